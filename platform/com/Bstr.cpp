@@ -1,0 +1,192 @@
+#include "platform/com/Bstr.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <utility>
+
+namespace {
+// Layout: [uint32 byte length][characters][NUL]; the BSTR points at the characters.
+constexpr std::size_t kPrefix = sizeof(std::uint64_t);  // keeps the characters aligned
+
+std::uint32_t& ByteLength(BSTR text)
+{
+    return *reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(text) - kPrefix);
+}
+}  // namespace
+
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length)
+{
+    if (length > (0x7FFFFFFFu - kPrefix) / sizeof(OLECHAR) - 1) return nullptr;
+    char* block = static_cast<char*>(std::malloc(kPrefix + (std::size_t{length} + 1) * sizeof(OLECHAR)));
+    if (!block) return nullptr;
+    BSTR result = reinterpret_cast<BSTR>(block + kPrefix);
+    ByteLength(result) = static_cast<std::uint32_t>(length * sizeof(OLECHAR));
+    if (text)
+        std::wmemcpy(result, text, length);
+    else
+        std::wmemset(result, 0, length);
+    result[length] = 0;
+    return result;
+}
+
+BSTR SysAllocString(const OLECHAR* text)
+{
+    if (!text) return nullptr;
+    return SysAllocStringLen(text, static_cast<UINT>(std::wcslen(text)));
+}
+
+void SysFreeString(BSTR text)
+{
+    if (text) std::free(reinterpret_cast<char*>(text) - kPrefix);
+}
+
+UINT SysStringLen(BSTR text) { return text ? ByteLength(text) / sizeof(OLECHAR) : 0; }
+
+BOOL SysReAllocString(BSTR* target, const OLECHAR* text)
+{
+    if (!target) return FALSE;
+    BSTR copy = SysAllocString(text);
+    if (text && !copy) return FALSE;
+    SysFreeString(*target);
+    *target = copy;
+    return TRUE;
+}
+
+std::wstring Utf8ToWide(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::uint32_t cp = 0xFFFD;
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 1) {
+            cp = c;
+        } else if (n > 1 && i + n <= text.size()) {
+            cp = c & (0x7F >> n);
+            bool ok = true;
+            for (std::size_t k = 1; k < n; ++k) {
+                unsigned char cc = static_cast<unsigned char>(text[i + k]);
+                if ((cc & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                cp = (cp << 6) | (cc & 0x3F);
+            }
+            if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                cp = 0xFFFD;
+                n = 1;
+            }
+        } else {
+            n = 1;
+        }
+        out.push_back(static_cast<wchar_t>(cp));
+        i += n;
+    }
+    return out;
+}
+
+std::string WideToUtf8(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        std::uint32_t cp = static_cast<std::uint32_t>(wc);
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+namespace {
+BSTR AllocOrThrow(const wchar_t* text, std::size_t length)
+{
+    BSTR b = SysAllocStringLen(text, static_cast<UINT>(length));
+    if (!b) throw std::bad_alloc();
+    return b;
+}
+}  // namespace
+
+_bstr_t::_bstr_t(const wchar_t* text) : text_(text ? AllocOrThrow(text, std::wcslen(text)) : nullptr) {}
+_bstr_t::_bstr_t(const char* text) : _bstr_t(text ? Utf8ToWide(text) : std::wstring()) {}
+_bstr_t::_bstr_t(const std::wstring& text) : text_(AllocOrThrow(text.data(), text.size())) {}
+_bstr_t::_bstr_t(std::wstring_view text) : text_(AllocOrThrow(text.data(), text.size())) {}
+_bstr_t::_bstr_t(BSTR text, bool copy)
+    : text_(copy ? (text ? AllocOrThrow(text, SysStringLen(text)) : nullptr) : text)
+{
+}
+_bstr_t::_bstr_t(const _bstr_t& other) : _bstr_t(other.text_, true) {}
+_bstr_t::_bstr_t(_bstr_t&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+_bstr_t::~_bstr_t() { SysFreeString(text_); }
+
+_bstr_t& _bstr_t::operator=(const _bstr_t& other)
+{
+    if (this != &other) Attach(other.copy());
+    return *this;
+}
+_bstr_t& _bstr_t::operator=(_bstr_t&& other) noexcept
+{
+    if (this != &other) {
+        SysFreeString(text_);
+        text_ = std::exchange(other.text_, nullptr);
+    }
+    return *this;
+}
+_bstr_t& _bstr_t::operator=(const wchar_t* text) { return *this = _bstr_t(text); }
+_bstr_t& _bstr_t::operator=(const char* text) { return *this = _bstr_t(text); }
+
+_bstr_t& _bstr_t::operator+=(const _bstr_t& other)
+{
+    std::wstring joined = str() + other.str();
+    return *this = _bstr_t(joined);
+}
+_bstr_t operator+(const _bstr_t& a, const _bstr_t& b)
+{
+    _bstr_t r(a);
+    r += b;
+    return r;
+}
+
+bool operator==(const _bstr_t& a, const _bstr_t& b) noexcept
+{
+    return a.length() == b.length() && std::wmemcmp(a, b, a.length()) == 0;
+}
+bool operator<(const _bstr_t& a, const _bstr_t& b) noexcept
+{
+    return std::wstring_view(a, a.length()) < std::wstring_view(b, b.length());
+}
+
+BSTR _bstr_t::copy(bool copy) const
+{
+    if (!copy) return text_;
+    return text_ ? AllocOrThrow(text_, length()) : nullptr;
+}
+void _bstr_t::Attach(BSTR text)
+{
+    if (text == text_) return;
+    SysFreeString(text_);
+    text_ = text;
+}
+BSTR _bstr_t::Detach() noexcept { return std::exchange(text_, nullptr); }
+BSTR* _bstr_t::GetAddress()
+{
+    SysFreeString(text_);
+    text_ = nullptr;
+    return &text_;
+}

@@ -1,0 +1,441 @@
+#include "platform/com/ClassRegistry.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/com/Bstr.h"
+#include "platform/com/Guid.h"
+
+namespace quillon::com::registry {
+namespace {
+
+// Key names compare without case, as the registry's do; the stored spelling is the first one written.
+struct NoCase {
+    bool operator()(const std::wstring& a, const std::wstring& b) const
+    {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
+            return std::towlower(x) < std::towlower(y);
+        });
+    }
+};
+
+struct Key {
+    std::map<std::wstring, std::wstring, NoCase> values;
+    std::map<std::wstring, Key, NoCase> subKeys;
+};
+
+std::vector<std::wstring> SplitPath(const std::wstring& path)
+{
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    for (wchar_t c : path) {
+        if (c == L'\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+Key* Find(Key& root, const std::wstring& path, bool create)
+{
+    Key* key = &root;
+    for (const std::wstring& part : SplitPath(path)) {
+        auto it = key->subKeys.find(part);
+        if (it == key->subKeys.end()) {
+            if (!create) return nullptr;
+            it = key->subKeys.emplace(part, Key{}).first;
+        }
+        key = &it->second;
+    }
+    return key;
+}
+
+// ---- file form: [path] lines followed by name=value lines; "@" is the default value ----
+
+std::wstring Escape(const std::wstring& s, bool isName)
+{
+    std::wstring out;
+    for (wchar_t c : s) {
+        if (c == L'\\') out += L"\\\\";
+        else if (c == L'\n') out += L"\\n";
+        else if (c == L'\r') out += L"\\r";
+        else if (isName && c == L'=') out += L"\\e";
+        else if (isName && c == L'@') out += L"\\a";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+std::wstring Unescape(const std::wstring& s)
+{
+    std::wstring out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != L'\\' || i + 1 == s.size()) {
+            out.push_back(s[i]);
+            continue;
+        }
+        wchar_t c = s[++i];
+        out.push_back(c == L'n' ? L'\n' : c == L'r' ? L'\r' : c == L'e' ? L'=' : c == L'a' ? L'@' : c);
+    }
+    return out;
+}
+
+void WriteKey(std::wostringstream& out, const Key& key, const std::wstring& path)
+{
+    if (!path.empty()) {
+        out << L'[' << Escape(path, false) << L"]\n";
+        for (const auto& [name, value] : key.values)
+            out << (name.empty() ? L"@" : Escape(name, true)) << L'=' << Escape(value, false) << L'\n';
+    }
+    for (const auto& [name, sub] : key.subKeys) WriteKey(out, sub, path.empty() ? name : path + L'\\' + name);
+}
+
+Key Parse(const std::string& bytes)
+{
+    Key root;
+    Key* current = nullptr;
+    std::wistringstream in(Utf8ToWide(bytes));
+    std::wstring line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        if (line.front() == L'[' && line.back() == L']') {
+            current = Find(root, Unescape(line.substr(1, line.size() - 2)), true);
+            continue;
+        }
+        if (!current) continue;  // a value before any key: unreadable line, skipped
+        std::size_t eq = std::wstring::npos;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == L'\\') ++i;
+            else if (line[i] == L'=') {
+                eq = i;
+                break;
+            }
+        }
+        if (eq == std::wstring::npos) continue;
+        std::wstring name = line.substr(0, eq);
+        current->values[name == L"@" ? L"" : Unescape(name)] = Unescape(line.substr(eq + 1));
+    }
+    return root;
+}
+
+void MakeParents(const std::string& file)
+{
+    for (std::size_t pos = file.find('/', 1); pos != std::string::npos; pos = file.find('/', pos + 1))
+        ::mkdir(file.substr(0, pos).c_str(), 0755);
+}
+
+// Holds the file's lock for one read or read-modify-write.
+class LockedFile {
+public:
+    explicit LockedFile(bool forWriting)
+    {
+        path_ = Location();
+        if (forWriting) MakeParents(path_);
+        std::string lockPath = path_ + ".lock";
+        fd_ = ::open(lockPath.c_str(), (forWriting ? O_CREAT : 0) | O_RDWR | O_CLOEXEC, 0644);
+        if (fd_ >= 0) ::flock(fd_, forWriting ? LOCK_EX : LOCK_SH);
+    }
+    ~LockedFile()
+    {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_UN);
+            ::close(fd_);
+        }
+    }
+    bool Usable() const { return fd_ >= 0; }
+
+    Key Read() const
+    {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return Parse(ss.str());
+    }
+    bool Write(const Key& root) const
+    {
+        std::wostringstream out;
+        WriteKey(out, root, L"");
+        std::string bytes = WideToUtf8(out.str());
+        std::string temp = path_ + ".tmp";
+        {
+            std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!file.flush()) return false;
+        }
+        return std::rename(temp.c_str(), path_.c_str()) == 0;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+template <class Change>
+HRESULT Modify(Change change)
+{
+    LockedFile file(true);
+    if (!file.Usable()) return REGDB_E_WRITEREGDB;
+    Key root = file.Read();
+    HRESULT hr = change(root);
+    if (FAILED(hr)) return hr;
+    return file.Write(root) ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+Key Snapshot()
+{
+    LockedFile file(false);
+    return file.Usable() ? file.Read() : Key{};
+}
+
+}  // namespace
+
+std::string Location()
+{
+    if (const char* p = std::getenv("QUILLON_CLASS_REGISTRY"); p && *p) return p;
+    if (const char* p = std::getenv("XDG_CONFIG_HOME"); p && *p) return std::string(p) + "/quillon/classes.reg";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.config/quillon/classes.reg";
+}
+
+HRESULT SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& value)
+{
+    return Modify([&](Key& root) {
+        Find(root, key, true)->values[name] = value;
+        return S_OK;
+    });
+}
+
+HRESULT CreateKey(const std::wstring& key)
+{
+    return Modify([&](Key& root) {
+        Find(root, key, true);
+        return S_OK;
+    });
+}
+
+HRESULT GetValue(const std::wstring& key, const std::wstring& name, std::wstring& value)
+{
+    Key root = Snapshot();
+    Key* k = Find(root, key, false);
+    if (!k) return REGDB_E_KEYMISSING;
+    auto it = k->values.find(name);
+    if (it == k->values.end()) return REGDB_E_KEYMISSING;
+    value = it->second;
+    return S_OK;
+}
+
+bool KeyExists(const std::wstring& key)
+{
+    Key root = Snapshot();
+    return Find(root, key, false) != nullptr;
+}
+
+std::vector<std::wstring> SubKeys(const std::wstring& key)
+{
+    Key root = Snapshot();
+    std::vector<std::wstring> names;
+    if (Key* k = Find(root, key, false))
+        for (const auto& entry : k->subKeys) names.push_back(entry.first);
+    return names;
+}
+
+namespace {
+HRESULT EraseKey(Key& root, const std::wstring& path, bool onlyIfEmpty)
+{
+    std::vector<std::wstring> parts = SplitPath(path);
+    if (parts.empty()) return E_INVALIDARG;
+    std::wstring leaf = parts.back();
+    parts.pop_back();
+    Key* parent = &root;
+    for (const std::wstring& part : parts) {
+        auto it = parent->subKeys.find(part);
+        if (it == parent->subKeys.end()) return S_OK;
+        parent = &it->second;
+    }
+    auto it = parent->subKeys.find(leaf);
+    if (it == parent->subKeys.end()) return S_OK;
+    if (onlyIfEmpty && (!it->second.subKeys.empty() || !it->second.values.empty())) return S_OK;
+    parent->subKeys.erase(it);
+    return S_OK;
+}
+}  // namespace
+
+HRESULT DeleteTree(const std::wstring& key)
+{
+    return Modify([&](Key& root) { return EraseKey(root, key, false); });
+}
+
+HRESULT DeleteKeyIfEmpty(const std::wstring& key)
+{
+    return Modify([&](Key& root) { return EraseKey(root, key, true); });
+}
+
+}  // namespace quillon::com::registry
+
+namespace reg = quillon::com::registry;
+
+namespace {
+const std::wstring kCategories = L"Implemented Categories";
+}
+
+HRESULT RegisterClassEntries(const ClassRegistration& r)
+{
+    const std::wstring clsid = GuidToString(r.clsid);
+    const std::wstring classKey = L"CLSID\\" + clsid;
+    return reg::Modify([&](reg::Key& root) {
+        auto set = [&](const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+            reg::Find(root, key, true)->values[name] = value;
+        };
+        if (!r.progId.empty()) {
+            set(r.progId, L"", r.description);
+            set(r.progId + L"\\CLSID", L"", clsid);
+        }
+        if (!r.versionIndependentProgId.empty()) {
+            set(r.versionIndependentProgId, L"", r.description);
+            set(r.versionIndependentProgId + L"\\CLSID", L"", clsid);
+            if (!r.progId.empty()) set(r.versionIndependentProgId + L"\\CurVer", L"", r.progId);
+        }
+        reg::EraseKey(root, classKey, false);
+        set(classKey, L"", r.description);
+        if (!r.progId.empty()) set(classKey + L"\\ProgID", L"", r.progId);
+        if (!r.versionIndependentProgId.empty())
+            set(classKey + L"\\VersionIndependentProgID", L"", r.versionIndependentProgId);
+        if (r.programmable) reg::Find(root, classKey + L"\\Programmable", true);
+        set(classKey + L"\\InprocServer32", L"", r.modulePath);
+        set(classKey + L"\\InprocServer32", L"ThreadingModel", r.threadingModel);
+        if (!r.appId.empty()) set(classKey, L"AppID", r.appId);
+        if (r.typeLib) set(classKey + L"\\TypeLib", L"", GuidToString(*r.typeLib));
+        for (const GUID& category : r.implementedCategories)
+            reg::Find(root, classKey + L"\\" + kCategories + L"\\" + GuidToString(category), true);
+        return S_OK;
+    });
+}
+
+HRESULT UnregisterClassEntries(const ClassRegistration& r)
+{
+    const std::wstring clsid = GuidToString(r.clsid);
+    return reg::Modify([&](reg::Key& root) {
+        for (const std::wstring& progId : {r.progId, r.versionIndependentProgId}) {
+            if (progId.empty()) continue;
+            reg::Key* k = reg::Find(root, progId + L"\\CLSID", false);
+            if (!k || GuidToString(r.clsid) == k->values[L""] || k->values[L""].empty())
+                reg::EraseKey(root, progId, false);
+        }
+        return reg::EraseKey(root, L"CLSID\\" + clsid, false);
+    });
+}
+
+HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
+{
+    if (!clsid) return E_INVALIDARG;
+    if (!progId || !*progId) return CO_E_CLASSSTRING;
+    std::wstring text;
+    if (SUCCEEDED(reg::GetValue(std::wstring(progId) + L"\\CLSID", L"", text)) && GuidFromString(text, *clsid))
+        return S_OK;
+    std::wstring current;
+    if (SUCCEEDED(reg::GetValue(std::wstring(progId) + L"\\CurVer", L"", current)) &&
+        SUCCEEDED(reg::GetValue(current + L"\\CLSID", L"", text)) && GuidFromString(text, *clsid))
+        return S_OK;
+    return CO_E_CLASSSTRING;
+}
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
+{
+    if (!progId) return E_INVALIDARG;
+    *progId = nullptr;
+    std::wstring text;
+    if (FAILED(reg::GetValue(L"CLSID\\" + GuidToString(clsid) + L"\\ProgID", L"", text))) return REGDB_E_CLASSNOTREG;
+    *progId = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (!*progId) return E_OUTOFMEMORY;
+    std::wmemcpy(*progId, text.c_str(), text.size() + 1);
+    return S_OK;
+}
+
+// ---- loading and creating --------------------------------------------------------------------
+
+namespace {
+using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+using CanUnloadFn = HRESULT (*)();
+
+struct LoadedLibrary {
+    void* handle = nullptr;
+    GetClassObjectFn getClassObject = nullptr;
+    CanUnloadFn canUnload = nullptr;
+};
+
+std::mutex& LibrariesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::string, LoadedLibrary>& Libraries()
+{
+    static std::map<std::string, LoadedLibrary> libraries;
+    return libraries;
+}
+
+HRESULT Load(const std::string& path, LoadedLibrary& out)
+{
+    std::lock_guard<std::mutex> guard(LibrariesLock());
+    auto it = Libraries().find(path);
+    if (it == Libraries().end()) {
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return CO_E_DLLNOTFOUND;
+        LoadedLibrary lib;
+        lib.handle = handle;
+        lib.getClassObject = reinterpret_cast<GetClassObjectFn>(::dlsym(handle, "DllGetClassObject"));
+        lib.canUnload = reinterpret_cast<CanUnloadFn>(::dlsym(handle, "DllCanUnloadNow"));
+        it = Libraries().emplace(path, lib).first;
+    }
+    out = it->second;
+    return out.getClassObject ? S_OK : CO_E_ERRORINDLL;
+}
+}  // namespace
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void** object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER))) return REGDB_E_CLASSNOTREG;
+    std::wstring path;
+    if (FAILED(reg::GetValue(L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32", L"", path)) || path.empty())
+        return REGDB_E_CLASSNOTREG;
+    LoadedLibrary lib;
+    HRESULT hr = Load(WideToUtf8(path), lib);
+    if (FAILED(hr)) return hr;
+    return lib.getClassObject(clsid, riid, object);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    ComPtr<IClassFactory> factory;
+    HRESULT hr = CoGetClassObject(clsid, context, nullptr, IClassFactory::iid, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return hr;
+    return factory->CreateInstance(outer, riid, object);
+}
+
+bool CoAllLibrariesUnloadable()
+{
+    std::lock_guard<std::mutex> guard(LibrariesLock());
+    for (const auto& entry : Libraries())
+        if (entry.second.canUnload && entry.second.canUnload() != S_OK) return false;
+    return true;
+}

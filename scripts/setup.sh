@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# One command for a fresh Debian 12 machine: install what is missing, configure, build,
+# and optionally run the tests, the benchmarks or the main job.
+#
+#   scripts/setup.sh                 install + configure + build
+#   scripts/setup.sh --test          ... and run every test (ctest)
+#   scripts/setup.sh --bench         ... and run the benchmarks
+#   scripts/setup.sh --run [ARGS]    ... and run the main job (quillon-frame against the simulated device)
+#   scripts/setup.sh --sanitize address|thread [--test]   build with sanitizers in build-<kind>/
+#   scripts/setup.sh --release       optimised build (-O2) in build-release/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+packages=(g++ cmake ninja-build pkg-config libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "setup: installing ${missing[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+mode=build
+sanitize=""
+release=0
+run_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --test) mode=test ;;
+    --bench) mode=bench ;;
+    --run) mode=run; shift; run_args=("$@"); break ;;
+    --sanitize) sanitize="$2"; shift ;;
+    --release) release=1 ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    *) echo "setup: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+install_missing
+
+build_dir="$root/build"
+cmake_args=(-G Ninja)
+if [ -n "$sanitize" ]; then
+  build_dir="$root/build-$sanitize"
+  cmake_args+=(-DQUILLON_SANITIZE="$sanitize")
+fi
+if [ "$release" = 1 ] || [ "$mode" = bench ]; then
+  build_dir="$root/build-release"
+  cmake_args+=(-DCMAKE_BUILD_TYPE=Release)
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null
+cmake --build "$build_dir" -j "$jobs"
+
+case "$mode" in
+  test)
+    ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300 ;;
+  bench)
+    for b in "$build_dir"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+  run)
+    exec "$root/scripts/run-main.sh" "$build_dir" "${run_args[@]}" ;;
+esac
