@@ -197,10 +197,11 @@ HRESULT Modify(Change change)
     return file.Write(root) ? S_OK : REGDB_E_WRITEREGDB;
 }
 
+// Without a lock file no writer has run yet: the file is read as it is.
 Key Snapshot()
 {
     LockedFile file(false);
-    return file.Usable() ? file.Read() : Key{};
+    return file.Read();
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ template <class T>
 class ClassFactory : public ComObject<ClassFactory<T>, IClassFactory> {
 public:
     static constexpr bool kLocksModule = false;
+    using ComObject<ClassFactory<T>, IClassFactory>::CreateInstance;
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
     {
         if (!object) return E_POINTER;

@@ -1,6 +1,7 @@
 // Owning interface pointer.
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "platform/com/Unknown.h"
@@ -21,7 +22,7 @@ public:
     ComPtr& operator=(const ComPtr& other) noexcept { return *this = other.p_; }
     ComPtr& operator=(ComPtr&& other) noexcept
     {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             Release();
             p_ = std::exchange(other.p_, nullptr);
         }

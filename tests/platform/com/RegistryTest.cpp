@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include "platform/com/Com.h"
+#include "tests/platform/com/TempRegistry.h"
+#include "tests/platform/com/TestServerApi.h"
+
+namespace reg = quillon::com::registry;
+
+namespace {
+using ServerFn = HRESULT (*)();
+
+ServerFn Export(const char* name)
+{
+    void* lib = ::dlopen(TEST_SERVER_PATH, RTLD_NOW | RTLD_LOCAL);
+    return lib ? reinterpret_cast<ServerFn>(::dlsym(lib, name)) : nullptr;
+}
+
+std::wstring Value(const std::wstring& key, const std::wstring& name = L"")
+{
+    std::wstring v;
+    return SUCCEEDED(reg::GetValue(key, name, v)) ? v : L"<missing>";
+}
+}  // namespace
+
+TEST(ClassRegistry, ValuesKeysAndTreesRoundTripThroughTheFile)
+{
+    TempRegistry temp;
+    ASSERT_EQ(reg::SetValue(L"A\\B\\C", L"", L"default"), S_OK);
+    ASSERT_EQ(reg::SetValue(L"A\\B", L"name=with@marks", L"line1\nline2\\end"), S_OK);
+    EXPECT_EQ(Value(L"A\\B\\C"), L"default");
+    EXPECT_EQ(Value(L"a\\b", L"NAME=with@marks"), L"line1\nline2\\end");  // names ignore case
+    EXPECT_TRUE(reg::KeyExists(L"A\\B"));
+    EXPECT_EQ(reg::SubKeys(L"A"), std::vector<std::wstring>{L"B"});
+    std::wstring v;
+    EXPECT_EQ(reg::GetValue(L"A\\B\\C", L"other", v), REGDB_E_KEYMISSING);
+    EXPECT_EQ(reg::GetValue(L"Nope", L"", v), REGDB_E_KEYMISSING);
+
+    ASSERT_EQ(reg::DeleteKeyIfEmpty(L"A\\B"), S_OK);
+    EXPECT_TRUE(reg::KeyExists(L"A\\B")) << "a key with values stays";
+    ASSERT_EQ(reg::DeleteTree(L"A\\B"), S_OK);
+    EXPECT_FALSE(reg::KeyExists(L"A\\B\\C"));
+    EXPECT_TRUE(reg::KeyExists(L"A"));
+    EXPECT_EQ(reg::DeleteTree(L"Never\\There"), S_OK);
+}
+
+TEST(ClassRegistry, RegistrationWritesLooksUpAndRemovesTheClass)
+{
+    TempRegistry temp;
+    ServerFn regServer = Export("DllRegisterServer");
+    ServerFn unregServer = Export("DllUnregisterServer");
+    ASSERT_TRUE(regServer && unregServer);
+    ASSERT_EQ(regServer(), S_OK);
+    ASSERT_EQ(regServer(), S_OK);  // twice: one copy of every key
+
+    const std::wstring classKey = L"CLSID\\" + GuidToString(CLSID_TestWidget);
+    EXPECT_EQ(Value(classKey), L"TestWidget Class");
+    EXPECT_EQ(Value(classKey + L"\\ProgID"), L"Quillon.TestWidget.1");
+    EXPECT_EQ(Value(classKey + L"\\VersionIndependentProgID"), L"Quillon.TestWidget");
+    EXPECT_EQ(Value(classKey + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
+    EXPECT_NE(Value(classKey + L"\\InprocServer32").find(L"com_test_server"), std::wstring::npos);
+    EXPECT_TRUE(reg::KeyExists(classKey + L"\\Implemented Categories\\{036D1490-387B-11D4-86E1-00E0987270B9}"));
+    EXPECT_EQ(Value(L"Quillon.TestWidget\\CurVer"), L"Quillon.TestWidget.1");
+    EXPECT_EQ(reg::SubKeys(L"CLSID").size(), 1u);
+
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"Quillon.TestWidget", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_TestWidget);
+    ASSERT_EQ(CLSIDFromString(L"Quillon.TestWidget.1", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_TestWidget);
+    LPOLESTR progId = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(CLSID_TestWidget, &progId), S_OK);
+    EXPECT_STREQ(progId, L"Quillon.TestWidget.1");
+    CoTaskMemFree(progId);
+
+    ASSERT_EQ(unregServer(), S_OK);
+    EXPECT_FALSE(reg::KeyExists(classKey));
+    EXPECT_FALSE(reg::KeyExists(L"Quillon.TestWidget"));
+    EXPECT_FALSE(reg::KeyExists(L"Quillon.TestWidget.1"));
+    EXPECT_EQ(CLSIDFromProgID(L"Quillon.TestWidget", &clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(ProgIDFromCLSID(CLSID_TestWidget, &progId), REGDB_E_CLASSNOTREG);
+}
+
+TEST(ClassRegistry, CurVerLeadsToTheVersionedClass)
+{
+    TempRegistry temp;
+    ASSERT_EQ(reg::SetValue(L"Vendor.Thing.2\\CLSID", L"", GuidToString(CLSID_TestWidget)), S_OK);
+    ASSERT_EQ(reg::SetValue(L"Vendor.Thing\\CurVer", L"", L"Vendor.Thing.2"), S_OK);
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"Vendor.Thing", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_TestWidget);
+    EXPECT_EQ(CLSIDFromProgID(L"", &clsid), CO_E_CLASSSTRING);
+}
+
+TEST(CoCreateInstance, LoadsTheLibraryAndCreatesTheClass)
+{
+    TempRegistry temp;
+    ASSERT_EQ(Export("DllRegisterServer")(), S_OK);
+    ComPtr<ITestWidget> widget;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestWidget, widget), S_OK);
+    LONG sum = 0;
+    EXPECT_EQ(widget->Add(2, 3, &sum), S_OK);
+    EXPECT_EQ(sum, 5);
+    EXPECT_FALSE(CoAllLibrariesUnloadable()) << "a live object holds its library";
+    widget = nullptr;
+    EXPECT_TRUE(CoAllLibrariesUnloadable());
+}
+
+TEST(CoCreateInstance, FailuresGiveClearResults)
+{
+    TempRegistry temp;
+    ComPtr<ITestWidget> widget;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, widget), REGDB_E_CLASSNOTREG);
+
+    const std::wstring key = L"CLSID\\" + GuidToString(CLSID_TestWidget) + L"\\InprocServer32";
+    reg::SetValue(key, L"", L"/nonexistent/libmissing.so");
+    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, widget), CO_E_DLLNOTFOUND);
+
+    reg::SetValue(key, L"", Utf8ToWide(TEST_NOEXPORTS_PATH));
+    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, widget), CO_E_ERRORINDLL);
+
+    const std::wstring unserved = L"CLSID\\" + GuidToString(CLSID_Unserved) + L"\\InprocServer32";
+    reg::SetValue(unserved, L"", Utf8ToWide(TEST_SERVER_PATH));
+    EXPECT_EQ(CoCreateInstance(CLSID_Unserved, widget), CLASS_E_CLASSNOTAVAILABLE);
+
+    reg::SetValue(key, L"", Utf8ToWide(TEST_SERVER_PATH));
+    ComPtr<IStream> wrongInterface;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, wrongInterface), E_NOINTERFACE);
+    EXPECT_FALSE(wrongInterface);
+    EXPECT_FALSE(widget);
+}
+
+TEST(ClassRegistry, UnreadableLinesAreSkipped)
+{
+    TempRegistry temp;
+    {
+        FILE* f = std::fopen((temp.Folder() + "/classes.reg").c_str(), "w");
+        std::fputs("garbage before a key\n[Good]\n@=yes\nno equals sign\n[\n", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(Value(L"Good"), L"yes");
+    ASSERT_EQ(reg::SetValue(L"Other", L"", L"x"), S_OK);
+    EXPECT_EQ(Value(L"Good"), L"yes");
+}
