@@ -1,0 +1,10 @@
+// The notification interface of the DTM's controls: a numbered notification with its data
+// (the DTM always sends a VT_BSTR text). The DTM and both control libraries share it.
+#pragma once
+
+#include "platform/com/Variant.h"
+
+struct IUpdateUI : IDispatch {
+    QUILLON_INTERFACE(IUpdateUI, IDispatch, "84FA3DE3-08F7-4ED6-92CF-17544FEECCF2");
+    virtual HRESULT UpdateUI(LONG notificationId, VARIANT data) = 0;
+};

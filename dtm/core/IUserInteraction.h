@@ -1,0 +1,11 @@
+// Messages and questions shown through the frame's user dialog.
+#pragma once
+
+#include "platform/com/Variant.h"
+
+struct IUserInteraction : IDispatch {
+    QUILLON_INTERFACE(IUserInteraction, IDispatch, "630FEF21-2DDE-457B-BFDD-0CF505312E11");
+    virtual HRESULT ShowUserMessage(LONG messageType, BSTR title, BSTR text) = 0;
+    virtual HRESULT ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons,
+                                     LONG defaultAnswer, LONG* answer) = 0;
+};
