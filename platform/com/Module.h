@@ -1,4 +1,5 @@
-// The file of the loaded module (shared library or program) that holds a given address.
+// The file of the loaded module (shared library or program) that holds a given address; a null
+// address names the running program. Empty when the module cannot be found.
 #pragma once
 
 #include <string>
