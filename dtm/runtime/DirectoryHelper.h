@@ -5,8 +5,8 @@
 
 #include "platform/com/Bstr.h"
 
-// The folder of the module (shared library or program) that holds the given address, ending
-// with "/"; empty when the module cannot be found.
+// The folder of the module (shared library or program) that holds the given address (null: the
+// running program), ending with "/"; empty when the module cannot be found.
 _bstr_t GetModuleDirectory(const void* addressInModule);
 // True when a file or folder is present at the path.
 bool FileExists(const _bstr_t& path);

@@ -92,7 +92,7 @@ TEST(PathJoining, ModuleFolderHoldsTheRunningProgram)
     // The runtime library is linked into this test program.
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_EQ(W(CDirectoryHelper::GetModuleFolder()), self.parent_path().wstring() + L"/");
-    EXPECT_EQ(W(GetModuleDirectory(nullptr)), L"");
+    EXPECT_EQ(W(GetModuleDirectory(nullptr)), self.parent_path().wstring() + L"/");
 }
 
 TEST(Folders, CreateDirectoryMakesParentsAndReportsAnExistingFolder)

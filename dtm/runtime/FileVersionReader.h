@@ -1,0 +1,20 @@
+// Product name and version of a module of this system. Every module is built from one tree
+// with one version, so the reader answers with the build's constants for any module file
+// that exists (there are no version resources on this platform).
+#pragma once
+
+#include "platform/com/Bstr.h"
+
+class CFileVersionReader {
+public:
+    virtual bool OpenFromCLSID(REFCLSID clsid) = 0;            // the class's registered server
+    virtual bool OpenFromModule(const void* addressInModule) = 0;  // null: the running program
+    virtual bool OpenFromFile(const _bstr_t& path) = 0;
+    virtual _bstr_t GetFileVersion() = 0;     // empty when not opened
+    virtual _bstr_t GetProductVersion() = 0;  // empty when not opened
+    virtual _bstr_t GetProductName() = 0;     // empty when not opened
+    virtual ~CFileVersionReader() = default;
+};
+
+// A new reader that the caller owns and deletes.
+CFileVersionReader* CreateFileVersionReader();
