@@ -1,0 +1,52 @@
+// A fault the simulated device can be told to show, for one command or for any, on the next
+// n transactions or until the faults are cleared.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace sim {
+
+enum class FaultKind {
+    Busy,                 // response code 32; the command is not carried out
+    ResponseCode,         // another response code; the command is not carried out
+    NoAnswer,             // nothing comes back; the command is not carried out
+    CommunicationError,   // the link fails; the command is not carried out
+    CommunicationStatus,  // the device answers with a communication status byte (bit 7 set)
+    Delay,                // the answer comes late by `delay`
+    WrongByteCount,       // the answer has `byteCountChange` bytes more (or fewer) than it should
+    WrongCommandNumber,   // the answer carries `answeredCommand` instead of the command asked
+    WrongIdentity,        // commands 0, 11 and 21 report `deviceType` and `deviceRevision`
+};
+
+struct Fault {
+    explicit Fault(FaultKind faultKind = FaultKind::Busy) : kind(faultKind) {}
+
+    FaultKind kind;
+    std::optional<std::uint8_t> command;  // only transactions of this command; none: any command
+    std::optional<unsigned> times = 1;    // transactions it affects; none: until cleared
+    std::uint8_t code = 32;               // ResponseCode: the code; CommunicationStatus: the status byte
+    std::chrono::milliseconds delay{0};
+    int byteCountChange = 0;
+    std::uint8_t answeredCommand = 0;
+    std::uint16_t deviceType = 0;
+    std::uint8_t deviceRevision = 0;
+
+    static Fault Busy() { return Fault(FaultKind::Busy); }
+    static Fault WithResponseCode(std::uint8_t code);
+    static Fault NoAnswer() { return Fault(FaultKind::NoAnswer); }
+    static Fault CommunicationError() { return Fault(FaultKind::CommunicationError); }
+    // 0x82: the device received the request with a buffer overflow.
+    static Fault WithCommunicationStatus(std::uint8_t statusByte = 0x82);
+    static Fault Delayed(std::chrono::milliseconds by);
+    static Fault WrongByteCount(int change);
+    static Fault WrongCommandNumber(std::uint8_t answered);
+    static Fault WrongIdentity(std::uint16_t deviceType, std::uint8_t deviceRevision);
+
+    Fault ForCommand(std::uint8_t number) const;
+    Fault Times(unsigned n) const;
+    Fault Always() const;
+};
+
+}  // namespace sim
