@@ -3,6 +3,14 @@
 #include <cctype>
 #include <stdexcept>
 
+namespace sim {
+void PrintTo(AnswerKind kind, std::ostream* out)
+{
+    static constexpr const char* kNames[] = {"Response", "NoAnswer", "CommunicationError"};
+    *out << kNames[static_cast<int>(kind)];
+}
+}  // namespace sim
+
 namespace simtest {
 
 sim::Bytes Hex(std::string_view text)

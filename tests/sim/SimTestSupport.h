@@ -9,6 +9,11 @@
 
 #include "sim/QuillonDevice.h"
 
+namespace sim {
+// Lets failures name the kind of answer.
+void PrintTo(AnswerKind kind, std::ostream* out);
+}  // namespace sim
+
 namespace simtest {
 
 // "41 48 00 00" (spaces optional) as bytes.
