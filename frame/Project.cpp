@@ -1,0 +1,244 @@
+#include "frame/Project.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "frame/FrameError.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Guid.h"
+#include "platform/fdt/IPersistStreamInit.h"
+
+namespace frame {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kMagic{'Q', 'F', 'R', 'M', 'P', 'R', 'O', 'J'};
+constexpr std::size_t kHeaderBytes = kMagic.size() + 4 + 4;
+constexpr std::size_t kChecksumBytes = 4;
+constexpr std::size_t kSmallestEntry = 4 + 16 + 4;
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable()
+{
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+constexpr auto kCrcTable = MakeCrcTable();
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t b : bytes) crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+class Writer {
+public:
+    void U32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void U16(std::uint16_t v)
+    {
+        bytes_.push_back(static_cast<std::uint8_t>(v));
+        bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void Raw(std::span<const std::uint8_t> b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+    void Counted(std::span<const std::uint8_t> b)
+    {
+        U32(static_cast<std::uint32_t>(b.size()));
+        Raw(b);
+    }
+    void Guid(const GUID& g)
+    {
+        U32(g.Data1);
+        U16(g.Data2);
+        U16(g.Data3);
+        Raw(g.Data4);
+    }
+    ByteVector& Bytes() { return bytes_; }
+
+private:
+    ByteVector bytes_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
+
+    std::span<const std::uint8_t> Take(std::size_t n)
+    {
+        if (n > rest_.size()) throw FrameError("the project file is truncated");
+        auto part = rest_.first(n);
+        rest_ = rest_.subspan(n);
+        return part;
+    }
+    std::uint32_t U32()
+    {
+        auto b = Take(4);
+        return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+    }
+    std::uint16_t U16()
+    {
+        auto b = Take(2);
+        return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    }
+    std::span<const std::uint8_t> Counted() { return Take(U32()); }
+    GUID Guid()
+    {
+        GUID g;
+        g.Data1 = U32();
+        g.Data2 = U16();
+        g.Data3 = U16();
+        std::memcpy(g.Data4, Take(8).data(), 8);
+        return g;
+    }
+    std::size_t Left() const { return rest_.size(); }
+
+private:
+    std::span<const std::uint8_t> rest_;
+};
+
+std::span<const std::uint8_t> AsBytes(const std::string& s)
+{
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+std::string Utf8Path(const std::wstring& path) { return WideToUtf8(path); }
+
+ProjectEntry ReadEntry(Reader& in)
+{
+    ProjectEntry entry;
+    auto tag = in.Counted();
+    entry.tag = Utf8ToWide(std::string(tag.begin(), tag.end()));
+    entry.classId = in.Guid();
+    auto stream = in.Counted();
+    entry.stream.assign(stream.begin(), stream.end());
+    return entry;
+}
+
+}  // namespace
+
+void Project::Put(ProjectEntry entry)
+{
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const ProjectEntry& e) { return e.tag == entry.tag; });
+    if (it != entries_.end()) *it = std::move(entry);
+    else entries_.push_back(std::move(entry));
+}
+
+const ProjectEntry* Project::Find(const std::wstring& tag) const
+{
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const ProjectEntry& e) { return e.tag == tag; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+bool Project::Remove(const std::wstring& tag)
+{
+    return std::erase_if(entries_, [&](const ProjectEntry& e) { return e.tag == tag; }) > 0;
+}
+
+ByteVector Project::Serialize() const
+{
+    Writer out;
+    out.Raw(kMagic);
+    out.U32(kFormatVersion);
+    out.U32(static_cast<std::uint32_t>(entries_.size()));
+    for (const ProjectEntry& entry : entries_) {
+        if (entry.stream.size() > kSizeLimit) throw FrameError("the stream of a DTM is too large for the project");
+        out.Counted(AsBytes(WideToUtf8(entry.tag)));
+        out.Guid(entry.classId);
+        out.Counted(entry.stream);
+    }
+    if (out.Bytes().size() + kChecksumBytes > kSizeLimit) throw FrameError("the project is too large");
+    out.U32(Crc32(out.Bytes()));
+    return std::move(out.Bytes());
+}
+
+Project Project::Parse(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < kHeaderBytes + kChecksumBytes) {
+        if (bytes.size() >= kMagic.size() && !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+            throw FrameError("not a project file");
+        throw FrameError("the project file is truncated");
+    }
+    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) throw FrameError("not a project file");
+    auto body = bytes.first(bytes.size() - kChecksumBytes);
+    Reader checksum(bytes.last(kChecksumBytes));
+    if (checksum.U32() != Crc32(body)) throw FrameError("the project file is damaged or truncated (checksum mismatch)");
+
+    Reader in(body);
+    in.Take(kMagic.size());
+    if (std::uint32_t version = in.U32(); version != kFormatVersion)
+        throw FrameError("project file format " + std::to_string(version) + " is not supported");
+    const std::uint32_t count = in.U32();
+    if (count > in.Left() / kSmallestEntry) throw FrameError("the project file is damaged (entry count)");
+    Project project;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ProjectEntry entry = ReadEntry(in);
+        if (project.Find(entry.tag)) throw FrameError("the project file is damaged (a tag appears twice)");
+        project.entries_.push_back(std::move(entry));
+    }
+    if (in.Left() != 0) throw FrameError("the project file is damaged (bytes after the last entry)");
+    return project;
+}
+
+void Project::SaveTo(const std::wstring& path) const
+{
+    const ByteVector bytes = Serialize();
+    GUID unique{};
+    CoCreateGuid(&unique);
+    const std::wstring temporary = path + L"." + GuidToString(unique) + L".tmp";
+    try {
+        ComPtr<IStream> file;
+        ThrowIfFailed(CreateFileStream(temporary, STGM_CREATE | STGM_WRITE, &file),
+                      "cannot create " + Utf8Path(temporary));
+        WriteAll(file, bytes);
+        ThrowIfFailed(file->Commit(0), "cannot flush " + Utf8Path(temporary));
+        file = nullptr;
+        std::error_code error;
+        std::filesystem::rename(Utf8Path(temporary), Utf8Path(path), error);
+        if (error) throw FrameError("cannot replace " + Utf8Path(path) + ": " + error.message());
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(Utf8Path(temporary), ignored);
+        throw;
+    }
+}
+
+Project Project::LoadFrom(const std::wstring& path)
+{
+    ComPtr<IStream> file;
+    ThrowIfFailed(CreateFileStream(path, STGM_READ, &file), "cannot open the project " + Utf8Path(path));
+    try {
+        return Parse(ReadToEnd(file, kSizeLimit));
+    } catch (const FrameError& e) {
+        throw FrameError(Utf8Path(path) + ": " + e.what());
+    }
+}
+
+ByteVector SaveObject(IPersistStreamInit* object, bool clearDirty)
+{
+    ComPtr<IStream> memory;
+    ThrowIfFailed(CreateMemoryStream(&memory), "cannot create a memory stream");
+    ThrowIfFailed(object->Save(memory, clearDirty ? TRUE : FALSE), "the DTM could not save its data");
+    Rewind(memory);
+    return ReadToEnd(memory, Project::kSizeLimit);
+}
+
+void LoadObject(IPersistStreamInit* object, std::span<const std::uint8_t> stream)
+{
+    ComPtr<IStream> memory;
+    ThrowIfFailed(CreateMemoryStream(&memory), "cannot create a memory stream");
+    WriteAll(memory, stream);
+    Rewind(memory);
+    ThrowIfFailed(object->Load(memory), "the DTM could not load its data");
+}
+
+}  // namespace frame
