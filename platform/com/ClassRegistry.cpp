@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ClassObjectTable.h"
 #include "platform/com/Guid.h"
 
 namespace quillon::com::registry {
@@ -414,6 +415,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void
     if (!object) return E_POINTER;
     *object = nullptr;
     if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER))) return REGDB_E_CLASSNOTREG;
+    if (HRESULT hr = quillon::com::GetRegisteredClassObject(clsid, riid, object); hr != REGDB_E_CLASSNOTREG) return hr;
     std::wstring path;
     if (FAILED(reg::GetValue(L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32", L"", path)) || path.empty())
         return REGDB_E_CLASSNOTREG;

@@ -1,0 +1,91 @@
+#include "platform/win32/ThreadState.h"
+
+#include <atomic>
+#include <unordered_map>
+
+namespace quillon::win32 {
+namespace {
+
+// kernel lock
+std::unordered_map<DWORD, std::shared_ptr<ThreadState>>& Registry()
+{
+    static auto* threads = new std::unordered_map<DWORD, std::shared_ptr<ThreadState>>;
+    return *threads;
+}
+
+std::atomic<void (*)(ThreadState&)> comThreadEndHook{nullptr};
+
+// Ends the thread's use of the platform when the thread exits, also for threads that the
+// platform did not start.
+struct ThreadHolder {
+    std::shared_ptr<ThreadState> state;
+    bool ended = false;
+    ~ThreadHolder() { EndCurrentThread(); }
+};
+
+ThreadHolder& Holder()
+{
+    thread_local ThreadHolder holder;
+    return holder;
+}
+
+}  // namespace
+
+std::shared_ptr<ThreadState> NewThreadState()
+{
+    static std::atomic<DWORD> nextId{1};
+    auto state = std::make_shared<ThreadState>();
+    state->id = nextId++;
+    std::lock_guard lock(KernelLock());
+    Registry().emplace(state->id, state);
+    return state;
+}
+
+void AdoptThreadState(std::shared_ptr<ThreadState> state) { Holder().state = std::move(state); }
+
+void DiscardThreadState(ThreadState& state)
+{
+    state.alive = false;
+    Registry().erase(state.id);
+}
+
+ThreadState& CurrentThread()
+{
+    ThreadHolder& holder = Holder();
+    if (!holder.state) holder.state = NewThreadState();
+    return *holder.state;
+}
+
+std::shared_ptr<ThreadState> FindThread(DWORD id)
+{
+    auto it = Registry().find(id);
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+void SetComThreadEndHook(void (*hook)(ThreadState&)) { comThreadEndHook = hook; }
+
+void EndCurrentThread()
+{
+    ThreadHolder& holder = Holder();
+    if (!holder.state || holder.ended) return;
+    holder.ended = true;
+    ThreadState& thread = *holder.state;
+    if (auto hook = comThreadEndHook.load()) hook(thread);
+
+    std::lock_guard lock(KernelLock());
+    thread.alive = false;
+    for (SentMessage* message : thread.sent) {
+        message->done = true;
+        message->sender->wake.notify_one();
+    }
+    thread.sent.clear();
+    thread.posted.clear();
+    thread.timers.clear();
+    for (const auto& owned : thread.ownedMutexes)
+        if (auto mutex = owned.lock()) mutex->Abandon();
+    thread.ownedMutexes.clear();
+    DropThreadWindows(thread);
+    Registry().erase(thread.id);
+}
+
+}  // namespace quillon::win32
