@@ -258,6 +258,27 @@ TEST_F(ProxiedCall, QueryInterfaceThroughAnUnknownProxy)
     EXPECT_EQ(unknown.QueryInterface(&agile), E_NOINTERFACE);
 }
 
+TEST_F(ProxiedCall, InterfaceWithoutProxyCannotCross)
+{
+    // A stream of this apartment has no registered proxy: it cannot be handed to another thread.
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateMemoryStream(&stream), S_OK);
+    stream->AddRef();
+    void* exported = reinterpret_cast<void*>(1);
+    EXPECT_EQ(quillon::com::ExportInterface(IStream::iid, stream.get(), &exported), E_NOINTERFACE);
+    EXPECT_EQ(exported, nullptr);
+    EXPECT_EQ(stream->AddRef(), 2u) << "the handed-over reference was released";
+    stream->Release();
+    // The table refuses to hand it to another thread, too.
+    DWORD cookie = 0;
+    ASSERT_EQ(git_->RegisterInterfaceInGlobal(stream.get(), IStream::iid, &cookie), S_OK);
+    home_.Run([&] {
+        void* fetched = nullptr;
+        EXPECT_EQ(Git()->GetInterfaceFromGlobal(cookie, IStream::iid, &fetched), E_NOINTERFACE);
+    });
+    git_->RevokeInterfaceFromGlobal(cookie);
+}
+
 TEST_F(ProxiedCall, ExceptionInTheCalleeBecomesServerFault) { EXPECT_EQ(proxy_->Throw(), RPC_E_SERVERFAULT); }
 
 TEST_F(ProxiedCall, ReleasingTheLastProxyReleasesOnTheHomeThread)

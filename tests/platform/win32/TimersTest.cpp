@@ -61,8 +61,15 @@ TEST(WindowTimers, FireRepeatedlyUntilKilled)
 TEST(WindowTimers, AreDueOnlyAfterTheirInterval)
 {
     HWND hwnd = TimerWindow();
-    SetTimer(hwnd, 1, 10000, nullptr);
+    DWORD start = GetTickCount();
+    SetTimer(hwnd, 2, 50, nullptr);
     MSG msg;
+    ASSERT_EQ(GetMessageW(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_EQ(msg.wParam, 2u);
+    EXPECT_GE(GetTickCount() - start, 49u);
+    KillTimer(hwnd, 2);
+    SetTimer(hwnd, 1, 10000, nullptr);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
     DestroyWindow(hwnd);
     EXPECT_FALSE(KillTimer(hwnd, 1)) << "a window's timers go with it";
@@ -82,6 +89,7 @@ TEST(WindowTimers, ThreadTimerCallsItsProcedure)
 
 struct Ticks {
     std::atomic<int> count{0};
+    std::atomic<DWORD> firstTick{0};
     HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     int target = 0;
     UINT selfKill = 0;  // when set, the callback kills its own timer at the target
@@ -91,6 +99,7 @@ struct Ticks {
 void CALLBACK Tick(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR)
 {
     auto* ticks = reinterpret_cast<Ticks*>(user);
+    if (ticks->count == 0) ticks->firstTick = GetTickCount();
     if (++ticks->count == ticks->target) {
         if (ticks->selfKill) {
             EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
@@ -113,14 +122,16 @@ TEST(MultimediaTimers, PeriodicTimerTicksUntilKilled)
     EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);
 }
 
-TEST(MultimediaTimers, OneShotFiresOnce)
+TEST(MultimediaTimers, OneShotFiresOnceAndNotEarly)
 {
     Ticks ticks;
     ticks.target = 1;
-    UINT id = timeSetEvent(10, 0, Tick, reinterpret_cast<DWORD_PTR>(&ticks), TIME_ONESHOT);
+    DWORD start = GetTickCount();
+    UINT id = timeSetEvent(50, 0, Tick, reinterpret_cast<DWORD_PTR>(&ticks), TIME_ONESHOT);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(WaitForSingleObject(ticks.reached, kPatience), WAIT_OBJECT_0);
-    Sleep(40);
+    EXPECT_GE(ticks.firstTick - start, 49u);
+    Sleep(60);
     EXPECT_EQ(ticks.count, 1);
 }
 
