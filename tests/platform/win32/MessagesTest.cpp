@@ -56,17 +56,7 @@ LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 const wchar_t kClass[] = L"QuillonTestWindow";
 
-HWND MakeWindow(LPVOID param = nullptr)
-{
-    static const ATOM atom = [] {
-        WNDCLASSEXW wc;
-        wc.lpfnWndProc = TestWindowProc;
-        wc.lpszClassName = kClass;
-        return RegisterClassExW(&wc);
-    }();
-    EXPECT_NE(atom, 0);
-    return CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, param);
-}
+HWND TestWindow(LPVOID param = nullptr) { return MakeWindow(kClass, TestWindowProc, param); }
 
 class Messages : public ::testing::Test {
 protected:
@@ -82,7 +72,7 @@ protected:
 
 TEST_F(Messages, ClassNamesAreUniqueWithoutCase)
 {
-    MakeWindow();  // registers the class
+    TestWindow();  // registers the class
     WNDCLASSEXW wc;
     wc.lpfnWndProc = TestWindowProc;
     wc.lpszClassName = L"quillontestwindow";
@@ -97,7 +87,7 @@ TEST_F(Messages, ClassNamesAreUniqueWithoutCase)
 TEST_F(Messages, LifeOfAWindowInMessages)
 {
     int marker = 0;
-    HWND hwnd = MakeWindow(&marker);
+    HWND hwnd = TestWindow(&marker);
     ASSERT_NE(hwnd, nullptr);
     EXPECT_TRUE(IsWindow(hwnd));
     EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&marker));
@@ -112,7 +102,7 @@ TEST_F(Messages, LifeOfAWindowInMessages)
 
 TEST_F(Messages, OnlyTheOwnerMayDestroyOrDispatch)
 {
-    HWND hwnd = MakeWindow();
+    HWND hwnd = TestWindow();
     LoopThread other(false);
     other.Run([&] {
         EXPECT_FALSE(DestroyWindow(hwnd));
@@ -131,7 +121,7 @@ TEST_F(Messages, PostedMessagesRunOnlyOnTheOwnerThread)
 {
     LoopThread owner(false);
     HWND hwnd = nullptr;
-    owner.Run([&] { hwnd = MakeWindow(); });
+    owner.Run([&] { hwnd = TestWindow(); });
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(PostMessageW(hwnd, kAnswer, i, 0));
     EXPECT_EQ(SendMessageW(hwnd, kAnswer, 1, 0), 2);  // also drains what was posted before
     owner.Run([&] { DestroyWindow(hwnd); });
@@ -142,7 +132,7 @@ TEST_F(Messages, PostedMessagesRunOnlyOnTheOwnerThread)
 
 TEST_F(Messages, PeekFiltersAndRemoval)
 {
-    HWND a = MakeWindow(), b = MakeWindow();
+    HWND a = TestWindow(), b = TestWindow();
     PostMessageW(a, WM_USER + 10, 1, 0);
     PostMessageW(b, WM_USER + 20, 2, 0);
     PostThreadMessageW(GetCurrentThreadId(), WM_USER + 30, 3, 0);
@@ -178,7 +168,7 @@ TEST_F(Messages, PeekFiltersAndRemoval)
 
 TEST_F(Messages, QuitEndsTheLoopAfterWhatWasPostedBefore)
 {
-    HWND hwnd = MakeWindow();
+    HWND hwnd = TestWindow();
     PostMessageW(hwnd, kAnswer, 1, 0);
     PostQuitMessage(7);
     PostMessageW(hwnd, kAnswer, 2, 0);
@@ -224,7 +214,7 @@ TEST_F(Messages, SendAcrossThreadsReturnsTheHandlersResult)
 {
     LoopThread owner(false);
     HWND hwnd = nullptr;
-    owner.Run([&] { hwnd = MakeWindow(); });
+    owner.Run([&] { hwnd = TestWindow(); });
     EXPECT_EQ(SendMessageW(hwnd, kAnswer, 21, 0), 42);
     EXPECT_EQ(seen.Threads().back(), owner.Id());
     owner.Run([&] { DestroyWindow(hwnd); });
@@ -232,10 +222,10 @@ TEST_F(Messages, SendAcrossThreadsReturnsTheHandlersResult)
 
 TEST_F(Messages, SenderServesSentMessagesWhileWaiting)
 {
-    HWND mine = MakeWindow();
+    HWND mine = TestWindow();
     LoopThread owner(false);
     HWND theirs = nullptr;
-    owner.Run([&] { theirs = MakeWindow(); });
+    owner.Run([&] { theirs = TestWindow(); });
     // Their handler sends back to our window while we wait for it.
     EXPECT_EQ(SendMessageW(theirs, kRelay, 5, reinterpret_cast<LPARAM>(mine)), 11);
     owner.Run([&] { DestroyWindow(theirs); });
@@ -256,7 +246,7 @@ TEST_F(Messages, SendToAThreadThatEndsReturnsZero)
         nullptr, 0,
         [](LPVOID p) -> DWORD {
             auto& s = *static_cast<Shared*>(p);
-            *s.hwnd = MakeWindow();
+            *s.hwnd = TestWindow();
             SetEvent(s.ready);
             WaitForSingleObject(s.release, INFINITE);
             return 0;

@@ -64,11 +64,11 @@ TEST(Waits, AutoResetWakesOneWaiterManualResetStays)
 TEST(Waits, BlockedWaiterWakesWhenAnotherThreadSignals)
 {
     Handles events;
-    events.items = {Event(false, false)};
+    HANDLE event = Event(false, false);
+    events.items = {event};
     LoopThread other(false);
-    HANDLE done = other.Start([&] { SetEvent(events.items[0]); });
-    events.items.push_back(done);
-    EXPECT_EQ(WaitForSingleObject(events.items[0], kPatience), WAIT_OBJECT_0);
+    events.items.push_back(other.Start([event] { SetEvent(event); }));
+    EXPECT_EQ(WaitForSingleObject(event, kPatience), WAIT_OBJECT_0);
 }
 
 TEST(Waits, TimeOutIsReportedAfterTheWait)

@@ -87,6 +87,16 @@ private:
     DWORD id_ = 0;
 };
 
+// A hidden window of the calling thread with the given procedure (its class registered on first use).
+inline HWND MakeWindow(const wchar_t* className, WNDPROC proc, LPVOID param = nullptr)
+{
+    WNDCLASSEXW wc;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);  // fails harmlessly once registered
+    return CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, param);
+}
+
 // Enters an STA on the test's own thread for the test's duration.
 class ApartmentScope {
 public:

@@ -17,16 +17,7 @@ LRESULT TimerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND TimerWindow()
-{
-    static const ATOM atom = [] {
-        WNDCLASSEXW wc;
-        wc.lpfnWndProc = TimerWindowProc;
-        wc.lpszClassName = L"QuillonTimerTestWindow";
-        return RegisterClassExW(&wc);
-    }();
-    return CreateWindowExW(0, MAKEINTATOM(atom), L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-}
+HWND TimerWindow() { return MakeWindow(L"QuillonTimerTestWindow", TimerWindowProc); }
 
 // Pumps the thread's messages until `done` or the patience runs out.
 template <class Done>
