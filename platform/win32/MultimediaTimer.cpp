@@ -60,8 +60,8 @@ private:
             for (auto it = timers_.begin(); it != timers_.end(); ++it)
                 if (it->second.due < next->second.due) next = it;
             Clock::time_point now = Clock::now();
-            if (now < next->second.due) {
-                changed_.wait_until(lock, next->second.due);
+            if (Clock::time_point due = next->second.due; now < due) {
+                changed_.wait_until(lock, due);  // a copy: the timer may go while we wait
                 continue;
             }
             UINT id = next->first;
