@@ -47,7 +47,8 @@ public:
 
     bool Multithreaded() const { return multithreaded_; }
 
-    // Makes the calling thread's STA: its hidden window receives the calls.
+    // Makes the calling thread's STA: its hidden window receives the calls. Null when the window
+    // cannot be made.
     static std::shared_ptr<Apartment> EnterSingleThreaded(ThreadState& self)
     {
         static const ATOM windowClass = [] {
@@ -59,6 +60,7 @@ public:
         auto apartment = std::make_shared<Apartment>(false);
         apartment->window_ = CreateWindowExW(0, MAKEINTATOM(windowClass), L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                              nullptr, nullptr, nullptr);
+        if (!apartment->window_) return nullptr;
         std::lock_guard lock(KernelLock());
         self.servesPostedMessages = true;
         return apartment;
@@ -70,9 +72,8 @@ public:
         CallFrame frame{run, context, LogicalThreadId(self), &self};
         {
             std::lock_guard lock(KernelLock());
-            if (ended_) return RPC_E_DISCONNECTED;
+            if (ended_ || !win32::PostLocked(self, window_, kCallMessage, 0, 0)) return RPC_E_DISCONNECTED;
             calls_.push_back(&frame);
-            win32::PostLocked(self, window_, kCallMessage, 0, 0);
         }
         win32::WaitRequest request;
         request.serve = true;
@@ -256,6 +257,7 @@ HRESULT CoInitializeEx(LPVOID, DWORD coInit)
         return S_FALSE;
     }
     self.apartment = singleThreaded ? Apartment::EnterSingleThreaded(self) : Multithreaded();
+    if (!self.apartment) return E_OUTOFMEMORY;
     self.comInitCount = 1;
     return S_OK;
 }

@@ -130,8 +130,8 @@ public:
 const bool kTableClassRegistered = [] {
     static TableFactory factory;
     DWORD cookie = 0;
-    return SUCCEEDED(
-        CoRegisterClassObject(CLSID_StdGlobalInterfaceTable, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
+    return SUCCEEDED(CoRegisterClassObject(CLSID_StdGlobalInterfaceTable, &factory, CLSCTX_INPROC_SERVER,
+                                           REGCLS_MULTIPLEUSE, &cookie));
 }();
 
 }  // namespace

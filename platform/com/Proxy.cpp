@@ -74,6 +74,8 @@ HRESULT ExportInterface(REFIID iid, void* pointer, void** exported)
 
 HRESULT ProxyBase::RemoteQueryInterface(REFIID riid, void** object) const
 {
+    if (stub_->IsHome())
+        return stub_->IsConnected() ? stub_->Object()->QueryInterface(riid, object) : RPC_E_DISCONNECTED;
     struct Call {
         const Stub* stub;
         REFIID riid;

@@ -100,6 +100,26 @@ TEST_F(Messages, LifeOfAWindowInMessages)
     EXPECT_EQ(SendMessageW(hwnd, kAnswer, 1, 0), 0);
 }
 
+LRESULT Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == kAnswer) return 1 + CallWindowProcW(previous, hwnd, message, wParam, lParam);
+    return CallWindowProcW(previous, hwnd, message, wParam, lParam);
+}
+
+TEST_F(Messages, SubclassingReplacesTheProcedure)
+{
+    HWND hwnd = TestWindow();
+    LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Subclass));
+    EXPECT_EQ(previous, reinterpret_cast<LONG_PTR>(&TestWindowProc));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, previous);
+    EXPECT_EQ(SendMessageW(hwnd, kAnswer, 4, 0), 9);
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Subclass));
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, 12345), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    DestroyWindow(hwnd);
+}
+
 TEST_F(Messages, OnlyTheOwnerMayDestroyOrDispatch)
 {
     HWND hwnd = TestWindow();
