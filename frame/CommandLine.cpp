@@ -1,0 +1,152 @@
+#include "frame/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace frame {
+
+namespace {
+
+long ParseNumber(const std::string& name, const std::string& text, long minimum, long maximum)
+{
+    long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
+        throw UsageError("--" + name + " takes a number from " + std::to_string(minimum) + " to " +
+                         std::to_string(maximum) + ", not '" + text + "'");
+    return value;
+}
+
+std::chrono::milliseconds ParseMilliseconds(const std::string& name, const std::string& text)
+{
+    return std::chrono::milliseconds(ParseNumber(name, text, 1, 3'600'000));
+}
+
+using Setter = std::function<void(FrameOptions&, const std::string&)>;
+
+struct Option {
+    bool takesValue;
+    Setter set;
+};
+
+const std::map<std::string, Option>& Options()
+{
+    static const std::map<std::string, Option> options{
+        {"help", {false, [](FrameOptions& o, const std::string&) { o.help = true; }}},
+        {"register", {true, [](FrameOptions& o, const std::string& v) { o.registerLibrary = v; }}},
+        {"registry", {true, [](FrameOptions& o, const std::string& v) { o.registryFile = v; }}},
+        {"progid", {true, [](FrameOptions& o, const std::string& v) { o.progId = v; }}},
+        {"tag", {true, [](FrameOptions& o, const std::string& v) { o.tag = v; }}},
+        {"project", {true, [](FrameOptions& o, const std::string& v) { o.projectFile = v; }}},
+        {"schemas", {true, [](FrameOptions& o, const std::string& v) { o.schemaFolder = v; }}},
+        {"fdt",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              if (v != "1.2" && v != "1.2.1") throw UsageError("--fdt takes 1.2 or 1.2.1, not '" + v + "'");
+              o.fdtVersion = v;
+          }}},
+        {"answer",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              const auto& buttons = DialogButtons();
+              if (std::find(buttons.begin(), buttons.end(), v) == buttons.end())
+                  throw UsageError("--answer takes a button name such as buttonOk, not '" + v + "'");
+              o.dialogAnswers.push_back(v);
+          }}},
+        {"ask", {false, [](FrameOptions& o, const std::string&) { o.askDialogs = true; }}},
+        {"address",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              o.shortAddress = static_cast<int>(ParseNumber("address", v, 0, 63));
+          }}},
+        {"wire-time", {false, [](FrameOptions& o, const std::string&) { o.wireTime = true; }}},
+        {"timeout",
+         {true, [](FrameOptions& o, const std::string& v) { o.timeout = ParseMilliseconds("timeout", v); }}},
+        {"no-answer-timeout",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              o.noAnswerTimeout = ParseMilliseconds("no-answer-timeout", v);
+          }}},
+        {"quiet", {false, [](FrameOptions& o, const std::string&) { o.quiet = true; }}},
+    };
+    return options;
+}
+
+}  // namespace
+
+const std::vector<std::string>& DialogButtons()
+{
+    static const std::vector<std::string> buttons{"buttonOk",    "buttonCancel", "buttonYes",   "buttonNo",
+                                                  "buttonAbort", "buttonRetry",  "buttonIgnore"};
+    return buttons;
+}
+
+FrameOptions ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    FrameOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (argument.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + argument + "'");
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        auto option = Options().find(name);
+        if (option == Options().end()) throw UsageError("unknown option --" + name);
+        std::string value;
+        if (equals != std::string::npos) {
+            if (!option->second.takesValue) throw UsageError("--" + name + " takes no value");
+            value = argument.substr(equals + 1);
+        } else if (option->second.takesValue) {
+            if (i + 1 >= arguments.size()) throw UsageError("--" + name + " needs a value");
+            value = arguments[++i];
+        }
+        option->second.set(options, value);
+    }
+    return options;
+}
+
+std::string UsageText()
+{
+    return R"(Usage: quillon-frame [OPTION]...
+
+An FDT frame application for the Quillon HART gas detector's DTM. It creates a DTM object
+through the class registry and takes it through its lifecycle: environment, device type,
+configuration, the HART channel to a simulated Quillon device, and release. On the way it
+prints the DTM's information and function list, shows the DTM's progress, errors and
+messages, saves the DTM into a project file and loads it back from there.
+
+Options:
+  --register LIBRARY      register a DTM library (its DllRegisterServer) before the run
+  --registry FILE         the class registry (default: $QUILLON_CLASS_REGISTRY, else
+                          quillon-frame/classes.reg in the user's configuration folder)
+  --progid PROGID         the DTM class to create (default: Quillon.DTMCore)
+  --tag TAG               the DTM's system tag in the project (default: QUILLON-1)
+  --project FILE          the project file to save and reload (default: quillon.qfp)
+  --schemas FOLDER        the FDT schema folder (default: schemas/FDT<version> beside the
+                          program, or in its share/quillon-frame folder)
+  --fdt 1.2|1.2.1         the FDT version of the schema folder (default: 1.2.1)
+  --answer BUTTON         answer the next user dialog with BUTTON: buttonOk, buttonCancel,
+                          buttonYes, buttonNo, buttonAbort, buttonRetry or buttonIgnore;
+                          repeat for later dialogs
+  --ask                   ask user dialogs on the terminal once the --answer list is used up
+                          (otherwise a dialog gets its default button)
+  --address N             the device's HART short address, 0 to 63 (default: 0)
+  --wire-time             let every HART transaction take the time it takes on the wire
+                          (1200 bit/s, preambles, 11 bits per byte)
+  --timeout MS            the longest wait for any answer or event of the DTM (default: 10000)
+  --no-answer-timeout MS  how long the channel waits for a device that does not answer
+                          (default: 1000)
+  --quiet                 print only errors
+  -h, --help              print this text and exit
+
+Exit status: 0 when every step succeeded, 1 when a step failed (the message names it),
+2 for a command line that cannot be run.
+)";
+}
+
+}  // namespace frame

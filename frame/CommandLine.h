@@ -1,0 +1,43 @@
+// The command line of quillon-frame: its options, their defaults and the help text.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "frame/FrameError.h"
+
+namespace frame {
+
+// A command line that cannot be run (exit code 2).
+class UsageError : public FrameError {
+public:
+    using FrameError::FrameError;
+};
+
+struct FrameOptions {
+    bool help = false;
+    std::string registerLibrary;  // a DTM library to register before the run
+    std::string registryFile;     // empty: $QUILLON_CLASS_REGISTRY, else the frame's own
+    std::string progId = "Quillon.DTMCore";
+    std::string tag = "QUILLON-1";
+    std::string projectFile = "quillon.qfp";
+    std::string schemaFolder;  // empty: the folder of the FDT version beside the program
+    std::string fdtVersion = "1.2.1";
+    std::vector<std::string> dialogAnswers;  // buttons for the user dialogs, in order
+    bool askDialogs = false;
+    int shortAddress = 0;
+    bool wireTime = false;
+    std::chrono::milliseconds timeout{10000};
+    std::chrono::milliseconds noAnswerTimeout{1000};
+    bool quiet = false;
+};
+
+// The buttons a user dialog may be answered with.
+const std::vector<std::string>& DialogButtons();
+
+// Options of "--name value" or "--name=value" form; UsageError for anything else.
+FrameOptions ParseCommandLine(const std::vector<std::string>& arguments);
+std::string UsageText();
+
+}  // namespace frame

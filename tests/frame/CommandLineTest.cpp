@@ -1,0 +1,120 @@
+// The command line of quillon-frame and the hexadecimal byte arrays of the channel documents.
+#include <gtest/gtest.h>
+
+#include "frame/CommandLine.h"
+#include "frame/HexText.h"
+
+namespace {
+using frame::FrameOptions;
+using frame::ParseCommandLine;
+using frame::UsageError;
+using namespace std::chrono_literals;
+
+TEST(CommandLine, DefaultsRunTheMainJob)
+{
+    const FrameOptions o = ParseCommandLine({});
+    EXPECT_FALSE(o.help);
+    EXPECT_EQ(o.progId, "Quillon.DTMCore");
+    EXPECT_EQ(o.fdtVersion, "1.2.1");
+    EXPECT_FALSE(o.wireTime) << "the wire's time is modelled only when asked";
+    EXPECT_EQ(o.timeout, 10000ms);
+    EXPECT_TRUE(o.dialogAnswers.empty());
+}
+
+TEST(CommandLine, EveryOptionIsTaken)
+{
+    const FrameOptions o = ParseCommandLine({"--register", "/x/libQuillon.so", "--registry=/tmp/r.reg", "--progid",
+                                             "Other.DTM", "--tag", "T-9", "--project", "p.qfp", "--schemas", "/s",
+                                             "--fdt", "1.2", "--answer", "buttonYes", "--answer=buttonCancel",
+                                             "--ask", "--address", "15", "--wire-time", "--timeout", "250",
+                                             "--no-answer-timeout=40", "--quiet", "-h"});
+    EXPECT_EQ(o.registerLibrary, "/x/libQuillon.so");
+    EXPECT_EQ(o.registryFile, "/tmp/r.reg");
+    EXPECT_EQ(o.progId, "Other.DTM");
+    EXPECT_EQ(o.tag, "T-9");
+    EXPECT_EQ(o.projectFile, "p.qfp");
+    EXPECT_EQ(o.schemaFolder, "/s");
+    EXPECT_EQ(o.fdtVersion, "1.2");
+    EXPECT_EQ(o.dialogAnswers, (std::vector<std::string>{"buttonYes", "buttonCancel"}));
+    EXPECT_TRUE(o.askDialogs);
+    EXPECT_EQ(o.shortAddress, 15);
+    EXPECT_TRUE(o.wireTime);
+    EXPECT_EQ(o.timeout, 250ms);
+    EXPECT_EQ(o.noAnswerTimeout, 40ms);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.help);
+}
+
+struct BadLine {
+    std::vector<std::string> arguments;
+    const char* reason;
+};
+
+const BadLine kBadLines[] = {
+    {{"--frobnicate"}, "unknown option --frobnicate"},
+    {{"project.qfp"}, "unexpected argument"},
+    {{"--tag"}, "--tag needs a value"},
+    {{"--quiet=yes"}, "--quiet takes no value"},
+    {{"--fdt", "2.0"}, "--fdt takes 1.2 or 1.2.1"},
+    {{"--answer", "buttonMaybe"}, "--answer takes a button name"},
+    {{"--address", "64"}, "from 0 to 63"},
+    {{"--address", "-1"}, "from 0 to 63"},
+    {{"--timeout", "0"}, "--timeout takes a number"},
+    {{"--timeout", "10s"}, "--timeout takes a number"},
+    {{"--timeout", ""}, "--timeout takes a number"},
+    {{"--no-answer-timeout", "99999999999999999999"}, "takes a number"},
+};
+
+TEST(CommandLine, WrongLinesAreRefusedWithAReason)
+{
+    for (const BadLine& line : kBadLines) {
+        try {
+            ParseCommandLine(line.arguments);
+            ADD_FAILURE() << line.arguments.front() << " was accepted";
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(line.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOption)
+{
+    const std::string help = frame::UsageText();
+    for (const char* option : {"--register", "--registry", "--progid", "--tag", "--project", "--schemas", "--fdt",
+                               "--answer", "--ask", "--address", "--wire-time", "--timeout", "--no-answer-timeout",
+                               "--quiet", "--help", "Exit status"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+struct HexCase {
+    const wchar_t* text;
+    std::optional<sim::Bytes> bytes;
+};
+
+const HexCase kHexCases[] = {
+    {L"", sim::Bytes{}},
+    {L"00FF7f80", sim::Bytes{0x00, 0xFF, 0x7F, 0x80}},
+    {L"a1b2", sim::Bytes{0xA1, 0xB2}},
+    {L"ABC", std::nullopt},
+    {L"0G", std::nullopt},
+    {L"01 02", std::nullopt},
+    {L"0x01", std::nullopt},
+};
+
+TEST(HexText, ByteArraysParseOrAreRefused)
+{
+    for (const HexCase& c : kHexCases) EXPECT_EQ(frame::FromHexText(c.text), c.bytes) << c.text;
+}
+
+TEST(HexText, WritesUpperCasePairs)
+{
+    EXPECT_EQ(frame::ToHexText(sim::Bytes{0x00, 0x0A, 0xF0, 0xFF}), L"000AF0FF");
+    const sim::Bytes all = [] {
+        sim::Bytes b;
+        for (int i = 0; i < 256; ++i) b.push_back(static_cast<std::uint8_t>(i));
+        return b;
+    }();
+    EXPECT_EQ(frame::FromHexText(frame::ToHexText(all)), all);
+}
+
+}  // namespace
