@@ -1,0 +1,104 @@
+// The frame's container as its DTMs see it: the object a DTM receives with IDtm::Environment and
+// queries for the frame's services and event sinks. Every call is recorded in the frame's event
+// log; the frame decides the answers to lock, save, ActiveX and dialog requests.
+//
+// It lives in the frame's apartment: DTM threads reach it through proxies, so every method runs
+// on the frame thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/FrameEvents.h"
+#include "platform/com/ComObject.h"
+#include "platform/fdt/IDtm.h"
+#include "platform/fdt/IDtmEvents.h"
+#include "platform/fdt/IFdtContainer.h"
+
+namespace frame {
+
+class FrameContainer
+    : public ComObject<FrameContainer, IFdtContainer, IDtmEvents, IDtmEvents2, IDtmScanEvents, IDtmAuditTrailEvents,
+                       IFdtActiveX, IFdtDialog, IFdtTopology> {
+public:
+    struct Answers {
+        bool lockDataSet = true;        // the frame grants data-set locks it does not hold yet
+        bool saveRequest = true;        // the frame takes save requests
+        bool openActiveX = true;        // the frame takes requests to open a control
+        bool closeActiveX = true;       // ... and to close one
+        bool auditTrailTransaction = true;
+    };
+    // Turns an FDTUserMessage request into the frame's answer document.
+    using DialogHandler = std::function<std::wstring(const std::wstring& systemTag, const std::wstring& request)>;
+
+    explicit FrameContainer(std::wstring schemaPath = {});
+
+    FrameEvents& Events() { return events_; }
+    Answers& GetAnswers() { return answers_; }
+    void SetDialogHandler(DialogHandler handler) { dialog_ = std::move(handler); }
+
+    // The DTMs of the project, lent to other DTMs through the topology.
+    void AddDtm(const std::wstring& systemTag, IDtm* dtm);
+    void RemoveDtm(const std::wstring& systemTag);
+    bool IsLocked(const std::wstring& systemTag) const { return locked_.count(systemTag) != 0; }
+    // The tags whose DTMs asked to be saved since the last call, each once, in order.
+    std::vector<std::wstring> TakeSaveRequests();
+
+    // IFdtContainer
+    HRESULT GetXMLSchemaPath(BSTR* path) override;
+    HRESULT LockDataSet(BSTR systemTag, VARIANT_BOOL* result) override;
+    HRESULT UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result) override;
+    HRESULT SaveRequest(BSTR systemTag, VARIANT_BOOL* result) override;
+    // IDtmEvents
+    HRESULT OnParameterChanged(BSTR systemTag, BSTR parameter) override;
+    HRESULT OnErrorMessage(BSTR systemTag, BSTR message) override;
+    HRESULT OnProgress(BSTR systemTag, BSTR title, LONG percent, VARIANT_BOOL show) override;
+    HRESULT OnUploadFinished(BSTR invokeId, VARIANT_BOOL success) override;
+    HRESULT OnDownloadFinished(BSTR invokeId, VARIANT_BOOL success) override;
+    HRESULT OnApplicationClosed(BSTR invokeId) override;
+    HRESULT OnFunctionChanged(BSTR systemTag) override;
+    HRESULT OnPrint(BSTR systemTag, BSTR functionCall) override;
+    HRESULT OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online) override;
+    HRESULT OnPreparedToRelease(BSTR systemTag) override;
+    HRESULT OnPreparedToReleaseCommunication(BSTR systemTag) override;
+    HRESULT OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL success) override;
+    HRESULT OnScanResponse(BSTR invokeId, BSTR response) override;
+    // IDtmEvents2
+    HRESULT OnStateChanged(BSTR systemTag, BSTR stateTransition) override;
+    // IDtmAuditTrailEvents
+    HRESULT OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
+    HRESULT OnAuditTrailEvent(BSTR systemTag, BSTR auditTrailEvent) override;
+    HRESULT OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
+    // IFdtActiveX
+    HRESULT OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result) override;
+    HRESULT CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result) override;
+    // IFdtDialog
+    HRESULT UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer) override;
+    // IFdtTopology: only the lending of DTMs is served.
+    HRESULT GetChildren(BSTR parentSystemTag, BSTR channelPath, BSTR* children) override;
+    HRESULT CreateChild(BSTR childDescription, BSTR channelPath, BSTR* child) override;
+    HRESULT DeleteChild(BSTR child, BSTR channelPath, VARIANT_BOOL* result) override;
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT GetDtmForSystemTag(BSTR systemTag, IDtm** dtm) override;
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* result) override;
+
+private:
+    HRESULT Record(EventKind kind, BSTR subject, BSTR text = nullptr, long number = 0, bool flag = false);
+    HRESULT Answer(EventKind kind, BSTR subject, bool yes, VARIANT_BOOL* result, BSTR text = nullptr);
+
+    std::wstring schemaPath_;
+    FrameEvents events_;
+    Answers answers_;
+    DialogHandler dialog_;
+    std::set<std::wstring> locked_;
+    std::vector<std::wstring> saveRequests_;
+    std::map<std::wstring, ComPtr<IDtm>> dtms_;
+    std::map<std::wstring, int> lent_;
+};
+
+}  // namespace frame
