@@ -1,0 +1,622 @@
+#include "frame/HartChannel.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "frame/FrameError.h"
+#include "frame/HartDocuments.h"
+#include "frame/MessagePump.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/GlobalInterfaceTable.h"
+#include "platform/com/Guid.h"
+#include "platform/win32/Win32.h"
+
+namespace frame {
+
+namespace {
+
+std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+class Locked {
+public:
+    explicit Locked(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+    ~Locked() { LeaveCriticalSection(&section_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    CRITICAL_SECTION& section_;
+};
+
+ComPtr<IGlobalInterfaceTable> GlobalTable()
+{
+    ComPtr<IGlobalInterfaceTable> table;
+    CoCreateInstance(CLSID_StdGlobalInterfaceTable, table);
+    return table;
+}
+
+bool IsHartProtocol(const std::wstring& protocolId)
+{
+    std::wstring id;
+    for (wchar_t c : protocolId)
+        if (c != L'{' && c != L'}') id.push_back(static_cast<wchar_t>(std::towupper(c)));
+    return id == kHartProtocolId;
+}
+
+std::wstring NewReference()
+{
+    GUID guid{};
+    CoCreateGuid(&guid);
+    return GuidToString(guid);
+}
+
+// The sink method an answer goes to.
+enum class SinkMethod { Connect, Disconnect, Transaction };
+
+struct Job {
+    enum class Kind {
+        Connect,      // a ConnectRequest that was read
+        Disconnect,   // a DisconnectRequest that was read
+        Transaction,  // a DataExchangeRequest that was read
+        Answer,       // a ready answer (an error) for a request that could not be read
+        AbortNotice,  // the channel ends a connection: OnAbort
+        Quit,
+    };
+    Kind kind = Kind::Quit;
+    std::wstring invokeId;
+    std::wstring reference;  // the connection; empty for connects
+    DWORD sink = 0;          // connects: the sink registered with the request
+    HartRequest request;
+    SinkMethod method = SinkMethod::Transaction;  // answers
+    std::wstring document;                        // answers
+    bool held = false;                            // kept back until the sequence starts
+};
+
+enum class Sequence { None, Collecting, Started };
+
+struct Connection {
+    DWORD sink = 0;
+    std::wstring tag;
+    int shortAddress = 0;
+    Sequence sequence = Sequence::None;
+    bool aborting = false;
+};
+
+}  // namespace
+
+class HartChannel::Core : public std::enable_shared_from_this<HartChannel::Core> {
+public:
+    Core(std::shared_ptr<sim::QuillonDevice> device, Settings settings)
+        : device_(std::move(device)), settings_(std::move(settings)), wire_(settings_.preambles)
+    {
+        InitializeCriticalSection(&lock_);
+        wake_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    }
+    ~Core()
+    {
+        if (thread_) CloseHandle(thread_);
+        if (wake_) CloseHandle(wake_);
+        DeleteCriticalSection(&lock_);
+    }
+
+    HRESULT Start();
+    bool Close();
+    std::size_t OpenConnections()
+    {
+        Locked locked(lock_);
+        return connections_.size();
+    }
+    Statistics GetStatistics()
+    {
+        Locked locked(lock_);
+        return stats_;
+    }
+    bool AbortConnection(const std::wstring& reference);
+
+    HRESULT Connect(IFdtCommunicationEvents* events, const std::wstring& invokeId, const std::wstring& protocolId,
+                    const std::wstring& request, VARIANT_BOOL* result);
+    HRESULT Request(HartRequestKind kind, const std::wstring& invokeId, const std::wstring& request,
+                    VARIANT_BOOL* result);
+    HRESULT Abort(const std::wstring& request);
+    HRESULT SequenceStep(HartRequestKind kind, const std::wstring& request, VARIANT_BOOL* result);
+
+private:
+    static DWORD ThreadMain(void* parameter);
+    void Run();
+    bool TakeJob(Job& job);
+    void Process(Job& job);
+    void ProcessConnect(const Job& job);
+    void ProcessDisconnect(const Job& job);
+    void ProcessTransaction(const Job& job);
+    void ProcessAnswer(const Job& job);
+    void ProcessAbortNotice(const Job& job);
+    bool WaitFor(std::chrono::microseconds time, const std::wstring& reference);
+    void Deliver(DWORD sink, SinkMethod method, const std::wstring& invokeId, const std::wstring& document,
+                 bool error);
+    DWORD SinkOf(const std::wstring& reference);
+    void Revoke(DWORD sink);
+    void Queue(Job job, bool first = false);
+    HRESULT Taken(VARIANT_BOOL* result, bool taken);
+    bool IsOpen(const std::wstring& reference) const;
+
+    std::shared_ptr<sim::QuillonDevice> device_;
+    Settings settings_;
+    HartWire wire_;
+    CRITICAL_SECTION lock_;
+    HANDLE wake_ = nullptr;
+    HANDLE thread_ = nullptr;
+    ComPtr<IGlobalInterfaceTable> table_ = GlobalTable();
+    // Guarded by lock_.
+    bool closing_ = false;
+    std::deque<Job> jobs_;
+    std::map<std::wstring, Connection> connections_;
+    Statistics stats_;
+};
+
+// ----- the caller's side (the frame thread)
+
+HRESULT HartChannel::Core::Start()
+{
+    if (!wake_ || !table_) return E_OUTOFMEMORY;
+    auto* self = new std::shared_ptr<Core>(shared_from_this());
+    DWORD id = 0;
+    thread_ = CreateThread(nullptr, 0, &Core::ThreadMain, self, 0, &id);
+    if (!thread_) {
+        delete self;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+bool HartChannel::Core::Close()
+{
+    std::vector<DWORD> dropped;  // sinks registered for connects that will not be served
+    {
+        Locked locked(lock_);
+        if (!closing_) {
+            closing_ = true;
+            for (const Job& job : jobs_)
+                if (job.sink) dropped.push_back(job.sink);
+            jobs_.clear();
+            for (auto& [reference, connection] : connections_) {
+                connection.aborting = true;
+                Job notice;
+                notice.kind = Job::Kind::AbortNotice;
+                notice.reference = reference;
+                jobs_.push_back(std::move(notice));
+            }
+            jobs_.push_back(Job{});
+        }
+    }
+    for (DWORD sink : dropped) Revoke(sink);
+    SetEvent(wake_);
+    return !thread_ || PumpUntilSignalled(thread_, settings_.closeTimeout);
+}
+
+HRESULT HartChannel::Core::Taken(VARIANT_BOOL* result, bool taken)
+{
+    Locked locked(lock_);
+    ++(taken ? stats_.requests : stats_.refused);
+    *result = taken ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+void HartChannel::Core::Queue(Job job, bool first)
+{
+    {
+        Locked locked(lock_);
+        if (first) jobs_.push_front(std::move(job));
+        else jobs_.push_back(std::move(job));
+    }
+    SetEvent(wake_);
+}
+
+bool HartChannel::Core::IsOpen(const std::wstring& reference) const
+{
+    auto it = connections_.find(reference);
+    return it != connections_.end() && !it->second.aborting;
+}
+
+HRESULT HartChannel::Core::Connect(IFdtCommunicationEvents* events, const std::wstring& invokeId,
+                                   const std::wstring& protocolId, const std::wstring& request, VARIANT_BOOL* result)
+{
+    *result = VARIANT_FALSE;
+    if (!events) return E_INVALIDARG;
+    bool closing = false;
+    {
+        Locked locked(lock_);
+        closing = closing_;
+    }
+    if (closing || !IsHartProtocol(protocolId)) return Taken(result, false);
+    DWORD sink = 0;
+    if (FAILED(table_->RegisterInterfaceInGlobal(events, IFdtCommunicationEvents::iid, &sink)))
+        return Taken(result, false);
+    Job job;
+    job.invokeId = invokeId;
+    job.sink = sink;
+    try {
+        job.request = ReadHartRequest(request, HartRequestKind::Connect, settings_.schemas);
+        job.kind = Job::Kind::Connect;
+    } catch (const FrameError& e) {
+        job.kind = Job::Kind::Answer;
+        job.method = SinkMethod::Connect;
+        job.document = CommunicationErrorDocument(CommunicationErrorKind::DtmSpecific, L"", Utf8ToWide(e.what()));
+    }
+    Queue(std::move(job));
+    return Taken(result, true);
+}
+
+HRESULT HartChannel::Core::Request(HartRequestKind kind, const std::wstring& invokeId, const std::wstring& request,
+                                   VARIANT_BOOL* result)
+{
+    *result = VARIANT_FALSE;
+    Job job;
+    job.invokeId = invokeId;
+    try {
+        job.request = ReadHartRequest(request, kind, settings_.schemas);
+        job.reference = job.request.communicationReference;
+        job.kind = kind == HartRequestKind::Disconnect ? Job::Kind::Disconnect : Job::Kind::Transaction;
+    } catch (const FrameError& e) {
+        // Answered with an error when it names a connection; refused when it names none.
+        job.reference = FindCommunicationReference(request);
+        job.kind = Job::Kind::Answer;
+        job.method = kind == HartRequestKind::Disconnect ? SinkMethod::Disconnect : SinkMethod::Transaction;
+        job.document = CommunicationErrorDocument(CommunicationErrorKind::DtmSpecific, L"", Utf8ToWide(e.what()));
+    }
+    {
+        Locked locked(lock_);
+        if (closing_ || !IsOpen(job.reference)) {
+            ++stats_.refused;
+            return S_OK;
+        }
+        job.held = connections_[job.reference].sequence == Sequence::Collecting && job.kind == Job::Kind::Transaction;
+        ++stats_.requests;
+        jobs_.push_back(std::move(job));
+    }
+    SetEvent(wake_);
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT HartChannel::Core::Abort(const std::wstring& request)
+{
+    HartRequest abort;
+    try {
+        abort = ReadHartRequest(request, HartRequestKind::Abort, settings_.schemas);
+    } catch (const FrameError&) {
+        return E_INVALIDARG;
+    }
+    DWORD sink = 0;
+    {
+        Locked locked(lock_);
+        auto it = connections_.find(abort.communicationReference);
+        if (it == connections_.end() || it->second.aborting) return E_INVALIDARG;
+        sink = it->second.sink;
+        connections_.erase(it);
+        std::erase_if(jobs_, [&](const Job& j) { return j.reference == abort.communicationReference; });
+    }
+    Revoke(sink);
+    SetEvent(wake_);  // a transaction of the connection may be waiting for its answer
+    return S_OK;
+}
+
+HRESULT HartChannel::Core::SequenceStep(HartRequestKind kind, const std::wstring& request, VARIANT_BOOL* result)
+{
+    *result = VARIANT_FALSE;
+    HartRequest step;
+    try {
+        step = ReadHartRequest(request, kind, settings_.schemas);
+    } catch (const FrameError&) {
+        return S_OK;
+    }
+    {
+        Locked locked(lock_);
+        if (closing_ || !IsOpen(step.communicationReference)) return S_OK;
+        Sequence& sequence = connections_[step.communicationReference].sequence;
+        const Sequence before = sequence;
+        if (kind == HartRequestKind::SequenceBegin) {
+            if (before != Sequence::None) return S_OK;
+            sequence = Sequence::Collecting;
+        } else {
+            if (kind == HartRequestKind::SequenceStart ? before != Sequence::Collecting : before == Sequence::None)
+                return S_OK;
+            sequence = kind == HartRequestKind::SequenceStart ? Sequence::Started : Sequence::None;
+            for (Job& job : jobs_)
+                if (job.reference == step.communicationReference) job.held = false;
+        }
+    }
+    SetEvent(wake_);
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+bool HartChannel::Core::AbortConnection(const std::wstring& reference)
+{
+    {
+        Locked locked(lock_);
+        if (closing_ || !IsOpen(reference)) return false;
+        connections_[reference].aborting = true;
+        std::erase_if(jobs_, [&](const Job& j) { return j.reference == reference; });
+    }
+    Job notice;
+    notice.kind = Job::Kind::AbortNotice;
+    notice.reference = reference;
+    Queue(std::move(notice), true);
+    return true;
+}
+
+// ----- the channel's thread
+
+DWORD HartChannel::Core::ThreadMain(void* parameter)
+{
+    std::unique_ptr<std::shared_ptr<Core>> self(static_cast<std::shared_ptr<Core>*>(parameter));
+    CoInitialize(nullptr);
+    (*self)->Run();
+    CoUninitialize();
+    return 0;
+}
+
+void HartChannel::Core::Run()
+{
+    for (;;) {
+        Job job;
+        if (!TakeJob(job)) {
+            WaitForSingleObject(wake_, 1000);
+            continue;
+        }
+        if (job.kind == Job::Kind::Quit) return;
+        Process(job);
+    }
+}
+
+bool HartChannel::Core::TakeJob(Job& job)
+{
+    Locked locked(lock_);
+    auto it = std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.held; });
+    if (it == jobs_.end()) return false;
+    job = std::move(*it);
+    jobs_.erase(it);
+    return true;
+}
+
+void HartChannel::Core::Process(Job& job)
+{
+    switch (job.kind) {
+    case Job::Kind::Connect: ProcessConnect(job); break;
+    case Job::Kind::Disconnect: ProcessDisconnect(job); break;
+    case Job::Kind::Transaction: ProcessTransaction(job); break;
+    case Job::Kind::Answer: ProcessAnswer(job); break;
+    case Job::Kind::AbortNotice: ProcessAbortNotice(job); break;
+    case Job::Kind::Quit: break;
+    }
+}
+
+void HartChannel::Core::ProcessConnect(const Job& job)
+{
+    // The device answers at its polling address only.
+    const int deviceAddress = static_cast<int>(device_->Number(sim::id::polling_address));
+    if (job.request.shortAddress != deviceAddress) {
+        Deliver(job.sink, SinkMethod::Connect, job.invokeId,
+                CommunicationErrorDocument(CommunicationErrorKind::NoConnection, job.request.tag,
+                                           L"no device answers at short address " +
+                                               std::to_wstring(job.request.shortAddress)),
+                true);
+        Revoke(job.sink);
+        return;
+    }
+    const std::wstring reference = NewReference();
+    {
+        Locked locked(lock_);
+        if (closing_) {
+            Revoke(job.sink);
+            return;
+        }
+        connections_[reference] = Connection{job.sink, job.request.tag, job.request.shortAddress};
+    }
+    Deliver(job.sink, SinkMethod::Connect, job.invokeId,
+            ConnectResponseDocument(reference, job.request.tag, job.request.shortAddress), false);
+}
+
+void HartChannel::Core::ProcessDisconnect(const Job& job)
+{
+    DWORD sink = 0;
+    {
+        Locked locked(lock_);
+        if (!IsOpen(job.reference)) return;
+        sink = connections_[job.reference].sink;
+        connections_.erase(job.reference);
+    }
+    Deliver(sink, SinkMethod::Disconnect, job.invokeId, DisconnectResponseDocument(job.reference), false);
+    Revoke(sink);
+}
+
+void HartChannel::Core::ProcessTransaction(const Job& job)
+{
+    const HartRequest& request = job.request;
+    const sim::Answer answer = device_->Transact(request.command, request.data);
+    {
+        Locked locked(lock_);
+        ++stats_.transactions;
+    }
+    std::chrono::microseconds wait = answer.delay;
+    if (settings_.wireTime) wait += wire_.TransactionTime(request.command, request.data.size(), answer.data.size());
+    std::wstring document;
+    bool error = true;
+    switch (answer.kind) {
+    case sim::AnswerKind::NoAnswer:
+        wait = std::max<std::chrono::microseconds>(wait, settings_.noAnswerTimeout);
+        document = CommunicationErrorDocument(CommunicationErrorKind::Timeout, L"",
+                                              L"the device did not answer command " +
+                                                  std::to_wstring(request.command));
+        break;
+    case sim::AnswerKind::CommunicationError:
+        document = CommunicationErrorDocument(CommunicationErrorKind::NoConnection, L"",
+                                              L"the link to the device failed");
+        break;
+    case sim::AnswerKind::Response:
+        document = DataExchangeResponseDocument(job.reference, answer);
+        error = false;
+        break;
+    }
+    if (!WaitFor(wait, job.reference)) return;
+    Deliver(SinkOf(job.reference), SinkMethod::Transaction, job.invokeId, document, error);
+}
+
+void HartChannel::Core::ProcessAnswer(const Job& job)
+{
+    const DWORD sink = job.sink ? job.sink : SinkOf(job.reference);
+    Deliver(sink, job.method, job.invokeId, job.document, true);
+    if (job.sink) Revoke(job.sink);
+}
+
+void HartChannel::Core::ProcessAbortNotice(const Job& job)
+{
+    DWORD sink = 0;
+    {
+        Locked locked(lock_);
+        auto it = connections_.find(job.reference);
+        if (it == connections_.end()) return;
+        sink = it->second.sink;
+        connections_.erase(it);
+    }
+    ComPtr<IFdtCommunicationEvents> events;
+    if (SUCCEEDED(table_->GetInterfaceFromGlobal(sink, IFdtCommunicationEvents::iid, reinterpret_cast<void**>(&events))))
+        events->OnAbort(_bstr_t(job.reference));
+    Revoke(sink);
+}
+
+bool HartChannel::Core::WaitFor(std::chrono::microseconds time, const std::wstring& reference)
+{
+    const ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(std::chrono::ceil<std::chrono::milliseconds>(time).count());
+    for (;;) {
+        {
+            Locked locked(lock_);
+            if (closing_ || !IsOpen(reference)) return false;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return true;
+        WaitForSingleObject(wake_, static_cast<DWORD>(deadline - now));
+    }
+}
+
+DWORD HartChannel::Core::SinkOf(const std::wstring& reference)
+{
+    Locked locked(lock_);
+    auto it = connections_.find(reference);
+    return it == connections_.end() ? 0 : it->second.sink;
+}
+
+void HartChannel::Core::Revoke(DWORD sink)
+{
+    if (sink) table_->RevokeInterfaceFromGlobal(sink);
+}
+
+void HartChannel::Core::Deliver(DWORD sink, SinkMethod method, const std::wstring& invokeId,
+                                const std::wstring& document, bool error)
+{
+    ComPtr<IFdtCommunicationEvents> events;
+    HRESULT hr = sink ? table_->GetInterfaceFromGlobal(sink, IFdtCommunicationEvents::iid,
+                                                       reinterpret_cast<void**>(&events))
+                      : E_INVALIDARG;
+    if (SUCCEEDED(hr)) {
+        const _bstr_t id(invokeId);
+        const _bstr_t text(document);
+        switch (method) {
+        case SinkMethod::Connect: {
+            ComPtr<IFdtCommunicationEvents2> events2;
+            if (settings_.fdt121 && SUCCEEDED(events.As(events2)))
+                hr = events2->OnConnectResponse2(id, _bstr_t(ParentVersionDocument(1, 2, 1, 0)), text);
+            else
+                hr = events->OnConnectResponse(id, text);
+            break;
+        }
+        case SinkMethod::Disconnect: hr = events->OnDisconnectResponse(id, text); break;
+        case SinkMethod::Transaction: hr = events->OnTransactionResponse(id, text); break;
+        }
+    }
+    Locked locked(lock_);
+    if (FAILED(hr)) {
+        ++stats_.undelivered;
+        return;
+    }
+    ++stats_.answers;
+    if (error) ++stats_.errorAnswers;
+}
+
+// ----- the COM object
+
+HartChannel::HartChannel(std::shared_ptr<sim::QuillonDevice> device, Settings settings)
+    : core_(std::make_shared<Core>(std::move(device), std::move(settings)))
+{
+}
+
+HartChannel::~HartChannel() = default;
+
+HRESULT HartChannel::FinalConstruct() { return core_->Start(); }
+
+void HartChannel::FinalRelease() { core_->Close(); }
+
+bool HartChannel::Close() { return core_->Close(); }
+
+std::size_t HartChannel::OpenConnections() const { return core_->OpenConnections(); }
+
+HartChannel::Statistics HartChannel::GetStatistics() const { return core_->GetStatistics(); }
+
+bool HartChannel::AbortConnection(const std::wstring& communicationReference)
+{
+    return core_->AbortConnection(communicationReference);
+}
+
+HRESULT HartChannel::Abort(BSTR abortRequest) { return core_->Abort(Text(abortRequest)); }
+
+HRESULT HartChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId, BSTR protocolId, BSTR request,
+                                    VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    return core_->Connect(events, Text(invokeId), Text(protocolId), Text(request), result);
+}
+
+HRESULT HartChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    return core_->Request(HartRequestKind::Disconnect, Text(invokeId), Text(request), result);
+}
+
+HRESULT HartChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    return core_->Request(HartRequestKind::DataExchange, Text(invokeId), Text(request), result);
+}
+
+HRESULT HartChannel::GetSupportedProtocols(BSTR* protocols)
+{
+    if (!protocols) return E_POINTER;
+    *protocols = _bstr_t(SupportedProtocolsDocument()).Detach();
+    return S_OK;
+}
+
+HRESULT HartChannel::SequenceBegin(BSTR request, VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    return core_->SequenceStep(HartRequestKind::SequenceBegin, Text(request), result);
+}
+
+HRESULT HartChannel::SequenceStart(BSTR request, VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    return core_->SequenceStep(HartRequestKind::SequenceStart, Text(request), result);
+}
+
+HRESULT HartChannel::SequenceEnd(BSTR request, VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    return core_->SequenceStep(HartRequestKind::SequenceEnd, Text(request), result);
+}
+
+}  // namespace frame

@@ -1,0 +1,55 @@
+#include "frame/MessagePump.h"
+
+#include "platform/win32/Win32.h"
+
+namespace frame {
+
+namespace {
+
+// Dispatches every waiting message; false when WM_QUIT came out (it is posted again).
+bool DispatchWaiting()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return true;
+}
+
+template <class Done>
+bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout)
+{
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+    for (;;) {
+        if (!DispatchWaiting()) return done(0);
+        if (done(0)) return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        const DWORD count = handle ? 1 : 0;
+        const DWORD woke = MsgWaitForMultipleObjects(count, handle ? &handle : nullptr, FALSE,
+                                                     static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+        if (handle && woke == WAIT_OBJECT_0) return true;
+        if (woke == WAIT_FAILED) return done(0);
+    }
+}
+
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    return Pump([&](int) { return done(); }, nullptr, timeout);
+}
+
+void PumpWaiting() { DispatchWaiting(); }
+
+bool PumpUntilSignalled(HANDLE handle, std::chrono::milliseconds timeout)
+{
+    return Pump([&](int) { return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0; }, handle, timeout);
+}
+
+}  // namespace frame
