@@ -1,0 +1,61 @@
+#include "frame/ConsoleReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+#include "platform/com/Bstr.h"
+
+namespace frame {
+
+std::string ProgressBar(long percent, int width)
+{
+    percent = std::clamp(percent, 0L, 100L);
+    const int filled = static_cast<int>(percent * width / 100);
+    char number[8];
+    std::snprintf(number, sizeof number, "%3ld%%", percent);
+    return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "] " + number;
+}
+
+void ConsoleReport::Show(const FrameEvent& event)
+{
+    const std::string subject = WideToUtf8(event.subject);
+    const std::string text = WideToUtf8(event.text);
+    switch (event.kind) {
+    case EventKind::ErrorMessage: errors_ << "error from " << subject << ": " << text << std::endl; return;
+    case EventKind::UserDialog: return;  // the dialog shows itself
+    default: break;
+    }
+    if (quiet_) return;
+    switch (event.kind) {
+    case EventKind::Progress:
+        if (event.flag) out_ << "  " << ProgressBar(event.number) << " " << text << "\n";
+        else out_ << "  progress of " << subject << " ended\n";
+        break;
+    case EventKind::UploadFinished:
+    case EventKind::DownloadFinished:
+    case EventKind::InvokedFunctionFinished:
+        out_ << "  " << EventName(event.kind) << " " << subject << (event.flag ? " succeeded" : " failed") << "\n";
+        break;
+    case EventKind::OnlineStateChanged:
+        out_ << "  " << subject << (event.flag ? " is online" : " is offline") << "\n";
+        break;
+    default:
+        out_ << "  " << EventName(event.kind) << " " << subject;
+        if (event.kind == EventKind::LockDataSet || event.kind == EventKind::UnlockDataSet ||
+            event.kind == EventKind::SaveRequest)
+            out_ << (event.flag ? " (granted)" : " (refused)");
+        out_ << "\n";
+        break;
+    }
+    out_ << std::flush;
+}
+
+void ConsoleReport::Note(const std::string& text)
+{
+    if (!quiet_) out_ << text << std::endl;
+}
+
+void ConsoleReport::Error(const std::string& text) { errors_ << "quillon-frame: " << text << std::endl; }
+
+}  // namespace frame

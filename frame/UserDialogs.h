@@ -1,0 +1,44 @@
+// How the frame answers a DTM's user dialogs: from a script of buttons (tests and the --answer
+// option), by asking on the terminal, or with the dialog's default button.
+#pragma once
+
+#include <deque>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace frame {
+
+// What an FDTUserMessage asks.
+struct UserMessage {
+    std::wstring type;           // messageType: "messageQuestion", ...
+    std::wstring buttons;        // messageButtons: "buttonsYesNo", ...
+    std::wstring defaultButton;  // messageDefault: "buttonYes", ...
+    std::wstring title;
+    std::vector<std::wstring> lines;
+};
+
+// The buttons a messageButtons value shows, in their order; "buttonsOk" for an unknown value.
+std::vector<std::wstring> ButtonsOf(const std::wstring& buttons);
+
+class DialogResponder {
+public:
+    // Scripted answers are taken in order. A scripted button the dialog does not show is not
+    // pressed: the dialog gets its default and the mismatch is reported on `out`. With `in`, a
+    // dialog without a scripted answer is asked there; otherwise it gets its default button.
+    DialogResponder(std::deque<std::wstring> script, std::istream* in, std::ostream* out);
+
+    // The pressed button's name ("buttonOk", ...).
+    std::wstring Answer(const std::wstring& systemTag, const UserMessage& message);
+    std::size_t ScriptLeft() const { return script_.size(); }
+
+private:
+    std::wstring Ask(const UserMessage& message, const std::vector<std::wstring>& buttons,
+                     const std::wstring& preset);
+
+    std::deque<std::wstring> script_;
+    std::istream* in_;
+    std::ostream* out_;
+};
+
+}  // namespace frame

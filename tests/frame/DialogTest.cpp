@@ -1,0 +1,118 @@
+// Scripted, asked and default answers to the DTM's user dialogs, and the console's view of events.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "frame/ConsoleReport.h"
+#include "frame/UserDialogs.h"
+
+namespace {
+using frame::DialogResponder;
+using frame::UserMessage;
+
+UserMessage Question(const wchar_t* buttons, const wchar_t* defaultButton)
+{
+    return {L"messageQuestion", buttons, defaultButton, L"Download", {L"Apply the changed data?", L"Second line"}};
+}
+
+struct ButtonsCase {
+    const wchar_t* buttons;
+    std::vector<std::wstring> shown;
+};
+
+const ButtonsCase kButtons[] = {
+    {L"buttonsAbortRetryIgnore", {L"buttonAbort", L"buttonRetry", L"buttonIgnore"}},
+    {L"buttonsOk", {L"buttonOk"}},
+    {L"buttonsOkCancel", {L"buttonOk", L"buttonCancel"}},
+    {L"buttonsRetryCancel", {L"buttonRetry", L"buttonCancel"}},
+    {L"buttonsYesNo", {L"buttonYes", L"buttonNo"}},
+    {L"buttonsYesNoCancel", {L"buttonYes", L"buttonNo", L"buttonCancel"}},
+    {L"buttonsPerhaps", {L"buttonOk"}},
+    {L"", {L"buttonOk"}},
+};
+
+TEST(DialogButtons, EachButtonSetShowsItsButtons)
+{
+    for (const ButtonsCase& c : kButtons) EXPECT_EQ(frame::ButtonsOf(c.buttons), c.shown) << c.buttons;
+}
+
+struct AnswerCase {
+    const char* what;
+    std::deque<std::wstring> script;
+    const char* typed;  // null: no terminal
+    UserMessage message;
+    std::wstring answer;
+};
+
+const AnswerCase kAnswers[] = {
+    {"default without script or terminal", {}, nullptr, Question(L"buttonsOkCancel", L"buttonCancel"), L"buttonCancel"},
+    {"missing default: first button", {}, nullptr, Question(L"buttonsYesNo", L""), L"buttonYes"},
+    {"default not shown: first button", {}, nullptr, Question(L"buttonsYesNo", L"buttonOk"), L"buttonYes"},
+    {"scripted", {L"buttonNo"}, nullptr, Question(L"buttonsYesNo", L"buttonYes"), L"buttonNo"},
+    {"scripted button not shown: default", {L"buttonRetry"}, nullptr, Question(L"buttonsYesNo", L"buttonNo"),
+     L"buttonNo"},
+    {"script before terminal", {L"buttonOk"}, "2\n", Question(L"buttonsOkCancel", L"buttonCancel"), L"buttonOk"},
+    {"typed number", {}, "2\n", Question(L"buttonsYesNoCancel", L"buttonYes"), L"buttonNo"},
+    {"typed label in any case", {}, "cancel\n", Question(L"buttonsYesNoCancel", L"buttonYes"), L"buttonCancel"},
+    {"typed button name", {}, "buttonRetry\n", Question(L"buttonsAbortRetryIgnore", L"buttonAbort"), L"buttonRetry"},
+    {"empty line: default", {}, "\n", Question(L"buttonsYesNo", L"buttonNo"), L"buttonNo"},
+    {"end of input: default", {}, "", Question(L"buttonsYesNo", L"buttonNo"), L"buttonNo"},
+    {"wrong, then right", {}, "7\nmaybe\nyes\n", Question(L"buttonsYesNo", L"buttonNo"), L"buttonYes"},
+    {"wrong three times: default", {}, "7\n8\n9\nyes\n", Question(L"buttonsYesNo", L"buttonNo"), L"buttonNo"},
+};
+
+TEST(DialogResponder, ChoosesTheAnswerOfScriptTerminalOrDefault)
+{
+    for (const AnswerCase& c : kAnswers) {
+        std::istringstream typed(c.typed ? c.typed : "");
+        std::ostringstream shown;
+        DialogResponder responder(c.script, c.typed ? &typed : nullptr, &shown);
+        EXPECT_EQ(responder.Answer(L"TAG", c.message), c.answer) << c.what << "\n" << shown.str();
+    }
+}
+
+TEST(DialogResponder, ScriptIsUsedInOrderAcrossDialogs)
+{
+    DialogResponder responder({L"buttonYes", L"buttonCancel"}, nullptr, nullptr);
+    EXPECT_EQ(responder.Answer(L"T", Question(L"buttonsYesNo", L"buttonNo")), L"buttonYes");
+    EXPECT_EQ(responder.ScriptLeft(), 1u);
+    EXPECT_EQ(responder.Answer(L"T", Question(L"buttonsOkCancel", L"buttonOk")), L"buttonCancel");
+    EXPECT_EQ(responder.Answer(L"T", Question(L"buttonsOkCancel", L"buttonOk")), L"buttonOk");
+}
+
+TEST(DialogResponder, ShowsTheQuestionAndTheAnswer)
+{
+    std::istringstream typed("2\n");
+    std::ostringstream shown;
+    DialogResponder responder({}, &typed, &shown);
+    responder.Answer(L"QUILLON-1", Question(L"buttonsYesNo", L"buttonYes"));
+    const std::string text = shown.str();
+    for (const char* part : {"QUILLON-1", "Download", "Apply the changed data?", "Second line", "[1] Yes*", "[2] No",
+                             "-> No"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+}
+
+TEST(ProgressBar, FillsInProportion)
+{
+    EXPECT_EQ(frame::ProgressBar(0, 10), "[..........]   0%");
+    EXPECT_EQ(frame::ProgressBar(45, 10), "[####......]  45%");
+    EXPECT_EQ(frame::ProgressBar(100, 10), "[##########] 100%");
+    EXPECT_EQ(frame::ProgressBar(250, 10), "[##########] 100%");
+    EXPECT_EQ(frame::ProgressBar(-5, 10), "[..........]   0%");
+}
+
+TEST(ConsoleReport, ErrorsAlwaysShowOtherEventsUnlessQuiet)
+{
+    for (bool quiet : {false, true}) {
+        std::ostringstream out, errors;
+        frame::ConsoleReport report(out, errors, quiet);
+        report.Show({frame::EventKind::ErrorMessage, L"T", L"Device type not supported"});
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 50, true});
+        report.Show({frame::EventKind::SaveRequest, L"T", L"", 0, true});
+        EXPECT_NE(errors.str().find("error from T: Device type not supported"), std::string::npos);
+        EXPECT_EQ(out.str().find("Upload") != std::string::npos, !quiet) << out.str();
+        EXPECT_EQ(out.str().find("SaveRequest T (granted)") != std::string::npos, !quiet) << out.str();
+    }
+}
+
+}  // namespace
