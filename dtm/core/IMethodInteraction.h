@@ -1,6 +1,7 @@
 // Running a device method for a control: start it, cancel it, answer its pages.
 #pragma once
 
+#include "platform/com/Proxy.h"
 #include "platform/com/Variant.h"
 
 struct IMethodInteraction : IDispatch {
@@ -9,3 +10,22 @@ struct IMethodInteraction : IDispatch {
     virtual HRESULT CancelMethod(BSTR request, VARIANT_BOOL* done) = 0;
     virtual HRESULT SendMethodResponse(BSTR response, VARIANT_BOOL* done) = 0;
 };
+
+// Calls from other threads run on the object's own thread.
+class MethodInteractionProxy : public quillon::com::Proxy<IMethodInteraction> {
+public:
+    using Proxy::Proxy;
+    HRESULT StartMethod(BSTR controlId, BSTR methodName, VARIANT_BOOL* started) override
+    {
+        return Forward(&IMethodInteraction::StartMethod, controlId, methodName, started);
+    }
+    HRESULT CancelMethod(BSTR request, VARIANT_BOOL* done) override
+    {
+        return Forward(&IMethodInteraction::CancelMethod, request, done);
+    }
+    HRESULT SendMethodResponse(BSTR response, VARIANT_BOOL* done) override
+    {
+        return Forward(&IMethodInteraction::SendMethodResponse, response, done);
+    }
+};
+QUILLON_PROXY(IMethodInteraction, MethodInteractionProxy);
