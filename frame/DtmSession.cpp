@@ -1,0 +1,208 @@
+#include "frame/DtmSession.h"
+
+#include <algorithm>
+
+#include "frame/FrameContainer.h"
+#include "frame/FrameError.h"
+#include "frame/MessagePump.h"
+#include "frame/Project.h"
+#include "platform/com/Bstr.h"
+
+namespace frame {
+
+namespace {
+std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
+}  // namespace
+
+const char* StageName(DtmSession::Stage stage)
+{
+    switch (stage) {
+    case DtmSession::Stage::Up: return "Up";
+    case DtmSession::Stage::NewCreated: return "NewCreated";
+    case DtmSession::Stage::ExistingCreated: return "ExistingCreated";
+    case DtmSession::Stage::NewEnabled: return "NewEnabled";
+    case DtmSession::Stage::Running: return "Running";
+    case DtmSession::Stage::Configured: return "Configured";
+    case DtmSession::Stage::CommunicationSet: return "CommunicationSet";
+    case DtmSession::Stage::Released: return "Released";
+    }
+    return "?";
+}
+
+DtmSession::DtmSession(ComPtr<IDtm> dtm, std::wstring systemTag, const CLSID& classId,
+                       ComPtr<FrameContainer> container, std::chrono::milliseconds timeout)
+    : dtm_(std::move(dtm)), systemTag_(std::move(systemTag)), classId_(classId), container_(std::move(container)),
+      timeout_(timeout)
+{
+    if (!dtm_) throw FrameError("no DTM object");
+    ThrowIfFailed(dtm_.As(persist_), "the DTM offers no IPersistStreamInit");
+    container_->AddDtm(systemTag_, dtm_);
+}
+
+DtmSession::~DtmSession()
+{
+    if (stage_ == Stage::Released) return;
+    try {
+        Release();
+    } catch (const FrameError&) {
+        Forget();
+    }
+}
+
+void DtmSession::Forget()
+{
+    container_->RemoveDtm(systemTag_);
+    persist_ = nullptr;
+    dtm_ = nullptr;
+    stage_ = Stage::Released;
+}
+
+void DtmSession::Require(std::initializer_list<Stage> allowed, const char* call) const
+{
+    if (std::find(allowed.begin(), allowed.end(), stage_) == allowed.end())
+        throw FrameError(std::string(call) + " is not a call for a DTM in state " + StageName(stage_));
+}
+
+std::size_t DtmSession::Errors() const { return container_->Events().Count(EventKind::ErrorMessage, systemTag_); }
+
+void DtmSession::Check(HRESULT hr, VARIANT_BOOL answer, const char* call, std::size_t errorsBefore) const
+{
+    if (SUCCEEDED(hr) && answer == VARIANT_TRUE) return;
+    std::string message = std::string(call) + " failed";
+    if (FAILED(hr)) {
+        try {
+            ThrowIfFailed(hr, message);
+        } catch (const FrameError& e) {
+            message = e.what();
+        }
+    } else {
+        message += ": the DTM answered FALSE";
+    }
+    std::size_t seen = 0;
+    for (const FrameEvent& e : container_->Events().All()) {
+        if (e.kind != EventKind::ErrorMessage || e.subject != systemTag_) continue;
+        if (seen++ >= errorsBefore) message += " (" + Narrow(e.text) + ")";
+    }
+    throw FrameError(message);
+}
+
+void DtmSession::WaitForEvent(EventKind kind, std::size_t before, const char* call) const
+{
+    const FrameEvents& events = container_->Events();
+    if (!PumpUntil([&] { return events.Count(kind, systemTag_) > before; }, timeout_))
+        throw FrameError(std::string("the DTM did not signal ") + EventName(kind) + " within " +
+                         std::to_string(timeout_.count()) + " ms after " + call);
+}
+
+void DtmSession::InitNew()
+{
+    Require({Stage::Up}, "IPersistStreamInit::InitNew");
+    ThrowIfFailed(persist_->InitNew(), "IPersistStreamInit::InitNew");
+    stage_ = Stage::NewCreated;
+}
+
+void DtmSession::Load(std::span<const std::uint8_t> stream)
+{
+    Require({Stage::Up}, "IPersistStreamInit::Load");
+    LoadObject(persist_, stream);
+    stage_ = Stage::ExistingCreated;
+}
+
+void DtmSession::Environment()
+{
+    Require({Stage::NewCreated, Stage::ExistingCreated}, "IDtm::Environment");
+    const std::size_t errors = Errors();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    HRESULT hr = dtm_->Environment(_bstr_t(systemTag_), container_.get(), &answer);
+    Check(hr, answer, "IDtm::Environment", errors);
+    stage_ = stage_ == Stage::NewCreated ? Stage::NewEnabled : Stage::Running;
+}
+
+std::wstring DtmSession::Information()
+{
+    Require({Stage::NewEnabled, Stage::Running, Stage::Configured, Stage::CommunicationSet},
+            "IDtmInformation::GetInformation");
+    ComPtr<IDtmInformation> information;
+    ThrowIfFailed(dtm_.As(information), "the DTM offers no IDtmInformation");
+    _bstr_t text;
+    ThrowIfFailed(information->GetInformation(text.GetAddress()), "IDtmInformation::GetInformation");
+    if (!text) throw FrameError("IDtmInformation::GetInformation gave no document");
+    return text.str();
+}
+
+void DtmSession::InitNew(const std::wstring& deviceType)
+{
+    Require({Stage::NewEnabled}, "IDtm::InitNew");
+    const std::size_t errors = Errors();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    HRESULT hr = dtm_->InitNew(_bstr_t(deviceType), &answer);
+    Check(hr, answer, "IDtm::InitNew", errors);
+    stage_ = Stage::Running;
+}
+
+void DtmSession::Config(const std::wstring& userInformation)
+{
+    Require({Stage::Running}, "IDtm::Config");
+    const std::size_t errors = Errors();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    HRESULT hr = dtm_->Config(_bstr_t(userInformation), &answer);
+    Check(hr, answer, "IDtm::Config", errors);
+    stage_ = Stage::Configured;
+}
+
+std::wstring DtmSession::Functions(const std::wstring& operationPhase)
+{
+    Require({Stage::Running, Stage::Configured, Stage::CommunicationSet}, "IDtm::GetFunctions");
+    _bstr_t text;
+    ThrowIfFailed(dtm_->GetFunctions(_bstr_t(operationPhase), text.GetAddress()), "IDtm::GetFunctions");
+    if (!text) throw FrameError("IDtm::GetFunctions gave no function list");
+    return text.str();
+}
+
+void DtmSession::SetCommunication(IFdtCommunication* channel)
+{
+    Require({Stage::Configured}, "IDtm::SetCommunication");
+    const std::size_t errors = Errors();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    HRESULT hr = dtm_->SetCommunication(channel, &answer);
+    Check(hr, answer, "IDtm::SetCommunication", errors);
+    stage_ = Stage::CommunicationSet;
+}
+
+void DtmSession::ReleaseCommunication()
+{
+    Require({Stage::CommunicationSet}, "IDtm::PrepareToReleaseCommunication");
+    const std::size_t errors = Errors();
+    const std::size_t prepared = container_->Events().Count(EventKind::PreparedToReleaseCommunication, systemTag_);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    HRESULT hr = dtm_->PrepareToReleaseCommunication(&answer);
+    Check(hr, answer, "IDtm::PrepareToReleaseCommunication", errors);
+    WaitForEvent(EventKind::PreparedToReleaseCommunication, prepared, "IDtm::PrepareToReleaseCommunication");
+    answer = VARIANT_FALSE;
+    hr = dtm_->ReleaseCommunication(&answer);
+    Check(hr, answer, "IDtm::ReleaseCommunication", errors);
+    stage_ = Stage::Configured;
+}
+
+ByteVector DtmSession::Save()
+{
+    if (!CanSave()) throw FrameError(std::string("IPersistStreamInit::Save is not a call for a DTM in state ") +
+                                     StageName(stage_));
+    return SaveObject(persist_, true);
+}
+
+void DtmSession::Release()
+{
+    if (stage_ == Stage::Released) return;
+    if (stage_ == Stage::CommunicationSet) ReleaseCommunication();
+    Require({Stage::NewEnabled, Stage::Configured}, "IDtm::PrepareToRelease");
+    const std::size_t errors = Errors();
+    const std::size_t prepared = container_->Events().Count(EventKind::PreparedToRelease, systemTag_);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    HRESULT hr = dtm_->PrepareToRelease(&answer);
+    Check(hr, answer, "IDtm::PrepareToRelease", errors);
+    WaitForEvent(EventKind::PreparedToRelease, prepared, "IDtm::PrepareToRelease");
+    Forget();
+}
+
+}  // namespace frame
