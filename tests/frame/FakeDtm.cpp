@@ -1,0 +1,150 @@
+#include "tests/frame/FakeDtm.h"
+
+#include "platform/com/Bstr.h"
+
+namespace frametest {
+
+namespace {
+constexpr UINT kSignalRelease = WM_APP + 1;
+constexpr UINT kSignalReleaseCommunication = WM_APP + 2;
+constexpr wchar_t kClass[] = L"QuillonFrameTestFakeDtm";
+
+void RegisterWindowClass()
+{
+    static const bool registered = [] {
+        WNDCLASSW wc;
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProcW(h, m, w, l); };
+        wc.lpszClassName = kClass;
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+}
+}  // namespace
+
+FakeDtm::FakeDtm()
+{
+    RegisterWindowClass();
+    window_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FakeDtm::WindowProc));
+}
+
+FakeDtm::~FakeDtm()
+{
+    if (window_) DestroyWindow(window_);
+}
+
+LRESULT FakeDtm::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<FakeDtm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self || (message != kSignalRelease && message != kSignalReleaseCommunication))
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    ComPtr<IDtmEvents> events;
+    if (self->container_ && SUCCEEDED(self->container_.As(events))) {
+        if (message == kSignalRelease) events->OnPreparedToRelease(_bstr_t(self->systemTag_));
+        else events->OnPreparedToReleaseCommunication(_bstr_t(self->systemTag_));
+    }
+    if (message == kSignalRelease) self->container_ = nullptr;
+    return 0;
+}
+
+HRESULT FakeDtm::Answer(const std::string& call, VARIANT_BOOL* result)
+{
+    calls.push_back(call);
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (auto it = fail.find(call); it != fail.end()) return it->second;
+    if (auto it = refuse.find(call); it != refuse.end()) {
+        ComPtr<IDtmEvents> events;
+        if (!it->second.empty() && container_ && SUCCEEDED(container_.As(events)))
+            events->OnErrorMessage(_bstr_t(systemTag_), _bstr_t(it->second));
+        return S_OK;
+    }
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT FakeDtm::Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result)
+{
+    systemTag_ = _bstr_t(systemTag, true).str();
+    container_ = container;
+    return Answer("Environment", result);
+}
+
+HRESULT FakeDtm::InitNew(BSTR, VARIANT_BOOL* result) { return Answer("InitNew", result); }
+HRESULT FakeDtm::Config(BSTR, VARIANT_BOOL* result) { return Answer("Config", result); }
+HRESULT FakeDtm::SetCommunication(IFdtCommunication*, VARIANT_BOOL* result)
+{
+    return Answer("SetCommunication", result);
+}
+
+HRESULT FakeDtm::PrepareToRelease(VARIANT_BOOL* result)
+{
+    HRESULT hr = Answer("PrepareToRelease", result);
+    if (signalsRelease && *result == VARIANT_TRUE) PostMessageW(window_, kSignalRelease, 0, 0);
+    return hr;
+}
+
+HRESULT FakeDtm::PrepareToReleaseCommunication(VARIANT_BOOL* result)
+{
+    HRESULT hr = Answer("PrepareToReleaseCommunication", result);
+    if (signalsRelease && *result == VARIANT_TRUE) PostMessageW(window_, kSignalReleaseCommunication, 0, 0);
+    return hr;
+}
+
+HRESULT FakeDtm::ReleaseCommunication(VARIANT_BOOL* result) { return Answer("ReleaseCommunication", result); }
+HRESULT FakeDtm::PrepareToDelete(VARIANT_BOOL* result) { return Answer("PrepareToDelete", result); }
+HRESULT FakeDtm::SetLanguage(LONG, VARIANT_BOOL* result) { return Answer("SetLanguage", result); }
+
+HRESULT FakeDtm::GetFunctions(BSTR, BSTR* functions)
+{
+    calls.push_back("GetFunctions");
+    *functions = SysAllocString(L"<FDT/>");
+    return S_OK;
+}
+
+HRESULT FakeDtm::InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL* result)
+{
+    return Answer("InvokeFunctionRequest", result);
+}
+
+HRESULT FakeDtm::PrivateDialogEnabled(VARIANT_BOOL, VARIANT_BOOL* result)
+{
+    return Answer("PrivateDialogEnabled", result);
+}
+
+HRESULT FakeDtm::GetInformation(BSTR* information)
+{
+    calls.push_back("GetInformation");
+    *information = SysAllocString(this->information.c_str());
+    return S_OK;
+}
+
+HRESULT FakeDtm::GetClassID(CLSID* classId)
+{
+    *classId = GUID_NULL;
+    return S_OK;
+}
+
+HRESULT FakeDtm::Load(IStream* stream)
+{
+    calls.push_back("Load");
+    if (auto it = fail.find("Load"); it != fail.end()) return it->second;
+    this->stream = frame::ReadToEnd(stream, 1 << 20);
+    return S_OK;
+}
+
+HRESULT FakeDtm::Save(IStream* stream, BOOL)
+{
+    calls.push_back("Save");
+    frame::WriteAll(stream, this->stream);
+    return S_OK;
+}
+
+HRESULT FakeDtm::InitNew()
+{
+    calls.push_back("InitNew(stream)");
+    return S_OK;
+}
+
+}  // namespace frametest
