@@ -1,0 +1,85 @@
+#include "platform/win32/Library.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+
+#include "platform/com/Bstr.h"
+#include "platform/win32/Threads.h"
+
+namespace {
+// The environment is one table of the process; getenv and setenv are not safe against each other.
+std::mutex& EnvironmentLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+}  // namespace
+
+HMODULE LoadLibraryW(LPCWSTR path)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    void* handle = ::dlopen(WideToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) SetLastError(ERROR_MOD_NOT_FOUND);
+    return static_cast<HMODULE>(handle);
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name)
+{
+    if (!module || !name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    void* symbol = ::dlsym(module, name);
+    if (!symbol) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+BOOL FreeLibrary(HMODULE module)
+{
+    if (!module || ::dlclose(module) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size)
+{
+    std::wstring value;
+    {
+        std::lock_guard lock(EnvironmentLock());
+        const char* text = name ? std::getenv(WideToUtf8(name).c_str()) : nullptr;
+        if (!text) {
+            SetLastError(ERROR_ENVVAR_NOT_FOUND);
+            return 0;
+        }
+        value = Utf8ToWide(text);
+    }
+    const DWORD length = static_cast<DWORD>(value.size());
+    if (!buffer || size <= length) return length + 1;
+    std::wmemcpy(buffer, value.c_str(), length + 1);
+    return length;
+}
+
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value)
+{
+    if (!name || !*name || std::wcschr(name, L'=')) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(EnvironmentLock());
+    const std::string key = WideToUtf8(name);
+    const int result = value ? ::setenv(key.c_str(), WideToUtf8(value).c_str(), 1) : ::unsetenv(key.c_str());
+    if (result != 0) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return result == 0;
+}

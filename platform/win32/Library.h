@@ -1,0 +1,25 @@
+// Shared libraries loaded by path, their exported functions, and the process's environment
+// variables.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+
+using FARPROC = void (*)();
+
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
+
+// Loads the library (UTF-8 path on disk) with its symbols resolved at once; a library loaded
+// already is counted again. Null on failure, with GetLastError ERROR_MOD_NOT_FOUND.
+HMODULE LoadLibraryW(LPCWSTR path);
+// The exported function of that name; null with ERROR_PROC_NOT_FOUND.
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+// Drops one count of the library.
+BOOL FreeLibrary(HMODULE module);
+
+// The value's length in characters without the terminator when it fits `size` (it is copied
+// then), else the size needed with the terminator; 0 with ERROR_ENVVAR_NOT_FOUND when unset.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+// Sets the variable for this process and what it starts later; a null value removes it.
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
