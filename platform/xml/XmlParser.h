@@ -1,0 +1,31 @@
+// Internal: the one safe way text becomes a libxml2 document.
+//
+// No DOCTYPE is accepted (the parse stops at it), nothing external is loaded, no entity is
+// expanded, depth and size are bounded, and undeclared prefixes are errors. The first error
+// becomes the parse-error record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <libxml/tree.h>
+
+#include "platform/xml/XmlParseError.h"
+
+namespace quillon::xml {
+
+class XmlParser {
+public:
+    struct Options {
+        bool text = false;  // wide text converted to UTF-8: any declared encoding is ignored
+        bool preserveWhiteSpace = false;
+        std::wstring url;
+    };
+
+    // A new document the caller frees, or null with error filled. An XML declaration becomes
+    // the processing instruction "xml" at the head of the document; unless white space is
+    // preserved, text nodes of white space only are dropped (xml:space="preserve" keeps them).
+    static xmlDocPtr Parse(std::string_view bytes, const Options& options, XmlParseError& error);
+};
+
+}  // namespace quillon::xml

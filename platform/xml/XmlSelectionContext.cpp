@@ -1,0 +1,186 @@
+#include "platform/xml/XmlSelectionContext.h"
+
+#include <cwctype>
+
+#include <libxml/xpathInternals.h>
+
+#include "platform/xml/XmlNameIndex.h"
+#include "platform/xml/XmlSelectionTranslator.h"
+#include "platform/xml/XmlText.h"
+
+namespace quillon::xml {
+
+namespace {
+
+// A document rarely runs more distinct selections than this; past it the cache starts over.
+constexpr std::size_t kMaxCompiled = 256;
+
+// The XPath prefix bound to the one namespace of a written prefix is this followed by the
+// written prefix.
+const std::string kNativePrefix = "_sel-";
+
+void OnXPathError(void* userData, xmlErrorPtr error)
+{
+    auto* message = static_cast<std::string*>(userData);
+    if (message->empty() && error && error->message) {
+        *message = error->message;
+        while (!message->empty() && std::isspace(static_cast<unsigned char>(message->back()))) message->pop_back();
+    }
+}
+
+[[noreturn]] void BadNamespaces(const std::wstring& text, const wchar_t* why)
+{
+    Fail(E_FAIL, std::wstring(L"Invalid SelectionNamespaces '") + text + L"': " + why);
+}
+
+bool IsNcNameChar(wchar_t c) { return std::iswalnum(c) || c == L'_' || c == L'-' || c == L'.' || c > 0x7F; }
+
+}  // namespace
+
+XmlSelectionContext::~XmlSelectionContext()
+{
+    Forget();
+    if (context_) xmlXPathFreeContext(context_);
+}
+
+void XmlSelectionContext::Forget(Compiled& compiled)
+{
+    for (auto& entry : compiled) xmlXPathFreeCompExpr(entry.second);
+    compiled.clear();
+}
+
+void XmlSelectionContext::Forget()
+{
+    Forget(compiled_);
+    Forget(compiledNative_);
+    nativeGeneration_ = 0;
+    nativePrefixes_.clear();
+}
+
+void XmlSelectionContext::SetNamespaces(const std::wstring& text)
+{
+    std::vector<std::pair<std::string, std::string>> parsed;
+    std::size_t i = 0;
+    auto skipSpace = [&] {
+        while (i < text.size() && std::iswspace(text[i])) ++i;
+    };
+    for (skipSpace(); i < text.size(); skipSpace()) {
+        if (text.compare(i, 5, L"xmlns") != 0) BadNamespaces(text, L"expected xmlns");
+        i += 5;
+        std::wstring prefix;
+        if (i < text.size() && text[i] == L':') {
+            std::size_t start = ++i;
+            while (i < text.size() && IsNcNameChar(text[i])) ++i;
+            prefix = text.substr(start, i - start);
+            if (prefix.empty()) BadNamespaces(text, L"missing prefix");
+        }
+        skipSpace();
+        if (i >= text.size() || text[i] != L'=') BadNamespaces(text, L"expected '='");
+        ++i;
+        skipSpace();
+        if (i >= text.size() || (text[i] != L'\'' && text[i] != L'"')) BadNamespaces(text, L"expected a quoted URI");
+        std::size_t close = text.find(text[i], i + 1);
+        if (close == std::wstring::npos) BadNamespaces(text, L"unterminated URI");
+        std::wstring uri = text.substr(i + 1, close - i - 1);
+        i = close + 1;
+        if (!prefix.empty()) parsed.emplace_back(WideToUtf8(prefix), WideToUtf8(uri));
+    }
+    namespaces_ = std::move(parsed);
+    namespacesText_ = text;
+    Forget();
+    if (context_) {
+        xmlXPathRegisteredNsCleanup(context_);
+        for (const auto& [prefix, uri] : namespaces_) xmlXPathRegisterNs(context_, X(prefix), X(uri));
+    }
+}
+
+void XmlSelectionContext::SetLanguage(const std::wstring& language)
+{
+    if (language != L"XSLPattern" && language != L"XPath")
+        Fail(E_FAIL, L"Invalid SelectionLanguage '" + language + L"': XSLPattern or XPath");
+    bool xpath = language == L"XPath";
+    if (xpath != xpath_) Forget();
+    xpath_ = xpath;
+}
+
+xmlXPathContextPtr XmlSelectionContext::Context()
+{
+    if (!context_) {
+        context_ = xmlXPathNewContext(doc_);
+        if (!context_) Fail(E_OUTOFMEMORY, L"No memory for a selection");
+        context_->userData = &lastError_;
+        context_->error = &OnXPathError;
+        for (const auto& [prefix, uri] : namespaces_) xmlXPathRegisterNs(context_, X(prefix), X(uri));
+    }
+    return context_;
+}
+
+std::string XmlSelectionContext::Translate(const std::wstring& expression, const XmlNameIndex* names)
+{
+    XmlSelectionTranslator::Names rules;
+    rules.declared = [this](const std::string& prefix) {
+        for (const auto& entry : namespaces_)
+            if (entry.first == prefix) return true;
+        return false;
+    };
+    if (names)
+        rules.written = [this, names](const std::string& prefix) -> std::optional<std::string> {
+            std::optional<std::string> uri = names->UniqueUri(prefix);
+            if (!uri || uri->empty()) return uri;
+            std::string bound = kNativePrefix + prefix;
+            if (nativePrefixes_.insert(bound).second) xmlXPathRegisterNs(Context(), X(bound), X(*uri));
+            return bound;
+        };
+    try {
+        return XmlSelectionTranslator::Translate(WideToUtf8(expression), rules);
+    } catch (const XmlSelectionTranslator::SyntaxError& e) {
+        Fail(E_FAIL, L"Invalid selection '" + expression + L"': " + Wide(e.what()) + L" at position " +
+                         std::to_wstring(e.position));
+    }
+}
+
+xmlXPathCompExprPtr XmlSelectionContext::Compile(const std::wstring& expression, const XmlNameIndex* names)
+{
+    if (xpath_) names = nullptr;
+    if (names && names->generation() != nativeGeneration_) {
+        // The native prefixes may stand for other namespaces now.
+        Forget(compiledNative_);
+        for (const std::string& prefix : nativePrefixes_) xmlXPathRegisterNs(Context(), X(prefix), nullptr);
+        nativePrefixes_.clear();
+        nativeGeneration_ = names->generation();
+    }
+    Compiled& cache = names ? compiledNative_ : compiled_;
+    if (auto found = cache.find(expression); found != cache.end()) return found->second;
+    std::string xpath = xpath_ ? WideToUtf8(expression) : Translate(expression, names);
+    lastError_.clear();
+    xmlXPathCompExprPtr compiled = xmlXPathCtxtCompile(Context(), X(xpath));
+    if (!compiled) Fail(E_FAIL, L"Invalid selection '" + expression + L"': " + Wide(lastError_));
+    if (cache.size() >= kMaxCompiled) Forget(cache);
+    cache.emplace(expression, compiled);
+    return compiled;
+}
+
+std::vector<xmlNodePtr> XmlSelectionContext::Select(xmlNodePtr contextNode, const std::wstring& expression,
+                                                    const XmlNameIndex* names)
+{
+    xmlXPathCompExprPtr compiled = Compile(expression, names);
+    xmlXPathContextPtr context = Context();
+    context->node = contextNode;
+    lastError_.clear();
+    xmlXPathObjectPtr result = xmlXPathCompiledEval(compiled, context);
+    if (!result) Fail(E_FAIL, L"Selection '" + expression + L"' failed: " + Wide(lastError_));
+    std::vector<xmlNodePtr> nodes;
+    bool isNodeSet = result->type == XPATH_NODESET;
+    if (isNodeSet && result->nodesetval) {
+        nodes.reserve(result->nodesetval->nodeNr);
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlNodePtr node = result->nodesetval->nodeTab[i];
+            if (node->type != XML_NAMESPACE_DECL) nodes.push_back(node);
+        }
+    }
+    xmlXPathFreeObject(result);
+    if (!isNodeSet) Fail(E_FAIL, L"Selection '" + expression + L"' does not return nodes");
+    return nodes;
+}
+
+}  // namespace quillon::xml
