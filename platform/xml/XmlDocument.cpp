@@ -24,19 +24,20 @@ XmlNode NewLeaf(xmlNodePtr node)
     return Wrap(node);
 }
 
-bool ReadFile(const std::string& path, std::string& bytes)
+enum class FileRead { Read, Unreadable, TooLarge };
+
+FileRead ReadFile(const std::string& path, std::string& bytes)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return FileRead::Unreadable;
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    // One byte over the limit is enough for the parser to report the size.
-    std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(size), kXmlMaxDocumentBytes + 1);
-    bytes.resize(wanted);
+    if (size < 0) return FileRead::Unreadable;
+    if (static_cast<std::size_t>(size) > kXmlMaxDocumentBytes) return FileRead::TooLarge;
+    bytes.resize(static_cast<std::size_t>(size));
     in.seekg(0, std::ios::beg);
-    in.read(bytes.data(), static_cast<std::streamsize>(wanted));
-    return static_cast<std::size_t>(in.gcount()) == wanted;
+    in.read(bytes.data(), size);
+    return in.gcount() == size ? FileRead::Read : FileRead::Unreadable;
 }
 
 // Runs the attached validator; its exceptions count as a failed validation.
@@ -77,20 +78,30 @@ XmlDocument XmlDocument::Create()
 
 namespace {
 
-bool Load(XmlDocument& document, std::string_view bytes, XmlParser::Options options)
+// Empties the document for a new load.
+XmlDocumentState& Reset(XmlDocument& document, const std::wstring& url)
 {
     XmlDocumentState& state = StateOf(document);
     tree::RemoveChildren(DocumentNode(state));
     state.names.Clear();
     state.schemaNamespaces.clear();
-    state.url = options.url;
+    state.url = url;
+    return state;
+}
+
+bool Failed(XmlDocumentState& state, const XmlParseError& error)
+{
+    state.parseError = error;
+    return false;
+}
+
+bool Load(XmlDocument& document, std::string_view bytes, XmlParser::Options options)
+{
+    XmlDocumentState& state = Reset(document, options.url);
     options.preserveWhiteSpace = state.preserveWhiteSpace;
     XmlParseError error;
     xmlDocPtr parsed = XmlParser::Parse(bytes, options, error);
-    if (!parsed) {
-        state.parseError = error;
-        return false;
-    }
+    if (!parsed) return Failed(state, error);
     tree::AdoptParsed(parsed, state);
     xmlFreeDoc(parsed);
     state.parseError = XmlParseError{};
@@ -115,18 +126,16 @@ bool XmlDocument::load(const _bstr_t& path)
     XmlParser::Options options;
     options.url = path.str();
     std::string bytes;
-    if (!ReadFile(Utf8(path), bytes)) {
-        XmlDocumentState& state = StateOf(*this);
-        tree::RemoveChildren(DocumentNode(state));
-        state.schemaNamespaces.clear();
-        state.url = options.url;
-        state.parseError = XmlParseError{};
-        state.parseError.errorCode = XML_E_FILENOTFOUND;
-        state.parseError.reason = L"The file '" + options.url + L"' cannot be read";
-        state.parseError.url = options.url;
-        return false;
+    switch (ReadFile(Utf8(path), bytes)) {
+    case FileRead::Read: return Load(*this, bytes, options);
+    case FileRead::TooLarge: return Failed(Reset(*this, options.url), XmlParser::TooLarge(options.url));
+    case FileRead::Unreadable: break;
     }
-    return Load(*this, bytes, options);
+    XmlParseError error;
+    error.errorCode = XML_E_FILENOTFOUND;
+    error.reason = L"The file '" + options.url + L"' cannot be read";
+    error.url = options.url;
+    return Failed(Reset(*this, options.url), error);
 }
 
 XmlParseError XmlDocument::parseError() const { return StateOf(*this).parseError; }

@@ -137,15 +137,23 @@ void AddDeclaration(xmlDocPtr doc)
 
 }  // namespace
 
+XmlParseError XmlParser::TooLarge(const std::wstring& url)
+{
+    XmlParseError error;
+    error.url = url;
+    error.errorCode = XML_E_LIMITEXCEEDED;
+    error.reason = L"The document is larger than " + std::to_wstring(kXmlMaxDocumentBytes) + L" bytes";
+    return error;
+}
+
 xmlDocPtr XmlParser::Parse(std::string_view bytes, const Options& options, XmlParseError& error)
 {
-    error = XmlParseError{};
-    error.url = options.url;
     if (bytes.size() > kXmlMaxDocumentBytes) {
-        error.errorCode = XML_E_LIMITEXCEEDED;
-        error.reason = L"The document is larger than " + std::to_wstring(kXmlMaxDocumentBytes) + L" bytes";
+        error = TooLarge(options.url);
         return nullptr;
     }
+    error = XmlParseError{};
+    error.url = options.url;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         error.errorCode = E_OUTOFMEMORY;

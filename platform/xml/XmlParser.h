@@ -26,6 +26,8 @@ public:
     // the processing instruction "xml" at the head of the document; unless white space is
     // preserved, text nodes of white space only are dropped (xml:space="preserve" keeps them).
     static xmlDocPtr Parse(std::string_view bytes, const Options& options, XmlParseError& error);
+    // The error of a text larger than kXmlMaxDocumentBytes, for a file refused before reading.
+    static XmlParseError TooLarge(const std::wstring& url);
 };
 
 }  // namespace quillon::xml

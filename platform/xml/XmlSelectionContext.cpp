@@ -124,10 +124,11 @@ std::string XmlSelectionContext::Translate(const std::wstring& expression, const
         return false;
     };
     if (names)
-        rules.written = [this, names](const std::string& prefix) -> std::optional<std::string> {
+        rules.written = [this, names, &rules](const std::string& prefix) -> std::optional<std::string> {
             std::optional<std::string> uri = names->UniqueUri(prefix);
             if (!uri || uri->empty()) return uri;
             std::string bound = kNativePrefix + prefix;
+            if (rules.declared(bound)) return std::nullopt;  // the selection namespaces use the name
             if (nativePrefixes_.insert(bound).second) xmlXPathRegisterNs(Context(), X(bound), X(*uri));
             return bound;
         };

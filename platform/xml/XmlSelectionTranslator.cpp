@@ -233,25 +233,19 @@ private:
 
     std::string Expr() { return Or(); }
 
-    std::string Or()
+    // operand (word operand)*
+    std::string Chain(std::string_view word, Tok kind, std::string (Parser::*operand)())
     {
-        std::string s = And();
-        while (IsOperator("or", Tok::Or)) {
+        std::string s = (this->*operand)();
+        while (IsOperator(word, kind)) {
             Next();
-            s += " or " + And();
+            s += " " + std::string(word) + " ";
+            s += (this->*operand)();
         }
         return s;
     }
-
-    std::string And()
-    {
-        std::string s = Comparison();
-        while (IsOperator("and", Tok::And)) {
-            Next();
-            s += " and " + Comparison();
-        }
-        return s;
-    }
+    std::string Or() { return Chain("or", Tok::Or, &Parser::And); }
+    std::string And() { return Chain("and", Tok::And, &Parser::Comparison); }
 
     std::string Comparison()
     {

@@ -60,6 +60,9 @@ TEST(DocumentLoad, FilesAreDecodedByTheirDeclaredEncoding)
     ASSERT_TRUE(doc.load(latin1.path().c_str())) << doc.parseError().reason;
     EXPECT_EQ(doc.documentElement().getAttribute(L"b").str(), L"\u00e9");
     EXPECT_EQ(doc.documentElement().text(), L"\u00fc");
+    TempFile utf16(std::string("\xFF\xFE<\0a\0>\0\xE9\0<\0/\0a\0>\0", 18));
+    ASSERT_TRUE(doc.load(utf16.path().c_str())) << doc.parseError().reason;
+    EXPECT_EQ(doc.documentElement().text(), L"\u00e9");
 }
 
 TEST(DocumentLoad, TextIgnoresTheDeclaredEncodingAndKeepsNonAsciiText)

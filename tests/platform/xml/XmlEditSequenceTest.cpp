@@ -49,6 +49,22 @@ void ExpectLoadsAgain(const XmlNode& node)
     EXPECT_EQ(Names(loadedRoot), Names(node)) << node.xml();
 }
 
+// In the tree, names may be tested natively by namespace; out of it they are compared as
+// written. Both must select the same nodes.
+void ExpectSameSelectionsInAndOutOfTheTree(const XmlNode& root)
+{
+    static const wchar_t* selections[] = {L".//*", L".//fdt:*", L".//BusInformation", L".//Plain", L".//q:Odd",
+                                          L".//fdt:New", L".//Typed", L".//fdt:DtmDeviceType", L"./*[0]"};
+    XmlNode copy = root.cloneNode(true);
+    for (const wchar_t* selection : selections) {
+        std::wstring inTree;
+        std::wstring outOfTree;
+        for (const XmlNode& n : root.selectNodes(selection)) inTree += n.nodeName() + L"{" + n.namespaceURI() + L"} ";
+        for (const XmlNode& n : copy.selectNodes(selection)) outOfTree += n.nodeName() + L"{" + n.namespaceURI() + L"} ";
+        EXPECT_EQ(inTree, outOfTree) << WideToUtf8(selection);
+    }
+}
+
 class EditSequence {
 public:
     explicit EditSequence(unsigned seed) : random_(seed)
@@ -76,7 +92,10 @@ public:
     void Check()
     {
         for (XmlDocument& doc : documents_)
-            if (doc.documentElement()) ExpectLoadsAgain(doc);
+            if (doc.documentElement()) {
+                ExpectLoadsAgain(doc);
+                ExpectSameSelectionsInAndOutOfTheTree(doc.documentElement());
+            }
         for (const XmlNode& n : handles_) {
             EXPECT_FALSE(n.nodeName().empty());
             if (n.nodeType() == NODE_ELEMENT) ExpectLoadsAgain(n);

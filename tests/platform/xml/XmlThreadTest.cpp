@@ -54,5 +54,5 @@ TEST(XmlThreads, ADocumentHandedToAnotherThreadStaysUsable)
     });
     worker.join();
     EXPECT_EQ(seen, L"changed");
-    EXPECT_EQ(add.ownerDocument().xml().find(L"changed") != std::wstring::npos, true);
+    EXPECT_NE(add.ownerDocument().xml().find(L"changed"), std::wstring::npos);
 }
