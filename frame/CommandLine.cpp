@@ -69,6 +69,17 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) {
               o.noAnswerTimeout = ParseMilliseconds("no-answer-timeout", v);
           }}},
+        {"job-timeout",
+         {true, [](FrameOptions& o, const std::string& v) { o.jobTimeout = ParseMilliseconds("job-timeout", v); }}},
+        {"user-level",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              const auto& levels = UserLevels();
+              if (std::find(levels.begin(), levels.end(), v) == levels.end())
+                  throw UsageError("--user-level takes observer, operator, maintenance or planningEngineer, not '" +
+                                   v + "'");
+              o.userLevel = v;
+          }}},
         {"quiet", {false, [](FrameOptions& o, const std::string&) { o.quiet = true; }}},
     };
     return options;
@@ -81,6 +92,12 @@ const std::vector<std::string>& DialogButtons()
     static const std::vector<std::string> buttons{"buttonOk",    "buttonCancel", "buttonYes",   "buttonNo",
                                                   "buttonAbort", "buttonRetry",  "buttonIgnore"};
     return buttons;
+}
+
+const std::vector<std::string>& UserLevels()
+{
+    static const std::vector<std::string> levels{"observer", "operator", "maintenance", "planningEngineer"};
+    return levels;
 }
 
 FrameOptions ParseCommandLine(const std::vector<std::string>& arguments)
@@ -141,11 +158,14 @@ Options:
   --timeout MS            the longest wait for any answer or event of the DTM (default: 10000)
   --no-answer-timeout MS  how long the channel waits for a device that does not answer
                           (default: 1000)
+  --job-timeout MS        the longest time the whole job may take (default: 300000)
+  --user-level LEVEL      the user the frame reports to the DTM: observer, operator,
+                          maintenance or planningEngineer (default: planningEngineer)
   --quiet                 print only errors
   -h, --help              print this text and exit
 
-Exit status: 0 when every step succeeded, 1 when a step failed (the message names it),
-2 for a command line that cannot be run.
+Exit status: 0 when every step succeeded, 1 when a step failed or the job ran out of time
+(the message names the step), 2 for a command line that cannot be run.
 )";
 }
 

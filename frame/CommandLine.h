@@ -30,11 +30,15 @@ struct FrameOptions {
     bool wireTime = false;
     std::chrono::milliseconds timeout{10000};
     std::chrono::milliseconds noAnswerTimeout{1000};
+    std::chrono::milliseconds jobTimeout{300000};
+    std::string userLevel = "planningEngineer";
     bool quiet = false;
 };
 
 // The buttons a user dialog may be answered with.
 const std::vector<std::string>& DialogButtons();
+// The user levels of the frame's user information.
+const std::vector<std::string>& UserLevels();
 
 // Options of "--name value" or "--name=value" form; UsageError for anything else.
 FrameOptions ParseCommandLine(const std::vector<std::string>& arguments);

@@ -27,7 +27,8 @@ TEST(CommandLine, EveryOptionIsTaken)
                                              "Other.DTM", "--tag", "T-9", "--project", "p.qfp", "--schemas", "/s",
                                              "--fdt", "1.2", "--answer", "buttonYes", "--answer=buttonCancel",
                                              "--ask", "--address", "15", "--wire-time", "--timeout", "250",
-                                             "--no-answer-timeout=40", "--quiet", "-h"});
+                                             "--no-answer-timeout=40", "--job-timeout", "9000", "--user-level",
+                                             "observer", "--quiet", "-h"});
     EXPECT_EQ(o.registerLibrary, "/x/libQuillon.so");
     EXPECT_EQ(o.registryFile, "/tmp/r.reg");
     EXPECT_EQ(o.progId, "Other.DTM");
@@ -41,6 +42,8 @@ TEST(CommandLine, EveryOptionIsTaken)
     EXPECT_TRUE(o.wireTime);
     EXPECT_EQ(o.timeout, 250ms);
     EXPECT_EQ(o.noAnswerTimeout, 40ms);
+    EXPECT_EQ(o.jobTimeout, 9000ms);
+    EXPECT_EQ(o.userLevel, "observer");
     EXPECT_TRUE(o.quiet);
     EXPECT_TRUE(o.help);
 }
@@ -63,6 +66,7 @@ const BadLine kBadLines[] = {
     {{"--timeout", "10s"}, "--timeout takes a number"},
     {{"--timeout", ""}, "--timeout takes a number"},
     {{"--no-answer-timeout", "99999999999999999999"}, "takes a number"},
+    {{"--user-level", "admin"}, "--user-level takes observer"},
 };
 
 TEST(CommandLine, WrongLinesAreRefusedWithAReason)
@@ -82,7 +86,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     const std::string help = frame::UsageText();
     for (const char* option : {"--register", "--registry", "--progid", "--tag", "--project", "--schemas", "--fdt",
                                "--answer", "--ask", "--address", "--wire-time", "--timeout", "--no-answer-timeout",
-                               "--quiet", "--help", "Exit status"})
+                               "--job-timeout", "--user-level", "--quiet", "--help", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

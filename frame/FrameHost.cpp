@@ -1,0 +1,65 @@
+#include "frame/FrameHost.h"
+
+#include <algorithm>
+
+#include "frame/FrameError.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Guid.h"
+
+namespace frame {
+
+namespace {
+
+template <class T, class I, class... Args>
+ComPtr<T> Make(Args&&... args)
+{
+    ComPtr<I> created;
+    ThrowIfFailed(T::CreateInstance(&created, std::forward<Args>(args)...), "cannot create the frame's objects");
+    return ComPtr<T>(static_cast<T*>(created.get()));
+}
+
+}  // namespace
+
+FrameHost::FrameHost(Settings settings, std::shared_ptr<sim::QuillonDevice> device)
+    : settings_(std::move(settings)), device_(std::move(device))
+{
+    container_ = Make<FrameContainer, IFdtContainer>(settings_.schemaFolder);
+    channel_ = Make<HartChannel, IFdtCommunication>(device_, settings_.channel);
+}
+
+FrameHost::~FrameHost()
+{
+    if (channel_) channel_->Close();
+}
+
+std::unique_ptr<DtmSession> FrameHost::Create(const CLSID& classId, const std::wstring& systemTag)
+{
+    ComPtr<IDtm> dtm;
+    ThrowIfFailed(CoCreateInstance(classId, dtm), "cannot create the DTM object " + WideToUtf8(GuidToString(classId)));
+    return std::make_unique<DtmSession>(dtm, systemTag, classId, container_, settings_.timeout);
+}
+
+std::size_t FrameHost::ServeSaveRequests(Project& project, const std::vector<DtmSession*>& sessions)
+{
+    std::size_t saved = 0;
+    for (const std::wstring& tag : container_->TakeSaveRequests()) {
+        auto it = std::find_if(sessions.begin(), sessions.end(),
+                               [&](const DtmSession* s) { return s && s->SystemTag() == tag && s->CanSave(); });
+        if (it == sessions.end()) continue;
+        project.Put({tag, (*it)->ClassId(), (*it)->Save()});
+        ++saved;
+    }
+    return saved;
+}
+
+CLSID ClassOf(const std::wstring& progId)
+{
+    CLSID classId{};
+    if (FAILED(CLSIDFromProgID(progId.c_str(), &classId)))
+        throw FrameError("the DTM class " + WideToUtf8(progId) + " is not registered in the class registry " +
+                         quillon::com::registry::Location() + " (--register LIBRARY registers a DTM library)");
+    return classId;
+}
+
+}  // namespace frame
