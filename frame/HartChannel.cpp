@@ -52,7 +52,7 @@ std::wstring NewReference()
 {
     GUID guid{};
     CoCreateGuid(&guid);
-    return GuidToString(guid);
+    return GuidToRegistryString(guid);
 }
 
 // The sink method an answer goes to.
@@ -72,8 +72,8 @@ struct Job {
     std::wstring reference;  // the connection; empty for connects
     DWORD sink = 0;          // connects: the sink registered with the request
     HartRequest request;
-    SinkMethod method = SinkMethod::Transaction;  // answers
-    std::wstring document;                        // answers
+    SinkMethod method = SinkMethod::Transaction;  // answers: the sink method
+    std::wstring problem;                         // answers: what is wrong with the request
     bool held = false;                            // kept back until the sequence starts
 };
 
@@ -138,7 +138,8 @@ private:
     bool WaitFor(std::chrono::microseconds time, const std::wstring& reference);
     void Deliver(DWORD sink, SinkMethod method, const std::wstring& invokeId, const std::wstring& document,
                  bool error);
-    DWORD SinkOf(const std::wstring& reference);
+    // The sink and the tag of a connection; no sink (0) when it is gone.
+    std::pair<DWORD, std::wstring> SinkOf(const std::wstring& reference);
     void Revoke(DWORD sink);
     void Queue(Job job, bool first = false);
     HRESULT Taken(VARIANT_BOOL* result, bool taken);
@@ -245,7 +246,7 @@ HRESULT HartChannel::Core::Connect(IFdtCommunicationEvents* events, const std::w
     } catch (const FrameError& e) {
         job.kind = Job::Kind::Answer;
         job.method = SinkMethod::Connect;
-        job.document = CommunicationErrorDocument(CommunicationErrorKind::DtmSpecific, L"", Utf8ToWide(e.what()));
+        job.problem = Utf8ToWide(e.what());
     }
     Queue(std::move(job));
     return Taken(result, true);
@@ -266,7 +267,7 @@ HRESULT HartChannel::Core::Request(HartRequestKind kind, const std::wstring& inv
         job.reference = FindCommunicationReference(request);
         job.kind = Job::Kind::Answer;
         job.method = kind == HartRequestKind::Disconnect ? SinkMethod::Disconnect : SinkMethod::Transaction;
-        job.document = CommunicationErrorDocument(CommunicationErrorKind::DtmSpecific, L"", Utf8ToWide(e.what()));
+        job.problem = Utf8ToWide(e.what());
     }
     {
         Locked locked(lock_);
@@ -445,32 +446,32 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
     }
     std::chrono::microseconds wait = answer.delay;
     if (settings_.wireTime) wait += wire_.TransactionTime(request.command, request.data.size(), answer.data.size());
-    std::wstring document;
-    bool error = true;
+    if (answer.kind == sim::AnswerKind::NoAnswer) wait = std::max<std::chrono::microseconds>(wait, settings_.noAnswerTimeout);
+    if (!WaitFor(wait, job.reference)) return;
+    const auto [sink, tag] = SinkOf(job.reference);
     switch (answer.kind) {
     case sim::AnswerKind::NoAnswer:
-        wait = std::max<std::chrono::microseconds>(wait, settings_.noAnswerTimeout);
-        document = CommunicationErrorDocument(CommunicationErrorKind::Timeout, L"",
-                                              L"the device did not answer command " +
-                                                  std::to_wstring(request.command));
+        Deliver(sink, SinkMethod::Transaction, job.invokeId,
+                CommunicationErrorDocument(CommunicationErrorKind::Timeout, tag,
+                                           L"the device did not answer command " + std::to_wstring(request.command)),
+                true);
         break;
     case sim::AnswerKind::CommunicationError:
-        document = CommunicationErrorDocument(CommunicationErrorKind::NoConnection, L"",
-                                              L"the link to the device failed");
+        Deliver(sink, SinkMethod::Transaction, job.invokeId,
+                CommunicationErrorDocument(CommunicationErrorKind::NoConnection, tag, L"the link to the device failed"),
+                true);
         break;
     case sim::AnswerKind::Response:
-        document = DataExchangeResponseDocument(job.reference, answer);
-        error = false;
+        Deliver(sink, SinkMethod::Transaction, job.invokeId, DataExchangeResponseDocument(job.reference, answer), false);
         break;
     }
-    if (!WaitFor(wait, job.reference)) return;
-    Deliver(SinkOf(job.reference), SinkMethod::Transaction, job.invokeId, document, error);
 }
 
 void HartChannel::Core::ProcessAnswer(const Job& job)
 {
-    const DWORD sink = job.sink ? job.sink : SinkOf(job.reference);
-    Deliver(sink, job.method, job.invokeId, job.document, true);
+    const auto [sink, tag] = job.sink ? std::pair<DWORD, std::wstring>{job.sink, L""} : SinkOf(job.reference);
+    Deliver(sink, job.method, job.invokeId,
+            CommunicationErrorDocument(CommunicationErrorKind::DtmSpecific, tag, job.problem), true);
     if (job.sink) Revoke(job.sink);
 }
 
@@ -505,11 +506,12 @@ bool HartChannel::Core::WaitFor(std::chrono::microseconds time, const std::wstri
     }
 }
 
-DWORD HartChannel::Core::SinkOf(const std::wstring& reference)
+std::pair<DWORD, std::wstring> HartChannel::Core::SinkOf(const std::wstring& reference)
 {
     Locked locked(lock_);
     auto it = connections_.find(reference);
-    return it == connections_.end() ? 0 : it->second.sink;
+    if (it == connections_.end()) return {0, {}};
+    return {it->second.sink, it->second.tag};
 }
 
 void HartChannel::Core::Revoke(DWORD sink)

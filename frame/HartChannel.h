@@ -24,7 +24,7 @@
 #include "platform/fdt/IFdtCommunication.h"
 #include "sim/QuillonDevice.h"
 
-class XdrSchemaCache;
+class XmlSchemaCache;
 
 namespace frame {
 
@@ -39,7 +39,7 @@ public:
         // FDT 1.2.1 channels answer a connect with OnConnectResponse2 where the sink offers it.
         bool fdt121 = true;
         // Requests are validated against these schemas; none: only read.
-        std::shared_ptr<const XdrSchemaCache> schemas;
+        std::shared_ptr<XmlSchemaCache> schemas;
     };
 
     struct Statistics {

@@ -18,7 +18,7 @@
 
 #include "sim/Answer.h"
 
-class XdrSchemaCache;
+class XmlSchemaCache;
 
 namespace frame {
 
@@ -43,7 +43,7 @@ struct HartRequest {
 // Reads a request of the expected kind. With schemas the document is first validated against the
 // schema it names. FrameError saying what is wrong for a text that is not such a request.
 HartRequest ReadHartRequest(const std::wstring& document, HartRequestKind expected,
-                            const std::shared_ptr<const XdrSchemaCache>& schemas);
+                            const std::shared_ptr<XmlSchemaCache>& schemas);
 // The communicationReference a document names anywhere, read without any other check; empty when
 // it names none or is not XML. Lets the channel answer a request it could not read.
 std::wstring FindCommunicationReference(const std::wstring& document);

@@ -1,0 +1,174 @@
+#include "frame/FdtDocuments.h"
+
+#include "frame/FrameError.h"
+#include "platform/com/ComError.h"
+#include "platform/xml/Xml.h"
+
+namespace frame {
+
+namespace {
+
+constexpr wchar_t kNamespaces[] =
+    L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml' xmlns:dtmInfo='x-schema:DTMInformationSchema.xml' "
+    L"xmlns:func='x-schema:DTMFunctionsSchema.xml' xmlns:msg='x-schema:FDTUserMessageSchema.xml'";
+
+std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
+
+XmlDocument Load(const std::wstring& text, const char* what)
+{
+    XmlDocument document = XmlDocument::Create();
+    document.setValidateOnParse(false);
+    if (!document.loadXML(_bstr_t(text)))
+        throw FrameError(std::string(what) + " is not XML (" + Narrow(document.parseError().reason) + ")");
+    document.setProperty(L"SelectionNamespaces", _variant_t(kNamespaces));
+    return document;
+}
+
+std::wstring Value(const XmlNode& node, const wchar_t* selection)
+{
+    XmlNode found = node ? node.selectSingleNode(selection) : XmlNode();
+    return found ? found.text() : std::wstring();
+}
+
+// "name version by vendor", leaving out what is not known.
+std::string Described(const XmlNode& versionInformation)
+{
+    std::wstring text = Value(versionInformation, L"@name");
+    if (std::wstring version = Value(versionInformation, L"@version"); !version.empty()) text += L" " + version;
+    if (std::wstring vendor = Value(versionInformation, L"@vendor"); !vendor.empty()) text += L" by " + vendor;
+    return text.empty() ? "(no version information)" : Narrow(text);
+}
+
+std::wstring Document(const wchar_t* root, const wchar_t* attribute, const std::wstring& value)
+{
+    XmlDocument document = XmlDocument::Create();
+    document.loadXML(_bstr_t(std::wstring(L"<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:") + root + L"\"/>"));
+    document.documentElement().setAttribute(attribute, _variant_t(value.c_str()));
+    return document.xml();
+}
+
+void DescribeGroup(const XmlNode& group, int depth, std::vector<std::string>& lines)
+{
+    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    for (XmlNode child = group.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT) continue;
+        const std::wstring kind = child.baseName();
+        std::wstring label = Value(child, L"@label");
+        if (label.empty()) label = Value(child, L"@fdt:name");
+        if (kind == L"Functions" || kind == L"StandardFunctions") {
+            lines.push_back(indent + Narrow(label.empty() ? L"(group)" : label) + ":");
+            DescribeGroup(child, depth + 1, lines);
+        } else if (kind == L"Function" || kind == L"StandardFunction") {
+            std::string line = indent + Narrow(label.empty() ? L"(function)" : label);
+            if (std::wstring id = Value(child, L"@functionId"); !id.empty()) line += " [" + Narrow(id) + "]";
+            if (kind == L"StandardFunction") line += " (standard)";
+            if (Value(child, L"func:Status/@enabled") == L"0" || Value(child, L"func:Status/@enabled") == L"false")
+                line += " (disabled)";
+            lines.push_back(line);
+        }
+    }
+}
+
+// Runs a reading or writing step; errors of the DOM become FrameErrors naming the document.
+template <class Step>
+auto Guarded(const char* what, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const _com_error& e) {
+        throw FrameError(std::string(what) + " cannot be read (" + e.Description().utf8() + ")");
+    }
+}
+
+XmlNode UserMessageElement(const XmlDocument& document)
+{
+    XmlNode message = document.selectSingleNode(L"//msg:FDTUserMessage");
+    if (!message) throw FrameError("the dialog request holds no FDTUserMessage");
+    return message;
+}
+
+}  // namespace
+
+std::wstring UserInformationDocument(const std::wstring& userLevel)
+{
+    XmlDocument document = Load(Document(L"FDTUserInformationSchema.xml", L"userLevel", userLevel), "");
+    document.documentElement().setAttribute(L"administrator", _variant_t(L"0"));
+    document.documentElement().setAttribute(L"oemService", _variant_t(L"0"));
+    return document.xml();
+}
+
+std::wstring OperationPhaseDocument(const std::wstring& phase)
+{
+    return Document(L"FDTOperationPhaseSchema.xml", L"operationPhase", phase);
+}
+
+std::wstring FirstDeviceType(const std::wstring& information)
+{
+    return Guarded("the DTM information", [&] {
+        XmlDocument document = Load(information, "the DTM information");
+        XmlNode deviceType = document.selectSingleNode(L"//fdt:DtmDeviceType");
+        if (!deviceType) throw FrameError("the DTM information lists no device type");
+        return deviceType.xml();
+    });
+}
+
+std::vector<std::string> DescribeInformation(const std::wstring& information)
+{
+    return Guarded("the DTM information", [&] {
+        std::vector<std::string> lines;
+        XmlDocument document = Load(information, "the DTM information");
+        XmlNode info = document.selectSingleNode(L"//dtmInfo:DtmInfo");
+        lines.push_back("DTM: " + Described(info ? info.selectSingleNode(L"fdt:VersionInformation") : XmlNode()));
+        if (XmlNode fdt = document.selectSingleNode(L"//dtmInfo:FDTVersion")) {
+            lines.push_back("FDT version: " + Narrow(Value(fdt, L"@major")) + "." + Narrow(Value(fdt, L"@minor")) + "." +
+                            Narrow(Value(fdt, L"@release")) + "." + Narrow(Value(fdt, L"@build")));
+        }
+        XmlNodeList types = document.selectNodes(L"//fdt:DtmDeviceType");
+        for (long i = 0; i < types.length(); ++i) {
+            XmlNode type = types.item(i);
+            std::string line = "device type: " + Described(type.selectSingleNode(L"fdt:VersionInformation"));
+            XmlNodeList buses = type.selectNodes(L"fdt:BusCategories/fdt:BusCategory");
+            for (long b = 0; b < buses.length(); ++b) {
+                std::wstring bus = Value(buses.item(b), L"@busCategoryName");
+                if (bus.empty()) bus = Value(buses.item(b), L"@busCategory");
+                line += (b == 0 ? ", protocols: " : ", ") + Narrow(bus);
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    });
+}
+
+std::vector<std::string> DescribeFunctions(const std::wstring& functions)
+{
+    return Guarded("the function list", [&] {
+        std::vector<std::string> lines;
+        DescribeGroup(Load(functions, "the function list").documentElement(), 0, lines);
+        if (lines.empty()) lines.push_back("(no functions)");
+        return lines;
+    });
+}
+
+UserMessage ReadUserMessage(const std::wstring& request)
+{
+    return Guarded("the dialog request", [&] {
+        XmlDocument document = Load(request, "the dialog request");
+        XmlNode message = UserMessageElement(document);
+        UserMessage read{Value(message, L"@messageType"), Value(message, L"@messageButtons"),
+                         Value(message, L"@messageDefault"), Value(message, L"@title"), {}};
+        XmlNodeList lines = message.selectNodes(L"msg:TextLine/@fdt:string");
+        for (long i = 0; i < lines.length(); ++i) read.lines.push_back(lines.item(i).text());
+        return read;
+    });
+}
+
+std::wstring AnswerUserMessage(const std::wstring& request, const std::wstring& button)
+{
+    return Guarded("the dialog request", [&] {
+        XmlDocument document = Load(request, "the dialog request");
+        UserMessageElement(document).setAttribute(L"resultMessage", _variant_t(button.c_str()));
+        return document.xml();
+    });
+}
+
+}  // namespace frame

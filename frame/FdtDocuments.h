@@ -1,0 +1,33 @@
+// The FDT documents the frame itself reads and writes around a DTM: user information, operation
+// phase, the DTM information and function list it shows, the device type it offers to a new DTM,
+// and the user-message dialogs it answers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/UserDialogs.h"
+
+namespace frame {
+
+// FDTUserInformation: the user's level ("observer", "operator", "maintenance", "planningEngineer")
+// without administrator or manufacturer-service rights.
+std::wstring UserInformationDocument(const std::wstring& userLevel);
+// FDTOperationPhase: "engineering", "commissioning", "runtime", "service" or "notSupported".
+std::wstring OperationPhaseDocument(const std::wstring& phase);
+
+// The first fdt:DtmDeviceType of a DTM information document, as text that carries the declaration
+// of every namespace it uses. FrameError when the document does not parse or lists none.
+std::wstring FirstDeviceType(const std::wstring& information);
+// Lines for the user: the DTM's name, vendor, version and FDT version, and each device type with
+// its protocols.
+std::vector<std::string> DescribeInformation(const std::wstring& information);
+// Lines for the user: the function tree, one line per group or function, indented by depth.
+std::vector<std::string> DescribeFunctions(const std::wstring& functions);
+
+// The question of an FDTUserMessage request; FrameError for a text that is not one.
+UserMessage ReadUserMessage(const std::wstring& request);
+// The request with the pressed button in its resultMessage.
+std::wstring AnswerUserMessage(const std::wstring& request, const std::wstring& button);
+
+}  // namespace frame

@@ -1,0 +1,246 @@
+#include "frame/HartDocuments.h"
+
+#include <charconv>
+
+#include "frame/FrameError.h"
+#include "frame/HexText.h"
+#include "platform/com/ComError.h"
+#include "platform/xml/Xml.h"
+
+namespace frame {
+
+namespace {
+
+constexpr wchar_t kHartNamespace[] = L"x-schema:FDTHARTCommunicationSchema.xml";
+constexpr wchar_t kSelectionNamespaces[] =
+    L"xmlns:hart='x-schema:FDTHARTCommunicationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'";
+constexpr wchar_t kAnswerTemplate[] =
+    L"<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" "
+    L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"/>";
+
+std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
+
+XmlDocument Parse(const std::wstring& text, const std::shared_ptr<XmlSchemaCache>& schemas)
+{
+    XmlDocument document = XmlDocument::Create();
+    document.setValidateOnParse(schemas != nullptr);
+    if (schemas) document.setSchemas(schemas);
+    if (!document.loadXML(_bstr_t(text))) {
+        const XmlParseError error = document.parseError();
+        throw FrameError("the request is not a valid FDT HART communication document (" + Narrow(error.reason) + ")");
+    }
+    document.setProperty(L"SelectionNamespaces", _variant_t(kSelectionNamespaces));
+    return document;
+}
+
+// The value of an attribute selected from the node; none when absent.
+std::optional<std::wstring> Attribute(const XmlNode& node, const wchar_t* selection)
+{
+    XmlNode attribute = node.selectSingleNode(selection);
+    if (!attribute) return std::nullopt;
+    return attribute.text();
+}
+
+std::wstring Required(const XmlNode& node, const wchar_t* selection, const wchar_t* element)
+{
+    std::optional<std::wstring> value = Attribute(node, selection);
+    if (!value || value->empty())
+        throw FrameError("the " + Narrow(element) + " has no " + Narrow(selection + 1));
+    return *value;
+}
+
+int Number(const std::wstring& text, int maximum, const char* what)
+{
+    const std::string digits = Narrow(text);
+    int value = -1;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || value < 0 || value > maximum)
+        throw FrameError(std::string(what) + " '" + digits + "' is not a number from 0 to " + std::to_string(maximum));
+    return value;
+}
+
+XmlNode RequestElement(const XmlDocument& document, HartRequestKind expected)
+{
+    XmlNode root = document.documentElement();
+    if (!root || root.baseName() != L"FDT" || root.namespaceURI() != kHartNamespace)
+        throw FrameError("the request is not an FDT HART communication document");
+    for (XmlNode child = root.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT) continue;
+        if (child.baseName() != frame::RequestElement(expected) || child.namespaceURI() != kHartNamespace)
+            throw FrameError("the document holds a " + Narrow(child.baseName()) + ", not a " +
+                             Narrow(frame::RequestElement(expected)));
+        return child;
+    }
+    throw FrameError("the document holds no " + Narrow(frame::RequestElement(expected)));
+}
+
+void ReadData(const XmlNode& element, HartRequest& request)
+{
+    XmlNodeList data = element.selectNodes(L"fdt:CommunicationData");
+    if (data.length() > 1) throw FrameError("the DataExchangeRequest has more than one CommunicationData");
+    if (data.length() == 0) return;
+    std::optional<sim::Bytes> bytes = FromHexText(Required(data.item(0), L"@byteArray", L"CommunicationData"));
+    if (!bytes) throw FrameError("the byteArray of the request is not hexadecimal");
+    if (bytes->size() > 255) throw FrameError("the request carries more than 255 data bytes");
+    request.data = std::move(*bytes);
+}
+
+XmlDocument AnswerDocument()
+{
+    XmlDocument document = XmlDocument::Create();
+    document.loadXML(_bstr_t(kAnswerTemplate));
+    return document;
+}
+
+XmlNode AddElement(XmlDocument& document, XmlNode parent, const wchar_t* name)
+{
+    const std::wstring qualified = name;
+    const bool fdt = qualified.rfind(L"fdt:", 0) == 0;
+    XmlNode element = document.createNode(NODE_ELEMENT, _bstr_t(name),
+                                          _bstr_t(fdt ? L"x-schema:FDTDataTypesSchema.xml" : kHartNamespace));
+    return parent.appendChild(element);
+}
+
+std::wstring Text(const XmlDocument& document) { return document.xml(); }
+
+}  // namespace
+
+const wchar_t* RequestElement(HartRequestKind kind)
+{
+    switch (kind) {
+    case HartRequestKind::Connect: return L"ConnectRequest";
+    case HartRequestKind::Disconnect: return L"DisconnectRequest";
+    case HartRequestKind::DataExchange: return L"DataExchangeRequest";
+    case HartRequestKind::Abort: return L"Abort";
+    case HartRequestKind::SequenceBegin: return L"SequenceBegin";
+    case HartRequestKind::SequenceStart: return L"SequenceStart";
+    case HartRequestKind::SequenceEnd: return L"SequenceEnd";
+    }
+    return L"?";
+}
+
+HartRequest ReadHartRequest(const std::wstring& document, HartRequestKind expected,
+                            const std::shared_ptr<XmlSchemaCache>& schemas)
+{
+    try {
+        XmlDocument parsed = Parse(document, schemas);
+        XmlNode element = RequestElement(parsed, expected);
+        const wchar_t* name = frame::RequestElement(expected);
+        HartRequest request;
+        request.kind = expected;
+        if (expected == HartRequestKind::Connect) {
+            request.tag = Attribute(element, L"@fdt:tag").value_or(L"");
+            request.systemTag = Attribute(element, L"@fdt:systemTag").value_or(L"");
+            XmlNode address = element.selectSingleNode(L"hart:ShortAddress");
+            if (!address) throw FrameError("the ConnectRequest has no ShortAddress");
+            request.shortAddress = Number(Required(address, L"@shortAddress", L"ShortAddress"), 255, "the short address");
+            return request;
+        }
+        request.communicationReference = Required(element, L"@communicationReference", name);
+        if (expected == HartRequestKind::DataExchange) {
+            request.command = static_cast<std::uint8_t>(
+                Number(Required(element, L"@commandNumber", name), 255, "the command number"));
+            ReadData(element, request);
+        }
+        return request;
+    } catch (const _com_error& e) {
+        throw FrameError("the request cannot be read (" + e.Description().utf8() + ")");
+    }
+}
+
+std::wstring FindCommunicationReference(const std::wstring& document)
+{
+    try {
+        XmlDocument parsed = XmlDocument::Create();
+        parsed.setValidateOnParse(false);
+        if (!parsed.loadXML(_bstr_t(document))) return {};
+        XmlNode reference = parsed.selectSingleNode(L"//@communicationReference");
+        return reference ? reference.text() : std::wstring();
+    } catch (const _com_error&) {
+        return {};
+    }
+}
+
+const wchar_t* CommunicationErrorName(CommunicationErrorKind kind)
+{
+    switch (kind) {
+    case CommunicationErrorKind::Abort: return L"abort";
+    case CommunicationErrorKind::NoConnection: return L"noConnection";
+    case CommunicationErrorKind::InvalidCommunicationReference: return L"invalidCommunicationReference";
+    case CommunicationErrorKind::NotSupportedFeature: return L"notSupportedFeature";
+    case CommunicationErrorKind::Busy: return L"busy";
+    case CommunicationErrorKind::Timeout: return L"timeout";
+    case CommunicationErrorKind::DtmSpecific: return L"dtmSpecific";
+    case CommunicationErrorKind::UnknownError: return L"unknownError";
+    }
+    return L"unknownError";
+}
+
+std::wstring ConnectResponseDocument(const std::wstring& reference, const std::wstring& tag, int shortAddress)
+{
+    XmlDocument document = AnswerDocument();
+    XmlNode response = AddElement(document, document.documentElement(), L"ConnectResponse");
+    response.setAttribute(L"fdt:tag", _variant_t(tag.c_str()));
+    response.setAttribute(L"communicationReference", _variant_t(reference.c_str()));
+    AddElement(document, response, L"ShortAddress").setAttribute(L"shortAddress", _variant_t(std::to_wstring(shortAddress).c_str()));
+    return Text(document);
+}
+
+std::wstring DisconnectResponseDocument(const std::wstring& reference)
+{
+    XmlDocument document = AnswerDocument();
+    AddElement(document, document.documentElement(), L"DisconnectResponse")
+        .setAttribute(L"communicationReference", _variant_t(reference.c_str()));
+    return Text(document);
+}
+
+std::wstring DataExchangeResponseDocument(const std::wstring& reference, const sim::Answer& answer)
+{
+    XmlDocument document = AnswerDocument();
+    XmlNode response = AddElement(document, document.documentElement(), L"DataExchangeResponse");
+    response.setAttribute(L"commandNumber", _variant_t(std::to_wstring(answer.command).c_str()));
+    response.setAttribute(L"communicationReference", _variant_t(reference.c_str()));
+    XmlNode status = AddElement(document, response, L"Status");
+    status.setAttribute(L"deviceStatus", _variant_t(std::to_wstring(answer.deviceStatus).c_str()));
+    AddElement(document, status, answer.IsCommunicationStatus() ? L"CommunicationStatus" : L"CommandResponse")
+        .setAttribute(L"value", _variant_t(std::to_wstring(answer.status).c_str()));
+    if (!answer.data.empty())
+        AddElement(document, response, L"fdt:CommunicationData")
+            .setAttribute(L"byteArray", _variant_t(ToHexText(answer.data).c_str()));
+    return Text(document);
+}
+
+std::wstring CommunicationErrorDocument(CommunicationErrorKind kind, const std::wstring& tag,
+                                        const std::wstring& descriptor)
+{
+    XmlDocument document = AnswerDocument();
+    XmlNode error = AddElement(document, document.documentElement(), L"fdt:CommunicationError");
+    error.setAttribute(L"communicationError", _variant_t(CommunicationErrorName(kind)));
+    error.setAttribute(L"tag", _variant_t(tag.c_str()));
+    if (!descriptor.empty()) error.setAttribute(L"descriptor", _variant_t(descriptor.c_str()));
+    return Text(document);
+}
+
+std::wstring ParentVersionDocument(int major, int minor, int release, int build)
+{
+    XmlDocument document = XmlDocument::Create();
+    document.loadXML(_bstr_t(L"<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:FDTConnectResponseSchema.xml\" "
+                             L"xmlns:dtmInfo=\"x-schema:DTMInformationSchema.xml\"><ParentVersion>"
+                             L"<dtmInfo:FDTVersion major=\"\" minor=\"\" release=\"\" build=\"\"/></ParentVersion></FDT>"));
+    document.setProperty(L"SelectionNamespaces", _variant_t(L"xmlns:dtmInfo='x-schema:DTMInformationSchema.xml'"));
+    XmlNode version = document.selectSingleNode(L"//dtmInfo:FDTVersion");
+    version.setAttribute(L"major", _variant_t(std::to_wstring(major).c_str()));
+    version.setAttribute(L"minor", _variant_t(std::to_wstring(minor).c_str()));
+    version.setAttribute(L"release", _variant_t(std::to_wstring(release).c_str()));
+    version.setAttribute(L"build", _variant_t(std::to_wstring(build).c_str()));
+    return Text(document);
+}
+
+std::wstring SupportedProtocolsDocument()
+{
+    return L"<?xml version=\"1.0\"?>\r\n<FDT xmlns=\"x-schema:DTMProtocolsSchema.xml\" "
+           L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:BusCategories><fdt:BusCategory "
+           L"busCategory=\"036D1498-387B-11D4-86E1-00E0987270B9\" busCategoryName=\"HART\"/></fdt:BusCategories></FDT>\r\n";
+}
+
+}  // namespace frame
