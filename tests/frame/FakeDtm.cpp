@@ -71,8 +71,27 @@ HRESULT FakeDtm::Environment(BSTR systemTag, IFdtContainer* container, VARIANT_B
     return Answer("Environment", result);
 }
 
-HRESULT FakeDtm::InitNew(BSTR, VARIANT_BOOL* result) { return Answer("InitNew", result); }
-HRESULT FakeDtm::Config(BSTR, VARIANT_BOOL* result) { return Answer("Config", result); }
+HRESULT FakeDtm::InitNew(BSTR, VARIANT_BOOL* result)
+{
+    if (loaded) refuse["InitNew"] = L"";
+    return Answer("InitNew", result);
+}
+HRESULT FakeDtm::Config(BSTR, VARIANT_BOOL* result)
+{
+    ComPtr<IFdtDialog> dialog;
+    if (!askOnConfig.empty() && container_ && SUCCEEDED(container_.As(dialog))) {
+        _bstr_t answer;
+        if (SUCCEEDED(dialog->UserDialog(_bstr_t(systemTag_), _bstr_t(askOnConfig), answer.GetAddress()))) {
+            // The pressed button goes into the data set, so that a saved project shows it.
+            const std::wstring text = answer.str();
+            const std::size_t at = text.find(L"resultMessage=\"");
+            dialogAnswer = at == std::wstring::npos ? L"" : text.substr(at + 15, text.find(L'"', at + 15) - at - 15);
+            const std::string bytes = "|" + WideToUtf8(dialogAnswer);
+            stream.insert(stream.end(), bytes.begin(), bytes.end());
+        }
+    }
+    return Answer("Config", result);
+}
 HRESULT FakeDtm::SetCommunication(IFdtCommunication*, VARIANT_BOOL* result)
 {
     return Answer("SetCommunication", result);
@@ -131,6 +150,7 @@ HRESULT FakeDtm::Load(IStream* stream)
     calls.push_back("Load");
     if (auto it = fail.find("Load"); it != fail.end()) return it->second;
     this->stream = frame::ReadToEnd(stream, 1 << 20);
+    loaded = true;
     return S_OK;
 }
 

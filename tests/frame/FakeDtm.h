@@ -26,6 +26,11 @@ public:
     bool signalsRelease = true;
     frame::ByteVector stream{0x51, 0x55, 0x49};
     std::wstring information = L"<FDT/>";
+    // A user message the DTM shows the frame during IDtm::Config; the frame's answer is kept.
+    std::wstring askOnConfig;
+    std::wstring dialogAnswer;
+    // A stored DTM (Load) refuses IDtm::InitNew, as the state machine does.
+    bool loaded = false;
 
     // IDtm
     HRESULT Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result) override;

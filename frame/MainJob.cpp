@@ -1,0 +1,270 @@
+#include "frame/MainJob.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "frame/ConsoleReport.h"
+#include "frame/FdtDocuments.h"
+#include "frame/FrameError.h"
+#include "frame/FrameHost.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Module.h"
+#include "platform/win32/Library.h"
+#include "platform/win32/Win32.h"
+
+namespace frame {
+
+namespace {
+
+std::wstring Wide(const std::string& text) { return Utf8ToWide(text); }
+
+std::string Environment(const wchar_t* name)
+{
+    wchar_t buffer[4096];
+    const DWORD length = GetEnvironmentVariableW(name, buffer, 4096);
+    return length > 0 && length < 4096 ? WideToUtf8(buffer) : std::string();
+}
+
+bool IsFolder(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+}
+
+// The calling thread as a single-threaded apartment for the job's life.
+class Apartment {
+public:
+    Apartment()
+    {
+        if (FAILED(CoInitialize(nullptr))) throw FrameError("cannot make the frame thread an apartment");
+    }
+    ~Apartment() { CoUninitialize(); }
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+};
+
+// Ends the process when the job outlives its time: a DTM that never returns from a call cannot
+// be waited out on its own thread.
+class Watchdog {
+public:
+    Watchdog(std::chrono::milliseconds limit, std::ostream& errors) : limit_(limit), errors_(errors)
+    {
+        done_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &Watchdog::Watch, this, 0, nullptr);
+    }
+    ~Watchdog()
+    {
+        SetEvent(done_);
+        if (thread_) {
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+        }
+        CloseHandle(done_);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    static DWORD Watch(void* parameter)
+    {
+        auto* self = static_cast<Watchdog*>(parameter);
+        if (WaitForSingleObject(self->done_, static_cast<DWORD>(self->limit_.count())) == WAIT_TIMEOUT) {
+            self->errors_ << "quillon-frame: the job did not finish within " << self->limit_.count()
+                          << " ms; stopping" << std::endl;
+            std::_Exit(1);
+        }
+        return 0;
+    }
+
+    std::chrono::milliseconds limit_;
+    std::ostream& errors_;
+    HANDLE done_ = nullptr;
+    HANDLE thread_ = nullptr;
+};
+
+class Job {
+public:
+    Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
+        : options_(options), out_(out), in_(in), report_(out, errors, options.quiet)
+    {
+    }
+    void Run();
+    ConsoleReport& Report() { return report_; }
+    const std::string& Step() const { return step_; }
+
+private:
+    void Lines(const std::string& heading, const std::vector<std::string>& lines);
+    void NewDtm(FrameHost& host, const CLSID& classId, Project& project);
+    void StoredDtm(FrameHost& host, const Project& project);
+    FrameHost::Settings HostSettings(const std::string& schemas) const;
+
+    const FrameOptions& options_;
+    std::ostream& out_;
+    std::istream& in_;
+    ConsoleReport report_;
+    std::string step_ = "starting";
+};
+
+void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
+{
+    report_.Note(heading);
+    for (const std::string& line : lines) report_.Note("  " + line);
+}
+
+FrameHost::Settings Job::HostSettings(const std::string& schemas) const
+{
+    FrameHost::Settings settings;
+    settings.schemaFolder = Wide(schemas);
+    settings.timeout = options_.timeout;
+    settings.channel.wireTime = options_.wireTime;
+    settings.channel.noAnswerTimeout = options_.noAnswerTimeout;
+    settings.channel.closeTimeout = options_.timeout;
+    settings.channel.fdt121 = options_.fdtVersion == "1.2.1";
+    return settings;
+}
+
+void Job::Run()
+{
+    step_ = "class registry";
+    const std::string registry = RegistryFile(options_);
+    SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
+    report_.Note("class registry: " + registry);
+    if (!options_.registerLibrary.empty()) {
+        step_ = "registering " + options_.registerLibrary;
+        RegisterLibrary(options_.registerLibrary);
+        report_.Note("registered the DTM library " + options_.registerLibrary);
+    }
+    step_ = "schema folder";
+    const std::string schemas = SchemaFolder(options_);
+    report_.Note("FDT schemas: " + schemas);
+
+    Apartment apartment;
+    auto device = std::make_shared<sim::QuillonDevice>();
+    device->SetNumber(sim::id::polling_address, options_.shortAddress);
+    FrameHost host(HostSettings(schemas), device);
+    host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
+    std::deque<std::wstring> script;
+    for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
+    DialogResponder responder(script, options_.askDialogs ? &in_ : nullptr, options_.quiet ? nullptr : &out_);
+    host.Container().SetDialogHandler([&responder](const std::wstring& tag, const std::wstring& request) {
+        return AnswerUserMessage(request, responder.Answer(tag, ReadUserMessage(request)));
+    });
+
+    step_ = "finding the DTM class";
+    const CLSID classId = ClassOf(Wide(options_.progId));
+    Project project;
+    NewDtm(host, classId, project);
+    step_ = "saving the project";
+    project.SaveTo(Wide(options_.projectFile));
+    report_.Note("project saved: " + options_.projectFile);
+    StoredDtm(host, Project::LoadFrom(Wide(options_.projectFile)));
+
+    step_ = "closing the channel";
+    const HartChannel::Statistics channel = host.Channel().GetStatistics();
+    if (!host.Channel().Close()) throw FrameError("the HART channel's thread did not end");
+    report_.Note("HART channel: " + std::to_string(channel.requests) + " requests, " +
+                 std::to_string(channel.transactions) + " transactions, " + std::to_string(channel.errorAnswers) +
+                 " communication errors");
+}
+
+void Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
+{
+    const std::wstring tag = Wide(options_.tag);
+    step_ = "creating the DTM";
+    auto session = host.Create(classId, tag);
+    report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
+    step_ = "new DTM";
+    session->InitNew();
+    session->Environment();
+    const std::wstring information = session->Information();
+    Lines("DTM information:", DescribeInformation(information));
+    session->InitNew(FirstDeviceType(information));
+    session->Config(UserInformationDocument(Wide(options_.userLevel)));
+    Lines("functions:", DescribeFunctions(session->Functions(OperationPhaseDocument(L"engineering"))));
+    step_ = "communication";
+    session->SetCommunication(host.Communication());
+    session->ReleaseCommunication();
+    step_ = "saving the DTM";
+    host.ServeSaveRequests(project, {session.get()});
+    project.Put({tag, classId, session->Save()});
+    report_.Note("DTM saved: " + std::to_string(project.Find(tag)->stream.size()) + " bytes");
+    step_ = "releasing the DTM";
+    session->Release();
+}
+
+void Job::StoredDtm(FrameHost& host, const Project& project)
+{
+    const std::wstring tag = Wide(options_.tag);
+    step_ = "reloading the DTM";
+    const ProjectEntry* entry = project.Find(tag);
+    if (!entry) throw FrameError("the project holds no DTM " + options_.tag);
+    auto session = host.Create(entry->classId, tag);
+    session->Load(entry->stream);
+    session->Environment();
+    session->Config(UserInformationDocument(Wide(options_.userLevel)));
+    const ByteVector again = session->Save();
+    report_.Note("DTM reloaded from the project" +
+                 std::string(again == entry->stream ? " and saved again unchanged" : "; it saves a changed stream"));
+    step_ = "releasing the reloaded DTM";
+    session->Release();
+}
+
+}  // namespace
+
+std::string RegistryFile(const FrameOptions& options)
+{
+    if (!options.registryFile.empty()) return options.registryFile;
+    if (std::string file = Environment(L"QUILLON_CLASS_REGISTRY"); !file.empty()) return file;
+    if (std::string config = Environment(L"XDG_CONFIG_HOME"); !config.empty() && config.front() == '/')
+        return config + "/quillon-frame/classes.reg";
+    const std::string home = Environment(L"HOME");
+    if (home.empty()) throw FrameError("no class registry: neither $QUILLON_CLASS_REGISTRY nor $HOME is set");
+    return home + "/.config/quillon-frame/classes.reg";
+}
+
+std::string SchemaFolder(const FrameOptions& options)
+{
+    if (!options.schemaFolder.empty()) {
+        if (!IsFolder(options.schemaFolder)) throw FrameError("no schema folder " + options.schemaFolder);
+        return std::filesystem::absolute(options.schemaFolder).lexically_normal().string() + "/";
+    }
+    const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
+    const std::string version = "FDT" + options.fdtVersion;
+    for (const std::filesystem::path& candidate :
+         {program.parent_path() / "schemas" / version,
+          program.parent_path().parent_path() / "share" / "quillon-frame" / "schemas" / version}) {
+        if (IsFolder(candidate)) return candidate.lexically_normal().string() + "/";
+    }
+    throw FrameError("no " + version + " schema folder beside " + program.string() + " (--schemas FOLDER names one)");
+}
+
+void RegisterLibrary(const std::string& path)
+{
+    HMODULE library = LoadLibraryW(Wide(path).c_str());
+    if (!library) throw FrameError("cannot load the library " + path);
+    using Register = HRESULT (*)();
+    auto registerServer = reinterpret_cast<Register>(GetProcAddress(library, "DllRegisterServer"));
+    if (!registerServer) throw FrameError(path + " has no DllRegisterServer");
+    // The library stays loaded: the frame creates its objects next.
+    ThrowIfFailed(registerServer(), "DllRegisterServer of " + path);
+}
+
+int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
+{
+    Watchdog watchdog(options.jobTimeout, errors);
+    Job job(options, out, errors, in);
+    try {
+        job.Run();
+        job.Report().Note("done");
+        return 0;
+    } catch (const FrameError& e) {
+        job.Report().Error(job.Step() + ": " + e.what());
+    } catch (const std::exception& e) {
+        job.Report().Error(job.Step() + ": " + e.what());
+    }
+    return 1;
+}
+
+}  // namespace frame

@@ -1,0 +1,23 @@
+// quillon-frame: the frame application's command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "frame/CommandLine.h"
+#include "frame/MainJob.h"
+
+int main(int argc, char** argv)
+{
+    frame::FrameOptions options;
+    try {
+        options = frame::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const frame::UsageError& e) {
+        std::cerr << "quillon-frame: " << e.what() << "\nTry 'quillon-frame --help'.\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << frame::UsageText();
+        return 0;
+    }
+    return frame::RunMainJob(options, std::cout, std::cerr, std::cin);
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The main job: quillon-frame registers the Quillon DTM library in a class registry of the build's
+# own, creates a Quillon DTM through it, takes it through its lifecycle against the simulated
+# Quillon device on the frame's HART channel, prints the DTM's information and function list,
+# saves the DTM into a project file and loads it back from there.
+#
+#   scripts/run-main.sh BUILD_DIR [quillon-frame options...]
+set -euo pipefail
+build=${1:?usage: scripts/run-main.sh BUILD_DIR [quillon-frame options...]}
+shift
+frame="$build/frame/quillon-frame"
+if [ ! -x "$frame" ]; then
+  echo "run-main: $frame is not built" >&2
+  exit 1
+fi
+library=$(find "$build" -name libQuillon.so -type f -print -quit)
+if [ -z "$library" ]; then
+  echo "run-main: the Quillon DTM library (libQuillon.so) is not built in $build yet" >&2
+  exit 1
+fi
+work="$build/main-job"
+mkdir -p "$work"
+exec "$frame" --registry "$work/classes.reg" --register "$library" --project "$work/quillon.qfp" "$@"

@@ -1,0 +1,192 @@
+// The main job and the quillon-frame program, run against a small DTM library of the tests:
+// registration, creation through the class registry, the lifecycle, the dialogs answered from
+// the command line, the project saved and reloaded, and the exit codes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "frame/CommandLine.h"
+#include "frame/MainJob.h"
+#include "frame/Project.h"
+#include "platform/com/Bstr.h"
+#include "platform/win32/Library.h"
+#include "tests/frame/TempFolder.h"
+#include "tests/frame/TestDtmServerApi.h"
+
+namespace {
+using frame::FrameOptions;
+using frametest::TempFolder;
+using namespace std::chrono_literals;
+
+// Keeps the process's class registry variable as it was.
+class RegistryVariable {
+public:
+    RegistryVariable()
+    {
+        if (const char* value = std::getenv("QUILLON_CLASS_REGISTRY")) previous_ = value;
+    }
+    ~RegistryVariable()
+    {
+        SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", previous_ ? Utf8ToWide(*previous_).c_str() : nullptr);
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+class MainJob : public ::testing::Test {
+protected:
+    MainJob()
+    {
+        std::filesystem::create_directory(folder.File("schemas"));
+        options.registerLibrary = TEST_DTM_PATH;
+        options.registryFile = folder.File("classes.reg");
+        options.progId = "QuillonFrame.TestDtm";
+        options.projectFile = folder.File("plant.qfp");
+        options.schemaFolder = folder.File("schemas");
+        options.timeout = 5000ms;
+    }
+    int Run()
+    {
+        std::istringstream in(typed);
+        return frame::RunMainJob(options, out, errors, in);
+    }
+    std::string Stream()
+    {
+        const frame::Project project = frame::Project::LoadFrom(Utf8ToWide(options.projectFile));
+        const frame::ProjectEntry* entry = project.Find(L"QUILLON-1");
+        if (!entry) return "(no entry)";
+        EXPECT_EQ(entry->classId, CLSID_TestDtm);
+        return std::string(entry->stream.begin(), entry->stream.end());
+    }
+
+    RegistryVariable keep;
+    TempFolder folder;
+    FrameOptions options;
+    std::string typed;
+    std::ostringstream out, errors;
+};
+
+TEST_F(MainJob, RunsTheDtmThroughItsLifeAndKeepsItInTheProject)
+{
+    ASSERT_EQ(Run(), 0) << errors.str();
+    const std::string shown = out.str();
+    for (const char* part : {"registered the DTM library", "created a QuillonFrame.TestDtm DTM as QUILLON-1",
+                             "DTM: Test DTM 1 by Frame tests", "device type: Test device 1 by Frame tests",
+                             "functions:", "dialog from QUILLON-1: Test DTM", "Go on?", "DTM saved",
+                             "project saved", "DTM reloaded from the project", "done"})
+        EXPECT_NE(shown.find(part), std::string::npos) << part << " in\n" << shown;
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(Stream(), "new|buttonNo") << "the question got its default button";
+    EXPECT_TRUE(std::filesystem::exists(options.registryFile));
+}
+
+struct AnswerCase {
+    const char* what;
+    std::vector<std::string> answers;
+    bool ask;
+    const char* typed;
+    const char* kept;
+};
+
+const AnswerCase kAnswers[] = {
+    {"scripted by option", {"buttonYes"}, false, "", "new|buttonYes"},
+    {"asked on the terminal", {}, true, "1\n", "new|buttonYes"},
+    {"script first, then the terminal", {"buttonNo"}, true, "1\n", "new|buttonNo"},
+    {"a button the dialog does not show", {"buttonCancel"}, false, "", "new|buttonNo"},
+};
+
+TEST_F(MainJob, DialogsAreAnsweredFromTheCommandLine)
+{
+    for (const AnswerCase& c : kAnswers) {
+        SCOPED_TRACE(c.what);
+        options.dialogAnswers = c.answers;
+        options.askDialogs = c.ask;
+        typed = c.typed;
+        ASSERT_EQ(Run(), 0) << errors.str();
+        EXPECT_EQ(Stream(), c.kept);
+    }
+}
+
+TEST_F(MainJob, QuietRunsPrintOnlyErrors)
+{
+    options.quiet = true;
+    ASSERT_EQ(Run(), 0) << errors.str();
+    EXPECT_EQ(out.str(), "");
+}
+
+struct FailureCase {
+    const char* what;
+    std::function<void(FrameOptions&, const TempFolder&)> change;
+    const char* message;
+};
+
+const FailureCase kFailures[] = {
+    {"an unknown class", [](FrameOptions& o, const TempFolder&) { o.progId = "Nobody.DTM"; },
+     "finding the DTM class: the DTM class Nobody.DTM is not registered"},
+    {"a library that is not there",
+     [](FrameOptions& o, const TempFolder& f) { o.registerLibrary = f.File("libMissing.so"); },
+     "cannot load the library"},
+    {"a project in a missing folder",
+     [](FrameOptions& o, const TempFolder& f) { o.projectFile = f.File("missing/plant.qfp"); }, "saving the project"},
+    {"a missing schema folder", [](FrameOptions& o, const TempFolder& f) { o.schemaFolder = f.File("nowhere"); },
+     "schema folder: no schema folder"},
+};
+
+TEST_F(MainJob, FailuresEndWithExitCodeOneAndName)
+{
+    for (const FailureCase& c : kFailures) {
+        SCOPED_TRACE(c.what);
+        FrameOptions keepOptions = options;
+        c.change(options, folder);
+        errors.str("");
+        EXPECT_EQ(Run(), 1);
+        EXPECT_NE(errors.str().find(c.message), std::string::npos) << errors.str();
+        options = keepOptions;
+    }
+}
+
+TEST_F(MainJob, ADamagedProjectIsNotOverwrittenByAFailedRun)
+{
+    ASSERT_EQ(Run(), 0) << errors.str();
+    const std::string saved = Stream();
+    options.progId = "Nobody.DTM";
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Stream(), saved) << "the previous project stays";
+}
+
+// The program itself, as the main job runs it.
+int Program(const std::string& arguments, const TempFolder& folder)
+{
+    const std::string command = std::string(QUILLON_FRAME_PATH) + " " + arguments + " >" + folder.File("out.txt") +
+                                " 2>" + folder.File("errors.txt") + " </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(MainJob, TheProgramsExitCodes)
+{
+    const std::string run = "--register " + std::string(TEST_DTM_PATH) + " --registry " + folder.File("p.reg") +
+                            " --progid QuillonFrame.TestDtm --project " + folder.File("p.qfp") + " --schemas " +
+                            folder.File("schemas") + " --answer buttonYes";
+    EXPECT_EQ(Program("--help", folder), 0);
+    EXPECT_NE(FileText(folder.File("out.txt")).find("Usage: quillon-frame"), std::string::npos);
+    EXPECT_EQ(Program("--frobnicate", folder), 2);
+    EXPECT_NE(FileText(folder.File("errors.txt")).find("unknown option --frobnicate"), std::string::npos);
+    EXPECT_EQ(Program(run, folder), 0) << FileText(folder.File("errors.txt"));
+    EXPECT_EQ(Program(run + " --progid Nobody.DTM", folder), 1);
+    EXPECT_NE(FileText(folder.File("errors.txt")).find("is not registered"), std::string::npos);
+}
+
+}  // namespace
