@@ -1,0 +1,198 @@
+#include "platform/xml/XdrSchemaCache.h"
+
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Schema files are small; anything larger is not one.
+constexpr std::uintmax_t kMaxSchemaFileSize = 8 * 1024 * 1024;
+
+struct DocumentDeleter {
+    void operator()(xmlDocPtr document) const { xmlFreeDoc(document); }
+};
+using DocumentPtr = std::unique_ptr<xmlDoc, DocumentDeleter>;
+
+// Parses without network access, without loading or expanding anything a DTD could name.
+DocumentPtr ParseSchemaText(std::string_view text, std::string& reason)
+{
+    if (text.size() > kMaxSchemaFileSize) {
+        reason = "the schema is too large";
+        return nullptr;
+    }
+    DocumentPtr document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!document) {
+        const xmlError* error = xmlGetLastError();
+        reason = "the schema is not well-formed XML";
+        if (error && error->message) reason += ": " + std::string(error->message);
+        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+        return nullptr;
+    }
+    if (document->intSubset) {
+        reason = "the schema has a document type declaration";
+        return nullptr;
+    }
+    return document;
+}
+
+bool ReadFile(const std::string& path, std::string& text, std::string& reason)
+{
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxSchemaFileSize) {
+        reason = error ? "the file cannot be read" : "the schema is too large";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        reason = "the file cannot be read";
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool EndsWithXml(const std::string& name)
+{
+    if (name.size() < 4) return false;
+    std::string suffix = name.substr(name.size() - 4);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return std::tolower(c); });
+    return suffix == ".xml";
+}
+
+// Links to folders are not followed, so that a folder cannot lead back into itself.
+void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, std::vector<std::string>& paths)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) return;
+    for (const std::filesystem::directory_entry& entry : entries) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name.front() == '.') continue;
+        if (entry.is_symlink(error) && entry.is_directory(error)) continue;
+        if (entry.is_directory(error)) {
+            if (recursive) CollectSchemaFiles(entry.path(), recursive, paths);
+        } else if (EndsWithXml(name)) {
+            paths.push_back(entry.path().string());
+        }
+    }
+}
+
+}  // namespace
+
+std::string XdrSchemaCache::NamespaceOf(std::string_view path)
+{
+    size_t slash = path.find_last_of('/');
+    return "x-schema:" + std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+XdrSchemaCache::AddResult XdrSchemaCache::AddFile(const std::string& namespaceUri, const std::string& path)
+{
+    if (Contains(namespaceUri)) return {AddStatus::AlreadyPresent, {}};
+    std::string text;
+    std::string reason;
+    if (!ReadFile(path, text, reason)) return AddParsed(namespaceUri, nullptr, reason);
+    return AddText(namespaceUri, text);
+}
+
+XdrSchemaCache::AddResult XdrSchemaCache::AddText(const std::string& namespaceUri, std::string_view text)
+{
+    if (Contains(namespaceUri)) return {AddStatus::AlreadyPresent, {}};
+    std::string reason;
+    DocumentPtr document = ParseSchemaText(text, reason);
+    std::shared_ptr<const XdrSchema> schema;
+    if (document) schema = XdrSchema::Parse(document.get(), namespaceUri, reason);
+    return AddParsed(namespaceUri, std::move(schema), reason);
+}
+
+XdrSchemaCache::AddResult XdrSchemaCache::AddParsed(const std::string& namespaceUri,
+                                                    std::shared_ptr<const XdrSchema> schema, const std::string& reason)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!schema) {
+        unusable_[namespaceUri] = reason;
+        return {AddStatus::Unusable, reason};
+    }
+    if (schemas_->count(namespaceUri)) return {AddStatus::AlreadyPresent, {}};
+    auto schemas = std::make_shared<Schemas>(*schemas_);
+    schemas->emplace(namespaceUri, std::move(schema));
+    schemas_ = std::move(schemas);
+    unusable_.erase(namespaceUri);
+    return {AddStatus::Added, {}};
+}
+
+XdrSchemaCache::FolderResult XdrSchemaCache::AddFolder(const std::string& folder, bool recursive)
+{
+    std::vector<std::string> paths;
+    CollectSchemaFiles(folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder), recursive, paths);
+    std::sort(paths.begin(), paths.end());
+    FolderResult result;
+    for (const std::string& path : paths) {
+        std::string namespaceUri = NamespaceOf(path);
+        AddResult added = AddFile(namespaceUri, path);
+        if (added.status == AddStatus::Added) {
+            result.added.push_back(namespaceUri);
+        } else if (added.status == AddStatus::AlreadyPresent) {
+            result.present.push_back(path);
+        } else {
+            result.unusable.push_back({path, added.reason});
+        }
+    }
+    return result;
+}
+
+std::shared_ptr<const XdrSchema> XdrSchemaCache::Find(std::string_view namespaceUri) const
+{
+    std::shared_ptr<const Schemas> schemas = Snapshot();
+    auto found = schemas->find(namespaceUri);
+    return found == schemas->end() ? nullptr : found->second;
+}
+
+std::string XdrSchemaCache::UnusableReason(std::string_view namespaceUri) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = unusable_.find(namespaceUri);
+    return found == unusable_.end() ? std::string() : found->second;
+}
+
+std::vector<std::string> XdrSchemaCache::Namespaces() const
+{
+    std::shared_ptr<const Schemas> schemas = Snapshot();
+    std::vector<std::string> names;
+    for (const auto& entry : *schemas) names.push_back(entry.first);
+    return names;
+}
+
+size_t XdrSchemaCache::Size() const
+{
+    return Snapshot()->size();
+}
+
+bool XdrSchemaCache::Remove(std::string_view namespaceUri)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = schemas_->find(namespaceUri);
+    if (found == schemas_->end()) return false;
+    auto schemas = std::make_shared<Schemas>(*schemas_);
+    schemas->erase(std::string(namespaceUri));
+    schemas_ = std::move(schemas);
+    return true;
+}
+
+void XdrSchemaCache::Clear()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    schemas_ = std::make_shared<Schemas>();
+    unusable_.clear();
+}
+
+std::shared_ptr<const XdrSchemaCache::Schemas> XdrSchemaCache::Snapshot() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return schemas_;
+}

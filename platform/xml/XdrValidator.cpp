@@ -1,0 +1,584 @@
+#include "platform/xml/XdrValidator.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace {
+
+constexpr std::string_view kSchemaNamespacePrefix = "x-schema:";
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+struct KindEntry {
+    XdrErrorKind kind;
+    uint32_t code;
+};
+
+constexpr KindEntry kKinds[] = {
+    {XdrErrorKind::None, 0},
+    {XdrErrorKind::NoSchema, 0xC00CE401},
+    {XdrErrorKind::UndeclaredElement, 0xC00CE402},
+    {XdrErrorKind::UnexpectedElement, 0xC00CE403},
+    {XdrErrorKind::IncompleteContent, 0xC00CE404},
+    {XdrErrorKind::UndeclaredAttribute, 0xC00CE405},
+    {XdrErrorKind::MissingAttribute, 0xC00CE406},
+    {XdrErrorKind::InvalidAttributeValue, 0xC00CE407},
+    {XdrErrorKind::FixedAttributeValue, 0xC00CE408},
+    {XdrErrorKind::TextNotAllowed, 0xC00CE409},
+    {XdrErrorKind::ElementNotAllowed, 0xC00CE40A},
+    {XdrErrorKind::InvalidText, 0xC00CE40B},
+};
+
+std::string_view Utf8(const xmlChar* text)
+{
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+std::string_view NamespaceOf(xmlNodePtr node)
+{
+    return node->ns ? Utf8(node->ns->href) : std::string_view();
+}
+std::string_view NamespaceOf(xmlAttrPtr attribute)
+{
+    return attribute->ns ? Utf8(attribute->ns->href) : std::string_view();
+}
+
+// The name as the document writes it, with its prefix.
+template <typename Node>
+std::string QualifiedName(Node node)
+{
+    std::string name(Utf8(node->name));
+    if (node->ns && node->ns->prefix) name = std::string(Utf8(node->ns->prefix)) + ":" + name;
+    return name;
+}
+
+std::string Quote(std::string_view text)
+{
+    return "'" + std::string(text) + "'";
+}
+
+bool IsWhitespace(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+std::string AttributeValue(xmlAttrPtr attribute)
+{
+    xmlChar* value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
+    std::string text(Utf8(value));
+    xmlFree(value);
+    return text;
+}
+
+std::vector<xmlNodePtr> ElementChildren(xmlNodePtr element)
+{
+    std::vector<xmlNodePtr> children;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) children.push_back(child);
+    }
+    return children;
+}
+
+bool IsText(xmlNodePtr node)
+{
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_ENTITY_REF_NODE;
+}
+
+// Matches a sequence of child names against a content model. Sets of reachable positions are
+// carried through the model, so that no alternative is tried twice; the furthest position that
+// any alternative reached tells which child is out of place, or that the content ended early.
+class XdrContentMatcher {
+public:
+    explicit XdrContentMatcher(std::vector<XdrName> names) : names_(std::move(names)), expected_(names_.size() + 1) {}
+
+    struct Result {
+        bool matched = false;
+        size_t position = 0;  // the unexpected child, or the number of children when incomplete
+        std::set<XdrName> expected;
+    };
+
+    Result Match(const XdrParticle& model)
+    {
+        Positions start(names_.size() + 1, false);
+        start[0] = true;
+        Positions end = Once(model, start);
+        Result result;
+        result.matched = end[names_.size()];
+        result.position = furthest_;
+        result.expected = expected_[furthest_];
+        return result;
+    }
+
+private:
+    using Positions = std::vector<bool>;
+
+    void Reached(const Positions& positions)
+    {
+        for (size_t pos = positions.size(); pos-- > furthest_ + 1;) {
+            if (positions[pos]) {
+                furthest_ = pos;
+                break;
+            }
+        }
+    }
+
+    static void Merge(Positions& into, const Positions& from)
+    {
+        for (size_t pos = 0; pos < into.size(); ++pos) into[pos] = into[pos] || from[pos];
+    }
+
+    // The particle with its minOccurs and maxOccurs.
+    Positions Occur(const XdrParticle& particle, const Positions& in)
+    {
+        if (!particle.isGroup && particle.repeated) return RepeatedElement(particle, in);
+        Positions out = Once(particle, in);
+        if (particle.repeated) {
+            Positions fresh = out;
+            while (true) {
+                Positions next = Once(particle, fresh);
+                bool grew = false;
+                for (size_t pos = 0; pos < next.size(); ++pos) {
+                    fresh[pos] = next[pos] && !out[pos];
+                    grew = grew || fresh[pos];
+                }
+                if (!grew) break;
+                Merge(out, fresh);
+            }
+        }
+        if (particle.optional) Merge(out, in);
+        Reached(out);
+        return out;
+    }
+
+    // A run of one element name, in one sweep.
+    Positions RepeatedElement(const XdrParticle& particle, const Positions& in)
+    {
+        const size_t count = names_.size();
+        Positions out(count + 1, false);
+        bool run = false;  // some start reaches this position by consuming at least one child
+        for (size_t pos = 0; pos <= count; ++pos) {
+            out[pos] = run || (particle.optional && in[pos]);
+            bool active = run || in[pos];
+            run = active && pos < count && names_[pos] == particle.name;
+            if (active && !run) expected_[pos].insert(particle.name);
+        }
+        Reached(out);
+        return out;
+    }
+
+    // The particle exactly once.
+    Positions Once(const XdrParticle& particle, const Positions& in)
+    {
+        if (!particle.isGroup) {
+            Positions out(in.size(), false);
+            for (size_t pos = 0; pos < in.size(); ++pos) {
+                if (!in[pos]) continue;
+                if (pos < names_.size() && names_[pos] == particle.name) {
+                    out[pos + 1] = true;
+                } else {
+                    expected_[pos].insert(particle.name);
+                }
+            }
+            Reached(out);
+            return out;
+        }
+        switch (particle.order) {
+        case XdrOrder::Seq: {
+            Positions current = in;
+            for (const XdrParticle& child : particle.children) current = Occur(child, current);
+            return current;
+        }
+        case XdrOrder::One: {
+            if (particle.children.empty()) return in;
+            Positions out(in.size(), false);
+            for (const XdrParticle& child : particle.children) Merge(out, Occur(child, in));
+            return out;
+        }
+        case XdrOrder::Many: break;
+        }
+        // Many: any of the children, in any order and number.
+        Positions out = in;
+        Positions current = in;
+        while (true) {
+            Positions next(in.size(), false);
+            for (const XdrParticle& child : particle.children) Merge(next, AnyNumber(child, current));
+            bool grew = false;
+            for (size_t pos = 0; pos < next.size(); ++pos) {
+                current[pos] = next[pos] && !out[pos];
+                grew = grew || current[pos];
+            }
+            if (!grew) break;
+            Merge(out, current);
+        }
+        Reached(out);
+        return out;
+    }
+
+    Positions AnyNumber(const XdrParticle& particle, const Positions& in)
+    {
+        XdrParticle loose = particle;
+        loose.optional = true;
+        loose.repeated = true;
+        return Occur(loose, in);
+    }
+
+    std::vector<XdrName> names_;
+    std::vector<std::set<XdrName>> expected_;
+    size_t furthest_ = 0;
+};
+
+}  // namespace
+
+// One run of the validator over one document.
+class XdrValidation {
+public:
+    XdrValidation(XdrValidator& owner, const XdrSchemaCache* cache) : owner_(owner), cache_(cache) {}
+
+    bool ValidateDocument(xmlDocPtr document)
+    {
+        xmlNodePtr root = document ? xmlDocGetRootElement(document) : nullptr;
+        return !root || ValidateIsland(root);
+    }
+
+private:
+    // An element outside any validated content: checked when its namespace has a schema.
+    bool ValidateIsland(xmlNodePtr element)
+    {
+        std::string_view ns = NamespaceOf(element);
+        if (const XdrSchema* schema = SchemaOf(ns)) return ValidateDeclared(element, *schema);
+        if (ns.substr(0, kSchemaNamespacePrefix.size()) == kSchemaNamespacePrefix) return NoSchema(element, ns);
+        for (xmlNodePtr child : ElementChildren(element)) {
+            if (!ValidateIsland(child)) return false;
+        }
+        return true;
+    }
+
+    // A child of another namespace inside open content: checked where its schema declares it.
+    bool ValidateForeign(xmlNodePtr element)
+    {
+        const XdrSchema* schema = SchemaOf(NamespaceOf(element));
+        if (schema) {
+            if (const XdrElementType* type = schema->FindElementType(Utf8(element->name))) {
+                return ValidateElement(element, *type, *schema);
+            }
+        }
+        for (xmlNodePtr child : ElementChildren(element)) {
+            if (!ValidateForeign(child)) return false;
+        }
+        return true;
+    }
+
+    // An element that its namespace's schema must declare.
+    bool ValidateDeclared(xmlNodePtr element, const XdrSchema& schema)
+    {
+        const XdrElementType* type = schema.FindElementType(Utf8(element->name));
+        if (!type) {
+            return Fail(XdrErrorKind::UndeclaredElement, element,
+                        "Element " + Quote(QualifiedName(element)) + " is not declared in the schema " +
+                            Quote(schema.NamespaceUri()) + ".");
+        }
+        return ValidateElement(element, *type, schema);
+    }
+
+    void Used(const XdrSchema& schema)
+    {
+        if (std::find(owner_.used_.begin(), owner_.used_.end(), schema.NamespaceUri()) == owner_.used_.end()) {
+            owner_.used_.push_back(schema.NamespaceUri());
+        }
+    }
+
+    bool ValidateElement(xmlNodePtr element, const XdrElementType& type, const XdrSchema& schema)
+    {
+        Used(schema);
+        return ValidateAttributes(element, type, schema) && ValidateContent(element, type, schema);
+    }
+
+    // ---- attributes
+
+    struct ResolvedUse {
+        const XdrAttributeUse* use = nullptr;
+        const XdrAttributeType* type = nullptr;
+        bool Required() const { return use->required.value_or(type->required); }
+        const std::optional<std::string>& Default() const
+        {
+            return use->defaultValue ? use->defaultValue : type->defaultValue;
+        }
+    };
+
+    bool ResolveUse(xmlNodePtr element, const XdrAttributeUse& use, ResolvedUse& resolved)
+    {
+        resolved.use = &use;
+        resolved.type = use.type;
+        if (resolved.type) return true;
+        const XdrSchema* schema = SchemaOf(use.name.first);
+        if (!schema) return NoSchema(element, use.name.first);
+        Used(*schema);
+        resolved.type = schema->FindAttributeType(use.name.second);
+        if (!resolved.type) {
+            return Fail(XdrErrorKind::UndeclaredAttribute, element,
+                        "Attribute " + Quote(use.prefix + ":" + use.name.second) + " of element " +
+                            Quote(QualifiedName(element)) + " is not declared in the schema " + Quote(use.name.first) +
+                            ".");
+        }
+        return true;
+    }
+
+    bool ValidateAttributes(xmlNodePtr element, const XdrElementType& type, const XdrSchema& schema)
+    {
+        std::vector<ResolvedUse> uses(type.attributes.size());
+        for (size_t i = 0; i < uses.size(); ++i) {
+            if (!ResolveUse(element, type.attributes[i], uses[i])) return false;
+        }
+        for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+            if (!ValidateAttribute(element, attribute, type, schema, uses)) return false;
+        }
+        for (const ResolvedUse& use : uses) {
+            if (!CompleteAttribute(element, use)) return false;
+        }
+        return true;
+    }
+
+    bool ValidateAttribute(xmlNodePtr element, xmlAttrPtr attribute, const XdrElementType& type,
+                           const XdrSchema& schema, const std::vector<ResolvedUse>& uses)
+    {
+        std::string_view ns = NamespaceOf(attribute);
+        if (ns == kXmlNamespace) return true;
+        bool ownPrefixed = ns == schema.NamespaceUri();
+        XdrName name{ownPrefixed ? std::string() : std::string(ns), std::string(Utf8(attribute->name))};
+        std::string value = AttributeValue(attribute);
+        for (const ResolvedUse& use : uses) {
+            if (use.use->name != name) continue;
+            if (use.Required() && use.Default() && value != *use.Default()) {
+                return Fail(XdrErrorKind::FixedAttributeValue, element,
+                            "Attribute " + Quote(QualifiedName(attribute)) + " of element " +
+                                Quote(QualifiedName(element)) + " must have the value " + Quote(*use.Default()) + ".");
+            }
+            return CheckValue(element, attribute, *use.type, value);
+        }
+        // Not named by the element type: only an open model takes it. It is checked where its
+        // schema declares it; one written with the prefix of the element's own namespace must be
+        // declared there.
+        const XdrSchema* owner = name.first.empty() ? &schema : SchemaOf(name.first);
+        const XdrAttributeType* declared = owner ? owner->FindAttributeType(name.second) : nullptr;
+        if (!type.open || (ownPrefixed && !declared)) {
+            return Fail(XdrErrorKind::UndeclaredAttribute, element,
+                        "Attribute " + Quote(QualifiedName(attribute)) + " is not allowed on element " +
+                            Quote(QualifiedName(element)) + ".");
+        }
+        return !declared || CheckValue(element, attribute, *declared, value);
+    }
+
+    bool CheckValue(xmlNodePtr element, xmlAttrPtr attribute, const XdrAttributeType& type, const std::string& value)
+    {
+        if (type.dataType.Accepts(value)) return true;
+        std::string expected = type.dataType.type == XdrType::Enumeration
+                                   ? "one of the values " + Join(type.dataType.values)
+                                   : "a valid " + Quote(type.dataType.Name());
+        return Fail(XdrErrorKind::InvalidAttributeValue, element,
+                    "Value " + Quote(value) + " of attribute " + Quote(QualifiedName(attribute)) + " of element " +
+                        Quote(QualifiedName(element)) + " is not " + expected + ".");
+    }
+
+    // A missing attribute: refused when required, added when it has a default.
+    bool CompleteAttribute(xmlNodePtr element, const ResolvedUse& use)
+    {
+        const XdrName& name = use.use->name;
+        const xmlChar* ns = name.first.empty() ? nullptr : reinterpret_cast<const xmlChar*>(name.first.c_str());
+        const xmlChar* local = reinterpret_cast<const xmlChar*>(name.second.c_str());
+        if (xmlHasNsProp(element, local, ns)) return true;
+        const std::optional<std::string>& fallback = use.Default();
+        if (fallback) {
+            const xmlChar* value = reinterpret_cast<const xmlChar*>(fallback->c_str());
+            if (ns) {
+                xmlNewNsProp(element, NamespaceFor(element, name.first, use.use->prefix), local, value);
+            } else {
+                xmlNewProp(element, local, value);
+            }
+            return true;
+        }
+        if (!use.Required()) return true;
+        std::string written = name.first.empty() ? name.second : use.use->prefix + ":" + name.second;
+        return Fail(
+            XdrErrorKind::MissingAttribute, element,
+            "Required attribute " + Quote(written) + " is missing on element " + Quote(QualifiedName(element)) + ".");
+    }
+
+    // A namespace declaration in scope for the URI, declared on the element when there is none.
+    static xmlNsPtr NamespaceFor(xmlNodePtr element, const std::string& uri, const std::string& prefix)
+    {
+        const xmlChar* href = reinterpret_cast<const xmlChar*>(uri.c_str());
+        xmlNsPtr ns = xmlSearchNsByHref(element->doc, element, href);
+        if (ns && ns->prefix) return ns;
+        std::string candidate = prefix;
+        for (int suffix = 0; xmlSearchNs(element->doc, element, reinterpret_cast<const xmlChar*>(candidate.c_str()));
+             ++suffix) {
+            candidate = prefix + std::to_string(suffix);
+        }
+        return xmlNewNs(element, href, reinterpret_cast<const xmlChar*>(candidate.c_str()));
+    }
+
+    // ---- content
+
+    bool ValidateContent(xmlNodePtr element, const XdrElementType& type, const XdrSchema& schema)
+    {
+        std::vector<xmlNodePtr> children = ElementChildren(element);
+        // The children that the content model governs, and where it fails.
+        std::vector<xmlNodePtr> governed;
+        for (xmlNodePtr child : children) {
+            if (!type.open || type.referencedElements.count(NameOf(child))) governed.push_back(child);
+        }
+        XdrContentMatcher::Result match;
+        match.matched = true;
+        if (type.content == XdrContent::EltOnly) {
+            std::vector<XdrName> names;
+            for (xmlNodePtr child : governed) names.push_back(NameOf(child));
+            match = XdrContentMatcher(std::move(names)).Match(type.model);
+        }
+        xmlNodePtr unexpected = !match.matched && match.position < governed.size() ? governed[match.position] : nullptr;
+
+        std::string text;
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (IsText(child)) {
+                if (!CheckText(element, child, type, text)) return false;
+            } else if (child->type == XML_ELEMENT_NODE) {
+                if (child == unexpected) return UnexpectedChild(element, child, match.expected);
+                if (!ValidateChild(element, child, type, schema)) return false;
+            }
+        }
+        if (!match.matched && !unexpected) {
+            return Fail(XdrErrorKind::IncompleteContent, element,
+                        "The content of element " + Quote(QualifiedName(element)) +
+                            " is incomplete. Expecting: " + Names(element, match.expected) + ".");
+        }
+        if (type.content == XdrContent::TextOnly && type.dataType && !type.dataType->Accepts(text)) {
+            return Fail(XdrErrorKind::InvalidText, element,
+                        "The text " + Quote(text) + " of element " + Quote(QualifiedName(element)) +
+                            " is not a valid " + Quote(type.dataType->Name()) + ".");
+        }
+        return true;
+    }
+
+    bool CheckText(xmlNodePtr element, xmlNodePtr node, const XdrElementType& type, std::string& text)
+    {
+        std::string content;
+        if (node->type == XML_ENTITY_REF_NODE) {
+            content = "&" + std::string(Utf8(node->name)) + ";";
+        } else {
+            content = std::string(Utf8(node->content));
+        }
+        text += content;
+        bool allowed = type.content == XdrContent::TextOnly || type.content == XdrContent::Mixed ||
+                       (type.open && type.content == XdrContent::EltOnly);
+        if (allowed || IsWhitespace(content)) return true;
+        return Fail(XdrErrorKind::TextNotAllowed, element,
+                    "Element " + Quote(QualifiedName(element)) + " may not contain text.");
+    }
+
+    bool ValidateChild(xmlNodePtr element, xmlNodePtr child, const XdrElementType& type, const XdrSchema& schema)
+    {
+        XdrName name = NameOf(child);
+        bool named = type.referencedElements.count(name) > 0;
+        bool holdsElements = type.content == XdrContent::EltOnly || type.content == XdrContent::Mixed;
+        if (!type.open && !(holdsElements && named)) {
+            if (!holdsElements) {
+                return Fail(XdrErrorKind::ElementNotAllowed, child,
+                            "Element " + Quote(QualifiedName(element)) + " may not contain element " +
+                                Quote(QualifiedName(child)) + ".");
+            }
+            return UnexpectedChild(element, child, type.referencedElements);
+        }
+        if (named || name.first == schema.NamespaceUri()) {
+            const XdrSchema* owner = SchemaOf(name.first);
+            if (!owner) return NoSchema(child, name.first);
+            return ValidateDeclared(child, *owner);
+        }
+        return ValidateForeign(child);
+    }
+
+    bool UnexpectedChild(xmlNodePtr element, xmlNodePtr child, const std::set<XdrName>& expected)
+    {
+        std::string reason = "Element " + Quote(QualifiedName(child)) + " is not expected in element " +
+                             Quote(QualifiedName(element)) + ".";
+        if (!expected.empty()) reason += " Expecting: " + Names(element, expected) + ".";
+        return Fail(XdrErrorKind::UnexpectedElement, child, reason);
+    }
+
+    // ---- helpers
+
+    static XdrName NameOf(xmlNodePtr element)
+    {
+        return {std::string(NamespaceOf(element)), std::string(Utf8(element->name))};
+    }
+
+    // Names as the document would write them: with the prefix that it binds to the namespace.
+    static std::string Names(xmlNodePtr element, const std::set<XdrName>& names)
+    {
+        std::string text;
+        for (const XdrName& name : names) {
+            if (!text.empty()) text += ", ";
+            xmlNsPtr ns = name.first.empty() ? nullptr
+                                             : xmlSearchNsByHref(element->doc, element,
+                                                                 reinterpret_cast<const xmlChar*>(name.first.c_str()));
+            if (ns && ns->prefix) text += std::string(Utf8(ns->prefix)) + ":";
+            text += name.second;
+        }
+        return text;
+    }
+
+    static std::string Join(const std::vector<std::string>& values)
+    {
+        std::string text;
+        for (const std::string& value : values) text += (text.empty() ? "" : ", ") + Quote(value);
+        return text;
+    }
+
+    const XdrSchema* SchemaOf(std::string_view ns) const
+    {
+        auto found = owner_.schemas_->find(ns);
+        return found == owner_.schemas_->end() ? nullptr : found->second.get();
+    }
+
+    bool NoSchema(xmlNodePtr element, std::string_view ns)
+    {
+        std::string reason =
+            "The schema " + Quote(ns) + " of element " + Quote(QualifiedName(element)) + " is not in the schema cache.";
+        std::string unusable = cache_ ? cache_->UnusableReason(ns) : std::string();
+        if (!unusable.empty()) reason += " It could not be used: " + unusable;
+        return Fail(XdrErrorKind::NoSchema, element, reason);
+    }
+
+    bool Fail(XdrErrorKind kind, xmlNodePtr node, std::string reason)
+    {
+        XdrValidationError& error = owner_.error_;
+        error.kind = kind;
+        error.code = XdrValidator::CodeOf(kind);
+        error.reason = std::move(reason);
+        error.node = node;
+        error.line = node ? xmlGetLineNo(node) : 0;
+        return false;
+    }
+
+    XdrValidator& owner_;
+    const XdrSchemaCache* cache_;
+};
+
+XdrValidator::XdrValidator(const XdrSchemaCache& cache) : schemas_(cache.Snapshot()), cache_(&cache) {}
+
+XdrValidator::XdrValidator(std::shared_ptr<const XdrSchemaCache::Schemas> schemas) : schemas_(std::move(schemas)) {}
+
+bool XdrValidator::Validate(xmlDocPtr document)
+{
+    error_ = {};
+    used_.clear();
+    return XdrValidation(*this, cache_).ValidateDocument(document);
+}
+
+uint32_t XdrValidator::CodeOf(XdrErrorKind kind)
+{
+    for (const KindEntry& entry : kKinds) {
+        if (entry.kind == kind) return entry.code;
+    }
+    return 0;
+}

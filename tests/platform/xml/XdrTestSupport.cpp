@@ -1,0 +1,65 @@
+#include "tests/platform/xml/XdrTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+
+XmlDoc ParseXml(std::string_view text)
+{
+    XmlDoc document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    EXPECT_TRUE(document) << "not well-formed: " << text;
+    return document;
+}
+
+std::string AttributeOf(xmlNodePtr element, const char* name, const char* namespaceUri)
+{
+    xmlChar* value =
+        xmlGetNsProp(element, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(namespaceUri));
+    if (!value) return "<none>";
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+namespace {
+xmlNodePtr FindIn(xmlNodePtr node, std::string_view localName)
+{
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        if (reinterpret_cast<const char*>(node->name) == localName) return node;
+        if (xmlNodePtr found = FindIn(node->children, localName)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+xmlNodePtr FindElement(xmlDocPtr document, std::string_view localName)
+{
+    return FindIn(xmlDocGetRootElement(document), localName);
+}
+
+ScratchFolder::ScratchFolder()
+{
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("xdr_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::Write(const std::string& relativePath, std::string_view text) const
+{
+    std::filesystem::path file = path_ / relativePath;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    return file.string();
+}
