@@ -181,6 +181,19 @@ std::vector<DocumentCase> DocumentCases()
         {"disconnect request", kHartHead + "<DisconnectRequest communicationReference=\"ref-1\" />\t\t</FDT>", true,
          true},
         {"abort", kHartHead + "<Abort communicationReference=\"\" /></FDT>", true, true},
+        {"data exchange response",
+         kHartHead + "<DataExchangeResponse commandNumber=\"3\" communicationReference=\"ref-1\"><Status "
+                     "deviceStatus=\"0\"><CommandResponse value=\"32\"/></Status><fdt:CommunicationData "
+                     "byteArray=\"00FF\"/></DataExchangeResponse></FDT>",
+         true, true},
+        {"HART connect response",
+         kHartHead + "<ConnectResponse communicationReference=\"ref-1\" fdt:tag=\"tag\"><ShortAddress "
+                     "shortAddress=\"1\"/></ConnectResponse></FDT>",
+         true, true},
+        {"device status above 255",
+         kHartHead +
+             "<DataExchangeResponse commandNumber=\"3\"><Status deviceStatus=\"256\"/></DataExchangeResponse></FDT>",
+         false, false},
         {"communication error",
          kHartHead + "<fdt:CommunicationError communicationError=\"noConnection\" tag=\"t\"/></FDT>", true, true},
         {"documentation", kDocumentation, true, true},
@@ -209,7 +222,7 @@ std::vector<DocumentCase> DocumentCases()
          "<?xml version='1.0'?><FDT xmlns='x-schema:FDTFailSafeDataSchema.xml' "
          "xmlns:fdt='x-schema:FDTDataTypesSchema.xml' />",
          true, true},
-        {"connect response",
+        {"parent version",
          "<FDT xmlns='x-schema:FDTConnectResponseSchema.xml' "
          "xmlns:dtmInfo='x-schema:DTMInformationSchema.xml'><ParentVersion><dtmInfo:FDTVersion major='1' "
          "minor='2'/></ParentVersion></FDT>",
