@@ -4,6 +4,11 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/xml/XmlText.h"
+
+using quillon::xml::View;
+using quillon::xml::X;
+
 namespace {
 
 constexpr char kXmlDataNamespace[] = "urn:schemas-microsoft-com:xml-data";
@@ -11,14 +16,9 @@ constexpr char kDataTypesNamespace[] = "urn:schemas-microsoft-com:datatypes";
 // Groups nest; a schema that nests deeper than this is refused rather than risking the stack.
 constexpr int kMaxGroupDepth = 64;
 
-std::string_view Utf8(const xmlChar* text)
-{
-    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
-}
-
 bool IsElementIn(xmlNodePtr node, const char* namespaceUri)
 {
-    return node->type == XML_ELEMENT_NODE && node->ns && Utf8(node->ns->href) == namespaceUri;
+    return node->type == XML_ELEMENT_NODE && node->ns && View(node->ns->href) == namespaceUri;
 }
 
 std::optional<std::string> AttributeOf(xmlNodePtr node, const char* name, const char* namespaceUri = nullptr)
@@ -27,7 +27,7 @@ std::optional<std::string> AttributeOf(xmlNodePtr node, const char* name, const 
         xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(namespaceUri));
     if (!attribute) return std::nullopt;
     xmlChar* value = xmlNodeListGetString(node->doc, attribute->children, 1);
-    std::string text(Utf8(value));
+    std::string text(View(value));
     xmlFree(value);
     return text;
 }
@@ -56,13 +56,13 @@ public:
 
     bool Run(xmlNodePtr root)
     {
-        if (!root || !IsElementIn(root, kXmlDataNamespace) || Utf8(root->name) != "Schema") {
+        if (!root || !IsElementIn(root, kXmlDataNamespace) || View(root->name) != "Schema") {
             return Fail(root, "the document element is not an XDR Schema element");
         }
         // Global attribute types first: element types refer to them by name.
         for (xmlNodePtr node = root->children; node; node = node->next) {
             if (!IsXdr(node)) continue;
-            std::string_view name = Utf8(node->name);
+            std::string_view name = View(node->name);
             if (name == "AttributeType") {
                 if (!ParseGlobalAttributeType(node)) return false;
             } else if (name != "ElementType" && name != "description") {
@@ -70,7 +70,7 @@ public:
             }
         }
         for (xmlNodePtr node = root->children; node; node = node->next) {
-            if (IsXdr(node) && Utf8(node->name) == "ElementType" && !ParseElementType(node)) return false;
+            if (IsXdr(node) && View(node->name) == "ElementType" && !ParseElementType(node)) return false;
         }
         return CheckElementReferences();
     }
@@ -88,7 +88,7 @@ private:
     {
         std::optional<std::string> name = AttributeOf(node, attribute);
         if (!name || name->empty()) {
-            Fail(node, std::string(Utf8(node->name)) + " without " + attribute);
+            Fail(node, std::string(View(node->name)) + " without " + attribute);
             return std::nullopt;
         }
         return name;
@@ -103,9 +103,9 @@ private:
             return true;
         }
         prefix = text.substr(0, colon);
-        xmlNsPtr ns = xmlSearchNs(node->doc, node, reinterpret_cast<const xmlChar*>(prefix.c_str()));
+        xmlNsPtr ns = xmlSearchNs(node->doc, node, X(prefix));
         if (!ns || colon + 1 == text.size()) return Fail(node, "the prefix of '" + text + "' is not declared");
-        name = {std::string(Utf8(ns->href)), text.substr(colon + 1)};
+        name = {std::string(View(ns->href)), text.substr(colon + 1)};
         if (name.first != schema_.namespace_) schema_.referencedNamespaces_.insert(name.first);
         return true;
     }
@@ -116,7 +116,7 @@ private:
         std::optional<std::string> typeName = AttributeOf(node, "type", kDataTypesNamespace);
         xmlNodePtr source = node;
         for (xmlNodePtr child = node->children; child && !typeName; child = child->next) {
-            if (IsXdr(child) && Utf8(child->name) == "datatype") {
+            if (IsXdr(child) && View(child->name) == "datatype") {
                 typeName = AttributeOf(child, "type", kDataTypesNamespace);
                 source = child;
             }
@@ -233,7 +233,7 @@ private:
     {
         XdrParticle particle;
         if (!ReadOccurs(node, particle)) return false;
-        if (Utf8(node->name) == "element") {
+        if (View(node->name) == "element") {
             std::optional<std::string> typeText = RequiredName(node, "type");
             std::string prefix;
             if (!typeText || !ResolveName(node, *typeText, particle.name, prefix)) return false;
@@ -245,7 +245,7 @@ private:
             if (!ReadOrder(node, XdrOrder::Seq, particle.order)) return false;
             for (xmlNodePtr child = node->children; child; child = child->next) {
                 if (!IsXdr(child)) continue;
-                std::string_view name = Utf8(child->name);
+                std::string_view name = View(child->name);
                 if (name == "element" || name == "group") {
                     if (!ParseParticle(child, element, particle, depth + 1)) return false;
                 } else if (name != "description") {
@@ -297,7 +297,7 @@ private:
         if (!ReadContent(node, element)) return false;
         // Local attribute types first: attribute references inside the element type name them.
         for (xmlNodePtr child = node->children; child; child = child->next) {
-            if (!IsXdr(child) || Utf8(child->name) != "AttributeType") continue;
+            if (!IsXdr(child) || View(child->name) != "AttributeType") continue;
             XdrAttributeType type;
             if (!ParseAttributeType(child, type)) return false;
             std::string typeName = type.name;
@@ -307,7 +307,7 @@ private:
         }
         for (xmlNodePtr child = node->children; child; child = child->next) {
             if (!IsXdr(child)) continue;
-            std::string_view childName = Utf8(child->name);
+            std::string_view childName = View(child->name);
             if (childName == "attribute") {
                 if (!ParseAttributeUse(child, element)) return false;
             } else if (childName == "element" || childName == "group") {

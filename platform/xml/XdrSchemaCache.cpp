@@ -1,11 +1,17 @@
 #include "platform/xml/XdrSchemaCache.h"
 
-#include <libxml/parser.h>
+#include "platform/com/ComError.h"
+#include "platform/xml/XmlDocumentState.h"
+#include "platform/xml/XmlParser.h"
+#include "platform/xml/XmlText.h"
+#include "platform/xml/XdrValidator.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+using quillon::xml::XmlParser;
 
 namespace {
 
@@ -16,29 +22,6 @@ struct DocumentDeleter {
     void operator()(xmlDocPtr document) const { xmlFreeDoc(document); }
 };
 using DocumentPtr = std::unique_ptr<xmlDoc, DocumentDeleter>;
-
-// Parses without network access, without loading or expanding anything a DTD could name.
-DocumentPtr ParseSchemaText(std::string_view text, std::string& reason)
-{
-    if (text.size() > kMaxSchemaFileSize) {
-        reason = "the schema is too large";
-        return nullptr;
-    }
-    DocumentPtr document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!document) {
-        const xmlError* error = xmlGetLastError();
-        reason = "the schema is not well-formed XML";
-        if (error && error->message) reason += ": " + std::string(error->message);
-        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-        return nullptr;
-    }
-    if (document->intSubset) {
-        reason = "the schema has a document type declaration";
-        return nullptr;
-    }
-    return document;
-}
 
 bool ReadFile(const std::string& path, std::string& text, std::string& reason)
 {
@@ -103,8 +86,10 @@ XdrSchemaCache::AddResult XdrSchemaCache::AddFile(const std::string& namespaceUr
 XdrSchemaCache::AddResult XdrSchemaCache::AddText(const std::string& namespaceUri, std::string_view text)
 {
     if (Contains(namespaceUri)) return {AddStatus::AlreadyPresent, {}};
-    std::string reason;
-    DocumentPtr document = ParseSchemaText(text, reason);
+    // Parsed as every document is: nothing external loaded, no DTD, bounded size and depth.
+    XmlParseError error;
+    DocumentPtr document(XmlParser::Parse(text, XmlParser::Options{}, error));
+    std::string reason = document ? std::string() : "the schema is no well-formed XML: " + WideToUtf8(error.reason);
     std::shared_ptr<const XdrSchema> schema;
     if (document) schema = XdrSchema::Parse(document.get(), namespaceUri, reason);
     return AddParsed(namespaceUri, std::move(schema), reason);
@@ -195,4 +180,55 @@ std::shared_ptr<const XdrSchemaCache::Schemas> XdrSchemaCache::Snapshot() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return schemas_;
+}
+
+// --- the documents' schema cache
+
+void XdrSchemaCache::add(const std::wstring& namespaceURI, const std::wstring& location)
+{
+    AddResult result = AddFile(WideToUtf8(namespaceURI), WideToUtf8(location));
+    if (result.status == AddStatus::Unusable) {
+        quillon::xml::Fail(E_FAIL, L"The schema '" + location + L"' cannot be used: " + Utf8ToWide(result.reason));
+    }
+}
+
+bool XdrSchemaCache::contains(const std::wstring& namespaceURI) const
+{
+    return Contains(WideToUtf8(namespaceURI));
+}
+
+long XdrSchemaCache::length() const
+{
+    return static_cast<long>(Size());
+}
+
+std::wstring XdrSchemaCache::namespaceURI(long index) const
+{
+    std::vector<std::string> names = Namespaces();
+    if (index < 0 || static_cast<size_t>(index) >= names.size()) {
+        quillon::xml::Fail(E_INVALIDARG, L"No schema at index " + std::to_wstring(index));
+    }
+    return Utf8ToWide(names[static_cast<size_t>(index)]);
+}
+
+bool XdrSchemaCache::validate(XmlDocument& document, XmlParseError& error, std::vector<std::wstring>& usedNamespaces)
+{
+    XdrValidator validator(*this);
+    xmlNodePtr node = XmlNodeAccess::Raw(document);
+    bool valid = validator.Validate(node->doc);
+    usedNamespaces.clear();
+    for (const std::string& used : validator.UsedNamespaces()) usedNamespaces.push_back(Utf8ToWide(used));
+    if (!valid) {
+        const XdrValidationError& failure = validator.Error();
+        error.errorCode = XML_E_INVALIDAGAINSTSCHEMA;
+        error.reason = Utf8ToWide(failure.reason);
+        error.line = failure.line;
+        error.linepos = XmlParser::StartTagEnd(failure.node);
+    }
+    return valid;
+}
+
+std::wstring XdrSchemaCache::dataTypeOf(const XmlNode& node) const
+{
+    return Utf8ToWide(XdrValidator::DataTypeOf(*Snapshot(), XmlNodeAccess::Raw(node)));
 }

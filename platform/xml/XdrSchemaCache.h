@@ -2,6 +2,11 @@
 // namespace "x-schema:" followed by the schema's file name, so a schema file is entered under
 // that namespace. Each file is parsed once, when it is added; validation only reads the parsed
 // schemas. The cache may be shared between threads.
+//
+// As the documents' schema cache (XmlDocument::setSchemas) it validates every document that
+// loads with validateOnParse set: a failure becomes the load's parse error (code
+// XML_E_INVALIDAGAINSTSCHEMA, a reason naming the node, the line and position of the element's
+// start tag), and declared defaults of missing attributes are added to the loaded document.
 #pragma once
 
 #include <map>
@@ -12,8 +17,9 @@
 #include <vector>
 
 #include "platform/xml/XdrSchema.h"
+#include "platform/xml/XmlSchemaCache.h"
 
-class XdrSchemaCache {
+class XdrSchemaCache : public XmlSchemaCache {
 public:
     using Schemas = std::map<std::string, std::shared_ptr<const XdrSchema>, std::less<>>;
 
@@ -58,6 +64,15 @@ public:
 
     // The schemas as they are now; later changes of the cache do not touch the snapshot.
     std::shared_ptr<const Schemas> Snapshot() const;
+
+    // XmlSchemaCache. add keeps a schema already present under the namespace and throws
+    // _com_error(E_FAIL) with the reason when the file is no usable schema.
+    void add(const std::wstring& namespaceURI, const std::wstring& location) override;
+    bool contains(const std::wstring& namespaceURI) const override;
+    long length() const override;
+    std::wstring namespaceURI(long index) const override;  // in sorted order
+    bool validate(XmlDocument& document, XmlParseError& error, std::vector<std::wstring>& usedNamespaces) override;
+    std::wstring dataTypeOf(const XmlNode& node) const override;
 
 private:
     AddResult AddParsed(const std::string& namespaceUri, std::shared_ptr<const XdrSchema> schema,

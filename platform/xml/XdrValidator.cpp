@@ -5,51 +5,31 @@
 #include <optional>
 #include <set>
 
+#include "platform/xml/XmlText.h"
+
+using quillon::xml::View;
+using quillon::xml::X;
+
 namespace {
 
 constexpr std::string_view kSchemaNamespacePrefix = "x-schema:";
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
-struct KindEntry {
-    XdrErrorKind kind;
-    uint32_t code;
-};
-
-constexpr KindEntry kKinds[] = {
-    {XdrErrorKind::None, 0},
-    {XdrErrorKind::NoSchema, 0xC00CE401},
-    {XdrErrorKind::UndeclaredElement, 0xC00CE402},
-    {XdrErrorKind::UnexpectedElement, 0xC00CE403},
-    {XdrErrorKind::IncompleteContent, 0xC00CE404},
-    {XdrErrorKind::UndeclaredAttribute, 0xC00CE405},
-    {XdrErrorKind::MissingAttribute, 0xC00CE406},
-    {XdrErrorKind::InvalidAttributeValue, 0xC00CE407},
-    {XdrErrorKind::FixedAttributeValue, 0xC00CE408},
-    {XdrErrorKind::TextNotAllowed, 0xC00CE409},
-    {XdrErrorKind::ElementNotAllowed, 0xC00CE40A},
-    {XdrErrorKind::InvalidText, 0xC00CE40B},
-};
-
-std::string_view Utf8(const xmlChar* text)
+std::string_view NamespaceOf(const xmlNode* node)
 {
-    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
-}
-
-std::string_view NamespaceOf(xmlNodePtr node)
-{
-    return node->ns ? Utf8(node->ns->href) : std::string_view();
+    return node->ns ? View(node->ns->href) : std::string_view();
 }
 std::string_view NamespaceOf(xmlAttrPtr attribute)
 {
-    return attribute->ns ? Utf8(attribute->ns->href) : std::string_view();
+    return attribute->ns ? View(attribute->ns->href) : std::string_view();
 }
 
 // The name as the document writes it, with its prefix.
 template <typename Node>
 std::string QualifiedName(Node node)
 {
-    std::string name(Utf8(node->name));
-    if (node->ns && node->ns->prefix) name = std::string(Utf8(node->ns->prefix)) + ":" + name;
+    std::string name(View(node->name));
+    if (node->ns && node->ns->prefix) name = std::string(View(node->ns->prefix)) + ":" + name;
     return name;
 }
 
@@ -67,7 +47,7 @@ bool IsWhitespace(std::string_view text)
 std::string AttributeValue(xmlAttrPtr attribute)
 {
     xmlChar* value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
-    std::string text(Utf8(value));
+    std::string text(View(value));
     xmlFree(value);
     return text;
 }
@@ -260,7 +240,7 @@ private:
     {
         const XdrSchema* schema = SchemaOf(NamespaceOf(element));
         if (schema) {
-            if (const XdrElementType* type = schema->FindElementType(Utf8(element->name))) {
+            if (const XdrElementType* type = schema->FindElementType(View(element->name))) {
                 return ValidateElement(element, *type, *schema);
             }
         }
@@ -273,7 +253,7 @@ private:
     // An element that its namespace's schema must declare.
     bool ValidateDeclared(xmlNodePtr element, const XdrSchema& schema)
     {
-        const XdrElementType* type = schema.FindElementType(Utf8(element->name));
+        const XdrElementType* type = schema.FindElementType(View(element->name));
         if (!type) {
             return Fail(XdrErrorKind::UndeclaredElement, element,
                         "Element " + Quote(QualifiedName(element)) + " is not declared in the schema " +
@@ -346,7 +326,7 @@ private:
         std::string_view ns = NamespaceOf(attribute);
         if (ns == kXmlNamespace) return true;
         bool ownPrefixed = ns == schema.NamespaceUri();
-        XdrName name{ownPrefixed ? std::string() : std::string(ns), std::string(Utf8(attribute->name))};
+        XdrName name{ownPrefixed ? std::string() : std::string(ns), std::string(View(attribute->name))};
         std::string value = AttributeValue(attribute);
         for (const ResolvedUse& use : uses) {
             if (use.use->name != name) continue;
@@ -385,12 +365,12 @@ private:
     bool CompleteAttribute(xmlNodePtr element, const ResolvedUse& use)
     {
         const XdrName& name = use.use->name;
-        const xmlChar* ns = name.first.empty() ? nullptr : reinterpret_cast<const xmlChar*>(name.first.c_str());
-        const xmlChar* local = reinterpret_cast<const xmlChar*>(name.second.c_str());
+        const xmlChar* ns = name.first.empty() ? nullptr : X(name.first);
+        const xmlChar* local = X(name.second);
         if (xmlHasNsProp(element, local, ns)) return true;
         const std::optional<std::string>& fallback = use.Default();
         if (fallback) {
-            const xmlChar* value = reinterpret_cast<const xmlChar*>(fallback->c_str());
+            const xmlChar* value = X(*fallback);
             if (ns) {
                 xmlNewNsProp(element, NamespaceFor(element, name.first, use.use->prefix), local, value);
             } else {
@@ -408,15 +388,14 @@ private:
     // A namespace declaration in scope for the URI, declared on the element when there is none.
     static xmlNsPtr NamespaceFor(xmlNodePtr element, const std::string& uri, const std::string& prefix)
     {
-        const xmlChar* href = reinterpret_cast<const xmlChar*>(uri.c_str());
+        const xmlChar* href = X(uri);
         xmlNsPtr ns = xmlSearchNsByHref(element->doc, element, href);
         if (ns && ns->prefix) return ns;
         std::string candidate = prefix;
-        for (int suffix = 0; xmlSearchNs(element->doc, element, reinterpret_cast<const xmlChar*>(candidate.c_str()));
-             ++suffix) {
+        for (int suffix = 0; xmlSearchNs(element->doc, element, X(candidate)); ++suffix) {
             candidate = prefix + std::to_string(suffix);
         }
-        return xmlNewNs(element, href, reinterpret_cast<const xmlChar*>(candidate.c_str()));
+        return xmlNewNs(element, href, X(candidate));
     }
 
     // ---- content
@@ -464,9 +443,9 @@ private:
     {
         std::string content;
         if (node->type == XML_ENTITY_REF_NODE) {
-            content = "&" + std::string(Utf8(node->name)) + ";";
+            content = "&" + std::string(View(node->name)) + ";";
         } else {
-            content = std::string(Utf8(node->content));
+            content = std::string(View(node->content));
         }
         text += content;
         bool allowed = type.content == XdrContent::TextOnly || type.content == XdrContent::Mixed ||
@@ -509,7 +488,7 @@ private:
 
     static XdrName NameOf(xmlNodePtr element)
     {
-        return {std::string(NamespaceOf(element)), std::string(Utf8(element->name))};
+        return {std::string(NamespaceOf(element)), std::string(View(element->name))};
     }
 
     // Names as the document would write them: with the prefix that it binds to the namespace.
@@ -518,10 +497,8 @@ private:
         std::string text;
         for (const XdrName& name : names) {
             if (!text.empty()) text += ", ";
-            xmlNsPtr ns = name.first.empty() ? nullptr
-                                             : xmlSearchNsByHref(element->doc, element,
-                                                                 reinterpret_cast<const xmlChar*>(name.first.c_str()));
-            if (ns && ns->prefix) text += std::string(Utf8(ns->prefix)) + ":";
+            xmlNsPtr ns = name.first.empty() ? nullptr : xmlSearchNsByHref(element->doc, element, X(name.first));
+            if (ns && ns->prefix) text += std::string(View(ns->prefix)) + ":";
             text += name.second;
         }
         return text;
@@ -553,7 +530,6 @@ private:
     {
         XdrValidationError& error = owner_.error_;
         error.kind = kind;
-        error.code = XdrValidator::CodeOf(kind);
         error.reason = std::move(reason);
         error.node = node;
         error.line = node ? xmlGetLineNo(node) : 0;
@@ -575,10 +551,33 @@ bool XdrValidator::Validate(xmlDocPtr document)
     return XdrValidation(*this, cache_).ValidateDocument(document);
 }
 
-uint32_t XdrValidator::CodeOf(XdrErrorKind kind)
+std::string XdrValidator::DataTypeOf(const XdrSchemaCache::Schemas& schemas, const xmlNode* node)
 {
-    for (const KindEntry& entry : kKinds) {
-        if (entry.kind == kind) return entry.code;
+    auto schemaOf = [&](std::string_view ns) -> const XdrSchema* {
+        auto found = schemas.find(ns);
+        return found == schemas.end() ? nullptr : found->second.get();
+    };
+    auto typeOf = [&](const xmlNode* element) -> const XdrElementType* {
+        const XdrSchema* schema = element ? schemaOf(NamespaceOf(element)) : nullptr;
+        return schema ? schema->FindElementType(View(element->name)) : nullptr;
+    };
+    if (!node) return {};
+    if (node->type == XML_ELEMENT_NODE) {
+        const XdrElementType* type = typeOf(node);
+        return type && type->dataType ? std::string(type->dataType->Name()) : std::string();
     }
-    return 0;
+    if (node->type != XML_ATTRIBUTE_NODE || !node->parent) return {};
+    auto attribute = reinterpret_cast<const xmlAttr*>(node);
+    std::string_view elementNs = NamespaceOf(node->parent);
+    std::string_view ns = attribute->ns ? View(attribute->ns->href) : std::string_view();
+    XdrName name{ns == elementNs ? std::string() : std::string(ns), std::string(View(attribute->name))};
+    const XdrAttributeType* declared = nullptr;
+    if (const XdrElementType* type = typeOf(node->parent)) {
+        if (const XdrAttributeUse* use = type->FindAttribute(name)) declared = use->type;
+    }
+    if (!declared) {
+        const XdrSchema* owner = schemaOf(name.first.empty() ? elementNs : std::string_view(name.first));
+        if (owner) declared = owner->FindAttributeType(name.second);
+    }
+    return declared ? std::string(declared->dataType.Name()) : std::string();
 }

@@ -61,8 +61,9 @@ public:
     // The namespaces of the schemas that the document used, in the order of first use.
     const std::vector<std::string>& UsedNamespaces() const { return used_; }
 
-    // The parse-error code of each kind.
-    static uint32_t CodeOf(XdrErrorKind kind);
+    // The data type that the schemas declare for an element's text or for an attribute ("i4",
+    // "enumeration", ...); empty when they declare none.
+    static std::string DataTypeOf(const XdrSchemaCache::Schemas& schemas, const xmlNode* node);
 
 private:
     friend class XdrValidation;

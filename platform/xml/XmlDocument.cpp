@@ -106,6 +106,8 @@ bool Load(XmlDocument& document, std::string_view bytes, XmlParser::Options opti
     xmlFreeDoc(parsed);
     state.parseError = XmlParseError{};
     if (state.validateOnParse && state.schemas && !Validate(document, state)) {
+        state.parseError.url = options.url;
+        if (state.parseError.line > 0) XmlParser::Locate(bytes, state.parseError);
         tree::RemoveChildren(DocumentNode(state));
         return false;
     }

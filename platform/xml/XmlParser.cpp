@@ -1,5 +1,7 @@
 #include "platform/xml/XmlParser.h"
 
+#include <cstdint>
+
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -72,6 +74,14 @@ void OnStartElement(void* context, const xmlChar* localname, const xmlChar* pref
     }
     xmlSAX2StartElementNs(context, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
                           attributes);
+    // Where the start tag ends, for schema validation: kept in the node field nothing else uses.
+    // The parser stands on the tag's closing "/>" or ">".
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
+    if (ctxt->node && ctxt->input && ctxt->input->cur) {
+        const xmlChar* cur = ctxt->input->cur;
+        long end = ctxt->input->col + (cur[0] == '/' ? 2 : cur[0] == '>' ? 1 : 0);
+        ctxt->node->psvi = reinterpret_cast<void*>(static_cast<std::intptr_t>(end));
+    }
 }
 
 void OnEndElement(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri)
@@ -187,5 +197,13 @@ xmlDocPtr XmlParser::Parse(std::string_view bytes, const Options& options, XmlPa
     if (doc->standalone != -1) AddDeclaration(doc);
     return doc;
 }
+
+long XmlParser::StartTagEnd(const xmlNode* element)
+{
+    if (!element || element->type != XML_ELEMENT_NODE) return 0;
+    return static_cast<long>(reinterpret_cast<std::intptr_t>(element->psvi));
+}
+
+void XmlParser::Locate(std::string_view bytes, XmlParseError& error) { quillon::xml::Locate(bytes, error); }
 
 }  // namespace quillon::xml

@@ -28,6 +28,12 @@ public:
     static xmlDocPtr Parse(std::string_view bytes, const Options& options, XmlParseError& error);
     // The error of a text larger than kXmlMaxDocumentBytes, for a file refused before reading.
     static XmlParseError TooLarge(const std::wstring& url);
+
+    // The line position (1-based) just after the start tag of an element that Parse read; 0 for
+    // any other node. Schema validation reports its failures there.
+    static long StartTagEnd(const xmlNode* element);
+    // Fills filepos and srcText of a record whose line and linepos are set, from the parsed text.
+    static void Locate(std::string_view bytes, XmlParseError& error);
 };
 
 }  // namespace quillon::xml

@@ -37,11 +37,11 @@ TEST(XdrSchemaCache, MalformedSchemasAreUnusableNeverFatal)
         std::string text;
         const char* reasonPart;
     } cases[] = {
-        {"empty text", "", "not well-formed"},
-        {"not XML", "this is no schema", "not well-formed"},
-        {"truncated", std::string(kSchemaHead) + "<ElementType name='A'", "not well-formed"},
+        {"empty text", "", "no well-formed XML"},
+        {"not XML", "this is no schema", "no well-formed XML"},
+        {"truncated", std::string(kSchemaHead) + "<ElementType name='A'", "no well-formed XML"},
         {"other document element", "<Schema/>", "not an XDR Schema"},
-        {"document type", "<!DOCTYPE Schema [<!ENTITY e 'x'>]>" + SchemaWith(""), "document type"},
+        {"document type", "<!DOCTYPE Schema [<!ENTITY e 'x'>]>" + SchemaWith(""), "DOCTYPE"},
         {"unknown data type", SchemaWith("<AttributeType name='a' dt:type='integer'/>"), "unknown data type 'integer'"},
         {"enumeration without values", SchemaWith("<AttributeType name='a' dt:type='enumeration'/>"), "dt:values"},
         {"default outside enumeration",

@@ -1,16 +1,17 @@
 #include "tests/platform/xml/XdrTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 
+#include "platform/xml/XmlParser.h"
+
 XmlDoc ParseXml(std::string_view text)
 {
-    XmlDoc document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    XmlParseError error;
+    XmlDoc document(quillon::xml::XmlParser::Parse(text, quillon::xml::XmlParser::Options{}, error));
     EXPECT_TRUE(document) << "not well-formed: " << text;
     return document;
 }

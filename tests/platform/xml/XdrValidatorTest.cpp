@@ -190,7 +190,6 @@ TEST_F(XdrValidatorTest, InvalidDocumentsFailNamingTheNode)
         EXPECT_FALSE(validator.Validate(document.get())) << c.fragment;
         const XdrValidationError& error = validator.Error();
         EXPECT_EQ(error.kind, c.kind) << c.fragment << ": " << error.reason;
-        EXPECT_EQ(error.code, XdrValidator::CodeOf(c.kind)) << c.fragment;
         ASSERT_NE(error.node, nullptr) << c.fragment;
         EXPECT_STREQ(reinterpret_cast<const char*>(error.node->name), c.node) << c.fragment << ": " << error.reason;
         EXPECT_NE(error.reason.find(c.reasonPart), std::string::npos) << c.fragment << ": " << error.reason;
