@@ -109,24 +109,28 @@ private:
         for (size_t pos = 0; pos < into.size(); ++pos) into[pos] = into[pos] || from[pos];
     }
 
+    // Adds to out what the step reaches, again and again from what was new, until nothing is.
+    template <class Step>
+    static void Grow(Positions& out, Positions fresh, Step step)
+    {
+        while (true) {
+            Positions next = step(fresh);
+            bool grew = false;
+            for (size_t pos = 0; pos < next.size(); ++pos) {
+                fresh[pos] = next[pos] && !out[pos];
+                grew = grew || fresh[pos];
+            }
+            if (!grew) return;
+            Merge(out, fresh);
+        }
+    }
+
     // The particle with its minOccurs and maxOccurs.
     Positions Occur(const XdrParticle& particle, const Positions& in)
     {
         if (!particle.isGroup && particle.repeated) return RepeatedElement(particle, in);
         Positions out = Once(particle, in);
-        if (particle.repeated) {
-            Positions fresh = out;
-            while (true) {
-                Positions next = Once(particle, fresh);
-                bool grew = false;
-                for (size_t pos = 0; pos < next.size(); ++pos) {
-                    fresh[pos] = next[pos] && !out[pos];
-                    grew = grew || fresh[pos];
-                }
-                if (!grew) break;
-                Merge(out, fresh);
-            }
-        }
+        if (particle.repeated) Grow(out, out, [&](const Positions& from) { return Once(particle, from); });
         if (particle.optional) Merge(out, in);
         Reached(out);
         return out;
@@ -180,18 +184,11 @@ private:
         }
         // Many: any of the children, in any order and number.
         Positions out = in;
-        Positions current = in;
-        while (true) {
+        Grow(out, in, [&](const Positions& from) {
             Positions next(in.size(), false);
-            for (const XdrParticle& child : particle.children) Merge(next, AnyNumber(child, current));
-            bool grew = false;
-            for (size_t pos = 0; pos < next.size(); ++pos) {
-                current[pos] = next[pos] && !out[pos];
-                grew = grew || current[pos];
-            }
-            if (!grew) break;
-            Merge(out, current);
-        }
+            for (const XdrParticle& child : particle.children) Merge(next, AnyNumber(child, from));
+            return next;
+        });
         Reached(out);
         return out;
     }

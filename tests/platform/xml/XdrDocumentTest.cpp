@@ -103,8 +103,8 @@ TEST_F(XdrDocumentTest, FailureIsTheParseErrorWithReasonAndPosition)
 
 TEST_F(XdrDocumentTest, FailureOfAFileNamesItsUrl)
 {
-    ScratchFolder folder;
-    std::string path = folder.Write("call.xml", "<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'/>");
+    frametest::TempFolder folder;
+    std::string path = WriteFile(folder, "call.xml", "<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'/>");
     XmlDocument document = NewDocument();
     EXPECT_FALSE(document.load(Utf8ToWide(path).c_str()));
     EXPECT_EQ(document.parseError().errorCode, XML_E_INVALIDAGAINSTSCHEMA);
@@ -152,9 +152,9 @@ TEST_F(XdrDocumentTest, CacheAsTheDocumentsSeeIt)
     EXPECT_EQ(cache_->namespaceURI(0), L"x-schema:DTMAuditTrailSchema.xml");  // sorted
     EXPECT_THROW(cache_->namespaceURI(cache_->length()), _com_error);
 
-    ScratchFolder folder;
+    frametest::TempFolder folder;
     std::string broken =
-        folder.Write("Broken.xml", "<Schema xmlns='urn:schemas-microsoft-com:xml-data'><Oops/></Schema>");
+        WriteFile(folder, "Broken.xml", "<Schema xmlns='urn:schemas-microsoft-com:xml-data'><Oops/></Schema>");
     long before = cache_->length();
     try {
         cache_->add(L"x-schema:Broken.xml", Utf8ToWide(broken));
@@ -163,14 +163,14 @@ TEST_F(XdrDocumentTest, CacheAsTheDocumentsSeeIt)
         EXPECT_EQ(e.Error(), E_FAIL);
         EXPECT_NE(std::wstring(e.Description()).find(L"unknown schema element 'Oops'"), std::wstring::npos);
     }
-    EXPECT_THROW(cache_->add(L"x-schema:Gone.xml", Utf8ToWide(folder.Path().string() + "/Gone.xml")), _com_error);
+    EXPECT_THROW(cache_->add(L"x-schema:Gone.xml", folder.WideFile("Gone.xml")), _com_error);
     // A namespace already present keeps its schema.
     cache_->add(L"x-schema:FDTDataTypesSchema.xml", Utf8ToWide(broken));
     EXPECT_EQ(cache_->length(), before);
 
-    std::string fine = folder.Write("Fine.xml",
-                                    "<Schema xmlns='urn:schemas-microsoft-com:xml-data'>"
-                                    "<ElementType name='Fine' content='empty'/></Schema>");
+    std::string fine = WriteFile(folder, "Fine.xml",
+                                 "<Schema xmlns='urn:schemas-microsoft-com:xml-data'>"
+                                 "<ElementType name='Fine' content='empty'/></Schema>");
     cache_->add(L"x-schema:Fine.xml", Utf8ToWide(fine));
     EXPECT_EQ(cache_->length(), before + 1);
     XmlDocument document = NewDocument();

@@ -131,21 +131,21 @@ TEST(XdrSchemaCache, FirstSchemaOfANamespaceStays)
 
 TEST(XdrSchemaCache, FolderAndSubfoldersBySortedPath)
 {
-    ScratchFolder folder;
-    folder.Write("a.XML", MarkedSchema("A"));
-    folder.Write(".hidden.xml", MarkedSchema("Hidden"));
-    folder.Write("b.xsd", MarkedSchema("B"));
-    folder.Write("notes.txt", "text");
-    folder.Write("sub/c.xml", MarkedSchema("C"));
-    folder.Write(".dot/d.xml", MarkedSchema("D"));
-    folder.Write("m/same.xml", MarkedSchema("FromM"));
-    folder.Write("n/same.xml", MarkedSchema("FromN"));
-    folder.Write("broken.xml", "<Schema/>");
-    folder.Write("fixed/broken.xml", MarkedSchema("Repaired"));
-    std::filesystem::create_directories(folder.Path() / "folder.xml");
+    frametest::TempFolder folder;
+    WriteFile(folder, "a.XML", MarkedSchema("A"));
+    WriteFile(folder, ".hidden.xml", MarkedSchema("Hidden"));
+    WriteFile(folder, "b.xsd", MarkedSchema("B"));
+    WriteFile(folder, "notes.txt", "text");
+    WriteFile(folder, "sub/c.xml", MarkedSchema("C"));
+    WriteFile(folder, ".dot/d.xml", MarkedSchema("D"));
+    WriteFile(folder, "m/same.xml", MarkedSchema("FromM"));
+    WriteFile(folder, "n/same.xml", MarkedSchema("FromN"));
+    WriteFile(folder, "broken.xml", "<Schema/>");
+    WriteFile(folder, "fixed/broken.xml", MarkedSchema("Repaired"));
+    std::filesystem::create_directories(folder.File("folder.xml"));
 
     XdrSchemaCache cache;
-    XdrSchemaCache::FolderResult result = cache.AddFolder(folder.Path().string());
+    XdrSchemaCache::FolderResult result = cache.AddFolder(folder.Path());
     EXPECT_EQ(cache.Namespaces(), (std::vector<std::string>{"x-schema:a.XML", "x-schema:broken.xml", "x-schema:c.xml",
                                                             "x-schema:same.xml"}));
     EXPECT_EQ(result.added, (std::vector<std::string>{"x-schema:a.XML", "x-schema:broken.xml", "x-schema:same.xml",
@@ -154,12 +154,12 @@ TEST(XdrSchemaCache, FolderAndSubfoldersBySortedPath)
     EXPECT_TRUE(cache.Find("x-schema:same.xml")->FindElementType("FromM"));
     // An unusable file does not hold its name: the next file of that name is entered.
     ASSERT_EQ(result.unusable.size(), 1u);
-    EXPECT_EQ(result.unusable[0].path, (folder.Path() / "broken.xml").string());
+    EXPECT_EQ(result.unusable[0].path, folder.File("broken.xml"));
     EXPECT_TRUE(cache.Find("x-schema:broken.xml")->FindElementType("Repaired"));
-    EXPECT_EQ(result.present, (std::vector<std::string>{(folder.Path() / "n/same.xml").string()}));
+    EXPECT_EQ(result.present, (std::vector<std::string>{folder.File("n/same.xml")}));
 
     // Adding the folder again adds nothing and parses nothing that is already present.
-    XdrSchemaCache::FolderResult again = cache.AddFolder(folder.Path().string());
+    XdrSchemaCache::FolderResult again = cache.AddFolder(folder.Path());
     EXPECT_TRUE(again.added.empty());
     EXPECT_EQ(again.present.size(), 6u);
     EXPECT_TRUE(again.unusable.empty());
@@ -167,11 +167,11 @@ TEST(XdrSchemaCache, FolderAndSubfoldersBySortedPath)
 
 TEST(XdrSchemaCache, FolderWithoutRecursion)
 {
-    ScratchFolder folder;
-    folder.Write("top.xml", MarkedSchema("Top"));
-    folder.Write("sub/below.xml", MarkedSchema("Below"));
+    frametest::TempFolder folder;
+    WriteFile(folder, "top.xml", MarkedSchema("Top"));
+    WriteFile(folder, "sub/below.xml", MarkedSchema("Below"));
     XdrSchemaCache cache;
-    XdrSchemaCache::FolderResult result = cache.AddFolder(folder.Path().string(), false);
+    XdrSchemaCache::FolderResult result = cache.AddFolder(folder.Path(), false);
     EXPECT_EQ(result.added, (std::vector<std::string>{"x-schema:top.xml"}));
 }
 
@@ -179,21 +179,20 @@ TEST(XdrSchemaCache, FoldersThatCannotBeReadAddNothing)
 {
     XdrSchemaCache cache;
     EXPECT_TRUE(cache.AddFolder("/nonexistent/folder/for/xdr").added.empty());
-    ScratchFolder folder;
-    std::string file = folder.Write("plain.xml", MarkedSchema("P"));
+    frametest::TempFolder folder;
+    std::string file = WriteFile(folder, "plain.xml", MarkedSchema("P"));
     EXPECT_TRUE(cache.AddFolder(file).added.empty());  // a file is no folder
-    EXPECT_EQ(cache.AddFile("x-schema:gone.xml", (folder.Path() / "gone.xml").string()).status,
-              XdrSchemaCache::AddStatus::Unusable);
+    EXPECT_EQ(cache.AddFile("x-schema:gone.xml", folder.File("gone.xml")).status, XdrSchemaCache::AddStatus::Unusable);
     EXPECT_EQ(cache.Size(), 0u);
 }
 
 TEST(XdrSchemaCache, LinkedFoldersAreNotFollowed)
 {
-    ScratchFolder folder;
-    folder.Write("sub/inner.xml", MarkedSchema("Inner"));
-    std::filesystem::create_directory_symlink(folder.Path(), folder.Path() / "sub" / "loop");
+    frametest::TempFolder folder;
+    WriteFile(folder, "sub/inner.xml", MarkedSchema("Inner"));
+    std::filesystem::create_directory_symlink(folder.Path(), folder.File("sub/loop"));
     XdrSchemaCache cache;
-    XdrSchemaCache::FolderResult result = cache.AddFolder(folder.Path().string());
+    XdrSchemaCache::FolderResult result = cache.AddFolder(folder.Path());
     EXPECT_EQ(result.added, (std::vector<std::string>{"x-schema:inner.xml"}));
     EXPECT_TRUE(result.present.empty());
 }

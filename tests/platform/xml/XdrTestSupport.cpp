@@ -1,9 +1,8 @@
 #include "tests/platform/xml/XdrTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/xml/XmlParser.h"
@@ -43,23 +42,9 @@ xmlNodePtr FindElement(xmlDocPtr document, std::string_view localName)
     return FindIn(xmlDocGetRootElement(document), localName);
 }
 
-ScratchFolder::ScratchFolder()
+std::string WriteFile(const frametest::TempFolder& folder, const std::string& relativePath, std::string_view text)
 {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("xdr_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchFolder::Write(const std::string& relativePath, std::string_view text) const
-{
-    std::filesystem::path file = path_ / relativePath;
+    std::filesystem::path file = std::filesystem::path(folder.Path()) / relativePath;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
     return file.string();

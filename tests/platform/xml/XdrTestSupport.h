@@ -1,4 +1,4 @@
-// Helpers of the XDR tests: documents parsed straight with libxml2, and a scratch folder.
+// Helpers of the XDR tests: documents parsed by the XML layer's parser, and files of schemas.
 #pragma once
 
 #include <libxml/tree.h>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/xml/XdrValidator.h"
+#include "tests/frame/TempFolder.h"
 
 struct XmlDocDeleter {
     void operator()(xmlDocPtr document) const { xmlFreeDoc(document); }
@@ -24,18 +25,5 @@ std::string AttributeOf(xmlNodePtr element, const char* name, const char* namesp
 // The first element of the given local name, in document order.
 xmlNodePtr FindElement(xmlDocPtr document, std::string_view localName);
 
-// A folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    // Writes a file below the folder, creating its folders.
-    std::string Write(const std::string& relativePath, std::string_view text) const;
-
-private:
-    std::filesystem::path path_;
-};
+// Writes a file below a scratch folder, creating its folders; returns its path.
+std::string WriteFile(const frametest::TempFolder& folder, const std::string& relativePath, std::string_view text);
