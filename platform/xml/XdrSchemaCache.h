@@ -50,7 +50,7 @@ public:
     // Adds every file of the folder whose name ends in ".xml" in any letter case, with recursive
     // set those of its subfolders too, each under the namespace of its file name. Names that
     // begin with "." are skipped, files and folders alike. The files are taken in sorted path
-    // order, so of two files with the same name the first in that order is the one entered.
+    // order, so of two files with the same name the first usable one in that order is entered.
     FolderResult AddFolder(const std::string& folder, bool recursive = true);
 
     std::shared_ptr<const XdrSchema> Find(std::string_view namespaceUri) const;

@@ -8,8 +8,9 @@
 //   attributes it does not name and checks those that a schema declares (an attribute written
 //   with the prefix of the element's own namespace must be declared there);
 // - their content: empty, textOnly (with an optional data type of the text), eltOnly (the child
-//   elements that the content model names follow it: order seq, one or many, minOccurs and
-//   maxOccurs, groups) or mixed (text and the named children in any order and number). An open
+//   elements that the content model names follow it: order seq or one with minOccurs and
+//   maxOccurs, order many in any order and number, nested groups) or mixed (text and the named
+//   children in any order and number). An open
 //   model accepts further children: of its own namespace when the schema declares them (they are
 //   then checked), of other namespaces always (checked when their schema declares them).
 // Declared defaults of missing attributes are added to the document. The first failure in
@@ -18,7 +19,6 @@
 
 #include <libxml/tree.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
