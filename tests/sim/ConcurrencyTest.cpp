@@ -15,6 +15,8 @@ TEST(SimConcurrency, TransactionsFromSeveralThreadsAreEachCarriedOutWhole)
 {
     auto clock = std::make_shared<sim::ManualClock>();
     sim::QuillonDevice device(clock, simtest::Constant(12.5));
+    // Start from a value whose bytes agree, so a read before the first accepted write is not torn.
+    device.SetValue(id::final_assembly_number, sim::Bytes{0, 0, 0});
     constexpr int kThreads = 4, kWritesEach = 200;
     std::atomic<int> written{0}, torn{0};
 
