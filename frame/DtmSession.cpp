@@ -86,6 +86,15 @@ void DtmSession::Check(HRESULT hr, VARIANT_BOOL answer, const char* call, std::s
     throw FrameError(message);
 }
 
+template <class Call>
+void DtmSession::Ask(const char* name, Call call)
+{
+    const std::size_t errors = Errors();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    const HRESULT hr = call(&answer);
+    Check(hr, answer, name, errors);
+}
+
 void DtmSession::WaitForEvent(EventKind kind, std::size_t before, const char* call) const
 {
     const FrameEvents& events = container_->Events();
@@ -111,10 +120,8 @@ void DtmSession::Load(std::span<const std::uint8_t> stream)
 void DtmSession::Environment()
 {
     Require({Stage::NewCreated, Stage::ExistingCreated}, "IDtm::Environment");
-    const std::size_t errors = Errors();
-    VARIANT_BOOL answer = VARIANT_FALSE;
-    HRESULT hr = dtm_->Environment(_bstr_t(systemTag_), container_.get(), &answer);
-    Check(hr, answer, "IDtm::Environment", errors);
+    Ask("IDtm::Environment",
+        [&](VARIANT_BOOL* answer) { return dtm_->Environment(_bstr_t(systemTag_), container_.get(), answer); });
     stage_ = stage_ == Stage::NewCreated ? Stage::NewEnabled : Stage::Running;
 }
 
@@ -133,20 +140,14 @@ std::wstring DtmSession::Information()
 void DtmSession::InitNew(const std::wstring& deviceType)
 {
     Require({Stage::NewEnabled}, "IDtm::InitNew");
-    const std::size_t errors = Errors();
-    VARIANT_BOOL answer = VARIANT_FALSE;
-    HRESULT hr = dtm_->InitNew(_bstr_t(deviceType), &answer);
-    Check(hr, answer, "IDtm::InitNew", errors);
+    Ask("IDtm::InitNew", [&](VARIANT_BOOL* answer) { return dtm_->InitNew(_bstr_t(deviceType), answer); });
     stage_ = Stage::Running;
 }
 
 void DtmSession::Config(const std::wstring& userInformation)
 {
     Require({Stage::Running}, "IDtm::Config");
-    const std::size_t errors = Errors();
-    VARIANT_BOOL answer = VARIANT_FALSE;
-    HRESULT hr = dtm_->Config(_bstr_t(userInformation), &answer);
-    Check(hr, answer, "IDtm::Config", errors);
+    Ask("IDtm::Config", [&](VARIANT_BOOL* answer) { return dtm_->Config(_bstr_t(userInformation), answer); });
     stage_ = Stage::Configured;
 }
 
@@ -162,25 +163,18 @@ std::wstring DtmSession::Functions(const std::wstring& operationPhase)
 void DtmSession::SetCommunication(IFdtCommunication* channel)
 {
     Require({Stage::Configured}, "IDtm::SetCommunication");
-    const std::size_t errors = Errors();
-    VARIANT_BOOL answer = VARIANT_FALSE;
-    HRESULT hr = dtm_->SetCommunication(channel, &answer);
-    Check(hr, answer, "IDtm::SetCommunication", errors);
+    Ask("IDtm::SetCommunication", [&](VARIANT_BOOL* answer) { return dtm_->SetCommunication(channel, answer); });
     stage_ = Stage::CommunicationSet;
 }
 
 void DtmSession::ReleaseCommunication()
 {
     Require({Stage::CommunicationSet}, "IDtm::PrepareToReleaseCommunication");
-    const std::size_t errors = Errors();
     const std::size_t prepared = container_->Events().Count(EventKind::PreparedToReleaseCommunication, systemTag_);
-    VARIANT_BOOL answer = VARIANT_FALSE;
-    HRESULT hr = dtm_->PrepareToReleaseCommunication(&answer);
-    Check(hr, answer, "IDtm::PrepareToReleaseCommunication", errors);
+    Ask("IDtm::PrepareToReleaseCommunication",
+        [&](VARIANT_BOOL* answer) { return dtm_->PrepareToReleaseCommunication(answer); });
     WaitForEvent(EventKind::PreparedToReleaseCommunication, prepared, "IDtm::PrepareToReleaseCommunication");
-    answer = VARIANT_FALSE;
-    hr = dtm_->ReleaseCommunication(&answer);
-    Check(hr, answer, "IDtm::ReleaseCommunication", errors);
+    Ask("IDtm::ReleaseCommunication", [&](VARIANT_BOOL* answer) { return dtm_->ReleaseCommunication(answer); });
     stage_ = Stage::Configured;
 }
 
@@ -196,11 +190,8 @@ void DtmSession::Release()
     if (stage_ == Stage::Released) return;
     if (stage_ == Stage::CommunicationSet) ReleaseCommunication();
     Require({Stage::NewEnabled, Stage::Configured}, "IDtm::PrepareToRelease");
-    const std::size_t errors = Errors();
     const std::size_t prepared = container_->Events().Count(EventKind::PreparedToRelease, systemTag_);
-    VARIANT_BOOL answer = VARIANT_FALSE;
-    HRESULT hr = dtm_->PrepareToRelease(&answer);
-    Check(hr, answer, "IDtm::PrepareToRelease", errors);
+    Ask("IDtm::PrepareToRelease", [&](VARIANT_BOOL* answer) { return dtm_->PrepareToRelease(answer); });
     WaitForEvent(EventKind::PreparedToRelease, prepared, "IDtm::PrepareToRelease");
     Forget();
 }

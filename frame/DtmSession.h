@@ -62,6 +62,9 @@ private:
     // messages that came since `errorsBefore`.
     void Check(HRESULT hr, VARIANT_BOOL answer, const char* call, std::size_t errorsBefore) const;
     std::size_t Errors() const;
+    // Makes a yes/no call of the DTM and raises a FrameError unless it answered yes.
+    template <class Call>
+    void Ask(const char* name, Call call);
     void WaitForEvent(EventKind kind, std::size_t before, const char* call) const;
     void Forget();
 
