@@ -1,10 +1,12 @@
 #include "frame/HartDocuments.h"
 
 #include <charconv>
+#include <optional>
 
 #include "frame/FrameError.h"
 #include "frame/HexText.h"
 #include "platform/com/ComError.h"
+#include "platform/xml/XdrSchemaCache.h"
 #include "platform/xml/Xml.h"
 
 namespace frame {
@@ -119,11 +121,25 @@ const wchar_t* RequestElement(HartRequestKind kind)
     return L"?";
 }
 
+std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder)
+{
+    auto cache = std::make_shared<XdrSchemaCache>();
+    const XdrSchemaCache::FolderResult added = cache->AddFolder(folder);
+    if (!cache->Contains("x-schema:FDTHARTCommunicationSchema.xml")) {
+        std::string reason = "the schema folder " + folder + " holds no usable FDTHARTCommunicationSchema.xml";
+        for (const auto& failure : added.unusable) reason += "; " + failure.path + ": " + failure.reason;
+        throw FrameError(reason);
+    }
+    return cache;
+}
+
 HartRequest ReadHartRequest(const std::wstring& document, HartRequestKind expected,
                             const std::shared_ptr<XmlSchemaCache>& schemas)
 {
+    const bool declared = expected != HartRequestKind::SequenceBegin && expected != HartRequestKind::SequenceStart &&
+                          expected != HartRequestKind::SequenceEnd;
     try {
-        XmlDocument parsed = Parse(document, schemas);
+        XmlDocument parsed = Parse(document, declared ? schemas : nullptr);
         XmlNode element = RequestElement(parsed, expected);
         const wchar_t* name = frame::RequestElement(expected);
         HartRequest request;

@@ -40,8 +40,13 @@ struct HartRequest {
     sim::Bytes data;                      // DataExchange
 };
 
+// The frame's FDT schema folder as a schema cache for validating requests; FrameError when the
+// folder holds no usable FDTHARTCommunicationSchema.xml.
+std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder);
+
 // Reads a request of the expected kind. With schemas the document is first validated against the
-// schema it names. FrameError saying what is wrong for a text that is not such a request.
+// schema it names (the sequence requests, which the HART schema does not declare, are only read).
+// FrameError saying what is wrong for a text that is not such a request.
 HartRequest ReadHartRequest(const std::wstring& document, HartRequestKind expected,
                             const std::shared_ptr<XmlSchemaCache>& schemas);
 // The communicationReference a document names anywhere, read without any other check; empty when

@@ -8,6 +8,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/FrameHost.h"
+#include "frame/HartDocuments.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Module.h"
@@ -122,6 +123,7 @@ FrameHost::Settings Job::HostSettings(const std::string& schemas) const
     settings.channel.noAnswerTimeout = options_.noAnswerTimeout;
     settings.channel.closeTimeout = options_.timeout;
     settings.channel.fdt121 = options_.fdtVersion == "1.2.1";
+    settings.channel.schemas = LoadSchemaFolder(schemas);
     return settings;
 }
 

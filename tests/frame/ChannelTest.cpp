@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/HartChannel.h"
+#include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
 #include "frame/MessagePump.h"
 #include "platform/com/Com.h"
@@ -457,6 +458,39 @@ TEST_F(Channel, ASequenceRunsWhenStarted)
     EXPECT_EQ(result, VARIANT_TRUE);
     channel->SequenceEnd(_bstr_t(frametest::SequenceText(L"SequenceEnd", reference)), &result);
     EXPECT_EQ(result, VARIANT_FALSE);
+}
+
+// ----- requests validated against the frame's schemas
+
+TEST_F(Channel, RequestsAreValidatedAgainstTheSchemaFolder)
+{
+    for (const char* version : {"FDT1.2.1", "FDT1.2"}) {
+        SCOPED_TRACE(version);
+        TearDown();
+        SetUp();
+        settings.schemas = frame::LoadSchemaFolder(std::string(FRAME_SCHEMAS) + "/" + version);
+        reference = Connect();
+        EXPECT_EQ(ParseAnswer(Last().document).element, L"ConnectResponse") << "the DTM's connect request is valid";
+        EXPECT_EQ(Transact(9, "00 F4").data, "00 00 5A A1 41 48 00 00 C0 F4 00 39 41 48 00 00 C0");
+        const std::size_t before = sink->received.size();
+        EXPECT_EQ(Request(L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'><DataExchangeRequest commandNumber='1' "
+                          L"communicationReference='" +
+                          reference + L"' priority='high'/></FDT>"),
+                  VARIANT_TRUE);
+        ASSERT_TRUE(WaitForAnswers(before + 1));
+        const ParsedAnswer refused = ParseAnswer(Last().document);
+        EXPECT_EQ(refused.error, L"dtmSpecific");
+        EXPECT_NE(WideToUtf8(refused.descriptor).find("priority"), std::string::npos)
+            << "the schema's reason names the attribute: " << WideToUtf8(refused.descriptor);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        channel->SequenceBegin(_bstr_t(frametest::SequenceText(L"SequenceBegin", reference)), &result);
+        EXPECT_EQ(result, VARIANT_TRUE) << "sequence requests are read without the schema, which does not declare them";
+    }
+}
+
+TEST_F(Channel, ASchemaFolderWithoutTheHartSchemaIsRefused)
+{
+    EXPECT_THROW(frame::LoadSchemaFolder("/nonexistent/schemas"), frame::FrameError);
 }
 
 TEST_F(Channel, SupportedProtocolsNameHart)

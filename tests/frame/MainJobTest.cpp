@@ -48,7 +48,7 @@ protected:
         options.registryFile = folder.File("classes.reg");
         options.progId = "QuillonFrame.TestDtm";
         options.projectFile = folder.File("plant.qfp");
-        options.schemaFolder = folder.File("schemas");
+        options.schemaFolder = std::string(FRAME_SCHEMAS) + "/FDT1.2.1";
         options.timeout = 5000ms;
     }
     int Run()
@@ -136,6 +136,9 @@ const FailureCase kFailures[] = {
      [](FrameOptions& o, const TempFolder& f) { o.projectFile = f.File("missing/plant.qfp"); }, "saving the project"},
     {"a missing schema folder", [](FrameOptions& o, const TempFolder& f) { o.schemaFolder = f.File("nowhere"); },
      "schema folder: no schema folder"},
+    {"a schema folder without the HART schema",
+     [](FrameOptions& o, const TempFolder& f) { o.schemaFolder = f.File("schemas"); },
+     "holds no usable FDTHARTCommunicationSchema.xml"},
 };
 
 TEST_F(MainJob, FailuresEndWithExitCodeOneAndName)
@@ -178,13 +181,16 @@ std::string FileText(const std::string& path)
 TEST_F(MainJob, TheProgramsExitCodes)
 {
     const std::string run = "--register " + std::string(TEST_DTM_PATH) + " --registry " + folder.File("p.reg") +
-                            " --progid QuillonFrame.TestDtm --project " + folder.File("p.qfp") + " --schemas " +
-                            folder.File("schemas") + " --answer buttonYes";
+                            " --progid QuillonFrame.TestDtm --project " + folder.File("p.qfp") +
+                            " --answer buttonYes";  // the schemas beside the program
     EXPECT_EQ(Program("--help", folder), 0);
     EXPECT_NE(FileText(folder.File("out.txt")).find("Usage: quillon-frame"), std::string::npos);
     EXPECT_EQ(Program("--frobnicate", folder), 2);
     EXPECT_NE(FileText(folder.File("errors.txt")).find("unknown option --frobnicate"), std::string::npos);
     EXPECT_EQ(Program(run, folder), 0) << FileText(folder.File("errors.txt"));
+    EXPECT_NE(FileText(folder.File("out.txt")).find("schemas/FDT1.2.1/"), std::string::npos);
+    EXPECT_EQ(Program(run + " --fdt 1.2", folder), 0) << FileText(folder.File("errors.txt"));
+    EXPECT_NE(FileText(folder.File("out.txt")).find("schemas/FDT1.2/"), std::string::npos);
     EXPECT_EQ(Program(run + " --progid Nobody.DTM", folder), 1);
     EXPECT_NE(FileText(folder.File("errors.txt")).find("is not registered"), std::string::npos);
 }
