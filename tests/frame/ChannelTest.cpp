@@ -7,6 +7,7 @@
 #include "frame/HartDocuments.h"
 #include "frame/MessagePump.h"
 #include "platform/com/Com.h"
+#include "platform/xml/Xml.h"
 #include "tests/frame/ChannelTestSupport.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
 #include "tests/sim/SimTestSupport.h"
@@ -485,6 +486,27 @@ TEST_F(Channel, RequestsAreValidatedAgainstTheSchemaFolder)
         VARIANT_BOOL result = VARIANT_FALSE;
         channel->SequenceBegin(_bstr_t(frametest::SequenceText(L"SequenceBegin", reference)), &result);
         EXPECT_EQ(result, VARIANT_TRUE) << "sequence requests are read without the schema, which does not declare them";
+        channel->SequenceEnd(_bstr_t(frametest::SequenceText(L"SequenceEnd", reference)), &result);
+    }
+}
+
+TEST_F(Channel, EveryKindOfAnswerIsValidAgainstTheSchemaFolder)
+{
+    auto schemas = frame::LoadSchemaFolder(std::string(FRAME_SCHEMAS) + "/FDT1.2.1");
+    reference = Connect();
+    Transact(13);
+    device->InjectFault(sim::Fault::WithCommunicationStatus(0x82));
+    Transact(1);
+    device->InjectFault(sim::Fault::CommunicationError());
+    Transact(1);
+    VARIANT_BOOL taken = VARIANT_FALSE;
+    channel->DisconnectRequest(_bstr_t(L"bye"), _bstr_t(frametest::DisconnectRequestText(reference)), &taken);
+    ASSERT_TRUE(WaitForAnswers(5));
+    for (const frametest::Received& answer : sink->received) {
+        XmlDocument document = XmlDocument::Create();
+        document.setSchemas(schemas);
+        EXPECT_TRUE(document.loadXML(_bstr_t(answer.document)))
+            << answer.method << ": " << WideToUtf8(document.parseError().reason) << "\n" << WideToUtf8(answer.document);
     }
 }
 
