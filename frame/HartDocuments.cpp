@@ -61,14 +61,26 @@ int Number(const std::wstring& text, int maximum, const char* what)
     return value;
 }
 
+// The first element child of the node with that local name in that namespace; null when none.
+XmlNode ChildElement(const XmlNode& node, const wchar_t* name, const std::wstring& namespaceUri)
+{
+    for (XmlNode child = node.firstChild(); child; child = child.nextSibling())
+        if (child.nodeType() == NODE_ELEMENT && child.baseName() == name && child.namespaceURI() == namespaceUri)
+            return child;
+    return {};
+}
+
+// The request element under FDT. Requests are in the HART namespace; a DTM also writes its
+// abort on closing as a plain FDT document without any namespace, which is taken as well.
 XmlNode RequestElement(const XmlDocument& document, HartRequestKind expected)
 {
     XmlNode root = document.documentElement();
-    if (!root || root.baseName() != L"FDT" || root.namespaceURI() != kHartNamespace)
+    const std::wstring space = root ? root.namespaceURI() : std::wstring();
+    if (!root || root.baseName() != L"FDT" || (space != kHartNamespace && !space.empty()))
         throw FrameError("the request is not an FDT HART communication document");
     for (XmlNode child = root.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() != NODE_ELEMENT) continue;
-        if (child.baseName() != frame::RequestElement(expected) || child.namespaceURI() != kHartNamespace)
+        if (child.baseName() != frame::RequestElement(expected) || child.namespaceURI() != space)
             throw FrameError("the document holds a " + Narrow(child.baseName()) + ", not a " +
                              Narrow(frame::RequestElement(expected)));
         return child;
@@ -147,7 +159,7 @@ HartRequest ReadHartRequest(const std::wstring& document, HartRequestKind expect
         if (expected == HartRequestKind::Connect) {
             request.tag = Attribute(element, L"@fdt:tag").value_or(L"");
             request.systemTag = Attribute(element, L"@fdt:systemTag").value_or(L"");
-            XmlNode address = element.selectSingleNode(L"hart:ShortAddress");
+            XmlNode address = ChildElement(element, L"ShortAddress", element.namespaceURI());
             if (!address) throw FrameError("the ConnectRequest has no ShortAddress");
             request.shortAddress = Number(Required(address, L"@shortAddress", L"ShortAddress"), 255, "the short address");
             return request;

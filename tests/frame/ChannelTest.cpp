@@ -413,6 +413,19 @@ TEST_F(Channel, AbortDropsTheConnectionAndItsPendingAnswers)
     EXPECT_EQ(channel->Abort(_bstr_t(L"garbage")), E_INVALIDARG);
 }
 
+TEST_F(Channel, TheAbortADtmSendsWhenItClosesIsTaken)
+{
+    // A DTM that ends its provider writes its abort without any namespace.
+    reference = Connect();
+    const std::wstring abort = L"<?xml version='1.0' ?><FDT>\t<Abort communicationReference='" + reference + L"' /></FDT>";
+    EXPECT_EQ(channel->Abort(_bstr_t(abort)), S_OK);
+    EXPECT_EQ(impl->OpenConnections(), 0u);
+    EXPECT_EQ(channel->Abort(_bstr_t(L"<?xml version='1.0' ?><FDT xmlns='urn:other'>\t<Abort communicationReference='" +
+                                     reference + L"' /></FDT>")),
+              E_INVALIDARG)
+        << "another namespace is not a HART request";
+}
+
 TEST_F(Channel, TheChannelsOwnAbortReachesTheSink)
 {
     reference = Connect();
@@ -487,6 +500,10 @@ TEST_F(Channel, RequestsAreValidatedAgainstTheSchemaFolder)
         channel->SequenceBegin(_bstr_t(frametest::SequenceText(L"SequenceBegin", reference)), &result);
         EXPECT_EQ(result, VARIANT_TRUE) << "sequence requests are read without the schema, which does not declare them";
         channel->SequenceEnd(_bstr_t(frametest::SequenceText(L"SequenceEnd", reference)), &result);
+        EXPECT_EQ(channel->Abort(_bstr_t(L"<?xml version='1.0' ?><FDT>\t<Abort communicationReference='" + reference +
+                                         L"' /></FDT>")),
+                  S_OK)
+            << "the closing DTM's abort names no schema";
     }
 }
 
