@@ -1,0 +1,100 @@
+#include "tests/dtm/runtime/ThreadTestSupport.h"
+
+#include <memory>
+#include <mutex>
+
+#include "platform/win32/Threads.h"
+
+namespace runtime_test {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"QuillonRuntimeTestRecorder";
+
+struct Record {
+    mutable std::mutex mutex;
+    std::vector<UINT> messages;
+};
+
+bool IsLifecycleMessage(UINT message)
+{
+    return message == WM_NCCREATE || message == WM_CREATE || message == WM_DESTROY || message == WM_NCDESTROY;
+}
+
+}  // namespace
+
+bool Eventually(const std::function<bool()>& condition)
+{
+    const DWORD start = ::GetTickCount();
+    while (!condition()) {
+        if (::GetTickCount() - start > kMustEnd) return false;
+        ::Sleep(1);
+    }
+    return true;
+}
+
+TestThread::TestThread(std::function<void()> body)
+{
+    auto* run = new std::function<void()>(std::move(body));
+    handle_ = ::CreateThread(
+        nullptr, 0,
+        [](LPVOID argument) -> DWORD {
+            std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(argument));
+            (*run)();
+            return 0;
+        },
+        run, 0, &id_);
+    if (!handle_) delete run;
+}
+
+TestThread::~TestThread()
+{
+    Join();
+    if (handle_) ::CloseHandle(handle_);
+}
+
+bool TestThread::Join(DWORD milliseconds)
+{
+    return !handle_ || ::WaitForSingleObject(handle_, milliseconds) == WAIT_OBJECT_0;
+}
+
+RecordingWindow::RecordingWindow() : owner_(::GetCurrentThreadId())
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        WNDCLASSW wc;
+        wc.lpfnWndProc = &RecordingWindow::Procedure;
+        wc.lpszClassName = kClassName;
+        ::RegisterClassW(&wc);
+    });
+    hwnd_ = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, new Record);
+}
+
+RecordingWindow::~RecordingWindow()
+{
+    auto* record = reinterpret_cast<Record*>(::GetWindowLongPtrW(hwnd_, GWLP_USERDATA));
+    ::DestroyWindow(hwnd_);
+    delete record;
+}
+
+std::vector<UINT> RecordingWindow::Received() const
+{
+    auto* record = reinterpret_cast<Record*>(::GetWindowLongPtrW(hwnd_, GWLP_USERDATA));
+    std::lock_guard<std::mutex> lock(record->mutex);
+    return record->messages;
+}
+
+LRESULT CALLBACK RecordingWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* record = reinterpret_cast<Record*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!record || IsLifecycleMessage(message)) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    std::lock_guard<std::mutex> lock(record->mutex);
+    record->messages.push_back(message);
+    return static_cast<LRESULT>(wParam) + 1;  // lets a sender see that its message was handled here
+}
+
+}  // namespace runtime_test

@@ -1,0 +1,393 @@
+#include "dtm/runtime/WorkerQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "dtm/runtime/ThreadRunner.h"
+#include "platform/com/Apartment.h"
+#include "platform/win32/Messages.h"
+#include "tests/dtm/runtime/ThreadTestSupport.h"
+
+namespace {
+
+using runtime_test::Eventually;
+using runtime_test::kMustEnd;
+using runtime_test::RecordingWindow;
+using runtime_test::TestThread;
+
+struct Item {
+    Item(int id, std::atomic<int>* destroyed) : id(id), destroyed(destroyed) {}
+    virtual ~Item()
+    {
+        if (destroyed) ++*destroyed;
+    }
+    int id;
+    std::atomic<int>* destroyed;
+};
+
+constexpr int kGate = -1;       // blocks the worker until the gate opens
+constexpr int kThrows = -2;     // the handler raises
+constexpr int kSendsToMain = -3;  // the handler sends a message to the test thread's window
+
+// The owner whose handler records the items it sees.
+class Recorder {
+public:
+    Recorder() : gate_(true, false), gateReached_(true, false) {}
+
+    void Handle(Item* item)
+    {
+        if (item->id == kGate) {
+            gateReached_.Set();
+            gate_.Wait(INFINITE);
+        }
+        if (item->id == kThrows) throw std::runtime_error("handler failed");
+        if (item->id == kSendsToMain) sendAnswer = ::SendMessageW(mainWindow, WM_USER + 7, 9, 0);
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.push_back(item->id);
+        apartments_.push_back(quillon::com::CurrentApartment() != nullptr);
+    }
+    // A handler with a result: the queue takes handlers whatever they return.
+    bool HandleAndAnswer(Item* item)
+    {
+        Handle(item);
+        return true;
+    }
+
+    std::vector<int> Seen()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_;
+    }
+    std::vector<bool> InApartment()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return apartments_;
+    }
+    bool SeenCount(std::size_t n) { return Eventually([&] { return Seen().size() == n; }); }
+    void WaitAtGate() { ASSERT_TRUE(gateReached_.Wait(kMustEnd)); }
+    void OpenGate() { gate_.Set(); }
+
+    HWND mainWindow = nullptr;
+    std::atomic<LRESULT> sendAnswer{0};
+
+private:
+    Threading::CEvent gate_;
+    Threading::CEvent gateReached_;
+    std::mutex mutex_;
+    std::vector<int> seen_;
+    std::vector<bool> apartments_;
+};
+
+using Queue = Threading::CWorkerQueue<Recorder, Item>;
+
+class WorkerQueueTest : public ::testing::Test {
+protected:
+    Item* New(int id) { return new Item(id, &destroyed); }
+    // Starts the queue and parks the worker on a gate item, so that the list can be arranged.
+    void StartHeld(Queue& queue)
+    {
+        queue.Start(&recorder, &Recorder::Handle);
+        ASSERT_TRUE(queue.PushBack(New(kGate)));
+        recorder.WaitAtGate();
+    }
+
+    Recorder recorder;
+    std::atomic<int> destroyed{0};
+};
+
+class MatchEven : public Threading::CPredicateBase<Item> {
+public:
+    bool operator()(Item* item) const override { return item->id % 2 == 0; }
+};
+class MatchAll : public Threading::CPredicateBase<Item> {
+public:
+    bool operator()(Item*) const override { return true; }
+};
+
+// ---- Starting, pushing, order -----------------------------------------------------------------
+
+TEST_F(WorkerQueueTest, PushesAreRefusedBeforeStartAndAfterStop)
+{
+    Queue queue(true, Threading::kNoApartment);
+    Item before(1, nullptr), after(2, nullptr);
+    EXPECT_FALSE(queue.IsStarted());
+    EXPECT_FALSE(queue.PushBack(&before));
+    EXPECT_FALSE(queue.PushFront(&before));
+    queue.Start(&recorder, &Recorder::Handle);
+    EXPECT_TRUE(queue.IsStarted());
+    queue.Stop(false);
+    EXPECT_FALSE(queue.IsStarted());
+    EXPECT_FALSE(queue.PushBack(&after));  // the refused items stay with the caller
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_FALSE(queue.PushBack(nullptr));
+}
+
+TEST_F(WorkerQueueTest, HandlesInListOrderWithFrontPushesFirst)
+{
+    Queue queue(true, Threading::kNoApartment);
+    StartHeld(queue);
+    ASSERT_TRUE(queue.PushBack(New(1)));   // a
+    ASSERT_TRUE(queue.PushBack(New(2)));   // b
+    ASSERT_TRUE(queue.PushFront(New(3)));  // c
+    EXPECT_EQ(queue.Size(), 3u);
+    recorder.OpenGate();
+    ASSERT_TRUE(recorder.SeenCount(4));
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 3, 1, 2}));
+    queue.Stop(false);
+    EXPECT_EQ(destroyed, 4);  // each item deleted after its handler
+}
+
+TEST_F(WorkerQueueTest, StartTwiceKeepsOneWorkerAndAStoppedQueueStartsAgain)
+{
+    Queue queue(true, Threading::kNoApartment);
+    queue.Start(&recorder, &Recorder::Handle);
+    queue.Start(&recorder, &Recorder::HandleAndAnswer);
+    ASSERT_TRUE(queue.PushBack(New(1)));
+    queue.Stop(false);
+    queue.Start(&recorder, &Recorder::HandleAndAnswer);
+    ASSERT_TRUE(queue.PushBack(New(2)));
+    queue.Stop(false);
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(WorkerQueueTest, WorkerEntersTheRequestedApartment)
+{
+    for (int apartment : {Threading::kNoApartment, Threading::kSingleThreadedApartment,
+                          Threading::kMultithreadedApartment}) {
+        Queue queue(true, apartment);
+        queue.Start(&recorder, &Recorder::Handle);
+        ASSERT_TRUE(queue.PushBack(New(apartment)));
+        queue.Stop(false);
+    }
+    EXPECT_EQ(recorder.InApartment(), (std::vector<bool>{false, true, true}));
+}
+
+TEST_F(WorkerQueueTest, AnEscapingHandlerErrorDoesNotEndTheWorker)
+{
+    Queue queue(true, Threading::kNoApartment);
+    queue.Start(&recorder, &Recorder::Handle);
+    ASSERT_TRUE(queue.PushBack(New(kThrows)));
+    ASSERT_TRUE(queue.PushBack(New(5)));
+    queue.Stop(false);
+    EXPECT_EQ(recorder.Seen(), std::vector<int>{5});
+    EXPECT_EQ(destroyed, 2);
+}
+
+// ---- Removing by predicate -------------------------------------------------------------------
+
+TEST_F(WorkerQueueTest, RemoveIfDeletesMatchesAndKeepsTheOrderOfTheRest)
+{
+    Queue queue(true, Threading::kNoApartment);
+    StartHeld(queue);
+    for (int id = 1; id <= 6; ++id) ASSERT_TRUE(queue.PushBack(New(id)));
+    EXPECT_EQ(queue.RemoveIf(MatchEven()), 3u);
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(queue.Size(), 3u);
+    EXPECT_EQ(queue.RemoveIf(Threading::CPredicateBase<Item>()), 0u);  // the base matches nothing
+    recorder.OpenGate();
+    queue.Stop(false);
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 1, 3, 5}));
+}
+
+TEST_F(WorkerQueueTest, RemovingEverythingLeavesAWorkerThatWaitsForMore)
+{
+    Queue queue(true, Threading::kNoApartment);
+    StartHeld(queue);
+    for (int id = 1; id <= 3; ++id) ASSERT_TRUE(queue.PushBack(New(id)));
+    EXPECT_EQ(queue.RemoveIf(MatchAll()), 3u);
+    EXPECT_EQ(queue.Size(), 0u);
+    EXPECT_EQ(destroyed, 3);
+    recorder.OpenGate();
+    ASSERT_TRUE(recorder.SeenCount(1));
+    ASSERT_TRUE(queue.PushBack(New(7)));  // the empty list does not stall the worker
+    ASSERT_TRUE(recorder.SeenCount(2));
+    queue.Stop(false);
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 7}));
+}
+
+TEST_F(WorkerQueueTest, AQueueThatDoesNotOwnItsItemsNeitherDeletesNorRemovesThem)
+{
+    Queue queue(false, Threading::kNoApartment);
+    Item gate(kGate, &destroyed), a(2, &destroyed);
+    queue.Start(&recorder, &Recorder::Handle);
+    ASSERT_TRUE(queue.PushBack(&gate));
+    recorder.WaitAtGate();
+    ASSERT_TRUE(queue.PushBack(&a));
+    EXPECT_EQ(queue.RemoveIf(MatchAll()), 0u);
+    EXPECT_EQ(queue.Size(), 1u);
+    recorder.OpenGate();
+    queue.Stop(false);
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 2}));
+    EXPECT_EQ(destroyed, 0);
+}
+
+// ---- Pause and resume ------------------------------------------------------------------------
+
+TEST_F(WorkerQueueTest, PauseLetsTheItemInHandFinishAndHoldsTheNext)
+{
+    Queue queue(true, Threading::kNoApartment);
+    StartHeld(queue);
+    ASSERT_TRUE(queue.PushBack(New(1)));
+    queue.Pause();
+    recorder.OpenGate();
+    ASSERT_TRUE(Eventually([&] { return queue.IsPaused(); }));
+    EXPECT_EQ(recorder.Seen(), std::vector<int>{kGate});
+    EXPECT_EQ(queue.Size(), 1u);
+    ASSERT_TRUE(queue.PushBack(New(2)));  // a push into a non-empty queue keeps the pause
+    EXPECT_TRUE(queue.IsPaused());
+    queue.Resume();
+    ASSERT_TRUE(recorder.SeenCount(3));
+    EXPECT_FALSE(queue.IsPaused());
+    queue.Stop(false);
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 1, 2}));
+}
+
+TEST_F(WorkerQueueTest, APushIntoAnEmptyQueueEndsThePause)
+{
+    Queue queue(true, Threading::kNoApartment);
+    queue.Start(&recorder, &Recorder::Handle);
+    queue.Pause();
+    ASSERT_TRUE(Eventually([&] { return queue.IsPaused(); }));
+    ASSERT_TRUE(queue.PushBack(New(1)));
+    ASSERT_TRUE(recorder.SeenCount(1));
+    queue.Stop(false);
+}
+
+TEST_F(WorkerQueueTest, ResumeWithoutPauseDoesNotCancelALaterPause)
+{
+    Queue queue(true, Threading::kNoApartment);
+    queue.Resume();
+    queue.Start(&recorder, &Recorder::Handle);
+    queue.Resume();
+    ASSERT_TRUE(queue.PushBack(New(1)));
+    ASSERT_TRUE(recorder.SeenCount(1));
+    StartHeld(queue);  // already started: parks the worker on a gate
+    ASSERT_TRUE(queue.PushBack(New(2)));
+    queue.Pause();
+    recorder.OpenGate();
+    ASSERT_TRUE(Eventually([&] { return queue.IsPaused(); }));
+    EXPECT_EQ(queue.Size(), 1u);
+    queue.Stop(false);  // releases the paused worker, which drains the list
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{1, kGate, 2}));
+}
+
+// ---- Stopping --------------------------------------------------------------------------------
+
+TEST_F(WorkerQueueTest, StopHandlesEveryQueuedItemFirst)
+{
+    Queue queue(true, Threading::kNoApartment);
+    StartHeld(queue);
+    for (int id = 1; id <= 3; ++id) ASSERT_TRUE(queue.PushBack(New(id)));
+    TestThread stopper([&] { queue.Stop(false); });
+    recorder.OpenGate();
+    ASSERT_TRUE(stopper.Join());
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 1, 2, 3}));
+    EXPECT_FALSE(queue.IsStarted());
+    EXPECT_EQ(destroyed, 4);
+}
+
+TEST_F(WorkerQueueTest, StopOfAPausedWorkerReleasesIt)
+{
+    Queue queue(true, Threading::kNoApartment);
+    queue.Start(&recorder, &Recorder::Handle);
+    queue.Pause();
+    ASSERT_TRUE(Eventually([&] { return queue.IsPaused(); }));
+    queue.Stop(false);
+    EXPECT_FALSE(queue.IsStarted());
+}
+
+TEST_F(WorkerQueueTest, StopWithPumpingServesTheWorkersCallsIntoTheStoppingThread)
+{
+    RecordingWindow window;
+    recorder.mainWindow = window.Handle();
+    Queue queue(true, Threading::kSingleThreadedApartment);
+    queue.Start(&recorder, &Recorder::Handle);
+    ASSERT_TRUE(queue.PushBack(New(kSendsToMain)));
+    ::PostMessageW(window.Handle(), WM_KEYDOWN, 0, 0);  // input that arrives meanwhile is dropped
+    queue.Stop(true);  // a plain wait would never serve the worker's SendMessage
+    EXPECT_EQ(recorder.sendAnswer, 10);
+    EXPECT_EQ(window.Received(), std::vector<UINT>{WM_USER + 7});
+    EXPECT_EQ(recorder.Seen(), std::vector<int>{kSendsToMain});
+}
+
+// An owner whose handler stops the very queue that runs it.
+struct SelfStopper {
+    Threading::CWorkerQueue<SelfStopper, Item>* queue = nullptr;
+    std::atomic<bool> refused{false};
+    void Handle(Item*)
+    {
+        try {
+            queue->Stop(false);
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+    }
+};
+
+TEST_F(WorkerQueueTest, StopFromTheHandlerIsRefused)
+{
+    SelfStopper stopper;
+    Threading::CWorkerQueue<SelfStopper, Item> queue(true, Threading::kNoApartment);
+    stopper.queue = &queue;
+    queue.Start(&stopper, &SelfStopper::Handle);
+    ASSERT_TRUE(queue.PushBack(New(1)));
+    ASSERT_TRUE(Eventually([&] { return stopper.refused.load(); }));
+    EXPECT_TRUE(queue.IsStarted());
+    queue.Stop(false);
+}
+
+TEST_F(WorkerQueueTest, DestroyingARunningQueueStopsItFirst)
+{
+    {
+        Queue queue(true, Threading::kNoApartment);
+        queue.Start(&recorder, &Recorder::Handle);
+        for (int id = 1; id <= 3; ++id) ASSERT_TRUE(queue.PushBack(New(id)));
+    }
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(destroyed, 3);
+}
+
+// ---- Thread runner -----------------------------------------------------------------------------
+
+class Job {
+public:
+    unsigned Run()
+    {
+        ranOn = ::GetCurrentThreadId();
+        return 77;
+    }
+    unsigned Fail() { throw std::runtime_error("job failed"); }
+    std::atomic<DWORD> ranOn{0};
+};
+
+TEST(ThreadRunner, RunsTheMemberOnANewThreadWithItsResultAsExitCode)
+{
+    Job job;
+    Threading::ThreadInfo thread = Threading::CThreadRunner<Job>::Run(&job, &Job::Run);
+    ASSERT_TRUE(thread.IsValid());
+    ASSERT_EQ(::WaitForSingleObject(thread.GetHandle(), kMustEnd), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    ASSERT_TRUE(::GetExitCodeThread(thread.GetHandle(), &exitCode));
+    EXPECT_EQ(exitCode, 77u);
+    EXPECT_EQ(job.ranOn, thread.GetId());
+    EXPECT_NE(job.ranOn, ::GetCurrentThreadId());
+    thread.Close();
+    EXPECT_FALSE(thread.IsValid());
+}
+
+TEST(ThreadRunner, AnEscapingErrorEndsOnlyThatThread)
+{
+    Job job;
+    Threading::ThreadInfo thread = Threading::CThreadRunner<Job>::Run(&job, &Job::Fail);
+    ASSERT_EQ(::WaitForSingleObject(thread.GetHandle(), kMustEnd), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    ::GetExitCodeThread(thread.GetHandle(), &exitCode);
+    EXPECT_EQ(exitCode, 0xFFFFFFFFu);
+    thread.Close();
+}
+
+}  // namespace
