@@ -1,0 +1,17 @@
+// What the running system says about itself: the kernel's name, release, build text and the
+// machine's architecture (in place of the Windows version and system-information records).
+#pragma once
+
+#include <string>
+
+#include "platform/win32/Win32Types.h"
+
+struct OS_RELEASE_INFO {
+    std::wstring systemName;  // "Linux"
+    std::wstring release;     // "6.1.0-18-amd64"
+    std::wstring version;     // the kernel's build text
+    std::wstring machine;     // "x86_64", "aarch64", "i686", ...
+};
+
+// FALSE when the system cannot tell.
+BOOL GetOsReleaseInfo(OS_RELEASE_INFO* info);
