@@ -3,23 +3,38 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <mutex>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "dtm/runtime/CriticalSection.h"
 #include "dtm/runtime/Event.h"
+#include "dtm/runtime/GIT.h"
 #include "dtm/runtime/Lockable.h"
 #include "dtm/runtime/LogicalThreadLock.h"
 #include "dtm/runtime/MessageLoop.h"
 #include "dtm/runtime/Mutex.h"
+#include "dtm/runtime/OsAbstraction.h"
 #include "dtm/runtime/ThreadInfo.h"
 #include "platform/win32/Threads.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 
+// Work that takes a logical-thread lock, reached from other threads through a proxy.
+struct ILockedWork : IUnknown {
+    QUILLON_INTERFACE(ILockedWork, IUnknown, "6E1A3B30-1111-4000-8000-000000000001");
+    // Takes and releases the lock; reports the logical thread id it ran under.
+    virtual HRESULT Work(GUID* logicalThreadId) = 0;
+};
+
+class LockedWorkProxy : public quillon::com::Proxy<ILockedWork> {
+public:
+    using Proxy::Proxy;
+    HRESULT Work(GUID* logicalThreadId) override { return Forward(&ILockedWork::Work, logicalThreadId); }
+};
+QUILLON_PROXY(ILockedWork, LockedWorkProxy);
+
 namespace {
 
+using quillon::test::ApartmentScope;
+using quillon::test::LoopThread;
 using runtime_test::Eventually;
 using runtime_test::kMustEnd;
 using runtime_test::TestThread;
@@ -47,19 +62,18 @@ TEST(CriticalSectionGuard, ReentersAndLeavesOncePerGuard)
 {
     Threading::CCriticalSection section;
     Threading::CEvent entered(true, false);
+    CAutoLock outer(section);
     {
-        CAutoLock outer(section);
-        {
-            CAutoLock inner(section);  // the same thread enters again
-            inner.Unlock();
-            inner.Unlock();  // a second Unlock leaves nothing more
-        }
-        TestThread other([&] {
-            CAutoLock lock(section);
-            entered.Set();
-        });
-        EXPECT_FALSE(entered.Wait(kBriefly));  // the outer guard still holds it
+        CAutoLock inner(section);  // the same thread enters again
+        inner.Unlock();
+        inner.Unlock();  // a second Unlock leaves nothing more
     }
+    TestThread other([&] {
+        CAutoLock lock(section);
+        entered.Set();
+    });
+    EXPECT_FALSE(entered.Wait(kBriefly));  // the outer guard still holds it
+    outer.Unlock();
     EXPECT_TRUE(entered.Wait(kMustEnd));
     CAutoLock none(static_cast<CRITICAL_SECTION*>(nullptr));  // a null section is ignored
 }
@@ -245,6 +259,88 @@ TEST(LogicalThreadLock, WaitersEnterOneAtATime)
     ASSERT_TRUE(Eventually([&] { return done == 4; }));
     EXPECT_EQ(most, 1);
     EXPECT_EQ(lock.GetPendingCount(), 0);
+}
+
+class LockedWork : public ComObject<LockedWork, ILockedWork> {
+public:
+    explicit LockedWork(Threading::CLogicalThreadLock* lock) : lock_(lock) {}
+    HRESULT Work(GUID* logicalThreadId) override
+    {
+        Threading::CScopedLock hold(lock_);
+        ranOn = ::GetCurrentThreadId();
+        return ::CoGetCurrentLogicalThreadId(logicalThreadId);
+    }
+    static inline std::atomic<DWORD> ranOn{0};
+
+private:
+    Threading::CLogicalThreadLock* lock_;
+};
+
+// Creates the work object on the loop's thread and registers it in the global interface table.
+DWORD RegisterWorkOn(LoopThread& home, Threading::CLogicalThreadLock& lock)
+{
+    DWORD cookie = 0;
+    home.Run([&] {
+        ComPtr<ILockedWork> work;
+        EXPECT_EQ(LockedWork::CreateInstance(&work, &lock), S_OK);
+        cookie = GetGIT().RegisterInterface(work, ILockedWork::iid);
+    });
+    return cookie;
+}
+
+TEST(LogicalThreadLock, NestedProxiedCallOfTheHolderReentersWhileAnotherThreadWaits)
+{
+    ApartmentScope apartment;
+    Threading::CLogicalThreadLock lock;
+    LoopThread home;
+    const DWORD cookie = RegisterWorkOn(home, lock);
+    ComPtr<ILockedWork> work = GetGIT().GetInterface<ILockedWork>(cookie);
+    ASSERT_TRUE(work);
+
+    lock.Lock();
+    Threading::CEvent entered(true, false);
+    TestThread other([&] {
+        lock.Lock();
+        entered.Set();
+        lock.Unlock();
+    });
+    ASSERT_TRUE(Eventually([&] { return lock.GetPendingCount() == 1; }));
+    GUID inner{};
+    EXPECT_EQ(work->Work(&inner), S_OK);  // runs on the home thread, in this chain of calls
+    EXPECT_EQ(LockedWork::ranOn, home.Id());
+    EXPECT_EQ(inner, Threading::COsAbstraction::Instance().GetCurrentLogicalThreadId());
+    EXPECT_FALSE(entered.Wait(kBriefly));  // the other caller still waits
+    lock.Unlock();
+    EXPECT_TRUE(entered.Wait(kMustEnd));
+    work = nullptr;
+    home.Run([&] { GetGIT().RevokeInterface(cookie); });
+}
+
+TEST(LogicalThreadLock, AWaitingApartmentServesANestedCallThatReenters)
+{
+    ApartmentScope apartment;
+    Threading::CLogicalThreadLock lock;
+    LoopThread waiter;
+    const DWORD cookie = RegisterWorkOn(waiter, lock);
+    ComPtr<ILockedWork> work = GetGIT().GetInterface<ILockedWork>(cookie);
+    ASSERT_TRUE(work);
+
+    lock.Lock();
+    HANDLE done = waiter.Start([&] {
+        lock.Lock();  // waits, serving the calls into its apartment
+        lock.Unlock();
+    });
+    ASSERT_TRUE(Eventually([&] { return lock.GetPendingCount() == 1; }));
+    GUID inner{};
+    EXPECT_EQ(work->Work(&inner), S_OK);  // served inside the waiter's wait, re-entering our hold
+    EXPECT_EQ(LockedWork::ranOn, waiter.Id());
+    EXPECT_EQ(::WaitForSingleObject(done, 0), WAIT_TIMEOUT);
+    lock.Unlock();
+    EXPECT_EQ(::WaitForSingleObject(done, kMustEnd), WAIT_OBJECT_0);
+    ::CloseHandle(done);
+    EXPECT_EQ(lock.GetPendingCount(), 0);
+    work = nullptr;
+    waiter.Run([&] { GetGIT().RevokeInterface(cookie); });
 }
 
 }  // namespace

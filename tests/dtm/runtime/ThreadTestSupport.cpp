@@ -60,14 +60,7 @@ bool TestThread::Join(DWORD milliseconds)
 
 RecordingWindow::RecordingWindow() : owner_(::GetCurrentThreadId())
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        WNDCLASSW wc;
-        wc.lpfnWndProc = &RecordingWindow::Procedure;
-        wc.lpszClassName = kClassName;
-        ::RegisterClassW(&wc);
-    });
-    hwnd_ = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, new Record);
+    hwnd_ = quillon::test::MakeWindow(kClassName, &RecordingWindow::Procedure, new Record);
 }
 
 RecordingWindow::~RecordingWindow()

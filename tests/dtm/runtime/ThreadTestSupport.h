@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/Messages.h"
+#include "tests/platform/win32/ThreadTestSupport.h"
 
 namespace runtime_test {
 
@@ -14,7 +15,7 @@ namespace runtime_test {
 bool Eventually(const std::function<bool()>& condition);
 
 // The generous limit (milliseconds) for waits that must end.
-constexpr DWORD kMustEnd = 20000;
+constexpr DWORD kMustEnd = quillon::test::kPatience;
 
 // A thread of the platform running a function; joined (with the generous limit) on destruction.
 class TestThread {
