@@ -1,5 +1,6 @@
 #include "frame/MainJob.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -85,6 +86,24 @@ private:
     HANDLE thread_ = nullptr;
 };
 
+// What the simulated device on the channel is, as its identity and live values say.
+std::vector<std::string> DescribeDevice(sim::QuillonDevice& device, int shortAddress)
+{
+    const sim::Bytes longTag = device.Value(sim::id::longTag);
+    std::string tag(longTag.begin(), longTag.end());
+    tag.erase(tag.find_last_not_of(std::string(" \0", 2)) + 1);
+    char identity[96];
+    std::snprintf(identity, sizeof identity, "expanded device type %04X, device id %06X, manufacturer %u",
+                  static_cast<unsigned>(device.Number(sim::id::device_type)),
+                  static_cast<unsigned>(device.Number(sim::id::device_id)),
+                  static_cast<unsigned>(device.Number(sim::id::manufacturer_id)));
+    char reading[64];
+    const int unit = static_cast<int>(device.Number(sim::id::snsrUnits));
+    std::snprintf(reading, sizeof reading, "gas reading %.2f %s", device.Number(sim::id::snsrValue),
+                  unit == 161 ? "%LEL" : ("(unit code " + std::to_string(unit) + ")").c_str());
+    return {"'" + tag + "' at short address " + std::to_string(shortAddress), identity, reading};
+}
+
 class Job {
 public:
     Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
@@ -145,6 +164,7 @@ void Job::Run()
     Apartment apartment;
     auto device = std::make_shared<sim::QuillonDevice>();
     device->SetNumber(sim::id::polling_address, options_.shortAddress);
+    Lines("simulated device on the HART channel:", DescribeDevice(*device, options_.shortAddress));
     FrameHost host(HostSettings(schemas), device);
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
     std::deque<std::wstring> script;

@@ -76,7 +76,8 @@ TEST_F(MainJob, RunsTheDtmThroughItsLifeAndKeepsItInTheProject)
 {
     ASSERT_EQ(Run(), 0) << errors.str();
     const std::string shown = out.str();
-    for (const char* part : {"registered the DTM library", "created a QuillonFrame.TestDtm DTM as QUILLON-1",
+    for (const char* part : {"registered the DTM library", "'QUILLON GAS DETECTOR' at short address 0",
+                             "expanded device type E4A1, device id 3A7C21", "gas reading", "created a QuillonFrame.TestDtm DTM as QUILLON-1",
                              "DTM: Test DTM 1 by Frame tests", "device type: Test device 1 by Frame tests",
                              "functions:", "dialog from QUILLON-1: Test DTM", "Go on?", "DTM saved",
                              "project saved", "DTM reloaded from the project", "done"})
