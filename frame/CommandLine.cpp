@@ -80,6 +80,16 @@ const std::map<std::string, Option>& Options()
                                    v + "'");
               o.userLevel = v;
           }}},
+        {"until",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              const auto& stages = JobStages();
+              auto it = std::find_if(stages.begin(), stages.end(), [&](const auto& s) { return s.first == v; });
+              if (it == stages.end())
+                  throw UsageError("--until takes create, environment, device-type, config, communication or "
+                                   "project, not '" + v + "'");
+              o.until = it->second;
+          }}},
         {"quiet", {false, [](FrameOptions& o, const std::string&) { o.quiet = true; }}},
     };
     return options;
@@ -92,6 +102,15 @@ const std::vector<std::string>& DialogButtons()
     static const std::vector<std::string> buttons{"buttonOk",    "buttonCancel", "buttonYes",   "buttonNo",
                                                   "buttonAbort", "buttonRetry",  "buttonIgnore"};
     return buttons;
+}
+
+const std::vector<std::pair<std::string, JobStage>>& JobStages()
+{
+    static const std::vector<std::pair<std::string, JobStage>> stages{
+        {"create", JobStage::Create},           {"environment", JobStage::Environment},
+        {"device-type", JobStage::DeviceType},  {"config", JobStage::Config},
+        {"communication", JobStage::Communication}, {"project", JobStage::Project}};
+    return stages;
 }
 
 const std::vector<std::string>& UserLevels()
@@ -161,6 +180,12 @@ Options:
   --job-timeout MS        the longest time the whole job may take (default: 300000)
   --user-level LEVEL      the user the frame reports to the DTM: observer, operator,
                           maintenance or planningEngineer (default: planningEngineer)
+  --until STAGE           take the DTM only this far, then release it: create (the object
+                          and IPersistStreamInit::InitNew), environment (IDtm::Environment
+                          and the DTM information), device-type (IDtm::InitNew), config
+                          (IDtm::Config and the function list), communication (the HART
+                          channel given and taken back) or project (saved, reloaded; the
+                          default)
   --quiet                 print only errors
   -h, --help              print this text and exit
 

@@ -15,6 +15,11 @@ public:
     using FrameError::FrameError;
 };
 
+// How far the main job takes the DTM, in this order; every stage includes the ones before it.
+enum class JobStage { Create, Environment, DeviceType, Config, Communication, Project };
+// The stages by their command-line names: "create", "environment", ... "project".
+const std::vector<std::pair<std::string, JobStage>>& JobStages();
+
 struct FrameOptions {
     bool help = false;
     std::string registerLibrary;  // a DTM library to register before the run
@@ -32,6 +37,7 @@ struct FrameOptions {
     std::chrono::milliseconds noAnswerTimeout{1000};
     std::chrono::milliseconds jobTimeout{300000};
     std::string userLevel = "planningEngineer";
+    JobStage until = JobStage::Project;
     bool quiet = false;
 };
 

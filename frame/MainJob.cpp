@@ -116,7 +116,9 @@ public:
 
 private:
     void Lines(const std::string& heading, const std::vector<std::string>& lines);
-    void NewDtm(FrameHost& host, const CLSID& classId, Project& project);
+    // False when the job stops before the project (--until).
+    bool NewDtm(FrameHost& host, const CLSID& classId, Project& project);
+    bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
 
@@ -177,11 +179,12 @@ void Job::Run()
     step_ = "finding the DTM class";
     const CLSID classId = ClassOf(Wide(options_.progId));
     Project project;
-    NewDtm(host, classId, project);
-    step_ = "saving the project";
-    project.SaveTo(Wide(options_.projectFile));
-    report_.Note("project saved: " + options_.projectFile);
-    StoredDtm(host, Project::LoadFrom(Wide(options_.projectFile)));
+    if (NewDtm(host, classId, project)) {
+        step_ = "saving the project";
+        project.SaveTo(Wide(options_.projectFile));
+        report_.Note("project saved: " + options_.projectFile);
+        StoredDtm(host, Project::LoadFrom(Wide(options_.projectFile)));
+    }
 
     step_ = "closing the channel";
     const HartChannel::Statistics channel = host.Channel().GetStatistics();
@@ -191,29 +194,53 @@ void Job::Run()
                  " communication errors");
 }
 
-void Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
+bool Job::Stop(JobStage reached, DtmSession& session)
+{
+    if (options_.until != reached) return false;
+    step_ = "releasing the DTM";
+    const DtmSession::Stage stage = session.GetStage();
+    if (stage == DtmSession::Stage::NewEnabled || stage == DtmSession::Stage::Configured) {
+        session.Release();
+        report_.Note("stopped as asked; the DTM is released");
+    } else {
+        report_.Note(std::string("stopped as asked; a DTM in state ") + StageName(stage) +
+                     " cannot be released, so the frame lets go of it");
+    }
+    return true;
+}
+
+bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
 {
     const std::wstring tag = Wide(options_.tag);
     step_ = "creating the DTM";
     auto session = host.Create(classId, tag);
     report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
-    step_ = "new DTM";
+    step_ = "IPersistStreamInit::InitNew";
     session->InitNew();
+    if (Stop(JobStage::Create, *session)) return false;
+    step_ = "IDtm::Environment";
     session->Environment();
     const std::wstring information = session->Information();
     Lines("DTM information:", DescribeInformation(information));
+    if (Stop(JobStage::Environment, *session)) return false;
+    step_ = "IDtm::InitNew";
     session->InitNew(FirstDeviceType(information));
+    if (Stop(JobStage::DeviceType, *session)) return false;
+    step_ = "IDtm::Config";
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
     Lines("functions:", DescribeFunctions(session->Functions(OperationPhaseDocument(L"engineering"))));
+    if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
     session->ReleaseCommunication();
+    if (Stop(JobStage::Communication, *session)) return false;
     step_ = "saving the DTM";
     host.ServeSaveRequests(project, {session.get()});
     project.Put({tag, classId, session->Save()});
     report_.Note("DTM saved: " + std::to_string(project.Find(tag)->stream.size()) + " bytes");
     step_ = "releasing the DTM";
     session->Release();
+    return true;
 }
 
 void Job::StoredDtm(FrameHost& host, const Project& project)

@@ -19,6 +19,7 @@ TEST(CommandLine, DefaultsRunTheMainJob)
     EXPECT_FALSE(o.wireTime) << "the wire's time is modelled only when asked";
     EXPECT_EQ(o.timeout, 10000ms);
     EXPECT_TRUE(o.dialogAnswers.empty());
+    EXPECT_EQ(o.until, frame::JobStage::Project) << "the whole job unless asked otherwise";
 }
 
 TEST(CommandLine, EveryOptionIsTaken)
@@ -28,7 +29,7 @@ TEST(CommandLine, EveryOptionIsTaken)
                                              "--fdt", "1.2", "--answer", "buttonYes", "--answer=buttonCancel",
                                              "--ask", "--address", "15", "--wire-time", "--timeout", "250",
                                              "--no-answer-timeout=40", "--job-timeout", "9000", "--user-level",
-                                             "observer", "--quiet", "-h"});
+                                             "observer", "--until", "device-type", "--quiet", "-h"});
     EXPECT_EQ(o.registerLibrary, "/x/libQuillon.so");
     EXPECT_EQ(o.registryFile, "/tmp/r.reg");
     EXPECT_EQ(o.progId, "Other.DTM");
@@ -44,6 +45,7 @@ TEST(CommandLine, EveryOptionIsTaken)
     EXPECT_EQ(o.noAnswerTimeout, 40ms);
     EXPECT_EQ(o.jobTimeout, 9000ms);
     EXPECT_EQ(o.userLevel, "observer");
+    EXPECT_EQ(o.until, frame::JobStage::DeviceType);
     EXPECT_TRUE(o.quiet);
     EXPECT_TRUE(o.help);
 }
@@ -67,6 +69,7 @@ const BadLine kBadLines[] = {
     {{"--timeout", ""}, "--timeout takes a number"},
     {{"--no-answer-timeout", "99999999999999999999"}, "takes a number"},
     {{"--user-level", "admin"}, "--user-level takes observer"},
+    {{"--until", "forever"}, "--until takes create"},
 };
 
 TEST(CommandLine, WrongLinesAreRefusedWithAReason)
@@ -86,7 +89,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     const std::string help = frame::UsageText();
     for (const char* option : {"--register", "--registry", "--progid", "--tag", "--project", "--schemas", "--fdt",
                                "--answer", "--ask", "--address", "--wire-time", "--timeout", "--no-answer-timeout",
-                               "--job-timeout", "--user-level", "--quiet", "--help", "Exit status"})
+                               "--job-timeout", "--user-level", "--until", "--quiet", "--help", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

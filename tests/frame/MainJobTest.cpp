@@ -114,6 +114,34 @@ TEST_F(MainJob, DialogsAreAnsweredFromTheCommandLine)
     }
 }
 
+struct StageCase {
+    frame::JobStage until;
+    const char* lastShown;  // what the job shows last before it stops
+    const char* release;
+};
+
+const StageCase kStages[] = {
+    {frame::JobStage::Create, "created a QuillonFrame.TestDtm DTM", "a DTM in state NewCreated cannot be released"},
+    {frame::JobStage::Environment, "DTM information:", "the DTM is released"},
+    {frame::JobStage::DeviceType, "DTM information:", "a DTM in state Running cannot be released"},
+    {frame::JobStage::Config, "functions:", "the DTM is released"},
+    {frame::JobStage::Communication, "OnPreparedToReleaseCommunication", "the DTM is released"},
+};
+
+TEST_F(MainJob, TheJobStopsWhereItIsAsked)
+{
+    for (const StageCase& c : kStages) {
+        out.str("");
+        options.until = c.until;
+        ASSERT_EQ(Run(), 0) << errors.str();
+        const std::string shown = out.str();
+        EXPECT_NE(shown.find(c.lastShown), std::string::npos) << shown;
+        EXPECT_NE(shown.find("stopped as asked; " + std::string(c.release)), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("project saved"), std::string::npos) << shown;
+        EXPECT_FALSE(std::filesystem::exists(options.projectFile));
+    }
+}
+
 TEST_F(MainJob, QuietRunsPrintOnlyErrors)
 {
     options.quiet = true;
