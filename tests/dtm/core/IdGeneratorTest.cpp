@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "dtm/core/IdGenerator.h"
+#include "tests/dtm/core/LogRecorder.h"
+
+TEST(IdGenerator, CountsUpAndWrapsToOneWithAWarning)
+{
+    LogRecorder log;
+    std::atomic<DWORD> counter{1};
+    EXPECT_EQ(CIdGenerator::NextId(counter), 2u);
+    EXPECT_EQ(CIdGenerator::NextId(counter), 3u);
+    EXPECT_TRUE(log.Entries().empty());
+
+    counter = 0xFFFFFFFEu;
+    EXPECT_EQ(CIdGenerator::NextId(counter), 0xFFFFFFFFu);
+    EXPECT_EQ(CIdGenerator::NextId(counter), 1u);
+    EXPECT_EQ(CIdGenerator::NextId(counter), 2u);
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, kLogWarning);
+    EXPECT_EQ(entries[0].description, L"Id overflow -> 0");
+    EXPECT_TRUE(LocationNames(entries[0].location, L"CIdGenerator::GetId"));
+}
+
+TEST(IdGenerator, ProcessCounterGivesDistinctIdsAcrossThreads)
+{
+    std::vector<std::vector<DWORD>> taken(4);
+    std::vector<std::thread> threads;
+    for (auto& ids : taken)
+        threads.emplace_back([&ids] {
+            for (int i = 0; i < 5000; ++i) ids.push_back(CIdGenerator::GetId());
+        });
+    for (std::thread& t : threads) t.join();
+    std::set<DWORD> all;
+    for (const auto& ids : taken) {
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+        all.insert(ids.begin(), ids.end());
+    }
+    EXPECT_EQ(all.size(), 20000u);
+    EXPECT_EQ(all.count(0), 0u);
+}
+
+namespace {
+// 8-4-4-4-12 lower-case hexadecimal digits.
+bool IsGuidText(const std::wstring& text)
+{
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        const wchar_t c = text[i];
+        if (hyphen ? c != L'-' : !((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
+    }
+    return true;
+}
+}  // namespace
+
+TEST(IdGenerator, GuidStringsAreLowerCaseWithoutBracesAndFresh)
+{
+    const std::wstring a = CIdGenerator::GetGuidString().str();
+    const std::wstring b = CIdGenerator::GetGuidString().str();
+    EXPECT_TRUE(IsGuidText(a)) << a;
+    EXPECT_TRUE(IsGuidText(b)) << b;
+    EXPECT_NE(a, b);
+}
