@@ -1,5 +1,12 @@
 #include "dtm/runtime/LanguageErrorText.h"
 
-// No language table is loaded in this build: every description falls back to the built-in
-// default texts.
-bool FindLanguageErrorText(WORD, _bstr_t&) { return false; }
+#include "dtm/runtime/LanguageSupport.h"
+
+bool FindLanguageErrorText(WORD code, _bstr_t& text)
+{
+    CLanguageSupport* table = GetLanguageSupport();
+    const _bstr_t key = table->GetErrorTextKey(code);
+    if (!table->HasText(key)) return false;
+    text = table->GetText(key);
+    return true;
+}
