@@ -7,6 +7,7 @@
 
 #include "dtm/runtime/Conversions.h"
 #include "dtm/runtime/FileVersionReader.h"
+#include "dtm/runtime/WinOSInfo.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/win32/Threads.h"
@@ -178,6 +179,9 @@ void CRingLogger::ReadLogLevel(const XmlDocument& configuration)
 
 void CRingLogger::WriteHeader(const wchar_t* configuration)
 {
+    const CWinOSInfo system;
+    Write(HeaderLine(L"OS Name:", system.GetOSName()).c_str());
+    Write(HeaderLine(L"OS Version:", system.GetOSVersion()).c_str());
     std::unique_ptr<CFileVersionReader> host(CreateFileVersionReader());
     if (host && host->OpenFromModule(nullptr)) {
         Write(HeaderLine(L"FrameApplicaion:", host->GetProductName()).c_str());

@@ -1,4 +1,9 @@
 #include "dtm/runtime/RuntimeLog.h"
 
-// No file logger is connected in this build: runtime entries are dropped.
-void RuntimeLog(long, const _bstr_t&, const _bstr_t&, const _bstr_t&, const _bstr_t&) noexcept {}
+#include "dtm/runtime/Logger.h"
+
+void RuntimeLog(long level, const _bstr_t& context, const _bstr_t& location, const _bstr_t& description,
+                const _bstr_t& detail) noexcept
+{
+    GetLogger()->Log(static_cast<int>(level), context, location, description, detail);
+}

@@ -11,6 +11,7 @@
 #include "dtm/runtime/Logger.h"
 #include "dtm/runtime/StringUtilities.h"
 #include "dtm/xml/NamespaceManager.h"
+#include "platform/xml/XdrSchemaCache.h"
 #include "platform/xml/Xml.h"
 
 namespace {
@@ -46,9 +47,15 @@ void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, std
     }
 }
 
-// A new, empty schema collection; null when none can be made. The platform has no schema
-// engine yet, so validating loads warn and parse without validation.
-std::shared_ptr<XmlSchemaCache> CreateSchemaCollection() { return nullptr; }
+// A new, empty schema collection; null when none can be made.
+std::shared_ptr<XmlSchemaCache> CreateSchemaCollection()
+{
+    try {
+        return std::make_shared<XdrSchemaCache>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 }  // namespace
 

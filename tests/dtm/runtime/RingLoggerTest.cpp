@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "dtm/runtime/RingLogger.h"
+#include "dtm/runtime/WinOSInfo.h"
 #include "platform/win32/Threads.h"
 #include "tests/frame/TempFolder.h"
 
@@ -104,7 +105,10 @@ TEST_F(LoggerFixture, TheHeaderNamesTheHostAndRepeatsTheConfiguration)
         Configuration("outFile='" + temp_.File("dtm.log") + "' truncate='1' logLevel='LOG_LEVEL_INFO'");
     ASSERT_TRUE(logger_.Configure(configuration.c_str()));
     const std::string log = Log();
-    EXPECT_THAT(log, StartsWith(Prefix() + "FrameApplicaion:          Quillon\n"));
+    const CWinOSInfo system;
+    EXPECT_THAT(log, StartsWith(Prefix() + "OS Name:                  " + system.GetOSName().utf8() + "\n" + Prefix() +
+                                "OS Version:               " + system.GetOSVersion().utf8() + "\n" + Prefix() +
+                                "FrameApplicaion:          Quillon\n"));
     EXPECT_THAT(log, HasSubstr("] FrameApplicaion Version:  1.0.0."));
     EXPECT_THAT(log, EndsWith("] " + WideToUtf8(configuration) + "\n"));
 }

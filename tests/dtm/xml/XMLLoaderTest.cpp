@@ -396,3 +396,40 @@ TEST(XmlSchemaCacheOfTheLoader, LoadsRunInParallelWhileTheCacheChanges)
     frame.join();
     EXPECT_EQ(failures, 0);
 }
+
+// ---- the frame's FDT schema folder
+
+TEST(XmlFdtSchemas, TheLoaderValidatesAgainstTheFramesSchemaFolder)
+{
+    const _bstr_t folder = QUILLON_SOURCE_DIR "/frame/schemas/FDT1.2.1";
+    CXMLLoaderImpl loader;
+    ASSERT_TRUE(loader.AddSchemas(folder, true));
+    EXPECT_FALSE(loader.AddSchemas(folder, true));  // every file is there already
+    ASSERT_TRUE(loader.GetSchemaCache());
+    EXPECT_TRUE(loader.GetSchemaCache()->contains(L"x-schema:FDTDataTypesSchema.xml"));
+
+    const _bstr_t good = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml' userLevel='operator'/>";
+    XmlDocument document = loader.LoadFromString(good, true, GetFdtCommonNamespaceManager());
+    EXPECT_NO_THROW(loader.CheckNamespace(document, L"x-schema:FDTUserInformationSchema.xml"));
+    EXPECT_THROW(loader.CheckNamespace(document, L"x-schema:DTMParameterSchema.xml"), CBaseException);
+    EXPECT_NO_THROW(loader.Validate(L"", good, true));
+
+    const _bstr_t bad = L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml' userLevel='superuser'/>";
+    EXPECT_TRUE(loader.IsValid(L"unvalidated", bad, false));
+    EXPECT_FALSE(loader.IsValid(L"user information", bad, true));
+    const CBaseException error = LoadFailure(loader, bad, true);
+    EXPECT_EQ(error.GetErrorCode(), 526);
+    EXPECT_THAT(error.GetText().str(), StartsWith(L"Error #: c00ce00d\n"));
+}
+
+TEST(XmlFdtSchemas, TheProcessWideLoaderDropsItsSchemasWhenReleased)
+{
+    CXMLLoader* loader = GetXMLLoader();
+    ASSERT_EQ(loader, GetXMLLoader());
+    ASSERT_TRUE(loader->AddSchemas(QUILLON_SOURCE_DIR "/frame/schemas/FDT1.2", std::vector<_bstr_t>{
+                                                                                   L"FDTOperationPhaseSchema.xml"}));
+    const _bstr_t bad = L"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml' operationPhase='lunch'/>";
+    EXPECT_FALSE(loader->IsValid(L"", bad, true));
+    loader->ReleaseSchemaCache();
+    EXPECT_TRUE(loader->IsValid(L"", bad, true));  // no schemas: loads without validation
+}
