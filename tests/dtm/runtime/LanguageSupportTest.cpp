@@ -14,10 +14,12 @@
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/LanguageSupportImpl.h"
 #include "dtm/runtime/StringUtilities.h"
+#include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/frame/TempFolder.h"
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using dtmtest::Raised;
 
 namespace {
 
@@ -33,16 +35,6 @@ const wchar_t* const kTwoLanguages =
     L"  <Text key='{device_setup}'><locale code='en'>  Device setup  </locale><locale code='de'>Geräteeinstellung</locale></Text>"
     L"  <locale code='en'>no key</locale>"
     L"</Texts>";
-
-std::optional<CBaseException> Raised(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const CBaseException& error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

@@ -36,21 +36,26 @@ std::size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
+// A clock that always reads the given local time.
+std::function<SYSTEMTIME()> StoppedClock(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second,
+                                         WORD milliseconds)
+{
+    SYSTEMTIME time{};
+    time.wYear = year;
+    time.wMonth = month;
+    time.wDay = day;
+    time.wHour = hour;
+    time.wMinute = minute;
+    time.wSecond = second;
+    time.wMilliseconds = milliseconds;
+    return [time] { return time; };
+}
+
 // A logger with the clock stopped at 2024-03-05 07:08:09.045 whose debugger output is kept.
 class LoggerFixture : public ::testing::Test {
 protected:
     LoggerFixture()
-        : logger_(CRingLogger::Environment{[] {
-                                               SYSTEMTIME time{};
-                                               time.wYear = 2024;
-                                               time.wMonth = 3;
-                                               time.wDay = 5;
-                                               time.wHour = 7;
-                                               time.wMinute = 8;
-                                               time.wSecond = 9;
-                                               time.wMilliseconds = 45;
-                                               return time;
-                                           },
+        : logger_(CRingLogger::Environment{StoppedClock(2024, 3, 5, 7, 8, 9, 45),
                                            [this](const std::wstring& text) {
                                                std::lock_guard<std::mutex> lock(debugLock_);
                                                debug_ += WideToUtf8(text);
@@ -115,18 +120,8 @@ TEST_F(LoggerFixture, TheHeaderNamesTheHostAndRepeatsTheConfiguration)
 
 TEST_F(LoggerFixture, HourIsPaddedWithABlankAndTheRestWithZeros)
 {
-    CRingLogger late(CRingLogger::Environment{[] {
-                                                  SYSTEMTIME time{};
-                                                  time.wYear = 2031;
-                                                  time.wMonth = 12;
-                                                  time.wDay = 31;
-                                                  time.wHour = 23;
-                                                  time.wMinute = 59;
-                                                  time.wSecond = 58;
-                                                  time.wMilliseconds = 999;
-                                                  return time;
-                                              },
-                                              [](const std::wstring&) {}});
+    CRingLogger late(
+        CRingLogger::Environment{StoppedClock(2031, 12, 31, 23, 59, 58, 999), [](const std::wstring&) {}});
     ASSERT_TRUE(late.Configure(Configuration("outFile='" + temp_.File("late.log") + "' truncate='1'").c_str()));
     late.Write(L"x");
     EXPECT_THAT(Log("late.log"), EndsWith("[2031-12-31 23:59:58.999] [TID=" + std::to_string(::GetCurrentThreadId()) + "] x\n"));

@@ -15,6 +15,7 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoaderImpl.h"
 #include "platform/xml/Xml.h"
+#include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/xml/LogCapture.h"
 #include "tests/frame/TempFolder.h"
 
@@ -81,13 +82,10 @@ private:
 
 CBaseException LoadFailure(CXMLLoaderImpl& loader, const _bstr_t& text, bool validate = false)
 {
-    try {
-        loader.LoadFromString(text, validate, GetNullNamespaceManager());
-    } catch (const CBaseException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "the text loaded";
-    return CBaseException();
+    const std::optional<CBaseException> error =
+        dtmtest::Raised([&] { loader.LoadFromString(text, validate, GetNullNamespaceManager()); });
+    if (!error) ADD_FAILURE() << "the text loaded";
+    return error.value_or(CBaseException());
 }
 
 void WriteFile(const std::string& path, const std::string& content)
@@ -166,14 +164,12 @@ TEST(XmlLoading, ParseErrorReportHasFixedLabelsAndLeavesOutEmptyParts)
 TEST(XmlLoading, AFileThatCannotBeReadRaises526NamingTheFile)
 {
     CXMLLoaderImpl loader;
-    try {
-        loader.LoadFromFile(L"/nonexistent/quillon/doc.xml", false, GetNullNamespaceManager());
-        FAIL() << "the file loaded";
-    } catch (const CBaseException& error) {
-        EXPECT_EQ(error.GetErrorCode(), 526);
-        EXPECT_THAT(error.GetText().str(), HasSubstr(L"\n Document URL #: /nonexistent/quillon/doc.xml"));
-        EXPECT_THAT(error.GetLocation().str(), StartsWith(L"CXMLLoaderImpl::LoadFromFile ("));
-    }
+    const auto error =
+        dtmtest::Raised([&] { loader.LoadFromFile(L"/nonexistent/quillon/doc.xml", false, GetNullNamespaceManager()); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->GetErrorCode(), 526);
+    EXPECT_THAT(error->GetText().str(), HasSubstr(L"\n Document URL #: /nonexistent/quillon/doc.xml"));
+    EXPECT_THAT(error->GetLocation().str(), StartsWith(L"CXMLLoaderImpl::LoadFromFile ("));
 }
 
 TEST(XmlLoading, ASuccessfulLoadKeepsTheLastReport)
@@ -215,14 +211,11 @@ TEST(XmlValidation, ValidateRaises526WithTheContextInItsDetail)
 {
     CXMLLoaderImpl loader;
     EXPECT_NO_THROW(loader.Validate(L"", L"<a/>", false));
-    try {
-        loader.Validate(L"DTMParameter", L"<a><b></a>", false);
-        FAIL() << "no exception";
-    } catch (const CBaseException& error) {
-        EXPECT_EQ(error.GetErrorCode(), 526);
-        EXPECT_THAT(error.GetText().str(), StartsWith(L"XML validation at -->DTMParameter<-- failed!\nError #: c00ce501"));
-        EXPECT_THAT(error.GetLocation().str(), StartsWith(L"CXMLLoaderImpl::Validate ("));
-    }
+    const auto error = dtmtest::Raised([&] { loader.Validate(L"DTMParameter", L"<a><b></a>", false); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->GetErrorCode(), 526);
+    EXPECT_THAT(error->GetText().str(), StartsWith(L"XML validation at -->DTMParameter<-- failed!\nError #: c00ce501"));
+    EXPECT_THAT(error->GetLocation().str(), StartsWith(L"CXMLLoaderImpl::Validate ("));
 }
 
 TEST(XmlValidation, WithoutASchemaCacheAValidatingLoadWarnsAndStillLoads)
@@ -270,20 +263,12 @@ TEST(XmlValidation, CheckNamespaceRequiresASchemaTheDocumentUsed)
     const _bstr_t missing = L"x-schema:DTMParameterSchema.xml";
     XmlDocument unvalidated = loader.LoadFromString(L"<FDT/>", false, GetNullNamespaceManager());
     for (const XmlDocument& document : {validated, unvalidated}) {
-        try {
-            loader.CheckNamespace(document, missing);
-            ADD_FAILURE() << "no exception";
-        } catch (const CBaseException& error) {
-            EXPECT_EQ(error.GetErrorCode(), 526);
-            EXPECT_EQ(error.GetText(), missing);
-        }
+        const auto error = dtmtest::Raised([&] { loader.CheckNamespace(document, missing); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetErrorCode(), 526);
+        EXPECT_EQ(error->GetText(), missing);
     }
-    try {
-        loader.CheckNamespace(XmlDocument(), missing);
-        FAIL() << "no exception";
-    } catch (const _com_error& error) {
-        EXPECT_EQ(error.Error(), E_POINTER);
-    }
+    EXPECT_EQ(dtmtest::ComErrorOf([&] { loader.CheckNamespace(XmlDocument(), missing); }), E_POINTER);
 }
 
 // ---- the schema cache

@@ -11,6 +11,9 @@
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 #include "platform/xml/Xml.h"
+#include "tests/dtm/ExceptionTestSupport.h"
+
+using dtmtest::ComErrorOf;
 
 namespace {
 
@@ -24,26 +27,13 @@ XmlDocument Load(const wchar_t* text)
     return GetXMLLoader()->LoadFromString(text, false, GetFdtCommonNamespaceManager());
 }
 
-// The error code of a CBaseException that the call raises, with its detail text; nullopt when
-// it raises none.
+// The code and detail text of the CBaseException that the call raises; nullopt when it
+// raises none.
 std::optional<std::pair<WORD, std::wstring>> Raised(const std::function<void()>& call)
 {
-    try {
-        call();
-    } catch (const CBaseException& error) {
-        return std::make_pair(error.GetErrorCode(), error.GetText().str());
-    }
-    return std::nullopt;
-}
-
-HRESULT ComErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const _com_error& error) {
-        return error.Error();
-    }
-    return S_OK;
+    const std::optional<CBaseException> error = dtmtest::Raised(call);
+    if (!error) return std::nullopt;
+    return std::make_pair(error->GetErrorCode(), error->GetText().str());
 }
 
 // The names of the element's children in order ("#comment" for comments).

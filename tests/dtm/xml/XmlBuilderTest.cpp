@@ -9,20 +9,9 @@
 #include "dtm/xml/XmlBuilder.h"
 #include "dtm/xml/XmlNodeValueEnumerator.h"
 #include "platform/xml/Xml.h"
+#include "tests/dtm/ExceptionTestSupport.h"
 
-namespace {
-
-HRESULT ComErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const _com_error& error) {
-        return error.Error();
-    }
-    return S_OK;
-}
-
-}  // namespace
+using dtmtest::ComErrorOf;
 
 // ---- builder
 
