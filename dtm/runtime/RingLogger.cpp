@@ -1,5 +1,6 @@
 #include "dtm/runtime/RingLogger.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <exception>
@@ -37,6 +38,19 @@ std::wstring AttributeText(const XmlDocument& document, const wchar_t* selection
     XmlNode attribute = document.selectSingleNode(selection);
     present = static_cast<bool>(attribute);
     return present ? attribute.text() : std::wstring();
+}
+
+// The attribute as an unsigned decimal number; fallback when it is absent or no number.
+std::uint32_t ReadNumber(const XmlDocument& document, const wchar_t* selection, std::uint32_t fallback)
+{
+    bool present = false;
+    const std::wstring text = AttributeText(document, selection, present);
+    if (!present) return fallback;
+    try {
+        return CConversions::to_unsigned_long(text.c_str(), 10);
+    } catch (const std::exception&) {
+        return fallback;
+    }
 }
 
 std::wstring HeaderLine(const wchar_t* label, const _bstr_t& value)
@@ -138,27 +152,9 @@ bool CRingLogger::Configure(const wchar_t* configuration)
 
 void CRingLogger::ReadRing(const XmlDocument& configuration)
 {
-    bool present = false;
-    const std::wstring maxSize = AttributeText(configuration, L"//@maxSizeInBytes", present);
-    maxSize_ = 0;
-    if (present) {
-        try {
-            maxSize_ = CConversions::to_unsigned_long(maxSize.c_str(), 10);
-        } catch (const std::exception&) {
-            maxSize_ = 0;
-        }
-    }
-    const std::wstring files = AttributeText(configuration, L"//@numberOfMaxLogFiles", present);
-    numberOfFiles_ = 1;
-    if (present) {
-        try {
-            numberOfFiles_ = CConversions::to_unsigned_long(files.c_str(), 10);
-        } catch (const std::exception&) {
-            numberOfFiles_ = 1;
-        }
-    }
+    maxSize_ = ReadNumber(configuration, L"//@maxSizeInBytes", 0);
     // A ring of no files would send every entry after the first rotation to the debugger.
-    if (numberOfFiles_ == 0) numberOfFiles_ = 1;
+    numberOfFiles_ = std::max<std::uint32_t>(ReadNumber(configuration, L"//@numberOfMaxLogFiles", 1), 1);
 }
 
 void CRingLogger::ReadLogLevel(const XmlDocument& configuration)
