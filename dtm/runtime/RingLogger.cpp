@@ -146,7 +146,11 @@ bool CRingLogger::Configure(const wchar_t* configuration)
         // An unreadable configuration leaves the logger as far as it got.
     }
     configured_.store(configured);
-    WriteHeader(configuration);
+    try {
+        WriteHeader(configuration);
+    } catch (...) {
+        // The header is a courtesy; the configuration stands without it.
+    }
     return configured;
 }
 
