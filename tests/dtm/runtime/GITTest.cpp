@@ -96,7 +96,8 @@ TEST_P(RefusedRegistrations, Raise548WithTheRegistrationsLocation)
     } catch (const CBaseException& e) {
         EXPECT_EQ(e.GetErrorCode(), 548);
         EXPECT_EQ(e.GetDescription().str(), L"Interface cannot be registered to the global interface table");
-        EXPECT_TRUE(e.GetLocation().str().starts_with(L"CGIT::RegisterInterface (./GIT.cpp:")) << e.GetLocation().utf8();
+        EXPECT_TRUE(e.GetLocation().str().starts_with(L"CGIT::RegisterInterface (./GIT.cpp:"))
+            << e.GetLocation().utf8();
         EXPECT_EQ(e.GetText().str(), L"");
     }
 }
