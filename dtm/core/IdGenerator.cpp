@@ -3,11 +3,11 @@
 #include <cwctype>
 
 #include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Logger.h"
 #include "dtm/runtime/RuntimeLog.h"
 #include "platform/com/Guid.h"
 
 namespace {
-constexpr long kLogWarning = 2;
 std::atomic<DWORD> g_counter{1};
 }  // namespace
 
@@ -21,7 +21,7 @@ DWORD CIdGenerator::NextId(std::atomic<DWORD>& counter)
         next = current == 0xFFFFFFFFu ? 1u : current + 1u;
     } while (!counter.compare_exchange_weak(current, next));
     if (next == 1u)
-        RuntimeLog(kLogWarning, L"", FormatLocation(L"CIdGenerator::GetId"), L"Id overflow -> 0", L"");
+        RuntimeLog(LOG_LEVEL_WARNING, L"", FormatLocation(L"CIdGenerator::GetId"), L"Id overflow -> 0", L"");
     return next;
 }
 

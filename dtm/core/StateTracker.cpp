@@ -4,11 +4,8 @@
 
 #include "dtm/core/IdGenerator.h"
 #include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Logger.h"
 #include "dtm/runtime/RuntimeLog.h"
-
-namespace {
-constexpr long kLogError = 1;
-}
 
 DWORD CStateTracker::AddTrigger(LONG fromState, LONG toState, IStateObserver* listener)
 {
@@ -55,7 +52,7 @@ void CStateTracker::Notify(LONG oldState, LONG newState, const _bstr_t& text)
             it->second->GetListener()->OnStateChanged(oldState, newState, text);
         } catch (...) {
             const CaughtException caught = DescribeCurrentException(FormatLocation(L""));
-            RuntimeLog(kLogError, L"", caught.location, caught.description, caught.text);
+            RuntimeLog(LOG_LEVEL_ERROR, L"", caught.location, caught.description, caught.text);
         }
     }
 }

@@ -22,7 +22,7 @@ TEST(IdGenerator, CountsUpAndWrapsToOneWithAWarning)
     EXPECT_EQ(CIdGenerator::NextId(counter), 2u);
     const auto entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].level, kLogWarning);
+    EXPECT_EQ(entries[0].level, LOG_LEVEL_WARNING);
     EXPECT_EQ(entries[0].description, L"Id overflow -> 0");
     EXPECT_TRUE(LocationNames(entries[0].location, L"CIdGenerator::GetId"));
 }

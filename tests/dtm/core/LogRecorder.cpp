@@ -1,26 +1,13 @@
 #include "tests/dtm/core/LogRecorder.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<LogRecorder*> g_recorder{nullptr};
-}
-
-void RuntimeLog(long level, const _bstr_t& context, const _bstr_t& location, const _bstr_t& description,
-                const _bstr_t& detail) noexcept
-{
-    if (LogRecorder* recorder = g_recorder.load())
-        recorder->Add({level, context.str(), location.str(), description.str(), detail.str()});
-}
-
-LogRecorder::LogRecorder() { g_recorder = this; }
-
-LogRecorder::~LogRecorder() { g_recorder = nullptr; }
+#include "tests/dtm/runtime/RecordingLog.h"
 
 std::vector<LogEntry> LogRecorder::Entries() const
 {
-    std::lock_guard lock(m_lock);
-    return m_entries;
+    std::vector<LogEntry> entries;
+    for (const quillon::test::LogEntry& e : quillon::test::LoggedEntries())
+        entries.push_back({e.level, e.context, e.location, e.description, e.detail});
+    return entries;
 }
 
 std::vector<LogEntry> LogRecorder::EntriesAt(long level) const
@@ -31,20 +18,10 @@ std::vector<LogEntry> LogRecorder::EntriesAt(long level) const
     return result;
 }
 
-void LogRecorder::Clear()
-{
-    std::lock_guard lock(m_lock);
-    m_entries.clear();
-}
-
-void LogRecorder::Add(LogEntry entry)
-{
-    std::lock_guard lock(m_lock);
-    m_entries.push_back(std::move(entry));
-}
+void LogRecorder::Clear() { quillon::test::ClearLog(); }
 
 bool LocationNames(const std::wstring& location, const std::wstring& function)
 {
     const std::wstring prefix = function + L" (";
-    return location.compare(0, prefix.size(), prefix) == 0 && !location.empty() && location.back() == L')';
+    return location.compare(0, prefix.size(), prefix) == 0 && location.back() == L')';
 }

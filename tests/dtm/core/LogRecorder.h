@@ -1,16 +1,11 @@
-// Records the log entries that the DTM library writes while it lives. The test programs link
-// their own RuntimeLog in place of the library's, and it hands every entry to the recorder.
+// The log entries that the DTM library writes while a recorder lives, as the test programs'
+// stand-in for the runtime's log keeps them.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "dtm/runtime/RuntimeLog.h"
-
-constexpr long kLogError = 1;
-constexpr long kLogWarning = 2;
-constexpr long kLogLibraryTrace = 5;
+#include "dtm/runtime/Logger.h"
 
 struct LogEntry {
     long level = 0;
@@ -22,19 +17,13 @@ struct LogEntry {
 
 class LogRecorder {
 public:
-    LogRecorder();
-    ~LogRecorder();
+    LogRecorder() { Clear(); }
     LogRecorder(const LogRecorder&) = delete;
     LogRecorder& operator=(const LogRecorder&) = delete;
 
     std::vector<LogEntry> Entries() const;
     std::vector<LogEntry> EntriesAt(long level) const;
     void Clear();
-    void Add(LogEntry entry);
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<LogEntry> m_entries;
 };
 
 // True when the location line names the function, as "Function (./File.cpp:Line)".

@@ -390,7 +390,7 @@ TEST(StateTracker, AListenerThatThrowsIsLoggedAndTheOthersStillRun)
     EXPECT_EQ(machine.GetState(), DTMState::NewCreated);
     EXPECT_EQ(after.calls.size(), 1u);
 
-    const auto errors = log.EntriesAt(kLogError);
+    const auto errors = log.EntriesAt(LOG_LEVEL_ERROR);
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_TRUE(LocationNames(errors[0].location, L"Thrower::OnStateChanged"));
     EXPECT_EQ(errors[0].description, L"Internal implementation error");

@@ -1,0 +1,764 @@
+#include "dtm/core/DTMBase.h"
+
+#include <string>
+#include <utility>
+
+#include "dtm/core/DTMStateMachine.h"
+#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/DirectoryHelper.h"
+#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/MessageDecoupler.h"
+#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/StringUtilities.h"
+#include "platform/fdt/Fdt.h"
+
+namespace {
+
+constexpr WORD kClassNotInitialized = 528;
+constexpr WORD kNotSupported = 531;
+constexpr WORD kFailedToCreateComObject = 534;
+constexpr WORD kDTMIsBusy = 538;
+constexpr WORD kCannotCreateObject = 543;
+
+// A text the frame passed in; a null BSTR is the empty text.
+_bstr_t Text(BSTR text) { return _bstr_t(text, true); }
+
+}  // namespace
+
+CDTMBase::CDTMBase() = default;
+
+CDTMBase::~CDTMBase()
+{
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(L"CDTMBase::~CDTMBase"), L"", L"");
+    CloseMessageDecoupler();
+    ReleaseSelfReference();
+}
+
+// ---- Life of the DTM class -------------------------------------------------------------------
+
+BOOL CDTMBase::Initialize(HINSTANCE module, IDtm* self)
+{
+    ComPtr<IDtm> passed;
+    passed.Attach(self);  // the caller's reference, released on return
+    const FdtCall call{L"CDTMBase::Initialize"};
+    if (self) {
+        if (!CreateMessageDecoupler()) {
+            RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(call.name, call.where),
+                            L"The window of the message decoupler cannot be created", L"");
+            return FALSE;
+        }
+        self->AddRef();
+        ReleaseSelfReference();
+        m_self = self;
+    }
+    BOOL result = FALSE;
+    RunProtected(call, [&] {
+        Callback_ConfigureLogger();
+        m_service.reset(CreateServiceObject());
+        if (!m_service) throw CBaseException(FormatLocation(call.name), kCannotCreateObject, L"CDTMBaseImpl");
+        m_service->Initialize(this, this, module, m_decoupler);
+        result = TRUE;
+        _bstr_t language = GetLanguageSupport()->GetLanguage();
+        if (!language.length()) language = L"1033";
+        Callback_SetLanguage(language);
+        m_service->SetLanguage(language);
+    });
+    LogEntry(call);
+    if (!result) {
+        // A DTM that cannot work leaves nothing behind: no window, no reference on itself.
+        CloseMessageDecoupler();
+        ReleaseSelfReference();
+    }
+    return result;
+}
+
+bool CDTMBase::CreateMessageDecoupler()
+{
+    auto decoupler = std::make_unique<CMessageDecoupler>();
+    if (!decoupler->Create(this)) return false;
+    m_decoupler = decoupler.release();
+    return true;
+}
+
+IDTMServiceObject* CDTMBase::CreateServiceObject()
+{
+    // No service object is available to this build of the DTM class.
+    return nullptr;
+}
+
+void CDTMBase::Terminate()
+{
+    const FdtCall call{L"CDTMBase::Terminate"};
+    LogEntry(call);
+    RunProtected(call, [this] {
+        if (!m_service) return;
+        try {
+            m_service->Terminate();
+        } catch (...) {
+            m_service.reset();
+            throw;
+        }
+        m_service.reset();
+    });
+}
+
+void CDTMBase::ReleaseSelfReference()
+{
+    if (IDtm* self = std::exchange(m_self, nullptr)) self->Release();
+}
+
+void CDTMBase::CloseMessageDecoupler()
+{
+    if (CMessageDecoupler* decoupler = std::exchange(m_decoupler, nullptr)) {
+        decoupler->ClearListener();
+        decoupler->Close();
+    }
+}
+
+void CDTMBase::AsynchronousReleaseDTM()
+{
+    LogEntry(FdtCall{L"CDTMBase::AsynchronousReleaseDTM"});
+    m_decoupler = nullptr;  // it deletes itself once this notification returns
+    SignalPreparedToRelease();
+    Terminate();
+    ReleaseSelfReference();  // may destroy this object: nothing may follow
+}
+
+void CDTMBase::OnDecoupledMessage(UINT message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_DECOUPLED_MESSAGE) return;
+    const std::unique_ptr<_bstr_t> invokeId(reinterpret_cast<_bstr_t*>(wParam));
+    if (!invokeId) return;
+    const FdtCall call{L"CDTMBase::OnDecoupledMessage"};
+    RunProtected(call, [&] { CloseActiveXRequest(*invokeId, false); });
+}
+
+void CDTMBase::SetFdtVersion(LONG version) { Service().SetFdtVersion(version); }
+
+_bstr_t CDTMBase::GetDeviceDescription() { return L""; }
+
+bool CDTMBase::SchemaFileExists(const _bstr_t& fileName)
+{
+    const _bstr_t folder = m_service ? m_service->GetXmlSchemaPath() : _bstr_t();
+    return FileExists(CombinePath(folder, fileName));
+}
+
+IDTMServiceObject& CDTMBase::Service()
+{
+    if (!m_service)
+        throw CBaseException(FormatLocation(L"CDTMBase::Service"), kClassNotInitialized, L"CDTMBaseImpl");
+    return *m_service;
+}
+
+CDTMParameterDocument* CDTMBase::GetParameterDocument() { return m_service ? m_service->GetParameterDocument() : nullptr; }
+CPersistenceManager* CDTMBase::GetPersistenceManager() { return m_service ? m_service->GetPersistenceManager() : nullptr; }
+CDTMStateMachine* CDTMBase::GetStateMachine() { return m_service ? m_service->GetStateMachine() : nullptr; }
+CUIManager* CDTMBase::GetUIManager() { return m_service ? m_service->GetUIManager() : nullptr; }
+CFunctionManagerImpl* CDTMBase::GetFunctionManager() { return m_service ? m_service->GetFunctionManager() : nullptr; }
+CDeviceType* CDTMBase::GetDeviceType() { return m_service ? m_service->GetDeviceType() : nullptr; }
+CUserInfo* CDTMBase::GetUserInfo() { return m_service ? m_service->GetUserInfo() : nullptr; }
+
+// ---- The call frame --------------------------------------------------------------------------
+
+_bstr_t CDTMBase::LogContext()
+{
+    try {
+        return GetTag();
+    } catch (...) {
+        return _bstr_t();
+    }
+}
+
+void CDTMBase::LogEntry(const FdtCall& call, const _bstr_t& text)
+{
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where), L"", text);
+}
+
+bool CDTMBase::RunProtected(const FdtCall& call, const std::function<void()>& work)
+{
+    try {
+        if (call.condition != kNoCondition) VerifyCondition(call.condition);
+        work();
+        return true;
+    } catch (...) {
+        const CaughtException caught = DescribeCurrentException(FormatLocation(L""));
+        RuntimeLog(LOG_LEVEL_ERROR, LogContext(), caught.location, caught.description, caught.text);
+        return false;
+    }
+}
+
+HRESULT CDTMBase::BooleanCall(const FdtCall& call, VARIANT_BOOL* result, const std::function<bool()>& work)
+{
+    LogEntry(call);
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    RunProtected(call, [&] {
+        if (work()) *result = VARIANT_TRUE;
+    });
+    return S_OK;
+}
+
+HRESULT CDTMBase::TextCall(const FdtCall& call, BSTR* out, const std::function<void(_bstr_t&)>& work)
+{
+    LogEntry(call);
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    _bstr_t text;
+    RunProtected(call, [&] { work(text); });
+    *out = SysAllocStringLen(text, text.length());
+    return S_OK;
+}
+
+HRESULT CDTMBase::StreamCall(const FdtCall& call, bool pointersGiven, const std::function<void()>& work,
+                             HRESULT failure)
+{
+    LogEntry(call);
+    if (!pointersGiven) return E_POINTER;
+    return RunProtected(call, work) ? S_OK : failure;
+}
+
+HRESULT CDTMBase::ErrorInfoCall(const FdtCall& call, const std::function<void()>& work)
+{
+    CBaseException caught;
+    try {
+        work();
+    } catch (...) {
+        caught = ConvertCurrentException(FormatLocation(call.name, call.where));
+    }
+    if (!caught.HasError()) return S_OK;
+    RuntimeLog(LOG_LEVEL_ERROR, LogContext(), caught.GetLocation(), caught.GetDescription(), caught.GetText());
+    return caught.SetErrorInfo(GUID_NULL, GUID_NULL);
+}
+
+void CDTMBase::RaiseNotSupported(const FdtCall& call)
+{
+    throw CBaseException(FormatLocation(call.name, call.where), kNotSupported, L"");
+}
+
+// ---- IDtm ------------------------------------------------------------------------------------
+
+HRESULT CDTMBase::_Environment(BSTR, IFdtContainer*, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_Environment", DTMCondition::Environment};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_InitNew(BSTR, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_InitNew", DTMCondition::InitNew};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_Config(BSTR userInformation, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_Config", DTMCondition::Config};
+    return BooleanCall(call, result, [&] {
+        Service().SetUserInfo(Text(userInformation));
+        SetState(DTMState::Configured, false, L"");
+        return true;
+    });
+}
+
+HRESULT CDTMBase::_SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_SetCommunication", DTMCondition::SetCommunication};
+    return BooleanCall(call, result, [&] {
+        Service().SetCommunication(communication);
+        SetState(DTMState::CommunicationSet, false, L"");
+        bool accepted = false;
+        RunProtected(FdtCall{call.name, kNoCondition, call.where}, [&] { accepted = Callback_SetCommunication(); });
+        if (accepted) return true;
+        Service().SetCommunication(nullptr);
+        SetState(DTMState::Configured, false, L"");
+        return false;
+    });
+}
+
+HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_PrepareToRelease", DTMCondition::PrepareToRelease};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_PrepareToReleaseCommunication", DTMCondition::PrepareToReleaseCommunication};
+    return BooleanCall(call, result, [&] {
+        if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
+        bool signalLater = false;
+        if (!Callback_PrepareToReleaseCommunication(signalLater)) return false;
+        if (!signalLater) SignalPreparedToReleaseCommunication();
+        return true;
+    });
+}
+
+HRESULT CDTMBase::_ReleaseCommunication(VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_ReleaseCommunication", DTMCondition::ReleaseCommunication};
+    return BooleanCall(call, result, [&] {
+        if (!Callback_ReleaseCommunication()) return false;
+        Service().SetCommunication(nullptr);
+        SetState(DTMState::Configured, false, L"");
+        return true;
+    });
+}
+
+HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_PrepareToDelete", DTMCondition::PrepareToDelete};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_SetLanguage", DTMCondition::SetLanguage};
+    return BooleanCall(call, result, [&] {
+        const _bstr_t code(std::to_wstring(languageId));
+        if (CStringUtilities::Compare(code, GetLanguage(), false)) return true;
+        Callback_SetLanguage(code);
+        Service().SetLanguage(code);
+        SignalFunctionChanged();
+        return true;
+    });
+}
+
+HRESULT CDTMBase::_GetFunctions(BSTR, BSTR* functions)
+{
+    const FdtCall call{L"CDTMBase::_GetFunctions", DTMCondition::GetFunctions};
+    return TextCall(call, functions, [&](_bstr_t&) { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_InvokeFunctionRequest", DTMCondition::InvokeFunctionRequest};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_PrivateDialogEnabled", DTMCondition::PrivateDialogEnabled};
+    return BooleanCall(call, result, [&] {
+        CanOpenPrivateDialog(enabled == VARIANT_TRUE);
+        return true;
+    });
+}
+
+// ---- IDtmActiveXInformation ------------------------------------------------------------------
+
+HRESULT CDTMBase::_GetActiveXGuid(BSTR, BSTR* classId)
+{
+    const FdtCall call{L"CDTMBase::_GetActiveXGuid", DTMCondition::ActiveXInformation};
+    return TextCall(call, classId, [&](_bstr_t&) { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_GetActiveXProgId(BSTR, BSTR* progId)
+{
+    const FdtCall call{L"CDTMBase::_GetActiveXProgId", DTMCondition::ActiveXInformation};
+    return TextCall(call, progId, [&](_bstr_t&) { RaiseNotSupported(call); });
+}
+
+// ---- IDTMBaseServices: no state-machine conditions -------------------------------------------
+
+HRESULT CDTMBase::_CloseRequest(BSTR)
+{
+    const FdtCall call{L"CDTMBase::_CloseRequest"};
+    LogEntry(call);
+    RunProtected(call, [&] { RaiseNotSupported(call); });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_GetText(BSTR key, BSTR* text)
+{
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    try {
+        *text = GetLanguageText(Text(key)).copy();
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;  // nothing else in the lookup can fail
+    }
+}
+
+HRESULT CDTMBase::_LockDataSet(VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_LockDataSet"};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_UnlockDataSet(VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_UnlockDataSet"};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_GetVersionInfo(BSTR* version)
+{
+    const FdtCall call{L"CDTMBase::_GetVersionInfo"};
+    return TextCall(call, version, [&](_bstr_t& text) { text = GetVersionInfo(); });
+}
+
+HRESULT CDTMBase::_GetDTMInfo(BSTR* info)
+{
+    const FdtCall call{L"CDTMBase::_GetDTMInfo"};
+    LogEntry(call);
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    const HRESULT hr = ErrorInfoCall(call, [&] { RaiseNotSupported(call); });
+    if (FAILED(hr)) *info = SysAllocString(L"<DTMInfo/>");
+    return hr;
+}
+
+HRESULT CDTMBase::_GetItem(BSTR name, VARIANT* value)
+{
+    const FdtCall call{L"CDTMBase::_GetItem"};
+    if (!value) return E_POINTER;
+    return ErrorInfoCall(call, [&] {
+        _variant_t filled;
+        Callback_GetItem(Text(name), filled);
+        *value = filled.Detach();
+    });
+}
+
+HRESULT CDTMBase::_SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_SetItem"};
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    return ErrorInfoCall(call, [&] {
+        const _variant_t copy(value);
+        if (Callback_SetItem(Text(name), copy)) *result = VARIANT_TRUE;
+    });
+}
+
+HRESULT CDTMBase::_RegisterActiveXControl(BSTR, BSTR, IDtmActiveXControl*, VARIANT_BOOL, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_RegisterActiveXControl"};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_UnregisterActiveXControl(BSTR, VARIANT_BOOL, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_UnregisterActiveXControl"};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+// ---- IDtmInformation, IDtmInformation2, IDtmParameter, IDtmChannel ---------------------------
+
+HRESULT CDTMBase::_GetInformation(BSTR* information)
+{
+    const FdtCall call{L"CDTMBase::_GetInformation", DTMCondition::Information};
+    return TextCall(call, information, [&](_bstr_t&) { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_GetDeviceIdentificationInformation(BSTR, BSTR, BSTR* identification)
+{
+    const FdtCall call{L"CDTMBase::_GetDeviceIdentificationInformation", DTMCondition::Information2};
+    return TextCall(call, identification, [&](_bstr_t&) { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_GetParameters(BSTR, BSTR* parameters)
+{
+    const FdtCall call{L"CDTMBase::_GetParameters", DTMCondition::Parameter};
+    return TextCall(call, parameters, [&](_bstr_t&) { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_SetParameters(BSTR, BSTR, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_SetParameters", DTMCondition::Parameter};
+    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_GetChannels(IFdtChannelCollection** channels)
+{
+    const FdtCall call{L"CDTMBase::_GetChannels", DTMCondition::Channel};
+    LogEntry(call);
+    if (!channels) return E_POINTER;
+    *channels = nullptr;
+    RunProtected(call, [&] { *channels = Service().GetChannelCollection(); });
+    return S_OK;
+}
+
+// ---- IFdtEvents: accepted in every state -----------------------------------------------------
+
+HRESULT CDTMBase::_OnChildParameterChanged(BSTR systemTag)
+{
+    const FdtCall call{L"CDTMBase::_OnChildParameterChanged"};
+    LogEntry(call);
+    RunProtected(call, [&] { Callback_OnChildParameterChanged(Text(systemTag)); });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_OnParameterChanged(BSTR, BSTR)
+{
+    LogEntry(FdtCall{L"CDTMBase::_OnParameterChanged"});
+    return S_OK;
+}
+
+HRESULT CDTMBase::_OnLockDataSet(BSTR, BSTR)
+{
+    const FdtCall call{L"CDTMBase::_OnLockDataSet"};
+    LogEntry(call);
+    RunProtected(call, [&] { RaiseNotSupported(call); });
+    return S_OK;
+}
+
+HRESULT CDTMBase::_OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_OnUnlockDataSet"};
+    LogEntry(call);
+    if (!result) return E_POINTER;
+    RunProtected(call, [&] { RaiseNotSupported(call); });
+    *result = VARIANT_FALSE;
+    return S_OK;
+}
+
+// ---- IPersistStreamInit ----------------------------------------------------------------------
+
+HRESULT CDTMBase::_GetClassID(CLSID* classId)
+{
+    const FdtCall call{L"CDTMBase::_GetClassID"};
+    return StreamCall(call, classId != nullptr, [&] { *classId = Callback_GetClassID(); });
+}
+
+HRESULT CDTMBase::_IsDirty()
+{
+    const FdtCall call{L"CDTMBase::_IsDirty"};
+    return StreamCall(call, true, [&] { RaiseNotSupported(call); }, S_FALSE);
+}
+
+HRESULT CDTMBase::_Load(IStream*)
+{
+    const FdtCall call{L"CDTMBase::_Load", DTMCondition::PersistLoad};
+    return StreamCall(call, true, [&] { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_Save(IStream*, BOOL)
+{
+    const FdtCall call{L"CDTMBase::_Save", DTMCondition::PersistSave};
+    return StreamCall(call, true, [&] { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_GetSizeMax(ULARGE_INTEGER* size)
+{
+    const FdtCall call{L"CDTMBase::_GetSizeMax"};
+    if (size) size->QuadPart = 0;
+    return StreamCall(call, size != nullptr, [&] { RaiseNotSupported(call); });
+}
+
+HRESULT CDTMBase::_InitNew()
+{
+    const FdtCall call{L"CDTMBase::_InitNew (IPersistInit)", DTMCondition::PersistInitNew};
+    return StreamCall(call, true, [&] { SetState(DTMState::NewCreated, false, L""); });
+}
+
+// ---- IDTMNotification: an event without a service object has nobody to go to -----------------
+
+void CDTMBase::SignalParameterChanged()
+{
+    if (m_service) m_service->SignalParameterChanged();
+}
+bool CDTMBase::SignalSaveRequest() { return m_service && m_service->SignalSaveRequest(); }
+void CDTMBase::SignalFunctionChanged()
+{
+    if (m_service) m_service->SignalFunctionChanged();
+}
+void CDTMBase::SignalFunctionFinished(const _bstr_t& invokeId, bool success)
+{
+    if (m_service) m_service->SignalFunctionFinished(invokeId, success);
+}
+void CDTMBase::SingalApplicationClosed(const _bstr_t& invokeId)
+{
+    if (m_service) m_service->SingalApplicationClosed(invokeId);
+}
+void CDTMBase::SignalPreparedToRelease()
+{
+    if (m_service) m_service->SignalPreparedToRelease();
+}
+void CDTMBase::SignalScanResponse(const _bstr_t& invokeId, const _bstr_t& response)
+{
+    if (m_service) m_service->SignalScanResponse(invokeId, response);
+}
+void CDTMBase::SignalError(const _bstr_t& message)
+{
+    if (m_service) m_service->SignalError(message);
+}
+void CDTMBase::SignalOnlineStateChanged(bool online)
+{
+    if (m_service) m_service->SignalOnlineStateChanged(online);
+}
+void CDTMBase::SignalPreparedToReleaseCommunication()
+{
+    if (m_service) m_service->SignalPreparedToReleaseCommunication();
+}
+void CDTMBase::SignalProgress(const _bstr_t& title, LONG percent, bool show)
+{
+    if (m_service) m_service->SignalProgress(title, percent, show);
+}
+void CDTMBase::SignalUploadFinished(const _bstr_t& invokeId, bool success)
+{
+    if (m_service) m_service->SignalUploadFinished(invokeId, success);
+}
+void CDTMBase::SignalDownloadFinished(const _bstr_t& invokeId, bool success)
+{
+    if (m_service) m_service->SignalDownloadFinished(invokeId, success);
+}
+void CDTMBase::SignalPrint(LONG functionId, bool checkPrintable)
+{
+    if (m_service) m_service->SignalPrint(functionId, checkPrintable);
+}
+bool CDTMBase::SignalAuditTrailTransaction(bool start) { return m_service && m_service->SignalAuditTrailTransaction(start); }
+void CDTMBase::SignalAuditTrailEvent(const _bstr_t& auditTrailEvent)
+{
+    if (m_service) m_service->SignalAuditTrailEvent(auditTrailEvent);
+}
+void CDTMBase::SignalExplorerView1(const _bstr_t& first, const _bstr_t& second)
+{
+    if (m_service) m_service->SignalExplorerView1(first, second);
+}
+void CDTMBase::SignalExplorerView2(const _bstr_t& first, const _bstr_t& second)
+{
+    if (m_service) m_service->SignalExplorerView2(first, second);
+}
+void CDTMBase::SignalExplorerView3(const _bstr_t& first, const _bstr_t& second)
+{
+    if (m_service) m_service->SignalExplorerView3(first, second);
+}
+
+// ---- IContainerServices and IFdtInterfaceAccess ----------------------------------------------
+// The services that never fail answer no without a service object; the others raise 528.
+
+bool CDTMBase::OpenActiveXRequest(const _bstr_t& functionCall)
+{
+    return m_service && m_service->OpenActiveXRequest(functionCall);
+}
+bool CDTMBase::CloseActiveXRequest(const _bstr_t& invokeId, bool decoupled)
+{
+    return m_service && m_service->CloseActiveXRequest(invokeId, decoupled);
+}
+bool CDTMBase::LockDataSet() { return m_service && m_service->LockDataSet(); }
+bool CDTMBase::UnlockDataSet() { return m_service && m_service->UnlockDataSet(); }
+IDtm* CDTMBase::GetDTMForSystemTag(const _bstr_t& systemTag)
+{
+    return m_service ? m_service->GetDTMForSystemTag(systemTag) : nullptr;
+}
+bool CDTMBase::ReleaseDTMForSystemTag(const _bstr_t& systemTag)
+{
+    return m_service && m_service->ReleaseDTMForSystemTag(systemTag);
+}
+bool CDTMBase::IsProtocolRequired(const _bstr_t& childSystemTag, const _bstr_t& protocolId)
+{
+    return m_service && m_service->IsProtocolRequired(childSystemTag, protocolId);
+}
+void CDTMBase::GetLinkedDTMs(const _bstr_t& parentSystemTag, const _bstr_t& channelPath,
+                             std::list<_bstr_t>& systemTags)
+{
+    if (m_service) m_service->GetLinkedDTMs(parentSystemTag, channelPath, systemTags);
+}
+_bstr_t CDTMBase::UserDialog(const _bstr_t& userMessage)
+{
+    return m_service ? m_service->UserDialog(userMessage) : _bstr_t(L"");
+}
+IFdtContainer* CDTMBase::GetContainer() { return m_service ? m_service->GetContainer() : nullptr; }
+void CDTMBase::GetChildren(const _bstr_t& channelName, std::list<_bstr_t>& systemTags)
+{
+    Service().GetChildren(channelName, systemTags);
+}
+void CDTMBase::DeleteChild(const _bstr_t& channelName, const _bstr_t& child) { Service().DeleteChild(channelName, child); }
+_bstr_t CDTMBase::CreateChild(const _bstr_t& channelName, const _bstr_t& childDescription)
+{
+    return Service().CreateChild(channelName, childDescription);
+}
+IFdtCommunication* CDTMBase::GetCommunication() { return m_service ? m_service->GetCommunication() : nullptr; }
+IDtmEvents* CDTMBase::GetDtmEvents() { return m_service ? m_service->GetDtmEvents() : nullptr; }
+IDtmEvents2* CDTMBase::GetDtmEvents2() { return m_service ? m_service->GetDtmEvents2() : nullptr; }
+IDtmScanEvents* CDTMBase::GetDtmScanEvents() { return m_service ? m_service->GetDtmScanEvents() : nullptr; }
+IDtmAuditTrailEvents* CDTMBase::GetDtmAuditTrailEvents()
+{
+    return m_service ? m_service->GetDtmAuditTrailEvents() : nullptr;
+}
+
+// ---- IDTMStatus ------------------------------------------------------------------------------
+
+void CDTMBase::SetState(LONG newState, bool force, const _bstr_t& text) { Service().SetState(newState, force, text); }
+void CDTMBase::SetDataSetState(LONG dataSetState) { Service().SetDataSetState(dataSetState); }
+void CDTMBase::SetIsCommunicating(LONG mode) { Service().SetIsCommunicating(mode); }
+void CDTMBase::SetIsCommunicating(bool communicating) { Service().SetIsCommunicating(communicating); }
+LONG CDTMBase::GetState() { return Service().GetState(); }
+LONG CDTMBase::GetDataSetState() { return Service().GetDataSetState(); }
+void CDTMBase::VerifyOutgoingCondition(DWORD outgoingCall) { Service().VerifyOutgoingCondition(outgoingCall); }
+void CDTMBase::VerifyCondition(DWORD condition) { Service().VerifyCondition(condition); }
+bool CDTMBase::IsBusy() { return Service().IsBusy(); }
+void CDTMBase::SetBusy(bool busy) { Service().SetBusy(busy); }
+_bstr_t CDTMBase::GetTag() { return Callback_GetTag(); }
+_bstr_t CDTMBase::GetSystemTag() { return m_service ? m_service->GetSystemTag() : _bstr_t(L""); }
+_bstr_t CDTMBase::GetVersionInfo() { return Callback_GetVersionInfo(); }
+bool CDTMBase::IsPrivateDialogEnabled() { return Service().IsPrivateDialogEnabled(); }
+void CDTMBase::CanOpenPrivateDialog(bool enabled) { Service().CanOpenPrivateDialog(enabled); }
+LONG CDTMBase::GetFdtVersion() { return Service().GetFdtVersion(); }
+_bstr_t CDTMBase::GetStatusText() { return Service().GetStatusText(); }
+void CDTMBase::SetStatusText(const _bstr_t& text) { Service().SetStatusText(text); }
+void CDTMBase::SetIsModifiedInDevice(bool modified) { Service().SetIsModifiedInDevice(modified); }
+bool CDTMBase::GetIsModifiedInDevice() { return Service().GetIsModifiedInDevice(); }
+_bstr_t CDTMBase::GetLanguage() { return Service().GetLanguage(); }
+
+// ---- IDTMBaseCallback: the defaults ----------------------------------------------------------
+
+void CDTMBase::Callback_SetLanguage(const _bstr_t&) {}
+bool CDTMBase::Callback_IsDeviceTypeSupported(CDeviceType&) { return false; }
+_bstr_t CDTMBase::Callback_GetVersionInfo() { return L""; }
+void CDTMBase::Callback_FillDTMInformation(CDTMInformationDocument&) {}
+_bstr_t CDTMBase::Callback_GetDTMInformation() { return L""; }
+CLSID CDTMBase::Callback_GetClassID() { return GUID_NULL; }
+void CDTMBase::Callback_ConfigureLogger() {}
+void CDTMBase::Callback_SetDeviceType(CDeviceType&) {}
+_bstr_t CDTMBase::Callback_GetTag() { return L"_tag_not_available"; }
+bool CDTMBase::Callback_SetCommunication() { return true; }
+bool CDTMBase::Callback_PrepareToReleaseCommunication(bool&) { return true; }
+bool CDTMBase::Callback_ReleaseCommunication() { return true; }
+bool CDTMBase::Callback_PrepareToRelease() { return true; }
+bool CDTMBase::Callback_PrepareToDelete() { return true; }
+bool CDTMBase::Callback_ExecuteFunction(LONG, const _bstr_t&, _bstr_t&, bool& signalLater)
+{
+    signalLater = false;
+    return false;
+}
+void CDTMBase::Callback_FillParameterDocument(CDTMParameterDocument&) {}
+bool CDTMBase::Callback_SetParameterDocument(CDTMParameterDocument&) { return false; }
+void CDTMBase::Callback_Reserved18(LONG, LONG, LONG) {}
+void CDTMBase::Callback_StatusEvent(LONG) {}
+void CDTMBase::Callback_UpdateFunctions(IUnknown* functionList, LONG)
+{
+    if (functionList) functionList->Release();
+}
+void CDTMBase::Callback_GetItem(const _bstr_t&, VARIANT&) {}
+bool CDTMBase::Callback_SetItem(const _bstr_t&, const VARIANT&) { return true; }
+void CDTMBase::Callback_OnChildParameterChanged(const _bstr_t&) {}
+bool CDTMBase::Callback_Reserved24(LONG) { return true; }
+bool CDTMBase::Callback_Reserved25(LONG) { return true; }
+_bstr_t CDTMBase::Callback_GetDeviceIdentificationInformation(CDeviceType&, const _bstr_t&) { return L""; }
+
+// ---- IChannelAdministration and IDTMBaseCustomization ----------------------------------------
+
+void CDTMBase::AddChannel(const _bstr_t& channelId, IFdtChannel* channel) { Service().AddChannel(channelId, channel); }
+
+IFdtChannel* CDTMBase::CreateChannel(DWORD, CDTMBase*, IChannelCallHandler*, IChannelParameterHandler*, DWORD)
+{
+    // No channel class is available to this build of the DTM class.
+    return nullptr;
+}
+
+IFdtChannelCollection* CDTMBase::GetChannelCollection()
+{
+    return m_service ? m_service->GetChannelCollection() : nullptr;
+}
+
+void CDTMBase::ClearChannelCollection() { Service().ClearChannelCollection(); }
+
+IFdtChannelCollection* CDTMBase::OnCreateChannelCollection()
+{
+    // No channel-collection class is available to this build of the DTM class.
+    throw CBaseException(FormatLocation(L"CDTMBase::OnCreateChannelCollection"), kFailedToCreateComObject,
+                         L"CChannelDictionary");
+}

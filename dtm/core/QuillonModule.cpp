@@ -1,0 +1,120 @@
+#include "dtm/core/QuillonModule.h"
+
+#include <vector>
+
+#include "dtm/core/IDTMCore.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Module.h"
+
+namespace reg = quillon::com::registry;
+
+namespace {
+
+const char g_anchor = 0;
+
+// The path buffer of the original platform's registration holds fewer than 260 characters.
+constexpr std::size_t kMaxModulePath = 260;
+
+constexpr GUID kFdtDtmCategories[] = {
+    MakeGuid("036D1490-387B-11D4-86E1-00E0987270B9"),
+    MakeGuid("036D1491-387B-11D4-86E1-00E0987270B9"),
+};
+// IDTMCore is marshalled from the type library.
+constexpr CLSID kTypeLibraryMarshaller = MakeGuid("00020424-0000-0000-C000-000000000046");
+
+struct Entry {
+    std::wstring key;
+    std::wstring name;
+    std::wstring value;
+};
+
+std::wstring AppIdText() { return GuidToString(APPID_Quillon); }
+std::wstring TypeLibKey() { return L"TypeLib\\" + GuidToString(LIBID_QuillonLib); }
+std::wstring InterfaceKey() { return L"Interface\\" + GuidToString(IDTMCore::iid); }
+
+std::vector<Entry> AppIdEntries()
+{
+    return {
+        {L"AppID\\" + AppIdText(), L"", L"Quillon"},
+        {L"AppID\\Quillon.DLL", L"AppID", AppIdText()},
+    };
+}
+// The AppID key itself stays when the library unregisters.
+std::vector<std::wstring> AppIdKeys() { return {L"AppID\\" + AppIdText(), L"AppID\\Quillon.DLL"}; }
+
+std::vector<Entry> TypeLibraryEntries(const std::wstring& modulePath)
+{
+    return {
+        {TypeLibKey() + L"\\1.0", L"", L"Quillon 1.0 Type Library"},
+        {TypeLibKey() + L"\\1.0\\0\\win32", L"", modulePath},
+        {InterfaceKey(), L"", L"IDTMCore"},
+        {InterfaceKey() + L"\\ProxyStubClsid32", L"", GuidToString(kTypeLibraryMarshaller)},
+        {InterfaceKey() + L"\\TypeLib", L"", GuidToString(LIBID_QuillonLib)},
+        {InterfaceKey() + L"\\TypeLib", L"Version", L"1.0"},
+    };
+}
+std::vector<std::wstring> TypeLibraryKeys() { return {TypeLibKey(), InterfaceKey()}; }
+
+HRESULT Write(const std::vector<Entry>& entries)
+{
+    for (const Entry& e : entries)
+        if (const HRESULT hr = reg::SetValue(e.key, e.name, e.value); FAILED(hr)) return hr;
+    return S_OK;
+}
+
+HRESULT Remove(const std::vector<std::wstring>& keys)
+{
+    for (const std::wstring& key : keys)
+        if (const HRESULT hr = reg::DeleteTree(key); FAILED(hr)) return hr;
+    return S_OK;
+}
+
+HRESULT CheckModulePath(const std::wstring& modulePath)
+{
+    return modulePath.size() >= kMaxModulePath ? HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) : S_OK;
+}
+
+}  // namespace
+
+HINSTANCE CQuillonModule::GetModuleInstance()
+{
+    return reinterpret_cast<HINSTANCE>(const_cast<char*>(&g_anchor));
+}
+
+std::wstring CQuillonModule::GetModulePath() { return ModulePathOf(&g_anchor); }
+
+ClassRegistration CQuillonModule::DTMCoreRegistration(const std::wstring& modulePath)
+{
+    ClassRegistration r;
+    r.clsid = CLSID_DTMCore;
+    r.description = L"DTMCore Class";
+    r.progId = L"Quillon.DTMCore.1";
+    r.versionIndependentProgId = L"Quillon.DTMCore";
+    r.modulePath = modulePath;
+    r.threadingModel = L"Apartment";
+    r.appId = AppIdText();
+    r.typeLib = LIBID_QuillonLib;
+    r.programmable = true;
+    r.implementedCategories.assign(std::begin(kFdtDtmCategories), std::end(kFdtDtmCategories));
+    return r;
+}
+
+HRESULT CQuillonModule::RegisterServer(const std::wstring& modulePath)
+{
+    HRESULT hr = CheckModulePath(modulePath);
+    if (SUCCEEDED(hr)) hr = Write(AppIdEntries());
+    if (SUCCEEDED(hr)) hr = RegisterClassEntries(DTMCoreRegistration(modulePath));
+    if (SUCCEEDED(hr)) hr = Write(TypeLibraryEntries(modulePath));
+    return hr;
+}
+
+HRESULT CQuillonModule::UnregisterServer(const std::wstring& modulePath)
+{
+    HRESULT hr = CheckModulePath(modulePath);
+    if (SUCCEEDED(hr)) hr = UnregisterClassEntries(DTMCoreRegistration(modulePath));
+    if (SUCCEEDED(hr)) hr = Remove(TypeLibraryKeys());
+    if (SUCCEEDED(hr)) hr = Remove(AppIdKeys());
+    return hr;
+}
+
+HRESULT CQuillonModule::CanUnloadNow() { return quillon::com::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
