@@ -1,0 +1,45 @@
+#include "DeviceModel/model/DeviceModelLogger.h"
+
+#include "DeviceModel/parameters/RuntimeServices.h"
+
+namespace {
+constexpr const wchar_t* kContext = L">>DeviceModel<<";
+}
+
+CDeviceModelLogger::CDeviceModelLogger()
+{
+    LogInfo(L"Device Model Logger created.", L"");
+}
+
+CDeviceModelLogger::~CDeviceModelLogger()
+{
+    try {
+        LogInfo(L"Device Model Logger terminated.", L"");
+    } catch (...) {
+        // Nothing may leave a destructor; a lost last line is acceptable.
+    }
+}
+
+int CDeviceModelLogger::LevelOfSeverity(int severity)
+{
+    switch (severity) {
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+void CDeviceModelLogger::Log(int severity, const std::wstring& description, const std::wstring& text)
+{
+    WriteLog(LevelOfSeverity(severity), kContext, L"", description, text);
+}
+
+void CDeviceModelLogger::LogInfo(const std::wstring& description, const std::wstring& text)
+{
+    Log(2, description, text);
+}

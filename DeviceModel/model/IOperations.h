@@ -1,0 +1,26 @@
+// The method layer as its callers see it: parameters run their edit actions through it, the
+// communication service their read and write actions, the controls start and answer methods.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class IMethod;
+
+class IOperations {
+public:
+    virtual ~IOperations() = default;
+
+    // Always true.
+    virtual bool RunMethod(std::int32_t methodId, const std::wstring& controlKey) = 0;
+    virtual bool RunMethodByName(const std::wstring& methodName, const std::wstring& controlKey) = 0;
+    // True when a method was running.
+    virtual bool Cancel() = 0;
+    // No method runs, or the running one has an empty abort-method list.
+    virtual bool HasNoAbortMethods() = 0;
+    // True when a method was running.
+    virtual bool Response(const std::wstring& answer) = 0;
+    virtual IMethod* GetMethod(std::int32_t methodId) = 0;
+    virtual IMethod* GetMethodByName(const std::wstring& methodName) = 0;
+    virtual bool IsMethodRunning() = 0;
+};

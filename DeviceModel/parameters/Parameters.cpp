@@ -1,0 +1,120 @@
+#include "DeviceModel/parameters/Parameters.h"
+
+#include <stdexcept>
+
+#include "DeviceModel/parameters/IParameterBufferAdministration.h"
+#include "DeviceModel/parameters/ParameterTexts.h"
+
+CParameters::~CParameters()
+{
+    stores_.clear();
+}
+
+void CParameters::UnknownStore()
+{
+    throw std::runtime_error(WideToUtf8(ParameterTexts::kUnknownStore.Text()));
+}
+
+IVirtualMemory& CParameters::Current()
+{
+    if (current_ == nullptr) {
+        UnknownStore();
+    }
+    return *current_;
+}
+
+bool CParameters::AddVirtualMemory(IVirtualMemory* store, std::int32_t id)
+{
+    if (store == nullptr || stores_.count(id) != 0) {
+        return false;
+    }
+    stores_.emplace(id, store);
+    store->SetRegistry(this);
+    store->SetId(id);
+    return true;
+}
+
+IVirtualMemory* CParameters::GetVirtualMemory(std::int32_t id)
+{
+    auto found = stores_.find(id);
+    if (found == stores_.end()) {
+        UnknownStore();
+    }
+    return found->second;
+}
+
+void CParameters::SelectVirtualMemory(std::int32_t id)
+{
+    current_ = GetVirtualMemory(id);
+}
+
+void CParameters::SelectVirtualMemory(IVirtualMemory* store)
+{
+    if (store == nullptr) {
+        UnknownStore();
+    }
+    const std::wstring name = store->GetName();
+    for (auto& [id, registered] : stores_) {
+        if (registered->GetName() == name) {
+            current_ = registered;
+            return;
+        }
+    }
+    UnknownStore();
+}
+
+std::int32_t CParameters::GetCurrentVirtualMemoryId()
+{
+    const std::wstring name = Current().GetName();
+    for (auto& [id, registered] : stores_) {
+        if (registered->GetName() == name) {
+            return id;
+        }
+    }
+    UnknownStore();
+}
+
+bool CParameters::IsChanged(std::int32_t id)
+{
+    CAutoLock guard(&lock_);
+    IParameterBufferAdministration* administration = GetVirtualMemory(id)->GetAdministration();
+    return administration != nullptr && administration->IsChanged();
+}
+
+bool CParameters::AddParameter(CParameterBase* parameter, std::int32_t id) { return Current().AddParameter(parameter, id); }
+bool CParameters::ExistsParameter(std::int32_t id) { return Current().ExistsParameter(id); }
+CParameterBase* CParameters::GetParameter(std::int32_t id) { return Current().GetParameter(id); }
+CParameterBase* CParameters::LookupParameter(std::int32_t id) { return Current().GetParameter(id); }
+std::int32_t CParameters::GetParameterCount() { return Current().GetParameterCount(); }
+CPrimitiveParameter* CParameters::FindPrimitiveParameter(std::int32_t id) { return Current().FindPrimitiveParameter(id); }
+CPrimitiveParameter* CParameters::GetPrimitiveParameter(std::int32_t id) { return Current().GetPrimitiveParameter(id); }
+CPrimitiveParameter* CParameters::GetNumericParameter(std::int32_t id) { return Current().GetNumericParameter(id); }
+void CParameters::SetBuffer(CBinaryBuffer* buffer) { Current().SetBuffer(buffer); }
+CBinaryBuffer* CParameters::GetBuffer(bool current) { return Current().GetBuffer(current); }
+void CParameters::OnValueChanged(std::int32_t id) { Current().OnValueChanged(id); }
+void CParameters::SetTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count)
+{
+    Current().SetTransmittedData(id, bytes, count);
+}
+void CParameters::SetUIManager(IUIManager* manager) { Current().SetUIManager(manager); }
+IUIManager* CParameters::GetUIManager() { return Current().GetUIManager(); }
+std::wstring CParameters::GetName() { return Current().GetName(); }
+IParameterBufferAdministration* CParameters::GetAdministration() { return Current().GetAdministration(); }
+bool CParameters::IsOnline() { return Current().IsOnline(); }
+ParameterIds CParameters::GetDifferentParameterIds(IVirtualMemory* other) { return Current().GetDifferentParameterIds(other); }
+ParameterIds CParameters::GetModifiedParameterIds() { return Current().GetModifiedParameterIds(); }
+ParameterIds CParameters::GetParameterIds() { return Current().GetParameterIds(); }
+void CParameters::PassToUpdaters(std::int32_t value) { Current().PassToUpdaters(value); }
+void CParameters::RunUpdaters(bool written) { Current().RunUpdaters(written); }
+ParameterIds CParameters::GetUpdatedParameterIds() { return Current().GetUpdatedParameterIds(); }
+ParameterIds CParameters::GetReadableParameterIds() { return Current().GetReadableParameterIds(); }
+void CParameters::NotifyParameterChanged(std::int32_t code, std::int32_t id) { Current().NotifyParameterChanged(code, id); }
+void CParameters::NotifyParameterChanged(std::int32_t code, const std::wstring& id)
+{
+    Current().NotifyParameterChanged(code, id);
+}
+void CParameters::SetId(std::int32_t id) { Current().SetId(id); }
+std::int32_t CParameters::GetId() { return Current().GetId(); }
+void CParameters::AddObserver(const std::wstring& key) { Current().AddObserver(key); }
+std::vector<std::wstring> CParameters::GetObservers() { return Current().GetObservers(); }
+void CParameters::SetFilter(INotificationFilter* filter) { Current().SetFilter(filter); }

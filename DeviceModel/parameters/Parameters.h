@@ -1,0 +1,74 @@
+// The registry of parameter stores: the stores by id (1 offline, 2 online), the current store
+// and the device-model lock.
+//
+// As an IVirtualMemory the registry forwards every store operation to its current store, so
+// code written against one store works on whichever the registry has selected.
+#pragma once
+
+#include <map>
+
+#include "DeviceModel/parameters/IParameters.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
+#include "dtm/runtime/CriticalSection.h"
+
+class CParameters : public IParameters, public IVirtualMemory {
+public:
+    CParameters() = default;
+    // Forgets the stores without deleting them (the device model owns them).
+    ~CParameters() override;
+    CParameters(const CParameters&) = delete;
+    CParameters& operator=(const CParameters&) = delete;
+
+    bool AddVirtualMemory(IVirtualMemory* store, std::int32_t id) override;
+    void SelectVirtualMemory(std::int32_t id) override;
+    void SelectVirtualMemory(IVirtualMemory* store) override;
+    IVirtualMemory* GetVirtualMemory(std::int32_t id) override;
+    IVirtualMemory* GetCurrentVirtualMemory() override { return current_; }
+    std::int32_t GetCurrentVirtualMemoryId() override;
+    Threading::CCriticalSection* GetLock() override { return &lock_; }
+    bool IsChanged(std::int32_t id) override;
+
+    bool AddParameter(CParameterBase* parameter, std::int32_t id) override;
+    bool ExistsParameter(std::int32_t id) override;
+    CParameterBase* GetParameter(std::int32_t id) override;
+    // Forwarded as GetParameter, so a miss is logged.
+    CParameterBase* LookupParameter(std::int32_t id) override;
+    std::int32_t GetParameterCount() override;
+    CPrimitiveParameter* FindPrimitiveParameter(std::int32_t id) override;
+    CPrimitiveParameter* GetPrimitiveParameter(std::int32_t id) override;
+    CPrimitiveParameter* GetNumericParameter(std::int32_t id) override;
+    void SetBuffer(CBinaryBuffer* buffer) override;
+    CBinaryBuffer* GetBuffer(bool current) override;
+    void OnValueChanged(std::int32_t id) override;
+    void SetTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count) override;
+    void SetUIManager(IUIManager* manager) override;
+    IUIManager* GetUIManager() override;
+    std::wstring GetName() override;
+    IParameterBufferAdministration* GetAdministration() override;
+    // The registry stays its own registry.
+    void SetRegistry(IParameters*) override {}
+    bool IsOnline() override;
+    ParameterIds GetDifferentParameterIds(IVirtualMemory* other) override;
+    ParameterIds GetModifiedParameterIds() override;
+    ParameterIds GetParameterIds() override;
+    void PassToUpdaters(std::int32_t value) override;
+    void RunUpdaters(bool written) override;
+    ParameterIds GetUpdatedParameterIds() override;
+    ParameterIds GetReadableParameterIds() override;
+    void NotifyParameterChanged(std::int32_t code, std::int32_t id) override;
+    void NotifyParameterChanged(std::int32_t code, const std::wstring& id) override;
+    void SetId(std::int32_t id) override;
+    std::int32_t GetId() override;
+    void AddObserver(const std::wstring& key) override;
+    std::vector<std::wstring> GetObservers() override;
+    void SetFilter(INotificationFilter* filter) override;
+
+private:
+    // The current store; none selected throws the unknown-store error.
+    IVirtualMemory& Current();
+    [[noreturn]] static void UnknownStore();
+
+    std::map<std::int32_t, IVirtualMemory*> stores_;
+    IVirtualMemory* current_ = nullptr;
+    Threading::CCriticalSection lock_;
+};

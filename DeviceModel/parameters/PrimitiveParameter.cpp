@@ -1,0 +1,225 @@
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "DeviceModel/model/IOperations.h"
+#include "DeviceModel/parameters/IParameterObserver.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/RuntimeServices.h"
+#include "dtm/runtime/BaseException.h"
+
+namespace {
+
+// The unit that a unit parameter's value gives.
+std::wstring UnitTextOf(const CPrimitiveParameter& unitParameter)
+{
+    return unitParameter.GetEngineeringValue();
+}
+
+}  // namespace
+
+CPrimitiveParameter::CPrimitiveParameter(std::wstring name, IVirtualMemory* store, std::int32_t id)
+    : CParameterBase(std::move(name), EPrimitive, store, id)
+{
+}
+
+CPrimitiveParameter::~CPrimitiveParameter() = default;
+
+void CPrimitiveParameter::SetTransmittedData(const std::uint8_t* bytes, std::uint32_t count)
+{
+    const std::uint32_t size = GetTransmitSize();
+    if (bytes == nullptr || count < size) {
+        throw std::invalid_argument("Too few bytes for the parameter value");
+    }
+    const bool wasValid = valid_;
+    valid_ = true;
+    if (std::memcmp(bytes, GetTransmitData(), size) != 0) {
+        valueWrapper_->SetRaw(bytes);
+        if (OnValueReceived() && GetStore() != nullptr) {
+            GetStore()->NotifyParameterChanged(EChangeValueInvalidates, GetID());
+        }
+    } else if (!wasValid) {
+        OnValueReceived();
+    }
+    valueOrigin_ = EValueOriginDevice;
+}
+
+std::uint32_t CPrimitiveParameter::GetTransmitSize() const
+{
+    return valueWrapper_->GetSize();
+}
+
+const std::uint8_t* CPrimitiveParameter::GetTransmitData() const
+{
+    return valueWrapper_->GetPointer();
+}
+
+const std::uint8_t* CPrimitiveParameter::GetData() const
+{
+    return valueWrapper_->GetPointer();
+}
+
+void CPrimitiveParameter::AddUpdater(CUpdaterBase* updater)
+{
+    updaters_.emplace_back(updater);
+}
+
+void CPrimitiveParameter::SetChecker(CCheckerBase* checker)
+{
+    checker_.reset(checker);
+}
+
+bool CPrimitiveParameter::OnValueWritten()
+{
+    bool changed = !updaters_.empty();
+    for (auto& updater : updaters_) {
+        updater->OnWritten();
+    }
+    for (CPrimitiveParameter* dependant : dependants_) {
+        if (dependant->GetReadFromDevice()) {
+            dependant->SetValueValid(false);
+            changed = true;
+        }
+    }
+    if (checker_) {
+        std::wstring message;
+        CheckValue(message);
+    }
+    NotifyObservers(true);
+    return changed;
+}
+
+bool CPrimitiveParameter::OnValueReceived()
+{
+    const bool changed = !updaters_.empty();
+    for (auto& updater : updaters_) {
+        updater->OnReceived();
+    }
+    if (checker_) {
+        std::wstring message;
+        CheckValue(message);
+    }
+    NotifyObservers(false);
+    return changed;
+}
+
+bool CPrimitiveParameter::CheckValue(std::wstring& message)
+{
+    return checker_ == nullptr || checker_->Check(*this, message);
+}
+
+std::wstring CPrimitiveParameter::GetUnit() const
+{
+    if (!unitText_.empty()) {
+        return TranslateText(unitText_);
+    }
+    if (unitRelation_ != nullptr) {
+        return UnitTextOf(*unitRelation_);
+    }
+    return {};
+}
+
+void CPrimitiveParameter::SetPreEditAction(std::int32_t methodId, IOperations* methodLayer)
+{
+    preEditAction_ = methodId;
+    methodLayer_ = methodLayer;
+    NotifySettingChanged();
+}
+
+void CPrimitiveParameter::SetPostEditAction(std::int32_t methodId, IOperations* methodLayer)
+{
+    postEditActions_.emplace_back(methodId, methodLayer);
+    NotifySettingChanged();
+}
+
+std::int32_t CPrimitiveParameter::GetPostEditAction() const
+{
+    return postEditActions_.empty() ? 0 : postEditActions_.front().first;
+}
+
+bool CPrimitiveParameter::ExecutePreEditAction()
+{
+    if (methodLayer_ == nullptr || preEditAction_ == 0) {
+        return true;
+    }
+    return RunEditAction(preEditAction_, methodLayer_, L"CPrimitiveParameter::ExecutePreEditAction", __LINE__);
+}
+
+bool CPrimitiveParameter::ExecutePostEditAction()
+{
+    bool succeeded = true;
+    for (const auto& [methodId, methodLayer] : postEditActions_) {
+        if (methodId != 0 && methodLayer != nullptr &&
+            !RunEditAction(methodId, methodLayer, L"CPrimitiveParameter::ExecutePostEditAction", __LINE__)) {
+            succeeded = false;
+        }
+    }
+    return succeeded;
+}
+
+bool CPrimitiveParameter::RunEditAction(std::int32_t methodId, IOperations* methodLayer, const wchar_t* function,
+                                        unsigned line)
+{
+    try {
+        std::wstring controlKey;
+        if (GetStore() != nullptr) {
+            const auto observers = GetStore()->GetObservers();
+            if (!observers.empty()) {
+                controlKey = observers.front();
+            }
+        }
+        return methodLayer->RunMethod(methodId, controlKey);
+    } catch (...) {
+        const CBaseException error = ConvertCurrentException(FormatLocation(function, L"PrimitiveParameter", line));
+        WriteLog(1, L"", error.GetLocation().str(), error.GetDescription().str(), error.GetText().str());
+        return false;
+    }
+}
+
+void CPrimitiveParameter::NotifyObservers(bool written)
+{
+    const std::int32_t storeId = StoreId();
+    for (IParameterObserver* observer : observers_) {
+        if (written) {
+            observer->OnParameterWritten(GetID(), storeId);
+        } else {
+            observer->OnParameterReceived(GetID(), storeId);
+        }
+    }
+}
+
+std::int32_t CPrimitiveParameter::StoreId() const
+{
+    return GetStore() != nullptr ? GetStore()->GetId() : 0;
+}
+
+void CPrimitiveParameter::SetHandling(std::int32_t handling)
+{
+    handling_ = handling;
+    NotifySettingChanged();
+}
+
+void CPrimitiveParameter::SetVisible(bool visible)
+{
+    visible_ = visible;
+    NotifySettingChanged();
+}
+
+void CPrimitiveParameter::SetDynamic(bool dynamic)
+{
+    dynamic_ = dynamic;
+    NotifySettingChanged();
+}
+
+void CPrimitiveParameter::SetUnitText(const std::wstring& key)
+{
+    unitText_ = key;
+    NotifySettingChanged();
+}
+
+void CPrimitiveParameter::SetUnitRelation(CPrimitiveParameter* unitParameter)
+{
+    unitRelation_ = unitParameter;
+    NotifySettingChanged();
+}

@@ -1,0 +1,143 @@
+// The base of every parameter with a stored value: its value type and wrapper, the flags the
+// user interface and the communication read, its unit, its action methods and the hooks that
+// run when its value changes.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "DeviceModel/parameters/ParameterBase.h"
+#include "DeviceModel/parameters/ParameterHooks.h"
+#include "DeviceModel/parameters/ValueWrapper.h"
+
+class IParameterObserver;
+
+enum EParameterHandling : std::int32_t {
+    EParameterHandlingRead = 0,
+    EParameterHandlingWrite = 1,
+    EParameterHandlingBoth = 2,
+    EParameterHandlingNone = 3,
+};
+
+// What last set the value.
+enum EValueOrigin : std::int32_t {
+    EValueOriginNone = 0,
+    EValueOriginText = 1,
+    EValueOriginDevice = 4,
+};
+
+class CPrimitiveParameter : public CParameterBase, public IParameterAction {
+public:
+    using PostEditAction = std::pair<std::int32_t, IOperations*>;
+
+    CPrimitiveParameter(std::wstring name, IVirtualMemory* store, std::int32_t id);
+    ~CPrimitiveParameter() override;
+
+    // Device bytes: both buffers take them when they differ from the applied value, the value
+    // becomes valid and its origin the device.
+    void SetTransmittedData(const std::uint8_t* bytes, std::uint32_t count) override;
+    std::uint32_t GetTransmitSize() const override;
+    const std::uint8_t* GetTransmitData() const override;
+    const std::uint8_t* GetData() const override;
+
+    virtual std::int32_t GetValueType() const { return valueType_; }
+    virtual void AddUpdater(CUpdaterBase* updater);
+    // Replaces (and deletes) the previous checker.
+    virtual void SetChecker(CCheckerBase* checker);
+    // After a typed write: runs the updaters, invalidates dependants read from the device,
+    // asks the checker and tells the observers. True when updaters ran or a dependant was
+    // invalidated (the store then sends change code 130).
+    virtual bool OnValueWritten();
+    // After device data changed the value: updaters, checker, observers. True when updaters ran.
+    virtual bool OnValueReceived();
+    virtual std::wstring GetUnitText() const { return unitText_; }
+    // Writes the type's default value.
+    virtual void ApplyDefaultValue() = 0;
+    // The checker's verdict on the value; true without a checker.
+    virtual bool CheckValue(std::wstring& message);
+
+    CValueWrapper* GetValueWrapper() const override { return valueWrapper_.get(); }
+    // The unit shown: the translated fixed unit text, else the unit parameter's value label
+    // (an enumeration) or value text, else empty.
+    std::wstring GetUnit() const override;
+
+    void SetPreEditAction(std::int32_t methodId, IOperations* methodLayer) override;
+    std::int32_t GetPreEditAction() const override { return preEditAction_; }
+    void SetPostEditAction(std::int32_t methodId, IOperations* methodLayer) override;
+    std::int32_t GetPostEditAction() const override;
+    void SetPreReadAction(std::int32_t methodId) override { preReadAction_ = methodId; }
+    std::int32_t GetPreReadAction() const override { return preReadAction_; }
+    void SetPreWriteAction(std::int32_t methodId) override { preWriteAction_ = methodId; }
+    std::int32_t GetPreWriteAction() const override { return preWriteAction_; }
+    void SetPostReadAction(std::int32_t methodId) override { postReadAction_ = methodId; }
+    std::int32_t GetPostReadAction() const override { return postReadAction_; }
+    void SetPostWriteAction(std::int32_t methodId) override { postWriteAction_ = methodId; }
+    std::int32_t GetPostWriteAction() const override { return postWriteAction_; }
+    const std::vector<PostEditAction>& GetPostEditActions() const { return postEditActions_; }
+
+    // Runs the pre-edit method for the store's first observer; true when there is none.
+    // Failures are logged and give false.
+    bool ExecutePreEditAction();
+    // Runs every post-edit method in order; false when one failed, the others still run.
+    bool ExecutePostEditAction();
+
+    std::int32_t GetHandling() const { return handling_; }
+    void SetHandling(std::int32_t handling);
+    bool IsVisible() const { return visible_; }
+    void SetVisible(bool visible);
+    bool IsDynamic() const { return dynamic_; }
+    void SetDynamic(bool dynamic);
+    bool IsValueValid() const { return valid_; }
+    void SetValueValid(bool valid) { valid_ = valid; }
+    bool IsTransmittedAsStored() const { return transmittedAsStored_; }
+    std::int32_t GetValueOrigin() const { return valueOrigin_; }
+
+    void SetUnitText(const std::wstring& key);
+    bool HasUnitRelation() const { return unitRelation_ != nullptr; }
+    CPrimitiveParameter* GetUnitRelation() const { return unitRelation_; }
+    void SetUnitRelation(CPrimitiveParameter* unitParameter);
+    void AddDependant(CPrimitiveParameter* dependant) { dependants_.push_back(dependant); }
+    bool HasDependants() const { return !dependants_.empty(); }
+    const std::vector<CPrimitiveParameter*>& GetDependants() const { return dependants_; }
+
+    bool HasUpdaters() const { return !updaters_.empty(); }
+    const std::vector<std::unique_ptr<CUpdaterBase>>& GetUpdaters() const { return updaters_; }
+    bool HasChecker() const { return checker_ != nullptr; }
+    void AddParameterObserver(IParameterObserver* observer) { observers_.push_back(observer); }
+
+protected:
+    // Called by the typed constructors.
+    void SetValueType(std::int32_t valueType) { valueType_ = valueType; }
+    void SetValueWrapper(std::unique_ptr<CValueWrapper> wrapper) { valueWrapper_ = std::move(wrapper); }
+    // Numbers travel most significant byte first, so the command coding reverses them.
+    void SetTransmittedAsStored(bool asStored) { transmittedAsStored_ = asStored; }
+    void SetValueOrigin(std::int32_t origin) { valueOrigin_ = origin; }
+
+private:
+    bool RunEditAction(std::int32_t methodId, IOperations* methodLayer, const wchar_t* function, unsigned line);
+    void NotifyObservers(bool written);
+    std::int32_t StoreId() const;
+
+    std::int32_t valueType_ = 0;
+    std::unique_ptr<CValueWrapper> valueWrapper_;
+    std::vector<std::unique_ptr<CUpdaterBase>> updaters_;
+    std::unique_ptr<CCheckerBase> checker_;
+    std::int32_t preEditAction_ = 0;
+    std::int32_t preReadAction_ = 0;
+    std::int32_t preWriteAction_ = 0;
+    std::int32_t postReadAction_ = 0;
+    std::int32_t postWriteAction_ = 0;
+    std::vector<PostEditAction> postEditActions_;
+    bool dynamic_ = false;
+    std::vector<CPrimitiveParameter*> dependants_;
+    std::int32_t handling_ = EParameterHandlingBoth;
+    bool visible_ = true;
+    std::wstring unitText_;
+    CPrimitiveParameter* unitRelation_ = nullptr;
+    IOperations* methodLayer_ = nullptr;
+    bool valid_ = true;
+    std::vector<IParameterObserver*> observers_;
+    std::int32_t valueOrigin_ = EValueOriginNone;
+    bool transmittedAsStored_ = true;
+};

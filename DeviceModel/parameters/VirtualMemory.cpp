@@ -1,0 +1,330 @@
+#include "DeviceModel/parameters/VirtualMemory.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "DeviceModel/model/ICommonServices.h"
+#include "DeviceModel/parameters/INotificationFilter.h"
+#include "DeviceModel/parameters/IParameters.h"
+#include "DeviceModel/parameters/IUIManager.h"
+#include "DeviceModel/parameters/ParameterTexts.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "dtm/runtime/Conversions.h"
+
+CVirtualMemory::CVirtualMemory(CBinaryBuffer* buffer, ICommonServices* commonServices, std::wstring name, bool online)
+    : appliedBuffer_(buffer != nullptr ? buffer : new CBinaryBuffer()),
+      ownsBuffer_(buffer == nullptr),
+      name_(std::move(name)),
+      commonServices_(commonServices),
+      online_(online)
+{
+}
+
+CVirtualMemory::~CVirtualMemory()
+{
+    parameters_.clear();
+    if (ownsBuffer_) {
+        delete appliedBuffer_;
+    }
+}
+
+void CVirtualMemory::Log(int severity, const std::wstring& description, const std::wstring& text)
+{
+    if (commonServices_ != nullptr && commonServices_->GetLogger() != nullptr) {
+        commonServices_->GetLogger()->Log(severity, description, text);
+    }
+}
+
+void CVirtualMemory::LogMissing(std::int32_t id)
+{
+    Log(0, L"Access violation!", ParameterTexts::kIdNotFound.Format({id}));
+}
+
+bool CVirtualMemory::AddParameter(CParameterBase* parameter, std::int32_t id)
+{
+    if (parameter == nullptr) {
+        return false;
+    }
+    if (parameters_.count(id) != 0) {
+        // A second claim on an id would make two parameters answer for one value.
+        const std::wstring text = ParameterTexts::kIdDuplicate.Format({id});
+        if (id == -1) {
+            Log(1, L"Parameter with unknwon address used. Is this is a local varisble in a method?", text);
+        } else {
+            Log(0, L"Access violation!", text);
+        }
+        delete parameter;
+        return false;
+    }
+    parameters_.emplace(id, parameter);
+    ids_.push_back(id);
+    ++count_;
+    return true;
+}
+
+bool CVirtualMemory::ExistsParameter(std::int32_t id)
+{
+    return parameters_.count(id) != 0;
+}
+
+CParameterBase* CVirtualMemory::LookupParameter(std::int32_t id)
+{
+    auto found = parameters_.find(id);
+    return found != parameters_.end() ? found->second.get() : nullptr;
+}
+
+CParameterBase* CVirtualMemory::GetParameter(std::int32_t id)
+{
+    CParameterBase* parameter = LookupParameter(id);
+    if (parameter == nullptr) {
+        LogMissing(id);
+    }
+    return parameter;
+}
+
+CPrimitiveParameter* CVirtualMemory::FindPrimitiveParameter(std::int32_t id)
+{
+    CParameterBase* parameter = LookupParameter(id);
+    if (parameter == nullptr) {
+        LogMissing(id);
+        throw std::runtime_error("Parameter is unknown");
+    }
+    if (parameter->GetKind() != EPrimitive) {
+        Log(0, L"Type violation!", ParameterTexts::kIdNotFound.Format({id}));
+        throw std::runtime_error("Parameter is not of type primitive");
+    }
+    return dynamic_cast<CPrimitiveParameter*>(parameter);
+}
+
+CPrimitiveParameter* CVirtualMemory::GetPrimitiveParameter(std::int32_t id)
+{
+    CPrimitiveParameter* parameter = FindPrimitiveParameter(id);
+    if (parameter == nullptr) {
+        throw std::runtime_error("Parameter is unknown");
+    }
+    return parameter;
+}
+
+CPrimitiveParameter* CVirtualMemory::GetNumericParameter(std::int32_t id)
+{
+    auto* parameter = dynamic_cast<CPrimitiveParameter*>(LookupParameter(id));
+    if (parameter == nullptr || parameter->GetKind() != EPrimitive || parameter->GetValueWrapper() == nullptr ||
+        !parameter->GetValueWrapper()->IsNumeric()) {
+        throw std::exception();
+    }
+    return parameter;
+}
+
+void CVirtualMemory::SetBuffer(CBinaryBuffer* buffer)
+{
+    if (buffer == nullptr) {
+        throw std::invalid_argument("A parameter store needs a buffer");
+    }
+    if (ownsBuffer_) {
+        delete appliedBuffer_;
+    }
+    appliedBuffer_ = buffer;
+    ownsBuffer_ = false;
+}
+
+CBinaryBuffer* CVirtualMemory::GetBuffer(bool current)
+{
+    return current && workingCopy_ ? workingCopy_.get() : appliedBuffer_;
+}
+
+void CVirtualMemory::OnValueChanged(std::int32_t id)
+{
+    auto* parameter = dynamic_cast<CPrimitiveParameter*>(GetParameter(id));
+    if (parameter == nullptr || parameter->GetKind() != EPrimitive) {
+        return;
+    }
+    if (parameter->OnValueWritten()) {
+        NotifyParameterChanged(EChangeValueInvalidates, id);
+    }
+}
+
+void CVirtualMemory::SetTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count)
+{
+    CPrimitiveParameter* parameter = GetPrimitiveParameter(id);
+    const std::uint32_t size = parameter->GetTransmitSize();
+    const bool unchanged =
+        bytes != nullptr && count >= size && std::memcmp(bytes, parameter->GetTransmitData(), size) == 0;
+    parameter->SetTransmittedData(bytes, count);
+    parameter->SetTimeStamp(CParameterBase::CurrentTime());
+    if (uiManager_ == nullptr) {
+        return;
+    }
+    NotifyParameterChanged(EChangeReadFromDevice, id);
+    if (!unchanged) {
+        // Parameters measured in a unit that changed must be shown again.
+        for (CPrimitiveParameter* dependant : parameter->GetDependants()) {
+            NotifyParameterChanged(EChangeReadFromDevice, dependant->GetID());
+        }
+    }
+}
+
+Threading::CCriticalSection* CVirtualMemory::GetLock()
+{
+    return registry_ != nullptr ? registry_->GetLock() : nullptr;
+}
+
+template <class Visit>
+void CVirtualMemory::ForEachPrimitive(Visit visit)
+{
+    for (auto& [id, parameter] : parameters_) {
+        if (parameter->GetKind() == EPrimitive) {
+            if (auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter.get())) {
+                visit(id, *primitive);
+            }
+        }
+    }
+}
+
+ParameterIds CVirtualMemory::GetDifferentParameterIds(IVirtualMemory* other)
+{
+    if (other == nullptr) {
+        throw std::invalid_argument("No store to compare with");
+    }
+    ParameterIds ids;
+    ForEachPrimitive([&](std::int32_t id, CPrimitiveParameter& parameter) {
+        CPrimitiveParameter* counterpart = other->GetPrimitiveParameter(id);
+        if (!counterpart->GetValueWrapper()->IsEqual(*parameter.GetValueWrapper())) {
+            ids.push_back(id);
+        }
+    });
+    return ids;
+}
+
+ParameterIds CVirtualMemory::GetModifiedParameterIds()
+{
+    ParameterIds ids;
+    ForEachPrimitive([&](std::int32_t id, CPrimitiveParameter& parameter) {
+        if (!parameter.GetValueWrapper()->IsEqualToCurrent()) {
+            ids.push_back(id);
+        }
+    });
+    return ids;
+}
+
+void CVirtualMemory::PassToUpdaters(std::int32_t value)
+{
+    ForEachPrimitive([&](std::int32_t, CPrimitiveParameter& parameter) {
+        for (const auto& updater : parameter.GetUpdaters()) {
+            updater->SetArgument(value);
+            updater->OnWritten();
+        }
+    });
+}
+
+void CVirtualMemory::RunUpdaters(bool written)
+{
+    ForEachPrimitive([&](std::int32_t, CPrimitiveParameter& parameter) {
+        for (const auto& updater : parameter.GetUpdaters()) {
+            if (written) {
+                updater->OnWritten();
+            } else {
+                updater->OnReceived();
+            }
+        }
+    });
+}
+
+ParameterIds CVirtualMemory::GetUpdatedParameterIds()
+{
+    ParameterIds ids;
+    ForEachPrimitive([&](std::int32_t id, CPrimitiveParameter& parameter) {
+        if (parameter.HasUpdaters()) {
+            ids.push_back(id);
+        }
+    });
+    return ids;
+}
+
+ParameterIds CVirtualMemory::GetReadableParameterIds()
+{
+    ParameterIds ids;
+    ForEachPrimitive([&](std::int32_t id, CPrimitiveParameter& parameter) {
+        const std::int32_t handling = parameter.GetHandling();
+        if (handling == EParameterHandlingRead || handling == EParameterHandlingBoth) {
+            ids.push_back(id);
+        }
+    });
+    return ids;
+}
+
+void CVirtualMemory::NotifyParameterChanged(std::int32_t code, std::int32_t id)
+{
+    Notify(code, id, std::to_wstring(static_cast<std::uint32_t>(id)));
+}
+
+void CVirtualMemory::NotifyParameterChanged(std::int32_t code, const std::wstring& id)
+{
+    std::uint32_t value = 0;
+    try {
+        value = CConversions::to_unsigned_long(_bstr_t(id));
+    } catch (const std::exception&) {
+        // Not a parameter id: every control receives the text as it is.
+        if (uiManager_ != nullptr) {
+            for (const std::wstring& key : observers_) {
+                uiManager_->Notify(key, code, id);
+            }
+        }
+        return;
+    }
+    NotifyParameterChanged(code, static_cast<std::int32_t>(value));
+}
+
+void CVirtualMemory::Notify(std::int32_t code, std::int32_t id, const std::wstring& text)
+{
+    if (uiManager_ == nullptr) {
+        return;
+    }
+    for (const std::wstring& key : observers_) {
+        if (filter_ == nullptr || filter_->ShallNotify(id, key)) {
+            uiManager_->Notify(key, code, text);
+        }
+    }
+}
+
+void CVirtualMemory::MakeCopy()
+{
+    workingCopy_ = std::make_unique<CBinaryBuffer>(*appliedBuffer_);
+}
+
+bool CVirtualMemory::RemakeCopy()
+{
+    if (!workingCopy_) {
+        return false;
+    }
+    MakeCopy();
+    RunUpdaters(true);
+    return true;
+}
+
+bool CVirtualMemory::Apply()
+{
+    if (!workingCopy_ || appliedBuffer_ == nullptr) {
+        return false;
+    }
+    const bool differed = workingCopy_->IsDifferent(*appliedBuffer_);
+    if (differed) {
+        changed_ = true;
+    }
+    appliedBuffer_->Assign(*workingCopy_);
+    return differed;
+}
+
+bool CVirtualMemory::IsModified()
+{
+    return workingCopy_ && workingCopy_->IsDifferent(*appliedBuffer_);
+}
+
+void CVirtualMemory::CopyOut(CBinaryBuffer& buffer)
+{
+    buffer.Assign(*GetBuffer(true));
+}
+
+void CVirtualMemory::CopyIn(const CBinaryBuffer& buffer)
+{
+    GetBuffer(true)->Assign(buffer);
+}

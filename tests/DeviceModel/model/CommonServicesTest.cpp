@@ -1,0 +1,39 @@
+// The common services own the device-model logger and the name lookup; the logger maps
+// severities to the process logger's levels; the method exceptions carry their texts.
+#include <gtest/gtest.h>
+
+#include "DeviceModel/model/CommonServices.h"
+#include "DeviceModel/model/MethodExceptions.h"
+
+TEST(DeviceModelLogger, SeveritiesMapToLoggerLevels)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 4}, {7, 4}, {-1, 4}};
+    for (const auto& [severity, level] : cases) {
+        EXPECT_EQ(CDeviceModelLogger::LevelOfSeverity(severity), level) << severity;
+    }
+}
+
+TEST(CommonServices, OwnOneLoggerAndOneLookup)
+{
+    CCommonServices services;
+    ASSERT_NE(services.GetLogger(), nullptr);
+    ASSERT_NE(services.GetNameLookup(), nullptr);
+    EXPECT_EQ(services.GetLogger(), services.GetLogger());
+    services.GetNameLookup()->RegisterName(4, L"snsrValue");
+    EXPECT_EQ(services.GetNameLookup()->GetIDForName(L"snsrValue"), 4);
+    services.GetLogger()->Log(0, L"Access violation!", L"detail");
+}
+
+TEST(MethodExceptions, CarryTheirTexts)
+{
+    EXPECT_STREQ(cancel_exception().what(), "BuiltIn canceled!");
+    EXPECT_EQ(cancel_exception().GetText(), L"BuiltIn canceled!");
+    EXPECT_STREQ(method_abort_exception().what(), "Method aborted");
+    EXPECT_STREQ(invalid_message_exception().what(), "Input message is invalid!");
+
+    CBuiltInAbortException abort(7, L"aborted");
+    EXPECT_EQ(abort.GetCode(), 7);
+    EXPECT_EQ(abort.GetValue(), 0);
+    abort.SetText(L"changed");
+    EXPECT_EQ(abort.GetText(), L"changed");
+}
