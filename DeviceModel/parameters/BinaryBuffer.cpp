@@ -167,6 +167,14 @@ std::uint32_t CBinaryBuffer::Read(std::uint8_t* destination, std::uint32_t n, st
     return count;
 }
 
+void CBinaryBuffer::Truncate(std::uint32_t length)
+{
+    if (length < length_) {
+        std::memset(bytes_ + length, 0, length_ - length);
+        length_ = length;
+    }
+}
+
 void CBinaryBuffer::EnsureSize(std::uint32_t size)
 {
     if (size <= capacity_) {

@@ -39,6 +39,8 @@ public:
     // Copies the bytes from offset up to at most n, stopping at the end; returns the count.
     // An offset at or past the end throws std::runtime_error.
     std::uint32_t Read(std::uint8_t* destination, std::uint32_t n, std::uint32_t offset) const;
+    // Gives up the bytes from length on (zeroed; the capacity stays).
+    void Truncate(std::uint32_t length);
     // Reserves size bytes (never shrinks); new bytes are zero. Throws std::bad_alloc and keeps
     // the buffer as it was when memory runs out.
     void EnsureSize(std::uint32_t size);

@@ -88,6 +88,7 @@ template <class Storage, std::uint32_t Slots>
 class TNumericValueWrapper : public CValueWrapper {
 public:
     using Type = typename Storage::Type;
+    using StorageType = Storage;
 
     TNumericValueWrapper(std::int32_t valueType, std::int32_t parameterId, IVirtualMemory* store)
         : CValueWrapper(valueType, parameterId, store, Storage::kSize)

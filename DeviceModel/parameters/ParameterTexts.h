@@ -2,7 +2,10 @@
 // language table has no text for a key or its text does not fit the arguments.
 #pragma once
 
+#include <string>
+
 #include "DeviceModel/parameters/TextFormat.h"
+#include "platform/com/Bstr.h"
 
 struct ParameterText {
     const wchar_t* key;
@@ -10,6 +13,8 @@ struct ParameterText {
 
     // The translated text.
     std::wstring Text() const { return LanguageText(key, english); }
+    // The translated text as an exception message.
+    std::string Message() const { return WideToUtf8(Text()); }
     // The translated template formatted with the arguments.
     std::wstring Format(FormatArguments arguments) const { return FormatLanguageText(key, english, arguments); }
 };

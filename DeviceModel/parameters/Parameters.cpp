@@ -12,7 +12,7 @@ CParameters::~CParameters()
 
 void CParameters::UnknownStore()
 {
-    throw std::runtime_error(WideToUtf8(ParameterTexts::kUnknownStore.Text()));
+    throw std::runtime_error(ParameterTexts::kUnknownStore.Message());
 }
 
 IVirtualMemory& CParameters::Current()

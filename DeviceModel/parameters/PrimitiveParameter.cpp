@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "DeviceModel/model/IOperations.h"
+#include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/RuntimeServices.h"
@@ -11,9 +12,13 @@
 
 namespace {
 
-// The unit that a unit parameter's value gives.
+// The unit that a unit parameter's value gives: an enumeration's label of the value,
+// translated, or the value as text.
 std::wstring UnitTextOf(const CPrimitiveParameter& unitParameter)
 {
+    if (const auto* enumeration = dynamic_cast<const CEnumParameter*>(&unitParameter)) {
+        return TranslateText(enumeration->GetCurrentValueLabel());
+    }
     return unitParameter.GetEngineeringValue();
 }
 

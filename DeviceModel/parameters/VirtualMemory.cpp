@@ -53,6 +53,7 @@ bool CVirtualMemory::AddParameter(CParameterBase* parameter, std::int32_t id)
         } else {
             Log(0, L"Access violation!", text);
         }
+        ReleaseClaim(*parameter);
         delete parameter;
         return false;
     }
@@ -60,6 +61,21 @@ bool CVirtualMemory::AddParameter(CParameterBase* parameter, std::int32_t id)
     ids_.push_back(id);
     ++count_;
     return true;
+}
+
+void CVirtualMemory::ReleaseClaim(CParameterBase& parameter)
+{
+    // The refused value was the last one to claim bytes: hand them back, so that the layout
+    // stays that of the parameters the store holds.
+    auto* primitive = dynamic_cast<CPrimitiveParameter*>(&parameter);
+    const CValueWrapper* wrapper = primitive != nullptr ? primitive->GetValueWrapper() : nullptr;
+    if (wrapper == nullptr || wrapper->GetStore() != this) {
+        return;
+    }
+    const std::uint64_t end = std::uint64_t{wrapper->GetOffset()} + wrapper->GetSize();
+    if (end == appliedBuffer_->GetLength()) {
+        appliedBuffer_->Truncate(wrapper->GetOffset());
+    }
 }
 
 bool CVirtualMemory::ExistsParameter(std::int32_t id)

@@ -77,6 +77,8 @@ protected:
     ICommonServices* GetCommonServices() const { return commonServices_; }
 
 private:
+    // Gives back the buffer bytes of a refused parameter when they are the last ones.
+    void ReleaseClaim(CParameterBase& parameter);
     // Logs a missing id as GetParameter does.
     void LogMissing(std::int32_t id);
     // The primitive parameters in ascending id order.

@@ -1,0 +1,120 @@
+#include "DeviceModel/parameters/BitEnumParameter.h"
+
+#include <stdexcept>
+
+#include "DeviceModel/parameters/ParameterTexts.h"
+
+CBitEnumParameter::CBitEnumParameter(std::wstring name, IVirtualMemory* store, std::int32_t id)
+    : CPrimitiveParameter(std::move(name), store, id)
+{
+    SetTransmittedAsStored(false);
+}
+
+CBitEnumParameter::~CBitEnumParameter()
+{
+    ClearPossibleValues();
+}
+
+void CBitEnumParameter::SetWidth(std::uint32_t mask, std::uint32_t (*read)(const std::wstring&))
+{
+    mask_ = mask;
+    read_ = read;
+}
+
+void CBitEnumParameter::ApplyDefaultValue()
+{
+    SetValue(hasDefault_ ? defaultValue_ & mask_ : 0);
+}
+
+bool CBitEnumParameter::SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText)
+{
+    if (text.empty()) {
+        errorText = ParameterTexts::kEnumEmpty.Text();
+        return false;
+    }
+    try {
+        SetValue(read_(text));
+    } catch (const std::exception&) {
+        errorText = ParameterTexts::kEnumInvalid.Text();
+        return false;
+    }
+    return true;
+}
+
+void CBitEnumParameter::SetDefaultValue(std::uint32_t value)
+{
+    defaultValue_ = value;
+    hasDefault_ = true;
+}
+
+void CBitEnumParameter::AddPossibleValue(std::uint32_t bit, const std::wstring& label, const std::wstring& help)
+{
+    bits_.push_back(std::make_unique<CPossibleEnumValue>(bit & mask_, label, help));
+}
+
+bool CBitEnumParameter::GetPossibleValue(std::int32_t index, std::uint32_t& value) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= bits_.size()) {
+        return false;
+    }
+    value = bits_[static_cast<std::size_t>(index)]->GetValue();
+    return true;
+}
+
+std::uint32_t CBitEnumParameter::GetPossibleValueAt(std::int32_t index) const
+{
+    std::uint32_t value = 0;
+    if (!GetPossibleValue(index, value)) {
+        throw std::runtime_error("Invalid index");
+    }
+    return value;
+}
+
+CPossibleEnumValue* CBitEnumParameter::Find(std::uint32_t bit) const
+{
+    for (const auto& entry : bits_) {
+        if (entry->GetValue() == bit) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+std::wstring CBitEnumParameter::GetValueLabel(std::uint32_t bit) const
+{
+    const CPossibleEnumValue* entry = Find(bit);
+    return entry != nullptr ? entry->GetLabel() : kUnknownValue;
+}
+
+std::wstring CBitEnumParameter::GetValueHelp(std::uint32_t bit) const
+{
+    const CPossibleEnumValue* entry = Find(bit);
+    return entry != nullptr ? entry->GetHelp() : kUnknownValue;
+}
+
+void CBitEnumParameter::SetBitStatus(std::uint32_t bit, std::int32_t status)
+{
+    if (CPossibleEnumValue* entry = Find(bit)) {
+        entry->SetStatus(status);
+    }
+}
+
+std::int32_t CBitEnumParameter::GetBitStatus(std::uint32_t bit) const
+{
+    const CPossibleEnumValue* entry = Find(bit);
+    return entry != nullptr ? entry->GetStatus() : 2;
+}
+
+void CBitEnumParameter::SetValue(std::uint32_t value)
+{
+    GetValueWrapper()->SetUInt32(value);
+}
+
+const wchar_t* CBitEnumParameter::GetStatusName(std::int32_t status)
+{
+    static constexpr const wchar_t* kNames[] = {L"ok",     L"warning",
+                                                L"error",  L"normal",
+                                                L"maintenance_required", L"out_of_specification",
+                                                L"function_check",       L"failure"};
+    return status >= 0 && status < 8 ? kNames[status] : kNames[0];
+}
