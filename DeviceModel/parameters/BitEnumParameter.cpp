@@ -17,13 +17,13 @@ CBitEnumParameter::~CBitEnumParameter()
 
 void CBitEnumParameter::SetWidth(std::uint32_t mask, std::uint32_t (*read)(const std::wstring&))
 {
-    mask_ = mask;
+    bits_.SetMask(mask);
     read_ = read;
 }
 
 void CBitEnumParameter::ApplyDefaultValue()
 {
-    SetValue(hasDefault_ ? defaultValue_ & mask_ : 0);
+    SetValue(hasDefault_ ? defaultValue_ & bits_.GetMask() : 0);
 }
 
 bool CBitEnumParameter::SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText)
@@ -49,59 +49,43 @@ void CBitEnumParameter::SetDefaultValue(std::uint32_t value)
 
 void CBitEnumParameter::AddPossibleValue(std::uint32_t bit, const std::wstring& label, const std::wstring& help)
 {
-    bits_.push_back(std::make_unique<CPossibleEnumValue>(bit & mask_, label, help));
+    bits_.Add(bit, label, help);
 }
 
 bool CBitEnumParameter::GetPossibleValue(std::int32_t index, std::uint32_t& value) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= bits_.size()) {
-        return false;
-    }
-    value = bits_[static_cast<std::size_t>(index)]->GetValue();
-    return true;
+    return bits_.GetValue(index, value);
 }
 
 std::uint32_t CBitEnumParameter::GetPossibleValueAt(std::int32_t index) const
 {
     std::uint32_t value = 0;
-    if (!GetPossibleValue(index, value)) {
+    if (!bits_.GetValue(index, value)) {
         throw std::runtime_error("Invalid index");
     }
     return value;
 }
 
-CPossibleEnumValue* CBitEnumParameter::Find(std::uint32_t bit) const
-{
-    for (const auto& entry : bits_) {
-        if (entry->GetValue() == bit) {
-            return entry.get();
-        }
-    }
-    return nullptr;
-}
-
 std::wstring CBitEnumParameter::GetValueLabel(std::uint32_t bit) const
 {
-    const CPossibleEnumValue* entry = Find(bit);
-    return entry != nullptr ? entry->GetLabel() : kUnknownValue;
+    return bits_.GetLabel(bit);
 }
 
 std::wstring CBitEnumParameter::GetValueHelp(std::uint32_t bit) const
 {
-    const CPossibleEnumValue* entry = Find(bit);
-    return entry != nullptr ? entry->GetHelp() : kUnknownValue;
+    return bits_.GetHelp(bit);
 }
 
 void CBitEnumParameter::SetBitStatus(std::uint32_t bit, std::int32_t status)
 {
-    if (CPossibleEnumValue* entry = Find(bit)) {
+    if (CPossibleEnumValue* entry = bits_.Find(bit)) {
         entry->SetStatus(status);
     }
 }
 
 std::int32_t CBitEnumParameter::GetBitStatus(std::uint32_t bit) const
 {
-    const CPossibleEnumValue* entry = Find(bit);
+    const CPossibleEnumValue* entry = bits_.Find(bit);
     return entry != nullptr ? entry->GetStatus() : 2;
 }
 

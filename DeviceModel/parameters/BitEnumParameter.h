@@ -3,9 +3,6 @@
 // interface how to show the bit when it is set. Any combination of bits is a valid value.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "DeviceModel/parameters/EnumWidths.h"
 #include "DeviceModel/parameters/PossibleEnumValue.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
@@ -23,8 +20,8 @@ public:
     // Any number the width can hold is accepted, listed bits or not.
     bool SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText) override;
 
-    virtual void ClearPossibleValues() { bits_.clear(); }
-    virtual std::int32_t GetPossibleValueCount() const { return static_cast<std::int32_t>(bits_.size()); }
+    virtual void ClearPossibleValues() { bits_.Clear(); }
+    virtual std::int32_t GetPossibleValueCount() const { return bits_.GetCount(); }
     virtual void SetDefaultValue(std::uint32_t value);
     virtual void SetPresentation(std::int32_t presentation) { presentation_ = presentation; }
 
@@ -55,13 +52,10 @@ protected:
     void SetWidth(std::uint32_t mask, std::uint32_t (*read)(const std::wstring&));
 
 private:
-    CPossibleEnumValue* Find(std::uint32_t bit) const;
-
     std::uint32_t defaultValue_ = 0;
     bool hasDefault_ = false;
-    std::vector<std::unique_ptr<CPossibleEnumValue>> bits_;
+    CPossibleEnumValueList bits_;
     std::int32_t presentation_ = 0;
-    std::uint32_t mask_ = 0xFFFFFFFFu;
     std::uint32_t (*read_)(const std::wstring&) = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "DeviceModel/parameters/EnumParameter.h"
 
+#include <algorithm>
+
 #include "DeviceModel/parameters/ParameterTexts.h"
 
 CEnumParameter::CEnumParameter(std::wstring name, IVirtualMemory* store, std::int32_t id)
@@ -15,16 +17,17 @@ CEnumParameter::~CEnumParameter()
 
 void CEnumParameter::SetWidth(std::uint32_t mask, std::uint32_t (*read)(const std::wstring&))
 {
-    mask_ = mask;
+    entries_.SetMask(mask);
     read_ = read;
 }
 
 void CEnumParameter::ApplyDefaultValue()
 {
+    std::uint32_t first = 0;
     if (hasDefault_) {
-        SetValue(defaultValue_ & mask_);
-    } else if (!entries_.empty()) {
-        SetValue(entries_.front()->GetValue());
+        SetValue(defaultValue_ & entries_.GetMask());
+    } else if (entries_.GetValue(0, first)) {
+        SetValue(first);
     }
 }
 
@@ -51,30 +54,14 @@ bool CEnumParameter::SetFromEngineeringValue(const std::wstring& text, std::wstr
     return true;
 }
 
-const CPossibleEnumValue* CEnumParameter::Find(std::uint32_t value) const
-{
-    for (const auto& entry : entries_) {
-        if (entry->GetValue() == value) {
-            return entry.get();
-        }
-    }
-    return nullptr;
-}
-
 bool CEnumParameter::IsPossibleValue(std::uint32_t value) const
 {
-    return Find(value) != nullptr;
+    return entries_.Find(value) != nullptr;
 }
 
 std::int32_t CEnumParameter::GetCurrentIndex() const
 {
-    const std::uint32_t value = GetCurrentValue();
-    for (std::size_t index = 0; index < entries_.size(); ++index) {
-        if (entries_[index]->GetValue() == value) {
-            return static_cast<std::int32_t>(index);
-        }
-    }
-    return 0;
+    return std::max(entries_.IndexOf(GetCurrentValue()), 0);
 }
 
 void CEnumParameter::SetDefaultValue(std::uint32_t value)
@@ -85,28 +72,22 @@ void CEnumParameter::SetDefaultValue(std::uint32_t value)
 
 void CEnumParameter::AddPossibleValue(std::uint32_t value, const std::wstring& label, const std::wstring& help)
 {
-    entries_.push_back(std::make_unique<CPossibleEnumValue>(value & mask_, label, help));
+    entries_.Add(value, label, help);
 }
 
 bool CEnumParameter::GetPossibleValue(std::int32_t index, std::uint32_t& value) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) {
-        return false;
-    }
-    value = entries_[static_cast<std::size_t>(index)]->GetValue();
-    return true;
+    return entries_.GetValue(index, value);
 }
 
 std::wstring CEnumParameter::GetValueLabel(std::uint32_t value) const
 {
-    const CPossibleEnumValue* entry = Find(value & mask_);
-    return entry != nullptr ? entry->GetLabel() : kUnknownValue;
+    return entries_.GetLabel(value & entries_.GetMask());
 }
 
 std::wstring CEnumParameter::GetValueHelp(std::uint32_t value) const
 {
-    const CPossibleEnumValue* entry = Find(value & mask_);
-    return entry != nullptr ? entry->GetHelp() : kUnknownValue;
+    return entries_.GetHelp(value & entries_.GetMask());
 }
 
 void CEnumParameter::SetValue(std::uint32_t value)

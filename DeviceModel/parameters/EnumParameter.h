@@ -5,9 +5,6 @@
 // is stored unchanged and labelled "UNKNOWN_VALUE". Only the user's text is refused.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "DeviceModel/parameters/EnumWidths.h"
 #include "DeviceModel/parameters/PossibleEnumValue.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
@@ -24,14 +21,14 @@ public:
     void ApplyDefaultValue() override;
     bool SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText) override;
 
-    virtual void ClearPossibleValues() { entries_.clear(); }
+    virtual void ClearPossibleValues() { entries_.Clear(); }
     // The label or help key of the current value's entry, else "UNKNOWN_VALUE".
     virtual std::wstring GetCurrentValueLabel() const { return GetValueLabel(GetCurrentValue()); }
     virtual std::wstring GetCurrentValueHelp() const { return GetValueHelp(GetCurrentValue()); }
     virtual bool IsPossibleValue(std::uint32_t value) const;
     // The position of the first entry with the current value; 0 when there is none.
     virtual std::int32_t GetCurrentIndex() const;
-    virtual std::int32_t GetPossibleValueCount() const { return static_cast<std::int32_t>(entries_.size()); }
+    virtual std::int32_t GetPossibleValueCount() const { return entries_.GetCount(); }
     virtual void SetDefaultValue(std::uint32_t value);
     virtual void SetPresentation(std::int32_t presentation) { presentation_ = presentation; }
 
@@ -45,7 +42,7 @@ public:
     // A value the width cannot hold is refused with std::range_error.
     void SetValue(std::uint32_t value);
     std::uint32_t GetCurrentValue() const { return GetValueWrapper()->GetUInt32(); }
-    const std::vector<std::unique_ptr<CPossibleEnumValue>>& GetPossibleValues() const { return entries_; }
+    const std::vector<std::unique_ptr<CPossibleEnumValue>>& GetPossibleValues() const { return entries_.GetEntries(); }
 
     std::int32_t GetPresentation() const { return presentation_; }
     void GetOptionLayout(bool& horizontal, std::int32_t& itemsPerLine) const;
@@ -55,15 +52,12 @@ protected:
     void SetWidth(std::uint32_t mask, std::uint32_t (*read)(const std::wstring&));
 
 private:
-    const CPossibleEnumValue* Find(std::uint32_t value) const;
-
     std::uint32_t defaultValue_ = 0;
     bool hasDefault_ = false;
     std::int32_t presentation_ = 0;
     bool horizontal_ = false;
     std::int32_t itemsPerLine_ = -1;
-    std::vector<std::unique_ptr<CPossibleEnumValue>> entries_;
-    std::uint32_t mask_ = 0xFFFFFFFFu;
+    CPossibleEnumValueList entries_;
     std::uint32_t (*read_)(const std::wstring&) = nullptr;
 };
 

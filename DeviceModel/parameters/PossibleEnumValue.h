@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CPossibleEnumValue {
 public:
@@ -27,3 +29,30 @@ private:
 
 // The label of an entry that no listed value has.
 inline constexpr const wchar_t* kUnknownValue = L"UNKNOWN_VALUE";
+
+// The listed values of an enumeration or the listed bits of a bit enumeration, each narrowed
+// to the parameter's width when it is added.
+class CPossibleEnumValueList {
+public:
+    explicit CPossibleEnumValueList(std::uint32_t mask = 0xFFFFFFFFu) : mask_(mask) {}
+
+    void SetMask(std::uint32_t mask) { mask_ = mask; }
+    std::uint32_t GetMask() const { return mask_; }
+    void Add(std::uint32_t value, const std::wstring& label, const std::wstring& help);
+    void Clear() { entries_.clear(); }
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(entries_.size()); }
+    // False, and value untouched, for a position outside the list.
+    bool GetValue(std::int32_t index, std::uint32_t& value) const;
+    // The first entry with exactly that value, or null.
+    CPossibleEnumValue* Find(std::uint32_t value) const;
+    // The position of the first entry with the value, or -1.
+    std::int32_t IndexOf(std::uint32_t value) const;
+    // The label or help key of the first entry with the value, else "UNKNOWN_VALUE".
+    std::wstring GetLabel(std::uint32_t value) const;
+    std::wstring GetHelp(std::uint32_t value) const;
+    const std::vector<std::unique_ptr<CPossibleEnumValue>>& GetEntries() const { return entries_; }
+
+private:
+    std::uint32_t mask_;
+    std::vector<std::unique_ptr<CPossibleEnumValue>> entries_;
+};

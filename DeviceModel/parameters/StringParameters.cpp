@@ -30,6 +30,11 @@ std::wstring PadToQuad(std::wstring text)
     return text;
 }
 
+bool IsAsciiCharacter(wchar_t c)
+{
+    return static_cast<std::uint32_t>(c) <= 255;
+}
+
 bool IsPackedAsciiCharacter(wchar_t c)
 {
     return c >= 32 && c <= 95;
@@ -83,9 +88,28 @@ void CStringParameter::ApplyDefaultValue()
     }
 }
 
-std::wstring CStringParameter::LengthExceededText() const
+bool CStringParameter::WriteChecked(const std::wstring& text, bool lengthAccepted, CharacterTest allowed,
+                                    const ParameterText& characterText, std::wstring& errorText)
 {
-    return ParameterTexts::kLengthExceeded.Format({maxLength_});
+    if (!lengthAccepted) {
+        errorText = ParameterTexts::kLengthExceeded.Format({maxLength_});
+        return false;
+    }
+    if (!std::all_of(text.begin(), text.end(), allowed)) {
+        errorText = characterText.Text();
+        return false;
+    }
+    GetValueWrapper()->SetText(text);
+    return true;
+}
+
+void CStringParameter::KeepChecked(const std::wstring& text, bool lengthAccepted, CharacterTest allowed,
+                                   const char* message)
+{
+    if (!lengthAccepted || !std::all_of(text.begin(), text.end(), allowed)) {
+        throw std::invalid_argument(message);
+    }
+    defaultValue_ = text;
 }
 
 // ASCII
@@ -124,16 +148,8 @@ CStringAsciiParameter::CStringAsciiParameter(std::wstring name, IVirtualMemory* 
 
 bool CStringAsciiParameter::SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText)
 {
-    if (text.size() > GetMaxLength()) {
-        errorText = LengthExceededText();
-        return false;
-    }
-    if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) > 255; })) {
-        errorText = ParameterTexts::kInvalidAscii.Text();
-        return false;
-    }
-    GetValueWrapper()->SetText(text);
-    return true;
+    return WriteChecked(text, text.size() <= GetMaxLength(), IsAsciiCharacter, ParameterTexts::kInvalidAscii,
+                        errorText);
 }
 
 // Packed ASCII
@@ -218,24 +234,13 @@ CStringPackedAsciiParameter::CStringPackedAsciiParameter(std::wstring name, IVir
 bool CStringPackedAsciiParameter::SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText)
 {
     const std::wstring normalised = Upper(PadToQuad(text));
-    if (normalised.size() > GetMaxLength()) {
-        errorText = LengthExceededText();
-        return false;
-    }
-    if (!std::all_of(normalised.begin(), normalised.end(), IsPackedAsciiCharacter)) {
-        errorText = ParameterTexts::kInvalidPackedAscii.Text();
-        return false;
-    }
-    GetValueWrapper()->SetText(normalised);
-    return true;
+    return WriteChecked(normalised, normalised.size() <= GetMaxLength(), IsPackedAsciiCharacter,
+                        ParameterTexts::kInvalidPackedAscii, errorText);
 }
 
 void CStringPackedAsciiParameter::SetDefaultValue(const std::wstring& text)
 {
-    if (text.size() > GetMaxLength() || !std::all_of(text.begin(), text.end(), IsPackedAsciiCharacter)) {
-        throw std::invalid_argument("Not a valid packed ascii string");
-    }
-    KeepDefaultValue(text);
+    KeepChecked(text, text.size() <= GetMaxLength(), IsPackedAsciiCharacter, "Not a valid packed ascii string");
 }
 
 // Bit string
@@ -280,24 +285,12 @@ CStringBitStringParameter::CStringBitStringParameter(std::wstring name, IVirtual
 
 bool CStringBitStringParameter::SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText)
 {
-    if (text.size() != GetMaxLength()) {
-        errorText = LengthExceededText();
-        return false;
-    }
-    if (!std::all_of(text.begin(), text.end(), IsBit)) {
-        errorText = ParameterTexts::kInvalidBitString.Text();
-        return false;
-    }
-    GetValueWrapper()->SetText(text);
-    return true;
+    return WriteChecked(text, text.size() == GetMaxLength(), IsBit, ParameterTexts::kInvalidBitString, errorText);
 }
 
 void CStringBitStringParameter::SetDefaultValue(const std::wstring& text)
 {
-    if (text.size() != GetMaxLength() || !std::all_of(text.begin(), text.end(), IsBit)) {
-        throw std::invalid_argument("not a valid string for ff bit string");
-    }
-    KeepDefaultValue(text);
+    KeepChecked(text, text.size() == GetMaxLength(), IsBit, "not a valid string for ff bit string");
 }
 
 // Octet string
@@ -336,22 +329,11 @@ COctetStringParameter::COctetStringParameter(std::wstring name, IVirtualMemory* 
 bool COctetStringParameter::SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText)
 {
     const std::wstring upper = Upper(text);
-    if (upper.size() != std::size_t{GetMaxLength()} * 2) {
-        errorText = LengthExceededText();
-        return false;
-    }
-    if (!std::all_of(upper.begin(), upper.end(), IsUpperHexDigit)) {
-        errorText = ParameterTexts::kInvalidOctetString.Text();
-        return false;
-    }
-    GetValueWrapper()->SetText(upper);
-    return true;
+    return WriteChecked(upper, upper.size() == std::size_t{GetMaxLength()} * 2, IsUpperHexDigit,
+                        ParameterTexts::kInvalidOctetString, errorText);
 }
 
 void COctetStringParameter::SetDefaultValue(const std::wstring& text)
 {
-    if (text.size() != std::size_t{GetMaxLength()} * 2 || !std::all_of(text.begin(), text.end(), IsUpperHexDigit)) {
-        throw std::invalid_argument("not a valid ff octet string");
-    }
-    KeepDefaultValue(text);
+    KeepChecked(text, text.size() == std::size_t{GetMaxLength()} * 2, IsUpperHexDigit, "not a valid ff octet string");
 }

@@ -8,6 +8,8 @@
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/ValueTypes.h"
 
+struct ParameterText;
+
 // The wrapper shared by the string classes: a run of bytes, compared before it is written.
 class CByteStringValueWrapper : public CValueWrapper {
 public:
@@ -44,9 +46,16 @@ public:
     std::uint32_t GetMaxLength() const { return maxLength_; }
 
 protected:
+    using CharacterTest = bool (*)(wchar_t);
+
     void KeepDefaultValue(const std::wstring& text) { defaultValue_ = text; }
-    // The translated length text formatted with the maximum length.
-    std::wstring LengthExceededText() const;
+    // Writes the text when its length is accepted and every character passes the test;
+    // otherwise false with the length text or the character text, and nothing is written.
+    bool WriteChecked(const std::wstring& text, bool lengthAccepted, CharacterTest allowed,
+                      const ParameterText& characterText, std::wstring& errorText);
+    // Keeps the text as the default under the same conditions; otherwise throws
+    // std::invalid_argument with the message.
+    void KeepChecked(const std::wstring& text, bool lengthAccepted, CharacterTest allowed, const char* message);
 
 private:
     std::uint32_t maxLength_;
