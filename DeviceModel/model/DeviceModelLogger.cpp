@@ -1,6 +1,6 @@
 #include "DeviceModel/model/DeviceModelLogger.h"
 
-#include "DeviceModel/parameters/RuntimeServices.h"
+#include "dtm/runtime/RuntimeLog.h"
 
 namespace {
 constexpr const wchar_t* kContext = L">>DeviceModel<<";
@@ -36,7 +36,7 @@ int CDeviceModelLogger::LevelOfSeverity(int severity)
 
 void CDeviceModelLogger::Log(int severity, const std::wstring& description, const std::wstring& text)
 {
-    WriteLog(LevelOfSeverity(severity), kContext, L"", description, text);
+    RuntimeLog(LevelOfSeverity(severity), _bstr_t(kContext), _bstr_t(), _bstr_t(description), _bstr_t(text));
 }
 
 void CDeviceModelLogger::LogInfo(const std::wstring& description, const std::wstring& text)

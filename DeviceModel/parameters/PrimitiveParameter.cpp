@@ -9,6 +9,7 @@
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/RuntimeServices.h"
 #include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/RuntimeLog.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ bool CPrimitiveParameter::RunEditAction(std::int32_t methodId, IOperations* meth
         return methodLayer->RunMethod(methodId, controlKey);
     } catch (...) {
         const CBaseException error = ConvertCurrentException(FormatLocation(function, L"PrimitiveParameter", line));
-        WriteLog(1, L"", error.GetLocation().str(), error.GetDescription().str(), error.GetText().str());
+        RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
         return false;
     }
 }

@@ -1,8 +1,7 @@
 #include "DeviceModel/parameters/RuntimeServices.h"
 
-// The process-wide language table and logger are not part of the runtime support yet: until
-// they are, no key has a text (the marker stands in, as for any missing key) and log entries
-// are dropped.
+// The process-wide language table is not part of the runtime support yet: until it is, no key
+// has a text (the marker stands in, as for any missing key).
 
 std::wstring TranslateText(const std::wstring& key)
 {
@@ -12,8 +11,4 @@ std::wstring TranslateText(const std::wstring& key)
 bool HasTranslation(const std::wstring&)
 {
     return false;
-}
-
-void WriteLog(int, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&)
-{
 }

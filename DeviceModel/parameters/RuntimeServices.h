@@ -1,4 +1,4 @@
-// The device model's one road to the process-wide language table and logger.
+// The device model's one road to the process-wide language table.
 #pragma once
 
 #include <string>
@@ -9,7 +9,3 @@ std::wstring TranslateText(const std::wstring& key);
 
 // Whether the language table holds a text for the key.
 bool HasTranslation(const std::wstring& key);
-
-// One entry of the process-wide logger (levels: 1 error, 2 warning, 3 information, 4 trace).
-void WriteLog(int level, const std::wstring& context, const std::wstring& location, const std::wstring& description,
-              const std::wstring& text);
