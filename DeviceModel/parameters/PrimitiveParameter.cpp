@@ -7,8 +7,8 @@
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
-#include "DeviceModel/parameters/RuntimeServices.h"
 #include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/LanguageSupport.h"
 #include "dtm/runtime/RuntimeLog.h"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 std::wstring UnitTextOf(const CPrimitiveParameter& unitParameter)
 {
     if (const auto* enumeration = dynamic_cast<const CEnumParameter*>(&unitParameter)) {
-        return TranslateText(enumeration->GetCurrentValueLabel());
+        return GetLanguageText(enumeration->GetCurrentValueLabel()).str();
     }
     return unitParameter.GetEngineeringValue();
 }
@@ -118,7 +118,7 @@ bool CPrimitiveParameter::CheckValue(std::wstring& message)
 std::wstring CPrimitiveParameter::GetUnit() const
 {
     if (!unitText_.empty()) {
-        return TranslateText(unitText_);
+        return GetLanguageText(unitText_).str();
     }
     if (unitRelation_ != nullptr) {
         return UnitTextOf(*unitRelation_);

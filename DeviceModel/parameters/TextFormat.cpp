@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DeviceModel/parameters/RuntimeServices.h"
+#include "dtm/runtime/LanguageSupport.h"
 
 namespace {
 
@@ -161,13 +161,13 @@ std::wstring FormatText(const std::wstring& pattern, const wchar_t* builtIn, For
 
 std::wstring FormatLanguageText(const wchar_t* key, const wchar_t* english, FormatArguments arguments)
 {
-    if (HasTranslation(key)) {
-        return FormatText(TranslateText(key), english, arguments);
+    if (GetLanguageSupport()->HasText(key)) {
+        return FormatText(GetLanguageText(key).str(), english, arguments);
     }
     return FormatText(english, english, arguments);
 }
 
 std::wstring LanguageText(const wchar_t* key, const wchar_t* english)
 {
-    return HasTranslation(key) ? TranslateText(key) : std::wstring(english);
+    return GetLanguageSupport()->HasText(key) ? GetLanguageText(key).str() : std::wstring(english);
 }

@@ -4,6 +4,10 @@
 
 #include "DeviceModel/model/CommonServices.h"
 #include "DeviceModel/model/MethodExceptions.h"
+#include "tests/dtm/runtime/RecordingLog.h"
+
+using quillon::test::ClearLog;
+using quillon::test::LoggedEntries;
 
 TEST(DeviceModelLogger, SeveritiesMapToLoggerLevels)
 {
@@ -11,6 +15,31 @@ TEST(DeviceModelLogger, SeveritiesMapToLoggerLevels)
     for (const auto& [severity, level] : cases) {
         EXPECT_EQ(CDeviceModelLogger::LevelOfSeverity(severity), level) << severity;
     }
+}
+
+TEST(DeviceModelLogger, EveryEntryCarriesTheModelContextAndNoLocation)
+{
+    ClearLog();
+    {
+        CDeviceModelLogger logger;
+        logger.Log(0, L"Access violation!", L"detail");
+        logger.Log(3, L"trace", L"");
+        logger.LogInfo(L"info", L"text");
+    }
+    const auto entries = LoggedEntries();
+    ASSERT_EQ(entries.size(), 5u);
+    const std::pair<long, const wchar_t*> expected[] = {{3, L"Device Model Logger created."},
+                                                        {1, L"Access violation!"},
+                                                        {4, L"trace"},
+                                                        {3, L"info"},
+                                                        {3, L"Device Model Logger terminated."}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].level, expected[i].first) << i;
+        EXPECT_EQ(entries[i].description, expected[i].second) << i;
+        EXPECT_EQ(entries[i].context, L">>DeviceModel<<") << i;
+        EXPECT_EQ(entries[i].location, L"") << i;
+    }
+    EXPECT_EQ(entries[1].detail, L"detail");
 }
 
 TEST(CommonServices, OwnOneLoggerAndOneLookup)

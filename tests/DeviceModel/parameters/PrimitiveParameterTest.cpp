@@ -10,6 +10,8 @@
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "ParameterTestSupport.h"
+#include "dtm/runtime/LanguageSupport.h"
+#include "tests/dtm/runtime/RecordingLog.h"
 
 using testing::Return;
 using testing::Throw;
@@ -227,7 +229,10 @@ TEST_F(PrimitiveParameterTest, TheFixedUnitTextWinsOverTheUnitRelation)
     unit->SetValue(12);
     EXPECT_EQ(measured->GetUnit(), L"12");
     measured->SetUnitText(L"sec");
-    EXPECT_NE(measured->GetUnit().find(L"sec"), std::wstring::npos);
+    EXPECT_EQ(measured->GetUnit(), L"##sec") << "a key without a text shows the marker";
+    GetLanguageSupport()->SetText(L"sec", L"s");
+    EXPECT_EQ(measured->GetUnit(), L"s");
+    GetLanguageSupport()->Clear();
 }
 
 TEST_F(PrimitiveParameterTest, WithoutAPreEditMethodNothingRuns)
@@ -248,12 +253,19 @@ TEST_F(PrimitiveParameterTest, ThePreEditMethodRunsForTheStoresFirstControl)
     EXPECT_TRUE(measured->ExecutePreEditAction());
 }
 
-TEST_F(PrimitiveParameterTest, AFailingPreEditMethodGivesFalse)
+TEST_F(PrimitiveParameterTest, AFailingPreEditMethodIsLoggedAsAnErrorAndGivesFalse)
 {
     MockOperations operations;
     measured->SetPreEditAction(20005, &operations);
     EXPECT_CALL(operations, RunMethod).WillOnce(Throw(std::runtime_error("broken")));
+    quillon::test::ClearLog();
     EXPECT_FALSE(measured->ExecutePreEditAction());
+    const auto entries = quillon::test::LoggedEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, 1);
+    EXPECT_NE(entries[0].location.find(L"CPrimitiveParameter::ExecutePreEditAction"), std::wstring::npos);
+    EXPECT_NE(entries[0].location.find(L"PrimitiveParameter"), std::wstring::npos);
+    EXPECT_EQ(entries[0].detail, L"broken") << "a standard exception keeps its message as detail";
 }
 
 TEST_F(PrimitiveParameterTest, EveryPostEditMethodRunsEvenAfterOneFailed)

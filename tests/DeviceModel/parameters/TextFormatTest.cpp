@@ -2,7 +2,9 @@
 // conversions fit the arguments; otherwise the built-in text stands in.
 #include <gtest/gtest.h>
 
+#include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/TextFormat.h"
+#include "dtm/runtime/LanguageSupport.h"
 
 TEST(CheckedFormat, MatchingTemplatesAreFormattedAsPrintfWould)
 {
@@ -69,4 +71,64 @@ TEST(CheckedFormat, ATextWithoutItsTranslationUsesTheEnglishText)
     EXPECT_EQ(FormatLanguageText(L"NO_SUCH_KEY_FOR_TESTS", L"Parameter %d is missing.", {std::int32_t{12}}),
               L"Parameter 12 is missing.");
     EXPECT_EQ(LanguageText(L"NO_SUCH_KEY_FOR_TESTS", L"100 % sure"), L"100 % sure");
+}
+
+namespace {
+
+// Texts put into the process-wide language table for one test, and taken out after it.
+class LanguageTextTest : public testing::Test {
+protected:
+    void TearDown() override { GetLanguageSupport()->Clear(); }
+    static void Translate(const wchar_t* key, const wchar_t* text) { GetLanguageSupport()->SetText(key, text); }
+};
+
+}  // namespace
+
+TEST_F(LanguageTextTest, AFittingTranslationIsUsed)
+{
+    Translate(L"PARAMETER_ID_NOT_FOUND", L"Kein Parameter mit der Kennung %d.");
+    EXPECT_EQ(ParameterTexts::kIdNotFound.Format({std::int32_t{12}}), L"Kein Parameter mit der Kennung 12.");
+    Translate(L"EDMERROR_INVALID_NUMBER_FORMAT", L"Keine Zahl (100 %).");
+    EXPECT_EQ(ParameterTexts::kInvalidNumber.Text(), L"Keine Zahl (100 %).") << "unformatted texts stay as they are";
+}
+
+TEST_F(LanguageTextTest, AMaliciousTranslationIsRefusedAndTheEnglishTextUsed)
+{
+    const std::pair<const wchar_t*, const wchar_t*> templates[] = {
+        {L"PARAMETER_ID_DUPLICATE", L"%s%s%n"},
+        {L"EDMERROR_ENGINEERING_VALUE_OUT_OF_RANGE", L"%s to %s"},
+        {L"EDMERROR_ENGINEERING_VALUE_STRING_LENGTH_EXCEEDED", L"%d %d"},
+    };
+    for (const auto& [key, text] : templates) {
+        Translate(key, text);
+    }
+    EXPECT_EQ(ParameterTexts::kIdDuplicate.Format({std::int32_t{7}}), L"The parameter id 7 is used twice.");
+    EXPECT_EQ(ParameterTexts::kOutOfRange.Format({0.0, 100.0}), L"The value is out of range (0 to 100).");
+    EXPECT_EQ(ParameterTexts::kLengthExceeded.Format({std::uint32_t{8}}),
+              L"The text must not be longer than 8 characters.");
+}
+
+TEST_F(LanguageTextTest, TheShippedTemplatesFitTheArgumentsOfTheirKeys)
+{
+    const struct {
+        const ParameterText& text;
+        FormatArguments arguments;
+    } formatted[] = {
+        {ParameterTexts::kIdDuplicate, {std::int32_t{4}}},
+        {ParameterTexts::kIdNotFound, {std::int32_t{4}}},
+        {ParameterTexts::kOutOfRange, {0.0, 1.0}},
+        {ParameterTexts::kLengthExceeded, {std::uint32_t{8}}},
+    };
+    for (const wchar_t* lcid : {L"1033", L"1031"}) {
+        GetLanguageSupport()->SetLanguageFromFile(QUILLON_SOURCE_DIR L"/NLS/Language.xml", lcid, false);
+        for (const auto& [text, arguments] : formatted) {
+            if (GetLanguageSupport()->HasText(text.key)) {
+                EXPECT_TRUE(FormatChecked(GetLanguageText(text.key).str(), arguments).has_value())
+                    << lcid << " " << text.key;
+            }
+        }
+    }
+    GetLanguageSupport()->SetLanguageFromFile(QUILLON_SOURCE_DIR L"/NLS/Language.xml", L"1033", false);
+    EXPECT_EQ(ParameterTexts::kIdNotFound.Format({std::int32_t{4}}), L"There is no parameter with the id 4.");
+    EXPECT_EQ(GetLanguageText(L"UNKNOWN_VALUE"), _bstr_t(L"Unknown value"));
 }
