@@ -199,12 +199,6 @@ public:
     bool Callback_SetItem(const _bstr_t& name, const VARIANT& value) override;
     void Callback_OnChildParameterChanged(const _bstr_t& systemTag) override { Hook("OnChildParameterChanged", systemTag); }
 
-    using CDTMBase::BooleanCall;
-    using CDTMBase::ErrorInfoCall;
-    using CDTMBase::FdtCall;
-    using CDTMBase::StreamCall;
-    using CDTMBase::TextCall;
-
 protected:
     void Hook(const char* name, const _bstr_t& text = _bstr_t());
     DeviceScript& m_script;
