@@ -43,19 +43,24 @@ void CRepository::SetItem(const _bstr_t& name, const VARIANT& value)
     HRESULT hr = VariantCopy(&copy, &value);
     if (SUCCEEDED(hr)) hr = CStreamWrapper::CheckStorable(copy);
     if (FAILED(hr)) _com_issue_error(hr);
-    entries_[Units(name)] = std::move(copy);
+    std::u16string key = Units(name);
+    CAutoLock lock(lock_);
+    entries_[std::move(key)] = std::move(copy);
     modified_ = true;
 }
 
 _variant_t CRepository::GetItem(const _bstr_t& name)
 {
-    auto found = entries_.find(Units(name));
+    const std::u16string key = Units(name);
+    CAutoLock lock(lock_);
+    auto found = entries_.find(key);
     if (found == entries_.end()) throw std::runtime_error("CRepository: Item not found");
     return found->second;
 }
 
 void CRepository::Save(CStreamWrapper& stream)
 {
+    CAutoLock lock(lock_);
     stream.WriteDWORD(static_cast<DWORD>(entries_.size()));
     for (const auto& [name, value] : entries_) {
         stream.WriteString(Name(name));
@@ -80,13 +85,27 @@ void CRepository::Load(CStreamWrapper& stream)
 
 void CRepository::MergeLoaded(CRepository& loaded)
 {
+    CAutoLock lock(lock_);
+    CAutoLock lockLoaded(loaded.lock_);
     for (auto& [name, value] : loaded.entries_) entries_[name] = std::move(value);
     loaded.entries_.clear();
     modified_ = false;
 }
 
-bool CRepository::IsModified() { return modified_; }
+bool CRepository::IsModified()
+{
+    CAutoLock lock(lock_);
+    return modified_;
+}
 
-void CRepository::ClearModified() { modified_ = false; }
+void CRepository::ClearModified()
+{
+    CAutoLock lock(lock_);
+    modified_ = false;
+}
 
-size_t CRepository::GetCount() { return entries_.size(); }
+size_t CRepository::GetCount()
+{
+    CAutoLock lock(lock_);
+    return entries_.size();
+}

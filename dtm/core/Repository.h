@@ -1,10 +1,13 @@
 // Named values that the DTM keeps in its persistence stream (the channel objects' properties),
-// ordered by the UTF-16 code units of their names, with a modified flag.
+// ordered by the UTF-16 code units of their names, with a modified flag. The channels change
+// entries on the frame's thread while the image is written on the DTM's worker, so every
+// operation takes the repository's own lock.
 #pragma once
 
 #include <map>
 #include <string>
 
+#include "dtm/runtime/CriticalSection.h"
 #include "platform/com/Variant.h"
 
 class CStreamWrapper;
@@ -46,6 +49,7 @@ public:
     size_t GetCount();
 
 private:
+    Threading::CCriticalSection lock_;
     std::map<std::u16string, _variant_t> entries_;
     bool modified_ = true;
 };

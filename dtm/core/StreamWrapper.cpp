@@ -8,6 +8,8 @@
 
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/RuntimeLog.h"
 #include "dtm/runtime/StringUtilities.h"
 #include "platform/com/ComError.h"
 
@@ -161,10 +163,14 @@ void CStreamWrapper::FindInitialReadPosition()
     HRESULT hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &current);
     if (hr != S_OK) RaiseStreamError(kOperation, hr);
     if (current.QuadPart == 0) return;
+    const _bstr_t location = FormatLocation(kOperation);
+    RuntimeLog(LOG_LEVEL_WARNING, L"", location, L"Stream pointer is not 0!", L"");
     hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_END, &end);
     if (hr != S_OK) RaiseStreamError(kOperation, hr);
     if (current.QuadPart == end.QuadPart) {
+        RuntimeLog(LOG_LEVEL_WARNING, L"", location, L"Stream pointer was at the end of the stream. Set pointer to 0!", L"");
         SeekTo(0, kOperation);
+        stored_ = 0;
         return;
     }
     SeekTo(current.QuadPart, kOperation);

@@ -33,6 +33,14 @@ Bytes Concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
+_variant_t Typed(VARTYPE vt, LONGLONG bits)
+{
+    _variant_t value;
+    value.llVal = bits;
+    value.vt = vt;
+    return value;
+}
+
 ComPtr<IStream> EmptyStream()
 {
     ComPtr<IStream> stream;

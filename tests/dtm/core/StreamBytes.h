@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dtm/runtime/BaseException.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Stream.h"
+#include "platform/com/Variant.h"
 
 namespace persist_test {
 
@@ -26,24 +26,16 @@ Bytes Text(std::u16string_view units);
 Bytes ValueText(std::u16string_view units);
 Bytes Concat(std::initializer_list<Bytes> parts);
 
+// A value of any type code with the given payload bits, made without a copy (which would refuse
+// the types that values do not hold); only null texts and null objects as payload of those.
+_variant_t Typed(VARTYPE vt, LONGLONG bits);
+
 ComPtr<IStream> StreamOf(const Bytes& bytes);
 ComPtr<IStream> EmptyStream();
 // The whole content, whatever the position; the position is kept.
 Bytes BytesOf(IStream* stream);
 ULONGLONG PositionOf(IStream* stream);
 void SeekTo(IStream* stream, ULONGLONG position);
-
-// Runs the call and returns the CBaseException it raised (HasError() false when none).
-template <class Call>
-CBaseException RaisedBy(Call&& call)
-{
-    try {
-        call();
-    } catch (const CBaseException& error) {
-        return error;
-    }
-    return CBaseException();
-}
 
 // A memory stream whose operations answer a chosen result instead of working, and whose
 // reported position can be moved by an offset (for positions beyond 4 GiB).

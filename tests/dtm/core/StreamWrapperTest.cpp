@@ -4,24 +4,18 @@
 #include <functional>
 
 #include "StreamBytes.h"
+#include "tests/dtm/ExceptionTestSupport.h"
+#include "tests/dtm/core/LogRecorder.h"
 #include "dtm/core/StreamWrapper.h"
 #include "platform/com/ComError.h"
 
 using namespace persist_test;
+using dtmtest::ComErrorOf;
+using dtmtest::Raised;
 
 namespace {
 
 std::wstring HResultText(HRESULT hr) { return std::to_wstring(static_cast<long>(hr)); }
-
-// A value of the given type whose payload bits are given.
-_variant_t Typed(VARTYPE vt, LONGLONG bits)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.llVal = bits;
-    v.vt = vt;
-    return _variant_t(v);
-}
 
 LONGLONG BitsOf(double value)
 {
@@ -81,18 +75,13 @@ TEST(StreamWrapperPrimitives, WithoutAStreamEveryOperationRaises)
         SCOPED_TRACE(c.name);
         CStreamWrapper wrapper(nullptr);
         if (c.code == 0) {
-            try {
-                c.call(wrapper);
-                ADD_FAILURE() << "no error";
-            } catch (const _com_error& error) {
-                EXPECT_EQ(error.Error(), E_POINTER);
-            }
+            EXPECT_EQ(ComErrorOf([&] { c.call(wrapper); }), E_POINTER);
             continue;
         }
-        CBaseException error = RaisedBy([&] { c.call(wrapper); });
-        ASSERT_TRUE(error.HasError());
-        EXPECT_EQ(error.GetErrorCode(), c.code);
-        EXPECT_NE(error.GetLocation().str().find(L"CStreamWrapper::"), std::wstring::npos);
+        auto error = Raised([&] { c.call(wrapper); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetErrorCode(), c.code);
+        EXPECT_NE(error->GetLocation().str().find(L"CStreamWrapper::"), std::wstring::npos);
     }
 }
 
@@ -133,10 +122,10 @@ TEST(StreamWrapperPrimitives, StreamFailuresRaise522WithTheResult)
         auto stream = FaultStream::Create(c.failing == FaultStream::kRead && c.result == S_OK ? Bytes{1, 2} : Bytes{});
         if (c.result != S_OK) stream->FailFrom(c.failing, 0, c.result);
         CStreamWrapper wrapper(stream.get());
-        CBaseException error = RaisedBy([&] { c.call(wrapper); });
-        ASSERT_TRUE(error.HasError());
-        EXPECT_EQ(error.GetErrorCode(), 522);
-        EXPECT_EQ(error.GetText().str(), HResultText(c.reported));
+        auto error = Raised([&] { c.call(wrapper); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetErrorCode(), 522);
+        EXPECT_EQ(error->GetText().str(), HResultText(c.reported));
     }
 }
 
@@ -226,10 +215,10 @@ TEST(StreamWrapperValues, ValuesTheFormCannotHoldAreRefusedBeforeAnythingIsWritt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ComPtr<IStream> stream = EmptyStream();
-        CBaseException error = RaisedBy([&] { CStreamWrapper(stream.get()).WriteVariant(c.value); });
-        ASSERT_TRUE(error.HasError());
-        EXPECT_EQ(error.GetErrorCode(), 522);
-        EXPECT_EQ(error.GetText().str(), HResultText(c.reported));
+        auto error = Raised([&] { CStreamWrapper(stream.get()).WriteVariant(c.value); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetErrorCode(), 522);
+        EXPECT_EQ(error->GetText().str(), HResultText(c.reported));
         EXPECT_TRUE(BytesOf(stream.get()).empty());
         EXPECT_EQ(CStreamWrapper::CheckStorable(c.value), c.reported);
     }
@@ -238,12 +227,8 @@ TEST(StreamWrapperValues, ValuesTheFormCannotHoldAreRefusedBeforeAnythingIsWritt
 TEST(StreamWrapperValues, AValueThatCannotBeCopiedRaisesTheCopysError)
 {
     ComPtr<IStream> stream = EmptyStream();
-    try {
-        CStreamWrapper(stream.get()).WriteVariant(Typed(6 /* currency */, 1));
-        ADD_FAILURE() << "no error";
-    } catch (const _com_error& error) {
-        EXPECT_EQ(error.Error(), DISP_E_BADVARTYPE);
-    }
+    EXPECT_EQ(ComErrorOf([&] { CStreamWrapper(stream.get()).WriteVariant(Typed(6 /* currency */, 1)); }),
+              DISP_E_BADVARTYPE);
     EXPECT_TRUE(BytesOf(stream.get()).empty());
 }
 
@@ -272,10 +257,10 @@ TEST(StreamWrapperValues, CraftedValuesAreRefusedAndATextReadFailsBackToItsStart
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ComPtr<IStream> stream = StreamOf(c.bytes);
-        CBaseException error = RaisedBy([&] { CStreamWrapper(stream.get()).ReadVariant(); });
-        ASSERT_TRUE(error.HasError());
-        EXPECT_EQ(error.GetErrorCode(), 522);
-        EXPECT_EQ(error.GetText().str(), HResultText(c.reported));
+        auto error = Raised([&] { CStreamWrapper(stream.get()).ReadVariant(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetErrorCode(), 522);
+        EXPECT_EQ(error->GetText().str(), HResultText(c.reported));
         EXPECT_EQ(PositionOf(stream.get()), c.positionAfter);
     }
 }
@@ -304,30 +289,42 @@ TEST(StreamWrapperPositions, PositionsBeyond4GiBAreKeptButNoSizeIsCutShort)
     CStreamWrapper wrapper(stream.get());
     EXPECT_EQ(wrapper.StoreSeekPointer(), 5u);
     EXPECT_EQ(wrapper.GetStoredPosition(), 0x100000005ull);
-    CBaseException error = RaisedBy([&] { wrapper.GetDataSizeInBytes(); });
-    EXPECT_EQ(error.GetErrorCode(), 522);
-    EXPECT_EQ(error.GetText().str(), HResultText(STG_E_MEDIUMFULL));
+    auto error = Raised([&] { wrapper.GetDataSizeInBytes(); });
+    EXPECT_EQ(error->GetErrorCode(), 522);
+    EXPECT_EQ(error->GetText().str(), HResultText(STG_E_MEDIUMFULL));
 }
 
 TEST(StreamWrapperPositions, InitialReadPosition)
 {
+    const std::wstring kNotAtZero = L"Stream pointer is not 0!";
+    const std::wstring kAtEnd = L"Stream pointer was at the end of the stream. Set pointer to 0!";
     struct Case {
         const char* name;
         ULONGLONG handedOver;
         ULONGLONG readFrom;
+        std::vector<std::wstring> warnings;
     } cases[] = {
-        {"at the start", 0, 0},
-        {"inside", 3, 3},
-        {"at the end", 10, 0},
+        {"at the start", 0, 0, {}},
+        {"inside", 3, 3, {kNotAtZero}},
+        {"at the end", 10, 0, {kNotAtZero, kAtEnd}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        LogRecorder log;
         ComPtr<IStream> stream = StreamOf(Bytes(10, 0));
         SeekTo(stream.get(), c.handedOver);
         CStreamWrapper wrapper(stream.get());
         wrapper.FindInitialReadPosition();
         EXPECT_EQ(PositionOf(stream.get()), c.readFrom);
-        EXPECT_EQ(wrapper.StoreSeekPointer(), c.readFrom);
+        EXPECT_EQ(wrapper.GetStoredPosition(), c.handedOver == 10 ? 0 : c.handedOver);
+        std::vector<std::wstring> warnings;
+        for (const LogEntry& entry : log.Entries()) {
+            EXPECT_EQ(entry.level, kLogWarning);
+            EXPECT_EQ(entry.context, L"");
+            EXPECT_TRUE(LocationNames(entry.location, L"CStreamWrapper::FindInitialReadPosition"));
+            warnings.push_back(entry.description);
+        }
+        EXPECT_EQ(warnings, c.warnings);
     }
 }
 
@@ -364,10 +361,10 @@ TEST(StreamWrapperPositions, CopyMovesExactlyTheCountOrFails)
         const bool sourceFails = c.failing == FaultStream::kRead;
         IStream* from = sourceFails ? static_cast<IStream*>(faulty.get()) : plain.get();
         IStream* to = sourceFails ? sink.get() : static_cast<IStream*>(faulty.get());
-        CBaseException error = RaisedBy([&] { CStreamWrapper(from).CopyTo(to, c.count); });
-        ASSERT_TRUE(error.HasError());
-        EXPECT_EQ(error.GetErrorCode(), 522);
-        EXPECT_EQ(error.GetText().str(), HResultText(c.reported));
+        auto error = Raised([&] { CStreamWrapper(from).CopyTo(to, c.count); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetErrorCode(), 522);
+        EXPECT_EQ(error->GetText().str(), HResultText(c.reported));
     }
 }
 
