@@ -319,7 +319,7 @@ TEST(StreamWrapperPositions, InitialReadPosition)
         EXPECT_EQ(wrapper.GetStoredPosition(), c.handedOver == 10 ? 0 : c.handedOver);
         std::vector<std::wstring> warnings;
         for (const LogEntry& entry : log.Entries()) {
-            EXPECT_EQ(entry.level, kLogWarning);
+            EXPECT_EQ(entry.level, LOG_LEVEL_WARNING);
             EXPECT_EQ(entry.context, L"");
             EXPECT_TRUE(LocationNames(entry.location, L"CStreamWrapper::FindInitialReadPosition"));
             warnings.push_back(entry.description);
