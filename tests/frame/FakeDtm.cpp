@@ -78,6 +78,7 @@ HRESULT FakeDtm::InitNew(BSTR, VARIANT_BOOL* result)
 }
 HRESULT FakeDtm::Config(BSTR, VARIANT_BOOL* result)
 {
+    while (hangsInConfig) Sleep(1000);
     ComPtr<IFdtDialog> dialog;
     if (!askOnConfig.empty() && container_ && SUCCEEDED(container_.As(dialog))) {
         _bstr_t answer;

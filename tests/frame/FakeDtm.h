@@ -29,6 +29,8 @@ public:
     // A user message the DTM shows the frame during IDtm::Config; the frame's answer is kept.
     std::wstring askOnConfig;
     std::wstring dialogAnswer;
+    // IDtm::Config never returns, as a DTM stuck in a call.
+    bool hangsInConfig = false;
     // A stored DTM (Load) refuses IDtm::InitNew, as the state machine does.
     bool loaded = false;
 

@@ -193,9 +193,10 @@ TEST_F(MainJob, ADamagedProjectIsNotOverwrittenByAFailedRun)
 }
 
 // The program itself, as the main job runs it.
-int Program(const std::string& arguments, const TempFolder& folder)
+// Runs the program with the arguments (and the environment settings, "NAME=value ...").
+int Program(const std::string& arguments, const TempFolder& folder, const std::string& environment = "")
 {
-    const std::string command = std::string(QUILLON_FRAME_PATH) + " " + arguments + " >" + folder.File("out.txt") +
+    const std::string command = environment + " " + QUILLON_FRAME_PATH + " " + arguments + " >" + folder.File("out.txt") +
                                 " 2>" + folder.File("errors.txt") + " </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -222,6 +223,15 @@ TEST_F(MainJob, TheProgramsExitCodes)
     EXPECT_NE(FileText(folder.File("out.txt")).find("schemas/FDT1.2/"), std::string::npos);
     EXPECT_EQ(Program(run + " --progid Nobody.DTM", folder), 1);
     EXPECT_NE(FileText(folder.File("errors.txt")).find("is not registered"), std::string::npos);
+}
+
+TEST_F(MainJob, AStuckDtmDoesNotHangTheProgram)
+{
+    const std::string run = "--register " + std::string(TEST_DTM_PATH) + " --registry " + folder.File("p.reg") +
+                            " --progid QuillonFrame.TestDtm --project " + folder.File("p.qfp") + " --job-timeout 300";
+    EXPECT_EQ(Program(run, folder, "QUILLON_FRAME_TEST_DTM_HANGS=1"), 1);
+    EXPECT_NE(FileText(folder.File("errors.txt")).find("the job did not finish within 300 ms"), std::string::npos)
+        << FileText(folder.File("errors.txt"));
 }
 
 }  // namespace

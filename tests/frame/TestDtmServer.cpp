@@ -1,6 +1,8 @@
 // A DTM library for the frame's program tests: the stand-in DTM as an in-process server that
 // registers itself, lists a device type, and asks one question while it is configured. Its
 // stream holds the answer it got, so the project shows what the frame answered.
+#include <cstdlib>
+
 #include "platform/com/Com.h"
 #include "tests/frame/FakeDtm.h"
 #include "tests/frame/TestDtmServerApi.h"
@@ -36,6 +38,7 @@ public:
         fake->information = kInformation;
         fake->askOnConfig = kQuestion;
         fake->stream = {'n', 'e', 'w'};
+        fake->hangsInConfig = std::getenv("QUILLON_FRAME_TEST_DTM_HANGS") != nullptr;
         return dtm->QueryInterface(riid, object);
     }
     HRESULT LockServer(BOOL lock) override
