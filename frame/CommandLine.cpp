@@ -86,8 +86,8 @@ const std::map<std::string, Option>& Options()
               const auto& stages = JobStages();
               auto it = std::find_if(stages.begin(), stages.end(), [&](const auto& s) { return s.first == v; });
               if (it == stages.end())
-                  throw UsageError("--until takes create, environment, device-type, config, communication or "
-                                   "project, not '" + v + "'");
+                  throw UsageError("--until takes class, create, environment, device-type, config, "
+                                   "communication or project, not '" + v + "'");
               o.until = it->second;
           }}},
         {"quiet", {false, [](FrameOptions& o, const std::string&) { o.quiet = true; }}},
@@ -107,7 +107,8 @@ const std::vector<std::string>& DialogButtons()
 const std::vector<std::pair<std::string, JobStage>>& JobStages()
 {
     static const std::vector<std::pair<std::string, JobStage>> stages{
-        {"create", JobStage::Create},           {"environment", JobStage::Environment},
+        {"class", JobStage::Class},             {"create", JobStage::Create},
+        {"environment", JobStage::Environment},
         {"device-type", JobStage::DeviceType},  {"config", JobStage::Config},
         {"communication", JobStage::Communication}, {"project", JobStage::Project}};
     return stages;
@@ -180,8 +181,9 @@ Options:
   --job-timeout MS        the longest time the whole job may take (default: 300000)
   --user-level LEVEL      the user the frame reports to the DTM: observer, operator,
                           maintenance or planningEngineer (default: planningEngineer)
-  --until STAGE           take the DTM only this far, then release it: create (the object
-                          and IPersistStreamInit::InitNew), environment (IDtm::Environment
+  --until STAGE           take the DTM only this far, then release it: class (the class
+                          is registered and its library gives its class factory), create
+                          (the object and IPersistStreamInit::InitNew), environment (IDtm::Environment
                           and the DTM information), device-type (IDtm::InitNew), config
                           (IDtm::Config and the function list), communication (the HART
                           channel given and taken back) or project (saved, reloaded; the

@@ -16,8 +16,8 @@ public:
 };
 
 // How far the main job takes the DTM, in this order; every stage includes the ones before it.
-enum class JobStage { Create, Environment, DeviceType, Config, Communication, Project };
-// The stages by their command-line names: "create", "environment", ... "project".
+enum class JobStage { Class, Create, Environment, DeviceType, Config, Communication, Project };
+// The stages by their command-line names: "class", "create", "environment", ... "project".
 const std::vector<std::pair<std::string, JobStage>>& JobStages();
 
 struct FrameOptions {

@@ -53,6 +53,13 @@ std::size_t FrameHost::ServeSaveRequests(Project& project, const std::vector<Dtm
     return saved;
 }
 
+std::wstring LibraryOf(const CLSID& classId)
+{
+    std::wstring path;
+    quillon::com::registry::GetValue(L"CLSID\\" + GuidToString(classId) + L"\\InprocServer32", L"", path);
+    return path;
+}
+
 CLSID ClassOf(const std::wstring& progId)
 {
     CLSID classId{};

@@ -51,5 +51,7 @@ private:
 
 // The class id of a ProgID in the class registry; FrameError when it is not registered.
 CLSID ClassOf(const std::wstring& progId);
+// The library the class registry names for a class; empty when none.
+std::wstring LibraryOf(const CLSID& classId);
 
 }  // namespace frame

@@ -12,6 +12,7 @@
 #include "frame/HartDocuments.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/Win32.h"
@@ -178,6 +179,16 @@ void Job::Run()
 
     step_ = "finding the DTM class";
     const CLSID classId = ClassOf(Wide(options_.progId));
+    ComPtr<IClassFactory> factory;
+    ThrowIfFailed(CoGetClassObject(classId, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                                   reinterpret_cast<void**>(&factory)),
+                  "the library of " + options_.progId + " gives no class factory");
+    report_.Note("the class registry finds " + options_.progId + " in " + WideToUtf8(LibraryOf(classId)));
+    factory = nullptr;
+    if (options_.until == JobStage::Class) {
+        report_.Note("stopped as asked; no DTM was created");
+        return;
+    }
     Project project;
     if (NewDtm(host, classId, project)) {
         step_ = "saving the project";
@@ -264,7 +275,9 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
 
 std::string RegistryFile(const FrameOptions& options)
 {
-    if (!options.registryFile.empty()) return options.registryFile;
+    std::error_code ignored;
+    if (!options.registryFile.empty())
+        return std::filesystem::absolute(options.registryFile, ignored).lexically_normal().string();
     if (std::string file = Environment(L"QUILLON_CLASS_REGISTRY"); !file.empty()) return file;
     if (std::string config = Environment(L"XDG_CONFIG_HOME"); !config.empty() && config.front() == '/')
         return config + "/quillon-frame/classes.reg";
@@ -291,7 +304,10 @@ std::string SchemaFolder(const FrameOptions& options)
 
 void RegisterLibrary(const std::string& path)
 {
-    HMODULE library = LoadLibraryW(Wide(path).c_str());
+    // The library registers the path it was loaded from: an absolute one serves every folder.
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(path, ignored).lexically_normal().string();
+    HMODULE library = LoadLibraryW(Wide(absolute).c_str());
     if (!library) throw FrameError("cannot load the library " + path);
     using Register = HRESULT (*)();
     auto registerServer = reinterpret_cast<Register>(GetProcAddress(library, "DllRegisterServer"));

@@ -8,6 +8,7 @@
 set -euo pipefail
 build=${1:?usage: scripts/run-main.sh BUILD_DIR [quillon-frame options...]}
 shift
+build=$(cd "$build" && pwd)
 frame="$build/frame/quillon-frame"
 if [ ! -x "$frame" ]; then
   echo "run-main: $frame is not built" >&2

@@ -69,7 +69,7 @@ const BadLine kBadLines[] = {
     {{"--timeout", ""}, "--timeout takes a number"},
     {{"--no-answer-timeout", "99999999999999999999"}, "takes a number"},
     {{"--user-level", "admin"}, "--user-level takes observer"},
-    {{"--until", "forever"}, "--until takes create"},
+    {{"--until", "forever"}, "--until takes class, create"},
 };
 
 TEST(CommandLine, WrongLinesAreRefusedWithAReason)

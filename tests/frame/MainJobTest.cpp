@@ -121,6 +121,7 @@ struct StageCase {
 };
 
 const StageCase kStages[] = {
+    {frame::JobStage::Class, "the class registry finds QuillonFrame.TestDtm in /", "no DTM was created"},
     {frame::JobStage::Create, "created a QuillonFrame.TestDtm DTM", "a DTM in state NewCreated cannot be released"},
     {frame::JobStage::Environment, "DTM information:", "the DTM is released"},
     {frame::JobStage::DeviceType, "DTM information:", "a DTM in state Running cannot be released"},
