@@ -121,16 +121,11 @@ std::wstring Text(const XmlDocument& document) { return document.xml(); }
 
 const wchar_t* RequestElement(HartRequestKind kind)
 {
-    switch (kind) {
-    case HartRequestKind::Connect: return L"ConnectRequest";
-    case HartRequestKind::Disconnect: return L"DisconnectRequest";
-    case HartRequestKind::DataExchange: return L"DataExchangeRequest";
-    case HartRequestKind::Abort: return L"Abort";
-    case HartRequestKind::SequenceBegin: return L"SequenceBegin";
-    case HartRequestKind::SequenceStart: return L"SequenceStart";
-    case HartRequestKind::SequenceEnd: return L"SequenceEnd";
-    }
-    return L"?";
+    // In the order of HartRequestKind.
+    static constexpr const wchar_t* kElements[] = {L"ConnectRequest", L"DisconnectRequest", L"DataExchangeRequest",
+                                                   L"Abort",          L"SequenceBegin",     L"SequenceStart",
+                                                   L"SequenceEnd"};
+    return kElements[static_cast<int>(kind)];
 }
 
 std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder)
@@ -191,17 +186,11 @@ std::wstring FindCommunicationReference(const std::wstring& document)
 
 const wchar_t* CommunicationErrorName(CommunicationErrorKind kind)
 {
-    switch (kind) {
-    case CommunicationErrorKind::Abort: return L"abort";
-    case CommunicationErrorKind::NoConnection: return L"noConnection";
-    case CommunicationErrorKind::InvalidCommunicationReference: return L"invalidCommunicationReference";
-    case CommunicationErrorKind::NotSupportedFeature: return L"notSupportedFeature";
-    case CommunicationErrorKind::Busy: return L"busy";
-    case CommunicationErrorKind::Timeout: return L"timeout";
-    case CommunicationErrorKind::DtmSpecific: return L"dtmSpecific";
-    case CommunicationErrorKind::UnknownError: return L"unknownError";
-    }
-    return L"unknownError";
+    // In the order of CommunicationErrorKind.
+    static constexpr const wchar_t* kNames[] = {L"abort",   L"noConnection", L"invalidCommunicationReference",
+                                                L"notSupportedFeature", L"busy", L"timeout", L"dtmSpecific",
+                                                L"unknownError"};
+    return kNames[static_cast<int>(kind)];
 }
 
 std::wstring ConnectResponseDocument(const std::wstring& reference, const std::wstring& tag, int shortAddress)
