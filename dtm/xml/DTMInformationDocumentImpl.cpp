@@ -1,0 +1,180 @@
+#include "dtm/xml/DTMInformationDocumentImpl.h"
+
+#include <string>
+
+#include "dtm/core/IDTMStatus.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Conversions.h"
+#include "dtm/xml/DeviceType.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/Translator.h"
+#include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLUtilities.h"
+#include "platform/xml/XmlNodeList.h"
+
+namespace {
+
+constexpr WORD kInvalidXml = 526;
+constexpr WORD kNotInitialized = 528;
+
+// Runs the body; every failure leaves as a CBaseException with the operation's location line.
+template <class Body>
+auto Guarded(const wchar_t* function, Body body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (...) {
+        throw ConvertCurrentException(FormatLocation(function));
+    }
+}
+
+_bstr_t Number(ULONG value) { return CConversions::to_string(static_cast<unsigned long>(value)); }
+
+ULONG ReadNumber(const XmlNode& document, const wchar_t* xpath)
+{
+    return CConversions::to_unsigned_long(CXMLUtilities::GetNodeValue(document, xpath, false), 10);
+}
+
+}  // namespace
+
+CDTMInformationDocument* CreateDTMInformationDocument() { return new CDTMInformationDocumentImpl(); }
+
+bool IsDeviceTypeSupported(CDTMInformationDocument& document, CDeviceType& offered)
+{
+    const _bstr_t name = offered.GetVerInfo_Name();
+    const LONG count = document.GetDeviceTypeCount();
+    for (LONG index = 0; index < count; ++index) {
+        CDeviceType listed;
+        if (document.GetDeviceType(index, listed) && listed.GetVerInfo_Name() == name) return true;
+    }
+    return false;
+}
+
+bool CDTMInformationDocumentImpl::IsFdt121() const { return m_status && m_status->GetFdtVersion() >= 1; }
+
+void CDTMInformationDocumentImpl::Translate()
+{
+    Guarded(L"CDTMInformationDocumentImpl::Translate", [&] { CTranslator().TranslateAttributeValues(m_document); });
+}
+
+void CDTMInformationDocumentImpl::SetFdtVersion(ULONG major, ULONG minor, ULONG release, ULONG build)
+{
+    Guarded(L"CDTMInformationDocumentImpl::SetFdtVersion", [&] {
+        CXMLUtilities::SetAttributeValue(m_document, L"//FDTVersion", L"major", Number(major));
+        CXMLUtilities::SetAttributeValue(m_document, L"//FDTVersion", L"minor", Number(minor));
+        if (!IsFdt121()) return;
+        CXMLUtilities::SetAttributeValue(m_document, L"//FDTVersion", L"release", Number(release));
+        CXMLUtilities::SetAttributeValue(m_document, L"//FDTVersion", L"build", Number(build));
+    });
+}
+
+void CDTMInformationDocumentImpl::GetFdtVersion(ULONG& major, ULONG& minor, ULONG& release, ULONG& build)
+{
+    Guarded(L"CDTMInformationDocumentImpl::GetFdtVersion", [&] {
+        major = ReadNumber(m_document, L"//FDTVersion/@major");
+        minor = ReadNumber(m_document, L"//FDTVersion/@minor");
+        release = IsFdt121() ? ReadNumber(m_document, L"//FDTVersion/@release") : 0;
+        build = IsFdt121() ? ReadNumber(m_document, L"//FDTVersion/@build") : 0;
+    });
+}
+
+void CDTMInformationDocumentImpl::SetVersionInformation(const _bstr_t& name, const _bstr_t& vendor,
+                                                        const _bstr_t& version, const _bstr_t& date)
+{
+    Guarded(L"CDTMInformationDocumentImpl::SetVersionInformation", [&] {
+        const wchar_t* information = L"//DtmInfo/fdt:VersionInformation";
+        CXMLUtilities::SetAttributeValue(m_document, information, L"name", name);
+        CXMLUtilities::SetAttributeValue(m_document, information, L"vendor", vendor);
+        CXMLUtilities::SetAttributeValue(m_document, information, L"version", version);
+        CXMLUtilities::SetAttributeValue(m_document, information, L"date", date);
+    });
+}
+
+void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, const _bstr_t& path)
+{
+    constexpr const wchar_t* kFunction = L"CDTMInformationDocumentImpl::AddSchemaPath";
+    Guarded(kFunction, [&] {
+        const std::wstring documentNamespace = m_document.documentElement().namespaceURI();
+        XmlNode paths = m_document.selectSingleNode(L"//DtmSchemaPaths");
+        if (!paths) {
+            if (const XmlNode information = m_document.selectSingleNode(L"//DtmInfo"))
+                InsertChildNodeInOrder(information,
+                                       m_document.createNode(NODE_ELEMENT, L"DtmSchemaPaths", documentNamespace),
+                                       {L"FDTVersion", L"fdt:VersionInformation"});
+            paths = m_document.selectSingleNode(L"//DtmSchemaPaths");
+            if (!paths) throw CBaseException(FormatLocation(kFunction), kInvalidXml, _bstr_t());
+        }
+        const XmlNode entry = m_document.createNode(NODE_ELEMENT, L"DtmSchemaPath", documentNamespace);
+        CXMLUtilities::SetAttributeValue(entry, L".", L"fdt:busCategory", busCategory);
+        CXMLUtilities::SetAttributeValue(entry, L".", L"fdt:path", path);
+        InsertChildNode(paths, entry, false, true);
+    });
+}
+
+void CDTMInformationDocumentImpl::AddDeviceType(CDeviceType* deviceType)
+{
+    Guarded(L"CDTMInformationDocumentImpl::AddDeviceType", [&] {
+        if (deviceType) CXMLUtilities::InsertChildNode(m_document, L"//DtmDeviceTypes", deviceType->GetNode(), false, false);
+    });
+}
+
+_bstr_t CDTMInformationDocumentImpl::GetXML()
+{
+    if (!m_document)
+        throw CBaseException(FormatLocation(L"CDTMInformationDocumentImpl::GetXML"), kNotInitialized, _bstr_t());
+    return m_document.xml();
+}
+
+template <class Loader>
+void CDTMInformationDocumentImpl::Load(const wchar_t* function, Loader load)
+{
+    Guarded(function, [&] {
+        m_document = nullptr;
+        m_document = load(*GetXMLLoader());
+        Translate();
+    });
+}
+
+void CDTMInformationDocumentImpl::LoadTemplate(const _bstr_t& xml)
+{
+    Load(L"CDTMInformationDocumentImpl::LoadTemplate",
+         [&](CXMLLoader& loader) { return loader.LoadFromString(xml, false, GetFdtCommonNamespaceManager()); });
+}
+
+void CDTMInformationDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
+{
+    Load(L"CDTMInformationDocumentImpl::LoadTemplateFromFile",
+         [&](CXMLLoader& loader) { return loader.LoadFromFile(path, false, GetFdtCommonNamespaceManager()); });
+}
+
+LONG CDTMInformationDocumentImpl::GetDeviceTypeCount()
+{
+    return Guarded(L"CDTMInformationDocumentImpl::GetDeviceTypeCount",
+                   [&] { return static_cast<LONG>(m_document.selectNodes(L"//fdt:DtmDeviceType").length()); });
+}
+
+bool CDTMInformationDocumentImpl::GetDeviceType(LONG index, CDeviceType& target)
+{
+    return Guarded(L"CDTMInformationDocumentImpl::GetDeviceType", [&] {
+        if (index < 0 || index >= GetDeviceTypeCount()) return false;
+        const std::wstring xpath = L"//DtmDeviceTypes/fdt:DtmDeviceType[" + std::to_wstring(index) + L"]";
+        const XmlNode element = m_document.selectSingleNode(xpath.c_str());
+        if (!element) return false;
+        target.Attach(m_document, element, m_status);
+        return true;
+    });
+}
+
+bool CDTMInformationDocumentImpl::ContainsDeviceType(CDeviceType* deviceType)
+{
+    if (!deviceType) return false;
+    const LONG count = GetDeviceTypeCount();
+    for (LONG index = 0; index < count; ++index) {
+        CDeviceType listed;
+        if (!GetDeviceType(index, listed)) continue;
+        if (listed.GetDtmDevTypeID() == deviceType->GetDtmDevTypeID() &&
+            listed.GetVerInfo_Name() == deviceType->GetVerInfo_Name())
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,282 @@
+#include "dtm/xml/DTMParameterDocumentImpl.h"
+
+#include "dtm/core/IDTMStatus.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/StringUtilities.h"
+#include "dtm/xml/DeviceType.h"
+#include "dtm/xml/FdtEnumerations.h"
+#include "dtm/xml/IBusInformation.h"
+#include "dtm/xml/IDTMParameterDocumentOwner.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/Translator.h"
+#include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLUtilities.h"
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/IFdtChannel.h"
+#include "platform/xml/XmlNodeList.h"
+
+namespace {
+
+constexpr WORD kNotInitialized = 528;
+
+constexpr const char* kBuiltInTemplate =
+    "<?xml version='1.0' ?>\n"
+    "<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'\n"
+    " fdt:storageState='persistent' fdt:dataSetState='default' >\n"
+    "<fdt:DtmDeviceType>\n"
+    "</fdt:DtmDeviceType>\n"
+    "<DtmDevice fdt:tag=''>\n"
+    "</DtmDevice>\n"
+    "</FDT>\n";
+
+// The channel modes in the order the document lists them.
+struct ChannelMode {
+    LONG bit;
+    const wchar_t* text;
+};
+constexpr ChannelMode kChannelModes[] = {{1, L"communication"}, {2, L"moduleSlot"}, {4, L"processValue"}};
+
+template <class Body>
+auto Guarded(const wchar_t* function, Body body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (...) {
+        throw ConvertCurrentException(FormatLocation(function));
+    }
+}
+
+void RemoveFirst(const XmlNode& document, const wchar_t* xpath)
+{
+    if (const XmlNode node = document.selectSingleNode(xpath)) node.parentNode().removeChild(node);
+}
+
+// A COM call's result as an error of the DOM kind, so that the handlers report it alike.
+void Check(HRESULT result)
+{
+    if (FAILED(result)) throw _com_error(result);
+}
+
+}  // namespace
+
+CDTMParameterDocument* CreateDTMParameterDocument() { return new CDTMParameterDocumentImpl(); }
+
+const char* CDTMParameterDocumentImpl::BuiltInTemplate() { return kBuiltInTemplate; }
+
+void CDTMParameterDocumentImpl::Initialize(IDTMParameterDocumentOwner* owner, const _bstr_t& templateText)
+{
+    m_owner = owner;
+    if (!!templateText) {
+        LoadTemplate(templateText);
+        return;
+    }
+    LoadTemplate(kBuiltInTemplate);
+    Translate();
+}
+
+void CDTMParameterDocumentImpl::Translate()
+{
+    Guarded(L"CDTMParameterDocumentImpl::Translate", [&] { CTranslator().TranslateAttributeValues(m_document); });
+}
+
+template <class Loader>
+void CDTMParameterDocumentImpl::Load(const wchar_t* function, Loader load)
+{
+    Guarded(function, [&] {
+        m_document = nullptr;
+        m_document = load(*GetXMLLoader());
+    });
+}
+
+void CDTMParameterDocumentImpl::LoadTemplate(const _bstr_t& xml)
+{
+    Load(L"CDTMParameterDocumentImpl::LoadTemplate",
+         [&](CXMLLoader& loader) { return loader.LoadFromString(xml, false, GetNullNamespaceManager()); });
+}
+
+void CDTMParameterDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
+{
+    Load(L"CDTMParameterDocumentImpl::LoadTemplateFromFile",
+         [&](CXMLLoader& loader) { return loader.LoadFromFile(path, false, GetNullNamespaceManager()); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refreshing from the DTM
+
+_bstr_t CDTMParameterDocumentImpl::GetParameters()
+{
+    return Guarded(L"CDTMParameterDocumentImpl::GetParameters", [&] {
+        FillTemplate();
+        return GetXML();
+    });
+}
+
+void CDTMParameterDocumentImpl::FillTemplate()
+{
+    constexpr const wchar_t* kFunction = L"CDTMParameterDocumentImpl::FillTemplate";
+    if (!m_owner) return;
+    GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(kFunction), L"", L"");
+    if (!m_document) throw CBaseException(FormatLocation(kFunction), kNotInitialized, _bstr_t());
+    Guarded(kFunction, [&] {
+        FillTag();
+        FillStorageState();
+        FillDataSetState();
+        FillDeviceType();
+        FillChannels();
+        // Under FDT 1.2 the flag is neither written nor removed.
+        if (m_owner->GetDTMStatus()->GetFdtVersion() >= 1) FillModifiedInDevice();
+        m_owner->Callback_FillParameterDocument(*this);
+    });
+}
+
+void CDTMParameterDocumentImpl::FillTag()
+{
+    Guarded(L"CDTMParameterDocumentImpl::FillTag", [&] {
+        CXMLUtilities::SetNodeValue(m_document, L"//FDT/DtmDevice/@fdt:tag", m_owner->GetDTMStatus()->GetTag());
+    });
+}
+
+void CDTMParameterDocumentImpl::FillStorageState()
+{
+    Guarded(L"CDTMParameterDocumentImpl::FillStorageState", [&] {
+        CXMLUtilities::SetNodeValue(m_document, L"//FDT/@fdt:storageState",
+                                    m_owner->IsDataSetDirty() ? L"transient" : L"persistent");
+    });
+}
+
+void CDTMParameterDocumentImpl::FillDataSetState() { SetDataSetState(m_owner->GetDTMStatus()->GetDataSetState()); }
+
+void CDTMParameterDocumentImpl::FillDeviceType()
+{
+    constexpr const wchar_t* kFunction = L"CDTMParameterDocumentImpl::FillDeviceType";
+    Guarded(kFunction, [&] {
+        RemoveFirst(m_document, L"//fdt:DtmDeviceType");
+        CDeviceType* deviceType = m_owner->GetDeviceType();
+        if (!deviceType) throw CBaseException(FormatLocation(kFunction), kNotInitialized, _bstr_t());
+        CXMLUtilities::InsertChildNode(m_document, L"//FDT", deviceType->GetNode(), false, true);
+    });
+}
+
+void CDTMParameterDocumentImpl::FillChannels()
+{
+    Guarded(L"CDTMParameterDocumentImpl::FillChannels", [&] {
+        RemoveFirst(m_document, L"//DtmDevice/fdt:ChannelReferences");
+        ComPtr<IFdtChannelCollection> channels;
+        channels.Attach(m_owner->GetChannelCollection());
+        LONG count = 0;
+        if (!channels || FAILED(channels->Count(&count)) || count < 1) return;
+
+        const bool internalTopology = static_cast<bool>(m_document.selectSingleNode(L"//InternalTopology"));
+        XmlNode references;
+        for (LONG index = 1; index <= count; ++index) {
+            _variant_t key(static_cast<long>(index));
+            ComPtr<IFdtChannel> channel;
+            if (FAILED(channels->Item(&key, &channel)) || !channel) continue;
+            _bstr_t path;
+            Check(channel->GetChannelPath(path.GetAddress()));
+            const _bstr_t id = CStringUtilities::AfterLast(path, L"/");
+            // A channel the internal topology already references is described there.
+            if (internalTopology &&
+                m_document.selectSingleNode(_bstr_t(L"//fdt:ChannelReference[@idref='") + id + L"']"))
+                continue;
+            if (!references) {
+                references = m_document.createElement(L"fdt:ChannelReferences");
+                CXMLUtilities::InsertChildNode(m_document, L"//DtmDevice", references, false, true);
+            }
+            const XmlNode reference = m_document.createElement(L"fdt:ChannelReference");
+            CXMLUtilities::SetAttributeValue(reference, L".", L"idref", id);
+            FillChannelInformation(channel, reference);
+            references.appendChild(reference);
+        }
+    });
+}
+
+void CDTMParameterDocumentImpl::FillChannelInformation(IFdtChannel* channel, const XmlNode& reference)
+{
+    ComPtr<IChannelConfiguration> configuration;
+    if (FAILED(channel->QueryInterface(&configuration)) || !configuration) return;
+    LONG modes = 0;
+    Check(configuration->GetChannelModes(&modes));
+    _bstr_t protocols;
+    Check(configuration->GetSupportedProtocolsXML(protocols.GetAddress()));
+    if (!protocols) return;
+
+    XmlNode information = m_document.createElement(L"fdt:ChannelInformation");
+    InsertChildNode(reference, information, false, true);
+    const XmlDocument protocolDocument = GetXMLLoader()->LoadFromString(protocols, true, GetNullNamespaceManager());
+    const XmlNodeList categories = protocolDocument.selectNodes(L"//fdt:BusCategory");
+    if (categories.length() > 0) {
+        XmlNode busCategories = m_document.createElement(L"fdt:BusCategories");
+        InsertChildNode(information, busCategories, false, true);
+        for (const XmlNode& category : categories) {
+            const XmlNode copy = m_document.createElement(L"fdt:BusCategory");
+            CXMLUtilities::SetAttributeValue(copy, L".", L"busCategory",
+                                             CXMLUtilities::GetAttributeValue(category, L".", L"busCategory", false));
+            busCategories.appendChild(copy);
+        }
+    }
+    XmlNode channelModes = m_document.createElement(L"fdt:ChannelModes");
+    for (const ChannelMode& mode : kChannelModes) {
+        if (!(modes & mode.bit)) continue;
+        const XmlNode entry = m_document.createElement(L"fdt:ChannelMode");
+        CXMLUtilities::SetAttributeValue(entry, L".", L"channelMode", mode.text);
+        channelModes.appendChild(entry);
+    }
+    information.appendChild(channelModes);
+}
+
+void CDTMParameterDocumentImpl::FillModifiedInDevice()
+{
+    SetModifiedInDevice(m_owner->GetDTMStatus()->GetIsModifiedInDevice());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typed access
+
+void CDTMParameterDocumentImpl::SetDataSetState(LONG dataSetState)
+{
+    CXMLUtilities::SetNodeValue(m_document, L"//FDT/@fdt:dataSetState", DataSetStateToString(dataSetState));
+}
+
+LONG CDTMParameterDocumentImpl::GetDataSetState()
+{
+    return StringToDataSetState(CXMLUtilities::GetNodeValue(m_document, L"//FDT/@fdt:dataSetState", false));
+}
+
+_bstr_t CDTMParameterDocumentImpl::GetTag()
+{
+    return CXMLUtilities::GetNodeValue(m_document, L"//FDT/DtmDevice/@fdt:tag", false);
+}
+
+void CDTMParameterDocumentImpl::SetTag(const _bstr_t& tag)
+{
+    CXMLUtilities::SetNodeValue(m_document, L"//FDT/DtmDevice/@fdt:tag", tag);
+}
+
+_bstr_t CDTMParameterDocumentImpl::GetXML() { return m_document ? _bstr_t(m_document.xml()) : _bstr_t(); }
+
+void CDTMParameterDocumentImpl::MergeBusInformation(IBusInformation& busInformation)
+{
+    const XmlNode element = busInformation.GetClonedNode();
+    RemoveFirst(m_document, L"//BusInformation");
+    InsertChildNodeInOrder(m_document.selectSingleNode(L"//DtmDevice"), element, {L"fdt:ChannelReferences"});
+}
+
+void CDTMParameterDocumentImpl::ApplyTo(IBusInformation& busInformation) { busInformation.Parse(GetXML()); }
+
+bool CDTMParameterDocumentImpl::HasExportedVariables()
+{
+    return m_document && m_document.selectSingleNode(L"/FDT/DtmDevice/ExportedVariables");
+}
+
+void CDTMParameterDocumentImpl::SetModifiedInDevice(bool modified)
+{
+    CXMLUtilities::SetAttributeValue(m_document, L"//FDT", L"fdt:modifiedInDevice", modified ? L"1" : L"0");
+}
+
+bool CDTMParameterDocumentImpl::IsModifiedInDevice()
+{
+    return CConversions::to_bool(CXMLUtilities::GetNodeValue(m_document, L"//FDT/@fdt:modifiedInDevice", false));
+}

@@ -1,0 +1,33 @@
+#include "dtm/xml/Translator.h"
+
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/LanguageSupport.h"
+#include "platform/xml/XmlNodeList.h"
+
+namespace {
+
+constexpr WORD kInvalidArgument = 551;
+
+// The key of a value of the form "{key}"; false for any other value.
+bool KeyInBraces(const std::wstring& value, std::wstring& key)
+{
+    if (value.size() < 2 || value.front() != L'{' || value.back() != L'}') return false;
+    key = value.substr(1, value.size() - 2);
+    return true;
+}
+
+}  // namespace
+
+void CTranslator::TranslateAttributeValues(const XmlNode& node)
+{
+    if (!node)
+        throw CBaseException(FormatLocation(L"CTranslator::TranslateAttributeValues"), kInvalidArgument, _bstr_t());
+    const XmlNodeList attributes = node.selectNodes(L"//@*");
+    for (long i = 0; i < attributes.length(); ++i) {
+        XmlNode attribute = attributes.item(i);
+        if (!attribute) continue;
+        std::wstring key;
+        if (KeyInBraces(_bstr_t(attribute.nodeValue()).str(), key))
+            attribute.setNodeValue(_variant_t(GetLanguageSupport()->GetText(key)));
+    }
+}

@@ -1,0 +1,30 @@
+// The frame's FDT user information document and the three answers the DTM takes from it: the
+// user level, and whether the user is an administrator or acts as the manufacturer's service.
+// The answers gate parameter writes and the menus the controls offer.
+#pragma once
+
+#include "platform/com/Bstr.h"
+#include "platform/xml/XmlDocument.h"
+
+class CUserInfo {
+public:
+    CUserInfo() = default;
+    CUserInfo(const CUserInfo&) = delete;
+    CUserInfo& operator=(const CUserInfo&) = delete;
+    virtual ~CUserInfo() = default;
+
+    // Takes the text as the user information when it parses, matches its schema (when the
+    // loader has schemas) and is a document of "x-schema:FDTUserInformationSchema.xml";
+    // otherwise raises 526 (or the loader's error) and the answers stay as they were.
+    void LoadFromXML(const _bstr_t& xml);
+
+    // Without a user information document: the lowest level (observer) and no rights.
+    LONG GetUserLevel() const;
+    bool IsAdministrator() const;
+    bool IsOEMService() const;
+
+private:
+    bool IsFlagSet(const wchar_t* xpath) const;
+
+    XmlDocument m_document;
+};
