@@ -6,9 +6,9 @@
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/Conversions.h"
 #include "dtm/xml/DeviceType.h"
+#include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/Translator.h"
-#include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 #include "platform/xml/XmlNodeList.h"
 
@@ -16,17 +16,6 @@ namespace {
 
 constexpr WORD kInvalidXml = 526;
 constexpr WORD kNotInitialized = 528;
-
-// Runs the body; every failure leaves as a CBaseException with the operation's location line.
-template <class Body>
-auto Guarded(const wchar_t* function, Body body) -> decltype(body())
-{
-    try {
-        return body();
-    } catch (...) {
-        throw ConvertCurrentException(FormatLocation(function));
-    }
-}
 
 _bstr_t Number(ULONG value) { return CConversions::to_string(static_cast<unsigned long>(value)); }
 
@@ -54,12 +43,12 @@ bool CDTMInformationDocumentImpl::IsFdt121() const { return m_status && m_status
 
 void CDTMInformationDocumentImpl::Translate()
 {
-    Guarded(L"CDTMInformationDocumentImpl::Translate", [&] { CTranslator().TranslateAttributeValues(m_document); });
+    RunWithLocation(L"CDTMInformationDocumentImpl::Translate", [&] { CTranslator().TranslateAttributeValues(m_document); });
 }
 
 void CDTMInformationDocumentImpl::SetFdtVersion(ULONG major, ULONG minor, ULONG release, ULONG build)
 {
-    Guarded(L"CDTMInformationDocumentImpl::SetFdtVersion", [&] {
+    RunWithLocation(L"CDTMInformationDocumentImpl::SetFdtVersion", [&] {
         CXMLUtilities::SetAttributeValue(m_document, L"//FDTVersion", L"major", Number(major));
         CXMLUtilities::SetAttributeValue(m_document, L"//FDTVersion", L"minor", Number(minor));
         if (!IsFdt121()) return;
@@ -70,7 +59,7 @@ void CDTMInformationDocumentImpl::SetFdtVersion(ULONG major, ULONG minor, ULONG 
 
 void CDTMInformationDocumentImpl::GetFdtVersion(ULONG& major, ULONG& minor, ULONG& release, ULONG& build)
 {
-    Guarded(L"CDTMInformationDocumentImpl::GetFdtVersion", [&] {
+    RunWithLocation(L"CDTMInformationDocumentImpl::GetFdtVersion", [&] {
         major = ReadNumber(m_document, L"//FDTVersion/@major");
         minor = ReadNumber(m_document, L"//FDTVersion/@minor");
         release = IsFdt121() ? ReadNumber(m_document, L"//FDTVersion/@release") : 0;
@@ -81,7 +70,7 @@ void CDTMInformationDocumentImpl::GetFdtVersion(ULONG& major, ULONG& minor, ULON
 void CDTMInformationDocumentImpl::SetVersionInformation(const _bstr_t& name, const _bstr_t& vendor,
                                                         const _bstr_t& version, const _bstr_t& date)
 {
-    Guarded(L"CDTMInformationDocumentImpl::SetVersionInformation", [&] {
+    RunWithLocation(L"CDTMInformationDocumentImpl::SetVersionInformation", [&] {
         const wchar_t* information = L"//DtmInfo/fdt:VersionInformation";
         CXMLUtilities::SetAttributeValue(m_document, information, L"name", name);
         CXMLUtilities::SetAttributeValue(m_document, information, L"vendor", vendor);
@@ -93,7 +82,7 @@ void CDTMInformationDocumentImpl::SetVersionInformation(const _bstr_t& name, con
 void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, const _bstr_t& path)
 {
     constexpr const wchar_t* kFunction = L"CDTMInformationDocumentImpl::AddSchemaPath";
-    Guarded(kFunction, [&] {
+    RunWithLocation(kFunction, [&] {
         const std::wstring documentNamespace = m_document.documentElement().namespaceURI();
         XmlNode paths = m_document.selectSingleNode(L"//DtmSchemaPaths");
         if (!paths) {
@@ -113,7 +102,7 @@ void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, cons
 
 void CDTMInformationDocumentImpl::AddDeviceType(CDeviceType* deviceType)
 {
-    Guarded(L"CDTMInformationDocumentImpl::AddDeviceType", [&] {
+    RunWithLocation(L"CDTMInformationDocumentImpl::AddDeviceType", [&] {
         if (deviceType) CXMLUtilities::InsertChildNode(m_document, L"//DtmDeviceTypes", deviceType->GetNode(), false, false);
     });
 }
@@ -125,37 +114,28 @@ _bstr_t CDTMInformationDocumentImpl::GetXML()
     return m_document.xml();
 }
 
-template <class Loader>
-void CDTMInformationDocumentImpl::Load(const wchar_t* function, Loader load)
+void CDTMInformationDocumentImpl::Load(const wchar_t* function, const _bstr_t& source, bool fromFile)
 {
-    Guarded(function, [&] {
+    RunWithLocation(function, [&] {
         m_document = nullptr;
-        m_document = load(*GetXMLLoader());
+        m_document = LoadDocument(source, fromFile, false, GetFdtCommonNamespaceManager());
         Translate();
     });
 }
 
-void CDTMInformationDocumentImpl::LoadTemplate(const _bstr_t& xml)
-{
-    Load(L"CDTMInformationDocumentImpl::LoadTemplate",
-         [&](CXMLLoader& loader) { return loader.LoadFromString(xml, false, GetFdtCommonNamespaceManager()); });
-}
+void CDTMInformationDocumentImpl::LoadTemplate(const _bstr_t& xml) { Load(L"CDTMInformationDocumentImpl::LoadTemplate", xml, false); }
 
-void CDTMInformationDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
-{
-    Load(L"CDTMInformationDocumentImpl::LoadTemplateFromFile",
-         [&](CXMLLoader& loader) { return loader.LoadFromFile(path, false, GetFdtCommonNamespaceManager()); });
-}
+void CDTMInformationDocumentImpl::LoadTemplateFromFile(const _bstr_t& path) { Load(L"CDTMInformationDocumentImpl::LoadTemplateFromFile", path, true); }
 
 LONG CDTMInformationDocumentImpl::GetDeviceTypeCount()
 {
-    return Guarded(L"CDTMInformationDocumentImpl::GetDeviceTypeCount",
+    return RunWithLocation(L"CDTMInformationDocumentImpl::GetDeviceTypeCount",
                    [&] { return static_cast<LONG>(m_document.selectNodes(L"//fdt:DtmDeviceType").length()); });
 }
 
 bool CDTMInformationDocumentImpl::GetDeviceType(LONG index, CDeviceType& target)
 {
-    return Guarded(L"CDTMInformationDocumentImpl::GetDeviceType", [&] {
+    return RunWithLocation(L"CDTMInformationDocumentImpl::GetDeviceType", [&] {
         if (index < 0 || index >= GetDeviceTypeCount()) return false;
         const std::wstring xpath = L"//DtmDeviceTypes/fdt:DtmDeviceType[" + std::to_wstring(index) + L"]";
         const XmlNode element = m_document.selectSingleNode(xpath.c_str());

@@ -40,8 +40,7 @@ public:
 
 private:
     bool IsFdt121() const;
-    template <class Loader>
-    void Load(const wchar_t* function, Loader load);
+    void Load(const wchar_t* function, const _bstr_t& source, bool fromFile);
 
     XmlDocument m_document;
     IDTMStatus* m_status = nullptr;

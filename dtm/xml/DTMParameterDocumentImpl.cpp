@@ -6,12 +6,12 @@
 #include "dtm/runtime/Logger.h"
 #include "dtm/runtime/StringUtilities.h"
 #include "dtm/xml/DeviceType.h"
+#include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/IBusInformation.h"
 #include "dtm/xml/IDTMParameterDocumentOwner.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/Translator.h"
-#include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IFdtChannel.h"
@@ -37,16 +37,6 @@ struct ChannelMode {
     const wchar_t* text;
 };
 constexpr ChannelMode kChannelModes[] = {{1, L"communication"}, {2, L"moduleSlot"}, {4, L"processValue"}};
-
-template <class Body>
-auto Guarded(const wchar_t* function, Body body) -> decltype(body())
-{
-    try {
-        return body();
-    } catch (...) {
-        throw ConvertCurrentException(FormatLocation(function));
-    }
-}
 
 void RemoveFirst(const XmlNode& document, const wchar_t* xpath)
 {
@@ -78,36 +68,27 @@ void CDTMParameterDocumentImpl::Initialize(IDTMParameterDocumentOwner* owner, co
 
 void CDTMParameterDocumentImpl::Translate()
 {
-    Guarded(L"CDTMParameterDocumentImpl::Translate", [&] { CTranslator().TranslateAttributeValues(m_document); });
+    RunWithLocation(L"CDTMParameterDocumentImpl::Translate", [&] { CTranslator().TranslateAttributeValues(m_document); });
 }
 
-template <class Loader>
-void CDTMParameterDocumentImpl::Load(const wchar_t* function, Loader load)
+void CDTMParameterDocumentImpl::Load(const wchar_t* function, const _bstr_t& source, bool fromFile)
 {
-    Guarded(function, [&] {
+    RunWithLocation(function, [&] {
         m_document = nullptr;
-        m_document = load(*GetXMLLoader());
+        m_document = LoadDocument(source, fromFile, false, GetNullNamespaceManager());
     });
 }
 
-void CDTMParameterDocumentImpl::LoadTemplate(const _bstr_t& xml)
-{
-    Load(L"CDTMParameterDocumentImpl::LoadTemplate",
-         [&](CXMLLoader& loader) { return loader.LoadFromString(xml, false, GetNullNamespaceManager()); });
-}
+void CDTMParameterDocumentImpl::LoadTemplate(const _bstr_t& xml) { Load(L"CDTMParameterDocumentImpl::LoadTemplate", xml, false); }
 
-void CDTMParameterDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
-{
-    Load(L"CDTMParameterDocumentImpl::LoadTemplateFromFile",
-         [&](CXMLLoader& loader) { return loader.LoadFromFile(path, false, GetNullNamespaceManager()); });
-}
+void CDTMParameterDocumentImpl::LoadTemplateFromFile(const _bstr_t& path) { Load(L"CDTMParameterDocumentImpl::LoadTemplateFromFile", path, true); }
 
 // ---------------------------------------------------------------------------------------------
 // Refreshing from the DTM
 
 _bstr_t CDTMParameterDocumentImpl::GetParameters()
 {
-    return Guarded(L"CDTMParameterDocumentImpl::GetParameters", [&] {
+    return RunWithLocation(L"CDTMParameterDocumentImpl::GetParameters", [&] {
         FillTemplate();
         return GetXML();
     });
@@ -119,7 +100,7 @@ void CDTMParameterDocumentImpl::FillTemplate()
     if (!m_owner) return;
     GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(kFunction), L"", L"");
     if (!m_document) throw CBaseException(FormatLocation(kFunction), kNotInitialized, _bstr_t());
-    Guarded(kFunction, [&] {
+    RunWithLocation(kFunction, [&] {
         FillTag();
         FillStorageState();
         FillDataSetState();
@@ -133,14 +114,14 @@ void CDTMParameterDocumentImpl::FillTemplate()
 
 void CDTMParameterDocumentImpl::FillTag()
 {
-    Guarded(L"CDTMParameterDocumentImpl::FillTag", [&] {
+    RunWithLocation(L"CDTMParameterDocumentImpl::FillTag", [&] {
         CXMLUtilities::SetNodeValue(m_document, L"//FDT/DtmDevice/@fdt:tag", m_owner->GetDTMStatus()->GetTag());
     });
 }
 
 void CDTMParameterDocumentImpl::FillStorageState()
 {
-    Guarded(L"CDTMParameterDocumentImpl::FillStorageState", [&] {
+    RunWithLocation(L"CDTMParameterDocumentImpl::FillStorageState", [&] {
         CXMLUtilities::SetNodeValue(m_document, L"//FDT/@fdt:storageState",
                                     m_owner->IsDataSetDirty() ? L"transient" : L"persistent");
     });
@@ -151,7 +132,7 @@ void CDTMParameterDocumentImpl::FillDataSetState() { SetDataSetState(m_owner->Ge
 void CDTMParameterDocumentImpl::FillDeviceType()
 {
     constexpr const wchar_t* kFunction = L"CDTMParameterDocumentImpl::FillDeviceType";
-    Guarded(kFunction, [&] {
+    RunWithLocation(kFunction, [&] {
         RemoveFirst(m_document, L"//fdt:DtmDeviceType");
         CDeviceType* deviceType = m_owner->GetDeviceType();
         if (!deviceType) throw CBaseException(FormatLocation(kFunction), kNotInitialized, _bstr_t());
@@ -161,7 +142,7 @@ void CDTMParameterDocumentImpl::FillDeviceType()
 
 void CDTMParameterDocumentImpl::FillChannels()
 {
-    Guarded(L"CDTMParameterDocumentImpl::FillChannels", [&] {
+    RunWithLocation(L"CDTMParameterDocumentImpl::FillChannels", [&] {
         RemoveFirst(m_document, L"//DtmDevice/fdt:ChannelReferences");
         ComPtr<IFdtChannelCollection> channels;
         channels.Attach(m_owner->GetChannelCollection());
@@ -205,7 +186,7 @@ void CDTMParameterDocumentImpl::FillChannelInformation(IFdtChannel* channel, con
 
     XmlNode information = m_document.createElement(L"fdt:ChannelInformation");
     InsertChildNode(reference, information, false, true);
-    const XmlDocument protocolDocument = GetXMLLoader()->LoadFromString(protocols, true, GetNullNamespaceManager());
+    const XmlDocument protocolDocument = LoadDocument(protocols, false, true, GetNullNamespaceManager());
     const XmlNodeList categories = protocolDocument.selectNodes(L"//fdt:BusCategory");
     if (categories.length() > 0) {
         XmlNode busCategories = m_document.createElement(L"fdt:BusCategories");

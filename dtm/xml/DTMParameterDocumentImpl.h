@@ -59,8 +59,7 @@ public:
     static const char* BuiltInTemplate();
 
 private:
-    template <class Loader>
-    void Load(const wchar_t* function, Loader load);
+    void Load(const wchar_t* function, const _bstr_t& source, bool fromFile);
 
     XmlDocument m_document;
     IDTMParameterDocumentOwner* m_owner = nullptr;

@@ -15,7 +15,7 @@
 #include "dtm/runtime/Logger.h"
 #include "dtm/runtime/StringUtilities.h"
 #include "dtm/runtime/XMLComparer.h"
-#include "dtm/xml/CaughtExceptionLog.h"
+#include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -146,17 +146,15 @@ bool CDeviceType::Logged(Body body) const
 
 void CDeviceType::ReadFromXML(const _bstr_t& text)
 {
-    try {
+    RunWithLocation(L"CDeviceType::ReadFromXML", [&] {
         GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(L"CDeviceType::LoadFromXML"), L"", L"");
-        XmlDocument document = GetXMLLoader()->LoadFromString(text, false, GetFdtCommonNamespaceManager());
+        XmlDocument document = LoadDocument(text, false, false, GetFdtCommonNamespaceManager());
         XmlNode element = document.selectSingleNode(L"//fdt:DtmDeviceType");
         if (!element) throw CBaseException(FormatLocation(L"CDeviceType::ReadFromXML"), kInvalidXml, text);
         m_document = document;
         m_element = element;
         m_dirty = false;
-    } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CDeviceType::ReadFromXML"));
-    }
+    });
 }
 
 _bstr_t CDeviceType::WriteToXML()
@@ -457,16 +455,14 @@ void CDeviceType::SetVersionInfo(const _bstr_t& name, const _bstr_t& vendor, con
 {
     constexpr const wchar_t* kFunction = L"CDeviceType::SetVersionInfo";
     RequireElement(kFunction);
-    try {
+    RunWithLocation(kFunction, [&] {
         const XmlNode information = EnsureContainer(kFunction, L"./fdt:VersionInformation", L"fdt:VersionInformation");
         SetAttribute(information, L"name", name);
         SetAttribute(information, L"vendor", vendor);
         SetAttribute(information, L"version", version);
         SetAttribute(information, L"date", date);
         m_dirty = true;
-    } catch (...) {
-        throw ConvertCurrentException(FormatLocation(kFunction));
-    }
+    });
 }
 
 void CDeviceType::AddDeviceIcon(LONG deviceGraphicState, const _bstr_t& path)

@@ -1,6 +1,7 @@
 #include "dtm/xml/UserInfo.h"
 
 #include "dtm/runtime/BaseException.h"
+#include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -29,13 +30,11 @@ void CheckUserInformationNamespace(const XmlDocument& document)
 
 void CUserInfo::LoadFromXML(const _bstr_t& xml)
 {
-    try {
-        XmlDocument document = GetXMLLoader()->LoadFromString(xml, true, GetFdtCommonNamespaceManager());
+    RunWithLocation(L"CUserInfo::LoadFromXML", [&] {
+        XmlDocument document = LoadDocument(xml, false, true, GetFdtCommonNamespaceManager());
         CheckUserInformationNamespace(document);
         m_document = document;
-    } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CUserInfo::LoadFromXML"));
-    }
+    });
 }
 
 LONG CUserInfo::GetUserLevel() const

@@ -8,7 +8,7 @@
 #include "dtm/core/IDTMStatus.h"
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/Logger.h"
-#include "dtm/xml/CaughtExceptionLog.h"
+#include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"

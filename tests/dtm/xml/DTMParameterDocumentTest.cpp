@@ -29,8 +29,7 @@ using fdtdocs::Select;
 using fdtdocs::StatusDouble;
 using Names = std::vector<std::wstring>;
 
-constexpr const wchar_t* kHart = L"036D1498-387B-11D4-86E1-00E0987270B9";
-
+using fdtdocs::kHart;
 const _bstr_t kDeviceType =
     L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' dtmDevTypeID='Dorwick.Quillon.HART' "
     L"manufacturerId='249' deviceTypeId='58529'><fdt:VersionInformation name='Quillon' vendor='Dorwick'/>"

@@ -21,13 +21,11 @@ using fdtdocs::Select;
 using fdtdocs::StatusDouble;
 using Names = std::vector<std::wstring>;
 
-constexpr const wchar_t* kHart = L"036D1498-387B-11D4-86E1-00E0987270B9";
-
+using fdtdocs::kHart;
 CDeviceType DeviceTypeWith(const std::wstring& children, IDTMStatus* status = nullptr)
 {
     CDeviceType deviceType;
-    deviceType.ReadFromXML(L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>" + children +
-                           L"</fdt:DtmDeviceType>");
+    deviceType.ReadFromXML(fdtdocs::DeviceTypeWith(children));
     deviceType.Attach(deviceType.GetElement().ownerDocument(), deviceType.GetElement(), status);
     return deviceType;
 }

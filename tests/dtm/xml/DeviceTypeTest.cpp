@@ -14,14 +14,14 @@
 namespace {
 
 using fdtdocs::Count;
+using fdtdocs::DeviceTypeWith;
 using fdtdocs::ErrorOf;
 using fdtdocs::IsValidAgainst;
 using fdtdocs::Parse;
 using fdtdocs::Select;
 using fdtdocs::StatusDouble;
 
-constexpr const wchar_t* kHart = L"036D1498-387B-11D4-86E1-00E0987270B9";
-
+using fdtdocs::kHart;
 // A device type with every part the library reads.
 const _bstr_t kDeviceType =
     L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml' dtmDevTypeID='Dorwick.Quillon.HART' "
@@ -44,12 +44,6 @@ const _bstr_t kInformation =
     L"<fdt:DtmDeviceType dtmDevTypeID='first'><fdt:VersionInformation name='First'/></fdt:DtmDeviceType>"
     L"<fdt:DtmDeviceType dtmDevTypeID='second'><fdt:VersionInformation name='Second'/></fdt:DtmDeviceType>"
     L"</DtmDeviceTypes></DtmInfo></FDT>";
-
-// A device type whose children are given as text.
-_bstr_t DeviceTypeWith(const std::wstring& children)
-{
-    return L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>" + children + L"</fdt:DtmDeviceType>";
-}
 
 // ---------------------------------------------------------------------------------------------
 // The object and its persistence

@@ -56,6 +56,15 @@ public:
     _bstr_t GetLanguage() override { return L"1033"; }
 };
 
+// The HART protocol.
+constexpr const wchar_t* kHart = L"036D1498-387B-11D4-86E1-00E0987270B9";
+
+// A device type (fdt:DtmDeviceType with its own declaration) whose children are given as text.
+inline _bstr_t DeviceTypeWith(const std::wstring& children)
+{
+    return L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>" + children + L"</fdt:DtmDeviceType>";
+}
+
 // The frame's schema folders.
 constexpr const char* kFdt121 = "FDT1.2.1";
 constexpr const char* kFdt12 = "FDT1.2";

@@ -4,28 +4,15 @@
 
 #include <set>
 
+#include "dtm/core/DTMStateMachine.h"
 #include "tests/dtm/xml/FdtDocumentTestSupport.h"
 
 namespace {
 
 using fdtdocs::StatusDouble;
 
-// The DTM states.
-enum : LONG {
-    Up = 0,
-    NewCreated = 1,
-    NewEnabled = 2,
-    ExistingCreated = 3,
-    Running = 4,
-    Configured = 5,
-    GoingOffline = 6,
-    Online = 7,
-    GoingOnline = 8,
-    Destroyed = 9,
-    CommunicationSet = 10,
-    Zombie = 11,
-};
-constexpr LONG kStates = 12;
+using namespace DTMState;
+constexpr LONG kStates = DTMState::Count;
 
 struct OutgoingRow {
     DWORD condition;

@@ -1,7 +1,7 @@
-#include "dtm/xml/CaughtExceptionLog.h"
+#include "dtm/xml/DocumentErrors.h"
 
-#include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/Logger.h"
+#include "dtm/xml/XMLLoader.h"
 
 void LogCaughtException(const _bstr_t& context, const _bstr_t& handlerLocation) noexcept
 {
@@ -11,4 +11,11 @@ void LogCaughtException(const _bstr_t& context, const _bstr_t& handlerLocation) 
     } catch (...) {
         // Nothing is left to report a failure of the report to.
     }
+}
+
+XmlDocument LoadDocument(const _bstr_t& source, bool fromFile, bool validate, INamespaceManager* namespaces)
+{
+    CXMLLoader& loader = *GetXMLLoader();
+    return fromFile ? loader.LoadFromFile(source, validate, namespaces)
+                    : loader.LoadFromString(source, validate, namespaces);
 }
