@@ -47,6 +47,7 @@ void CRepository::SetItem(const _bstr_t& name, const VARIANT& value)
     CAutoLock lock(lock_);
     entries_[std::move(key)] = std::move(copy);
     modified_ = true;
+    ++changes_;
 }
 
 _variant_t CRepository::GetItem(const _bstr_t& name)
@@ -61,6 +62,7 @@ _variant_t CRepository::GetItem(const _bstr_t& name)
 void CRepository::Save(CStreamWrapper& stream)
 {
     CAutoLock lock(lock_);
+    saved_ = changes_;
     stream.WriteDWORD(static_cast<DWORD>(entries_.size()));
     for (const auto& [name, value] : entries_) {
         stream.WriteString(Name(name));
@@ -102,6 +104,12 @@ void CRepository::ClearModified()
 {
     CAutoLock lock(lock_);
     modified_ = false;
+}
+
+void CRepository::ClearModifiedIfSaved()
+{
+    CAutoLock lock(lock_);
+    if (changes_ == saved_) modified_ = false;
 }
 
 size_t CRepository::GetCount()

@@ -43,6 +43,9 @@ public:
     bool IsModified() override;
     void ClearModified() override;
 
+    // Clears the modified flag unless an entry was set after the last Save began, so that a
+    // change made while an image is written is not taken as written.
+    void ClearModifiedIfSaved();
     // What Load does once its pairs are read: the entries of loaded replace equal names here,
     // the others stay; the modified flag is cleared. loaded is left empty.
     void MergeLoaded(CRepository& loaded);
@@ -52,4 +55,6 @@ private:
     Threading::CCriticalSection lock_;
     std::map<std::u16string, _variant_t> entries_;
     bool modified_ = true;
+    ULONGLONG changes_ = 0;  // SetItem calls so far
+    ULONGLONG saved_ = 0;    // changes_ when the last Save began
 };

@@ -206,3 +206,16 @@ TEST(RepositoryStream, ObjectReferencesInTheStreamAreRefused)
     EXPECT_EQ(error->GetErrorCode(), 522);
     EXPECT_EQ(repository.GetCount(), 0u);
 }
+
+TEST(RepositoryStream, AnEntrySetAfterTheSaveKeepsTheRepositoryModified)
+{
+    CRepository repository;
+    repository.SetItem(L"a", _variant_t(1L));
+    Saved(repository);
+    repository.SetItem(L"b", _variant_t(2L));  // while the rest of the image is written
+    repository.ClearModifiedIfSaved();
+    EXPECT_TRUE(repository.IsModified());
+    Saved(repository);
+    repository.ClearModifiedIfSaved();
+    EXPECT_FALSE(repository.IsModified());
+}

@@ -1,0 +1,385 @@
+#include "dtm/core/PersistenceManager.h"
+
+#include <algorithm>
+
+#include "dtm/core/DTMStateMachine.h"
+#include "dtm/core/DataSetImage.h"
+#include "dtm/core/IContainerServices.h"
+#include "dtm/core/IDTMBaseCallback.h"
+#include "dtm/core/IDTMNotification.h"
+#include "dtm/core/IDTMStatus.h"
+#include "dtm/core/IInternalPersistenceAdapter.h"
+#include "dtm/core/StreamWrapper.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/xml/DeviceType.h"
+
+namespace {
+
+constexpr WORD kStreamError = 522;
+constexpr WORD kRejectedByStateMachine = 525;
+constexpr WORD kNotInitialized = 528;
+constexpr WORD kCannotUnlock = 562;
+constexpr WORD kDeviceTypeNotSupported = 575;
+
+// Data-set events of the device DTM core.
+constexpr LONG kBeginImport = 2;
+constexpr LONG kEndImport = 3;
+constexpr LONG kBeginExport = 4;
+constexpr LONG kEndExport = 5;
+
+template <class T>
+T* Required(T* collaborator, const wchar_t* name)
+{
+    if (!collaborator) throw CBaseException(FormatLocation(L"CPersistenceManager::Initialize"), kNotInitialized, name);
+    return collaborator;
+}
+
+}  // namespace
+
+CPersistenceManager::CPersistenceManager() : internalStream_(CStreamWrapper::CreateMemoryStream()) {}
+
+CPersistenceManager::~CPersistenceManager()
+{
+    if (lockCount_ > 0)
+        RuntimeLog(LOG_LEVEL_ERROR, L"", FormatLocation(L"CPersistenceManager::~CPersistenceManager"),
+                   L"Missing UnlockDataSet!", L"");
+}
+
+void CPersistenceManager::Initialize(IDTMStatus* status, IDTMNotification* notification,
+                                     IContainerServices* container, IDTMBaseCallback* callback,
+                                     IInternalPersistenceAdapter* adapter)
+{
+    status_ = status;
+    notification_ = notification;
+    container_ = container;
+    callback_ = callback;
+    adapter_ = adapter;
+}
+
+void CPersistenceManager::RegisterParticipant(IPersistence* participant)
+{
+    if (!participant) return;
+    CAutoLock lock(dataLock_);
+    participants_.push_back(participant);
+}
+
+size_t CPersistenceManager::ParticipantCount()
+{
+    CAutoLock lock(dataLock_);
+    return participants_.size();
+}
+
+_bstr_t CPersistenceManager::LogContext()
+{
+    try {
+        return status_ ? status_->GetTag() : _bstr_t();
+    } catch (...) {
+        return _bstr_t();
+    }
+}
+
+// ---- The data-set lock -----------------------------------------------------------------------
+
+bool CPersistenceManager::LockDataSet()
+{
+    Threading::CScopedLock lock(&lockCountLock_);
+    if (unlockPending_) {
+        unlockPending_ = false;
+        return true;
+    }
+    if (lockCount_ >= 1) {
+        ++lockCount_;
+        return true;
+    }
+    if (!Required(container_, L"IContainerServices")->LockDataSet()) return false;
+    lockCount_ = 1;
+    return true;
+}
+
+void CPersistenceManager::UnlockDataSet()
+{
+    Threading::CScopedLock lock(&lockCountLock_);
+    if (lockCount_ == 0) return;
+    if (lockCount_ > 1) {
+        --lockCount_;
+        return;
+    }
+    if (IsDirty()) {
+        unlockPending_ = true;
+        if (notification_) notification_->SignalSaveRequest();
+        return;
+    }
+    ExecuteUnlock();
+}
+
+void CPersistenceManager::ExecuteUnlock()
+{
+    bool unlocked = false;
+    try {
+        unlocked = container_ && container_->UnlockDataSet();
+    } catch (...) {
+        // A refused outgoing call is a refused unlock.
+    }
+    --lockCount_;
+    unlockPending_ = false;
+    if (unlocked || !notification_) return;
+    CBaseException refused(FormatLocation(L"CPersistenceManager::ExecuteUnlock()"), kCannotUnlock, L"");
+    notification_->SignalError(refused.GetDescription());
+}
+
+bool CPersistenceManager::HoldsLock()
+{
+    Threading::CScopedLock lock(&lockCountLock_);
+    return lockCount_ >= 1 && !lockedElsewhere_;
+}
+
+void CPersistenceManager::SetLockedElsewhere(bool locked)
+{
+    Threading::CScopedLock lock(&lockCountLock_);
+    lockedElsewhere_ = locked;
+}
+
+LONG CPersistenceManager::GetWaitingCount() { return lockCountLock_.GetPendingCount(); }
+
+// ---- Dirty flag and size -----------------------------------------------------------------------
+
+bool CPersistenceManager::IsDirty()
+{
+    CAutoLock lock(dataLock_);
+    return dirty_;
+}
+
+void CPersistenceManager::SetDirty()
+{
+    CAutoLock lock(dataLock_);
+    dirty_ = true;
+}
+
+void CPersistenceManager::ClearDirty()
+{
+    CAutoLock lock(dataLock_);
+    dirty_ = false;
+}
+
+DWORD CPersistenceManager::GetDataSize()
+{
+    CAutoLock lock(dataLock_);
+    return dataSize_;
+}
+
+// ---- Publishing ------------------------------------------------------------------------------
+
+void CPersistenceManager::Publish(bool requireLock, bool force)
+{
+    if (requireLock && !HoldsLock()) {
+        RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(L"CPersistenceManager::Publish()"),
+                   L"Publish was called without having a lock!", L"");
+        return;
+    }
+    bool askToSave = false;
+    {
+        CAutoLock lock(dataLock_);
+        if (IsDataSetModified() || force) {
+            WriteToInternalStream();
+            askToSave = requireLock;
+        } else {
+            askToSave = requireLock && dirty_;
+        }
+    }
+    if (askToSave && notification_) notification_->SignalSaveRequest();
+}
+
+bool CPersistenceManager::IsDataSetModified()
+{
+    if (Required(adapter_, L"IInternalPersistenceAdapter")->IsModified() || repository_.IsModified()) return true;
+    return std::any_of(participants_.begin(), participants_.end(), [](IPersistence* p) { return p->IsDirty(); });
+}
+
+// The image goes into a new stream that replaces the published one only when it is complete, so
+// a failure part-way leaves the previous image, its size and every modified flag as they were.
+void CPersistenceManager::WriteToInternalStream()
+{
+    IInternalPersistenceAdapter* adapter = Required(adapter_, L"IInternalPersistenceAdapter");
+    CDataSetImage image;
+    image.deviceType = adapter->GetDeviceTypeXML();
+    image.dataSetState = static_cast<DWORD>(adapter->GetDataSetState());
+    image.modifiedInDevice = adapter->GetModifiedInDevice();
+    for (IPersistence* participant : participants_) image.participants.push_back(participant->WriteToXML());
+
+    ComPtr<IStream> stream = CStreamWrapper::CreateMemoryStream();
+    CStreamWrapper wrapper(stream.get());
+    CStorageHeader header = header_;
+    image.Write(wrapper, header, repository_);
+    const DWORD size = wrapper.GetDataSizeInBytes();
+
+    internalStream_ = stream;
+    dataSize_ = size;
+    header_ = header;
+    adapter->ClearModified();
+    repository_.ClearModifiedIfSaved();
+    for (IPersistence* participant : participants_) participant->ClearDirty();
+    dirty_ = true;
+}
+
+// ---- Save ------------------------------------------------------------------------------------
+
+void CPersistenceManager::Save(IStream* stream, bool clearDirty) { WriteToStream(stream, clearDirty); }
+
+void CPersistenceManager::WriteToStream(IStream* stream, bool clearDirty)
+{
+    const bool wasDirty = IsDirty();
+    CBaseException caught;
+    try {
+        FireOnBeginExportingDataSet();
+        {
+            CAutoLock lock(dataLock_);
+            CStreamWrapper image(internalStream_.get());
+            image.ResetSeekPointer();
+            if (!stream) CStreamWrapper(stream).WriteDWORD(0);  // raises "no stream held"
+            image.CopyTo(stream, dataSize_);
+            if (clearDirty) dirty_ = false;
+        }
+        if (wasDirty && clearDirty && notification_) notification_->SignalParameterChanged();
+        Threading::CScopedLock lock(&lockCountLock_);
+        if (unlockPending_) ExecuteUnlock();
+    } catch (...) {
+        caught = ConvertCurrentException(FormatLocation(L"CPersistenceManager::WriteToStream"));
+    }
+    FireOnEndExportingDataSet();
+    if (caught.HasError()) throw caught;
+}
+
+// ---- Load ------------------------------------------------------------------------------------
+
+void CPersistenceManager::Load(IStream* stream) { ReadFromStream(stream); }
+
+void CPersistenceManager::ReadFromStream(IStream* stream)
+{
+    CBaseException caught;
+    try {
+        HandleReadStream(stream);
+    } catch (...) {
+        caught = ConvertCurrentException(FormatLocation(L"CPersistenceManager::ReadFromStream"));
+    }
+    FireOnEndImportingDataSet();
+    if (caught.HasError()) throw caught;
+}
+
+void CPersistenceManager::HandleReadStream(IStream* stream)
+{
+    try {
+        ReadImage(stream);
+    } catch (...) {
+        throw ConvertCurrentException(FormatLocation(L"CPersistenceManager::HandleReadStream"));
+    }
+}
+
+// Reads the whole image before anything of the DTM changes. Only a DTM without device type is
+// set up from the stored one once the image has been read as far as it can be without knowing
+// its participants (all of it, unless it is of version 0).
+void CPersistenceManager::ReadImage(IStream* stream)
+{
+    IInternalPersistenceAdapter* adapter = Required(adapter_, L"IInternalPersistenceAdapter");
+    IDTMBaseCallback* callback = Required(callback_, L"IDTMBaseCallback");
+    CStreamWrapper wrapper(stream);
+    wrapper.FindInitialReadPosition();
+    wrapper.StoreSeekPointer();
+
+    CStorageHeader header = header_;
+    CDataSetImage image;
+    image.ReadHead(wrapper, header);
+    CDeviceType deviceType;
+    deviceType.ReadFromXML(image.deviceType);
+    if (!callback->Callback_IsDeviceTypeSupported(deviceType))
+        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), kDeviceTypeNotSupported, L"");
+
+    const bool initialise = adapter->IsDeviceTypeEmpty();
+    if (initialise && Required(status_, L"IDTMStatus")->GetState() == DTMState::Zombie)
+        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), kRejectedByStateMachine,
+                             L"Reload in state Zombie not allowed!");
+    const bool headerless = header.GetVersion() == 0;
+    if (!headerless) image.ReadBody(wrapper, header, 0);
+    if (initialise) callback->Callback_SetDeviceType(deviceType);
+    if (headerless) image.ReadBody(wrapper, header, ParticipantCount());
+
+    const ULONGLONG size = wrapper.GetPosition() - wrapper.GetStoredPosition();
+    if (size > 0xFFFFFFFFu)
+        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), kStreamError, L"Image size");
+    ComPtr<IStream> copy = CStreamWrapper::CreateMemoryStream();
+    wrapper.RestoreSeekPointer();
+    wrapper.CopyTo(copy.get(), static_cast<ULONG>(size));
+
+    FireOnBeginImportDataSet();
+    CAutoLock lock(dataLock_);
+    ApplyParticipantTexts(image);
+    adapter->AssignDeviceType(deviceType);
+    if (image.dataSetState) adapter->SetDataSetState(static_cast<LONG>(*image.dataSetState));
+    if (image.modifiedInDevice) adapter->SetModifiedInDevice(*image.modifiedInDevice);
+    if (image.hasRepository) repository_.MergeLoaded(image.repository);
+    adapter->ClearModified();
+    internalStream_ = copy;
+    dataSize_ = static_cast<DWORD>(size);
+    header_ = header;
+    dirty_ = !initialise;
+}
+
+void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)
+{
+    const size_t count = std::min(image.participants.size(), participants_.size());
+    std::vector<_bstr_t> previous;
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            previous.push_back(participants_[i]->WriteToXML());
+            participants_[i]->ReadFromXML(image.participants[i]);
+            participants_[i]->ClearDirty();
+        }
+    } catch (...) {
+        for (size_t i = previous.size(); i-- > 0;) {
+            try {
+                participants_[i]->ReadFromXML(previous[i]);
+            } catch (...) {
+                const CaughtException caught =
+                    DescribeCurrentException(FormatLocation(L"CPersistenceManager::ApplyParticipantTexts"));
+                RuntimeLog(LOG_LEVEL_ERROR, LogContext(), caught.location, caught.description, caught.text);
+            }
+        }
+        // What a participant had not published yet goes into the next image.
+        adapter_->SetModified();
+        throw;
+    }
+}
+
+// ---- Data-set events -------------------------------------------------------------------------
+
+void CPersistenceManager::FireStatusEvent(LONG code, const wchar_t* function)
+{
+    try {
+        if (callback_) callback_->Callback_StatusEvent(code);
+    } catch (...) {
+        const _bstr_t location = FormatLocation(function);
+        const CaughtException caught = DescribeCurrentException(location);
+        RuntimeLog(LOG_LEVEL_ERROR, location, caught.location, caught.description, caught.text);
+    }
+}
+
+void CPersistenceManager::FireOnBeginImportDataSet()
+{
+    FireStatusEvent(kBeginImport, L"CPersistenceManager::FireOnBeginImportDataSet");
+}
+
+void CPersistenceManager::FireOnEndImportingDataSet()
+{
+    FireStatusEvent(kEndImport, L"CPersistenceManager::FireOnEndImportingDataSet");
+}
+
+void CPersistenceManager::FireOnBeginExportingDataSet()
+{
+    FireStatusEvent(kBeginExport, L"CPersistenceManager::FireOnBeginExportingDataSet");
+}
+
+void CPersistenceManager::FireOnEndExportingDataSet()
+{
+    FireStatusEvent(kEndExport, L"CPersistenceManager::FireOnEndExportingDataSet");
+}
