@@ -514,45 +514,6 @@ HRESULT CDTMBase::_OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result)
     return S_OK;
 }
 
-// ---- IPersistStreamInit ----------------------------------------------------------------------
-
-HRESULT CDTMBase::_GetClassID(CLSID* classId)
-{
-    const FdtCall call{L"CDTMBase::_GetClassID"};
-    return StreamCall(call, classId != nullptr, [&] { *classId = Callback_GetClassID(); });
-}
-
-HRESULT CDTMBase::_IsDirty()
-{
-    const FdtCall call{L"CDTMBase::_IsDirty"};
-    return StreamCall(call, true, [&] { RaiseNotSupported(call); }, S_FALSE);
-}
-
-HRESULT CDTMBase::_Load(IStream*)
-{
-    const FdtCall call{L"CDTMBase::_Load", DTMCondition::PersistLoad};
-    return StreamCall(call, true, [&] { RaiseNotSupported(call); });
-}
-
-HRESULT CDTMBase::_Save(IStream*, BOOL)
-{
-    const FdtCall call{L"CDTMBase::_Save", DTMCondition::PersistSave};
-    return StreamCall(call, true, [&] { RaiseNotSupported(call); });
-}
-
-HRESULT CDTMBase::_GetSizeMax(ULARGE_INTEGER* size)
-{
-    const FdtCall call{L"CDTMBase::_GetSizeMax"};
-    if (size) size->QuadPart = 0;
-    return StreamCall(call, size != nullptr, [&] { RaiseNotSupported(call); });
-}
-
-HRESULT CDTMBase::_InitNew()
-{
-    const FdtCall call{L"CDTMBase::_InitNew (IPersistInit)", DTMCondition::PersistInitNew};
-    return StreamCall(call, true, [&] { SetState(DTMState::NewCreated, false, L""); });
-}
-
 // ---- IDTMNotification: an event without a service object has nobody to go to -----------------
 
 void CDTMBase::SignalParameterChanged()

@@ -329,8 +329,10 @@ void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)
 {
     const size_t count = std::min(image.participants.size(), participants_.size());
     std::vector<_bstr_t> previous;
+    bool unpublished = false;  // a participant held a change that no image has yet
     try {
         for (size_t i = 0; i < count; ++i) {
+            unpublished = unpublished || participants_[i]->IsDirty();
             previous.push_back(participants_[i]->WriteToXML());
             participants_[i]->ReadFromXML(image.participants[i]);
             participants_[i]->ClearDirty();
@@ -339,14 +341,15 @@ void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)
         for (size_t i = previous.size(); i-- > 0;) {
             try {
                 participants_[i]->ReadFromXML(previous[i]);
+                participants_[i]->ClearDirty();
             } catch (...) {
                 const CaughtException caught =
                     DescribeCurrentException(FormatLocation(L"CPersistenceManager::ApplyParticipantTexts"));
                 RuntimeLog(LOG_LEVEL_ERROR, LogContext(), caught.location, caught.description, caught.text);
             }
         }
-        // What a participant had not published yet goes into the next image.
-        adapter_->SetModified();
+        // The restored texts no longer report that change; the next image must carry it.
+        if (unpublished) adapter_->SetModified();
         throw;
     }
 }

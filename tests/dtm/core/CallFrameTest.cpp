@@ -244,6 +244,8 @@ TEST_F(CallFrameTest, TheInitNewOfIPersistStreamInitLogsUnderItsOwnName)
 TEST_F(CallFrameTest, EveryCallIsRefusedWith525ExactlyInTheStatesItsConditionForbids)
 {
     Create();
+    ComPtr<IStream> stream;  // empty: an allowed load fails on its content, not on its pointer
+    ASSERT_EQ(CreateMemoryStream(&stream), S_OK);
     enum class Convention { Boolean, Text, Stream, Channels, None };
     struct Case {
         const char* conditionName;  // null: the call has no condition
@@ -282,8 +284,8 @@ TEST_F(CallFrameTest, EveryCallIsRefusedWith525ExactlyInTheStatesItsConditionFor
         {"IDtmInformation2", 45, Convention::Text,
          [&](VARIANT_BOOL*, BSTR* t) { return As<IDtmInformation2>()->GetDeviceIdentificationInformation(nullptr, nullptr, t); }},
         {"IPersistXXX::InitNew", 0, Convention::Stream, [&](VARIANT_BOOL*, BSTR*) { return As<IPersistStreamInit>()->InitNew(); }},
-        {"IPersistXXX::Load", 1, Convention::Stream, [&](VARIANT_BOOL*, BSTR*) { return As<IPersistStreamInit>()->Load(nullptr); }},
-        {"IPersistXXX::Save", 2, Convention::Stream, [&](VARIANT_BOOL*, BSTR*) { return As<IPersistStreamInit>()->Save(nullptr, TRUE); }},
+        {"IPersistXXX::Load", 1, Convention::Stream, [&](VARIANT_BOOL*, BSTR*) { return As<IPersistStreamInit>()->Load(stream); }},
+        {"IPersistXXX::Save", 2, Convention::Stream, [&](VARIANT_BOOL*, BSTR*) { return As<IPersistStreamInit>()->Save(stream, TRUE); }},
         // Calls without a condition work in every state, Zombie included.
         {nullptr, 0, Convention::None, [&](VARIANT_BOOL*, BSTR* t) { return As<IDTMBaseServices>()->GetVersionInfo(t); }},
         {nullptr, 0, Convention::None, [&](VARIANT_BOOL* r, BSTR*) { return As<IDTMBaseServices>()->LockDataSet(r); }},

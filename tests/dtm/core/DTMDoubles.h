@@ -17,6 +17,7 @@
 // outlives the service object.
 struct ServiceScript {
     CDTMStateMachine machine;
+    CPersistenceManager* persistence = nullptr;
     bool failInitialize = false;
     bool busy = false;
     IFdtChannelCollection* channels = nullptr;
@@ -53,7 +54,7 @@ public:
     void SetUserInfo(const _bstr_t& text) override { m_script.userInformation = text.str(); }
     void SetLanguage(const _bstr_t& language) override { m_script.language = language.str(); }
     _bstr_t GetXmlSchemaPath() override { return L""; }
-    CPersistenceManager* GetPersistenceManager() override { return nullptr; }
+    CPersistenceManager* GetPersistenceManager() override { return m_script.persistence; }
     CDTMParameterDocument* GetParameterDocument() override { return nullptr; }
     CFunctionManagerImpl* GetFunctionManager() override { return nullptr; }
     CDTMStateMachine* GetStateMachine() override { return &m_script.machine; }

@@ -61,18 +61,21 @@ _bstr_t ParticipantDouble::WriteToXML()
     return text.c_str();
 }
 
-DataSetTest::DataSetTest() : manager(std::make_unique<CPersistenceManager>())
+DataSetWiring::DataSetWiring(ServiceScript& script) : frame(script), script_(script) { Renew(); }
+
+void DataSetWiring::Renew()
 {
+    manager = std::make_unique<CPersistenceManager>();
     manager->Initialize(&frame, &frame, &frame, &core, &adapter);
 }
 
-void DataSetTest::RegisterParticipants()
+void DataSetWiring::RegisterParticipants()
 {
     for (IPersistence* participant : std::initializer_list<IPersistence*>{&tag, &bus, &model})
         manager->RegisterParticipant(participant);
 }
 
-void DataSetTest::Initialise()
+void DataSetWiring::Initialise()
 {
     adapter.deviceTypeXml = L"<fdt:DtmDeviceType xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"/>";
     tag.text = L"OLD";
@@ -81,7 +84,7 @@ void DataSetTest::Initialise()
     RegisterParticipants();
 }
 
-void DataSetTest::LeaveFresh()
+void DataSetWiring::LeaveFresh()
 {
     core.onSetDeviceType = [this] {
         adapter.deviceTypeXml = L"<fdt:DtmDeviceType xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"/>";
@@ -89,27 +92,27 @@ void DataSetTest::LeaveFresh()
     };
 }
 
-std::vector<std::wstring> DataSetTest::ParticipantTexts() const { return {tag.text, bus.text, model.text}; }
+std::vector<std::wstring> DataSetWiring::TextsHeld() const { return {tag.text, bus.text, model.text}; }
 
-Bytes DataSetTest::SavedImage()
+Bytes DataSetWiring::SavedImage()
 {
     ComPtr<IStream> stream = EmptyStream();
     manager->Save(stream.get(), false);
     return BytesOf(stream.get());
 }
 
-DataSetSnapshot DataSetTest::Snapshot()
+DataSetSnapshot DataSetWiring::Snapshot()
 {
     ComPtr<IStream> repository = EmptyStream();
     CStreamWrapper wrapper(repository.get());
     manager->GetRepository().Save(wrapper);
-    const std::vector<std::wstring> events = service.events;
+    const std::vector<std::wstring> events = script_.events;
     const std::vector<LONG> statusEvents = core.statusEvents;
     DataSetSnapshot snapshot{adapter.deviceTypeXml,
                              adapter.dataSetState,
                              adapter.modifiedInDevice,
                              adapter.modified,
-                             ParticipantTexts(),
+                             TextsHeld(),
                              {tag.dirty, bus.dirty, model.dirty},
                              BytesOf(repository.get()),
                              manager->GetRepository().IsModified(),
@@ -117,12 +120,12 @@ DataSetSnapshot DataSetTest::Snapshot()
                              manager->GetDataSize(),
                              manager->IsDirty()};
     // Taking the snapshot is no event of the test.
-    service.events = events;
+    script_.events = events;
     core.statusEvents = statusEvents;
     return snapshot;
 }
 
-CBaseException DataSetTest::LoadBytes(const Bytes& bytes)
+CBaseException DataSetWiring::LoadBytes(const Bytes& bytes)
 {
     ComPtr<IStream> stream = StreamOf(bytes);
     try {

@@ -104,9 +104,10 @@ struct DataSetSnapshot {
     bool operator==(const DataSetSnapshot&) const = default;
 };
 
-class DataSetTest : public ::testing::Test {
-protected:
-    DataSetTest();
+// The persistence manager wired to the doubles, over the test's service script.
+class DataSetWiring {
+public:
+    explicit DataSetWiring(ServiceScript& script);
 
     // The DTM as IDtm::InitNew leaves it: a device type and the three participants.
     void Initialise();
@@ -121,17 +122,32 @@ protected:
     // Loads the bytes; returns the raised exception (none: HasError() false).
     CBaseException LoadBytes(const Bytes& bytes);
 
-    std::vector<std::wstring> FrameEvents() const { return service.events; }
-    std::vector<std::wstring> ParticipantTexts() const;
+    std::vector<std::wstring> FrameEvents() const { return script_.events; }
+    std::vector<std::wstring> TextsHeld() const;
 
-    ServiceScript service;
-    FrameDouble frame{service};
+    FrameDouble frame;
     CoreDouble core;
     AdapterDouble adapter;
     ParticipantDouble tag;
     ParticipantDouble bus{L"<BusInformation"};
     ParticipantDouble model{L"<DeviceModel"};
     std::unique_ptr<CPersistenceManager> manager;
+
+protected:
+    // A new manager over the same doubles.
+    void Renew();
+
+private:
+    ServiceScript& script_;
+};
+
+struct ServiceHolder {
+    ServiceScript service;
+};
+
+class DataSetTest : public ::testing::Test, protected ServiceHolder, public DataSetWiring {
+protected:
+    DataSetTest() : DataSetWiring(service) {}
 };
 
 std::wstring W(std::u16string_view units);

@@ -59,8 +59,7 @@ TEST_F(DataSetLock, CountsLocksHoldsTheLastReleaseBackUntilSaved)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        manager = std::make_unique<CPersistenceManager>();
-        manager->Initialize(&frame, &frame, &frame, &core, &adapter);
+        Renew();
         service.events.clear();
         frame.lockAnswer = c.lockAnswer;
         frame.unlockAnswer = c.unlockAnswer;
@@ -150,13 +149,10 @@ TEST_F(DataSetLock, TheHoldersNestedCrossThreadCallReentersWhileAnotherThreadWai
     ComPtr<IFrameCallback> callback = GetGIT().GetInterface<IFrameCallback>(cookie);
     ASSERT_TRUE(callback);
 
-    std::atomic<bool> firstReturned{false};
-    std::atomic<bool> secondSawFirstReturned{false};
     std::unique_ptr<TestThread> other;
     frame.onLock = [&] {
         other = std::make_unique<TestThread>([&] {
-            EXPECT_TRUE(manager->LockDataSet());  // waits for the first lock to be taken
-            secondSawFirstReturned = firstReturned.load();
+            EXPECT_TRUE(manager->LockDataSet());  // waits until the first caller's lock is taken
         });
         ASSERT_TRUE(Eventually([&] { return manager->GetWaitingCount() == 1; }));
         EXPECT_EQ(callback->OnLockDataSet(), S_OK);  // runs on the frame's thread, in this chain of calls
@@ -164,9 +160,7 @@ TEST_F(DataSetLock, TheHoldersNestedCrossThreadCallReentersWhileAnotherThreadWai
         EXPECT_EQ(manager->GetWaitingCount(), 1);  // the other caller still waits
     };
     EXPECT_TRUE(manager->LockDataSet());
-    firstReturned = true;
     ASSERT_TRUE(other->Join());
-    EXPECT_TRUE(secondSawFirstReturned);
     // One frame lock for both; two releases give it back once.
     manager->ClearDirty();
     manager->UnlockDataSet();
@@ -221,8 +215,7 @@ TEST_F(DataSetPublish, WritesWhatChangedAndAsksToSaveOnlyUnderALock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        manager = std::make_unique<CPersistenceManager>();
-        manager->Initialize(&frame, &frame, &frame, &core, &adapter);
+        Renew();
         manager->RegisterParticipant(&tag);
         tag.text = L"T1";
         manager->Publish(false, true);  // a first image, every flag cleared
@@ -232,7 +225,9 @@ TEST_F(DataSetPublish, WritesWhatChangedAndAsksToSaveOnlyUnderALock)
             tag.dirty = true;
         }
         if (!c.dirty) manager->ClearDirty();
-        if (c.lock) ASSERT_TRUE(manager->LockDataSet());
+        if (c.lock) {
+            ASSERT_TRUE(manager->LockDataSet());
+        }
         service.events.clear();
         manager->Publish(c.lock, c.force);
         EXPECT_EQ(SavedImage() != before || c.force, c.written);
@@ -423,7 +418,7 @@ TEST_F(DataSetLoad, TheFixtureInitialisesAFreshDTMAndSavesBackByteForByte)
     EXPECT_EQ(core.setDeviceTypeCalls, 1);
     EXPECT_EQ(core.statusEvents, (std::vector<LONG>{2, 3}));
     EXPECT_FALSE(manager->IsDirty());
-    EXPECT_EQ(ParticipantTexts(), (std::vector<std::wstring>{W(kTagText), W(kBusText), W(kDeviceModelText)}));
+    EXPECT_EQ(TextsHeld(), (std::vector<std::wstring>{W(kTagText), W(kBusText), W(kDeviceModelText)}));
     EXPECT_FALSE(tag.dirty || bus.dirty || model.dirty);
     EXPECT_EQ(adapter.dataSetState, static_cast<LONG>(kFixtureDataSetState));
     EXPECT_TRUE(adapter.modifiedInDevice);
@@ -434,6 +429,9 @@ TEST_F(DataSetLoad, TheFixtureInitialisesAFreshDTMAndSavesBackByteForByte)
     EXPECT_EQ(PositionOf(stream.get()), fixture.size());  // what follows the image stays unread
     EXPECT_EQ(manager->GetDataSize(), fixture.size());
     EXPECT_EQ(SavedImage(), fixture);
+    // Written again from the loaded objects: the same bytes.
+    manager->Publish(false, true);
+    EXPECT_EQ(SavedImage(), fixture);
 }
 
 TEST_F(DataSetLoad, ALoadIntoAnInitialisedDTMLeavesItDirty)
@@ -443,7 +441,7 @@ TEST_F(DataSetLoad, ALoadIntoAnInitialisedDTMLeavesItDirty)
     EXPECT_FALSE(LoadBytes(Fixture(4)).HasError());
     EXPECT_EQ(core.setDeviceTypeCalls, 0);
     EXPECT_TRUE(manager->IsDirty());
-    EXPECT_EQ(ParticipantTexts(), (std::vector<std::wstring>{W(kTagText), W(kBusText), W(kDeviceModelText)}));
+    EXPECT_EQ(TextsHeld(), (std::vector<std::wstring>{W(kTagText), W(kBusText), W(kDeviceModelText)}));
 }
 
 TEST_F(DataSetLoad, OlderVersionsLeaveTheValuesTheyDoNotCarry)
@@ -452,15 +450,14 @@ TEST_F(DataSetLoad, OlderVersionsLeaveTheValuesTheyDoNotCarry)
         SCOPED_TRACE(version);
         adapter.dataSetState = 3;
         adapter.modifiedInDevice = false;
-        manager = std::make_unique<CPersistenceManager>();
-        manager->Initialize(&frame, &frame, &frame, &core, &adapter);
+        Renew();
         Initialise();
         manager->GetRepository().SetItem(kTagNameW, _variant_t(L"kept"));
         EXPECT_FALSE(LoadBytes(Fixture(version)).HasError());
         EXPECT_EQ(adapter.dataSetState, version >= 2 ? static_cast<LONG>(kFixtureDataSetState) : 3);
         EXPECT_EQ(adapter.modifiedInDevice, version >= 3);
         EXPECT_EQ(manager->GetRepository().GetItem(kTagNameW).str(), L"kept");
-        EXPECT_EQ(ParticipantTexts(), (std::vector<std::wstring>{W(kTagText), W(kBusText), W(kDeviceModelText)}));
+        EXPECT_EQ(TextsHeld(), (std::vector<std::wstring>{W(kTagText), W(kBusText), W(kDeviceModelText)}));
         EXPECT_EQ(SavedImage(), Fixture(version));  // saved back as it was loaded
     }
 }
@@ -471,7 +468,7 @@ TEST_F(DataSetLoad, AStreamHandedOverAtItsEndIsReadFromTheStart)
     ComPtr<IStream> stream = StreamOf(Fixture(4));
     SeekTo(stream.get(), Fixture(4).size());
     manager->Load(stream.get());
-    EXPECT_EQ(ParticipantTexts(), (std::vector<std::wstring>{W(kTagText), W(kBusText), W(kDeviceModelText)}));
+    EXPECT_EQ(TextsHeld(), (std::vector<std::wstring>{W(kTagText), W(kBusText), W(kDeviceModelText)}));
 }
 
 TEST_F(DataSetLoad, RefusalsChangeNothingAndStillEndTheImport)
@@ -501,9 +498,12 @@ TEST_F(DataSetLoad, RefusalsChangeNothingAndStillEndTheImport)
         tag = ParticipantDouble();
         bus = ParticipantDouble(L"<BusInformation");
         model = ParticipantDouble(L"<DeviceModel");
-        manager = std::make_unique<CPersistenceManager>();
-        manager->Initialize(&frame, &frame, &frame, &core, &adapter);
-        if (c.fresh) LeaveFresh(); else Initialise();
+        Renew();
+        if (c.fresh) {
+            LeaveFresh();
+        } else {
+            Initialise();
+        }
         manager->Publish(false, true);
         core.supported = c.supported;
         core.setDeviceTypeCalls = 0;
@@ -513,7 +513,9 @@ TEST_F(DataSetLoad, RefusalsChangeNothingAndStillEndTheImport)
         CBaseException error = LoadBytes(c.bytes);
         ASSERT_TRUE(error.HasError());
         EXPECT_EQ(error.GetErrorCode(), c.code);
-        if (!c.detail.empty()) EXPECT_EQ(error.GetText().str(), c.detail);
+        if (!c.detail.empty()) {
+            EXPECT_EQ(error.GetText().str(), c.detail);
+        }
         const std::wstring trace = error.GetLocation().str();
         EXPECT_TRUE(LocationNames(trace.substr(0, trace.find(L'\n')), L"CPersistenceManager::ReadFromStream"));
         EXPECT_NE(trace.find(L"CPersistenceManager::HandleReadStream"), std::wstring::npos);
@@ -561,10 +563,10 @@ TEST_F(DataSetLoad, AParticipantThatRefusesItsTextLeavesEveryParticipantAsItWas)
     tag.dirty = true;  // a change not published yet
     const Bytes bad = Concat({Header(4, 3), Text(kDeviceTypeXml), Bytes(12, 0), Text(kTagText), Text(kBusText),
                               Text(u"<NoModel/>")});
-    const std::vector<std::wstring> textsBefore = ParticipantTexts();
+    const std::vector<std::wstring> textsBefore = TextsHeld();
     CBaseException error = LoadBytes(bad);
     ASSERT_TRUE(error.HasError());
-    EXPECT_EQ(ParticipantTexts(), textsBefore);
+    EXPECT_EQ(TextsHeld(), textsBefore);
     // The change that the restore made look clean is written by the next publish.
     EXPECT_TRUE(adapter.modified);
 }

@@ -1,0 +1,70 @@
+// The DTM class's answers to IPersistStreamInit: the frame stores and restores the DTM through
+// the persistence manager's image. Null pointers answer E_POINTER; failures answer E_FAIL
+// (IsDirty: S_FALSE) after the call frame has logged them.
+#include "dtm/core/DTMBase.h"
+
+#include "dtm/core/DTMStateMachine.h"
+#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/core/PersistenceManager.h"
+#include "dtm/runtime/BaseException.h"
+
+namespace {
+
+constexpr WORD kClassNotInitialized = 528;
+
+CPersistenceManager& Required(CPersistenceManager* manager)
+{
+    if (!manager)
+        throw CBaseException(FormatLocation(L"CDTMBase::GetPersistenceManager"), kClassNotInitialized,
+                             L"CPersistenceManager");
+    return *manager;
+}
+
+}  // namespace
+
+HRESULT CDTMBase::_GetClassID(CLSID* classId)
+{
+    const FdtCall call{L"CDTMBase::_GetClassID"};
+    return StreamCall(call, classId != nullptr, [&] { *classId = Callback_GetClassID(); });
+}
+
+HRESULT CDTMBase::_IsDirty()
+{
+    const FdtCall call{L"CDTMBase::_IsDirty"};
+    bool dirty = false;
+    const HRESULT hr = StreamCall(call, true, [&] { dirty = Required(GetPersistenceManager()).IsDirty(); }, S_FALSE);
+    return hr == S_OK && dirty ? S_OK : S_FALSE;
+}
+
+// A failed load leaves the state as it was.
+HRESULT CDTMBase::_Load(IStream* stream)
+{
+    const FdtCall call{L"CDTMBase::_Load", DTMCondition::PersistLoad};
+    return StreamCall(call, stream != nullptr, [&] {
+        Required(GetPersistenceManager()).Load(stream);
+        SetState(DTMState::ExistingCreated, false, L"");
+    });
+}
+
+HRESULT CDTMBase::_Save(IStream* stream, BOOL clearDirty)
+{
+    const FdtCall call{L"CDTMBase::_Save", DTMCondition::PersistSave};
+    return StreamCall(call, stream != nullptr,
+                      [&] { Required(GetPersistenceManager()).Save(stream, clearDirty != FALSE); });
+}
+
+// The exact length of the image that the next Save writes.
+HRESULT CDTMBase::_GetSizeMax(ULARGE_INTEGER* size)
+{
+    const FdtCall call{L"CDTMBase::_GetSizeMax"};
+    if (size) size->QuadPart = 0;
+    return StreamCall(call, size != nullptr,
+                      [&] { size->QuadPart = Required(GetPersistenceManager()).GetDataSize(); });
+}
+
+// The device type, the device model and the first image come with IDtm::InitNew.
+HRESULT CDTMBase::_InitNew()
+{
+    const FdtCall call{L"CDTMBase::_InitNew (IPersistInit)", DTMCondition::PersistInitNew};
+    return StreamCall(call, true, [&] { SetState(DTMState::NewCreated, false, L""); });
+}
