@@ -184,13 +184,13 @@ void CStreamWrapper::CopyTo(IStream* target, ULONG count)
     if (!target) RaiseStreamError(kOperation, E_POINTER);
     std::vector<BYTE> buffer(std::min(count, kCopyChunk));
     for (ULONG done = 0; done < count;) {
-        const ULONG piece = std::min(kCopyChunk, count - done);
+        const ULONG chunk = std::min(kCopyChunk, count - done);
         ULONG read = 0, written = 0;
-        HRESULT hr = source->Read(buffer.data(), piece, &read);
-        if (hr == S_OK && read == piece) hr = target->Write(buffer.data(), piece, &written);
-        if (hr == S_OK && written != piece) hr = E_FAIL;
+        HRESULT hr = source->Read(buffer.data(), chunk, &read);
+        if (hr == S_OK && read == chunk) hr = target->Write(buffer.data(), chunk, &written);
+        if (hr == S_OK && written != chunk) hr = E_FAIL;
         if (hr != S_OK) RaiseStreamError(kOperation, FAILED(hr) ? hr : E_FAIL);
-        done += piece;
+        done += chunk;
     }
 }
 
