@@ -1,0 +1,51 @@
+// The branding document: the DTMBrandingData part of the device information file beside the DTM
+// library. It names the company logo and home page, the about file, the pictures and the icon
+// of each supported device type, the identification document of each device type and protocol,
+// and the template of the DTM's information document with the DtmDeviceType of every supported
+// device type. Loaded once, only read afterwards; no operation lets an exception escape.
+#pragma once
+
+#include "platform/com/Bstr.h"
+#include "platform/xml/XmlDocument.h"
+
+class CBrandingManager {
+public:
+    CBrandingManager() = default;
+    CBrandingManager(const CBrandingManager&) = delete;
+    CBrandingManager& operator=(const CBrandingManager&) = delete;
+    virtual ~CBrandingManager() = default;
+
+    // Loads the file (a relative path is taken from the library's folder) and keeps it when its
+    // root is DTMBrandingData; otherwise the document held before stays. True when a document
+    // is held afterwards.
+    bool Initialize(const _bstr_t& path);
+    bool IsInitialized() const { return static_cast<bool>(m_document); }
+    // The name of the device type the frame accepted; read by GetLargeDevicePicturePath.
+    void SetDeviceTypeName(const _bstr_t& name) { m_deviceTypeName = name; }
+
+    // Texts are empty when the document, the element or the attribute is missing. Paths come
+    // back absolute: a relative one is joined to the library's folder.
+    _bstr_t GetCompanyHomePageURL();
+    _bstr_t GetCompanyLogoPath();
+    _bstr_t GetAboutFilePath();
+    _bstr_t GetDeviceIconPath(const _bstr_t& deviceTypeName);
+    _bstr_t GetDevicePicturePath(const _bstr_t& deviceTypeName);
+    // An empty name asks for the accepted device type's picture, or without one for the first
+    // large picture of the file.
+    _bstr_t GetLargeDevicePicturePath(const _bstr_t& deviceTypeName);
+
+    // The FDT element of the device type's first identification entry whose protocolId equals
+    // the protocol (ignoring case), an element of the branding document itself; null for none.
+    XmlNode GetDeviceIdentInformation(const _bstr_t& deviceTypeName, const _bstr_t& protocolId);
+    // A new detached copy of the DTM information template whose DtmDeviceTypes lists, after
+    // what the template holds, the DtmDeviceType of every supported device type; null without
+    // a template.
+    XmlNode GetDTMInformation();
+
+private:
+    _bstr_t GetPath(const wchar_t* operation, const _bstr_t& query);
+    static _bstr_t DeviceTypeQuery(const _bstr_t& deviceTypeName, const wchar_t* child);
+
+    XmlDocument m_document;
+    _bstr_t m_deviceTypeName;
+};
