@@ -1,0 +1,102 @@
+#include "dtm/HART/SlaveAddressInfo.h"
+
+#include <memory>
+
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/StringUtilities.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLUtilities.h"
+#include "dtm/xml/XmlBuilder.h"
+
+namespace {
+
+constexpr wchar_t kParameterNamespace[] = L"x-schema:DTMParameterSchema.xml";
+constexpr wchar_t kDataTypesNamespace[] = L"x-schema:FDTDataTypesSchema.xml";
+
+XmlDocument Load(const _bstr_t& xml) { return GetXMLLoader()->LoadFromString(xml, false, GetNullNamespaceManager()); }
+
+}  // namespace
+
+void CSlaveAddressInfo::Parse(const _bstr_t& xml)
+{
+    try {
+        m_slaveAddress = m_readAccess = m_writeAccess = L"";
+        XmlDocument document = Load(xml);
+        if (document.selectSingleNode(L"//BusInformation/SlaveAddress")) {
+            m_slaveAddress = CXMLUtilities::GetNodeValue(document, L"//BusInformation/SlaveAddress/@slaveAddress", true);
+            CConversions::to_unsigned_long(m_slaveAddress);  // only checked: the text is kept as it was read
+            m_readAccess = CXMLUtilities::GetNodeValue(document, L"//BusInformation/SlaveAddress/@fdt:readAccess", false);
+            m_writeAccess =
+                CXMLUtilities::GetNodeValue(document, L"//BusInformation/SlaveAddress/@fdt:writeAccess", false);
+        }
+    } catch (...) {
+        m_readAccess = m_writeAccess = L"";
+        throw ConvertCurrentException(FormatLocation(L"CSlaveAddressInfo::Parse"));
+    }
+    SetModified();
+}
+
+_bstr_t CSlaveAddressInfo::CreateXML()
+{
+    CXmlBuilder builder;
+    builder.AddElementNS(L"BusInformation", kParameterNamespace);
+    const bool withAccess = m_readAccess.length() || m_writeAccess.length();
+    if (withAccess) builder.AddAttribute(L"xmlns:fdt", kDataTypesNamespace);
+    builder.AddElementNS(L"SlaveAddress", kParameterNamespace);
+    builder.AddAttribute(L"slaveAddress", m_slaveAddress);
+    if (m_readAccess.length()) builder.AddAttribute(L"fdt:readAccess", m_readAccess);
+    if (m_writeAccess.length()) builder.AddAttribute(L"fdt:writeAccess", m_writeAccess);
+    return _bstr_t(builder.GetDocument().documentElement().xml().c_str());
+}
+
+bool CSlaveAddressInfo::IsEqual(CBusInformation& other)
+{
+    try {
+        const auto& slave = dynamic_cast<const CSlaveAddressInfo&>(other);
+        return CStringUtilities::Compare(m_slaveAddress, slave.m_slaveAddress, false);
+    } catch (...) {
+        const CaughtException caught = DescribeCurrentException(FormatLocation(L"CSlaveAddressInfo::IsEqual"));
+        RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+        return false;
+    }
+}
+
+CBusInformation* CSlaveAddressInfo::Clone()
+{
+    auto copy = std::make_unique<CSlaveAddressInfo>();
+    copy->m_slaveAddress = m_slaveAddress;
+    copy->m_readAccess = m_readAccess;
+    copy->m_writeAccess = m_writeAccess;
+    return copy.release();
+}
+
+XmlNode CSlaveAddressInfo::GetClonedNode()
+{
+    try {
+        XmlNode element = Load(CreateXML()).selectSingleNode(L"//BusInformation");
+        if (!element) throw _com_error(E_POINTER);
+        return element.cloneNode(true);
+    } catch (...) {
+        throw ConvertCurrentException(FormatLocation(L"CSlaveAddressInfo::GetClonedNode"));
+    }
+}
+
+BYTE CSlaveAddressInfo::GetSlaveAddress()
+{
+    try {
+        return CConversions::to_byte(m_slaveAddress);
+    } catch (...) {
+        throw ConvertCurrentException(FormatLocation(L"CSlaveAddressInfo::GetSlaveAddress"));
+    }
+}
+
+void CSlaveAddressInfo::SetSlaveAddress(int address)
+{
+    const _bstr_t text = CConversions::to_string(address);
+    if (CStringUtilities::Compare(text, m_slaveAddress, false)) return;
+    m_slaveAddress = text;
+    SetModified();
+}
