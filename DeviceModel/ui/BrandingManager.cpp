@@ -4,8 +4,8 @@
 
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/RuntimeLog.h"
 #include "dtm/runtime/StringUtilities.h"
+#include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
@@ -24,8 +24,7 @@ void Guard(const wchar_t* operation, Body&& body, std::source_location where = s
     try {
         body();
     } catch (...) {
-        const CaughtException caught = DescribeCurrentException(FormatLocation(operation, where));
-        RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+        LogCaughtException(_bstr_t(), FormatLocation(operation, where));
     }
 }
 

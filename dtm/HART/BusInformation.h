@@ -4,9 +4,10 @@
 #pragma once
 
 #include "dtm/runtime/Persistence.h"
+#include "dtm/xml/IBusInformation.h"
 #include "platform/xml/XmlNode.h"
 
-class CBusInformation : public IPersistence {
+class CBusInformation : public IPersistence, public IBusInformation {
 public:
     CBusInformation() = default;
     ~CBusInformation() override = default;
@@ -20,7 +21,7 @@ public:
 
     // Resets the record and reads it from any text that holds a BusInformation element (a
     // whole parameter document or the element alone); sets the modified flag.
-    virtual void Parse(const _bstr_t& xml) = 0;
+    void Parse(const _bstr_t& xml) override = 0;
     // The BusInformation element as text.
     virtual _bstr_t CreateXML() = 0;
     // True when the other record is of the same kind and stands for the same address; never
@@ -29,7 +30,7 @@ public:
     // A new record of the same kind with the same values, modified; the caller owns it.
     virtual CBusInformation* Clone() = 0;
     // The BusInformation element in a document of its own.
-    virtual XmlNode GetClonedNode() = 0;
+    XmlNode GetClonedNode() override = 0;
 
 protected:
     void SetModified() { m_modified = true; }

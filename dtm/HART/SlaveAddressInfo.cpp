@@ -4,10 +4,9 @@
 
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/RuntimeLog.h"
 #include "dtm/runtime/StringUtilities.h"
+#include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
-#include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 #include "dtm/xml/XmlBuilder.h"
 
@@ -16,7 +15,7 @@ namespace {
 constexpr wchar_t kParameterNamespace[] = L"x-schema:DTMParameterSchema.xml";
 constexpr wchar_t kDataTypesNamespace[] = L"x-schema:FDTDataTypesSchema.xml";
 
-XmlDocument Load(const _bstr_t& xml) { return GetXMLLoader()->LoadFromString(xml, false, GetNullNamespaceManager()); }
+XmlDocument Load(const _bstr_t& xml) { return LoadDocument(xml, false, false, GetNullNamespaceManager()); }
 
 }  // namespace
 
@@ -58,8 +57,7 @@ bool CSlaveAddressInfo::IsEqual(CBusInformation& other)
         const auto& slave = dynamic_cast<const CSlaveAddressInfo&>(other);
         return CStringUtilities::Compare(m_slaveAddress, slave.m_slaveAddress, false);
     } catch (...) {
-        const CaughtException caught = DescribeCurrentException(FormatLocation(L"CSlaveAddressInfo::IsEqual"));
-        RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+        LogCaughtException(_bstr_t(), FormatLocation(L"CSlaveAddressInfo::IsEqual"));
         return false;
     }
 }
@@ -75,22 +73,17 @@ CBusInformation* CSlaveAddressInfo::Clone()
 
 XmlNode CSlaveAddressInfo::GetClonedNode()
 {
-    try {
+    return RunWithLocation(L"CSlaveAddressInfo::GetClonedNode", [this] {
         XmlNode element = Load(CreateXML()).selectSingleNode(L"//BusInformation");
         if (!element) throw _com_error(E_POINTER);
         return element.cloneNode(true);
-    } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CSlaveAddressInfo::GetClonedNode"));
-    }
+    });
 }
 
 BYTE CSlaveAddressInfo::GetSlaveAddress()
 {
-    try {
-        return CConversions::to_byte(m_slaveAddress);
-    } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CSlaveAddressInfo::GetSlaveAddress"));
-    }
+    return RunWithLocation(L"CSlaveAddressInfo::GetSlaveAddress",
+                           [this] { return CConversions::to_byte(m_slaveAddress); });
 }
 
 void CSlaveAddressInfo::SetSlaveAddress(int address)

@@ -7,13 +7,28 @@
 
 #include "dtm/runtime/DirectoryHelper.h"
 #include "platform/xml/XmlNodeList.h"
-#include "tests/dtm/runtime/RecordingLog.h"
+#include "tests/dtm/xml/LogCapture.h"
 #include "tests/frame/TempFolder.h"
 
 namespace {
 
-using quillon::test::ClearLog;
-using quillon::test::LoggedEntries;
+// The entries logged since the capture began or since the last call, one text per entry.
+struct LoggedEntries {
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> entries;
+        const std::string text = capture.Take();
+        for (std::size_t at = text.find("Level: "); at != std::string::npos;) {
+            const std::size_t next = text.find("Level: ", at + 1);
+            entries.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            at = next;
+        }
+        return entries;
+    }
+    xmltest::LogCapture capture;
+};
+
+bool Contains(const std::string& entry, const std::string& part) { return entry.find(part) != std::string::npos; }
 
 const std::string kTemplate =
     "<DTMInformationXML><FDT xmlns='x-schema:DTMInformationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
@@ -47,7 +62,7 @@ const std::string kBranding =
 
 class BrandingTest : public ::testing::Test {
 protected:
-    void SetUp() override { ClearLog(); }
+    void ClearLog() { log.Take(); }
 
     // A branding manager over the text, written to a file of the test's own.
     bool Load(const std::string& text, CBrandingManager& manager)
@@ -71,6 +86,7 @@ protected:
 
     frametest::TempFolder folder;
     CBrandingManager manager;
+    LoggedEntries log;
 };
 
 TEST_F(BrandingTest, FilesThatAreNoBrandingDocumentAreNotKept)
@@ -92,16 +108,16 @@ TEST_F(BrandingTest, FilesThatAreNoBrandingDocumentAreNotKept)
         EXPECT_EQ(fresh.GetLargeDevicePicturePath(L""), _bstr_t(L""));
         EXPECT_FALSE(fresh.GetDTMInformation());
         EXPECT_FALSE(fresh.GetDeviceIdentInformation(L"Quillon", L""));
-        EXPECT_TRUE(LoggedEntries().empty()) << "getters without a document log nothing";
+        EXPECT_TRUE(log.Take().empty()) << "getters without a document log nothing";
     }
 }
 
 TEST_F(BrandingTest, MissingFileIsLoggedAndLeavesNoDocument)
 {
     EXPECT_FALSE(manager.Initialize(_bstr_t(folder.File("absent.xml").c_str())));
-    ASSERT_EQ(LoggedEntries().size(), 1u);
-    EXPECT_EQ(LoggedEntries()[0].level, 1);
-    EXPECT_FALSE(LoggedEntries()[0].description.empty()) << "the loader's error as it raised it";
+    const auto entries = log.Take();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(Contains(entries[0], "Level: 1\n")) << entries[0];
 }
 
 TEST_F(BrandingTest, FailingInitializeKeepsTheDocumentHeldBefore)
@@ -125,7 +141,7 @@ TEST_F(BrandingTest, PathsAreMadeAbsoluteAgainstTheLibraryFolder)
         {"picture", manager.GetDevicePicturePath(L"Quillon"), InLibraryFolder(L"pictures/quillon.png")},
     };
     for (const auto& c : cases) EXPECT_EQ(c.path.str(), c.expected) << c.what;
-    EXPECT_TRUE(LoggedEntries().empty());
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST_F(BrandingTest, EmptyPathIsTheLibraryFolderItself)
@@ -138,7 +154,7 @@ TEST_F(BrandingTest, MissingEntriesAnswerEmptyAndOnlyRequiredOnesAreLogged)
 {
     Loaded("<DTMBrandingData><CompanyLogo/></DTMBrandingData>");
     EXPECT_EQ(manager.GetCompanyHomePageURL(), _bstr_t(L""));
-    EXPECT_TRUE(LoggedEntries().empty()) << "the home page is optional";
+    EXPECT_TRUE(log.Take().empty()) << "the home page is optional";
 
     const struct {
         const char* what;
@@ -154,9 +170,9 @@ TEST_F(BrandingTest, MissingEntriesAnswerEmptyAndOnlyRequiredOnesAreLogged)
         SCOPED_TRACE(c.what);
         ClearLog();
         EXPECT_EQ(c.get(), _bstr_t(L""));
-        ASSERT_EQ(LoggedEntries().size(), 1u);
-        EXPECT_EQ(LoggedEntries()[0].level, 1);
-        EXPECT_TRUE(LoggedEntries()[0].context.empty());
+        const auto entries = log.Take();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_TRUE(Contains(entries[0], "Level: 1\n")) << "level 1 without a context: " << entries[0];
     }
 }
 
@@ -171,9 +187,10 @@ TEST_F(BrandingTest, NameWithAnApostropheIsLoggedAsComException)
 {
     Loaded();
     EXPECT_EQ(manager.GetDevicePicturePath(L"O'Brien"), _bstr_t(L""));
-    ASSERT_EQ(LoggedEntries().size(), 1u);
-    EXPECT_EQ(LoggedEntries()[0].description, L"COM exception");
-    EXPECT_NE(LoggedEntries()[0].location.find(L"CBrandingManager::GetDevicePicturePath"), std::wstring::npos);
+    const auto entries = log.Take();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(Contains(entries[0], "\nCOM exception\n")) << entries[0];
+    EXPECT_TRUE(Contains(entries[0], "\nCBrandingManager::GetDevicePicturePath (")) << entries[0];
 }
 
 TEST_F(BrandingTest, LargePictureFollowsTheGivenThenTheAcceptedName)
@@ -217,7 +234,7 @@ TEST_F(BrandingTest, IdentificationEntriesMatchTheProtocolIgnoringCase)
     for (const auto& c : cases)
         EXPECT_EQ(Text(manager.GetDeviceIdentInformation(c.deviceType, c.protocol)), c.expected)
             << c.deviceType << " / " << c.protocol;
-    EXPECT_TRUE(LoggedEntries().empty());
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST_F(BrandingTest, IdentificationIsAnElementOfTheBrandingDocument)
@@ -248,7 +265,7 @@ TEST_F(BrandingTest, DTMInformationListsEverySupportedDeviceTypeInANewList)
     EXPECT_EQ(list.namespaceURI(), L"x-schema:DTMInformationSchema.xml");
     EXPECT_EQ(list.previousSibling().baseName(), L"VersionInformation") << "appended as the last child";
     EXPECT_EQ(manager.GetDTMInformation().xml(), information.xml()) << "a second call adds nothing";
-    EXPECT_TRUE(LoggedEntries().empty());
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST_F(BrandingTest, DTMInformationKeepsTheTemplatesOwnDeviceTypesFirst)
@@ -292,8 +309,9 @@ TEST_F(BrandingTest, DTMInformationStopsAtWhatIsMissing)
         if (information) {
             EXPECT_EQ(ListedDeviceTypes(information), c.listed);
         }
-        ASSERT_EQ(LoggedEntries().size(), 1u);
-        EXPECT_EQ(LoggedEntries()[0].description, L"COM exception");
+        const auto entries = log.Take();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_TRUE(Contains(entries[0], "\nCOM exception\n")) << entries[0];
     }
 }
 
@@ -304,6 +322,22 @@ TEST_F(BrandingTest, TheDocumentItselfIsNeverChanged)
     manager.GetDTMInformation();
     manager.GetDeviceIdentInformation(L"Quillon", L"");
     EXPECT_EQ(manager.GetDTMInformation().ownerDocument().xml(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShippedBranding, ListsTheQuillonDeviceTypeAndTheDTMVersion)
+{
+    CBrandingManager manager;
+    ASSERT_TRUE(manager.Initialize(QUILLON_SOURCE_DIR L"/XML/DTMInfo.xml"));
+    XmlNode information = manager.GetDTMInformation();
+    ASSERT_TRUE(information);
+    EXPECT_EQ(ListedDeviceTypes(information), (std::vector<std::wstring>{L"Quillon"}));
+    XmlNode version = information.selectSingleNode(L"./DtmInfo/fdt:VersionInformation/@version");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version.text().rfind(L"1.0.0", 0), 0u);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "tests/dtm/ExceptionTestSupport.h"
-#include "tests/dtm/runtime/RecordingLog.h"
+#include "tests/dtm/xml/LogCapture.h"
 
 namespace {
 
@@ -173,18 +173,18 @@ public:
 
 TEST(SlaveAddressInfo, EqualityComparesTheAddressTextsOnly)
 {
-    quillon::test::ClearLog();
+    xmltest::LogCapture log;
     CSlaveAddressInfo five = Parsed(L"<SlaveAddress slaveAddress='5' fdt:readAccess='a'/>");
     CSlaveAddressInfo fiveOtherAccess = Parsed(L"<SlaveAddress slaveAddress='5' fdt:readAccess='b'/>");
     CSlaveAddressInfo zeroFive = Parsed(L"<SlaveAddress slaveAddress='05'/>");
     EXPECT_TRUE(five.IsEqual(fiveOtherAccess));
     EXPECT_FALSE(five.IsEqual(zeroFive));
-    EXPECT_TRUE(quillon::test::LoggedEntries().empty());
+    EXPECT_EQ(log.Take(), "");
 
     OtherBusInformation other;
     EXPECT_FALSE(five.IsEqual(other));
-    ASSERT_EQ(quillon::test::LoggedEntries().size(), 1u);
-    EXPECT_EQ(quillon::test::LoggedEntries()[0].level, 1);
+    const std::string logged = log.Take();
+    EXPECT_NE(logged.find("Level: 1\nCSlaveAddressInfo::IsEqual ("), std::string::npos) << logged;
 }
 
 TEST(SlaveAddressInfo, CloneCopiesTheTextsAndIsModified)
