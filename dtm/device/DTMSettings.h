@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com/Bstr.h"
+#include "platform/xml/XmlNode.h"
 
 class CDTMSettings {
 public:
@@ -28,5 +29,5 @@ public:
     bool DispatchMessageOnWaitForResponse = false;
 
 private:
-    void ReadLogger(const class XmlNode& logger);
+    void ReadLogger(const XmlNode& logger);
 };

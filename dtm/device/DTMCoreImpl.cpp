@@ -1,0 +1,547 @@
+#include "dtm/device/DTMCoreImpl.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "DeviceModel/parameters/IParameterBufferAdministration.h"
+#include "DeviceModel/parameters/IParameters.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/parameters/ValueWrapper.h"
+#include "dtm/core/DTMStateMachine.h"
+#include "dtm/core/QuillonModule.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/DirectoryHelper.h"
+#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/ProgressTicker.h"
+#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/ThreadRunner.h"
+#include "dtm/xml/DTMInformationDocument.h"
+#include "dtm/xml/DTMParameterDocument.h"
+#include "dtm/xml/DeviceType.h"
+#include "dtm/xml/DocumentErrors.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLUtilities.h"
+#include "platform/fdt/IFdtCommunication.h"
+#include "platform/xml/XmlNodeList.h"
+
+namespace {
+
+constexpr WORD kItemNotFound = 524;
+constexpr std::int32_t kPollingAddress = 1;
+constexpr std::int32_t kTag = 2;
+constexpr std::int32_t kOfflineStore = 1;
+constexpr std::int32_t kOnlineStore = 2;
+constexpr LONG kDTMInfoNotice = 1;
+constexpr wchar_t kSettingsFile[] = L"XML/DTMSettings.xml";
+constexpr wchar_t kBrandingFile[] = L"XML/DTMInfo.xml";
+constexpr wchar_t kLanguageFile[] = L"NLS/Language.xml";
+constexpr wchar_t kEnglish[] = L"9";
+
+}  // namespace
+
+// ---- Life of the device DTM ------------------------------------------------------------------
+
+CDTMCoreImpl::CDTMCoreImpl() : m_workerQueue(true, Threading::kSingleThreadedApartment)
+{
+    // The device model is not built yet: until it is, the DTM has none.
+}
+
+CDTMCoreImpl::~CDTMCoreImpl()
+{
+    StopWorker(true);
+    WaitForShutdownThread();
+}
+
+_bstr_t CDTMCoreImpl::FindModuleFolder(HINSTANCE module) { return GetModuleDirectory(module); }
+
+IParameters* CDTMCoreImpl::GetParameterStores()
+{
+    // The stores belong to the device model, which is not built yet.
+    return nullptr;
+}
+
+BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
+{
+    m_moduleFolder = FindModuleFolder(module);
+    ReadSettings();
+    m_brandingManager.Initialize(CombinePath(m_moduleFolder, kBrandingFile));
+    return CDTMBase::Initialize(module, self);
+}
+
+void CDTMCoreImpl::Terminate()
+{
+    StopWorker(true);
+    WaitForShutdownThread();
+    CDTMBase::Terminate();
+}
+
+void CDTMCoreImpl::ReadSettings() { m_settings.Read(CombinePath(m_moduleFolder, kSettingsFile)); }
+
+void CDTMCoreImpl::LogCaught(const wchar_t* operation) { LogCaughtException(LogContext(), FormatLocation(operation)); }
+
+// ---- Logger and language ---------------------------------------------------------------------
+
+void CDTMCoreImpl::Callback_ConfigureLogger()
+{
+    try {
+        const _bstr_t appData = CDirectoryHelper::GetAppDataFolder();
+        const _bstr_t configuration = m_settings.BuildLoggerConfiguration(appData);
+        if (!configuration.length()) return;
+        CDirectoryHelper::CreateDirectory(m_settings.GetLogFolder(appData));  // an existing folder is fine
+        GetLogger()->Configure(configuration);
+    } catch (...) {
+        // Logging stays as it was.
+    }
+}
+
+_bstr_t CDTMCoreImpl::ResolveLanguage(const _bstr_t& path, const _bstr_t& languageId, bool& supported)
+{
+    supported = true;
+    try {
+        XmlDocument file = GetXMLLoader()->LoadFromFile(path, false, GetNullNamespaceManager());
+        // The listed LCIDs are compared as texts: the id never becomes part of a query.
+        std::vector<std::wstring> listed;
+        XmlNodeList languages = file.selectNodes(L"//languages/language/@lcid");
+        for (XmlNode lcid = languages.nextNode(); lcid; lcid = languages.nextNode()) listed.push_back(lcid.text());
+        const auto isListed = [&](const _bstr_t& id) {
+            return std::find(listed.begin(), listed.end(), id.str()) != listed.end();
+        };
+        if (isListed(languageId)) return languageId;
+        const _bstr_t primary = CConversions::to_string(CConversions::to_unsigned_long(languageId) & 0x3FFu);
+        if (isListed(primary)) return primary;
+        supported = false;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::ResolveLanguage");
+    }
+    return kEnglish;
+}
+
+void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
+{
+    const wchar_t* const location = L"CDTMCoreImpl::Callback_SetLanguage";
+    bool changed = false;
+    try {
+        const _bstr_t path = CombinePath(m_moduleFolder, kLanguageFile);
+        bool supported = true;
+        const _bstr_t language = ResolveLanguage(path, languageId, supported);
+        // An unsupported language is refused before the table changes.
+        if (!supported) throw CBaseException(FormatLocation(location), L"Language ID not supported", L"");
+        CLanguageSupport& table = *GetLanguageSupport();
+        if (!CStringUtilities::Compare(table.GetLanguage(), language, false)) {
+            table.SetLanguageFromFile(path, language, true);
+            changed = true;
+        }
+    } catch (...) {
+        LogCaught(location);
+        throw ConvertCurrentException(FormatLocation(location));
+    }
+    if (!changed) return;
+    // CUIManager: every open control hears "<DTMInfo languageChanged='1'/>" as notice 1.
+    SignalFunctionChanged();
+}
+
+// ---- Named items -----------------------------------------------------------------------------
+
+_bstr_t CDTMCoreImpl::GetDTMVersion()
+{
+    XmlNode information = m_brandingManager.GetDTMInformation();
+    if (!information) return L"";
+    return CXMLUtilities::GetAttributeValue(information, L"./DtmInfo/fdt:VersionInformation", L"version", false);
+}
+
+_bstr_t CDTMCoreImpl::GetIdentityCheckNeeded()
+{
+    const LONG state = m_identityCheckState.load();
+    LONG failed = IdentityCheckFailed;
+    m_identityCheckState.compare_exchange_strong(failed, NotChecked);  // a failure is told once
+    return state == IdentityConfirmed ? L"0" : L"1";
+}
+
+_variant_t CDTMCoreImpl::ItemValue(const _bstr_t& name)
+{
+    using Text = _bstr_t (*)(CDTMCoreImpl&);
+    static const std::pair<const wchar_t*, Text> texts[] = {
+        {L"CompanyLogoPath", [](CDTMCoreImpl& d) { return d.m_brandingManager.GetCompanyLogoPath(); }},
+        {L"CompanyHomePageURL", [](CDTMCoreImpl& d) { return d.m_brandingManager.GetCompanyHomePageURL(); }},
+        {L"DeviceImagePath",
+         [](CDTMCoreImpl& d) { return d.m_brandingManager.GetDevicePicturePath(d.m_deviceTypeName); }},
+        {L"ABOUT_VIEW_URL", [](CDTMCoreImpl& d) { return d.m_brandingManager.GetAboutFilePath(); }},
+        {L"DeviceCategory", [](CDTMCoreImpl&) { return GetLanguageText(L"ID_CATEGORY_OF_DEVICE"); }},
+        {L"Manufacturer",
+         [](CDTMCoreImpl& d) {
+             CDeviceType* deviceType = d.GetDeviceType();
+             return deviceType ? deviceType->GetVerInfo_Vendor() : _bstr_t(L"");
+         }},
+        {L"DTMVersion", [](CDTMCoreImpl& d) { return d.GetDTMVersion(); }},
+        {L"IsIdentityCheckNeeded", [](CDTMCoreImpl& d) { return d.GetIdentityCheckNeeded(); }},
+        {L"LanguageCode", [](CDTMCoreImpl&) { return GetLanguageSupport()->GetLanguage(); }},
+    };
+    for (const auto& [item, text] : texts)
+        if (CStringUtilities::Compare(name, item, false)) return _variant_t(text(*this));
+    if (CStringUtilities::Compare(name, L"CyclicTimeInterval", false))
+        return _variant_t(static_cast<ULONG>(m_settings.CyclicTimeInterval));
+    // "OfflineUIIcons" (the user-interface service's view states) and "IsConsistencyUploadNeeded"
+    // (the online-consistency service) come from the device model, which is not built yet:
+    // they stay empty, as every unknown item does.
+    return _variant_t();
+}
+
+void CDTMCoreImpl::Callback_GetItem(const _bstr_t& name, VARIANT& value)
+{
+    VariantClear(&value);
+    _variant_t answer = ItemValue(name);
+    value = answer.Detach();
+}
+
+bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
+{
+    const _variant_t item(value);
+    if (CStringUtilities::Compare(name, L"MaxNumberOfWorkerQueueItems", false)) {
+        m_maxNumberOfWorkerQueueItems = CConversions::to_unsigned_long(static_cast<_bstr_t>(item));
+        return true;
+    }
+    if (CStringUtilities::Compare(name, L"PrintRequest", false)) {
+        CConversions::to_unsigned_long(static_cast<_bstr_t>(item));
+        // The print request goes to the device model's documentation service, not built yet.
+        return true;
+    }
+    if (CStringUtilities::Compare(name, L"ShowHelp", false)) {
+        if (!IsPrivateDialogEnabled()) return true;
+        // The help window of the user-interface management is not built yet: no help opens.
+        return false;
+    }
+    throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_SetItem"), kItemNotFound, L"");
+}
+
+// ---- Device type -----------------------------------------------------------------------------
+
+bool CDTMCoreImpl::Callback_IsDeviceTypeSupported(CDeviceType& deviceType)
+{
+    XmlNode information = m_brandingManager.GetDTMInformation();
+    if (!information) return false;
+    std::unique_ptr<CDTMInformationDocument> document(CreateDTMInformationDocument());
+    document->LoadTemplate(information.xml().c_str());
+    return IsDeviceTypeSupported(*document, deviceType);
+}
+
+void CDTMCoreImpl::Callback_FillDTMInformation(CDTMInformationDocument& document)
+{
+    XmlNode information = m_brandingManager.GetDTMInformation();
+    document.LoadTemplate(information ? _bstr_t(information.xml().c_str()) : _bstr_t(L""));
+    for (LONG index = 0; index < document.GetDeviceTypeCount(); ++index) {
+        CDeviceType deviceType;
+        if (!document.GetDeviceType(index, deviceType)) continue;
+        const _bstr_t icon = m_brandingManager.GetDeviceIconPath(deviceType.GetVerInfo_Name());
+        if (icon.length()) deviceType.AddDeviceIcon(kDeviceIconWithoutState, icon);
+    }
+}
+
+CLSID CDTMCoreImpl::Callback_GetClassID() { return CLSID_DTMCore; }
+
+_bstr_t CDTMCoreImpl::Callback_GetDeviceIdentificationInformation(CDeviceType& deviceType, const _bstr_t& protocolId)
+{
+    XmlNode identification = m_brandingManager.GetDeviceIdentInformation(deviceType.GetVerInfo_Name(), protocolId);
+    return identification ? _bstr_t(identification.xml().c_str()) : _bstr_t(L"");
+}
+
+bool CDTMCoreImpl::Callback_ExecuteFunction(LONG, const _bstr_t&, _bstr_t&, bool&)
+{
+    // Every function of this DTM has a command of its own.
+    return false;
+}
+
+_bstr_t CDTMCoreImpl::GetDefaultTag() const
+{
+    return CStringUtilities::Mid(m_deviceTypeName, 0, kMaxTagLength);
+}
+
+void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
+{
+    AddFunctions();
+    m_deviceTypeName = deviceType.GetVerInfo_Name();
+    SetTagText(m_deviceTypeName.length() > kMaxTagLength ? GetDefaultTag() : m_deviceTypeName);
+    m_slaveAddress.SetSlaveAddress(0);
+    InitializeDeviceModel(deviceType);
+    LinkSlaveAddressWithDeviceModel();
+    if (IParameters* stores = GetParameterStores()) {
+        for (const std::int32_t storeId : {kOnlineStore, kOfflineStore})
+            stores->GetVirtualMemory(storeId)->GetPrimitiveParameter(kTag)->AddParameterObserver(this);
+    }
+    // CPersistenceManager: the tag object and the slave-address record take part in the stored
+    // data (the device model's participant follows once the device model is built).
+    if (CDTMStateMachine* machine = GetStateMachine()) {
+        CStateTracker& tracker = machine->GetStateTracker();
+        tracker.AddTrigger(DTMState::CommunicationSet, DTMState::Configured, this);
+        tracker.AddTrigger(DTMState::Configured, DTMState::CommunicationSet, this);
+        tracker.AddTrigger(DTMState::ExistingCreated, this);
+    }
+}
+
+void CDTMCoreImpl::AddFunctions()
+{
+    // CFunctionManagerImpl: the offline and online parameterisation and the about function.
+}
+
+void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
+{
+    // The device model is not built yet; the DTM says so, as it does for any device model it
+    // cannot initialise.
+    SignalError(L"No Device Model available. DTM won't work.");
+}
+
+// ---- Tag and bus address ---------------------------------------------------------------------
+
+bool CDTMCoreImpl::IsPackedAscii(wchar_t character)
+{
+    return (character >= 32 && character <= 95) || (character >= 97 && character <= 122);
+}
+
+_bstr_t CDTMCoreImpl::TagText()
+{
+    CAutoLock lock(m_tagLock);
+    return m_tag.WriteToXML();
+}
+
+void CDTMCoreImpl::SetTagText(const _bstr_t& tag)
+{
+    CAutoLock lock(m_tagLock);
+    m_tag.Update(tag);
+}
+
+_bstr_t CDTMCoreImpl::Callback_GetTag() { return TagText(); }
+
+void CDTMCoreImpl::Callback_FillParameterDocument(CDTMParameterDocument& document)
+{
+    document.MergeBusInformation(m_slaveAddress);
+    // The device model's export service adds its DTM variables once the device model is built.
+}
+
+bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
+{
+    const wchar_t* const location = L"CDTMCoreImpl::Callback_SetParameterDocument";
+    const _bstr_t tag = document.GetTag();
+    if (tag.length() > kMaxTagLength)
+        throw CBaseException(FormatLocation(location), L"The length of tag should not exceed 8 characters.", L"");
+    for (unsigned i = 0; i < tag.length(); ++i)
+        if (!IsPackedAscii(tag.GetBSTR()[i]))
+            throw CBaseException(FormatLocation(location), L"The tag should only contain Packed ASCII characters.", L"");
+
+    bool changed = !CStringUtilities::Compare(tag, TagText(), false);
+    SetTagText(tag);
+    const _bstr_t address = m_slaveAddress.GetSlaveAddressText();
+    document.ApplyTo(m_slaveAddress);
+    if (!CStringUtilities::Compare(address, m_slaveAddress.GetSlaveAddressText(), false)) changed = true;
+    LinkSlaveAddressWithDeviceModel();
+    // The device model's export service takes its DTM variables once the device model is built.
+    return changed;
+}
+
+bool CDTMCoreImpl::Callback_SetParameterDocument(CDTMParameterDocument& document)
+{
+    const wchar_t* const location = L"CDTMCoreImpl::Callback_SetParameterDocument";
+    CDTMParameterDocument* current = GetParameterDocument();
+    const _bstr_t previous = current ? current->GetParameters() : _bstr_t(L"");
+    try {
+        return ApplyParameterDocument(document);
+    } catch (...) {
+        const CBaseException held = ConvertCurrentException(FormatLocation(location));
+        // The previous tag, address and variables come back before the failure is reported.
+        try {
+            std::unique_ptr<CDTMParameterDocument> restore(CreateDTMParameterDocument());
+            restore->LoadTemplate(previous);
+            ApplyParameterDocument(*restore);
+        } catch (...) {
+            LogCaught(location);
+        }
+        throw held;
+    }
+}
+
+void CDTMCoreImpl::WriteSlaveAddress(IVirtualMemory& store, BYTE address)
+{
+    CValueWrapper& value = *store.GetNumericParameter(kPollingAddress)->GetValueWrapper();
+    if (value.GetUInt8() != address) value.SetUInt8(address);
+    store.GetAdministration()->Apply();
+}
+
+void CDTMCoreImpl::LinkSlaveAddressWithDeviceModel()
+{
+    IParameters* stores = GetParameterStores();
+    if (!stores) return;
+    try {
+        const BYTE address = m_slaveAddress.GetSlaveAddress();
+        CAutoLock lock(stores->GetLock());
+        WriteSlaveAddress(*stores->GetVirtualMemory(kOfflineStore), address);
+        IVirtualMemory& online = *stores->GetVirtualMemory(kOnlineStore);
+        auto* polling = dynamic_cast<CPrimitiveParameter*>(online.LookupParameter(kPollingAddress));
+        if (polling && polling->GetValueWrapper() && polling->GetValueWrapper()->IsNumeric())
+            WriteSlaveAddress(online, address);
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::LinkSlaveAddressWithDeviceModel");
+    }
+}
+
+_bstr_t CDTMCoreImpl::StoreTagText(std::int32_t storeId)
+{
+    IParameters* stores = GetParameterStores();
+    if (!stores) return L"";
+    CAutoLock lock(stores->GetLock());
+    return stores->GetVirtualMemory(storeId)->GetPrimitiveParameter(kTag)->GetValueWrapper()->GetText().c_str();
+}
+
+void CDTMCoreImpl::SyncTagFromOnlineStore(std::int32_t parameterId, std::int32_t storeId)
+{
+    if (parameterId != kTag || storeId != kOnlineStore) return;
+    SetTagText(StoreTagText(kOnlineStore));
+    SignalParameterChanged();
+}
+
+void CDTMCoreImpl::SyncTagFromStore(std::int32_t parameterId, std::int32_t storeId)
+{
+    if (parameterId != kTag) return;
+    const _bstr_t tag = StoreTagText(storeId);
+    if (CStringUtilities::Compare(tag, TagText(), false)) return;
+    SetTagText(tag);
+    SignalParameterChanged();
+    QueueRequest(new CommandRequest(CommandRequest::StoreTag, L""), false);
+}
+
+void CDTMCoreImpl::OnStateChanged(LONG, LONG newState, const _bstr_t&)
+{
+    if (newState == DTMState::ExistingCreated) LinkSlaveAddressWithDeviceModel();
+    SignalFunctionChanged();
+}
+
+// ---- The worker ------------------------------------------------------------------------------
+
+bool CDTMCoreImpl::QueueRequest(CommandRequest* request, bool atFront)
+{
+    std::unique_ptr<CommandRequest> owned(request);
+    const bool queued = atFront ? PushFrontRequest(request) : PushBackRequest(request);
+    if (queued) owned.release();
+    return queued;
+}
+
+void CDTMCoreImpl::StartWorker()
+{
+    if (!m_workerQueue.IsStarted()) m_workerQueue.Start(this, &CDTMCoreImpl::ExecuteRequest);
+}
+
+void CDTMCoreImpl::StopWorker(bool pumpMessages)
+{
+    if (!m_workerQueue.IsStarted()) return;
+    m_workerQueue.RemoveIf(CFlushPredicate());
+    m_workerQueue.Stop(pumpMessages);
+}
+
+void CDTMCoreImpl::WaitForShutdownThread()
+{
+    if (!m_shutdownThread.IsValid()) return;
+    // The shutdown thread raises events on the frame's thread: its end is awaited serving messages.
+    WaitForObjectWithMessageLoop(m_shutdownThread.GetHandle(), INFINITE);
+    m_shutdownThread.Close();
+}
+
+void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
+{
+    switch (request->type) {
+    case CommandRequest::CacheCommunication:
+        m_workerCommunication.Attach(GetCommunication());
+        break;
+    case CommandRequest::DropCommunication:
+        m_workerCommunication.Release();
+        break;
+    case CommandRequest::CloseConnection:
+        CloseConnection();
+        break;
+    case CommandRequest::StoreTag:
+        StoreChangedTag();
+        break;
+    default:
+        // Uploads, downloads, edit commands, prints and method runs come from the controls'
+        // interfaces and the dataset services, which are not built yet.
+        break;
+    }
+}
+
+void CDTMCoreImpl::CloseConnection()
+{
+    // The HART access object, not built yet, disconnects a connected device here (and aborts
+    // when the disconnect fails).
+}
+
+void CDTMCoreImpl::ResetReadOptimizer()
+{
+    // The device model's communication optimizer forgets what it read; no device model yet.
+}
+
+void CDTMCoreImpl::StoreChangedTag()
+{
+    // CPersistenceManager: lock, publish and unlock the dataset.
+}
+
+bool CDTMCoreImpl::Callback_SetCommunication()
+{
+    bool result = false;
+    try {
+        m_identityCheckState = NotChecked;
+        // The device model's online-consistency service forgets that the data was consistent,
+        // and the HART communication provider and access object are prepared with the tag and
+        // the slave address, once they are built.
+        ResetReadOptimizer();
+        result = true;
+        StartWorker();
+        QueueRequest(new CommandRequest(CommandRequest::CacheCommunication, L""), true);
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::Callback_SetCommunication");
+    }
+    return result;
+}
+
+bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool& signalLater)
+{
+    // A device method that may not be cancelled refuses the release here ("METHOD_CANNOT_CANCEL")
+    // once the device model runs methods.
+    WaitForShutdownThread();
+    m_shutdownThread = Threading::CThreadRunner<CDTMCoreImpl>::Run(this, &CDTMCoreImpl::ShutdownThreadProc);
+    if (!m_shutdownThread.IsValid())
+        throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_PrepareToReleaseCommunication"), L"Thread creation failed!", L"");
+    signalLater = true;
+    return true;
+}
+
+unsigned CDTMCoreImpl::ShutdownThreadProc()
+{
+    const bool apartment = SUCCEEDED(::CoInitialize(nullptr));
+    try {
+        std::unique_ptr<CProgressTicker> ticker(CreateProgressTicker());
+        ticker->Initialize(this, nullptr, true);
+        ticker->RunProgress(500, static_cast<std::int16_t>(10), GetLanguageText(L"DTMCOREIMPL_SHUTDOWN_THREAD"));
+        m_workerQueue.RemoveIf(CFlushPredicate());
+        QueueRequest(new CommandRequest(CommandRequest::CloseConnection, L""), false);
+        QueueRequest(new CommandRequest(CommandRequest::DropCommunication, L""), false);
+        // A running device method is cancelled here once the device model runs methods.
+        m_workerQueue.Stop(false);
+        // The HART communication provider completes its pending requests here once it is built.
+        ticker->StopProgress(true);
+        ticker->Terminate();
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::ShutdownThreadProc");
+    }
+    SignalPreparedToReleaseCommunication();
+    if (apartment) ::CoUninitialize();
+    return 0;
+}
+
+bool CDTMCoreImpl::Callback_PrepareToRelease()
+{
+    m_shuttingDown = true;
+    StopWorker(true);
+    return true;
+}

@@ -1,0 +1,199 @@
+// The worker of the device DTM: its start at IDtm::SetCommunication with the caching of the
+// frame's communication interface, the shutdown thread of IDtm::PrepareToReleaseCommunication
+// and the flush of IDtm::PrepareToRelease.
+#include <gtest/gtest.h>
+
+#include "dtm/runtime/LanguageSupport.h"
+#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/dtm/runtime/ThreadTestSupport.h"
+
+namespace devicetest {
+namespace {
+
+using runtime_test::Eventually;
+
+constexpr LONG kGate = CommandRequest::Reserved;
+constexpr LONG kEdit = CommandRequest::EditCommand;
+constexpr LONG kCache = CommandRequest::CacheCommunication;
+constexpr LONG kDrop = CommandRequest::DropCommunication;
+constexpr LONG kClose = CommandRequest::CloseConnection;
+
+class WorkerTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        threadsBefore = ThreadCount();
+        CreateInitialized();
+    }
+    void Queue(LONG type, bool front = false)
+    {
+        auto* request = new CommandRequest(type, L"");
+        if (!(front ? dtm->PushFrontRequest(request) : dtm->PushBackRequest(request))) delete request;
+    }
+    // The worker holds at the gate with the given requests waiting behind it.
+    void HoldWorker(std::initializer_list<LONG> waiting)
+    {
+        dtm->CloseGate();
+        Queue(kGate);
+        ASSERT_TRUE(Eventually([&] { return dtm->WorkerHeldAtGate(); }));
+        for (LONG type : waiting) Queue(type);
+    }
+    bool Shutdown()
+    {
+        bool signalLater = false;
+        const bool result = dtm->Callback_PrepareToReleaseCommunication(signalLater);
+        EXPECT_TRUE(signalLater);
+        return result;
+    }
+    bool PreparedToReleaseCommunication()
+    {
+        return Eventually([&] { return !recording.Events(L"PreparedToReleaseCommunication").empty(); });
+    }
+    ULONG CommunicationReferences() const { return recording.communication.references.load(); }
+
+    std::size_t threadsBefore = 0;
+};
+
+TEST_F(WorkerTest, SetCommunicationStartsTheWorkerThatCachesTheFrameInterface)
+{
+    EXPECT_FALSE(dtm->IsWorkerRunning());
+    dtm->SetIdentityCheckState(CDTMCoreImpl::IdentityConfirmed);
+    EXPECT_TRUE(dtm->Callback_SetCommunication());
+    EXPECT_TRUE(dtm->IsWorkerRunning());
+    EXPECT_EQ(dtm->GetIdentityCheckState(), CDTMCoreImpl::NotChecked);
+    ASSERT_TRUE(Eventually([&] { return dtm->Executed() == std::vector<LONG>{kCache}; }));
+    std::lock_guard lock(recording.mutex);
+    ASSERT_EQ(recording.communicationThreads.size(), 1u);
+    EXPECT_NE(recording.communicationThreads[0], ::GetCurrentThreadId()) << "fetched on the worker";
+    EXPECT_EQ(CommunicationReferences(), 2u) << "the worker holds one reference";
+}
+
+TEST_F(WorkerTest, CachingGoesAheadOfTheRequestsWaiting)
+{
+    dtm->Callback_SetCommunication();
+    HoldWorker({kEdit, kEdit});
+    EXPECT_TRUE(dtm->Callback_SetCommunication());
+    dtm->OpenGate();
+    ASSERT_TRUE(Eventually([&] { return dtm->Executed().size() == 5; }));
+    EXPECT_EQ(dtm->Executed(), (std::vector<LONG>{kCache, kGate, kCache, kEdit, kEdit}));
+}
+
+TEST_F(WorkerTest, ShutdownDropsTheWaitingRequestsThenClosesAndReleases)
+{
+    dtm->Callback_SetCommunication();
+    HoldWorker({kEdit, kEdit, kEdit});
+    EXPECT_TRUE(Shutdown());
+    // Close and drop replace the three edit commands while the worker still holds.
+    ASSERT_TRUE(Eventually([&] { return dtm->GetWorkerQueueSize() == 2; }));
+    EXPECT_TRUE(recording.Events(L"PreparedToReleaseCommunication").empty()) << "not before the worker ended";
+    dtm->OpenGate();
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    EXPECT_EQ(dtm->Executed(), (std::vector<LONG>{kCache, kGate, kClose, kDrop}));
+    EXPECT_FALSE(dtm->IsWorkerRunning());
+    EXPECT_EQ(CommunicationReferences(), 1u) << "the worker's reference is released";
+    EXPECT_EQ(recording.Events(L"PreparedToReleaseCommunication").size(), 1u);
+}
+
+TEST_F(WorkerTest, ShutdownShowsProgressUntilItEnds)
+{
+    dtm->Callback_SetCommunication();
+    ASSERT_TRUE(Shutdown());
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    const auto progress = recording.Events(L"Progress");
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front().percent, 0);
+    EXPECT_EQ(progress.back().percent, 100);
+    for (const RaisedEvent& event : progress) {
+        EXPECT_EQ(event.text, GetLanguageText(L"DTMCOREIMPL_SHUTDOWN_THREAD").str());
+        EXPECT_EQ(event.percent % 10, 0);
+    }
+    const auto prepared = recording.Events(L"PreparedToReleaseCommunication");
+    EXPECT_NE(prepared[0].thread, ::GetCurrentThreadId()) << "raised by the shutdown thread";
+}
+
+TEST_F(WorkerTest, ShutdownWithoutWorkerStillSignals)
+{
+    ASSERT_TRUE(Shutdown());
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    EXPECT_TRUE(dtm->Executed().empty());
+}
+
+TEST_F(WorkerTest, RequestsAreRefusedOnceTheWorkerStopped)
+{
+    dtm->Callback_SetCommunication();
+    ASSERT_TRUE(Shutdown());
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    auto* request = new CommandRequest(kEdit, L"");
+    EXPECT_FALSE(dtm->PushBackRequest(request));
+    delete request;
+}
+
+TEST_F(WorkerTest, SetCommunicationAfterShutdownStartsTheWorkerAgain)
+{
+    dtm->Callback_SetCommunication();
+    ASSERT_TRUE(Shutdown());
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    EXPECT_TRUE(dtm->Callback_SetCommunication());
+    EXPECT_TRUE(Eventually([&] { return CommunicationReferences() == 2u; }));
+}
+
+TEST_F(WorkerTest, NoThreadIsLeftBehind)
+{
+    dtm->Callback_SetCommunication();
+    ASSERT_TRUE(Shutdown());
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    EXPECT_TRUE(dtm->Callback_PrepareToRelease());
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() == threadsBefore; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
+}
+
+TEST_F(WorkerTest, ReleaseWithoutShutdownEndsTheWorkerToo)
+{
+    dtm->Callback_SetCommunication();
+    ASSERT_TRUE(Eventually([&] { return CommunicationReferences() == 2u; }));
+    dtm.reset();
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() == threadsBefore; }));
+}
+
+TEST_F(WorkerTest, PrepareToReleaseFlushesAndStops)
+{
+    dtm->Callback_SetCommunication();
+    HoldWorker({kEdit, kEdit});
+    std::atomic<bool> done{false};
+    runtime_test::TestThread opener([&] {
+        Eventually([&] { return dtm->IsShuttingDown(); });
+        // The flush happens right after the flag is set; the worker then finishes its request.
+        Eventually([&] { return dtm->GetWorkerQueueSize() == 0; });
+        dtm->OpenGate();
+        done = true;
+    });
+    EXPECT_TRUE(dtm->Callback_PrepareToRelease());
+    ASSERT_TRUE(opener.Join());
+    EXPECT_TRUE(done.load());
+    EXPECT_FALSE(dtm->IsWorkerRunning());
+    EXPECT_EQ(dtm->Executed(), (std::vector<LONG>{kCache, kGate}));
+}
+
+TEST_F(WorkerTest, PrepareToReleaseWithoutWorkerOnlyMarksTheShutdown)
+{
+    EXPECT_FALSE(dtm->IsShuttingDown());
+    EXPECT_TRUE(dtm->Callback_PrepareToRelease());
+    EXPECT_TRUE(dtm->IsShuttingDown());
+    EXPECT_FALSE(dtm->IsWorkerRunning());
+}
+
+TEST_F(WorkerTest, FrameCallsSetAndReleaseTheCommunication)
+{
+    MoveTo(DTMState::Configured);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    EXPECT_EQ(dtm->_SetCommunication(nullptr, &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(State(), DTMState::CommunicationSet);
+    EXPECT_EQ(dtm->_PrepareToReleaseCommunication(&result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    EXPECT_EQ(recording.Events(L"PreparedToReleaseCommunication").size(), 1u) << "raised once, by the shutdown";
+}
+
+}  // namespace
+}  // namespace devicetest
