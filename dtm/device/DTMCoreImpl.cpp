@@ -10,6 +10,7 @@
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
 #include "dtm/core/DTMStateMachine.h"
+#include "dtm/core/PersistenceManager.h"
 #include "dtm/core/QuillonModule.h"
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/Conversions.h"
@@ -265,7 +266,7 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
 {
     AddFunctions();
     m_deviceTypeName = deviceType.GetVerInfo_Name();
-    SetTagText(m_deviceTypeName.length() > kMaxTagLength ? GetDefaultTag() : m_deviceTypeName);
+    m_tag.Update(m_deviceTypeName.length() > kMaxTagLength ? GetDefaultTag() : m_deviceTypeName);
     m_slaveAddress.SetSlaveAddress(0);
     InitializeDeviceModel(deviceType);
     LinkSlaveAddressWithDeviceModel();
@@ -273,8 +274,11 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
         for (const std::int32_t storeId : {kOnlineStore, kOfflineStore})
             stores->GetVirtualMemory(storeId)->GetPrimitiveParameter(kTag)->AddParameterObserver(this);
     }
-    // CPersistenceManager: the tag object and the slave-address record take part in the stored
-    // data (the device model's participant follows once the device model is built).
+    if (CPersistenceManager* persistence = GetPersistenceManager()) {
+        persistence->RegisterParticipant(&m_tag);
+        persistence->RegisterParticipant(&m_slaveAddress);
+        // The device model's persistence service follows once the device model is built.
+    }
     if (CDTMStateMachine* machine = GetStateMachine()) {
         CStateTracker& tracker = machine->GetStateTracker();
         tracker.AddTrigger(DTMState::CommunicationSet, DTMState::Configured, this);
@@ -302,19 +306,7 @@ bool CDTMCoreImpl::IsPackedAscii(wchar_t character)
     return (character >= 32 && character <= 95) || (character >= 97 && character <= 122);
 }
 
-_bstr_t CDTMCoreImpl::TagText()
-{
-    CAutoLock lock(m_tagLock);
-    return m_tag.WriteToXML();
-}
-
-void CDTMCoreImpl::SetTagText(const _bstr_t& tag)
-{
-    CAutoLock lock(m_tagLock);
-    m_tag.Update(tag);
-}
-
-_bstr_t CDTMCoreImpl::Callback_GetTag() { return TagText(); }
+_bstr_t CDTMCoreImpl::Callback_GetTag() { return m_tag.WriteToXML(); }
 
 void CDTMCoreImpl::Callback_FillParameterDocument(CDTMParameterDocument& document)
 {
@@ -332,8 +324,8 @@ bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
         if (!IsPackedAscii(tag.GetBSTR()[i]))
             throw CBaseException(FormatLocation(location), L"The tag should only contain Packed ASCII characters.", L"");
 
-    bool changed = !CStringUtilities::Compare(tag, TagText(), false);
-    SetTagText(tag);
+    bool changed = !CStringUtilities::Compare(tag, m_tag.WriteToXML(), false);
+    m_tag.Update(tag);
     const _bstr_t address = m_slaveAddress.GetSlaveAddressText();
     document.ApplyTo(m_slaveAddress);
     if (!CStringUtilities::Compare(address, m_slaveAddress.GetSlaveAddressText(), false)) changed = true;
@@ -398,7 +390,7 @@ _bstr_t CDTMCoreImpl::StoreTagText(std::int32_t storeId)
 void CDTMCoreImpl::SyncTagFromOnlineStore(std::int32_t parameterId, std::int32_t storeId)
 {
     if (parameterId != kTag || storeId != kOnlineStore) return;
-    SetTagText(StoreTagText(kOnlineStore));
+    m_tag.Update(StoreTagText(kOnlineStore));
     SignalParameterChanged();
 }
 
@@ -406,8 +398,8 @@ void CDTMCoreImpl::SyncTagFromStore(std::int32_t parameterId, std::int32_t store
 {
     if (parameterId != kTag) return;
     const _bstr_t tag = StoreTagText(storeId);
-    if (CStringUtilities::Compare(tag, TagText(), false)) return;
-    SetTagText(tag);
+    if (CStringUtilities::Compare(tag, m_tag.WriteToXML(), false)) return;
+    m_tag.Update(tag);
     SignalParameterChanged();
     QueueRequest(new CommandRequest(CommandRequest::StoreTag, L""), false);
 }
@@ -483,7 +475,16 @@ void CDTMCoreImpl::ResetReadOptimizer()
 
 void CDTMCoreImpl::StoreChangedTag()
 {
-    // CPersistenceManager: lock, publish and unlock the dataset.
+    CPersistenceManager* persistence = GetPersistenceManager();
+    if (!persistence) return;
+    bool locked = false;
+    try {
+        locked = persistence->LockDataSet();
+        if (locked) persistence->Publish(true, false);
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::StoreChangedTag");
+    }
+    if (locked) persistence->UnlockDataSet();  // never raises
 }
 
 bool CDTMCoreImpl::Callback_SetCommunication()

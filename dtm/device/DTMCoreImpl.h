@@ -18,8 +18,8 @@
 #include "dtm/core/IStateObserver.h"
 #include "dtm/device/CommandRequest.h"
 #include "dtm/device/DTMSettings.h"
+#include "dtm/device/LockedStringObject.h"
 #include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/StringObject.h"
 #include "dtm/runtime/ThreadInfo.h"
 #include "dtm/runtime/WorkerQueue.h"
 #include "platform/com/ComPtr.h"
@@ -119,8 +119,6 @@ private:
     _bstr_t GetDefaultTag() const;
     void InitializeDeviceModel(CDeviceType& deviceType);
     bool ApplyParameterDocument(CDTMParameterDocument& document);
-    _bstr_t TagText();
-    void SetTagText(const _bstr_t& tag);
     _bstr_t StoreTagText(std::int32_t storeId);
     static void WriteSlaveAddress(IVirtualMemory& store, BYTE address);
     _variant_t ItemValue(const _bstr_t& name);
@@ -139,8 +137,7 @@ private:
     // Inside a catch block: the standard log entry of a hook that keeps what it caught.
     void LogCaught(const wchar_t* operation);
 
-    CStringObject m_tag;
-    Threading::CCriticalSection m_tagLock;  // the tag is also written on the worker
+    CLockedStringObject m_tag;  // also written on the worker
     // The frame's communication interface as the worker holds it between requests 6 and 7.
     // The HART communication provider is not built yet: until it is, this cache stands in for
     // its optimised access.

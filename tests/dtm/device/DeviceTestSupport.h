@@ -63,6 +63,7 @@ struct Recording {
     FakeCommunication communication;
     CDTMParameterDocument* parameterDocument = nullptr;
     CDeviceType* deviceType = nullptr;
+    std::atomic<bool> lockAnswer{true};  // the frame's answer to a data-set lock
 
     std::vector<RaisedEvent> Events(const std::wstring& name = L"") const;
     std::vector<DWORD> communicationThreads;  // threads that fetched the communication interface
@@ -85,6 +86,9 @@ public:
     IFdtCommunication* GetCommunication() override;
     CDTMParameterDocument* GetParameterDocument() override { return m_recording.parameterDocument; }
     CDeviceType* GetDeviceType() override { return m_recording.deviceType; }
+    bool LockDataSet() override { return Raise(L"LockDataSet"), m_recording.lockAnswer.load(); }
+    bool UnlockDataSet() override { return Raise(L"UnlockDataSet"), true; }
+    bool SignalSaveRequest() override { return Raise(L"SaveRequest"), true; }
 
 private:
     void Raise(const wchar_t* name, const _bstr_t& text = _bstr_t(), LONG percent = 0);

@@ -1,0 +1,144 @@
+// The device DTM's part in the stored data set: its participants, a stored DTM loaded through
+// the persistence manager, and the storing of a tag that the device changed.
+#include <gtest/gtest.h>
+
+#include "dtm/core/DataSetImage.h"
+#include "dtm/core/PersistenceManager.h"
+#include "dtm/core/StreamWrapper.h"
+#include "tests/dtm/core/DataSetDoubles.h"
+#include "tests/dtm/core/StreamBytes.h"
+#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/dtm/runtime/ThreadTestSupport.h"
+
+namespace devicetest {
+namespace {
+
+using runtime_test::Eventually;
+
+// A device DTM with a persistence manager of its own, as the service object gives it.
+struct DTMWithDataSet {
+    explicit DTMWithDataSet(const ModuleFolder& folder) : dtm(folder, recording)
+    {
+        recording.service.persistence = &persistence;
+        dtm.stores = &stores;
+        EXPECT_TRUE(dtm.Initialize(nullptr, nullptr));
+        persistence.Initialize(&dtm, &dtm, &dtm, &dtm, &adapter);
+    }
+    void Accept()
+    {
+        deviceType = std::make_unique<CDeviceType>(DeviceTypeText(L"Quillon"), nullptr);
+        adapter.deviceTypeXml = deviceType->WriteToXML().str();
+        dtm.Callback_SetDeviceType(*deviceType);
+    }
+    ComPtr<IStream> Saved()
+    {
+        persistence.Publish(false, true);
+        ComPtr<IStream> stream = persist_test::EmptyStream();
+        persistence.Save(stream.get(), false);
+        persist_test::SeekTo(stream.get(), 0);
+        return stream;
+    }
+    std::vector<std::wstring> StoredTexts()
+    {
+        ComPtr<IStream> stream = Saved();
+        CStreamWrapper wrapper(stream.get());
+        CStorageHeader header;
+        CDataSetImage image;
+        image.ReadHead(wrapper, header);
+        image.ReadBody(wrapper, header, 0);
+        std::vector<std::wstring> texts;
+        for (const _bstr_t& text : image.participants) texts.push_back(text.str());
+        return texts;
+    }
+
+    Recording recording;
+    persist_test::AdapterDouble adapter;
+    CPersistenceManager persistence;
+    TagStores stores;
+    std::unique_ptr<CDeviceType> deviceType;
+    TestCoreDTM dtm;
+};
+
+class PersistenceTest : public CoreTest {
+protected:
+    ModuleFolder folder;
+};
+
+TEST_F(PersistenceTest, TagThenSlaveAddressAreStored)
+{
+    DTMWithDataSet source(folder);
+    source.adapter.deviceTypeXml.clear();
+    source.Accept();
+    source.dtm.GetSlaveAddressInfo().SetSlaveAddress(12);
+    EXPECT_EQ(source.StoredTexts(),
+              (std::vector<std::wstring>{L"Quillon", source.dtm.GetSlaveAddressInfo().CreateXML().str()}));
+}
+
+TEST_F(PersistenceTest, StoredDTMIsLoadedWithItsTagAndAddress)
+{
+    DTMWithDataSet source(folder);
+    source.Accept();
+    source.stores.WriteTag(2, L"GD-12");  // the tag the device reported
+    source.dtm.GetSlaveAddressInfo().SetSlaveAddress(12);
+    ComPtr<IStream> stream = source.Saved();
+
+    DTMWithDataSet loaded(folder);
+    loaded.recording.service.machine.SetState(DTMState::NewCreated, true, L"");
+    loaded.persistence.Load(stream.get());
+    EXPECT_EQ(loaded.dtm.Callback_GetTag(), _bstr_t(L"GD-12"));
+    EXPECT_EQ(loaded.dtm.GetSlaveAddressInfo().GetSlaveAddressText(), _bstr_t(L"12"));
+    EXPECT_EQ(loaded.stores.Address(1), 0) << "linked when the DTM enters ExistingCreated";
+    loaded.recording.service.machine.SetState(DTMState::ExistingCreated, true, L"");
+    EXPECT_EQ(loaded.stores.Address(1), 12);
+    EXPECT_EQ(loaded.stores.Address(2), 12);
+}
+
+TEST_F(PersistenceTest, StoredDTMOfAnotherDeviceTypeIsRefused)
+{
+    DTMWithDataSet source(folder);
+    source.deviceType = std::make_unique<CDeviceType>(DeviceTypeText(L"Other"), nullptr);
+    source.adapter.deviceTypeXml = source.deviceType->WriteToXML().str();
+    source.dtm.Callback_SetDeviceType(*source.deviceType);
+    ComPtr<IStream> stream = source.Saved();
+
+    DTMWithDataSet loaded(folder);
+    EXPECT_ANY_THROW(loaded.persistence.Load(stream.get()));
+    EXPECT_EQ(loaded.dtm.Callback_GetTag(), _bstr_t(L""));
+}
+
+TEST_F(PersistenceTest, ChangedTagIsPublishedUnderTheDataSetLock)
+{
+    DTMWithDataSet dtm(folder);
+    dtm.Accept();
+    dtm.dtm.Callback_SetCommunication();
+    dtm.persistence.Publish(false, true);
+    const DWORD sizeBefore = dtm.persistence.GetDataSize();
+
+    dtm.stores.ReceiveTag(1, L"GD-9001X");  // one character longer than "Quillon"
+    ASSERT_TRUE(Eventually([&] { return !dtm.recording.Events(L"SaveRequest").empty(); }));
+    const auto locks = dtm.recording.Events(L"LockDataSet");
+    ASSERT_EQ(locks.size(), 1u);
+    EXPECT_NE(locks[0].thread, ::GetCurrentThreadId()) << "on the worker";
+    EXPECT_EQ(dtm.persistence.GetDataSize(), sizeBefore + 2) << "the published image holds the new tag";
+}
+
+TEST_F(PersistenceTest, RefusedLockPublishesNothing)
+{
+    DTMWithDataSet dtm(folder);
+    dtm.Accept();
+    dtm.recording.lockAnswer = false;
+    dtm.dtm.Callback_SetCommunication();
+    dtm.stores.ReceiveTag(1, L"GD-900");
+    ASSERT_TRUE(Eventually([&] { return !dtm.recording.Events(L"LockDataSet").empty(); }));
+    ASSERT_TRUE(Eventually([&] {
+        const auto executed = dtm.dtm.Executed();
+        return !executed.empty() && executed.back() == CommandRequest::StoreTag;
+    }));
+    dtm.dtm.Callback_PrepareToRelease();  // the request in hand completes
+    EXPECT_EQ(dtm.persistence.GetDataSize(), 0u);
+    EXPECT_TRUE(dtm.recording.Events(L"UnlockDataSet").empty());
+    EXPECT_TRUE(dtm.recording.Events(L"SaveRequest").empty());
+}
+
+}  // namespace
+}  // namespace devicetest
