@@ -5,6 +5,8 @@
 
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/IDTMServiceObject.h"
+#include "dtm/core/PersistenceManager.h"
+#include "dtm/core/RavelinSatellite.h"
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/DirectoryHelper.h"
 #include "dtm/runtime/LanguageSupport.h"
@@ -12,6 +14,9 @@
 #include "dtm/runtime/MessageDecoupler.h"
 #include "dtm/runtime/RuntimeLog.h"
 #include "dtm/runtime/StringUtilities.h"
+#include "dtm/xml/XMLLoader.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/GlobalInterfaceTable.h"
 #include "platform/fdt/Fdt.h"
 
 namespace {
@@ -82,11 +87,7 @@ bool CDTMBase::CreateMessageDecoupler()
     return true;
 }
 
-IDTMServiceObject* CDTMBase::CreateServiceObject()
-{
-    // No service object is available to this build of the DTM class.
-    return nullptr;
-}
+IDTMServiceObject* CDTMBase::CreateServiceObject() { return CreateDTMServiceObject(); }
 
 void CDTMBase::Terminate()
 {
@@ -139,6 +140,19 @@ void CDTMBase::SetFdtVersion(LONG version) { Service().SetFdtVersion(version); }
 
 _bstr_t CDTMBase::GetDeviceDescription() { return L""; }
 
+void CDTMBase::LoadFdtSchemas()
+{
+    const _bstr_t folder = m_service ? m_service->GetXmlSchemaPath() : _bstr_t();
+    if (folder.length()) GetXMLLoader()->AddSchemas(folder, true);
+}
+
+void CDTMBase::PublishConfiguredDataSet()
+{
+    if (GetState() == DTMState::Configured) LockPublishUnlockSequence();
+}
+
+void CDTMBase::LockPublishUnlockSequence() {}
+
 bool CDTMBase::SchemaFileExists(const _bstr_t& fileName)
 {
     const _bstr_t folder = m_service ? m_service->GetXmlSchemaPath() : _bstr_t();
@@ -159,6 +173,12 @@ CUIManager* CDTMBase::GetUIManager() { return m_service ? m_service->GetUIManage
 CFunctionManagerImpl* CDTMBase::GetFunctionManager() { return m_service ? m_service->GetFunctionManager() : nullptr; }
 CDeviceType* CDTMBase::GetDeviceType() { return m_service ? m_service->GetDeviceType() : nullptr; }
 CUserInfo* CDTMBase::GetUserInfo() { return m_service ? m_service->GetUserInfo() : nullptr; }
+
+bool CDTMBase::IsDataSetDirty()
+{
+    CPersistenceManager* manager = GetPersistenceManager();
+    return manager && manager->IsDirty();
+}
 
 // ---- The call frame --------------------------------------------------------------------------
 
@@ -239,10 +259,16 @@ void CDTMBase::RaiseNotSupported(const FdtCall& call)
 
 // ---- IDtm ------------------------------------------------------------------------------------
 
-HRESULT CDTMBase::_Environment(BSTR, IFdtContainer*, VARIANT_BOOL* result)
+HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_Environment", DTMCondition::Environment};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+    return BooleanCall(call, result, [&] {
+        Service().SetSystemTag(Text(systemTag));
+        Service().SetContainer(container);
+        LoadFdtSchemas();
+        SetState(GetState() == DTMState::NewCreated ? DTMState::NewEnabled : DTMState::Running, false, L"");
+        return true;
+    });
 }
 
 HRESULT CDTMBase::_InitNew(BSTR, VARIANT_BOOL* result)
@@ -279,7 +305,20 @@ HRESULT CDTMBase::_SetCommunication(IFdtCommunication* communication, VARIANT_BO
 HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_PrepareToRelease", DTMCondition::PrepareToRelease};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+    return BooleanCall(call, result, [&] {
+        if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
+        if (!Callback_PrepareToRelease()) return false;
+        PublishConfiguredDataSet();
+        SetState(DTMState::Zombie, false, L"");
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
+                   L"DTM is in zombie state", L"");
+        // The rest of the release follows once this call has returned and the window is gone.
+        if (m_decoupler)
+            m_decoupler->Close();
+        else
+            SignalPreparedToRelease();
+        return true;
+    });
 }
 
 HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result)
@@ -308,7 +347,12 @@ HRESULT CDTMBase::_ReleaseCommunication(VARIANT_BOOL* result)
 HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_PrepareToDelete", DTMCondition::PrepareToDelete};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+    return BooleanCall(call, result, [&] {
+        if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
+        if (!Callback_PrepareToDelete()) return false;
+        SetState(DTMState::Destroyed, false, L"");
+        return true;
+    });
 }
 
 HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result)
@@ -719,7 +763,14 @@ void CDTMBase::ClearChannelCollection() { Service().ClearChannelCollection(); }
 
 IFdtChannelCollection* CDTMBase::OnCreateChannelCollection()
 {
-    // No channel-collection class is available to this build of the DTM class.
-    throw CBaseException(FormatLocation(L"CDTMBase::OnCreateChannelCollection"), kFailedToCreateComObject,
-                         L"CChannelDictionary");
+    ComPtr<IUnknown> object;
+    ComPtr<IFdtChannelCollection> collection;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ChannelDictionary, nullptr, CLSCTX_ALL, IUnknown::iid,
+                                   reinterpret_cast<void**>(&object))) &&
+        SUCCEEDED(OleRun(object)))
+        object.As(collection);
+    if (!collection)
+        throw CBaseException(FormatLocation(L"CDTMBase::OnCreateChannelCollection"), kFailedToCreateComObject,
+                             L"CChannelDictionary");
+    return collection.Detach();
 }

@@ -16,6 +16,7 @@
 #include "dtm/core/IDTMStatus.h"
 #include "dtm/core/IFdtInterfaceAccess.h"
 #include "dtm/runtime/IDecoupledMessages.h"
+#include "dtm/xml/IDTMParameterDocumentOwner.h"
 #include "platform/com/Stream.h"
 #include "platform/com/Variant.h"
 
@@ -36,7 +37,8 @@ class CDTMBase : public IDTMNotification,
                  public IFdtInterfaceAccess,
                  public IChannelAdministration,
                  public IDecoupledMessages,
-                 public IDTMBaseCustomization {
+                 public IDTMBaseCustomization,
+                 public IDTMParameterDocumentOwner {
 public:
     CDTMBase();
     ~CDTMBase() override;
@@ -55,6 +57,14 @@ public:
     virtual void Terminate();
     virtual void SetFdtVersion(LONG version);
     virtual _bstr_t GetDeviceDescription();
+    // Adds the schema files of the frame's XML schema folder (and its subfolders) to the XML
+    // loader's schema cache; nothing while the frame named no folder.
+    virtual void LoadFdtSchemas();
+    // In state Configured the data set is locked, published and unlocked before the release.
+    virtual void PublishConfiguredDataSet();
+    // Locks the data set and, when the lock was granted, publishes it and unlocks it again;
+    // failures are logged.
+    void LockPublishUnlockSequence();
 
     void ReleaseSelfReference();
     // True when the file is in the frame's XML schema folder.
@@ -66,8 +76,12 @@ public:
     CDTMStateMachine* GetStateMachine();
     CUIManager* GetUIManager();
     CFunctionManagerImpl* GetFunctionManager();
-    CDeviceType* GetDeviceType();
+    CDeviceType* GetDeviceType() override;
     CUserInfo* GetUserInfo();
+
+    // ---- IDTMParameterDocumentOwner: the parameter document reads the DTM through its class ----
+    IDTMStatus* GetDTMStatus() override { return this; }
+    bool IsDataSetDirty() override;
 
     // ---- The FDT calls ----
     // IDtm

@@ -66,3 +66,6 @@ public:
     virtual void AddChannel(const _bstr_t& channelId, IFdtChannel* channel) = 0;
     virtual void ClearChannelCollection() = 0;
 };
+
+// The service object of the DTM services library, made for one DTM object; the caller owns it.
+IDTMServiceObject* CreateDTMServiceObject();

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "dtm/core/IDTMCore.h"
+#include "dtm/core/RavelinSatellite.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Module.h"
 #include "tests/dtm/core/DTMObjectFixture.h"
@@ -223,12 +224,24 @@ TEST(Registration, TheRealLibraryIsCreatedThroughTheClassRegistry)
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromString(L"Quillon.DTMCore", &clsid), S_OK);
     ComPtr<IDtm> dtm;
-    // This build of the library has no service object, which a working DTM needs: the DTM class
-    // refuses to initialise and the creation fails cleanly, its decoupler window closed.
-    EXPECT_EQ(CoCreateInstance(clsid, dtm), E_FAIL);
-    EXPECT_FALSE(dtm);
+    // The DTM registers the satellite library of its channel collection beside it on the way.
+    ASSERT_EQ(CoCreateInstance(clsid, dtm), S_OK);
+    ASSERT_TRUE(dtm);
+    EXPECT_TRUE(reg::KeyExists(L"CLSID\\" + GuidToString(CLSID_ChannelDictionary) + L"\\InprocServer32"));
+    // The DTM holds itself until its decoupled release: a new DTM prepared for release.
+    ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(dtm.As(persist), S_OK);
+    EXPECT_EQ(persist->InitNew(), S_OK);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    EXPECT_EQ(dtm->Environment(nullptr, nullptr, &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(dtm->PrepareToRelease(&result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    persist = nullptr;
+    dtm = nullptr;
+    EXPECT_EQ(library.CanUnloadNow(), S_FALSE);
     PumpMessages();
-    EXPECT_EQ(library.CanUnloadNow(), S_OK) << "the refused object is gone";
+    EXPECT_EQ(library.CanUnloadNow(), S_OK) << "the released object is gone";
     ASSERT_EQ(library.Unregister(), S_OK);
 }
 

@@ -1,0 +1,371 @@
+#include "dtm/services/DTMBaseImpl.h"
+
+#include <utility>
+#include <vector>
+
+#include "dtm/core/IDTMBaseCallback.h"
+#include "dtm/core/IDTMBaseCustomization.h"
+#include "dtm/core/RavelinSatellite.h"
+#include "dtm/runtime/DirectoryHelper.h"
+#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/services/ServiceHandlers.h"
+#include "dtm/xml/DocumentErrors.h"
+#include "dtm/xml/FdtEnumerations.h"
+#include "dtm/xml/IDTMParameterDocumentOwner.h"
+#include "dtm/xml/XMLLoader.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/fdt/Fdt.h"
+#include "platform/win32/Library.h"
+#include "platform/win32/Threads.h"
+
+namespace {
+
+constexpr WORD kClassNotInitialized = 528;
+constexpr WORD kRejectedByStateMachine = 525;
+constexpr WORD kFailedToCreateComObject = 534;
+constexpr LONG kStatusNotice = 1;
+// An activity pulse repeats the communicating notice at most this often.
+constexpr DWORD kPulseInterval = 100;
+
+enum CommunicatingMode : LONG { kStopped = 1, kStarted = 2, kActivityPulse = 3 };
+
+using RegisterServer = HRESULT (*)();
+
+// Loads the library, calls its DllRegisterServer and unloads it; false when the library does
+// not load (the result is then untouched).
+bool RegisterLibrary(const _bstr_t& path, HRESULT& result)
+{
+    const HMODULE library = LoadLibraryW(path);
+    if (!library) return false;
+    if (const auto registerServer = reinterpret_cast<RegisterServer>(GetProcAddress(library, "DllRegisterServer")))
+        result = registerServer();
+    FreeLibrary(library);
+    return true;
+}
+
+bool IsChannelCollectionClassCreatable()
+{
+    ComPtr<IUnknown> collection;
+    return SUCCEEDED(CoCreateInstance(CLSID_ChannelDictionary, nullptr, CLSCTX_ALL, IUnknown::iid,
+                                      reinterpret_cast<void**>(&collection)));
+}
+
+}  // namespace
+
+IDTMServiceObject* CreateDTMServiceObject() { return new CDTMBaseImpl(); }
+
+CDTMBaseImpl::CDTMBaseImpl() = default;
+
+CDTMBaseImpl::~CDTMBaseImpl()
+{
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::~CDTMBaseImpl"), L"", L"");
+    // A frame that released the DTM without taking its interfaces back leaves no entry behind.
+    GetGIT().RevokeInterface(m_containerCookie.exchange(0));
+    GetGIT().RevokeInterface(m_communicationCookie.exchange(0));
+}
+
+// ---- Life of the service object ---------------------------------------------------------------
+
+void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization* customization, HINSTANCE module,
+                              CMessageDecoupler* decoupler)
+{
+    ++s_initializeCount;
+    m_decoupler = decoupler;
+    m_customization = customization;
+    m_callback = callback;
+    m_linkedDTMs.SetContainerServices(this);
+    SelfRegistration(module);
+    if (m_customization) m_channelCollection.Attach(m_customization->OnCreateChannelCollection());
+    CStateTracker& tracker = m_stateMachine.GetStateTracker();
+    m_persistenceAdapter.Initialize(this, &m_deviceType);
+    m_persistenceManager.Initialize(this, this, this, m_callback, &m_persistenceAdapter);
+    // The document reads the DTM it describes through the DTM class.
+    m_parameterDocument.Initialize(dynamic_cast<IDTMParameterDocumentOwner*>(m_callback), _bstr_t());
+    m_observer.Register(&tracker, this, this, this);
+    m_versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
+}
+
+void CDTMBaseImpl::Terminate()
+{
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"), L"", L"");
+    m_observer.Unregister();
+    SetContainer(nullptr);
+    m_stateMachine.GetStateTracker().RemoveAllTriggers();
+    m_decoupler = nullptr;  // it goes with the DTM object's window
+    LONG count = s_initializeCount.load();
+    while (count > 0 && !s_initializeCount.compare_exchange_weak(count, count - 1)) {
+    }
+    if (count == 1) {
+        // The last DTM object of the process: the process-wide services reload on demand.
+        GetXMLLoader()->ReleaseSchemaCache();
+        GetLanguageSupport()->Clear();
+    } else if (count <= 0) {
+        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"),
+                   L"Imbalance between Initialize and Terminate detected!", L"");
+    }
+    if (s_systemTagBalance.load() != 0)
+        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"),
+                   L"Imbalance between GetDTMForSystemTag and ReleaseDTMForSystemTag detected!", L"");
+    m_channelCollection = nullptr;
+}
+
+void CDTMBaseImpl::SelfRegistration(HINSTANCE module)
+{
+    if (!module || IsChannelCollectionClassCreatable()) return;
+    HRESULT result = E_FAIL;
+    RunLogged(this, [&] {
+        // The system's library folders first, then the DTM library's own folder.
+        if (!RegisterLibrary(kRavelinSatelliteLibrary, result))
+            RegisterLibrary(CombinePath(GetModuleDirectory(module), kRavelinSatelliteLibrary), result);
+    }, L"CDTMBaseImpl::SelfRegistration");
+    if (FAILED(result))
+        throw CBaseException(FormatLocation(L"CDTMBaseImpl::SelfRegistration"), kFailedToCreateComObject,
+                             kRavelinSatelliteLibrary);
+}
+
+// ---- Identity and the frame's interfaces ------------------------------------------------------
+
+void CDTMBaseImpl::SetDeviceType(CDeviceType& deviceType)
+{
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetDeviceType"), L"", L"");
+    deviceType.CopyTo(m_deviceType);
+}
+
+void CDTMBaseImpl::SetFdtVersion(LONG version)
+{
+    if (m_versionExtender && m_versionExtender->GetFdtVersion() == version) return;
+    m_versionExtender.reset();
+    if (version == 1) {
+        m_versionExtender = std::make_unique<CFdtVersionExtender_1_2_1>(this);
+    } else {
+        if (version != 0)
+            RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetFdtVersion"),
+                       L"Unknown Fdt Version, fall back to 1.2", L"");
+        m_versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
+    }
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetFdtVersion"),
+               m_versionExtender->GetFdtVersion() == 1 ? L"Running in Fdt 1.2.1" : L"Running in Fdt 1.2", L"");
+}
+
+void CDTMBaseImpl::SetContainer(IFdtContainer* container)
+{
+    GetGIT().RevokeInterface(m_containerCookie.exchange(0));
+    if (!container) return;
+    m_containerCookie = GetGIT().RegisterInterface(container, IFdtContainer::iid);
+    // The path as the frame answers it; a failed request leaves it empty.
+    BSTR path = nullptr;
+    container->GetXMLSchemaPath(&path);
+    Write(m_xmlSchemaPath, _bstr_t(path, false));
+}
+
+void CDTMBaseImpl::SetCommunication(IFdtCommunication* communication)
+{
+    GetGIT().RevokeInterface(m_communicationCookie.exchange(0));
+    if (communication) m_communicationCookie = GetGIT().RegisterInterface(communication, IFdtCommunication::iid);
+}
+
+void CDTMBaseImpl::SetSystemTag(const _bstr_t& systemTag) { Write(m_systemTag, systemTag); }
+void CDTMBaseImpl::SetInformationXML(const _bstr_t& information) { Write(m_informationXML, information); }
+void CDTMBaseImpl::SetUserInfo(const _bstr_t& userInformation)
+{
+    RunWithLocation(L"CDTMBaseImpl::SetUserInfo", [&] { m_userInfo.LoadFromXML(userInformation); });
+}
+void CDTMBaseImpl::SetLanguage(const _bstr_t& languageId) { Write(m_language, languageId); }
+_bstr_t CDTMBaseImpl::GetXmlSchemaPath() { return Read(m_xmlSchemaPath); }
+_bstr_t CDTMBaseImpl::GetInformationXML() { return Read(m_informationXML); }
+
+CPersistenceManager* CDTMBaseImpl::GetPersistenceManager() { return &m_persistenceManager; }
+CDTMParameterDocument* CDTMBaseImpl::GetParameterDocument() { return &m_parameterDocument; }
+CFunctionManagerImpl* CDTMBaseImpl::GetFunctionManager() { return nullptr; }
+CUIManager* CDTMBaseImpl::GetUIManager() { return nullptr; }
+CUserInfo* CDTMBaseImpl::GetUserInfo() { return &m_userInfo; }
+CDeviceType* CDTMBaseImpl::GetDeviceType() { return &m_deviceType; }
+CFdtVersionExtenderBase* CDTMBaseImpl::GetFdtVersionExtender() { return m_versionExtender.get(); }
+
+IFdtCommunication* CDTMBaseImpl::GetCommunication()
+{
+    const DWORD cookie = m_communicationCookie;
+    return cookie ? static_cast<IFdtCommunication*>(GetGIT().GetInterface(cookie, IFdtCommunication::iid)) : nullptr;
+}
+
+IFdtContainer* CDTMBaseImpl::GetContainer()
+{
+    const DWORD cookie = m_containerCookie;
+    return cookie ? static_cast<IFdtContainer*>(GetGIT().GetInterface(cookie, IFdtContainer::iid)) : nullptr;
+}
+
+IDtmEvents* CDTMBaseImpl::GetDtmEvents() { return QueryContainer<IDtmEvents>(); }
+IDtmEvents2* CDTMBaseImpl::GetDtmEvents2() { return QueryContainer<IDtmEvents2>(); }
+IDtmScanEvents* CDTMBaseImpl::GetDtmScanEvents() { return QueryContainer<IDtmScanEvents>(); }
+IDtmAuditTrailEvents* CDTMBaseImpl::GetDtmAuditTrailEvents() { return QueryContainer<IDtmAuditTrailEvents>(); }
+
+_bstr_t CDTMBaseImpl::Read(const _bstr_t& value)
+{
+    CAutoLock lock(m_textLock);
+    return value;
+}
+
+void CDTMBaseImpl::Write(_bstr_t& value, const _bstr_t& text)
+{
+    CAutoLock lock(m_textLock);
+    value = text;
+}
+
+// ---- Channel administration -------------------------------------------------------------------
+
+IFdtChannelCollection* CDTMBaseImpl::GetChannelCollection()
+{
+    IFdtChannelCollection* collection = m_channelCollection.get();
+    if (collection) collection->AddRef();
+    return collection;
+}
+
+void CDTMBaseImpl::AddChannel(const _bstr_t& channelId, IFdtChannel* channel)
+{
+    ComPtr<IChannelCollectionAdministration> administration;
+    if (!m_channelCollection || FAILED(m_channelCollection.As(administration)) || !administration) return;
+    ComPtr<IChannelConfiguration> configuration;
+    if (channel && SUCCEEDED(channel->QueryInterface(IChannelConfiguration::iid,
+                                                     reinterpret_cast<void**>(&configuration))))
+        configuration->SetChannelId(channelId.copy(false));
+    administration->Add(channelId.copy(false), channel);
+}
+
+void CDTMBaseImpl::ClearChannelCollection()
+{
+    ComPtr<IChannelCollectionAdministration> administration;
+    if (m_channelCollection && SUCCEEDED(m_channelCollection.As(administration)) && administration)
+        administration->Clear();
+}
+
+// ---- IDTMStatus -------------------------------------------------------------------------------
+
+void CDTMBaseImpl::SetState(LONG newState, bool force, const _bstr_t& text)
+{
+    RunWithLocation(L"CDTMBaseImpl::SetState", [&] {
+        if (newState != m_stateMachine.GetState()) m_stateMachine.SetState(newState, force, text);
+    });
+}
+
+void CDTMBaseImpl::SetDataSetState(LONG dataSetState)
+{
+    RunWithLocation(L"CDTMBaseImpl::SetDataSetState", [&] {
+        CAutoLock lock(m_statusLock);
+        const bool changed = std::exchange(m_dataSetState, dataSetState) != dataSetState;
+        lock.Unlock();
+        if (!changed) return;
+        SendStatusNotice(L"dataSetState", DataSetStateToString(GetDataSetState()));
+        MarkPersistentDataChanged();
+    });
+}
+
+LONG CDTMBaseImpl::GetDataSetState()
+{
+    CAutoLock lock(m_statusLock);
+    return m_dataSetState;
+}
+
+void CDTMBaseImpl::SetIsModifiedInDevice(bool modified)
+{
+    RunWithLocation(L"CDTMBaseImpl::SetIsModifiedInDevice", [&] {
+        CAutoLock lock(m_statusLock);
+        const bool changed = std::exchange(m_modifiedInDevice, modified) != modified;
+        lock.Unlock();
+        if (!changed) return;
+        SendStatusNotice(L"modifiedInDevice", modified ? L"1" : L"0");
+        MarkPersistentDataChanged();
+    });
+}
+
+bool CDTMBaseImpl::GetIsModifiedInDevice()
+{
+    CAutoLock lock(m_statusLock);
+    return m_modifiedInDevice;
+}
+
+void CDTMBaseImpl::SetIsCommunicating(bool communicating)
+{
+    RunWithLocation(L"CDTMBaseImpl::SetIsCommunicating", [&] {
+        if (m_communicating.exchange(communicating) != communicating)
+            SendStatusNotice(L"isCommunicating", communicating ? L"1" : L"0");
+    });
+}
+
+void CDTMBaseImpl::SetIsCommunicating(LONG mode)
+{
+    RunWithLocation(L"CDTMBaseImpl::SetIsCommunicating", [&] {
+        bool communicating = false;
+        bool noticeDue = false;
+        switch (mode) {
+        case kStopped:
+        case kStarted:
+            communicating = mode == kStarted;
+            noticeDue = m_communicating != communicating;
+            m_lastPulse = 0;
+            break;
+        case kActivityPulse: {
+            communicating = true;
+            const DWORD now = GetTickCount();
+            // Unsigned difference: the tick's wrap-around does no harm.
+            noticeDue = now - m_lastPulse >= kPulseInterval;
+            if (noticeDue) m_lastPulse = now;
+            break;
+        }
+        default: break;
+        }
+        m_communicating = communicating;
+        if (noticeDue) SendStatusNotice(L"isCommunicating", communicating ? L"1" : L"0");
+    });
+}
+
+void CDTMBaseImpl::CanOpenPrivateDialog(bool enabled)
+{
+    RunWithLocation(L"CDTMBaseImpl::CanOpenPrivateDialog", [&] {
+        if (m_privateDialog.exchange(enabled) == enabled) return;
+        SendStatusNotice(L"isPrivateDialogEnabled", enabled ? L"1" : L"0");
+        SignalFunctionChanged();
+    });
+}
+
+void CDTMBaseImpl::VerifyCondition(DWORD condition)
+{
+    m_stateMachine.VerifyCondition(condition, FormatLocation(L"CDTMBaseImpl::VerifyCondition"));
+}
+
+void CDTMBaseImpl::VerifyOutgoingCondition(DWORD outgoingCall)
+{
+    if (!m_versionExtender || m_versionExtender->IsOutgoingCallAllowed(outgoingCall)) return;
+    throw CBaseException(FormatLocation(L"CDTMBaseImpl::VerifyCondition (outgoing)"), kRejectedByStateMachine,
+                         m_versionExtender->GetConditionName(outgoingCall) + L" [State:" +
+                             CDTMStateMachine::GetStateName(GetState()) + L"]");
+}
+
+_bstr_t CDTMBaseImpl::GetTag() { return m_callback ? m_callback->Callback_GetTag() : _bstr_t(); }
+_bstr_t CDTMBaseImpl::GetSystemTag() { return Read(m_systemTag); }
+
+_bstr_t CDTMBaseImpl::GetVersionInfo()
+{
+    if (!m_callback)
+        throw CBaseException(FormatLocation(L"CDTMBaseImpl::GetVersionInfo"), kClassNotInitialized, L"");
+    return m_callback->Callback_GetVersionInfo();
+}
+
+LONG CDTMBaseImpl::GetFdtVersion() { return m_versionExtender ? m_versionExtender->GetFdtVersion() : 0; }
+_bstr_t CDTMBaseImpl::GetStatusText() { return Read(m_statusText); }
+void CDTMBaseImpl::SetStatusText(const _bstr_t& text) { Write(m_statusText, text); }
+_bstr_t CDTMBaseImpl::GetLanguage() { return Read(m_language); }
+
+void CDTMBaseImpl::SendStatusNotice(const wchar_t* attribute, const _bstr_t& value)
+{
+    NotifyAll(kStatusNotice, _bstr_t(L"<DTMInfo ") + attribute + L"='" + value + L"' />");
+}
+
+void CDTMBaseImpl::MarkPersistentDataChanged() { m_persistenceAdapter.SetModified(); }
+
+// ---- Notices to the controls ------------------------------------------------------------------
+
+void CDTMBaseImpl::NotifyAll(LONG, const _bstr_t&) {}
+void CDTMBaseImpl::Notify(const _bstr_t&, LONG, const _bstr_t&) {}

@@ -1,0 +1,239 @@
+// The service object behind the DTM class: one per DTM object. It owns the framework services of
+// the DTM, keeps the frame's container and communication interface in the global interface table
+// so that every thread of the DTM reaches them, keeps the DTM's identity and status, raises the
+// events towards the frame, answers the container services and checks calls against the state.
+//
+// Threads: Initialize, Terminate, the setters of the identity and the channel administration run
+// on the DTM object's thread. The status, the events, the container services and the interface
+// access may be called from any thread of the DTM (frame thread, worker, shutdown thread,
+// notification worker); each fetches the frame's interfaces for its own thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <source_location>
+
+#include "dtm/core/DTMStateMachine.h"
+#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/core/PersistenceManager.h"
+#include "dtm/runtime/CriticalSection.h"
+#include "dtm/services/IControlNotices.h"
+#include "dtm/services/InternalPersistenceAdapter.h"
+#include "dtm/services/LinkedDTMListImpl.h"
+#include "dtm/services/OnlineStateObserver.h"
+#include "dtm/services/ServiceHandlers.h"
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/IFdtChannel.h"
+#include "platform/fdt/IFdtContainer.h"
+#include "dtm/xml/DTMParameterDocumentImpl.h"
+#include "dtm/xml/DeviceType.h"
+#include "dtm/xml/FdtVersionExtender.h"
+#include "dtm/xml/UserInfo.h"
+
+class CDTMBaseImpl : public IDTMServiceObject, public IControlNotices {
+public:
+    CDTMBaseImpl();
+    CDTMBaseImpl(const CDTMBaseImpl&) = delete;
+    CDTMBaseImpl& operator=(const CDTMBaseImpl&) = delete;
+    ~CDTMBaseImpl() override;
+
+    // ---- The object's own operations ----
+    // Raises 534 when the channel-collection class is not registered and its satellite library
+    // cannot register it, and passes on what the customization raises; the rest of the wiring
+    // then does not happen.
+    void Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization* customization, HINSTANCE module,
+                    CMessageDecoupler* decoupler) override;
+    void Terminate() override;
+    void SetDeviceType(CDeviceType& deviceType) override;
+    void SetFdtVersion(LONG version) override;
+    void SetContainer(IFdtContainer* container) override;
+    void SetCommunication(IFdtCommunication* communication) override;
+    void SetSystemTag(const _bstr_t& systemTag) override;
+    void SetInformationXML(const _bstr_t& information) override;
+    void SetUserInfo(const _bstr_t& userInformation) override;
+    void SetLanguage(const _bstr_t& languageId) override;
+    _bstr_t GetXmlSchemaPath() override;
+    _bstr_t GetInformationXML();
+
+    CPersistenceManager* GetPersistenceManager() override;
+    CDTMParameterDocument* GetParameterDocument() override;
+    CFunctionManagerImpl* GetFunctionManager() override;
+    CDTMStateMachine* GetStateMachine() override { return &m_stateMachine; }
+    CUIManager* GetUIManager() override;
+    CUserInfo* GetUserInfo() override;
+    CDeviceType* GetDeviceType() override;
+    CFdtVersionExtenderBase* GetFdtVersionExtender() override;
+    CLinkedDTMListImpl* GetLinkedDTMList() { return &m_linkedDTMs; }
+
+    IFdtChannelCollection* GetChannelCollection() override;
+    void AddChannel(const _bstr_t& channelId, IFdtChannel* channel) override;
+    void ClearChannelCollection() override;
+
+    // Makes sure the channel-collection class is registered: when it cannot be created, the
+    // satellite library is loaded (from the system's library folders, else from the module's
+    // folder) and registers it. Nothing without a module. 534 when that fails.
+    void SelfRegistration(HINSTANCE module);
+
+    // ---- IDTMNotification: never throws ----
+    void SignalParameterChanged() override;
+    bool SignalSaveRequest() override;
+    void SignalFunctionChanged() override;
+    void SignalFunctionFinished(const _bstr_t& invokeId, bool success) override;
+    void SingalApplicationClosed(const _bstr_t& invokeId) override;
+    void SignalPreparedToRelease() override;
+    void SignalScanResponse(const _bstr_t& invokeId, const _bstr_t& response) override;
+    void SignalError(const _bstr_t& message) override;
+    void SignalOnlineStateChanged(bool online) override;
+    void SignalPreparedToReleaseCommunication() override;
+    void SignalProgress(const _bstr_t& title, LONG percent, bool show) override;
+    void SignalUploadFinished(const _bstr_t& invokeId, bool success) override;
+    void SignalDownloadFinished(const _bstr_t& invokeId, bool success) override;
+    void SignalPrint(LONG functionId, bool checkPrintable) override;
+    bool SignalAuditTrailTransaction(bool start) override;
+    void SignalAuditTrailEvent(const _bstr_t& auditTrailEvent) override;
+    void SignalExplorerView1(const _bstr_t& first, const _bstr_t& second) override;
+    void SignalExplorerView2(const _bstr_t& first, const _bstr_t& second) override;
+    void SignalExplorerView3(const _bstr_t& first, const _bstr_t& second) override;
+
+    // ---- IContainerServices ----
+    bool OpenActiveXRequest(const _bstr_t& functionCall) override;
+    bool CloseActiveXRequest(const _bstr_t& invokeId, bool decoupled) override;
+    bool LockDataSet() override;
+    bool UnlockDataSet() override;
+    IDtm* GetDTMForSystemTag(const _bstr_t& systemTag) override;
+    bool ReleaseDTMForSystemTag(const _bstr_t& systemTag) override;
+    // The topology of child DTMs is not served by this device DTM: no protocol is required, no
+    // child is listed, created or deleted.
+    bool IsProtocolRequired(const _bstr_t& childSystemTag, const _bstr_t& protocolId) override;
+    void GetLinkedDTMs(const _bstr_t& parentSystemTag, const _bstr_t& channelPath,
+                       std::list<_bstr_t>& systemTags) override;
+    _bstr_t UserDialog(const _bstr_t& userMessage) override;
+    IFdtContainer* GetContainer() override;
+    void GetChildren(const _bstr_t& channelName, std::list<_bstr_t>& systemTags) override;
+    void DeleteChild(const _bstr_t& channelName, const _bstr_t& child) override;
+    _bstr_t CreateChild(const _bstr_t& channelName, const _bstr_t& childDescription) override;
+
+    // ---- IFdtInterfaceAccess ----
+    IFdtCommunication* GetCommunication() override;
+    IDtmEvents* GetDtmEvents() override;
+    IDtmEvents2* GetDtmEvents2() override;
+    IDtmScanEvents* GetDtmScanEvents() override;
+    IDtmAuditTrailEvents* GetDtmAuditTrailEvents() override;
+
+    // ---- IDTMStatus ----
+    void SetState(LONG newState, bool force, const _bstr_t& text) override;
+    void SetDataSetState(LONG dataSetState) override;
+    void SetIsCommunicating(LONG mode) override;
+    void SetIsCommunicating(bool communicating) override;
+    LONG GetState() override { return m_stateMachine.GetState(); }
+    LONG GetDataSetState() override;
+    void VerifyOutgoingCondition(DWORD outgoingCall) override;
+    void VerifyCondition(DWORD condition) override;
+    bool IsBusy() override { return m_busy; }
+    void SetBusy(bool busy) override { m_busy = busy; }
+    _bstr_t GetTag() override;
+    _bstr_t GetSystemTag() override;
+    _bstr_t GetVersionInfo() override;
+    bool IsPrivateDialogEnabled() override { return m_privateDialog; }
+    void CanOpenPrivateDialog(bool enabled) override;
+    LONG GetFdtVersion() override;
+    _bstr_t GetStatusText() override;
+    void SetStatusText(const _bstr_t& text) override;
+    void SetIsModifiedInDevice(bool modified) override;
+    bool GetIsModifiedInDevice() override;
+    _bstr_t GetLanguage() override;
+
+    // ---- IControlNotices: queued for the open controls by the user-interface manager ----
+    void NotifyAll(LONG notificationId, const _bstr_t& text) override;
+    void Notify(const _bstr_t& controlKey, LONG notificationId, const _bstr_t& text) override;
+
+protected:
+    // The persisted data of the DTM changed.
+    virtual void MarkPersistentDataChanged();
+
+private:
+    // One frame event on the interface (nothing without one): a failing HRESULT is logged at
+    // level 1 with the operation's location, the frame method's failure text and the HRESULT.
+    template <class I, class Call>
+    HRESULT CallFrame(const ComPtr<I>& target, const wchar_t* operation, const wchar_t* failure, Call call,
+                      std::source_location where = std::source_location::current());
+    // An IDtmEvents event: CallFrame on the frame's IDtmEvents inside the standard handlers.
+    template <class Call>
+    void RaiseDtmEvent(const wchar_t* operation, const wchar_t* failure, Call call,
+                       std::source_location where = std::source_location::current());
+    // The container queried for I: null without a container or when it has no I; any other
+    // failure of the query raises the COM error.
+    template <class I>
+    I* QueryContainer();
+    // The DTMInfo notice of one attribute to all controls.
+    void SendStatusNotice(const wchar_t* attribute, const _bstr_t& value);
+    // The data-set lock or unlock at the frame; the log entries name the operation.
+    using DataSetRequest = HRESULT (IFdtContainer::*)(BSTR, VARIANT_BOOL*);
+    bool RequestDataSet(DWORD outgoingCall, DataSetRequest request, const wchar_t* operation, const wchar_t* success,
+                        const wchar_t* failure);
+    void SignalTransferFinished(const _bstr_t& invokeId, bool success, bool upload);
+    void ExplorerView(const wchar_t* operation, HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first,
+                      const _bstr_t& second);
+    // Copies of the texts and their replacement, under the text lock.
+    _bstr_t Read(const _bstr_t& value);
+    void Write(_bstr_t& value, const _bstr_t& text);
+
+    std::atomic<DWORD> m_containerCookie{0};
+    std::atomic<DWORD> m_communicationCookie{0};
+    CPersistenceManager m_persistenceManager;
+    CInternalPersistenceAdapter m_persistenceAdapter;
+    CDeviceType m_deviceType;
+    CDTMParameterDocumentImpl m_parameterDocument;
+    CDTMStateMachine m_stateMachine;
+    _bstr_t m_systemTag;
+    _bstr_t m_informationXML = L"";
+    std::atomic<bool> m_privateDialog{false};
+    CUserInfo m_userInfo;
+    ComPtr<IFdtChannelCollection> m_channelCollection;
+    std::atomic<bool> m_busy{false};
+    IDTMBaseCallback* m_callback = nullptr;
+    IDTMBaseCustomization* m_customization = nullptr;
+    CLinkedDTMListImpl m_linkedDTMs;
+    _bstr_t m_xmlSchemaPath = L"";
+    LONG m_dataSetState = 0;
+    std::atomic<bool> m_communicating{false};
+    std::unique_ptr<CFdtVersionExtenderBase> m_versionExtender;
+    _bstr_t m_statusText = L"";
+    bool m_modifiedInDevice = false;
+    COnlineStateObserver m_observer;
+    _bstr_t m_language;
+    CMessageDecoupler* m_decoupler = nullptr;
+    // Guards the data-set state and the modified-in-device flag.
+    Threading::CCriticalSection m_statusLock;
+    std::atomic<DWORD> m_lastPulse{0};
+    // Guards the texts, which threads of the DTM read while the frame's thread sets them.
+    Threading::CCriticalSection m_textLock;
+
+    // Of the process: the service objects initialised and not yet terminated, and the DTM
+    // objects borrowed from the frame's topology and not yet given back.
+    static inline std::atomic<LONG> s_initializeCount{0};
+    static inline std::atomic<LONG> s_systemTagBalance{0};
+};
+
+template <class I, class Call>
+HRESULT CDTMBaseImpl::CallFrame(const ComPtr<I>& target, const wchar_t* operation, const wchar_t* failure, Call call,
+                                std::source_location where)
+{
+    if (!target) return S_FALSE;
+    const HRESULT hr = call(target.get());
+    if (FAILED(hr)) LogFrameFailure(this, operation, failure, hr, where);
+    return hr;
+}
+
+template <class I>
+I* CDTMBaseImpl::QueryContainer()
+{
+    ComPtr<IFdtContainer> container;
+    container.Attach(GetContainer());
+    if (!container) return nullptr;
+    I* found = nullptr;
+    const HRESULT hr = container->QueryInterface(I::iid, reinterpret_cast<void**>(&found));
+    if (hr == E_NOINTERFACE) return nullptr;
+    if (FAILED(hr)) throw _com_error(hr);
+    return found;
+}

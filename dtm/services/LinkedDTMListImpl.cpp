@@ -1,0 +1,16 @@
+#include "dtm/services/LinkedDTMListImpl.h"
+
+#include <stdexcept>
+
+#include "dtm/runtime/BaseException.h"
+
+namespace {
+constexpr WORD kInvalidIndex = 513;
+}
+
+CLinkedDTM* CLinkedDTMListImpl::GetAt(LONG index) const
+{
+    if (index < 0) throw std::out_of_range("Invalid index");
+    if (index >= GetCount()) throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::GetAt"), kInvalidIndex, L"");
+    return m_entries[static_cast<size_t>(index)].get();
+}

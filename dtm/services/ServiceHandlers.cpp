@@ -1,0 +1,46 @@
+#include "dtm/services/ServiceHandlers.h"
+
+#include <string>
+
+#include "dtm/core/IDTMStatus.h"
+#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/RuntimeLog.h"
+
+_bstr_t LogContextOf(IDTMStatus* status) noexcept
+{
+    if (!status) return _bstr_t();
+    try {
+        return status->GetTag();
+    } catch (...) {
+        return _bstr_t();
+    }
+}
+
+bool RunLogged(IDTMStatus* status, const std::function<void()>& body, const wchar_t* operation,
+               std::source_location where) noexcept
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        // Through the runtime's log, as every entry of the services.
+        try {
+            const CaughtException caught = DescribeCurrentException(FormatLocation(operation, where));
+            RuntimeLog(LOG_LEVEL_ERROR, LogContextOf(status), caught.location, caught.description, caught.text);
+        } catch (...) {
+            // Nothing is left to report a failure of the report to.
+        }
+        return false;
+    }
+}
+
+void LogFrameFailure(IDTMStatus* status, const wchar_t* operation, const wchar_t* description, HRESULT hr,
+                     std::source_location where) noexcept
+{
+    try {
+        RuntimeLog(LOG_LEVEL_ERROR, LogContextOf(status), FormatLocation(operation, where), description,
+                   std::to_wstring(static_cast<long>(hr)).c_str());
+    } catch (...) {
+        // The log of a failure must not fail the caller.
+    }
+}
