@@ -1,0 +1,330 @@
+#include "dtm/functions/UIManager.h"
+
+#include <vector>
+
+#include "dtm/core/IContainerServices.h"
+#include "dtm/core/IDTMNotification.h"
+#include "dtm/core/IUpdateUI.h"
+#include "dtm/functions/IFunction.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/InvokeDecoupler.h"
+#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/StringUtilities.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/XMLLoader.h"
+#include "platform/fdt/IDtmActiveXControl.h"
+#include "platform/win32/Threads.h"
+
+namespace {
+
+// The function call with which the frame is asked to open a control; the id is set per call.
+constexpr const wchar_t* kOpenRequestTemplate =
+    L"<?xml version='1.0'?><FDT xmlns='x-schema:DTMFunctionCallSchema.xml' "
+    L"xmlns:func='x-schema:DTMFunctionsSchema.xml' xmlns:appId='x-schema:FDTApplicationIdSchema.xml' "
+    L"xmlns:ops='x-schema:FDTOperationPhaseSchema.xml' ><FDTFunctionCall func:functionId='0' /></FDT>";
+
+// Inside a catch block: one level-1 entry for what a handler of this file does not pass on.
+void LogCaught(const wchar_t* handler) noexcept
+{
+    try {
+        CaughtException caught = DescribeCurrentException(FormatLocation(handler));
+        RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), caught.location, caught.description, caught.text);
+    } catch (...) {
+    }
+}
+
+// Serves the calling thread's messages in steps until the condition ends or about
+// CUIManager::kWaitMilliseconds have passed.
+template <class Condition>
+void WaitWithMessages(Condition stillWaiting)
+{
+    const DWORD start = ::GetTickCount();
+    while (stillWaiting() && ::GetTickCount() - start <= CUIManager::kWaitMilliseconds) {
+        PumpMessages();
+        ::Sleep(CUIManager::kWaitStepMilliseconds);
+    }
+}
+
+}  // namespace
+
+// ---- the record of one control
+
+_RegisteredUserControl::_RegisteredUserControl(const _bstr_t& progIdKey, const _bstr_t& invokeId)
+    : m_invokeId(invokeId), m_progIdKey(progIdKey)
+{
+}
+
+void _RegisteredUserControl::Initialize(IDtmActiveXControl* control)
+{
+    try {
+        if (control) m_cookie = GetGIT().RegisterInterface(control, IDtmActiveXControl::iid);
+    } catch (...) {
+        throw ConvertCurrentException(FormatLocation(L"_RegisteredUserControl::Initialize"));
+    }
+}
+
+// ---- the work items
+
+_Notification::_Notification(DWORD cookie, std::shared_ptr<const _bstr_t> text, LONG notificationId)
+    : m_cookie(cookie), m_text(std::move(text)), m_notificationId(notificationId)
+{
+}
+
+void _Notification::Execute()
+{
+    ComPtr<IDtmActiveXControl> control = GetGIT().GetInterface<IDtmActiveXControl>(m_cookie);
+    if (!control) return;
+    ComPtr<IUpdateUI> update;
+    const HRESULT queried = control.QueryInterface(&update);
+    if (queried == E_NOINTERFACE) return;
+    if (FAILED(queried)) throw _com_error(queried);
+    _variant_t data(m_text ? *m_text : _bstr_t());
+    update->UpdateUI(m_notificationId, data);  // what the control answers changes nothing here
+}
+
+_CloseActiveXRequestFunctionObject::_CloseActiveXRequestFunctionObject(const _bstr_t& invokeId,
+                                                                       IContainerServices* container)
+    : m_invokeId(invokeId), m_container(container)
+{
+}
+
+void _CloseActiveXRequestFunctionObject::Execute()
+{
+    if (m_container) m_container->CloseActiveXRequest(m_invokeId, false);
+}
+
+bool PredicateRemoveNotification::operator()(_Notification* item) const
+{
+    return m_cookie == 0 || (item && item->GetCookie() == m_cookie);
+}
+
+// ---- the manager
+
+CUIManager::CUIManager() : m_worker(true, Threading::kSingleThreadedApartment) {}
+
+CUIManager::~CUIManager()
+{
+    try {
+        if (m_worker.IsStarted()) m_worker.Stop(true);
+    } catch (...) {
+        LogCaught(L"CUIManager::~CUIManager");
+    }
+    // Controls that never unregistered must not stay parked (and referenced) in the table.
+    for (const auto& record : m_controls) {
+        if (record->m_cookie) GetGIT().RevokeInterface(record->m_cookie);
+    }
+}
+
+void CUIManager::Initialize(IContainerServices* container, IDTMNotification* notification)
+{
+    m_container = container;
+    m_notification = notification;
+    m_worker.Start(this, &CUIManager::DeliverNotification);
+}
+
+void CUIManager::RegisterControl(const _bstr_t& progIdKey, const _bstr_t& invokeId, IDtmActiveXControl* control)
+{
+    auto record = std::make_unique<_RegisteredUserControl>(progIdKey, invokeId);
+    record->Initialize(control);
+    {
+        CAutoLock lock(m_listLock);
+        m_controls.push_back(std::move(record));
+    }
+    SignalFunctionChanged();
+}
+
+void CUIManager::UnregisterControl(const _bstr_t& invokeId)
+{
+    std::unique_ptr<_RegisteredUserControl> record = RemoveControl(invokeId);
+    if (!record) return;
+    RemovePendingNotifications(record->m_cookie);
+    DestroyControl(std::move(record));
+    if (!m_closing) SignalFunctionChanged();
+}
+
+bool CUIManager::IsControlRegistered(const _bstr_t& progIdKey, LONG functionId)
+{
+    CAutoLock lock(m_listLock);
+    return FindControl(progIdKey, functionId) != nullptr;
+}
+
+void CUIManager::Notify(const _bstr_t& key, LONG notificationId, const _bstr_t& text)
+{
+    CAutoLock lock(m_listLock);
+    if (m_closing) return;
+    if (_RegisteredUserControl* target = FindControl(key, -1))
+        PostNotification(target->m_cookie, notificationId, std::make_shared<const _bstr_t>(text));
+}
+
+void CUIManager::NotifyAll(LONG notificationId, const _bstr_t& text)
+{
+    CAutoLock lock(m_listLock);
+    if (m_closing || m_controls.empty()) return;
+    const auto shared = std::make_shared<const _bstr_t>(text);
+    for (const auto& record : m_controls) PostNotification(record->m_cookie, notificationId, shared);
+}
+
+bool CUIManager::HasRegisteredControls()
+{
+    CAutoLock lock(m_listLock);
+    return !m_controls.empty();
+}
+
+bool CUIManager::CloseRequest(const _bstr_t& invokeId)
+{
+    if (!m_container) return false;
+    auto* request = new _CloseActiveXRequestFunctionObject(invokeId, m_container);
+    if (CInvokeDecoupler::Invoke(request)) return true;
+    delete request;  // the decoupler takes it over only when its thread started
+    return false;
+}
+
+void CUIManager::CloseAll()
+{
+    if (!HasRegisteredControls()) {
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, _bstr_t(), FormatLocation(L"CUIManager::CloseAll"),
+                   L"No ActiveX control is left open!", _bstr_t());
+        return;
+    }
+    std::vector<_bstr_t> invokeIds;
+    {
+        CAutoLock lock(m_listLock);
+        for (const auto& record : m_controls) invokeIds.push_back(record->m_invokeId);
+    }
+    // The frame may release a control, and the control unregister, inside its request.
+    for (const _bstr_t& invokeId : invokeIds) {
+        try {
+            if (m_container) m_container->CloseActiveXRequest(invokeId, false);
+        } catch (...) {
+            LogCaught(L"CUIManager::CloseAll");
+        }
+    }
+    WaitWithMessages([this] { return HasRegisteredControls(); });
+}
+
+void CUIManager::Shutdown()
+{
+    {
+        CAutoLock lock(m_listLock);  // no notification is posted once this is set
+        if (m_closing.exchange(true)) return;
+    }
+    RemovePendingNotifications(0);
+    CloseAll();
+    // A delivery in flight may be waiting for a control of this (the frame's) thread.
+    try {
+        m_worker.Stop(true);
+    } catch (...) {
+        LogCaught(L"CUIManager::Shutdown");
+    }
+}
+
+bool CUIManager::RequestOpenControl(IFunction* function)
+{
+    try {
+        if (!function) throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), 551, _bstr_t());
+        XmlDocument call = GetXMLLoader()->LoadFromString(kOpenRequestTemplate, false, GetFdtCommonNamespaceManager());
+        XmlNode functionId = call.selectSingleNode(L"//@func:functionId");
+        if (!functionId)
+            throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), 558, L"//@func:functionId");
+        functionId.setNodeTypedValue(_variant_t(static_cast<long>(function->GetId())));
+        if (!m_container) return false;
+        return m_container->OpenActiveXRequest(_bstr_t(call.xml()));
+    } catch (...) {
+        LogCaught(L"CUIManager::RequestOpenControl");
+        return false;
+    }
+}
+
+// ---- internal
+
+_RegisteredUserControl* CUIManager::FindControl(const _bstr_t& progIdKey, LONG functionId)
+{
+    CAutoLock lock(m_listLock);
+    for (const auto& record : m_controls) {
+        try {
+            if (Matches(*record, progIdKey, functionId)) return record.get();
+        } catch (...) {
+            LogCaught(L"CUIManager::FindControl");
+        }
+    }
+    return nullptr;
+}
+
+bool CUIManager::Matches(const _RegisteredUserControl& record, const _bstr_t& progIdKey, LONG functionId)
+{
+    if (CStringUtilities::EndsWith(record.m_progIdKey, kFunctionIdSuffix)) {
+        const _bstr_t key = progIdKey + L"." + CConversions::to_string(functionId) + kFunctionIdSuffix;
+        return CStringUtilities::Compare(record.m_progIdKey, key, false);
+    }
+    return CStringUtilities::Compare(record.m_progIdKey, progIdKey, false);
+}
+
+void CUIManager::PostNotification(DWORD cookie, LONG notificationId, const std::shared_ptr<const _bstr_t>& text)
+{
+    if (cookie == 0) return;  // a control without interface is never called
+    auto* notification = new _Notification(cookie, text, notificationId);
+    if (!m_worker.PushBack(notification)) delete notification;  // no worker: before start or after the end
+}
+
+void CUIManager::RemovePendingNotifications(DWORD cookie)
+{
+    const bool anyLeft = HasRegisteredControls();
+    m_worker.RemoveIf(PredicateRemoveNotification(anyLeft ? cookie : 0));
+}
+
+std::unique_ptr<_RegisteredUserControl> CUIManager::RemoveControl(const _bstr_t& invokeId)
+{
+    CAutoLock lock(m_listLock);
+    for (auto it = m_controls.begin(); it != m_controls.end(); ++it) {
+        if (CStringUtilities::Compare((*it)->m_invokeId, invokeId, true)) {
+            std::unique_ptr<_RegisteredUserControl> record = std::move(*it);
+            m_controls.erase(it);
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+void CUIManager::DestroyControl(std::unique_ptr<_RegisteredUserControl> record)
+{
+    PauseNotifications(true);
+    const _bstr_t invokeId = record->m_invokeId;
+    try {
+        GetGIT().RevokeInterface(record->m_cookie);
+        record->m_cookie = 0;
+        record.reset();
+    } catch (...) {
+        LogCaught(L"CUIManager::DestroyControl");
+    }
+    ResumeNotifications();
+    if (m_notification) m_notification->SingalApplicationClosed(invokeId);
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, _bstr_t(), FormatLocation(L"CUIManager::DestroyControl"),
+               L"ActiveX is released", _bstr_t());
+}
+
+void CUIManager::PauseNotifications(bool wait)
+{
+    m_worker.Pause();
+    // A worker that does not run never reports a pause: nothing to wait for.
+    if (wait && m_worker.IsStarted()) WaitWithMessages([this] { return !m_worker.IsPaused(); });
+}
+
+void CUIManager::ResumeNotifications() { m_worker.Resume(); }
+
+void CUIManager::DeliverNotification(_Notification* notification)
+{
+    try {
+        notification->Execute();
+    } catch (...) {
+        LogCaught(L"CUIManager::DeliverNotification");
+    }
+}
+
+void CUIManager::SignalFunctionChanged()
+{
+    if (m_notification) m_notification->SignalFunctionChanged();
+}

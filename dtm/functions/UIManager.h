@@ -1,0 +1,159 @@
+// The DTM's registry of its open user-interface controls and the one outlet of every
+// notification to them.
+//
+// A control registers under its ProgID key and the invoke id of the function call that opened
+// it; its IDtmActiveXControl is parked in the global interface table. Notifications are queued
+// and delivered, in posting order across all controls, by the manager's own notification worker
+// (a single-threaded apartment), which fetches each control from the table and calls its
+// IUpdateUI: no other thread ever calls a control, and a sender never waits for a delivery.
+//
+// Locks: the list lock comes before the worker queue's own locks. No frame event, table call or
+// control call is made while the list lock is held. Waits on the calling thread for the worker
+// or for controls serve its messages (the controls live in the frame's apartment) and end after
+// about 100 ms.
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <memory>
+
+#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/IDecoupledFunctionObject.h"
+#include "dtm/runtime/PredicateBase.h"
+#include "dtm/runtime/WorkerQueue.h"
+#include "platform/com/Bstr.h"
+
+class IContainerServices;
+class IDTMNotification;
+class IFunction;
+struct IDtmActiveXControl;
+
+// The record of one open control.
+class _RegisteredUserControl {
+public:
+    _RegisteredUserControl(const _bstr_t& progIdKey, const _bstr_t& invokeId);
+    _RegisteredUserControl(const _RegisteredUserControl&) = delete;
+    _RegisteredUserControl& operator=(const _RegisteredUserControl&) = delete;
+    // Leaves the table entry alone: the manager revokes it first.
+    virtual ~_RegisteredUserControl() = default;
+
+    // Parks the control in the global interface table; a null control keeps cookie 0 (such a
+    // record never receives a notification). Failures leave as CBaseException with this
+    // operation's location in front.
+    void Initialize(IDtmActiveXControl* control);
+
+    DWORD m_cookie = 0;
+    _bstr_t m_invokeId;
+    _bstr_t m_progIdKey;
+};
+
+// One queued notification: the control's cookie, the id and the text (shared by every control
+// that one NotifyAll reaches).
+class _Notification : public IDecoupledFunctionObject {
+public:
+    _Notification(DWORD cookie, std::shared_ptr<const _bstr_t> text, LONG notificationId);
+    // One IUpdateUI call on the control fetched from the table; nothing for a cookie that no
+    // longer resolves or a control without IUpdateUI. Other failures are raised.
+    void Execute() override;
+    DWORD GetCookie() const { return m_cookie; }
+
+private:
+    DWORD m_cookie;
+    std::shared_ptr<const _bstr_t> m_text;
+    LONG m_notificationId;
+};
+
+// Asks the frame, not decoupled, to close one control; run on a thread of its own.
+class _CloseActiveXRequestFunctionObject : public IDecoupledFunctionObject {
+public:
+    _CloseActiveXRequestFunctionObject(const _bstr_t& invokeId, IContainerServices* container);
+    void Execute() override;
+
+private:
+    _bstr_t m_invokeId;
+    IContainerServices* m_container;
+};
+
+// Selects the queued notifications of one control, or of every control for cookie 0.
+class PredicateRemoveNotification : public Threading::CPredicateBase<_Notification> {
+public:
+    explicit PredicateRemoveNotification(DWORD cookie) : m_cookie(cookie) {}
+    bool operator()(_Notification* item) const override;
+
+private:
+    DWORD m_cookie;
+};
+
+class CUIManager {
+public:
+    // Ids are compared with the registration key "ProgID.id=FunctionId" of a control opened for
+    // one function only.
+    static constexpr const wchar_t* kFunctionIdSuffix = L"=FunctionId";
+    // Bound of the waits for the worker and for controls, and the step between two looks.
+    static constexpr DWORD kWaitMilliseconds = 100;
+    static constexpr DWORD kWaitStepMilliseconds = 10;
+
+    CUIManager();
+    CUIManager(const CUIManager&) = delete;
+    CUIManager& operator=(const CUIManager&) = delete;
+    // Revokes the table entries of controls still registered and stops a worker that still
+    // runs; Shutdown is meant to come first.
+    virtual ~CUIManager();
+
+    // Keeps both outlets (borrowed) and starts the notification worker; a worker that cannot
+    // start raises std::runtime_error.
+    void Initialize(IContainerServices* container, IDTMNotification* notification);
+
+    // Adds a record and tells the frame that the function list changed. A table failure
+    // (CBaseException 548) reaches the caller and nothing is added. Not refused while closing.
+    void RegisterControl(const _bstr_t& progIdKey, const _bstr_t& invokeId, IDtmActiveXControl* control);
+    // Removes the first record of the invoke id (any letter case) with its pending
+    // notifications, revokes its table entry, tells the frame the application closed and,
+    // unless closing, that the function list changed. Nothing for an unknown id.
+    void UnregisterControl(const _bstr_t& invokeId);
+    // Whether a control is open for the ProgID key (case-sensitive) and function.
+    bool IsControlRegistered(const _bstr_t& progIdKey, LONG functionId);
+    // Queue the notification for the first control of the key, or for every control; nothing
+    // while closing, before Initialize or after Shutdown.
+    void Notify(const _bstr_t& key, LONG notificationId, const _bstr_t& text);
+    void NotifyAll(LONG notificationId, const _bstr_t& text);
+    bool HasRegisteredControls();
+    // Notifications queued and not yet taken by the worker.
+    std::size_t GetPendingNotificationCount() { return m_worker.Size(); }
+
+    // Asks the frame from a thread of its own to close the control; false without container
+    // services or when the thread does not start.
+    bool CloseRequest(const _bstr_t& invokeId);
+    // Asks the frame to close every control (on the calling thread) and waits briefly for them
+    // to unregister. Raises nothing.
+    void CloseAll();
+    // The end, once: closing, pending notifications dropped, controls asked to close, worker
+    // stopped. Raises nothing.
+    void Shutdown();
+    // Asks the frame to open the control of the user-interface function; false on any failure.
+    bool RequestOpenControl(IFunction* function);
+
+private:
+    using ControlList = std::list<std::unique_ptr<_RegisteredUserControl>>;
+
+    // Under the list lock: the first record of the key and function, or null.
+    _RegisteredUserControl* FindControl(const _bstr_t& progIdKey, LONG functionId);
+    static bool Matches(const _RegisteredUserControl& record, const _bstr_t& progIdKey, LONG functionId);
+    // Under the list lock.
+    void PostNotification(DWORD cookie, LONG notificationId, const std::shared_ptr<const _bstr_t>& text);
+    void RemovePendingNotifications(DWORD cookie);
+    std::unique_ptr<_RegisteredUserControl> RemoveControl(const _bstr_t& invokeId);
+    void DestroyControl(std::unique_ptr<_RegisteredUserControl> record);
+    void PauseNotifications(bool wait);
+    void ResumeNotifications();
+    // The worker's handler.
+    void DeliverNotification(_Notification* notification);
+    void SignalFunctionChanged();
+
+    IContainerServices* m_container = nullptr;
+    IDTMNotification* m_notification = nullptr;
+    ControlList m_controls;
+    Threading::CCriticalSection m_listLock;
+    Threading::CWorkerQueue<CUIManager, _Notification> m_worker;
+    std::atomic<bool> m_closing{false};
+};
