@@ -53,11 +53,7 @@ CDTMCoreImpl::CDTMCoreImpl() : m_workerQueue(true, Threading::kSingleThreadedApa
     // The device model is not built yet: until it is, the DTM has none.
 }
 
-CDTMCoreImpl::~CDTMCoreImpl()
-{
-    StopWorker(true);
-    WaitForShutdownThread();
-}
+CDTMCoreImpl::~CDTMCoreImpl() { EndThreads(); }
 
 _bstr_t CDTMCoreImpl::FindModuleFolder(HINSTANCE module) { return GetModuleDirectory(module); }
 
@@ -77,9 +73,15 @@ BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
 
 void CDTMCoreImpl::Terminate()
 {
-    StopWorker(true);
-    WaitForShutdownThread();
+    EndThreads();
     CDTMBase::Terminate();
+}
+
+void CDTMCoreImpl::EndThreads()
+{
+    // A running shutdown stops the worker itself: it ends first, so that one stop is made at a time.
+    WaitForShutdownThread();
+    StopWorker(true);
 }
 
 void CDTMCoreImpl::ReadSettings() { m_settings.Read(CombinePath(m_moduleFolder, kSettingsFile)); }
@@ -543,6 +545,6 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
 bool CDTMCoreImpl::Callback_PrepareToRelease()
 {
     m_shuttingDown = true;
-    StopWorker(true);
+    EndThreads();
     return true;
 }

@@ -131,6 +131,8 @@ private:
     // Flushes the queue and stops the worker; the request in hand completes first.
     void StopWorker(bool pumpMessages);
     void WaitForShutdownThread();
+    // Ends the shutdown thread and the worker, serving the calling thread's messages meanwhile.
+    void EndThreads();
     void CloseConnection();
     void ResetReadOptimizer();
     void StoreChangedTag();
