@@ -12,6 +12,8 @@
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/core/QuillonModule.h"
+#include "dtm/functions/FunctionManagerImpl.h"
+#include "dtm/functions/UIManager.h"
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/Conversions.h"
 #include "dtm/runtime/DirectoryHelper.h"
@@ -39,6 +41,8 @@ constexpr std::int32_t kTag = 2;
 constexpr std::int32_t kOfflineStore = 1;
 constexpr std::int32_t kOnlineStore = 2;
 constexpr LONG kDTMInfoNotice = 1;
+constexpr LONG kFdtOfflineParameterize = 10;
+constexpr LONG kFdtOnlineParameterize = 12;
 constexpr wchar_t kSettingsFile[] = L"XML/DTMSettings.xml";
 constexpr wchar_t kBrandingFile[] = L"XML/DTMInfo.xml";
 constexpr wchar_t kLanguageFile[] = L"NLS/Language.xml";
@@ -145,7 +149,7 @@ void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
         throw ConvertCurrentException(FormatLocation(location));
     }
     if (!changed) return;
-    // CUIManager: every open control hears "<DTMInfo languageChanged='1'/>" as notice 1.
+    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kDTMInfoNotice, L"<DTMInfo languageChanged='1'/>");
     SignalFunctionChanged();
 }
 
@@ -291,7 +295,28 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
 
 void CDTMCoreImpl::AddFunctions()
 {
-    // CFunctionManagerImpl: the offline and online parameterisation and the about function.
+    CFunctionManagerImpl* functions = GetFunctionManager();
+    if (!functions) return;
+    // The standard functions of offline and online parameterisation, then the about function.
+    struct Entry {
+        LONG functionId;
+        LONG applicationId;  // 0: a function with a label of its own
+        const wchar_t* progId;
+        const wchar_t* label;
+        LONG availabilityMode;
+        bool printable;
+    };
+    static const Entry entries[] = {
+        {2, kFdtOfflineParameterize, L"QuillonOffline.UICtrl", nullptr, 2, true},
+        {3, kFdtOnlineParameterize, L"QuillonOnline.UICtrl", nullptr, 0, true},
+        {10, 0, L"Orrick.UICtrl", L"{DTMCOREIMPL_ABOUTDTM_FUNCTION_LABEL}", 2, false},
+    };
+    for (const Entry& e : entries) {
+        if (e.applicationId)
+            functions->AddStandardFunction(e.functionId, e.applicationId, e.progId, e.availabilityMode, e.printable);
+        else
+            functions->AddUIFunction(e.functionId, e.label, e.progId, e.availabilityMode, e.printable);
+    }
 }
 
 void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)

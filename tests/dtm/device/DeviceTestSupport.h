@@ -63,6 +63,8 @@ struct Recording {
     FakeCommunication communication;
     CDTMParameterDocument* parameterDocument = nullptr;
     CDeviceType* deviceType = nullptr;
+    CFunctionManagerImpl* functions = nullptr;
+    CUIManager* controls = nullptr;
     std::atomic<bool> lockAnswer{true};  // the frame's answer to a data-set lock
 
     std::vector<RaisedEvent> Events(const std::wstring& name = L"") const;
@@ -86,6 +88,8 @@ public:
     IFdtCommunication* GetCommunication() override;
     CDTMParameterDocument* GetParameterDocument() override { return m_recording.parameterDocument; }
     CDeviceType* GetDeviceType() override { return m_recording.deviceType; }
+    CFunctionManagerImpl* GetFunctionManager() override { return m_recording.functions; }
+    CUIManager* GetUIManager() override { return m_recording.controls; }
     bool LockDataSet() override { return Raise(L"LockDataSet"), m_recording.lockAnswer.load(); }
     bool UnlockDataSet() override { return Raise(L"UnlockDataSet"), true; }
     bool SignalSaveRequest() override { return Raise(L"SaveRequest"), true; }
