@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace sim {
 
@@ -191,6 +193,9 @@ const ParameterDefinition* FindParameter(ParameterId id)
 
 Bytes EncodeNumber(const ParameterDefinition& definition, double value)
 {
+    // Texts and dates have no number form; their widths would not even fit one.
+    if (definition.IsText() || definition.type == T::Date)
+        throw std::invalid_argument("value " + std::to_string(definition.id) + " is not a number");
     if (definition.type == T::Float) return EncodeFloat(static_cast<float>(value));
     Bytes out;
     auto whole = static_cast<std::int64_t>(std::llround(value));

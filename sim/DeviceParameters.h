@@ -72,6 +72,7 @@ std::span<const ParameterDefinition> DeviceParameters();
 const ParameterDefinition* FindParameter(ParameterId id);
 
 // A number as the value's wire bytes, and back (floats as IEEE single, Int8 signed).
+// Encoding a number for a text or a date throws std::invalid_argument.
 Bytes EncodeNumber(const ParameterDefinition& definition, double value);
 double DecodeNumber(const ParameterDefinition& definition, ByteView bytes);
 

@@ -2,6 +2,8 @@
 // response code, the configuration-changed flag and write protection.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/sim/SimTestSupport.h"
 
 namespace {
@@ -251,6 +253,33 @@ TEST_F(WriteProtected, StillAnswersReadsAcknowledgesAlarmsAndLiftsProtection)
 TEST_F(WriteProtected, TooFewDataBytesComeBeforeProtection)
 {
     Expect(19, "00", 5);
+}
+
+// ---- Setting the device up directly ---------------------------------------------------------
+
+TEST_F(SimDevice, DirectSettingsRefuseWhatTheValueCannotTakeAndChangeNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(sim::QuillonDevice&)> set;
+        bool unknownId;  // std::out_of_range; otherwise std::invalid_argument
+    };
+    const Case cases[] = {
+        {"a value the device does not have", [](sim::QuillonDevice& d) { d.SetNumber(3, 1); }, true},
+        {"bytes of another width", [](sim::QuillonDevice& d) { d.SetValue(id::device_id, sim::Bytes{1, 2}); }, false},
+        {"a number for the long tag", [](sim::QuillonDevice& d) { d.SetNumber(id::longTag, 65); }, false},
+        {"a number for the packed tag", [](sim::QuillonDevice& d) { d.SetNumber(id::tag, 65); }, false},
+        {"a number for a date", [](sim::QuillonDevice& d) { d.SetNumber(id::date, 1); }, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> before = AllValues(device);
+        if (c.unknownId) {
+            EXPECT_THROW(c.set(device), std::out_of_range) << c.what;
+        } else {
+            EXPECT_THROW(c.set(device), std::invalid_argument) << c.what;
+        }
+        EXPECT_EQ(AllValues(device), before) << c.what;
+    }
 }
 
 }  // namespace
