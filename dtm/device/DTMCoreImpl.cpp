@@ -456,6 +456,8 @@ void CDTMCoreImpl::StopWorker(bool pumpMessages)
 {
     if (!m_workerQueue.IsStarted()) return;
     m_workerQueue.RemoveIf(CFlushPredicate());
+    // The worker lets go of the frame's interface itself, also when no shutdown ran before.
+    QueueRequest(new CommandRequest(CommandRequest::DropCommunication, L""), false);
     m_workerQueue.Stop(pumpMessages);
 }
 

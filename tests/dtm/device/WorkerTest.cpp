@@ -162,8 +162,8 @@ TEST_F(WorkerTest, PrepareToReleaseFlushesAndStops)
     std::atomic<bool> done{false};
     runtime_test::TestThread opener([&] {
         Eventually([&] { return dtm->IsShuttingDown(); });
-        // The flush happens right after the flag is set; the worker then finishes its request.
-        Eventually([&] { return dtm->GetWorkerQueueSize() == 0; });
+        // The two edit commands give way to the release of the frame's interface.
+        Eventually([&] { return dtm->GetWorkerQueueSize() == 1; });
         dtm->OpenGate();
         done = true;
     });
@@ -171,7 +171,8 @@ TEST_F(WorkerTest, PrepareToReleaseFlushesAndStops)
     ASSERT_TRUE(opener.Join());
     EXPECT_TRUE(done.load());
     EXPECT_FALSE(dtm->IsWorkerRunning());
-    EXPECT_EQ(dtm->Executed(), (std::vector<LONG>{kCache, kGate}));
+    EXPECT_EQ(dtm->Executed(), (std::vector<LONG>{kCache, kGate, kDrop}));
+    EXPECT_EQ(CommunicationReferences(), 1u) << "the worker let go of the frame's interface";
 }
 
 TEST_F(WorkerTest, PrepareToReleaseWithoutWorkerOnlyMarksTheShutdown)
