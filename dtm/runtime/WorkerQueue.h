@@ -209,7 +209,10 @@ private:
     void WaitWhilePaused()
     {
         SetPaused(true);
-        resume_.Wait(INFINITE);
+        // A stop under way also ends the pause (a Pause may come after its wake-up): the
+        // worker must drain the list and end, or Stop would wait for it forever.
+        const HANDLE events[] = {resume_.GetHandle(), quit_.GetHandle()};
+        ::WaitForMultipleObjects(2, events, FALSE, INFINITE);
         SetPaused(false);
     }
 

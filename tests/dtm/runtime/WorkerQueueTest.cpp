@@ -300,6 +300,29 @@ TEST_F(WorkerQueueTest, StopOfAPausedWorkerReleasesIt)
     EXPECT_FALSE(queue.IsStarted());
 }
 
+TEST_F(WorkerQueueTest, APauseThatArrivesWhileTheQueueStopsDoesNotHoldTheStop)
+{
+    Queue queue(true, Threading::kNoApartment);
+    StartHeld(queue);
+    ASSERT_TRUE(queue.PushBack(New(1)));
+    std::atomic<HWND> stopperWindow{nullptr};
+    TestThread stopper([&] {
+        RecordingWindow window;
+        stopperWindow = window.Handle();
+        queue.Stop(true);
+    });
+    ASSERT_TRUE(Eventually([&] { return stopperWindow.load() != nullptr; }));
+    // Answered only from inside Stop's wait, so the stop has woken the worker by now.
+    ::SendMessageW(stopperWindow, WM_USER + 1, 0, 0);
+    queue.Pause();  // another thread of the owner pauses the queue meanwhile
+    recorder.OpenGate();
+    const bool stopped = stopper.Join();
+    if (!stopped) queue.Resume();  // lets the test end
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 1}));
+    EXPECT_FALSE(queue.IsStarted());
+}
+
 TEST_F(WorkerQueueTest, StopWithPumpingServesTheWorkersCallsIntoTheStoppingThread)
 {
     RecordingWindow window;
