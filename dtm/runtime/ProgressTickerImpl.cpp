@@ -6,6 +6,7 @@
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/Conversions.h"
 #include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/RuntimeLog.h"
 #include "dtm/runtime/ThreadRunner.h"
 #include "platform/com/Apartment.h"
 #include "platform/win32/Threads.h"
@@ -20,6 +21,19 @@ void CloseEvent(HANDLE& event)
 {
     if (event) CloseHandle(event);
     event = nullptr;
+}
+
+// Runs a piece of a run; an error of the receiver or the listener is logged and ends only that
+// piece, never the ticker's thread, which alone brings the ticker back to idle.
+template <class Body>
+void Guarded(Body body)
+{
+    try {
+        body();
+    } catch (...) {
+        CaughtException caught = DescribeCurrentException(FormatLocation(L"CProgressTickerImpl::ThreadProc"));
+        RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+    }
 }
 
 }  // namespace
@@ -172,12 +186,14 @@ unsigned CProgressTickerImpl::ThreadProc()
     const HANDLE events[] = {m_stopEvent, m_startEvent};
     while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
         const int state = GetState();
-        Report(0, Settings().show);
-        if (state == StateSteppedRun)
-            SteppedRun();
-        else if (state == StateTimedRun)
-            TimedRun();
-        Report(100, false);
+        Guarded([&] {
+            Report(0, Settings().show);
+            if (state == StateSteppedRun)
+                SteppedRun();
+            else if (state == StateTimedRun)
+                TimedRun();
+        });
+        Guarded([&] { Report(100, false); });
         SetState(StateIdle);
     }
     SetState(StateIdle);

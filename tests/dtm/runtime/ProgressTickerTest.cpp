@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,50 @@ TEST_F(ProgressTickerTest, DeletingARunningTickerEndsItsRun)
 }
 
 // ---- Failures -------------------------------------------------------------------------------
+
+class ThrowingListener : public IProgressTickerListener {
+public:
+    void OnProgressCompleted() override { throw std::runtime_error("listener failed"); }
+};
+
+TEST_F(ProgressTickerTest, AFailingListenerOrReceiverEndsTheRunButNotTheTicker)
+{
+    ThrowingListener failingListener;
+    const struct {
+        const char* name;
+        std::function<bool()> start;
+    } cases[] = {
+        {"listener",
+         [&] {
+             ticker->Initialize(&receiver, &failingListener, true);
+             return ticker->RunProgress(DWORD{5}, DWORD{20}, L"t");
+         }},
+        {"receiver",
+         [&] {
+             receiver.onReport = [](const Report& report) {
+                 if (report.percent == 10) throw std::runtime_error("receiver failed");
+             };
+             return ticker->RunProgress(5, Step(10), L"t");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = receiver.Reports().size();
+        ASSERT_TRUE(c.start());
+        // The run still ends with its final report and leaves the ticker idle, so that a stop
+        // does not wait for ever and the next run is taken.
+        EXPECT_TRUE(receiver.WaitUntil([before](const std::vector<Report>& reports) {
+            return reports.size() > before && EndsWithFinalReport(reports);
+        }));
+        ASSERT_TRUE(Eventually([&] { return ticker->GetState() == CProgressTicker::StateIdle; }));
+        receiver.onReport = nullptr;
+        EXPECT_EQ(ticker->StopProgress(false), CProgressTicker::StateIdle);
+    }
+    const size_t before = receiver.Reports().size();
+    ASSERT_TRUE(ticker->RunProgress(5, Step(50), L"after"));
+    ASSERT_TRUE(receiver.WaitForReports(before + 2));
+    EXPECT_EQ(ticker->StopProgress(false), CProgressTicker::StateIdle);
+}
 
 struct RefusedRun {
     const char* name;
