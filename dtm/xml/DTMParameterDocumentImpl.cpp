@@ -43,6 +43,15 @@ void RemoveFirst(const XmlNode& document, const wchar_t* xpath)
     if (const XmlNode node = document.selectSingleNode(xpath)) node.parentNode().removeChild(node);
 }
 
+// Whether an fdt:ChannelReference of the document names the channel id. The id comes from the
+// channel and is compared as text, never put into a selection.
+bool IsReferenced(const XmlNode& document, const _bstr_t& id)
+{
+    for (const XmlNode& reference : document.selectNodes(L"//fdt:ChannelReference"))
+        if (CXMLUtilities::GetAttributeValue(reference, L"", L"idref", false) == id) return true;
+    return false;
+}
+
 // A COM call's result as an error of the DOM kind, so that the handlers report it alike.
 void Check(HRESULT result)
 {
@@ -159,9 +168,7 @@ void CDTMParameterDocumentImpl::FillChannels()
             Check(channel->GetChannelPath(path.GetAddress()));
             const _bstr_t id = CStringUtilities::AfterLast(path, L"/");
             // A channel the internal topology already references is described there.
-            if (internalTopology &&
-                m_document.selectSingleNode(_bstr_t(L"//fdt:ChannelReference[@idref='") + id + L"']"))
-                continue;
+            if (internalTopology && IsReferenced(m_document, id)) continue;
             if (!references) {
                 references = m_document.createElement(L"fdt:ChannelReferences");
                 CXMLUtilities::InsertChildNode(m_document, L"//DtmDevice", references, false, true);

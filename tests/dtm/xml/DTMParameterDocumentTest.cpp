@@ -366,6 +366,16 @@ TEST_F(DTMParameterDocumentTest, ChannelReferencesDescribeTheChannels)
          L"<InternalTopology/>",
          {L"ch"},
          {L"fdt:ChannelReference"}},
+        {"with an internal topology an id cannot widen the comparison",
+         [] { return std::vector{Channel(L"/a/ch", _bstr_t(), 1), Channel(L"/b/x' or '1'='1", _bstr_t(), 1)}; },
+         L"<InternalTopology/>",
+         {L"ch", L"x' or '1'='1"},
+         {L"fdt:ChannelReference", L"fdt:ChannelReference"}},
+        {"with an internal topology an id with a quote is compared as it is",
+         [] { return std::vector{Channel(L"/a/it's", _bstr_t(), 1), Channel(L"/b/it's", _bstr_t(), 1)}; },
+         L"<InternalTopology/>",
+         {L"it's"},
+         {L"fdt:ChannelReference"}},
     };
     for (const ChannelCase& c : cases) {
         owner.SetChannels(c.channels());
