@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -27,10 +28,14 @@ bool EndsWithXml(std::wstring name)
 }
 
 // The ".xml" files of the folder in name order, each subfolder's entered where it is met when
-// recursive; names beginning with "." are skipped. A folder that cannot be read gives none.
-void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, std::vector<_bstr_t>& files)
+// recursive; names beginning with "." are skipped. A folder that cannot be read gives none, and
+// a folder already entered (a link may lead back up the tree) gives nothing more.
+void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, std::vector<_bstr_t>& files,
+                        std::set<std::filesystem::path>& entered)
 {
     std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(folder, error);
+    if (error || !entered.insert(real).second) return;
     std::vector<std::filesystem::directory_entry> entries;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         entries.push_back(*it);
@@ -40,7 +45,7 @@ void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, std
         const std::wstring name = Utf8ToWide(entry.path().filename().string());
         if (name.empty() || name.front() == L'.') continue;
         if (entry.is_directory(error)) {
-            if (recursive) CollectSchemaFiles(entry.path(), true, files);
+            if (recursive) CollectSchemaFiles(entry.path(), true, files, entered);
         } else if (EndsWithXml(name)) {
             files.push_back(_bstr_t(entry.path().string().c_str()));
         }
@@ -234,7 +239,8 @@ bool CXMLLoaderImpl::AddSchemas(const _bstr_t& folder, bool recursive)
 {
     ClearLastError();
     std::vector<_bstr_t> files;
-    CollectSchemaFiles(std::filesystem::path(folder.utf8()), recursive, files);
+    std::set<std::filesystem::path> entered;
+    CollectSchemaFiles(std::filesystem::path(folder.utf8()), recursive, files, entered);
     const std::shared_ptr<XmlSchemaCache> cache = EnsureSchemaCache();
     if (!cache) return false;
     bool added = false;

@@ -37,6 +37,7 @@ public:
     }
     bool contains(const std::wstring& namespaceURI) const override
     {
+        ++lookups;
         std::lock_guard<std::mutex> lock(mutex_);
         return schemas_.count(namespaceURI) != 0;
     }
@@ -74,6 +75,7 @@ public:
         return schemas_;
     }
     std::atomic<int> validations{0};
+    mutable std::atomic<int> lookups{0};
 
 private:
     mutable std::mutex mutex_;
@@ -305,6 +307,25 @@ TEST(XmlSchemaCacheOfTheLoader, AddsEveryXmlFileOfAFolderTreeOnce)
     };
     EXPECT_EQ(cache->Schemas(), expected);
     EXPECT_FALSE(loader.AddSchemas(_bstr_t(temp.Path().c_str()), true));  // all present already
+}
+
+TEST(XmlSchemaCacheOfTheLoader, AFolderReachedAgainThroughALinkIsReadOnce)
+{
+    frametest::TempFolder temp;
+    WriteFile(temp.File("a.xml"), "<Schema/>");
+    WriteFile(temp.File("sub/c.xml"), "<Schema/>");
+    // A link back up the tree repeats the walk until the system refuses the path (two such
+    // links double it at each level, which never ends).
+    std::filesystem::create_directory_symlink(".", temp.File("self"));
+    std::filesystem::create_directory_symlink("sub", temp.File("linked"));
+    CXMLLoaderImpl loader;
+    auto cache = std::make_shared<RecordingSchemaCache>();
+    loader.SetSchemaCache(cache);
+    EXPECT_TRUE(loader.AddSchemas(_bstr_t(temp.Path().c_str()), true));
+    std::vector<std::wstring> namespaces;
+    for (const auto& entry : cache->Schemas()) namespaces.push_back(entry.first);
+    EXPECT_EQ(namespaces, (std::vector<std::wstring>{L"x-schema:a.xml", L"x-schema:c.xml"}));
+    EXPECT_EQ(cache->lookups, 2);  // each file of the tree is looked at once
 }
 
 TEST(XmlSchemaCacheOfTheLoader, WithoutRecursionSubfoldersAreLeftOut)
