@@ -74,16 +74,20 @@ protected:
     {
         return Eventually([&] { return control.Deliveries().size() >= count; });
     }
-    // Makes the control's next delivery wait at the gate; entered is opened when it arrives.
-    static void BlockNextDelivery(TestControl& control, Gate& entered, Gate& release)
+    // Holds the worker inside a first delivery (id 1) to the online control until release opens.
+    bool HoldWorkerIn(TestControl& control)
     {
-        control.onUpdate = [&entered, &release, first = true]() mutable {
+        control.onUpdate = [this, first = true]() mutable {
             if (!std::exchange(first, false)) return;
             entered.Open();
             release.Wait();
         };
+        manager.Notify(kOnline, 1, L"blocks");
+        return entered.Wait();
     }
 
+    Gate entered;  // outlive the manager's worker
+    Gate release;
     FrameThread frameThread;
     FrameDouble frame;
     CUIManager manager;
@@ -273,11 +277,7 @@ TEST_F(UIManagerTest, ANotificationForAControlWhoseApartmentEndedIsSkipped)
     auto otherFrame = std::make_unique<FrameThread>();
     ComPtr<TestControl> gone = otherFrame->NewControl();
     otherFrame->Run([&] { manager.RegisterControl(kOffline, L"invoke-2", gone.get()); });
-    Gate entered;
-    Gate release;
-    BlockNextDelivery(*blocking, entered, release);
-    manager.Notify(kOnline, 1, L"blocks");
-    ASSERT_TRUE(entered.Wait());
+    ASSERT_TRUE(HoldWorkerIn(*blocking));
     manager.Notify(kOffline, 2, L"too late");
     manager.Notify(kOnline, 3, L"after");
     otherFrame.reset();  // the control's apartment ends before its turn
@@ -316,11 +316,7 @@ TEST_F(UIManagerTest, UnregisteringRemovesOnlyThatControlsPendingNotifications)
 {
     ComPtr<TestControl> blocking = Register(kOnline, L"invoke-1");
     ComPtr<TestControl> leaving = Register(kOffline, L"invoke-2");
-    Gate entered;
-    Gate release;
-    BlockNextDelivery(*blocking, entered, release);
-    manager.Notify(kOnline, 1, L"blocks");
-    ASSERT_TRUE(entered.Wait());
+    ASSERT_TRUE(HoldWorkerIn(*blocking));
     manager.NotifyAll(2, L"pending");
     manager.Notify(kOffline, 3, L"pending");
     ASSERT_EQ(manager.GetPendingNotificationCount(), 3u);
@@ -337,11 +333,7 @@ TEST_F(UIManagerTest, UnregisteringRemovesOnlyThatControlsPendingNotifications)
 TEST_F(UIManagerTest, UnregisteringTheLastControlRemovesEveryPendingNotification)
 {
     ComPtr<TestControl> control = Register(kOnline, L"invoke-1");
-    Gate entered;
-    Gate release;
-    BlockNextDelivery(*control, entered, release);
-    manager.Notify(kOnline, 1, L"blocks");
-    ASSERT_TRUE(entered.Wait());
+    ASSERT_TRUE(HoldWorkerIn(*control));
     manager.NotifyAll(2, L"pending");
     manager.NotifyAll(3, L"pending");
     ASSERT_EQ(manager.GetPendingNotificationCount(), 2u);
@@ -410,11 +402,7 @@ TEST_F(UIManagerTest, ClosingAllReturnsWhenControlsStayOpen)
 TEST_F(UIManagerTest, ShutdownDropsPendingNotificationsAndClosesEveryControl)
 {
     ComPtr<TestControl> control = Register(kOnline, L"invoke-1");
-    Gate entered;
-    Gate release;
-    BlockNextDelivery(*control, entered, release);
-    manager.NotifyAll(1, L"blocks");
-    ASSERT_TRUE(entered.Wait());
+    ASSERT_TRUE(HoldWorkerIn(*control));
     manager.NotifyAll(2, L"pending");
     frame.Clear();
     std::size_t pendingWhileClosing = 99;
