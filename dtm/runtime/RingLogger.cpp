@@ -263,10 +263,15 @@ bool CRingLogger::WriteEntry(const std::wstring& body)
     }
     if (toFile) {
         file_ << WideToUtf8(entry);
-        file_.flush();
-    } else {
-        environment_.debugOutput(entry);
+        if (!file_.flush()) {
+            // The file did not take the entry (a full disk): it goes to the debugger output, and
+            // the file is opened afresh, so that the failed stream neither drops every later
+            // entry nor writes the rest of this one later.
+            Open(ringIndex_, false);
+            toFile = false;
+        }
     }
+    if (!toFile) environment_.debugOutput(entry);
     return true;
 }
 

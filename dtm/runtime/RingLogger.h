@@ -4,7 +4,8 @@
 // Ring file 0 is folder/name.ext, file i is folder/name_i.ext. Before each entry the open
 // file is rotated to the next one of the ring (truncated) when its size already exceeds the
 // maximum, so a file grows past the maximum by at most one entry; a maximum of 0 never
-// rotates. The file is UTF-8 with "\n" line ends and is flushed after every entry.
+// rotates. The file is UTF-8 with "\n" line ends and is flushed after every entry; an entry the
+// file does not take (a full disk) goes to the debugger output instead.
 #pragma once
 
 #include <atomic>

@@ -348,6 +348,24 @@ TEST_F(LoggerFixture, TruncateStartsAFreshFileZero)
     EXPECT_THAT(ReadFile(kept.File("dtm.log")), StartsWith("old content\n["));
 }
 
+TEST_F(LoggerFixture, AnEntryTheFileDoesNotTakeGoesToTheDebuggerOutput)
+{
+    // A full disk: the file opens, but no write reaches it.
+    const std::string full = "/dev/full";
+    if (!std::filesystem::exists(full)) GTEST_SKIP() << "no " << full;
+    for (const char* limit : {"", "maxSizeInBytes='1000000'"}) {
+        SCOPED_TRACE(limit);
+        std::string debug;
+        CRingLogger logger(CRingLogger::Environment{[] { return SYSTEMTIME{}; },
+                                                    [&debug](const std::wstring& text) { debug += WideToUtf8(text); }});
+        ASSERT_TRUE(logger.Configure(Configuration("outFile='" + full + "' " + limit).c_str()));
+        EXPECT_TRUE(logger.Log(1, L"", L"", L"first entry", L""));
+        EXPECT_TRUE(logger.Log(1, L"", L"", L"second entry", L""));
+        EXPECT_THAT(debug, HasSubstr("\nfirst entry\n"));
+        EXPECT_THAT(debug, HasSubstr("\nsecond entry\n"));
+    }
+}
+
 // ---- threads
 
 TEST_F(LoggerFixture, EntriesOfSeveralThreadsNeverInterleave)
