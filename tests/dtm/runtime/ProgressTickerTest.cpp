@@ -205,7 +205,8 @@ TEST_F(ProgressTickerTest, ATimedRunRisesToItsDurationThenTellsTheListener)
     EXPECT_TRUE(reports.front().show);
     for (size_t i = 1; i + 1 < reports.size(); ++i) {
         EXPECT_GT(percents[i], 0) << "report " << i;
-        EXPECT_LT(percents[i], 100) << "report " << i;
+        // Rounded half up: a report in the last half percent of the duration reads 100.
+        EXPECT_LE(percents[i], 100) << "report " << i;
         EXPECT_GE(percents[i], percents[i - 1]) << "report " << i;
         EXPECT_TRUE(reports[i].show);
     }
