@@ -14,6 +14,7 @@
 #include "dtm/runtime/MessageDecoupler.h"
 #include "dtm/runtime/RuntimeLog.h"
 #include "dtm/runtime/StringUtilities.h"
+#include "dtm/xml/DeviceType.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/GlobalInterfaceTable.h"
@@ -25,6 +26,7 @@ constexpr WORD kClassNotInitialized = 528;
 constexpr WORD kNotSupported = 531;
 constexpr WORD kFailedToCreateComObject = 534;
 constexpr WORD kDTMIsBusy = 538;
+constexpr WORD kDeviceTypeNotSupported = 575;
 constexpr WORD kCannotCreateObject = 543;
 
 // A text the frame passed in; a null BSTR is the empty text.
@@ -151,12 +153,41 @@ void CDTMBase::PublishConfiguredDataSet()
     if (GetState() == DTMState::Configured) LockPublishUnlockSequence();
 }
 
-void CDTMBase::LockPublishUnlockSequence() {}
+void CDTMBase::LockPublishUnlockSequence()
+{
+    CPersistenceManager* manager = GetPersistenceManager();
+    if (!manager) return;
+    bool locked = false;
+    RunProtected(FdtCall{L"CDTMBase::LockPublishUnlockSequence"}, [&] {
+        locked = manager->LockDataSet();
+        if (locked) manager->Publish(true, false);
+    });
+    if (locked) manager->UnlockDataSet();
+}
+
+void CDTMBase::SignalErrorCode(WORD code, const FdtCall& call)
+{
+    SignalError(CBaseException(FormatLocation(call.name, call.where), code, L"").GetDescription());
+}
 
 bool CDTMBase::SchemaFileExists(const _bstr_t& fileName)
 {
     const _bstr_t folder = m_service ? m_service->GetXmlSchemaPath() : _bstr_t();
     return FileExists(CombinePath(folder, fileName));
+}
+
+CPersistenceManager& CDTMBase::Persistence()
+{
+    CPersistenceManager* manager = GetPersistenceManager();
+    if (!manager)
+        throw CBaseException(FormatLocation(L"CDTMBase::GetPersistenceManager"), kClassNotInitialized,
+                             L"CPersistenceManager");
+    return *manager;
+}
+
+bool CDTMBase::IsOwnSystemTag(BSTR systemTag)
+{
+    return CStringUtilities::Compare(Text(systemTag), GetSystemTag(), false);
 }
 
 IDTMServiceObject& CDTMBase::Service()
@@ -271,10 +302,25 @@ HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT
     });
 }
 
-HRESULT CDTMBase::_InitNew(BSTR, VARIANT_BOOL* result)
+HRESULT CDTMBase::_InitNew(BSTR deviceTypeText, VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_InitNew", DTMCondition::InitNew};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+    return BooleanCall(call, result, [&] {
+        const _bstr_t offered = Text(deviceTypeText);
+        CDeviceType deviceType(offered, this);
+        if (!Callback_IsDeviceTypeSupported(deviceType)) {
+            SignalErrorCode(kDeviceTypeNotSupported, call);
+            RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(call.name, call.where),
+                       L"Device type was not accepted!", offered);
+            return false;
+        }
+        Callback_SetDeviceType(deviceType);
+        Service().SetDeviceType(deviceType);
+        SetState(DTMState::Running, false, L"");
+        // The first image of the new data set, without a lock and without asking the frame to save.
+        Persistence().Publish(false, true);
+        return true;
+    });
 }
 
 HRESULT CDTMBase::_Config(BSTR userInformation, VARIANT_BOOL* result)
@@ -360,7 +406,8 @@ HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result)
     const FdtCall call{L"CDTMBase::_SetLanguage", DTMCondition::SetLanguage};
     return BooleanCall(call, result, [&] {
         const _bstr_t code(std::to_wstring(languageId));
-        if (CStringUtilities::Compare(code, GetLanguage(), false)) return true;
+        // The table serves every DTM of the process: what it holds is what is in force.
+        if (CStringUtilities::Compare(code, GetLanguageSupport()->GetLanguage(), false)) return true;
         Callback_SetLanguage(code);
         Service().SetLanguage(code);
         SignalFunctionChanged();
@@ -428,30 +475,22 @@ HRESULT CDTMBase::_GetText(BSTR key, BSTR* text)
 HRESULT CDTMBase::_LockDataSet(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_LockDataSet"};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+    return BooleanCall(call, result, [&] { return Persistence().LockDataSet(); });
 }
 
 HRESULT CDTMBase::_UnlockDataSet(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_UnlockDataSet"};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+    return BooleanCall(call, result, [&] {
+        Persistence().UnlockDataSet();
+        return true;
+    });
 }
 
 HRESULT CDTMBase::_GetVersionInfo(BSTR* version)
 {
     const FdtCall call{L"CDTMBase::_GetVersionInfo"};
     return TextCall(call, version, [&](_bstr_t& text) { text = GetVersionInfo(); });
-}
-
-HRESULT CDTMBase::_GetDTMInfo(BSTR* info)
-{
-    const FdtCall call{L"CDTMBase::_GetDTMInfo"};
-    LogEntry(call);
-    if (!info) return E_POINTER;
-    *info = nullptr;
-    const HRESULT hr = ErrorInfoCall(call, [&] { RaiseNotSupported(call); });
-    if (FAILED(hr)) *info = SysAllocString(L"<DTMInfo/>");
-    return hr;
 }
 
 HRESULT CDTMBase::_GetItem(BSTR name, VARIANT* value)
@@ -490,30 +529,6 @@ HRESULT CDTMBase::_UnregisterActiveXControl(BSTR, VARIANT_BOOL, VARIANT_BOOL* re
 
 // ---- IDtmInformation, IDtmInformation2, IDtmParameter, IDtmChannel ---------------------------
 
-HRESULT CDTMBase::_GetInformation(BSTR* information)
-{
-    const FdtCall call{L"CDTMBase::_GetInformation", DTMCondition::Information};
-    return TextCall(call, information, [&](_bstr_t&) { RaiseNotSupported(call); });
-}
-
-HRESULT CDTMBase::_GetDeviceIdentificationInformation(BSTR, BSTR, BSTR* identification)
-{
-    const FdtCall call{L"CDTMBase::_GetDeviceIdentificationInformation", DTMCondition::Information2};
-    return TextCall(call, identification, [&](_bstr_t&) { RaiseNotSupported(call); });
-}
-
-HRESULT CDTMBase::_GetParameters(BSTR, BSTR* parameters)
-{
-    const FdtCall call{L"CDTMBase::_GetParameters", DTMCondition::Parameter};
-    return TextCall(call, parameters, [&](_bstr_t&) { RaiseNotSupported(call); });
-}
-
-HRESULT CDTMBase::_SetParameters(BSTR, BSTR, VARIANT_BOOL* result)
-{
-    const FdtCall call{L"CDTMBase::_SetParameters", DTMCondition::Parameter};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
-}
-
 HRESULT CDTMBase::_GetChannels(IFdtChannelCollection** channels)
 {
     const FdtCall call{L"CDTMBase::_GetChannels", DTMCondition::Channel};
@@ -540,22 +555,33 @@ HRESULT CDTMBase::_OnParameterChanged(BSTR, BSTR)
     return S_OK;
 }
 
-HRESULT CDTMBase::_OnLockDataSet(BSTR, BSTR)
+// The frame's lock of a data set other than this DTM's own says nothing about this DTM.
+HRESULT CDTMBase::_OnLockDataSet(BSTR systemTag, BSTR)
 {
     const FdtCall call{L"CDTMBase::_OnLockDataSet"};
     LogEntry(call);
-    RunProtected(call, [&] { RaiseNotSupported(call); });
+    RunProtected(call, [&] { SetLockedElsewhere(call, systemTag, true); });
     return S_OK;
 }
 
-HRESULT CDTMBase::_OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result)
+HRESULT CDTMBase::_OnUnlockDataSet(BSTR systemTag, BSTR, VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_OnUnlockDataSet"};
     LogEntry(call);
     if (!result) return E_POINTER;
-    RunProtected(call, [&] { RaiseNotSupported(call); });
+    RunProtected(call, [&] { SetLockedElsewhere(call, systemTag, false); });
     *result = VARIANT_FALSE;
     return S_OK;
+}
+
+void CDTMBase::SetLockedElsewhere(const FdtCall& call, BSTR systemTag, bool locked)
+{
+    if (IsOwnSystemTag(systemTag)) {
+        Persistence().SetLockedElsewhere(locked);
+        return;
+    }
+    RuntimeLog(LOG_LEVEL_WARNING, LogContext(), FormatLocation(call.name, call.where),
+               L"The data set of another DTM is ignored", Text(systemTag));
 }
 
 // ---- IDTMNotification: an event without a service object has nobody to go to -----------------

@@ -21,6 +21,7 @@
 #include "platform/com/Variant.h"
 
 class CDTMStateMachine;
+class CXMLTagFilterBase;
 class CFunctionManagerImpl;
 class CPersistenceManager;
 class CUIManager;
@@ -65,6 +66,9 @@ public:
     // Locks the data set and, when the lock was granted, publishes it and unlocks it again;
     // failures are logged.
     void LockPublishUnlockSequence();
+    // The DTM information document, built afresh from the device DTM; the service object keeps
+    // the latest copy.
+    _bstr_t GetDTMInformationXML();
 
     void ReleaseSelfReference();
     // True when the file is in the frame's XML schema folder.
@@ -279,9 +283,20 @@ protected:
     _bstr_t LogContext();
     // Raises 531 for a call whose work this build of the DTM class does not have.
     [[noreturn]] static void RaiseNotSupported(const FdtCall& call);
+    // A document for the frame, validated against its schemas; one the schemas refuse is reduced
+    // by the FDT version's tag filter and validated again, and a second refusal raises with the
+    // text reduced.
+    using DocumentFilter = void (CXMLTagFilterBase::*)(_bstr_t& text);
+    void ValidateForFrame(_bstr_t& text, DocumentFilter filter, const FdtCall& call);
+    // The description of the error, signalled to the frame as an error message.
+    void SignalErrorCode(WORD code, const FdtCall& call);
 
 private:
     IDTMServiceObject& Service();
+    CPersistenceManager& Persistence();
+    // Whether the frame's event names this DTM's data set.
+    bool IsOwnSystemTag(BSTR systemTag);
+    void SetLockedElsewhere(const FdtCall& call, BSTR systemTag, bool locked);
     void CloseMessageDecoupler();
 
     std::unique_ptr<IDTMServiceObject> m_service;

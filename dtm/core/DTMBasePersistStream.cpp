@@ -8,20 +8,6 @@
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/runtime/BaseException.h"
 
-namespace {
-
-constexpr WORD kClassNotInitialized = 528;
-
-CPersistenceManager& Required(CPersistenceManager* manager)
-{
-    if (!manager)
-        throw CBaseException(FormatLocation(L"CDTMBase::GetPersistenceManager"), kClassNotInitialized,
-                             L"CPersistenceManager");
-    return *manager;
-}
-
-}  // namespace
-
 HRESULT CDTMBase::_GetClassID(CLSID* classId)
 {
     const FdtCall call{L"CDTMBase::_GetClassID"};
@@ -32,7 +18,7 @@ HRESULT CDTMBase::_IsDirty()
 {
     const FdtCall call{L"CDTMBase::_IsDirty"};
     bool dirty = false;
-    const HRESULT hr = StreamCall(call, true, [&] { dirty = Required(GetPersistenceManager()).IsDirty(); }, S_FALSE);
+    const HRESULT hr = StreamCall(call, true, [&] { dirty = Persistence().IsDirty(); }, S_FALSE);
     return hr == S_OK && dirty ? S_OK : S_FALSE;
 }
 
@@ -41,7 +27,7 @@ HRESULT CDTMBase::_Load(IStream* stream)
 {
     const FdtCall call{L"CDTMBase::_Load", DTMCondition::PersistLoad};
     return StreamCall(call, stream != nullptr, [&] {
-        Required(GetPersistenceManager()).Load(stream);
+        Persistence().Load(stream);
         SetState(DTMState::ExistingCreated, false, L"");
     });
 }
@@ -50,7 +36,7 @@ HRESULT CDTMBase::_Save(IStream* stream, BOOL clearDirty)
 {
     const FdtCall call{L"CDTMBase::_Save", DTMCondition::PersistSave};
     return StreamCall(call, stream != nullptr,
-                      [&] { Required(GetPersistenceManager()).Save(stream, clearDirty != FALSE); });
+                      [&] { Persistence().Save(stream, clearDirty != FALSE); });
 }
 
 // The exact length of the image that the next Save writes.
@@ -59,7 +45,7 @@ HRESULT CDTMBase::_GetSizeMax(ULARGE_INTEGER* size)
     const FdtCall call{L"CDTMBase::_GetSizeMax"};
     if (size) size->QuadPart = 0;
     return StreamCall(call, size != nullptr,
-                      [&] { size->QuadPart = Required(GetPersistenceManager()).GetDataSize(); });
+                      [&] { size->QuadPart = Persistence().GetDataSize(); });
 }
 
 // The device type, the device model and the first image come with IDtm::InitNew.

@@ -65,7 +65,9 @@ TEST(EndToEnd, TheWholeJobEndsCleanlyWhereverTheDtmStops)
     const Outcome run = Frame(folder, "");
     ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << "exit " << run.exitCode << "\n" << run.errors;
     if (run.exitCode == 1) {
-        EXPECT_EQ(run.errors.rfind("quillon-frame: ", 0), 0u) << run.errors;
+        // The DTM's own error messages to the frame may come before the step that failed.
+        EXPECT_TRUE(run.errors.rfind("quillon-frame: ", 0) == 0 || run.errors.find("\nquillon-frame: ") != std::string::npos)
+            << run.errors;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/dtm/core/DTMDoubles.h"
 
+#include "dtm/runtime/LanguageSupport.h"
+
 #include <functional>
 #include <stdexcept>
 
@@ -68,6 +70,14 @@ bool TestDTM::CreateMessageDecoupler()
 IDTMServiceObject* TestDTM::CreateServiceObject()
 {
     return m_script.service ? new FakeServiceObject(*m_script.service) : nullptr;
+}
+
+void TestDTM::Callback_SetLanguage(const _bstr_t& language)
+{
+    Hook("SetLanguage", language);
+    GetLanguageSupport()->SetLanguageFromString(
+        L"<LanguageTexts><languages><language lcid='" + language + L"' code='xx'/></languages></LanguageTexts>",
+        language, true);
 }
 
 void TestDTM::Hook(const char* name, const _bstr_t& text)

@@ -186,7 +186,8 @@ public:
     IDTMServiceObject* CreateServiceObject() override;
 
     void Callback_ConfigureLogger() override { Hook("ConfigureLogger"); }
-    void Callback_SetLanguage(const _bstr_t& language) override { Hook("SetLanguage", language); }
+    // As the device DTM does, the language it takes becomes the process's.
+    void Callback_SetLanguage(const _bstr_t& language) override;
     _bstr_t Callback_GetTag() override { return m_script.tag.c_str(); }
     _bstr_t Callback_GetVersionInfo() override { return Hook("GetVersionInfo"), L"1.0.0.1"; }
     CLSID Callback_GetClassID() override { return Hook("GetClassID"), m_script.classId; }

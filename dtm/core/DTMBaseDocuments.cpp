@@ -1,0 +1,194 @@
+// The DTM class's documents for the frame and its controls: the DTM information, the device
+// identification, the DTM parameters read and written, and the status document of the controls.
+#include <string>
+
+#include "dtm/core/DTMBase.h"
+#include "dtm/core/DTMStateMachine.h"
+#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/core/PersistenceManager.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/xml/DTMInformationDocumentImpl.h"
+#include "dtm/xml/DTMParameterDocumentImpl.h"
+#include "dtm/xml/DeviceType.h"
+#include "dtm/xml/FdtEnumerations.h"
+#include "dtm/xml/FdtVersionExtender.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/UserInfo.h"
+#include "dtm/xml/XMLLoader.h"
+
+namespace {
+
+constexpr WORD kClassNotInitialized = 528;
+constexpr WORD kNotAccepted = 541;
+constexpr WORD kProtocolNotSupported = 557;
+constexpr WORD kProtocolSchemaMissing = 574;
+constexpr WORD kDeviceTypeNotSupported = 575;
+constexpr WORD kObserverMayNotWrite = 585;
+constexpr LONG kValidModified = 1;
+constexpr wchar_t kParameterNamespace[] = L"x-schema:DTMParameterSchema.xml";
+
+_bstr_t Text(BSTR text) { return _bstr_t(text, true); }
+
+// The frame's protocol identifier names a file of its schema folder only as a bare file name: a
+// text with a folder separator, or "." or "..", never reaches the file system.
+bool IsBareFileName(const _bstr_t& name)
+{
+    const std::wstring text = name.str();
+    return !text.empty() && text != L"." && text != L".." && text.find_first_of(L"/\\") == std::wstring::npos &&
+           text.find(L'\0') == std::wstring::npos;
+}
+
+_bstr_t UserLevelText(LONG level)
+{
+    static constexpr const wchar_t* kLevels[] = {L"observer", L"operator", L"maintenance", L"planningEngineer"};
+    return level >= 0 && level < 4 ? kLevels[level] : kLevels[0];
+}
+
+}  // namespace
+
+void CDTMBase::ValidateForFrame(_bstr_t& text, DocumentFilter filter, const FdtCall& call)
+{
+    try {
+        GetXMLLoader()->Validate(L"", text, true);
+        return;
+    } catch (const CBaseException&) {
+        // The frame's schemas refuse it: an older frame gets the reduced form.
+    }
+    if (CFdtVersionExtenderBase* extender = Service().GetFdtVersionExtender()) (extender->GetTagFilter().*filter)(text);
+    GetXMLLoader()->Validate(FormatLocation(call.name, call.where), text, true);
+}
+
+_bstr_t CDTMBase::GetDTMInformationXML()
+{
+    _bstr_t information = Callback_GetDTMInformation();
+    if (!information.length()) {
+        CDTMInformationDocumentImpl document;
+        document.SetDTMStatus(this);
+        Callback_FillDTMInformation(document);
+        information = document.GetXML();
+    }
+    Service().SetInformationXML(information);
+    return information;
+}
+
+// ---- IDtmInformation, IDtmInformation2 --------------------------------------------------------
+
+HRESULT CDTMBase::_GetInformation(BSTR* information)
+{
+    const FdtCall call{L"CDTMBase::_GetInformation", DTMCondition::Information};
+    return TextCall(call, information, [&](_bstr_t& text) {
+        text = GetDTMInformationXML();
+        ValidateForFrame(text, &CXMLTagFilterBase::FilterInformationDocument, call);
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
+                   L"Returned information XML", text);
+    });
+}
+
+HRESULT CDTMBase::_GetDeviceIdentificationInformation(BSTR deviceTypeText, BSTR protocolId, BSTR* identification)
+{
+    const FdtCall call{L"CDTMBase::_GetDeviceIdentificationInformation", DTMCondition::Information2};
+    return TextCall(call, identification, [&](_bstr_t& text) {
+        text = L"";
+        CDeviceType deviceType(Text(deviceTypeText), this);
+        const _bstr_t protocol = Text(protocolId);
+        if (!IsBareFileName(protocol) || !deviceType.HasProtocol(protocol))
+            return SignalErrorCode(kProtocolNotSupported, call);
+        if (!Callback_IsDeviceTypeSupported(deviceType)) return SignalErrorCode(kDeviceTypeNotSupported, call);
+        text = Callback_GetDeviceIdentificationInformation(deviceType, protocol);
+        if (!SchemaFileExists(protocol)) SignalErrorCode(kProtocolSchemaMissing, call);
+    });
+}
+
+// ---- IDtmParameter ----------------------------------------------------------------------------
+
+HRESULT CDTMBase::_GetParameters(BSTR, BSTR* parameters)
+{
+    const FdtCall call{L"CDTMBase::_GetParameters", DTMCondition::Parameter};
+    return TextCall(call, parameters, [&](_bstr_t& text) {
+        CDTMParameterDocument* document = GetParameterDocument();
+        if (!document)
+            throw CBaseException(FormatLocation(call.name, call.where), kClassNotInitialized, L"CDTMParameterDocumentImpl");
+        text = document->GetParameters();
+        ValidateForFrame(text, &CXMLTagFilterBase::FilterParameterDocument, call);
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
+                   L"Returned parameter document", text);
+    });
+}
+
+// Its own convention: every failure reaches the frame as two error messages, and the data-set
+// lock it took is given back whatever happened.
+HRESULT CDTMBase::_SetParameters(BSTR, BSTR parameters, VARIANT_BOOL* result)
+{
+    const FdtCall call{L"CDTMBase::_SetParameters", DTMCondition::Parameter};
+    const _bstr_t text = Text(parameters);
+    LogEntry(call, text);
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    CBaseException failure;
+    CPersistenceManager* manager = nullptr;
+    bool locked = false;
+    try {
+        VerifyCondition(call.condition);
+        CUserInfo* userInfo = GetUserInfo();
+        if (!userInfo || userInfo->GetUserLevel() == fdtUserLevelObserver)
+            throw CBaseException(FormatLocation(call.name, call.where), kObserverMayNotWrite, L"");
+        CDTMParameterDocumentImpl document;
+        document.Initialize(nullptr, text);
+        manager = &Persistence();
+        locked = manager->LockDataSet();
+        if (locked) {
+            const XmlDocument validated = GetXMLLoader()->LoadFromString(text, true, GetNullNamespaceManager());
+            GetXMLLoader()->CheckNamespace(validated, kParameterNamespace);
+            const bool changed = Callback_SetParameterDocument(document);
+            *result = VARIANT_TRUE;
+            if (changed) {
+                SetDataSetState(kValidModified);
+                manager->Publish(true, false);
+            }
+        }
+    } catch (const CBaseException& error) {
+        failure = error;
+    } catch (...) {
+        failure = ConvertCurrentException(FormatLocation(call.name, call.where));
+    }
+    if (failure.HasError()) {
+        SignalError(failure.GetDescription());
+        SignalErrorCode(kNotAccepted, call);
+        RuntimeLog(LOG_LEVEL_ERROR, LogContext(), failure.GetLocation(), failure.GetDescription(), failure.GetText());
+    }
+    if (locked) manager->UnlockDataSet();
+    return S_OK;
+}
+
+// ---- IDTMBaseServices -------------------------------------------------------------------------
+
+HRESULT CDTMBase::_GetDTMInfo(BSTR* info)
+{
+    const FdtCall call{L"CDTMBase::_GetDTMInfo"};
+    LogEntry(call);
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    _bstr_t text;
+    const HRESULT hr = ErrorInfoCall(call, [&] {
+        CDeviceType* deviceType = GetDeviceType();
+        CUserInfo* userInfo = GetUserInfo();
+        const std::pair<const wchar_t*, _bstr_t> attributes[] = {
+            {L"state", CDTMStateMachine::GetStateName(GetState())},
+            {L"dataSetState", DataSetStateToString(GetDataSetState())},
+            {L"tag", GetTag()},
+            {L"deviceDescription", GetDeviceDescription()},
+            {L"name", deviceType && deviceType->GetElement() ? deviceType->GetVerInfo_Name() : _bstr_t(L"")},
+            {L"userLevel", UserLevelText(userInfo ? userInfo->GetUserLevel() : fdtUserLevelObserver)},
+            {L"isPrivateDialogEnabled", IsPrivateDialogEnabled() ? L"1" : L"0"},
+            {L"modifiedInDevice", GetIsModifiedInDevice() ? L"1" : L"0"},
+        };
+        XmlDocument document = GetXMLLoader()->LoadFromString(L"<DTMInfo/>", false, GetNullNamespaceManager());
+        XmlNode root = document.documentElement();
+        for (const auto& [name, value] : attributes) root.setAttribute(name, value);
+        text = root.xml().c_str();
+    });
+    *info = SysAllocString(FAILED(hr) ? L"<DTMInfo/>" : static_cast<const wchar_t*>(text));
+    return hr;
+}
