@@ -6,6 +6,8 @@
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/IDTMServiceObject.h"
 #include "dtm/core/PersistenceManager.h"
+#include "dtm/functions/FunctionManagerImpl.h"
+#include "dtm/functions/UIManager.h"
 #include "dtm/core/RavelinSatellite.h"
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/DirectoryHelper.h"
@@ -15,6 +17,7 @@
 #include "dtm/runtime/RuntimeLog.h"
 #include "dtm/runtime/StringUtilities.h"
 #include "dtm/xml/DeviceType.h"
+#include "dtm/xml/FdtVersionExtender.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/GlobalInterfaceTable.h"
@@ -23,8 +26,8 @@
 namespace {
 
 constexpr WORD kClassNotInitialized = 528;
-constexpr WORD kNotSupported = 531;
 constexpr WORD kFailedToCreateComObject = 534;
+constexpr WORD kDTMHasOpenViews = 537;
 constexpr WORD kDTMIsBusy = 538;
 constexpr WORD kDeviceTypeNotSupported = 575;
 constexpr WORD kCannotCreateObject = 543;
@@ -176,13 +179,31 @@ bool CDTMBase::SchemaFileExists(const _bstr_t& fileName)
     return FileExists(CombinePath(folder, fileName));
 }
 
+namespace {
+
+// A member of the service object; 528 without a service object.
+template <class T>
+T& Required(T* member, const wchar_t* getter, const wchar_t* type)
+{
+    if (!member) throw CBaseException(FormatLocation(getter), kClassNotInitialized, type);
+    return *member;
+}
+
+}  // namespace
+
 CPersistenceManager& CDTMBase::Persistence()
 {
-    CPersistenceManager* manager = GetPersistenceManager();
-    if (!manager)
-        throw CBaseException(FormatLocation(L"CDTMBase::GetPersistenceManager"), kClassNotInitialized,
-                             L"CPersistenceManager");
-    return *manager;
+    return Required(GetPersistenceManager(), L"CDTMBase::GetPersistenceManager", L"CPersistenceManager");
+}
+
+CFunctionManagerImpl& CDTMBase::Functions()
+{
+    return Required(GetFunctionManager(), L"CDTMBase::GetFunctionManager", L"CFunctionManagerImpl");
+}
+
+CUIManager& CDTMBase::UserInterfaces()
+{
+    return Required(GetUIManager(), L"CDTMBase::GetUIManager", L"CUIManager");
 }
 
 bool CDTMBase::IsOwnSystemTag(BSTR systemTag)
@@ -283,11 +304,6 @@ HRESULT CDTMBase::ErrorInfoCall(const FdtCall& call, const std::function<void()>
     return caught.SetErrorInfo(GUID_NULL, GUID_NULL);
 }
 
-void CDTMBase::RaiseNotSupported(const FdtCall& call)
-{
-    throw CBaseException(FormatLocation(call.name, call.where), kNotSupported, L"");
-}
-
 // ---- IDtm ------------------------------------------------------------------------------------
 
 HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result)
@@ -354,6 +370,7 @@ HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
     return BooleanCall(call, result, [&] {
         if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
         if (!Callback_PrepareToRelease()) return false;
+        UserInterfaces().Shutdown();
         PublishConfiguredDataSet();
         SetState(DTMState::Zombie, false, L"");
         RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
@@ -396,6 +413,8 @@ HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
     return BooleanCall(call, result, [&] {
         if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
         if (!Callback_PrepareToDelete()) return false;
+        if (UserInterfaces().HasRegisteredControls())
+            throw CBaseException(FormatLocation(call.name), kDTMHasOpenViews, L"");
         SetState(DTMState::Destroyed, false, L"");
         return true;
     });
@@ -415,16 +434,23 @@ HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result)
     });
 }
 
-HRESULT CDTMBase::_GetFunctions(BSTR, BSTR* functions)
+HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions)
 {
     const FdtCall call{L"CDTMBase::_GetFunctions", DTMCondition::GetFunctions};
-    return TextCall(call, functions, [&](_bstr_t&) { RaiseNotSupported(call); });
+    return TextCall(call, functions, [&](_bstr_t& text) {
+        text = Functions().GetXML(Text(operationPhase));
+        ValidateForFrame(text, &CXMLTagFilterBase::FilterFunctionsDocument, call);
+    });
 }
 
-HRESULT CDTMBase::_InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL* result)
+// TRUE once the function manager has taken the request, whatever the function answered.
+HRESULT CDTMBase::_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_InvokeFunctionRequest", DTMCondition::InvokeFunctionRequest};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+    return BooleanCall(call, result, [&] {
+        Functions().ExecuteFunction(Text(invokeId), Text(functionCall));
+        return true;
+    });
 }
 
 HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result)
@@ -438,25 +464,27 @@ HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* resu
 
 // ---- IDtmActiveXInformation ------------------------------------------------------------------
 
-HRESULT CDTMBase::_GetActiveXGuid(BSTR, BSTR* classId)
+HRESULT CDTMBase::_GetActiveXGuid(BSTR functionCall, BSTR* classId)
 {
     const FdtCall call{L"CDTMBase::_GetActiveXGuid", DTMCondition::ActiveXInformation};
-    return TextCall(call, classId, [&](_bstr_t&) { RaiseNotSupported(call); });
+    return TextCall(call, classId,
+                    [&](_bstr_t& text) { text = Functions().FindActiveXClassId(Text(functionCall)); });
 }
 
-HRESULT CDTMBase::_GetActiveXProgId(BSTR, BSTR* progId)
+HRESULT CDTMBase::_GetActiveXProgId(BSTR functionCall, BSTR* progId)
 {
     const FdtCall call{L"CDTMBase::_GetActiveXProgId", DTMCondition::ActiveXInformation};
-    return TextCall(call, progId, [&](_bstr_t&) { RaiseNotSupported(call); });
+    return TextCall(call, progId, [&](_bstr_t& text) { text = Functions().FindActiveXProgId(Text(functionCall)); });
 }
 
 // ---- IDTMBaseServices: no state-machine conditions -------------------------------------------
 
-HRESULT CDTMBase::_CloseRequest(BSTR)
+// The frame is asked from a thread of its own; the answer is not waited for.
+HRESULT CDTMBase::_CloseRequest(BSTR invokeId)
 {
     const FdtCall call{L"CDTMBase::_CloseRequest"};
     LogEntry(call);
-    RunProtected(call, [&] { RaiseNotSupported(call); });
+    RunProtected(call, [&] { UserInterfaces().CloseRequest(Text(invokeId)); });
     return S_OK;
 }
 
@@ -515,17 +543,34 @@ HRESULT CDTMBase::_SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result)
     });
 }
 
-HRESULT CDTMBase::_RegisterActiveXControl(BSTR, BSTR, IDtmActiveXControl*, VARIANT_BOOL, VARIANT_BOOL* result)
+// A refused lock leaves the control registered.
+HRESULT CDTMBase::_RegisterActiveXControl(BSTR progId, BSTR invokeId, IDtmActiveXControl* control,
+                                          VARIANT_BOOL lockDataSet, VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_RegisterActiveXControl"};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+    return BooleanCall(call, result, [&] {
+        const _bstr_t id = Text(invokeId);
+        UserInterfaces().RegisterControl(Text(progId), id, control);
+        if (lockDataSet != VARIANT_TRUE) return true;
+        if (!Persistence().LockDataSet()) return false;
+        m_lockingControls.insert(LockKey(id));
+        return true;
+    });
 }
 
-HRESULT CDTMBase::_UnregisterActiveXControl(BSTR, VARIANT_BOOL, VARIANT_BOOL* result)
+// The data-set lock goes back only when the control's registration took one.
+HRESULT CDTMBase::_UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlockDataSet, VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_UnregisterActiveXControl"};
-    return BooleanCall(call, result, [&]() -> bool { RaiseNotSupported(call); });
+    return BooleanCall(call, result, [&] {
+        const _bstr_t id = Text(invokeId);
+        UserInterfaces().UnregisterControl(id);
+        if (unlockDataSet == VARIANT_TRUE && m_lockingControls.erase(LockKey(id))) Persistence().UnlockDataSet();
+        return true;
+    });
 }
+
+std::wstring CDTMBase::LockKey(const _bstr_t& invokeId) { return CStringUtilities::ToLower(invokeId).str(); }
 
 // ---- IDtmInformation, IDtmInformation2, IDtmParameter, IDtmChannel ---------------------------
 

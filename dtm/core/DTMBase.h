@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <source_location>
 
 #include "dtm/core/IChannelAdministration.h"
@@ -281,8 +283,6 @@ protected:
     HRESULT ErrorInfoCall(const FdtCall& call, const std::function<void()>& work);
     // The DTM's tag, the context of its log entries; empty when the tag cannot be had.
     _bstr_t LogContext();
-    // Raises 531 for a call whose work this build of the DTM class does not have.
-    [[noreturn]] static void RaiseNotSupported(const FdtCall& call);
     // A document for the frame, validated against its schemas; one the schemas refuse is reduced
     // by the FDT version's tag filter and validated again, and a second refusal raises with the
     // text reduced.
@@ -294,6 +294,10 @@ protected:
 private:
     IDTMServiceObject& Service();
     CPersistenceManager& Persistence();
+    CFunctionManagerImpl& Functions();
+    CUIManager& UserInterfaces();
+    // The invoke id of a control as the key of the locks that registrations took.
+    static std::wstring LockKey(const _bstr_t& invokeId);
     // Whether the frame's event names this DTM's data set.
     bool IsOwnSystemTag(BSTR systemTag);
     void SetLockedElsewhere(const FdtCall& call, BSTR systemTag, bool locked);
@@ -302,4 +306,6 @@ private:
     std::unique_ptr<IDTMServiceObject> m_service;
     IDtm* m_self = nullptr;
     CMessageDecoupler* m_decoupler = nullptr;  // deletes itself once its window is gone
+    // The controls whose registration took the data-set lock.
+    std::set<std::wstring> m_lockingControls;
 };

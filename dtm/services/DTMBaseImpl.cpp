@@ -84,6 +84,8 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization*
     m_persistenceManager.Initialize(this, this, this, m_callback, &m_persistenceAdapter);
     // The document reads the DTM it describes through the DTM class.
     m_parameterDocument.Initialize(dynamic_cast<IDTMParameterDocumentOwner*>(m_callback), _bstr_t());
+    m_functionManager.Init(this, this, &m_uiManager, m_callback);
+    m_uiManager.Initialize(this, this);  // its notification worker starts here
     m_observer.Register(&tracker, this, this, this);
     m_versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
 }
@@ -179,8 +181,8 @@ _bstr_t CDTMBaseImpl::GetInformationXML() { return Read(m_informationXML); }
 
 CPersistenceManager* CDTMBaseImpl::GetPersistenceManager() { return &m_persistenceManager; }
 CDTMParameterDocument* CDTMBaseImpl::GetParameterDocument() { return &m_parameterDocument; }
-CFunctionManagerImpl* CDTMBaseImpl::GetFunctionManager() { return nullptr; }
-CUIManager* CDTMBaseImpl::GetUIManager() { return nullptr; }
+CFunctionManagerImpl* CDTMBaseImpl::GetFunctionManager() { return &m_functionManager; }
+CUIManager* CDTMBaseImpl::GetUIManager() { return &m_uiManager; }
 CUserInfo* CDTMBaseImpl::GetUserInfo() { return &m_userInfo; }
 CDeviceType* CDTMBaseImpl::GetDeviceType() { return &m_deviceType; }
 CFdtVersionExtenderBase* CDTMBaseImpl::GetFdtVersionExtender() { return m_versionExtender.get(); }
@@ -367,5 +369,9 @@ void CDTMBaseImpl::MarkPersistentDataChanged() { m_persistenceAdapter.SetModifie
 
 // ---- Notices to the controls ------------------------------------------------------------------
 
-void CDTMBaseImpl::NotifyAll(LONG, const _bstr_t&) {}
-void CDTMBaseImpl::Notify(const _bstr_t&, LONG, const _bstr_t&) {}
+void CDTMBaseImpl::NotifyAll(LONG notificationId, const _bstr_t& text) { m_uiManager.NotifyAll(notificationId, text); }
+
+void CDTMBaseImpl::Notify(const _bstr_t& controlKey, LONG notificationId, const _bstr_t& text)
+{
+    m_uiManager.Notify(controlKey, notificationId, text);
+}

@@ -19,6 +19,8 @@
 #include "dtm/runtime/CriticalSection.h"
 #include "dtm/services/IControlNotices.h"
 #include "dtm/services/InternalPersistenceAdapter.h"
+#include "dtm/functions/FunctionManagerImpl.h"
+#include "dtm/functions/UIManager.h"
 #include "dtm/services/LinkedDTMListImpl.h"
 #include "dtm/services/OnlineStateObserver.h"
 #include "dtm/services/ServiceHandlers.h"
@@ -184,10 +186,12 @@ private:
     CInternalPersistenceAdapter m_persistenceAdapter;
     CDeviceType m_deviceType;
     CDTMParameterDocumentImpl m_parameterDocument;
+    CFunctionManagerImpl m_functionManager;
     CDTMStateMachine m_stateMachine;
     _bstr_t m_systemTag;
     _bstr_t m_informationXML = L"";
     std::atomic<bool> m_privateDialog{false};
+    CUIManager m_uiManager;
     CUserInfo m_userInfo;
     ComPtr<IFdtChannelCollection> m_channelCollection;
     std::atomic<bool> m_busy{false};

@@ -186,7 +186,16 @@ void CDTMBaseImpl::SignalTransferFinished(const _bstr_t& invokeId, bool success,
     }, operation);
 }
 
-void CDTMBaseImpl::SignalPrint(LONG, bool) {}
+void CDTMBaseImpl::SignalPrint(LONG functionId, bool checkPrintable)
+{
+    RunLogged(this, [&] {
+        // Operation phase 0 is written as "notSupported"; no application id.
+        _bstr_t call = m_functionManager.CreatePrintFunctionCall(functionId, checkPrintable, 0, 0);
+        _bstr_t tag = GetSystemTag();
+        CallFrame(Adopt(GetDtmEvents()), L"CDTMBaseImpl::SignalPrint", L"OnPrint failed!",
+                  [&](IDtmEvents* events) { return events->OnPrint(tag.copy(false), call.copy(false)); });
+    }, L"CDTMBaseImpl::SignalPrint");
+}
 
 bool CDTMBaseImpl::SignalAuditTrailTransaction(bool start)
 {
