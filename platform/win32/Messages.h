@@ -12,6 +12,7 @@
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
@@ -121,6 +122,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 // is gone (its timers and waiting posted messages with it).
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
+// Calls the procedure for each window of the thread that lives when the call starts, until it
+// answers FALSE; FALSE when the thread has no window.
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 // The owner thread's id; 0 for no window.
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 // GWLP_USERDATA and GWLP_WNDPROC; the previous value is returned.

@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/Threads.h"
 
@@ -237,6 +238,19 @@ BOOL IsWindow(HWND hwnd)
 {
     std::lock_guard lock(KernelLock());
     return FindWindowLocked(hwnd) ? TRUE : FALSE;
+}
+
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam)
+{
+    std::vector<HWND> handles;
+    {
+        std::lock_guard lock(KernelLock());
+        for (const auto& [handle, window] : Tables().windows)
+            if (window->owner && window->owner->id == threadId && !window->destroying) handles.push_back(window->handle);
+    }
+    for (HWND hwnd : handles)
+        if (proc && !proc(hwnd, lParam)) break;
+    return handles.empty() ? FALSE : TRUE;
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)

@@ -1,6 +1,9 @@
 // The whole life of the real DTM, created through the class registry from the DTM library, with a
 // scripted frame: a new DTM and a stored one, each state on the way, the events the frame
 // receives, and the calls each state refuses.
+#include <filesystem>
+
+#include "platform/com/Stream.h"
 #include "tests/dtm/services/RealDTMSupport.h"
 
 namespace servicetest {
@@ -98,6 +101,148 @@ TEST_F(RealDTMTest, ADeviceTypeOfAnotherDeviceIsRefusedWithAnErrorMessage)
     EXPECT_EQ(State(dtm), L"NewEnabled");
     EXPECT_EQ(frame->CallsOf(L"OnErrorMessage").size(), 1u);
     Release(std::move(dtm));
+}
+
+// ---- After the release -------------------------------------------------------------------------
+
+// A frame that keeps its reference after the DTM's release reaches a DTM without services:
+// every call fails in its usual way instead of reaching what is gone.
+TEST_F(RealDTMTest, EveryCallAfterTheReleaseFailsCleanly)
+{
+    ComPtr<IDtm> dtm = CreateDTM();
+    ASSERT_EQ(PersistOf(dtm)->InitNew(), S_OK);
+    ASSERT_TRUE(Environment(dtm));
+    ASSERT_TRUE(Boolean([&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); }));
+    ASSERT_TRUE(WaitForFrameCall(L"OnPreparedToRelease"));
+    frame->calls.clear();
+
+    const _bstr_t text = L"<FDT/>";
+    const BooleanCall booleanCalls[] = {
+        [&](VARIANT_BOOL* r) { return dtm->Environment(text, frame.get(), r); },
+        [&](VARIANT_BOOL* r) { return dtm->InitNew(_bstr_t(QuillonDeviceType().c_str()), r); },
+        [&](VARIANT_BOOL* r) { return dtm->Config(text, r); },
+        [&](VARIANT_BOOL* r) { return dtm->SetCommunication(communication.get(), r); },
+        [&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); },
+        [&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); },
+        [&](VARIANT_BOOL* r) { return dtm->ReleaseCommunication(r); },
+        [&](VARIANT_BOOL* r) { return dtm->PrepareToDelete(r); },
+        [&](VARIANT_BOOL* r) { return dtm->SetLanguage(1031, r); },
+        [&](VARIANT_BOOL* r) { return dtm->InvokeFunctionRequest(text, text, r); },
+        [&](VARIANT_BOOL* r) { return dtm->PrivateDialogEnabled(VARIANT_TRUE, r); },
+        [&](VARIANT_BOOL* r) { return ServicesOf(dtm)->LockDataSet(r); },
+        [&](VARIANT_BOOL* r) { return ServicesOf(dtm)->RegisterActiveXControl(text, text, nullptr, VARIANT_TRUE, r); },
+        [&](VARIANT_BOOL* r) {
+            ComPtr<IDtmParameter> parameters;
+            dtm.As(parameters);
+            return parameters->SetParameters(text, text, r);
+        },
+        [&](VARIANT_BOOL* r) {
+            ComPtr<IFdtEvents> events;
+            dtm.As(events);
+            events->OnLockDataSet(text, text);
+            return events->OnUnlockDataSet(text, text, r);
+        },
+    };
+    for (const BooleanCall& call : booleanCalls) EXPECT_FALSE(Boolean(call));
+
+    using TextCallOf = std::function<HRESULT(BSTR*)>;
+    const TextCallOf textCalls[] = {
+        [&](BSTR* t) { return dtm->GetFunctions(text, t); },
+        [&](BSTR* t) {
+            ComPtr<IDtmInformation> information;
+            dtm.As(information);
+            return information->GetInformation(t);
+        },
+        [&](BSTR* t) {
+            ComPtr<IDtmParameter> parameters;
+            dtm.As(parameters);
+            return parameters->GetParameters(text, t);
+        },
+        [&](BSTR* t) {
+            ComPtr<IDtmActiveXInformation> activeX;
+            dtm.As(activeX);
+            return activeX->GetActiveXProgId(text, t);
+        },
+    };
+    for (const TextCallOf& call : textCalls) {
+        BSTR answer = nullptr;
+        EXPECT_EQ(call(&answer), S_OK);
+        EXPECT_EQ(_bstr_t(answer, false).length(), 0u);
+    }
+    BSTR info = nullptr;
+    EXPECT_EQ(ServicesOf(dtm)->GetDTMInfo(&info), static_cast<HRESULT>(0x80040000 | 528));
+    EXPECT_EQ(_bstr_t(info, false), _bstr_t(L"<DTMInfo/>"));
+    EXPECT_EQ(PersistOf(dtm)->InitNew(), E_FAIL);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateMemoryStream(&stream), S_OK);
+    EXPECT_EQ(PersistOf(dtm)->Save(stream, TRUE), E_FAIL);
+    EXPECT_EQ(PersistOf(dtm)->Load(stream), E_FAIL);
+    EXPECT_TRUE(frame->calls.empty()) << "nothing reached the frame";
+    dtm = nullptr;
+    PumpMessages();
+    EXPECT_EQ(CanUnloadNow(), S_OK);
+}
+
+// ---- A thousand DTMs --------------------------------------------------------------------------
+
+size_t ThreadCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+size_t WindowCount()
+{
+    size_t count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(), [](HWND, LPARAM counter) { return ++*reinterpret_cast<size_t*>(counter), TRUE; },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+TEST_F(RealDTMTest, ReleasingAThousandDTMsLeavesNoThreadWindowOrRegistrationBehind)
+{
+    const auto life = [&](bool communicate) {
+        ComPtr<IDtm> dtm = CreateDTM();
+        ASSERT_TRUE(dtm);
+        ASSERT_EQ(PersistOf(dtm)->InitNew(), S_OK);
+        ASSERT_TRUE(Environment(dtm));
+        ASSERT_TRUE(InitNew(dtm, QuillonDeviceType()));
+        ASSERT_TRUE(Config(dtm));
+        if (communicate) {
+            ASSERT_TRUE(SetCommunication(dtm));
+            frame->calls.clear();
+            ASSERT_TRUE(Boolean([&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); }));
+            ASSERT_TRUE(WaitForFrameCall(L"OnPreparedToReleaseCommunication"));
+            ASSERT_TRUE(Boolean([&](VARIANT_BOOL* r) { return dtm->ReleaseCommunication(r); }));
+        }
+        frame->calls.clear();
+        Release(std::move(dtm));
+    };
+    life(true);  // the process-wide services of the library start with the first DTM
+    const size_t threads = ThreadCount();
+    const size_t windows = WindowCount();
+    const ULONG frameReferences = frame->RefCount();
+    const ULONG channelReferences = communication->RefCount();
+
+    {
+        ComPtr<IDtm> alive = CreateDTM();
+        ASSERT_EQ(WindowCount(), windows + 1) << "a living DTM has its window: the count sees it";
+        ASSERT_EQ(PersistOf(alive)->InitNew(), S_OK);
+        ASSERT_TRUE(Environment(alive));
+        EXPECT_GT(frame->RefCount(), frameReferences) << "and its container's registration";
+        Release(std::move(alive));
+    }
+    for (int i = 0; i < 1000 && !HasFatalFailure(); ++i) life(i % 10 == 0);
+
+    EXPECT_EQ(CanUnloadNow(), S_OK) << "every DTM object is gone";
+    EXPECT_EQ(WindowCount(), windows);
+    EXPECT_EQ(frame->RefCount(), frameReferences) << "the container is registered nowhere";
+    EXPECT_EQ(communication->RefCount(), channelReferences) << "the channel is registered nowhere";
+    // Threads that were told to end may still be on their way out: look again for a while.
+    for (int waited = 0; waited < 10000 && ThreadCount() > threads; waited += 10) Sleep(10);
+    EXPECT_EQ(ThreadCount(), threads);
 }
 
 }  // namespace
