@@ -221,6 +221,7 @@ TEST_F(RealDTMTest, ReleasingAThousandDTMsLeavesNoThreadWindowOrRegistrationBehi
         Release(std::move(dtm));
     };
     life(true);  // the process-wide services of the library start with the first DTM
+    // (The first DTM's threads may still be on their way out: the count may only fall.)
     const size_t threads = ThreadCount();
     const size_t windows = WindowCount();
     const ULONG frameReferences = frame->RefCount();
@@ -242,7 +243,7 @@ TEST_F(RealDTMTest, ReleasingAThousandDTMsLeavesNoThreadWindowOrRegistrationBehi
     EXPECT_EQ(communication->RefCount(), channelReferences) << "the channel is registered nowhere";
     // Threads that were told to end may still be on their way out: look again for a while.
     for (int waited = 0; waited < 10000 && ThreadCount() > threads; waited += 10) Sleep(10);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_LE(ThreadCount(), threads);
 }
 
 }  // namespace
