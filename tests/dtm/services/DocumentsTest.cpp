@@ -63,6 +63,14 @@ protected:
             messages.push_back(call.substr(call.find(L',') + 1, call.size() - call.find(L',') - 2));
         return messages;
     }
+    // The DTM's text of an error code.
+    std::wstring ErrorText(int code)
+    {
+        BSTR text = nullptr;
+        EXPECT_EQ(ServicesOf(dtm)->GetText(_bstr_t(std::to_wstring(code).insert(0, L"ERROR_TEXT_").c_str()), &text),
+                  S_OK);
+        return _bstr_t(text, false).str();
+    }
     template <class I>
     ComPtr<I> As()
     {
@@ -95,6 +103,17 @@ TEST_F(ConfiguredDTM, AnFdt12FrameGetsDocumentsReducedToItsSchemas)
     EXPECT_TRUE(fdtdocs::IsValidAgainst(Functions(), fdtdocs::kFdt12));
 }
 
+TEST_F(ConfiguredDTM, TheControlsStatusDocumentDescribesTheDTM)
+{
+    Configure();
+    const std::pair<const wchar_t*, const wchar_t*> expected[] = {
+        {L"state", L"Configured"},     {L"dataSetState", L"default"}, {L"tag", L"Quillon"},
+        {L"deviceDescription", L""},   {L"name", L"Quillon"},         {L"userLevel", L"maintenance"},
+        {L"isPrivateDialogEnabled", L"0"}, {L"modifiedInDevice", L"0"},
+    };
+    for (const auto& [attribute, value] : expected) EXPECT_EQ(DTMInfo(dtm, attribute), value) << WideToUtf8(attribute);
+}
+
 TEST_F(ConfiguredDTM, EveryParameterPathGivesTheWholeDocument)
 {
     Configure();
@@ -103,8 +122,6 @@ TEST_F(ConfiguredDTM, EveryParameterPathGivesTheWholeDocument)
     EXPECT_EQ(_bstr_t(text, false), Parameters());
 }
 
-// ---- Parameters from the frame ----------------------------------------------------------------
-
 // The DTM's own parameter document with another tag.
 _bstr_t WithTag(const _bstr_t& parameters, const wchar_t* tag)
 {
@@ -112,6 +129,119 @@ _bstr_t WithTag(const _bstr_t& parameters, const wchar_t* tag)
     CXMLUtilities::SetNodeValue(document, L"//DtmDevice/@fdt:tag", tag);
     return document.xml().c_str();
 }
+
+// ---- Device identification ----------------------------------------------------------------------
+
+// A Quillon device type offered by the frame with one bus category.
+std::wstring DeviceTypeWithBus(const std::wstring& busCategory)
+{
+    return L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+           L"<fdt:VersionInformation name='Quillon' vendor='Dorwick' version='1' date='2025-01-15'/>"
+           L"<fdt:BusCategories><fdt:BusCategory busCategory='" + busCategory +
+           L"'><fdt:CommunicationTypeEntry communicationType='required'/></fdt:BusCategory></fdt:BusCategories>"
+           L"</fdt:DtmDeviceType>";
+}
+
+struct IdentificationCase {
+    const char* name;
+    const wchar_t* busCategory;  // of the offered device type
+    const wchar_t* protocol;     // asked for
+    int error;                   // of the one error message
+};
+
+class DeviceIdentification : public ConfiguredDTM, public ::testing::WithParamInterface<IdentificationCase> {};
+
+TEST_P(DeviceIdentification, AnswersOnlyForAProtocolOfTheDeviceType)
+{
+    Configure();
+    ComPtr<IDtmInformation2> information = As<IDtmInformation2>();
+    BSTR answer = nullptr;
+    const std::wstring deviceType = DeviceTypeWithBus(GetParam().busCategory);
+    EXPECT_EQ(information->GetDeviceIdentificationInformation(_bstr_t(deviceType.c_str()),
+                                                              _bstr_t(GetParam().protocol), &answer),
+              S_OK);
+    EXPECT_NE(answer, nullptr) << "an empty text, not none";
+    SysFreeString(answer);
+    EXPECT_EQ(ErrorMessages(), std::vector<std::wstring>{ErrorText(GetParam().error)});
+}
+
+const IdentificationCase kIdentificationCases[] = {
+    // The frame's schema folder holds no file named after the protocol.
+    {"ProtocolWithoutSchemaFile", L"036D1498-387B-11D4-86E1-00E0987270B9", L"036D1498-387B-11D4-86E1-00E0987270B9",
+     574},
+    {"ProtocolNotOfTheDeviceType", L"036D1498-387B-11D4-86E1-00E0987270B9", L"11111111-2222-3333-4444-555555555555",
+     557},
+    // A protocol written as a path never reaches the file system, even where it would name a
+    // schema file of another folder.
+    {"ProtocolWrittenAsAPath", L"../FDT1.2/DTMParameterSchema.xml", L"../FDT1.2/DTMParameterSchema.xml", 557},
+    {"ParentFolder", L"..", L"..", 557},
+};
+INSTANTIATE_TEST_SUITE_P(Protocols, DeviceIdentification, ::testing::ValuesIn(kIdentificationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfiguredDTM, ADeviceTypeTheDTMDoesNotServeHasNoIdentification)
+{
+    Configure();
+    const std::wstring other = L"<fdt:DtmDeviceType xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+                               L"<fdt:VersionInformation name='Other' vendor='Else' version='1' date='2025-01-15'/>"
+                               L"<fdt:BusCategories><fdt:BusCategory busCategory='HART'/></fdt:BusCategories>"
+                               L"</fdt:DtmDeviceType>";
+    BSTR answer = nullptr;
+    EXPECT_EQ(As<IDtmInformation2>()->GetDeviceIdentificationInformation(_bstr_t(other.c_str()), _bstr_t(L"HART"),
+                                                                         &answer),
+              S_OK);
+    EXPECT_EQ(_bstr_t(answer, false).length(), 0u);
+    EXPECT_EQ(ErrorMessages(), std::vector<std::wstring>{ErrorText(575)});
+}
+
+// ---- Language ---------------------------------------------------------------------------------
+
+TEST_F(ConfiguredDTM, ANewLanguageIsTakenOnceAndAnUnknownOneChangesNothing)
+{
+    Configure();
+    const auto setLanguage = [&](LONG language) {
+        return Boolean([&](VARIANT_BOOL* r) { return dtm->SetLanguage(language, r); });
+    };
+    EXPECT_TRUE(setLanguage(1033)) << "the language in force";
+    EXPECT_TRUE(frame->CallsOf(L"OnFunctionChanged").empty());
+    EXPECT_TRUE(setLanguage(1031));
+    const size_t changes = frame->CallsOf(L"OnFunctionChanged").size();
+    EXPECT_GE(changes, 1u) << "the frame reads the function list again";
+    EXPECT_EQ(ErrorText(525), L"Vorgang vom Zustandsautomaten abgelehnt");
+    EXPECT_TRUE(setLanguage(1031));
+    EXPECT_EQ(frame->CallsOf(L"OnFunctionChanged").size(), changes);
+    EXPECT_FALSE(setLanguage(1049)) << "a language the DTM has no texts for";
+    EXPECT_EQ(ErrorText(525), L"Vorgang vom Zustandsautomaten abgelehnt") << "the texts stay";
+    EXPECT_EQ(frame->CallsOf(L"OnFunctionChanged").size(), changes);
+    EXPECT_TRUE(setLanguage(1033));
+    EXPECT_EQ(ErrorText(525), L"Operation rejected by the state machine");
+}
+
+// ---- The frame's locks ------------------------------------------------------------------------
+
+TEST_F(ConfiguredDTM, OnlyTheFramesLockOfThisDTMsDataSetHoldsItsPublication)
+{
+    Configure();
+    ComPtr<IFdtEvents> events = As<IFdtEvents>();
+    EXPECT_EQ(events->OnLockDataSet(_bstr_t(L"PLANT/OTHER"), _bstr_t(L"")), S_OK);
+    ASSERT_TRUE(SetParameters(WithTag(Parameters(), L"FIRST")));
+    EXPECT_FALSE(frame->CallsOf(L"SaveRequest").empty()) << "another DTM's lock says nothing about this one";
+    Save();
+    frame->calls.clear();
+
+    EXPECT_EQ(events->OnLockDataSet(_bstr_t(L"PLANT/QUILLON-1"), _bstr_t(L"")), S_OK);
+    ASSERT_TRUE(SetParameters(WithTag(Parameters(), L"SECOND")));
+    EXPECT_TRUE(frame->CallsOf(L"SaveRequest").empty()) << "locked elsewhere: nothing is published";
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    EXPECT_EQ(events->OnUnlockDataSet(_bstr_t(L"PLANT/QUILLON-1"), _bstr_t(L""), &answer), S_OK);
+    EXPECT_EQ(answer, VARIANT_FALSE);
+    EXPECT_EQ(events->OnUnlockDataSet(_bstr_t(L"PLANT/QUILLON-1"), _bstr_t(L""), nullptr), E_POINTER);
+    ASSERT_TRUE(SetParameters(WithTag(Parameters(), L"THIRD")));
+    EXPECT_FALSE(frame->CallsOf(L"SaveRequest").empty());
+    Save();
+}
+
+// ---- Parameters from the frame ----------------------------------------------------------------
 
 TEST_F(ConfiguredDTM, ANewTagFromTheFrameIsAppliedAndPublished)
 {

@@ -100,6 +100,11 @@ TEST_F(RealDTMTest, ADeviceTypeOfAnotherDeviceIsRefusedWithAnErrorMessage)
                               L"</fdt:DtmDeviceType>"));
     EXPECT_EQ(State(dtm), L"NewEnabled");
     EXPECT_EQ(frame->CallsOf(L"OnErrorMessage").size(), 1u);
+    EXPECT_NE(LogText().find("Device type was not accepted!"), std::string::npos);
+    frame->calls.clear();
+    EXPECT_FALSE(InitNew(dtm, L"<fdt:DtmDeviceType")) << "a text that is no device type";
+    EXPECT_EQ(State(dtm), L"NewEnabled");
+    EXPECT_TRUE(frame->CallsOf(L"OnErrorMessage").empty());
     Release(std::move(dtm));
 }
 
