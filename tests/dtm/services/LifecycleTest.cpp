@@ -3,7 +3,9 @@
 // receives, and the calls each state refuses.
 #include <filesystem>
 
+#include "dtm/core/RavelinSatellite.h"
 #include "platform/com/Stream.h"
+#include "platform/win32/Library.h"
 #include "tests/dtm/services/RealDTMSupport.h"
 
 namespace servicetest {
@@ -106,6 +108,29 @@ TEST_F(RealDTMTest, ADeviceTypeOfAnotherDeviceIsRefusedWithAnErrorMessage)
     EXPECT_EQ(State(dtm), L"NewEnabled");
     EXPECT_TRUE(frame->CallsOf(L"OnErrorMessage").empty());
     Release(std::move(dtm));
+}
+
+// ---- Without the channel collection ----------------------------------------------------------
+
+class DTMWithoutSatellite : public RealDTMTest {
+protected:
+    bool WithSatellite() const override { return false; }
+};
+
+TEST_F(DTMWithoutSatellite, IsNotCreated)
+{
+    if (const HMODULE loaded = LoadLibraryW(kRavelinSatelliteLibrary)) {
+        FreeLibrary(loaded);
+        GTEST_SKIP() << "the satellite library is in the process already";
+    }
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"Quillon.DTMCore", &clsid), S_OK);
+    ComPtr<IDtm> dtm;
+    EXPECT_EQ(CoCreateInstance(clsid, dtm), E_FAIL);
+    EXPECT_FALSE(dtm);
+    PumpMessages();
+    EXPECT_EQ(CanUnloadNow(), S_OK) << "the refused object left nothing behind";
+    EXPECT_NE(LogText().find("Failed to create a COM object"), std::string::npos) << LogText();
 }
 
 // ---- After the release -------------------------------------------------------------------------

@@ -138,11 +138,20 @@ class SatelliteRegistration : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The tests count on the system's library search not finding the satellite library: once
+        // a copy is in the process (another test of the same run loaded it), it finds that one.
+        if (const HMODULE loaded = LoadLibraryW(kRavelinSatelliteLibrary)) {
+            FreeLibrary(loaded);
+            GTEST_SKIP() << "the satellite library is in the process already";
+        }
         library = LoadLibraryW(_bstr_t(QUILLON_LIBRARY_PATH));
         ASSERT_NE(library, nullptr);
         dtmModule = reinterpret_cast<HINSTANCE>(GetProcAddress(library, "DllCanUnloadNow"));
     }
-    void TearDown() override { FreeLibrary(library); }
+    void TearDown() override
+    {
+        if (library) FreeLibrary(library);
+    }
 
     static std::wstring RegisteredServer()
     {
@@ -159,8 +168,6 @@ protected:
     HINSTANCE dtmModule = nullptr;
 };
 
-// First of its suite: once a test has loaded the satellite library, the system's library search
-// finds it in the process by its name.
 TEST_F(SatelliteRegistration, WithoutTheSatelliteLibraryTheServiceObjectCannotWork)
 {
     TestDeviceDTM device;

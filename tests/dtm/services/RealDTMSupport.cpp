@@ -63,7 +63,7 @@ void RealDTMTest::SetUp()
     const fs::path built = fs::path(QUILLON_LIBRARY_PATH).parent_path();
     fs::create_directories(m_folder / "XML");
     fs::copy_file(QUILLON_LIBRARY_PATH, m_folder / fs::path(QUILLON_LIBRARY_PATH).filename());
-    fs::copy_file(RAVELIN_LIBRARY_PATH, m_folder / fs::path(RAVELIN_LIBRARY_PATH).filename());
+    if (WithSatellite()) fs::copy_file(RAVELIN_LIBRARY_PATH, m_folder / fs::path(RAVELIN_LIBRARY_PATH).filename());
     fs::copy(built / "NLS", m_folder / "NLS", fs::copy_options::recursive);
     fs::copy_file(built / "XML" / "DTMInfo.xml", m_folder / "XML" / "DTMInfo.xml");
     std::ofstream(m_folder / "XML" / "DTMSettings.xml") << kSettings;

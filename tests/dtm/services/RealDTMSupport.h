@@ -33,6 +33,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Whether the satellite library of the channel collection goes beside the DTM library.
+    virtual bool WithSatellite() const { return true; }
 
     // A new DTM object of the library through the class registry.
     ComPtr<IDtm> CreateDTM();
