@@ -5,7 +5,7 @@
 #include "dtm/runtime/IDecoupledMessages.h"
 #include "dtm/runtime/MessageDecoupler.h"
 #include "dtm/runtime/MessageLoop.h"
-#include "tests/dtm/services/ServiceTestSupport.h"
+#include "tests/dtm/services/RealDTMSupport.h"
 
 namespace servicetest {
 namespace {
@@ -54,6 +54,28 @@ TEST_F(ServiceObjectTest, TheContainersSchemaPathIsAskedOnceForEachContainer)
     EXPECT_EQ(Adopt(service->GetContainer()).get(), static_cast<IFdtContainer*>(failing.get()));
     service->SetContainer(nullptr);
     EXPECT_EQ(service->GetContainer(), nullptr);
+}
+
+TEST_F(ServiceObjectTest, EachContainerOrChannelReplacesTheRegistrationOfTheOneBefore)
+{
+    const ULONG alone = frame->RefCount();
+    Connect();
+    const ULONG registered = frame->RefCount();
+    EXPECT_GT(registered, alone);
+    Connect();
+    EXPECT_EQ(frame->RefCount(), registered) << "the first registration was revoked";
+
+    const ComPtr<FakeCommunication> channelOwner = Make<FakeCommunication>();
+    IFdtCommunication* channel = channelOwner.get();
+    const ULONG channelAlone = channelOwner->RefCount();
+    service->SetCommunication(channel);
+    service->SetCommunication(channel);
+    EXPECT_EQ(channelOwner->RefCount(), channelAlone + 1);
+    // A DTM that goes without giving either back leaves no registration behind.
+    service->Terminate();
+    service.reset();
+    EXPECT_EQ(channelOwner->RefCount(), channelAlone);
+    EXPECT_EQ(frame->RefCount(), alone);
 }
 
 TEST_F(ServiceObjectTest, AnotherThreadGetsTheFramesInterfacesAsProxiesOfItsOwn)

@@ -217,6 +217,34 @@ TEST_F(ServiceObjectTest, AFailedTransferChangesNoStatus)
     EXPECT_EQ(Calls(), std::vector<std::wstring>{L"OnDownloadFinished(down-1,0)"});
 }
 
+// ---- Print requests ---------------------------------------------------------------------------
+
+TEST_F(ServiceObjectTest, APrintRequestNamesTheFunctionInACallDocument)
+{
+    Connect();
+    service->GetFunctionManager()->AddFunction(77, L"Report", 0, true);
+    service->SignalPrint(77, true);
+    const auto prints = frame->CallsOf(L"OnPrint");
+    ASSERT_EQ(prints.size(), 1u);
+    EXPECT_NE(prints[0].find(L"functionId=\"77\""), std::wstring::npos) << prints[0];
+    EXPECT_NE(prints[0].find(L"operationPhase=\"notSupported\""), std::wstring::npos) << prints[0];
+    EXPECT_EQ(prints[0].find(L"<appId:ApplicationId"), std::wstring::npos) << prints[0];
+}
+
+TEST_F(ServiceObjectTest, OnlyAPrintableFunctionIsPrintedWhenThatIsChecked)
+{
+    Connect();
+    service->GetFunctionManager()->AddFunction(78, L"Settings", 0, false);
+    service->SignalPrint(78, true);
+    EXPECT_TRUE(frame->CallsOf(L"OnPrint").empty());
+    const auto errors = log.EntriesAt(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].description.find(L"Function not found"), std::wstring::npos) << errors[0].description;
+    service->SignalPrint(78, false);
+    service->SignalPrint(4711, false);
+    EXPECT_EQ(frame->CallsOf(L"OnPrint").size(), 2u) << "unchecked, any function id is sent";
+}
+
 // ---- Audit trail ------------------------------------------------------------------------------
 
 class AuditTrail : public ServiceObjectTest {
