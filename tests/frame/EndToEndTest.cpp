@@ -1,6 +1,6 @@
 // quillon-frame against the real Quillon DTM library and the simulated device, as the main job
-// runs it. The job goes as far as the DTM has grown; the stage below moves on with it, up to
-// "project" (the DTM saved into the project and loaded back from it).
+// runs it: the DTM created through the class registry, taken through its lifecycle, saved into the
+// project and loaded back from it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,9 +15,6 @@
 
 namespace {
 using frametest::TempFolder;
-
-// The furthest stage of the main job that the DTM library supports today.
-const std::string kReached = "class";
 
 struct Outcome {
     int exitCode = -1;
@@ -42,32 +39,29 @@ Outcome Frame(const TempFolder& folder, const std::string& arguments)
             FileText(folder.File("errors.txt"))};
 }
 
-TEST(EndToEnd, TheMainJobRunsTheRealDtmAsFarAsItGoes)
+TEST(EndToEnd, TheMainJobTakesTheRealDtmThroughItsLifeAndItsProject)
 {
     TempFolder folder;
-    const Outcome run = Frame(folder, "--until " + kReached);
+    const Outcome run = Frame(folder, "");
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
-    EXPECT_NE(run.out.find("registered the DTM library"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("the class registry finds Quillon.DTMCore in /"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("done"), std::string::npos) << run.out;
-    if (kReached != "project") return;
-    EXPECT_NE(run.out.find("DTM reloaded from the project"), std::string::npos) << run.out;
+    for (const char* step : {"registered the DTM library", "the class registry finds Quillon.DTMCore in /",
+                             "created a Quillon.DTMCore DTM", "device type: Quillon 3 by Dorwick",
+                             "OnPreparedToReleaseCommunication", "OnPreparedToRelease", "project saved",
+                             "DTM reloaded from the project", "done"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     const frame::Project project = frame::Project::LoadFrom(Utf8ToWide(folder.File("quillon.qfp")));
     const frame::ProjectEntry* entry = project.Find(L"QUILLON-1");
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(entry->stream.empty());
 }
 
-TEST(EndToEnd, TheWholeJobEndsCleanlyWhereverTheDtmStops)
+TEST(EndToEnd, EachStageEndsWithTheDtmReleased)
 {
-    // Beyond what the DTM supports, the job must still end: done, or a failed step named.
-    TempFolder folder;
-    const Outcome run = Frame(folder, "");
-    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << "exit " << run.exitCode << "\n" << run.errors;
-    if (run.exitCode == 1) {
-        // The DTM's own error messages to the frame may come before the step that failed.
-        EXPECT_TRUE(run.errors.rfind("quillon-frame: ", 0) == 0 || run.errors.find("\nquillon-frame: ") != std::string::npos)
-            << run.errors;
+    for (const char* stage : {"class", "create", "environment", "device-type", "config", "communication"}) {
+        TempFolder folder;
+        const Outcome run = Frame(folder, std::string("--until ") + stage);
+        EXPECT_EQ(run.exitCode, 0) << stage << "\n" << run.errors << run.out;
+        EXPECT_NE(run.out.find("done"), std::string::npos) << stage << "\n" << run.out;
     }
 }
 
