@@ -15,7 +15,8 @@
 // values are written straight into the caller's variables. Interface pointers that cross as
 // arguments are proxied in turn: an `IBar*` going in is wrapped for the caller's apartment, an
 // `IBar**` coming out for the callee's (each such interface needs its own registered proxy, else
-// the call fails with E_NOINTERFACE); other pointers (BSTR, VARIANT, void**) pass unchanged.
+// the call fails with E_NOINTERFACE; after a failed call an `IBar**` comes back null); other
+// pointers (BSTR, VARIANT, void**) pass unchanged.
 // A proxy used on the object's own thread calls the object directly. Once the object's apartment
 // has ended every call answers RPC_E_DISCONNECTED.
 //
@@ -77,7 +78,7 @@ struct Argument {
     }
     HRESULT BeforeCall() { return S_OK; }
     P Get() { return static_cast<P>(value); }
-    HRESULT AfterCall() { return S_OK; }
+    HRESULT AfterCall(HRESULT) { return S_OK; }
 };
 
 template <class J>
@@ -96,7 +97,7 @@ struct Argument<J*> {
         return hr;
     }
     J* Get() { return crossing.get(); }
-    HRESULT AfterCall() { return S_OK; }
+    HRESULT AfterCall(HRESULT) { return S_OK; }
 };
 
 template <class J>
@@ -104,11 +105,23 @@ template <class J>
 struct Argument<J**> {
     J** slot;
     explicit Argument(J** s) : slot(s) {}
-    HRESULT BeforeCall() { return S_OK; }
+    // The slot may hold anything before the call (an uninitialised variable): only what the
+    // callee puts there is read afterwards.
+    HRESULT BeforeCall()
+    {
+        if (slot) *slot = nullptr;
+        return S_OK;
+    }
     J** Get() { return slot; }
-    HRESULT AfterCall()
+    // On the object's thread. After a failed call nothing crosses: an object the callee handed
+    // out all the same is released here, in its own apartment.
+    HRESULT AfterCall(HRESULT called)
     {
         if (!slot || !*slot) return S_OK;
+        if (FAILED(called)) {
+            std::exchange(*slot, nullptr)->Release();
+            return S_OK;
+        }
         void* exported = nullptr;
         HRESULT hr = ExportInterface(J::iid, static_cast<IUnknown*>(*slot), &exported);
         *slot = static_cast<J*>(static_cast<IUnknown*>(exported));
@@ -175,8 +188,9 @@ protected:
                 Call& c = *static_cast<Call*>(context);
                 I* target = c.proxy->Target();
                 c.result = std::apply([&](auto&... a) { return (target->*c.method)(a.Get()...); }, *c.arguments);
-                std::apply([&](auto&... a) { ((c.result = detail::FirstFailure(c.result, a.AfterCall())), ...); },
-                           *c.arguments);
+                std::apply(
+                    [&](auto&... a) { ((c.result = detail::FirstFailure(c.result, a.AfterCall(c.result))), ...); },
+                    *c.arguments);
             },
             &call);
         return FAILED(invoked) ? invoked : call.result;

@@ -1,4 +1,5 @@
 // Apartments, the global interface table, proxies and the logical thread id.
+#include <cstdint>
 #include <stdexcept>
 
 #include "tests/platform/win32/ThreadTestSupport.h"
@@ -303,6 +304,51 @@ TEST_F(ProxiedCall, ProxyPassesThroughTheTableUnchanged)
         EXPECT_EQ(quillon::com::AsProxy(direct.get()), nullptr);
     });
     git_->RevokeInterfaceFromGlobal(again);
+}
+
+// A counter whose MakeChild fails, leaving its out slot as it found it or (against the rules)
+// after filling it.
+class RefusingCounter : public ComObject<RefusingCounter, ICounter> {
+public:
+    explicit RefusingCounter(bool fillsSlot) : fillsSlot_(fillsSlot) {}
+    HRESULT Add(LONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT WhereAmI(DWORD*, GUID*) override { return E_NOTIMPL; }
+    HRESULT AskNext(ICounter*, DWORD*, GUID*) override { return E_NOTIMPL; }
+    HRESULT MakeChild(ICounter** child) override
+    {
+        if (fillsSlot_) Counter::CreateInstance(child);
+        return E_ACCESSDENIED;
+    }
+    HRESULT Throw() override { return E_NOTIMPL; }
+
+private:
+    bool fillsSlot_;
+};
+
+TEST(ProxiedFailure, AFailedCallHandsNoInterfaceOut)
+{
+    ApartmentScope apartment;
+    LoopThread home;
+    for (bool fillsSlot : {false, true}) {
+        SCOPED_TRACE(fillsSlot ? "callee filled the slot" : "callee left the slot");
+        int before = Counter::alive;
+        DWORD cookie = 0;
+        home.Run([&] {
+            ComPtr<ICounter> refusing;
+            ASSERT_EQ(RefusingCounter::CreateInstance(&refusing, fillsSlot), S_OK);
+            ASSERT_EQ(Git()->RegisterInterfaceInGlobal(refusing.get(), ICounter::iid, &cookie), S_OK);
+        });
+        ComPtr<ICounter> proxy;
+        ASSERT_EQ(Git()->GetInterfaceFromGlobal(cookie, ICounter::iid, reinterpret_cast<void**>(&proxy)), S_OK);
+        // The caller's variable holds garbage, as an uninitialised one would.
+        ICounter* child = reinterpret_cast<ICounter*>(static_cast<std::uintptr_t>(0xDEAD0));
+        EXPECT_EQ(proxy->MakeChild(&child), E_ACCESSDENIED);
+        EXPECT_EQ(child, nullptr);
+        home.Run([] {});
+        EXPECT_EQ(Counter::alive, before) << "what the failing callee made was released";
+        proxy = nullptr;
+        Git()->RevokeInterfaceFromGlobal(cookie);
+    }
 }
 
 // --- ended apartments -----------------------------------------------------------------------
