@@ -43,16 +43,25 @@ std::optional<MSG> DueTimer(ThreadState& self, HWND filter, UINT filterMin, UINT
 }
 
 // kernel lock: runs one sent message on its window's (this) thread and hands the result back.
+// The sender is answered also when the procedure throws (with 0); the exception goes on here.
 void DeliverSent(ThreadState& self, std::unique_lock<std::mutex>& lock)
 {
-    SentMessage* sent = self.sent.front();
+    struct Answer {
+        std::unique_lock<std::mutex>& lock;
+        SentMessage* sent;
+        ~Answer()
+        {
+            if (!lock.owns_lock()) lock.lock();
+            sent->done = true;
+            sent->sender->wake.notify_one();
+        }
+    } answer{lock, self.sent.front()};
     self.sent.pop_front();
+    SentMessage* sent = answer.sent;
     lock.unlock();
     LRESULT result = CallOwnWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
     lock.lock();
     sent->result = result;
-    sent->done = true;
-    sent->sender->wake.notify_one();
 }
 
 // kernel lock: what GetMessage and PeekMessage return next, handling sent messages first.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "tests/platform/win32/ThreadTestSupport.h"
@@ -283,6 +284,51 @@ TEST_F(Messages, SendToAThreadThatEndsReturnsZero)
     EXPECT_FALSE(IsWindow(hwnd)) << "a thread's windows go with it";
     WaitForSingleObject(triggered, kPatience);
     for (HANDLE h : {release, ready, thread, triggered}) CloseHandle(h);
+}
+
+TEST_F(Messages, SenderIsAnsweredWhenTheHandlerThrows)
+{
+    // The owner's procedure throws on a sent message; its loop catches and goes on. The sender,
+    // waiting on another thread, must get its answer (0) instead of waiting for ever.
+    constexpr UINT kThrow = WM_USER + 3;
+    struct Owner {
+        HWND hwnd = nullptr;
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<int> caught{0};
+    } owner;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto& o = *static_cast<Owner*>(p);
+            o.hwnd = MakeWindow(L"QuillonThrowingWindow", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                if (m == kThrow) throw std::runtime_error("thrown by a window procedure");
+                return DefWindowProcW(h, m, w, l);
+            });
+            SetEvent(o.ready);
+            for (;;) {
+                try {
+                    MSG msg;
+                    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+                    DispatchMessageW(&msg);
+                } catch (const std::runtime_error&) {
+                    ++o.caught;
+                }
+            }
+            DestroyWindow(o.hwnd);
+            return 0;
+        },
+        &owner, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(owner.ready, kPatience), WAIT_OBJECT_0);
+    DWORD ownerId = GetWindowThreadProcessId(owner.hwnd, nullptr);
+    LoopThread sender(false);
+    LRESULT answer = -1;
+    HANDLE sent = sender.Start([&] { answer = SendMessageW(owner.hwnd, kThrow, 0, 0); });
+    EXPECT_EQ(WaitForSingleObject(sent, kPatience), WAIT_OBJECT_0) << "the sender still waits";
+    EXPECT_EQ(answer, 0);
+    PostThreadMessageW(ownerId, WM_QUIT, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(thread, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(owner.caught, 1) << "the exception went on on the owner's thread";
+    for (HANDLE h : {sent, thread, owner.ready}) CloseHandle(h);
 }
 
 // --- waits that wake for messages -----------------------------------------------------------------------
