@@ -66,12 +66,15 @@ bool IsText(xmlNodePtr node)
     return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_ENTITY_REF_NODE;
 }
 
-// Matches a sequence of child names against a content model. Sets of reachable positions are
-// carried through the model, so that no alternative is tried twice; the furthest position that
-// any alternative reached tells which child is out of place, or that the content ended early.
+// Matches a sequence of child names against a content model. The model becomes an automaton
+// whose states are its element references: each child moves the set of current states to the
+// states that may follow them and bear its name. One pass over the children, each costing no
+// more than the model's size, so that a document of very many children is matched in time
+// proportional to its length. The first child that no state takes is out of place; when every
+// child is taken but the model cannot end there, the content ended early.
 class XdrContentMatcher {
 public:
-    explicit XdrContentMatcher(std::vector<XdrName> names) : names_(std::move(names)), expected_(names_.size() + 1) {}
+    explicit XdrContentMatcher(std::vector<XdrName> names) : names_(std::move(names)) {}
 
     struct Result {
         bool matched = false;
@@ -81,129 +84,111 @@ public:
 
     Result Match(const XdrParticle& model)
     {
-        Positions start(names_.size() + 1, false);
-        start[0] = true;
-        Positions end = Once(model, start);
+        const size_t start = NewState({});
+        Fragment whole = Build(model, false);
+        Link({start}, whole.first);
+        std::set<size_t> ends(whole.last.begin(), whole.last.end());
+        if (whole.nullable) ends.insert(start);
+
+        std::set<size_t> current{start};
         Result result;
-        result.matched = end[names_.size()];
-        result.position = furthest_;
-        result.expected = expected_[furthest_];
-        return result;
+        for (size_t pos = 0;; ++pos) {
+            std::set<size_t> next;
+            for (size_t state : current) next.insert(follow_[state].begin(), follow_[state].end());
+            std::set<size_t> taken;
+            if (pos < names_.size())
+                for (size_t state : next)
+                    if (states_[state] == names_[pos]) taken.insert(state);
+            if (taken.empty()) {
+                result.position = pos;
+                result.matched = pos == names_.size() &&
+                                 std::any_of(current.begin(), current.end(), [&](size_t s) { return ends.count(s); });
+                if (!result.matched)
+                    for (size_t state : next) result.expected.insert(states_[state]);
+                return result;
+            }
+            current = std::move(taken);
+        }
     }
 
 private:
-    using Positions = std::vector<bool>;
+    // A part of the model: whether it may match no child, the states that may take its first
+    // child and those that may take its last.
+    struct Fragment {
+        bool nullable = true;
+        std::vector<size_t> first, last;
+    };
 
-    void Reached(const Positions& positions)
+    size_t NewState(XdrName name)
     {
-        for (size_t pos = positions.size(); pos-- > furthest_ + 1;) {
-            if (positions[pos]) {
-                furthest_ = pos;
-                break;
-            }
-        }
+        states_.push_back(std::move(name));
+        follow_.emplace_back();
+        return states_.size() - 1;
     }
 
-    static void Merge(Positions& into, const Positions& from)
+    void Link(const std::vector<size_t>& from, const std::vector<size_t>& to)
     {
-        for (size_t pos = 0; pos < into.size(); ++pos) into[pos] = into[pos] || from[pos];
+        for (size_t state : from) follow_[state].insert(to.begin(), to.end());
     }
 
-    // Adds to out what the step reaches, again and again from what was new, until nothing is.
-    template <class Step>
-    static void Grow(Positions& out, Positions fresh, Step step)
+    static void Append(std::vector<size_t>& into, const std::vector<size_t>& from)
     {
-        while (true) {
-            Positions next = step(fresh);
-            bool grew = false;
-            for (size_t pos = 0; pos < next.size(); ++pos) {
-                fresh[pos] = next[pos] && !out[pos];
-                grew = grew || fresh[pos];
-            }
-            if (!grew) return;
-            Merge(out, fresh);
-        }
+        into.insert(into.end(), from.begin(), from.end());
     }
 
-    // The particle with its minOccurs and maxOccurs.
-    Positions Occur(const XdrParticle& particle, const Positions& in)
+    // The particle with its minOccurs and maxOccurs (or any number of times, in a many group).
+    Fragment Build(const XdrParticle& particle, bool anyNumber)
     {
-        if (!particle.isGroup && particle.repeated) return RepeatedElement(particle, in);
-        Positions out = Once(particle, in);
-        if (particle.repeated) Grow(out, out, [&](const Positions& from) { return Once(particle, from); });
-        if (particle.optional) Merge(out, in);
-        Reached(out);
-        return out;
-    }
-
-    // A run of one element name, in one sweep.
-    Positions RepeatedElement(const XdrParticle& particle, const Positions& in)
-    {
-        const size_t count = names_.size();
-        Positions out(count + 1, false);
-        bool run = false;  // some start reaches this position by consuming at least one child
-        for (size_t pos = 0; pos <= count; ++pos) {
-            out[pos] = run || (particle.optional && in[pos]);
-            bool active = run || in[pos];
-            run = active && pos < count && names_[pos] == particle.name;
-            if (active && !run) expected_[pos].insert(particle.name);
-        }
-        Reached(out);
-        return out;
+        Fragment fragment = Once(particle);
+        if (anyNumber || particle.repeated) Link(fragment.last, fragment.first);
+        if (anyNumber || particle.optional) fragment.nullable = true;
+        return fragment;
     }
 
     // The particle exactly once.
-    Positions Once(const XdrParticle& particle, const Positions& in)
+    Fragment Once(const XdrParticle& particle)
     {
         if (!particle.isGroup) {
-            Positions out(in.size(), false);
-            for (size_t pos = 0; pos < in.size(); ++pos) {
-                if (!in[pos]) continue;
-                if (pos < names_.size() && names_[pos] == particle.name) {
-                    out[pos + 1] = true;
-                } else {
-                    expected_[pos].insert(particle.name);
-                }
-            }
-            Reached(out);
-            return out;
+            size_t state = NewState(particle.name);
+            return {false, {state}, {state}};
         }
+        Fragment group;
         switch (particle.order) {
-        case XdrOrder::Seq: {
-            Positions current = in;
-            for (const XdrParticle& child : particle.children) current = Occur(child, current);
-            return current;
+        case XdrOrder::Seq:
+            for (const XdrParticle& child : particle.children) {
+                Fragment part = Build(child, false);
+                Link(group.last, part.first);
+                if (group.nullable) Append(group.first, part.first);
+                if (!part.nullable) group.last.clear();
+                Append(group.last, part.last);
+                group.nullable = group.nullable && part.nullable;
+            }
+            return group;
+        case XdrOrder::One:
+            if (!particle.children.empty()) group.nullable = false;
+            for (const XdrParticle& child : particle.children) {
+                Fragment part = Build(child, false);
+                group.nullable = group.nullable || part.nullable;
+                Append(group.first, part.first);
+                Append(group.last, part.last);
+            }
+            return group;
+        case XdrOrder::Many:
+            // Any of the children, in any order and number.
+            for (const XdrParticle& child : particle.children) {
+                Fragment part = Build(child, true);
+                Append(group.first, part.first);
+                Append(group.last, part.last);
+            }
+            Link(group.last, group.first);
+            return group;
         }
-        case XdrOrder::One: {
-            if (particle.children.empty()) return in;
-            Positions out(in.size(), false);
-            for (const XdrParticle& child : particle.children) Merge(out, Occur(child, in));
-            return out;
-        }
-        case XdrOrder::Many: break;
-        }
-        // Many: any of the children, in any order and number.
-        Positions out = in;
-        Grow(out, in, [&](const Positions& from) {
-            Positions next(in.size(), false);
-            for (const XdrParticle& child : particle.children) Merge(next, AnyNumber(child, from));
-            return next;
-        });
-        Reached(out);
-        return out;
-    }
-
-    Positions AnyNumber(const XdrParticle& particle, const Positions& in)
-    {
-        XdrParticle loose = particle;
-        loose.optional = true;
-        loose.repeated = true;
-        return Occur(loose, in);
+        return group;
     }
 
     std::vector<XdrName> names_;
-    std::vector<std::set<XdrName>> expected_;
-    size_t furthest_ = 0;
+    std::vector<XdrName> states_;  // the element name each state takes
+    std::vector<std::set<size_t>> follow_;
 };
 
 }  // namespace

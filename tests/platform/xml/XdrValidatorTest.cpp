@@ -336,6 +336,33 @@ TEST_F(XdrValidatorTest, LongRunsOfChildrenAreMatched)
     EXPECT_TRUE(validator.Validate(document.get())) << validator.Error().reason;
 }
 
+TEST_F(XdrValidatorTest, HugeChildListsAreMatchedInOnePass)
+{
+    // Hundreds of thousands of children (a document of a few megabytes) that every model form
+    // must take in one pass over them; one pass per child would not end in any useful time.
+    constexpr int kPairs = 150000;
+    std::string pairs, run;
+    for (int i = 0; i < kPairs; ++i) pairs += "<A/><B/>", run += "<B/>";
+    struct Case {
+        std::string fragment;
+        XdrErrorKind kind;
+        const char* reasonPart;
+    } cases[] = {
+        {"<Many>" + pairs + "</Many>", XdrErrorKind::None, ""},
+        {"<Pairs>" + pairs + "</Pairs>", XdrErrorKind::None, ""},
+        {"<Seq><A/>" + run + run + "<C/></Seq>", XdrErrorKind::None, ""},
+        {"<Many>" + pairs + "<C/></Many>", XdrErrorKind::UnexpectedElement, "Expecting: A, B"},
+        {"<Pairs>" + pairs + "<A/></Pairs>", XdrErrorKind::IncompleteContent, "Expecting: B"},
+    };
+    for (const Case& c : cases) {
+        XmlDoc document = ParseXml(InRoot(c.fragment));
+        XdrValidator validator(cache_);
+        EXPECT_EQ(validator.Validate(document.get()), c.kind == XdrErrorKind::None) << validator.Error().reason;
+        EXPECT_EQ(validator.Error().kind, c.kind);
+        EXPECT_NE(validator.Error().reason.find(c.reasonPart), std::string::npos) << validator.Error().reason;
+    }
+}
+
 TEST_F(XdrValidatorTest, ThreadsValidateWithOneCache)
 {
     std::vector<std::thread> threads;
