@@ -2,12 +2,13 @@
 //
 // Loading (load, loadXML) is synchronous and always safe: a document with a DOCTYPE is
 // refused (so no external entity, no DTD, no entity expansion can happen), nothing is ever
-// fetched from a file or the network, documents larger than kXmlMaxDocumentBytes or nested
-// deeper than kXmlMaxDepth fail with a clear parse error, and every namespace prefix must be
-// declared. A failed load returns false, leaves the document empty and fills parseError();
-// it does not throw. Unless preserveWhiteSpace is set, text nodes made of white space only
-// are dropped on load. An XML declaration becomes the processing instruction "xml" at the
-// head of the document (its encoding is dropped: the document is text from then on).
+// fetched from a file or the network, documents larger than kXmlMaxDocumentBytes, nested
+// deeper than kXmlMaxDepth or with a start tag of more than kXmlMaxAttributes attributes fail
+// with a clear parse error, and every namespace prefix must be declared. A failed load
+// returns false, leaves the document empty and fills parseError(); it does not throw. Unless
+// preserveWhiteSpace is set, text nodes made of white space only are dropped on load. An XML
+// declaration becomes the processing instruction "xml" at the head of the document (its
+// encoding is dropped: the document is text from then on).
 //
 // xml() of a document is every top-level node's text followed by "\r\n".
 //

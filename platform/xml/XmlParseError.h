@@ -19,6 +19,7 @@ constexpr HRESULT XML_E_FILENOTFOUND = QUILLON_XML_HR(0x800C0006);      // load(
 // The limits every load enforces.
 constexpr std::size_t kXmlMaxDocumentBytes = 64u * 1024u * 1024u;
 constexpr int kXmlMaxDepth = 256;
+constexpr std::size_t kXmlMaxAttributes = 256;  // in one start tag, namespace declarations included
 
 struct XmlParseError {
     HRESULT errorCode = S_OK;  // S_OK after a successful load

@@ -1,6 +1,9 @@
 #include "platform/xml/XmlParser.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -145,6 +148,48 @@ void AddDeclaration(xmlDocPtr doc)
         xmlAddChild(reinterpret_cast<xmlNodePtr>(doc), pi);
 }
 
+// The start of the first tag holding more than kXmlMaxAttributes attributes (an attribute is an
+// "=" outside quotes; comments, CDATA sections, processing instructions and declarations are
+// skipped), or npos. The parser compares each attribute of a tag with every one before it, so
+// such a tag would take time growing with the square of its length; it is refused unparsed.
+std::size_t TagWithTooManyAttributes(std::string_view text)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kOtherMarkup[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}};
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i)) {
+        auto other = std::find_if(std::begin(kOtherMarkup), std::end(kOtherMarkup),
+                                  [&](const auto& markup) { return text.substr(i).starts_with(markup.first); });
+        if (other != std::end(kOtherMarkup)) {
+            i = text.find(other->second, i + other->first.size());
+            if (i == std::string_view::npos) break;
+            continue;
+        }
+        const std::size_t tag = i;
+        std::size_t attributes = 0;
+        char quote = 0;
+        for (++i; i < text.size() && (quote || text[i] != '>'); ++i) {
+            if (quote) {
+                if (text[i] == quote) quote = 0;
+            } else if (text[i] == '"' || text[i] == '\'') {
+                quote = text[i];
+            } else if (text[i] == '=' && ++attributes > kXmlMaxAttributes) {
+                return tag;
+            }
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The line and position (1-based) of a byte offset in the text.
+void Place(std::string_view bytes, std::size_t offset, XmlParseError& error)
+{
+    std::size_t lineStart = bytes.rfind('\n', offset);
+    lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    error.line = 1 + static_cast<long>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                                  '\n'));
+    error.linepos = static_cast<long>(Wide(bytes.substr(lineStart, offset - lineStart)).size()) + 1;
+}
+
 }  // namespace
 
 XmlParseError XmlParser::TooLarge(const std::wstring& url)
@@ -164,6 +209,13 @@ xmlDocPtr XmlParser::Parse(std::string_view bytes, const Options& options, XmlPa
     }
     error = XmlParseError{};
     error.url = options.url;
+    if (std::size_t tag = TagWithTooManyAttributes(bytes); tag != std::string_view::npos) {
+        error.errorCode = XML_E_LIMITEXCEEDED;
+        error.reason = L"A start tag holds more than " + std::to_wstring(kXmlMaxAttributes) + L" attributes";
+        Place(bytes, tag, error);
+        Locate(bytes, error);
+        return nullptr;
+    }
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         error.errorCode = E_OUTOFMEMORY;

@@ -1,8 +1,8 @@
 // Internal: the one safe way text becomes a libxml2 document.
 //
 // No DOCTYPE is accepted (the parse stops at it), nothing external is loaded, no entity is
-// expanded, depth and size are bounded, and undeclared prefixes are errors. The first error
-// becomes the parse-error record.
+// expanded, depth, size and the attributes of a tag are bounded, and undeclared prefixes are
+// errors. The first error becomes the parse-error record.
 #pragma once
 
 #include <string>

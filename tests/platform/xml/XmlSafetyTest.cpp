@@ -157,6 +157,50 @@ TEST(SafeParsing, SizeIsBounded)
     std::filesystem::remove(path);
 }
 
+namespace {
+
+// A start tag of n attributes (namespace declarations when `declarations`), on line 2.
+std::wstring TagWithAttributes(std::size_t n, bool declarations = false)
+{
+    std::wstring text = L"<r>\n  <e";
+    for (std::size_t i = 0; i < n; ++i)
+        text += (declarations ? L" xmlns:p" : L" a") + std::to_wstring(i) + (declarations ? L"='urn:x'" : L"=''");
+    return text + L"/></r>";
+}
+
+}  // namespace
+
+TEST(SafeParsing, AttributesOfOneTagAreBounded)
+{
+    // The parser compares each attribute of a tag with every one before it: a tag of very many
+    // would take time growing with their square, so it is refused before it is parsed.
+    const std::wstring many(1000, L'=');
+    struct Case {
+        std::wstring text;
+        bool loads;
+    } cases[] = {
+        {TagWithAttributes(kXmlMaxAttributes), true},
+        {TagWithAttributes(kXmlMaxAttributes + 1), false},
+        {TagWithAttributes(kXmlMaxAttributes + 1, true), false},
+        {TagWithAttributes(200000), false},
+        // '=' outside attribute lists counts for nothing
+        {L"<r a='" + many + L"' b=\"" + many + L"\">" + many + L"<!--" + many + L"--><![CDATA[" + many + L"]]><?pi " +
+             many + L"?></r>",
+         true},
+        {L"<r><!-- <e " + many + L" --><e a='>" + many + L"'/></r>", true},
+    };
+    for (const Case& c : cases) {
+        XmlDocument doc = XmlDocument::Create();
+        EXPECT_EQ(doc.loadXML(c.text.c_str()), c.loads) << WideToUtf8(c.text.substr(0, 80));
+        if (c.loads) continue;
+        XmlParseError error = doc.parseError();
+        EXPECT_EQ(error.errorCode, XML_E_LIMITEXCEEDED);
+        EXPECT_NE(error.reason.find(std::to_wstring(kXmlMaxAttributes)), std::wstring::npos) << error.reason;
+        EXPECT_EQ(error.line, 2);
+        EXPECT_EQ(error.linepos, 3);
+    }
+}
+
 TEST(SafeParsing, PredefinedAndCharacterReferencesStillWork)
 {
     XmlDocument doc = Load(L"<a v='&lt;&#65;&#x42;&quot;'>&amp;&apos;&gt;</a>");
