@@ -1,6 +1,8 @@
 #include "platform/xml/XmlDocument.h"
 
+#include <exception>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "platform/com/ComError.h"
@@ -40,7 +42,7 @@ FileRead ReadFile(const std::string& path, std::string& bytes)
     return in.gcount() == size ? FileRead::Read : FileRead::Unreadable;
 }
 
-// Runs the attached validator; its exceptions count as a failed validation.
+// Runs the attached validator; its exceptions, of whatever kind, count as a failed validation.
 bool Validate(XmlDocument& document, XmlDocumentState& state)
 {
     XmlParseError error;
@@ -51,6 +53,12 @@ bool Validate(XmlDocument& document, XmlDocumentState& state)
     } catch (const _com_error& e) {
         error.errorCode = e.Error();
         error.reason = e.Description().length() ? e.Description().str() : e.ErrorMessage();
+    } catch (const std::bad_alloc&) {
+        error.errorCode = E_OUTOFMEMORY;
+        error.reason = HResultMessage(E_OUTOFMEMORY);
+    } catch (const std::exception& e) {
+        error.errorCode = E_FAIL;
+        error.reason = L"The schema validation failed: " + Utf8ToWide(e.what());
     }
     if (!valid) {
         if (error.errorCode == S_OK) error.errorCode = XML_E_INVALIDAGAINSTSCHEMA;

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "tests/platform/xml/XmlTestDocuments.h"
 
@@ -28,6 +30,8 @@ public:
     {
         ++calls;
         if (throwOnValidate) _com_issue_error(E_UNEXPECTED);
+        if (runsOutOfMemory) throw std::bad_alloc();
+        if (breaksDown) throw std::runtime_error("validator broke down");
         XmlNode root = document.documentElement();
         if (!contains(root.namespaceURI())) {
             error.errorCode = XML_E_INVALIDAGAINSTSCHEMA;
@@ -45,6 +49,8 @@ public:
 
     int calls = 0;
     bool throwOnValidate = false;
+    bool runsOutOfMemory = false;
+    bool breaksDown = false;
 
 private:
     std::map<std::wstring, std::wstring> schemas_;
@@ -82,6 +88,32 @@ TEST(SchemaSeam, AFailedValidationFailsTheLoad)
     schemas->throwOnValidate = true;
     EXPECT_FALSE(doc.loadXML(L"<r xmlns='x-schema:Unknown.xml'/>"));
     EXPECT_EQ(doc.parseError().errorCode, E_UNEXPECTED);
+}
+
+TEST(SchemaSeam, AnyExceptionOfTheValidatorIsAFailedLoad)
+{
+    // A load never throws: whatever the validator throws fails the load and empties the document.
+    struct Case {
+        bool FakeSchemas::*fault;
+        HRESULT code;
+    } cases[] = {
+        {&FakeSchemas::throwOnValidate, E_UNEXPECTED},
+        {&FakeSchemas::runsOutOfMemory, E_OUTOFMEMORY},
+        {&FakeSchemas::breaksDown, E_FAIL},
+    };
+    for (const Case& c : cases) {
+        auto schemas = std::make_shared<FakeSchemas>();
+        schemas->add(L"x-schema:A.xml", L"/schemas/A.xml");
+        (*schemas).*c.fault = true;
+        XmlDocument doc = Load(L"<old/>");
+        doc.setSchemas(schemas);
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = doc.loadXML(L"<r xmlns='x-schema:A.xml'/>"));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(doc.parseError().errorCode, c.code);
+        EXPECT_FALSE(doc.parseError().reason.empty());
+        EXPECT_FALSE(doc.documentElement());
+    }
 }
 
 TEST(SchemaSeam, NotCalledWithoutValidateOnParseOrForTextThatDoesNotParse)
