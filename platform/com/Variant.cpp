@@ -292,10 +292,11 @@ bool ReadTime(std::wstring_view s, SYSTEMTIME& t)
     int used = 0;
     std::wstring text(s);
     wchar_t ampm[3] = {};
-    int fields = std::swscanf(text.c_str(), L"%u:%u:%u%n", &h, &mi, &se, &used);
+    // Widths bound each field, so that a longer number fails instead of being read modulo 2^32.
+    int fields = std::swscanf(text.c_str(), L"%2u:%2u:%2u%n", &h, &mi, &se, &used);
     if (fields < 3) {
         se = 0;
-        fields = std::swscanf(text.c_str(), L"%u:%u%n", &h, &mi, &used);
+        fields = std::swscanf(text.c_str(), L"%2u:%2u%n", &h, &mi, &used);
         if (fields < 2) return false;
     }
     std::wstring_view rest = Trim(std::wstring_view(text).substr(static_cast<std::size_t>(used)));
@@ -320,11 +321,12 @@ bool ReadDate(std::wstring_view s, SYSTEMTIME& t)
     std::wstring text(s);
     unsigned a = 0, b = 0, c = 0;
     int used = 0;
-    if (std::swscanf(text.c_str(), L"%u-%u-%u%n", &a, &b, &c, &used) == 3 && used == static_cast<int>(text.size())) {
+    // Widths bound each field, so that a longer number fails instead of being read modulo 2^32.
+    if (std::swscanf(text.c_str(), L"%4u-%2u-%2u%n", &a, &b, &c, &used) == 3 && used == static_cast<int>(text.size())) {
         t.wYear = static_cast<WORD>(a), t.wMonth = static_cast<WORD>(b), t.wDay = static_cast<WORD>(c);
         return a <= 9999;
     }
-    if (std::swscanf(text.c_str(), L"%u/%u/%u%n", &a, &b, &c, &used) == 3 && used == static_cast<int>(text.size())) {
+    if (std::swscanf(text.c_str(), L"%2u/%2u/%4u%n", &a, &b, &c, &used) == 3 && used == static_cast<int>(text.size())) {
         t.wMonth = static_cast<WORD>(a), t.wDay = static_cast<WORD>(b), t.wYear = static_cast<WORD>(c);
         return c <= 9999;
     }

@@ -109,6 +109,12 @@ TEST(Variant, TextToBoolAndDate)
         {L"2023-02-29", VT_DATE, DISP_E_TYPEMISMATCH, 0},
         {L"2024-13-01", VT_DATE, DISP_E_TYPEMISMATCH, 0},
         {L"someday", VT_DATE, DISP_E_TYPEMISMATCH, 0},
+        // fields too long for their place are refused, not read modulo their width
+        {L"2024-65537-01", VT_DATE, DISP_E_TYPEMISMATCH, 0},
+        {L"4294969320-01-01", VT_DATE, DISP_E_TYPEMISMATCH, 0},
+        {L"1/4294967297/2024", VT_DATE, DISP_E_TYPEMISMATCH, 0},
+        {L"2024-01-01 4294967314:00:00", VT_DATE, DISP_E_TYPEMISMATCH, 0},
+        {L"2024-01-01 18:4294967296", VT_DATE, DISP_E_TYPEMISMATCH, 0},
     };
     for (const Case& c : cases) {
         _variant_t in = Text(c.text), out;
