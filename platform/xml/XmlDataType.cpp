@@ -17,19 +17,17 @@ constexpr XmlDataType kTypes[] = {
     {L"dateTime", VT_DATE}, {L"dateTime.tz", VT_DATE}, {L"time", VT_DATE},   {L"time.tz", VT_DATE},
 };
 
-// "2024-05-06T07:08:09.123+02:00" -> "2024-05-06T07:08:09": the date types keep seconds and
-// drop a time zone, which the DATE value has no room for.
+// "2024-05-06T07:08:09.123+02:00" -> "2024-05-06T07:08:09", "07:08:09-02:00" -> "07:08:09":
+// the date types keep seconds and drop a time zone, which the DATE value has no room for.
 std::wstring WithoutZoneAndFraction(std::wstring text)
 {
-    std::size_t t = text.find(L'T');
-    std::size_t time = t == std::wstring::npos ? 0 : t + 1;
-    std::size_t cut = text.find_first_of(L".Z+", time);
-    if (t != std::wstring::npos) {
-        std::size_t minus = text.find(L'-', time);
-        if (minus != std::wstring::npos && (cut == std::wstring::npos || minus < cut)) cut = minus;
-    }
-    if (cut != std::wstring::npos && (t != std::wstring::npos || text.find(L':') != std::wstring::npos))
-        text.erase(cut);
+    // Only a time part has a fraction or zone; a date alone has its "-" between the fields.
+    if (text.find(L':') == std::wstring::npos) return text;
+    std::size_t separator = text.find(L'T');
+    if (separator == std::wstring::npos) separator = text.rfind(L' ');
+    std::size_t time = separator == std::wstring::npos ? 0 : separator + 1;
+    std::size_t cut = text.find_first_of(L".Z+-", time);
+    if (cut != std::wstring::npos) text.erase(cut);
     return text;
 }
 

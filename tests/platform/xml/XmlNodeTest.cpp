@@ -397,6 +397,11 @@ TEST(NodeTypedValues, DataTypeDecidesTheTypedValue)
         {L"string", L"abc", VT_BSTR, L"abc"},
         {L"dateTime", L"2024-05-06T07:08:09", VT_DATE, L"2024-05-06T07:08:09"},
         {L"dateTime.tz", L"2024-05-06T07:08:09.250+02:00", VT_DATE, L"2024-05-06T07:08:09"},
+        {L"dateTime.tz", L"2024-05-06T07:08:09-02:00", VT_DATE, L"2024-05-06T07:08:09"},
+        {L"dateTime", L"2024-05-06 07:08:09", VT_DATE, L"2024-05-06T07:08:09"},
+        {L"time", L"07:08:09.5", VT_DATE, L"07:08:09"},
+        {L"time.tz", L"07:08:09+02:00", VT_DATE, L"07:08:09"},
+        {L"time.tz", L"07:08:09-02:00", VT_DATE, L"07:08:09"},
         {L"date", L"2024-05-06", VT_DATE, L"2024-05-06"},
     };
     XmlDocument doc = Load(L"<r><v/></r>");
