@@ -1,6 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -30,6 +31,9 @@ enum class FileRead { Read, Unreadable, TooLarge };
 
 FileRead ReadFile(const std::string& path, std::string& bytes)
 {
+    // Only a regular file holds a document: opening a pipe would wait for a writer for ever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return FileRead::Unreadable;
     std::ifstream in(path, std::ios::binary);
     if (!in) return FileRead::Unreadable;
     in.seekg(0, std::ios::end);

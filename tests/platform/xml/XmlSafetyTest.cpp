@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "tests/platform/xml/XmlTestDocuments.h"
 
@@ -199,6 +201,29 @@ TEST(SafeParsing, AttributesOfOneTagAreBounded)
         EXPECT_EQ(error.line, 2);
         EXPECT_EQ(error.linepos, 3);
     }
+}
+
+TEST(SafeParsing, OnlyRegularFilesAreRead)
+{
+    // A pipe without writer would block the opening for ever; a folder or a device is no document.
+    auto base = std::filesystem::temp_directory_path() / ("quillon-special-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(base);
+    std::string pipe = (base / "pipe.xml").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, base.string(), std::string("/dev/zero")}) {
+        auto load = std::async(std::launch::async, [&] {
+            XmlDocument doc = XmlDocument::Create();
+            bool loaded = doc.load(Utf8ToWide(path).c_str());
+            return std::make_pair(loaded, doc.parseError().errorCode);
+        });
+        bool finished = load.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(finished) << path << ": the load still waits";
+        if (!finished) ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));  // lets it go on
+        auto [loaded, code] = load.get();
+        EXPECT_FALSE(loaded) << path;
+        EXPECT_EQ(code, XML_E_FILENOTFOUND) << path;
+    }
+    std::filesystem::remove_all(base);
 }
 
 TEST(SafeParsing, PredefinedAndCharacterReferencesStillWork)
