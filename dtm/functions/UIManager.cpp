@@ -87,9 +87,16 @@ void _Notification::Execute()
 }
 
 _CloseActiveXRequestFunctionObject::_CloseActiveXRequestFunctionObject(const _bstr_t& invokeId,
-                                                                       IContainerServices* container)
-    : m_invokeId(invokeId), m_container(container)
+                                                                       IContainerServices* container,
+                                                                       std::atomic<LONG>* pending)
+    : m_invokeId(invokeId), m_container(container), m_pending(pending)
 {
+    if (m_pending) ++*m_pending;
+}
+
+_CloseActiveXRequestFunctionObject::~_CloseActiveXRequestFunctionObject()
+{
+    if (m_pending) --*m_pending;  // the last use of the owner: it may go from here on
 }
 
 void _CloseActiveXRequestFunctionObject::Execute()
@@ -108,6 +115,7 @@ CUIManager::CUIManager() : m_worker(true, Threading::kSingleThreadedApartment) {
 
 CUIManager::~CUIManager()
 {
+    WaitForCloseRequests();
     try {
         if (m_worker.IsStarted()) m_worker.Stop(true);
     } catch (...) {
@@ -177,7 +185,7 @@ bool CUIManager::HasRegisteredControls()
 bool CUIManager::CloseRequest(const _bstr_t& invokeId)
 {
     if (!m_container) return false;
-    auto* request = new _CloseActiveXRequestFunctionObject(invokeId, m_container);
+    auto* request = new _CloseActiveXRequestFunctionObject(invokeId, m_container, &m_closeRequests);
     if (CInvokeDecoupler::Invoke(request)) return true;
     delete request;  // the decoupler takes it over only when its thread started
     return false;
@@ -214,6 +222,7 @@ void CUIManager::Shutdown()
     }
     RemovePendingNotifications(0);
     CloseAll();
+    WaitForCloseRequests();
     // A delivery in flight may be waiting for a control of this (the frame's) thread.
     try {
         m_worker.Stop(true);
@@ -321,6 +330,14 @@ void CUIManager::DeliverNotification(_Notification* notification)
         notification->Execute();
     } catch (...) {
         LogCaught(L"CUIManager::DeliverNotification");
+    }
+}
+
+void CUIManager::WaitForCloseRequests()
+{
+    while (m_closeRequests.load() > 0) {
+        PumpMessages();
+        ::Sleep(kWaitStepMilliseconds);
     }
 }
 

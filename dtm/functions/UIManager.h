@@ -63,15 +63,20 @@ private:
     LONG m_notificationId;
 };
 
-// Asks the frame, not decoupled, to close one control; run on a thread of its own.
+// Asks the frame, not decoupled, to close one control; run on a thread of its own. When given a
+// counter, the request counts in it from its construction to its end, so that its owner can
+// wait until no request still uses the container.
 class _CloseActiveXRequestFunctionObject : public IDecoupledFunctionObject {
 public:
-    _CloseActiveXRequestFunctionObject(const _bstr_t& invokeId, IContainerServices* container);
+    _CloseActiveXRequestFunctionObject(const _bstr_t& invokeId, IContainerServices* container,
+                                       std::atomic<LONG>* pending = nullptr);
+    ~_CloseActiveXRequestFunctionObject() override;
     void Execute() override;
 
 private:
     _bstr_t m_invokeId;
     IContainerServices* m_container;
+    std::atomic<LONG>* m_pending;
 };
 
 // Selects the queued notifications of one control, or of every control for cookie 0.
@@ -148,6 +153,9 @@ private:
     void ResumeNotifications();
     // The worker's handler.
     void DeliverNotification(_Notification* notification);
+    // Waits, serving the calling thread's messages (the frame answers there), until no close
+    // request still uses the container.
+    void WaitForCloseRequests();
     void SignalFunctionChanged();
 
     IContainerServices* m_container = nullptr;
@@ -156,4 +164,5 @@ private:
     Threading::CCriticalSection m_listLock;
     Threading::CWorkerQueue<CUIManager, _Notification> m_worker;
     std::atomic<bool> m_closing{false};
+    std::atomic<LONG> m_closeRequests{0};  // close-request threads not yet ended
 };

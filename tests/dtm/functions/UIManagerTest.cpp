@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "dtm/functions/FunctionBase.h"
 #include "dtm/runtime/BaseException.h"
 #include "tests/dtm/ExceptionTestSupport.h"
@@ -360,6 +363,45 @@ TEST_F(UIManagerTest, ACloseRequestGoesToTheFrameFromAThreadOfItsOwn)
     EXPECT_EQ(request.text, L"invoke-1");
     EXPECT_FALSE(request.flag) << "not decoupled a second time";
     frame.onClose = [this](const _bstr_t& invokeId) { manager.UnregisterControl(invokeId); };
+}
+
+// The thread of a close request reaches the frame through the manager's container; the manager
+// (and the DTM services behind the container) must not go while that thread still uses it.
+TEST(UIManagerEnd, WaitsForACloseRequestStillOnItsWayToTheFrame)
+{
+    const struct {
+        const char* how;
+        bool destroy;
+    } ends[] = {{"Shutdown", false}, {"destruction", true}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.how);
+        Gate entered;
+        Gate release;
+        std::atomic<bool> answered{false};
+        FrameDouble frame;
+        frame.onClose = [&](const _bstr_t&) {
+            entered.Open();
+            release.Wait();  // the frame is still busy with the request
+            answered = true;
+        };
+        auto manager = std::make_unique<CUIManager>();
+        manager->Initialize(&frame, &frame);
+        ASSERT_TRUE(manager->CloseRequest(L"invoke-1"));
+        ASSERT_TRUE(entered.Wait());
+        runtime_test::TestThread ending([&] {
+            if (end.destroy)
+                manager.reset();
+            else
+                manager->Shutdown();
+        });
+        EXPECT_FALSE(ending.Join(300)) << "the manager ended while its close request was still under way";
+        release.Open();
+        EXPECT_TRUE(ending.Join());
+        const bool answeredFirst = answered.load();
+        runtime_test::Eventually([&] { return answered.load(); });  // no thread outlives this case
+        EXPECT_TRUE(answeredFirst) << "the close request had not finished with the container";
+        manager.reset();
+    }
 }
 
 TEST(UIManagerWithoutWorker, ACloseRequestWithoutContainerIsRefused)
