@@ -3,9 +3,18 @@
 // modified flag, set at construction, by every parse and by every change of its address.
 #pragma once
 
+#include "dtm/runtime/CriticalSection.h"
 #include "dtm/runtime/Persistence.h"
 #include "dtm/xml/IBusInformation.h"
 #include "platform/xml/XmlNode.h"
+
+// The lock of one record; a copy of a record gets a lock of its own.
+class CRecordLock : public Threading::CCriticalSection {
+public:
+    CRecordLock() = default;
+    CRecordLock(const CRecordLock&) : Threading::CCriticalSection() {}
+    CRecordLock& operator=(const CRecordLock&) { return *this; }
+};
 
 class CBusInformation : public IPersistence, public IBusInformation {
 public:
@@ -16,8 +25,8 @@ public:
     // location added; the flag then stays as it was.
     void ReadFromXML(const _bstr_t& text) override;
     _bstr_t WriteToXML() override { return CreateXML(); }
-    bool IsDirty() override { return m_modified; }
-    void ClearDirty() override { m_modified = false; }
+    bool IsDirty() override;
+    void ClearDirty() override;
 
     // Resets the record and reads it from any text that holds a BusInformation element (a
     // whole parameter document or the element alone); sets the modified flag.
@@ -33,7 +42,11 @@ public:
     XmlNode GetClonedNode() override = 0;
 
 protected:
-    void SetModified() { m_modified = true; }
+    void SetModified();
+
+    // Guards the record's values and its modified flag: the DTM's worker stores the record
+    // while the frame's thread may set it. Re-entrant; nothing calls out of the record under it.
+    mutable CRecordLock m_lock;
 
 private:
     bool m_modified = true;

@@ -21,6 +21,7 @@ XmlDocument Load(const _bstr_t& xml) { return LoadDocument(xml, false, false, Ge
 
 void CSlaveAddressInfo::Parse(const _bstr_t& xml)
 {
+    CAutoLock lock(m_lock);
     try {
         m_slaveAddress = m_readAccess = m_writeAccess = L"";
         XmlDocument document = Load(xml);
@@ -40,6 +41,7 @@ void CSlaveAddressInfo::Parse(const _bstr_t& xml)
 
 _bstr_t CSlaveAddressInfo::CreateXML()
 {
+    CAutoLock lock(m_lock);
     CXmlBuilder builder;
     builder.AddElementNS(L"BusInformation", kParameterNamespace);
     const bool withAccess = m_readAccess.length() || m_writeAccess.length();
@@ -54,8 +56,9 @@ _bstr_t CSlaveAddressInfo::CreateXML()
 bool CSlaveAddressInfo::IsEqual(CBusInformation& other)
 {
     try {
-        const auto& slave = dynamic_cast<const CSlaveAddressInfo&>(other);
-        return CStringUtilities::Compare(m_slaveAddress, slave.m_slaveAddress, false);
+        // The other record's text is taken first: one record's lock at a time.
+        const _bstr_t address = dynamic_cast<const CSlaveAddressInfo&>(other).GetSlaveAddressText();
+        return CStringUtilities::Compare(GetSlaveAddressText(), address, false);
     } catch (...) {
         LogCaughtException(_bstr_t(), FormatLocation(L"CSlaveAddressInfo::IsEqual"));
         return false;
@@ -65,6 +68,7 @@ bool CSlaveAddressInfo::IsEqual(CBusInformation& other)
 CBusInformation* CSlaveAddressInfo::Clone()
 {
     auto copy = std::make_unique<CSlaveAddressInfo>();
+    CAutoLock lock(m_lock);
     copy->m_slaveAddress = m_slaveAddress;
     copy->m_readAccess = m_readAccess;
     copy->m_writeAccess = m_writeAccess;
@@ -83,13 +87,32 @@ XmlNode CSlaveAddressInfo::GetClonedNode()
 BYTE CSlaveAddressInfo::GetSlaveAddress()
 {
     return RunWithLocation(L"CSlaveAddressInfo::GetSlaveAddress",
-                           [this] { return CConversions::to_byte(m_slaveAddress); });
+                           [this] { return CConversions::to_byte(GetSlaveAddressText()); });
 }
 
 void CSlaveAddressInfo::SetSlaveAddress(int address)
 {
     const _bstr_t text = CConversions::to_string(address);
+    CAutoLock lock(m_lock);
     if (CStringUtilities::Compare(text, m_slaveAddress, false)) return;
     m_slaveAddress = text;
     SetModified();
+}
+
+_bstr_t CSlaveAddressInfo::GetSlaveAddressText() const
+{
+    CAutoLock lock(m_lock);
+    return m_slaveAddress;
+}
+
+_bstr_t CSlaveAddressInfo::GetReadAccess() const
+{
+    CAutoLock lock(m_lock);
+    return m_readAccess;
+}
+
+_bstr_t CSlaveAddressInfo::GetWriteAccess() const
+{
+    CAutoLock lock(m_lock);
+    return m_writeAccess;
 }

@@ -1,6 +1,7 @@
 // The HART bus-address record: the device's slave (polling) address as decimal text, with the
 // optional read and write access texts of the FDT bus information. The DTM keeps its own
-// address in one and stores it with its data.
+// address in one and stores it with its data. Every operation holds the record's lock, so that
+// the worker may store the record while the frame's thread sets it.
 #pragma once
 
 #include "dtm/HART/BusInformation.h"
@@ -22,9 +23,9 @@ public:
     // Marks the record modified only when the decimal text of the address changes it.
     void SetSlaveAddress(int address);
 
-    _bstr_t GetSlaveAddressText() const { return m_slaveAddress; }
-    _bstr_t GetReadAccess() const { return m_readAccess; }
-    _bstr_t GetWriteAccess() const { return m_writeAccess; }
+    _bstr_t GetSlaveAddressText() const;
+    _bstr_t GetReadAccess() const;
+    _bstr_t GetWriteAccess() const;
 
 private:
     _bstr_t m_slaveAddress{L""};

@@ -5,6 +5,7 @@
 #include "dtm/core/DataSetImage.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/core/StreamWrapper.h"
+#include "dtm/xml/DTMParameterDocument.h"
 #include "tests/dtm/core/DataSetDoubles.h"
 #include "tests/dtm/core/StreamBytes.h"
 #include "tests/dtm/device/CoreTestFixture.h"
@@ -120,6 +121,32 @@ TEST_F(PersistenceTest, ChangedTagIsPublishedUnderTheDataSetLock)
     ASSERT_EQ(locks.size(), 1u);
     EXPECT_NE(locks[0].thread, ::GetCurrentThreadId()) << "on the worker";
     EXPECT_EQ(dtm.persistence.GetDataSize(), sizeBefore + 2) << "the published image holds the new tag";
+}
+
+// The worker stores the data set (the slave-address record with it) after each tag the device
+// reports, while the frame's thread may set a new address through a parameter document.
+TEST_F(PersistenceTest, AddressSetWhileTheWorkerStoresTheDataSetIsStoredWhole)
+{
+    DTMWithDataSet dtm(folder);
+    dtm.Accept();
+    dtm.dtm.Callback_SetCommunication();
+    std::unique_ptr<CDTMParameterDocument> document(CreateDTMParameterDocument());
+    for (int round = 0; round < 200; ++round) {
+        dtm.stores.ReceiveTag(1, round % 2 ? L"GD-1" : L"GD-2");  // one store request each
+        document->LoadTemplate(
+            (L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+             L"<DtmDevice fdt:tag='GD-0'><BusInformation><SlaveAddress slaveAddress='" +
+             std::to_wstring(round % 64) + L"' fdt:readAccess='key-" + std::to_wstring(round) +
+             L"'/></BusInformation></DtmDevice></FDT>")
+                .c_str());
+        dtm.dtm.Callback_SetParameterDocument(*document);
+    }
+    ASSERT_TRUE(Eventually([&] { return dtm.dtm.GetWorkerQueueSize() == 0; }));
+    dtm.dtm.Callback_PrepareToRelease();  // the request in hand completes
+    const std::vector<std::wstring> stored = dtm.StoredTexts();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1], dtm.dtm.GetSlaveAddressInfo().CreateXML().str());
+    EXPECT_NE(stored[1].find(L"key-199"), std::wstring::npos) << stored[1];
 }
 
 TEST_F(PersistenceTest, RefusedLockPublishesNothing)
