@@ -426,12 +426,33 @@ void HartChannel::Core::ProcessConnect(const Job& job)
 void HartChannel::Core::ProcessDisconnect(const Job& job)
 {
     DWORD sink = 0;
+    std::wstring tag;
+    std::vector<Job> left;  // requests of the connection not served yet: collected, or asked after the disconnect
     {
         Locked locked(lock_);
         if (!IsOpen(job.reference)) return;
         sink = connections_[job.reference].sink;
+        tag = connections_[job.reference].tag;
         connections_.erase(job.reference);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if (it->reference != job.reference) {
+                ++it;
+                continue;
+            }
+            left.push_back(std::move(*it));
+            it = jobs_.erase(it);
+        }
     }
+    // Every request the channel took is answered, and before the connection's end is confirmed.
+    for (const Job& request : left)
+        Deliver(sink,
+                request.kind == Job::Kind::Answer       ? request.method
+                : request.kind == Job::Kind::Disconnect ? SinkMethod::Disconnect
+                                                        : SinkMethod::Transaction,
+                request.invokeId,
+                CommunicationErrorDocument(CommunicationErrorKind::NoConnection, tag,
+                                           L"the connection was ended before the request was served"),
+                true);
     Deliver(sink, SinkMethod::Disconnect, job.invokeId, DisconnectResponseDocument(job.reference), false);
     Revoke(sink);
 }

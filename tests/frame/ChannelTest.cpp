@@ -2,6 +2,8 @@
 // documents as a DTM writes them; every answer is read back from the channel's documents.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "frame/HartChannel.h"
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
@@ -397,6 +399,61 @@ TEST_F(Channel, DisconnectEndsTheConnection)
     EXPECT_EQ(Request(frametest::DataExchangeRequestText(1, reference)), VARIANT_FALSE);
     channel->DisconnectRequest(_bstr_t(L"again"), _bstr_t(frametest::DisconnectRequestText(reference)), &taken);
     EXPECT_EQ(taken, VARIANT_FALSE);
+}
+
+// Requests of a connection that a disconnect overtakes: each one the channel took is answered
+// once, and no command reaches the device after the connection ended.
+struct OvertakenCase {
+    const char* what;
+    bool collecting;               // a sequence was begun and never started
+    std::vector<int> before;       // transactions asked before the disconnect
+    std::vector<int> after;        // transactions asked after it, before it was served
+};
+
+const OvertakenCase kOvertaken[] = {
+    {"a transaction asked while the disconnect waits behind one in flight", false, {1}, {2}},
+    {"transactions collected for a sequence that never started", true, {1, 2}, {}},
+    {"transactions collected before and after the disconnect", true, {1}, {13}},
+};
+
+TEST_F(Channel, ADisconnectLeavesNoRequestOfItsConnectionUnanswered)
+{
+    for (const OvertakenCase& c : kOvertaken) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        reference = Connect();
+        VARIANT_BOOL result = VARIANT_FALSE;
+        if (c.collecting) channel->SequenceBegin(_bstr_t(frametest::SequenceText(L"SequenceBegin", reference)), &result);
+        else device->InjectFault(sim::Fault::Delayed(150ms));
+        std::map<std::wstring, int> taken;  // invoke id: answers seen
+        int number = 0;
+        auto ask = [&](const std::vector<int>& commands) {
+            for (int command : commands) {
+                const std::wstring id = L"t" + std::to_wstring(++number);
+                if (Request(frametest::DataExchangeRequestText(command, reference), id.c_str()) == VARIANT_TRUE)
+                    taken[id] = 0;
+            }
+        };
+        ask(c.before);
+        channel->DisconnectRequest(_bstr_t(L"bye"), _bstr_t(frametest::DisconnectRequestText(reference)), &result);
+        ASSERT_EQ(result, VARIANT_TRUE);
+        ask(c.after);
+        EXPECT_TRUE(WaitForAnswers(1 + taken.size() + 1)) << "the connect, every request taken, the disconnect";
+        frame::PumpUntil([] { return false; }, 200ms);  // room for an answer too many
+        unsigned served = 0;
+        for (std::size_t i = 1; i < sink->received.size(); ++i) {
+            const frametest::Received& answer = sink->received[i];
+            if (answer.method == "OnDisconnectResponse") continue;
+            ASSERT_TRUE(taken.count(answer.invokeId)) << WideToUtf8(answer.invokeId);
+            ++taken[answer.invokeId];
+            if (ParseAnswer(answer.document).element == L"DataExchangeResponse") ++served;
+        }
+        for (const auto& [id, answers] : taken) EXPECT_EQ(answers, 1) << WideToUtf8(id);
+        EXPECT_EQ(sink->received.back().method, "OnDisconnectResponse") << "nothing comes after the connection's end";
+        EXPECT_EQ(impl->GetStatistics().transactions, served) << "a command carried out is answered";
+        EXPECT_EQ(impl->OpenConnections(), 0u);
+    }
 }
 
 TEST_F(Channel, AbortDropsTheConnectionAndItsPendingAnswers)
