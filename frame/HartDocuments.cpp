@@ -78,14 +78,32 @@ XmlNode RequestElement(const XmlDocument& document, HartRequestKind expected)
     const std::wstring space = root ? root.namespaceURI() : std::wstring();
     if (!root || root.baseName() != L"FDT" || (space != kHartNamespace && !space.empty()))
         throw FrameError("the request is not an FDT HART communication document");
+    XmlNode request;
     for (XmlNode child = root.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() != NODE_ELEMENT) continue;
+        if (request) throw FrameError("the document holds more than one request");
         if (child.baseName() != frame::RequestElement(expected) || child.namespaceURI() != space)
             throw FrameError("the document holds a " + Narrow(child.baseName()) + ", not a " +
                              Narrow(frame::RequestElement(expected)));
-        return child;
+        request = child;
     }
-    throw FrameError("the document holds no " + Narrow(frame::RequestElement(expected)));
+    if (!request) throw FrameError("the document holds no " + Narrow(frame::RequestElement(expected)));
+    return request;
+}
+
+// Refuses an element inside the request that its kind does not have, which would otherwise be
+// passed over unread: the ShortAddress of a connect, the data of a data exchange, nothing else.
+void CheckChildren(const XmlNode& element, HartRequestKind kind)
+{
+    for (XmlNode child = element.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT) continue;
+        const bool known = kind == HartRequestKind::Connect
+                               ? child.baseName() == L"ShortAddress" && child.namespaceURI() == element.namespaceURI()
+                               : kind == HartRequestKind::DataExchange && child.baseName() == L"CommunicationData" &&
+                                     child.namespaceURI() == L"x-schema:FDTDataTypesSchema.xml";
+        if (!known)
+            throw FrameError("the " + Narrow(element.baseName()) + " holds an unexpected " + Narrow(child.baseName()));
+    }
 }
 
 void ReadData(const XmlNode& element, HartRequest& request)
@@ -148,6 +166,7 @@ HartRequest ReadHartRequest(const std::wstring& document, HartRequestKind expect
     try {
         XmlDocument parsed = Parse(document, declared ? schemas : nullptr);
         XmlNode element = RequestElement(parsed, expected);
+        CheckChildren(element, expected);
         const wchar_t* name = frame::RequestElement(expected);
         HartRequest request;
         request.kind = expected;

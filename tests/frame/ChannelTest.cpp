@@ -348,6 +348,14 @@ const MalformedCase kMalformed[] = {
      L"<DataExchangeRequest commandNumber='9' communicationReference='REF'><fdt:CommunicationData byteArray='0G'/>"
      L"</DataExchangeRequest></FDT>",
      true, "not hexadecimal"},
+    {"data outside the FDT data types' namespace",
+     L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'><DataExchangeRequest commandNumber='9' "
+     L"communicationReference='REF'><CommunicationData byteArray='00F4'/></DataExchangeRequest></FDT>",
+     true, "holds an unexpected CommunicationData"},
+    {"two requests in one document",
+     L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'><DataExchangeRequest commandNumber='1' "
+     L"communicationReference='REF'/><DataExchangeRequest commandNumber='13' communicationReference='REF'/></FDT>",
+     true, "more than one request"},
     {"an unknown connection",
      L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'><DataExchangeRequest commandNumber='1' "
      L"communicationReference='00000000-0000-0000-0000-000000000001'/></FDT>",
