@@ -22,6 +22,24 @@ const wchar_t* Replacement(xmlChar c, bool attribute)
     }
 }
 
+// Characters XML 1.0 allows in a document; not even a character reference may carry the others.
+bool IsXmlChar(wchar_t c)
+{
+    auto u = static_cast<char32_t>(c);
+    return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) ||
+           (u >= 0x10000 && u <= 0x10FFFF);
+}
+
+// Outside text (a file's content, a device's tag) may hold control characters that would make the
+// written document unreadable; they are written as U+FFFD so every document loads back.
+void AppendXmlText(std::wstring& out, std::string_view text)
+{
+    std::size_t start = out.size();
+    AppendWide(out, text);
+    for (std::size_t i = start; i < out.size(); ++i)
+        if (!IsXmlChar(out[i])) out[i] = L'\xFFFD';
+}
+
 }  // namespace
 
 std::wstring XmlWriter::Write(xmlNodePtr node)
@@ -76,11 +94,11 @@ void XmlWriter::Escaped(const xmlChar* text, bool attribute)
     for (const xmlChar* p = text; *p; ++p) {
         const wchar_t* replacement = Replacement(*p, attribute);
         if (!replacement) continue;
-        AppendWide(out_, std::string_view(reinterpret_cast<const char*>(run), p - run));
+        AppendXmlText(out_, std::string_view(reinterpret_cast<const char*>(run), p - run));
         out_ += replacement;
         run = p + 1;
     }
-    AppendWide(out_, View(run));
+    AppendXmlText(out_, View(run));
 }
 
 void XmlWriter::Declaration(const xmlChar* prefix, const xmlChar* href)
@@ -165,12 +183,12 @@ void XmlWriter::Leaf(xmlNodePtr node)
     case XML_TEXT_NODE: Escaped(node->content, false); break;
     case XML_CDATA_SECTION_NODE:
         out_ += L"<![CDATA[";
-        AppendWide(out_, View(node->content));
+        AppendXmlText(out_, View(node->content));
         out_ += L"]]>";
         break;
     case XML_COMMENT_NODE:
         out_ += L"<!--";
-        AppendWide(out_, View(node->content));
+        AppendXmlText(out_, View(node->content));
         out_ += L"-->";
         break;
     case XML_PI_NODE:
@@ -178,7 +196,7 @@ void XmlWriter::Leaf(xmlNodePtr node)
         AppendWide(out_, View(node->name));
         if (node->content && node->content[0]) {
             out_ += L' ';
-            AppendWide(out_, View(node->content));
+            AppendXmlText(out_, View(node->content));
         }
         out_ += L"?>";
         break;

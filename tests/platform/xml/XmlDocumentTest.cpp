@@ -198,6 +198,21 @@ TEST(DocumentWrite, EscapesWhatWouldNotLoadBackAndLoadsBackTheSame)
     EXPECT_EQ(again.documentElement().xml(), text);
 }
 
+TEST(DocumentWrite, CharactersXmlForbidsAreWrittenAsReplacementsSoTheDocumentLoadsBack)
+{
+    XmlDocument doc = XmlDocument::Create();
+    XmlNode root = doc.appendChild(doc.createElement(L"r"));
+    const std::wstring value{L'a', L'\x01', L'b', L'\xFFFE', L'c', static_cast<wchar_t>(0xD800), L'd'};
+    root.setAttribute(L"v", value.c_str());
+    root.setText(value.c_str());
+    root.appendChild(doc.createComment(value.c_str()));
+    XmlDocument again = XmlDocument::Create();
+    ASSERT_TRUE(again.loadXML(doc.xml().c_str())) << again.parseError().reason;
+    const std::wstring replaced = L"a\xFFFD" L"b\xFFFD" L"c\xFFFD" L"d";
+    EXPECT_EQ(again.documentElement().getAttribute(L"v").str(), replaced);
+    EXPECT_EQ(again.documentElement().firstChild().text(), replaced);
+}
+
 TEST(DocumentWrite, AnElementAloneCarriesEveryNamespaceItUses)
 {
     const wchar_t* document =
