@@ -168,11 +168,13 @@ void Job::Run()
     auto device = std::make_shared<sim::QuillonDevice>();
     device->SetNumber(sim::id::polling_address, options_.shortAddress);
     Lines("simulated device on the HART channel:", DescribeDevice(*device, options_.shortAddress));
-    FrameHost host(HostSettings(schemas), device);
-    host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
+    // The responder outlives the host: a DTM the frame could not release may still ask while the
+    // host closes its channel and serves the thread's messages.
     std::deque<std::wstring> script;
     for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
     DialogResponder responder(script, options_.askDialogs ? &in_ : nullptr, options_.quiet ? nullptr : &out_);
+    FrameHost host(HostSettings(schemas), device);
+    host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
     host.Container().SetDialogHandler([&responder](const std::wstring& tag, const std::wstring& request) {
         return AnswerUserMessage(request, responder.Answer(tag, ReadUserMessage(request)));
     });

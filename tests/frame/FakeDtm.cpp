@@ -7,6 +7,7 @@ namespace frametest {
 namespace {
 constexpr UINT kSignalRelease = WM_APP + 1;
 constexpr UINT kSignalReleaseCommunication = WM_APP + 2;
+constexpr UINT kAskLater = WM_APP + 3;
 constexpr wchar_t kClass[] = L"QuillonFrameTestFakeDtm";
 
 void RegisterWindowClass()
@@ -37,6 +38,11 @@ FakeDtm::~FakeDtm()
 LRESULT FakeDtm::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<FakeDtm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && message == kAskLater) {
+        self->Ask();
+        self->Release();
+        return 0;
+    }
     if (!self || (message != kSignalRelease && message != kSignalReleaseCommunication))
         return DefWindowProcW(hwnd, message, wParam, lParam);
     ComPtr<IDtmEvents> events;
@@ -79,6 +85,17 @@ HRESULT FakeDtm::InitNew(BSTR, VARIANT_BOOL* result)
 HRESULT FakeDtm::Config(BSTR, VARIANT_BOOL* result)
 {
     while (hangsInConfig) Sleep(1000);
+    if (asksAfterConfig) {
+        AddRef();
+        PostMessageW(window_, kAskLater, 0, 0);
+    } else {
+        Ask();
+    }
+    return Answer("Config", result);
+}
+
+void FakeDtm::Ask()
+{
     ComPtr<IFdtDialog> dialog;
     if (!askOnConfig.empty() && container_ && SUCCEEDED(container_.As(dialog))) {
         _bstr_t answer;
@@ -91,7 +108,6 @@ HRESULT FakeDtm::Config(BSTR, VARIANT_BOOL* result)
             stream.insert(stream.end(), bytes.begin(), bytes.end());
         }
     }
-    return Answer("Config", result);
 }
 HRESULT FakeDtm::SetCommunication(IFdtCommunication*, VARIANT_BOOL* result)
 {

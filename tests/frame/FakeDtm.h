@@ -29,6 +29,9 @@ public:
     // A user message the DTM shows the frame during IDtm::Config; the frame's answer is kept.
     std::wstring askOnConfig;
     std::wstring dialogAnswer;
+    // The user message of askOnConfig is shown later, from a message the DTM posts during
+    // IDtm::Config; the DTM keeps itself alive until then, as a DTM the frame never released does.
+    bool asksAfterConfig = false;
     // IDtm::Config never returns, as a DTM stuck in a call.
     bool hangsInConfig = false;
     // A stored DTM (Load) refuses IDtm::InitNew, as the state machine does.
@@ -59,6 +62,7 @@ public:
 
 private:
     HRESULT Answer(const std::string& call, VARIANT_BOOL* result);
+    void Ask();
     static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;

@@ -193,6 +193,20 @@ TEST_F(MainJob, ADamagedProjectIsNotOverwrittenByAFailedRun)
     EXPECT_EQ(Stream(), saved) << "the previous project stays";
 }
 
+TEST_F(MainJob, ADialogAfterAFailedStepIsStillAnswered)
+{
+    // The DTM is left unreleased after its configuration failed; its question arrives while the
+    // frame closes its channel.
+    setenv("QUILLON_FRAME_TEST_DTM_ASKS_LATE", "1", 1);
+    options.dialogAnswers = {"buttonYes"};
+    const int exitCode = Run();
+    unsetenv("QUILLON_FRAME_TEST_DTM_ASKS_LATE");
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(errors.str().find("IDtm::Config: IDtm::Config failed"), std::string::npos) << errors.str();
+    EXPECT_NE(out.str().find("dialog from QUILLON-1: Test DTM"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("-> Yes"), std::string::npos) << out.str();
+}
+
 // The program itself, as the main job runs it.
 // Runs the program with the arguments (and the environment settings, "NAME=value ...").
 int Program(const std::string& arguments, const TempFolder& folder, const std::string& environment = "")

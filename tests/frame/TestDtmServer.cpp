@@ -39,6 +39,11 @@ public:
         fake->askOnConfig = kQuestion;
         fake->stream = {'n', 'e', 'w'};
         fake->hangsInConfig = std::getenv("QUILLON_FRAME_TEST_DTM_HANGS") != nullptr;
+        if (std::getenv("QUILLON_FRAME_TEST_DTM_ASKS_LATE")) {
+            // Its configuration fails, and its question comes after the frame has given up on it.
+            fake->fail["Config"] = E_FAIL;
+            fake->asksAfterConfig = true;
+        }
         return dtm->QueryInterface(riid, object);
     }
     HRESULT LockServer(BOOL lock) override
