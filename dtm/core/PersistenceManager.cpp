@@ -301,7 +301,13 @@ void CPersistenceManager::ReadImage(IStream* stream)
                              L"Reload in state Zombie not allowed!");
     const bool headerless = header.GetVersion() == 0;
     if (!headerless) image.ReadBody(wrapper, header, 0);
-    if (initialise) callback->Callback_SetDeviceType(deviceType);
+    if (initialise) {
+        callback->Callback_SetDeviceType(deviceType);
+        // The core sets itself up only once: from here on the DTM has the stored device type, so
+        // that a load after a failure of the rest only reads the data set.
+        CAutoLock lock(dataLock_);
+        adapter->AssignDeviceType(deviceType);
+    }
     if (headerless) image.ReadBody(wrapper, header, ParticipantCount());
 
     const ULONGLONG size = wrapper.GetPosition() - wrapper.GetStoredPosition();
@@ -314,7 +320,7 @@ void CPersistenceManager::ReadImage(IStream* stream)
     FireOnBeginImportDataSet();
     CAutoLock lock(dataLock_);
     ApplyParticipantTexts(image);
-    adapter->AssignDeviceType(deviceType);
+    if (!initialise) adapter->AssignDeviceType(deviceType);
     if (image.dataSetState) adapter->SetDataSetState(static_cast<LONG>(*image.dataSetState));
     if (image.modifiedInDevice) adapter->SetModifiedInDevice(*image.modifiedInDevice);
     if (image.hasRepository) repository_.MergeLoaded(image.repository);

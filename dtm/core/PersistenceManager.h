@@ -69,7 +69,8 @@ public:
     void Save(IStream* stream, bool clearDirty);
     // Reads an image from the frame's stream, setting the DTM up from its device type when it
     // has none. The whole image is read and checked before the data set changes; a failure
-    // leaves the data set and the image as they were.
+    // leaves the data set and the image as they were (a DTM that the load set up keeps the
+    // stored device type).
     void Load(IStream* stream);
 
 private:

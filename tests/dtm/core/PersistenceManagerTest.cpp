@@ -556,6 +556,43 @@ TEST_F(DataSetLoad, EveryTruncationPointLeavesAFreshDTMUninitialised)
     }
 }
 
+// The device DTM core sets itself up only once: a load that failed after it had set up a fresh
+// DTM leaves the DTM with the stored device type, and the next load only reads the data set.
+TEST_F(DataSetLoad, ALoadThatFailsAfterSettingUpAFreshDTMIsNotSetUpAgainByTheNext)
+{
+    const Bytes full = Fixture(0);
+    const Bytes deviceTypeOnly = Text(kDeviceTypeXml);
+    const struct Case {
+        const char* name;
+        Bytes bytes;
+        Bytes good;
+    } cases[] = {
+        {"bus information it cannot read",
+         Concat({Header(4, 3), Text(kDeviceTypeXml), Bytes(12, 0), Text(kTagText), Text(u"<Bad/>"),
+                 Text(kDeviceModelText)}),
+         Fixture(4)},
+        {"image without header cut after the device type",
+         Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(deviceTypeOnly.size() + 6)), full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adapter = AdapterDouble();
+        tag = ParticipantDouble();
+        bus = ParticipantDouble(L"<BusInformation");
+        model = ParticipantDouble(L"<DeviceModel");
+        Renew();
+        // As the real core: it registers its participants, the DTM's device type is not its to set.
+        core.onSetDeviceType = [this] { RegisterParticipants(); };
+        core.setDeviceTypeCalls = 0;
+        ASSERT_TRUE(LoadBytes(c.bytes).HasError());
+        EXPECT_EQ(core.setDeviceTypeCalls, 1);
+        EXPECT_FALSE(adapter.IsDeviceTypeEmpty()) << "the core is set up for the stored device type";
+        EXPECT_FALSE(LoadBytes(c.good).HasError());
+        EXPECT_EQ(core.setDeviceTypeCalls, 1) << "set up once";
+        EXPECT_EQ(TextsHeld(), (std::vector<std::wstring>{W(kTagText), W(kBusText), W(kDeviceModelText)}));
+    }
+}
+
 TEST_F(DataSetLoad, AParticipantThatRefusesItsTextLeavesEveryParticipantAsItWas)
 {
     Initialise();

@@ -110,6 +110,67 @@ TEST_F(RealDTMTest, ADeviceTypeOfAnotherDeviceIsRefusedWithAnErrorMessage)
     Release(std::move(dtm));
 }
 
+// ---- A stored data set that cannot be read ----------------------------------------------------
+
+std::vector<BYTE> ContentOf(IStream* stream)
+{
+    STATSTG stat{};
+    EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+    std::vector<BYTE> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+    LARGE_INTEGER start{};
+    ULONG read = 0;
+    EXPECT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+    EXPECT_EQ(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read), S_OK);
+    return bytes;
+}
+
+ComPtr<IStream> StreamWith(const std::vector<BYTE>& bytes)
+{
+    ComPtr<IStream> stream;
+    EXPECT_EQ(CreateMemoryStream(&stream), S_OK);
+    EXPECT_EQ(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr), S_OK);
+    LARGE_INTEGER start{};
+    EXPECT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+    return stream;
+}
+
+// The image with the last text (the bus information of the DTM's participants) replaced.
+std::vector<BYTE> WithLastTextBroken(const std::vector<BYTE>& image)
+{
+    const auto count = [&](size_t at) {
+        return static_cast<size_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 | image[at + 3] << 24);
+    };
+    size_t at = 84;                 // the header
+    at += 4 + count(at) + 8;        // the device type, the data-set state, the modified flag
+    EXPECT_EQ(count(at), 0u);       // no repository entries
+    size_t last = at + 4;
+    for (size_t text = last; text < image.size(); text += 4 + count(text)) last = text;
+    std::vector<BYTE> broken(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(last));
+    for (const BYTE b : std::initializer_list<BYTE>{8, 0, 0, 0, '<', 0, 'B', 0, 'a', 0, 'd', 0}) broken.push_back(b);
+    return broken;
+}
+
+TEST_F(RealDTMTest, AStoredDataSetThatCannotBeReadLeavesTheDTMLoadableFromAGoodStream)
+{
+    const std::vector<BYTE> good = ContentOf(StoredDTM().get());
+    ASSERT_GT(good.size(), 84u);
+    frame->calls.clear();
+
+    ComPtr<IDtm> dtm = CreateDTM();
+    ASSERT_TRUE(dtm);
+    EXPECT_EQ(PersistOf(dtm)->Load(StreamWith(WithLastTextBroken(good))), E_FAIL);
+    EXPECT_EQ(State(dtm), L"Up");
+    EXPECT_EQ(PersistOf(dtm)->Load(StreamWith(good)), S_OK) << LogText();
+    EXPECT_EQ(State(dtm), L"ExistingCreated");
+    EXPECT_TRUE(Environment(dtm));
+    EXPECT_TRUE(Config(dtm));
+    ComPtr<IStream> saved;
+    ASSERT_EQ(CreateMemoryStream(&saved), S_OK);
+    EXPECT_EQ(PersistOf(dtm)->Save(saved, TRUE), S_OK);
+    EXPECT_EQ(ContentOf(saved.get()), good) << "the device DTM set itself up once";
+    Release(std::move(dtm));
+}
+
 // ---- Without the channel collection ----------------------------------------------------------
 
 class DTMWithoutSatellite : public RealDTMTest {
