@@ -565,7 +565,11 @@ HRESULT CDTMBase::_UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlockDa
     return BooleanCall(call, result, [&] {
         const _bstr_t id = Text(invokeId);
         UserInterfaces().UnregisterControl(id);
-        if (unlockDataSet == VARIANT_TRUE && m_lockingControls.erase(LockKey(id))) Persistence().UnlockDataSet();
+        if (unlockDataSet != VARIANT_TRUE) return true;
+        const auto taken = m_lockingControls.find(LockKey(id));
+        if (taken == m_lockingControls.end()) return true;
+        m_lockingControls.erase(taken);
+        Persistence().UnlockDataSet();
         return true;
     });
 }

@@ -306,6 +306,6 @@ private:
     std::unique_ptr<IDTMServiceObject> m_service;
     IDtm* m_self = nullptr;
     CMessageDecoupler* m_decoupler = nullptr;  // deletes itself once its window is gone
-    // The controls whose registration took the data-set lock.
-    std::set<std::wstring> m_lockingControls;
+    // The controls whose registration took the data-set lock, once for each such registration.
+    std::multiset<std::wstring> m_lockingControls;
 };

@@ -102,6 +102,22 @@ TEST_F(DTMWithControls, OnlyARegistrationThatTookTheLockReleasesIt)
     EXPECT_TRUE(Unregister(L"not-registered", VARIANT_TRUE));
 }
 
+// Each registration that took the lock gives one back, also when a control registers twice
+// under one invoke id (letter case aside).
+TEST_F(DTMWithControls, EveryLockingRegistrationOfOneInvokeIdGivesItsLockBack)
+{
+    const ComPtr<FakeControl> control = Make<FakeControl>();
+    EXPECT_TRUE(Register(control, L"view-1", VARIANT_TRUE));
+    EXPECT_TRUE(Register(control, L"VIEW-1", VARIANT_TRUE));
+    EXPECT_EQ(frame->CallsOf(L"LockDataSet").size(), 1u);
+    EXPECT_TRUE(Unregister(L"view-1", VARIANT_TRUE));
+    EXPECT_TRUE(frame->CallsOf(L"UnlockDataSet").empty()) << "the other registration holds a lock";
+    EXPECT_TRUE(Unregister(L"view-1", VARIANT_TRUE));
+    EXPECT_EQ(frame->CallsOf(L"UnlockDataSet").size(), 1u) << "the frame's data set is not left locked";
+    EXPECT_TRUE(Unregister(L"view-1", VARIANT_TRUE));
+    EXPECT_EQ(frame->CallsOf(L"UnlockDataSet").size(), 1u);
+}
+
 TEST_F(DTMWithControls, ARefusedLockLeavesTheControlRegistered)
 {
     frame->answers[L"LockDataSet"] = VARIANT_FALSE;
