@@ -171,13 +171,15 @@ void CDTMBaseImpl::SignalDownloadFinished(const _bstr_t& invokeId, bool success)
 void CDTMBaseImpl::SignalTransferFinished(const _bstr_t& invokeId, bool success, bool upload)
 {
     const wchar_t* operation = upload ? L"CDTMBaseImpl::SignalUploadFinished" : L"CDTMBaseImpl::SignalDownloadFinished";
-    RunLogged(this, [&] {
-        if (success) {
-            // The device and the data set agree now.
+    if (success) {
+        // The device and the data set agree now. The frame hears of the end whatever happens here.
+        RunLogged(this, [&] {
             SetIsModifiedInDevice(false);
             SetDataSetState(kAllDataLoaded);
             m_persistenceManager.Publish(true, false);
-        }
+        }, operation);
+    }
+    RunLogged(this, [&] {
         CallFrame(Adopt(GetDtmEvents()), operation, upload ? L"OnUploadFinished failed!" : L"OnDownloadFinished failed!",
                   [&](IDtmEvents* events) {
                       return upload ? events->OnUploadFinished(invokeId.copy(false), Bool(success))

@@ -205,6 +205,38 @@ TEST_F(ServiceObjectTest, ASuccessfulTransferPublishesTheDataSetItsCallerLocked)
     EXPECT_TRUE(log.EntriesAt(1).empty());
 }
 
+// A participant whose text cannot be written.
+class UnwritableParticipant : public IPersistence {
+public:
+    void ReadFromXML(const _bstr_t&) override {}
+    _bstr_t WriteToXML() override { throw CBaseException(FormatLocation(L"Participant::WriteToXML"), 517, L""); }
+    bool IsDirty() override { return true; }
+    void ClearDirty() override {}
+};
+
+// The frame waits for the end of its transfer: it hears of it also when the data set could not
+// be published, which is logged.
+TEST_F(ServiceObjectTest, ATransferWhoseDataSetCannotBePublishedStillEndsAtTheFrame)
+{
+    Connect();
+    UnwritableParticipant participant;
+    service->GetPersistenceManager()->RegisterParticipant(&participant);
+    ASSERT_TRUE(service->GetPersistenceManager()->LockDataSet());
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        frame->calls.clear();
+        log.Clear();
+        if (upload)
+            service->SignalUploadFinished(L"t-1", true);
+        else
+            service->SignalDownloadFinished(L"t-1", true);
+        EXPECT_EQ(Calls(), std::vector<std::wstring>{upload ? L"OnUploadFinished(t-1,-1)" : L"OnDownloadFinished(t-1,-1)"});
+        EXPECT_EQ(log.EntriesAt(1).size(), 1u);
+    }
+    frame->answers[L"SaveRequest"] = VARIANT_FALSE;
+    service->GetPersistenceManager()->UnlockDataSet();
+}
+
 TEST_F(ServiceObjectTest, AFailedTransferChangesNoStatus)
 {
     Connect();
