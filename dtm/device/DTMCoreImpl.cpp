@@ -52,12 +52,13 @@ constexpr wchar_t kEnglish[] = L"9";
 
 // ---- Life of the device DTM ------------------------------------------------------------------
 
-CDTMCoreImpl::CDTMCoreImpl() : m_workerQueue(true, Threading::kSingleThreadedApartment)
+CDTMCoreImpl::CDTMCoreImpl()
+    : m_workerQueue(true, Threading::kSingleThreadedApartment), m_shutdownIdle(true, true)
 {
     // The device model is not built yet: until it is, the DTM has none.
 }
 
-CDTMCoreImpl::~CDTMCoreImpl() { EndThreads(); }
+CDTMCoreImpl::~CDTMCoreImpl() { EndThreads(true); }
 
 _bstr_t CDTMCoreImpl::FindModuleFolder(HINSTANCE module) { return GetModuleDirectory(module); }
 
@@ -77,14 +78,16 @@ BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
 
 void CDTMCoreImpl::Terminate()
 {
-    EndThreads();
+    EndThreads(true);
     CDTMBase::Terminate();
 }
 
-void CDTMCoreImpl::EndThreads()
+void CDTMCoreImpl::EndThreads(bool joinShutdownThreads)
 {
-    // A running shutdown stops the worker itself: it ends first, so that one stop is made at a time.
-    WaitForShutdownThread();
+    // A running shutdown stops the worker itself: its work ends first, so that one stop is made
+    // at a time.
+    WaitForShutdownWork();
+    if (joinShutdownThreads) JoinShutdownThreads();
     StopWorker(true);
 }
 
@@ -461,12 +464,28 @@ void CDTMCoreImpl::StopWorker(bool pumpMessages)
     m_workerQueue.Stop(pumpMessages);
 }
 
-void CDTMCoreImpl::WaitForShutdownThread()
+void CDTMCoreImpl::WaitForShutdownWork()
 {
-    if (!m_shutdownThread.IsValid()) return;
-    // The shutdown thread raises events on the frame's thread: its end is awaited serving messages.
-    WaitForObjectWithMessageLoop(m_shutdownThread.GetHandle(), INFINITE);
-    m_shutdownThread.Close();
+    // The shutdown raises its progress on the frame's thread: awaited serving messages.
+    WaitForObjectWithMessageLoop(m_shutdownIdle.GetHandle(), INFINITE);
+}
+
+void CDTMCoreImpl::JoinShutdownThreads()
+{
+    for (Threading::ThreadInfo& thread : m_shutdownThreads) {
+        WaitForObjectWithMessageLoop(thread.GetHandle(), INFINITE);
+        thread.Close();
+    }
+    m_shutdownThreads.clear();
+}
+
+void CDTMCoreImpl::ForgetEndedShutdownThreads()
+{
+    std::erase_if(m_shutdownThreads, [](Threading::ThreadInfo& thread) {
+        if (!Threading::WaitForObject(thread.GetHandle(), 0)) return false;
+        thread.Close();
+        return true;
+    });
 }
 
 void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
@@ -538,10 +557,16 @@ bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool& signalLater)
 {
     // A device method that may not be cancelled refuses the release here ("METHOD_CANNOT_CANCEL")
     // once the device model runs methods.
-    WaitForShutdownThread();
-    m_shutdownThread = Threading::CThreadRunner<CDTMCoreImpl>::Run(this, &CDTMCoreImpl::ShutdownThreadProc);
-    if (!m_shutdownThread.IsValid())
+    WaitForShutdownWork();
+    ForgetEndedShutdownThreads();
+    m_shutdownIdle.Reset();
+    const Threading::ThreadInfo thread =
+        Threading::CThreadRunner<CDTMCoreImpl>::Run(this, &CDTMCoreImpl::ShutdownThreadProc);
+    if (!thread.IsValid()) {
+        m_shutdownIdle.Set();
         throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_PrepareToReleaseCommunication"), L"Thread creation failed!", L"");
+    }
+    m_shutdownThreads.push_back(thread);
     signalLater = true;
     return true;
 }
@@ -564,6 +589,10 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::ShutdownThreadProc");
     }
+    // The frame may go on with the release inside its handler of the event, on its own thread
+    // while this thread waits for the handler: the release and a new shutdown wait only for the
+    // work above; the DTM's termination waits for the thread's end.
+    m_shutdownIdle.Set();
     SignalPreparedToReleaseCommunication();
     if (apartment) ::CoUninitialize();
     return 0;
@@ -572,6 +601,6 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
 bool CDTMCoreImpl::Callback_PrepareToRelease()
 {
     m_shuttingDown = true;
-    EndThreads();
+    EndThreads(false);
     return true;
 }

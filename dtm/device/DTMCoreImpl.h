@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/ui/BrandingManager.h"
@@ -20,6 +21,7 @@
 #include "dtm/device/DTMSettings.h"
 #include "dtm/device/LockedStringObject.h"
 #include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/Event.h"
 #include "dtm/runtime/ThreadInfo.h"
 #include "dtm/runtime/WorkerQueue.h"
 #include "platform/com/ComPtr.h"
@@ -130,9 +132,15 @@ private:
     void StartWorker();
     // Flushes the queue and stops the worker; the request in hand completes first.
     void StopWorker(bool pumpMessages);
-    void WaitForShutdownThread();
-    // Ends the shutdown thread and the worker, serving the calling thread's messages meanwhile.
-    void EndThreads();
+    // Waits until no shutdown works any more (its final event may still be under way).
+    void WaitForShutdownWork();
+    // Waits until every shutdown thread has ended; not from inside the frame's handler of the
+    // final event of a shutdown, which that thread waits for.
+    void JoinShutdownThreads();
+    void ForgetEndedShutdownThreads();
+    // Ends the shutdown's work and the worker, serving the calling thread's messages meanwhile;
+    // with the join, also waits for the shutdown threads' end.
+    void EndThreads(bool joinShutdownThreads);
     void CloseConnection();
     void ResetReadOptimizer();
     void StoreChangedTag();
@@ -153,5 +161,8 @@ private:
     _bstr_t m_deviceTypeName{L""};
     std::atomic<bool> m_shuttingDown{false};
     CSlaveAddressInfo m_slaveAddress;
-    Threading::ThreadInfo m_shutdownThread;
+    // Shutdown threads not yet waited for, and whether none of them still works (set before
+    // each raises its final event).
+    std::vector<Threading::ThreadInfo> m_shutdownThreads;
+    Threading::CEvent m_shutdownIdle;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,6 +67,8 @@ struct Recording {
     CFunctionManagerImpl* functions = nullptr;
     CUIManager* controls = nullptr;
     std::atomic<bool> lockAnswer{true};  // the frame's answer to a data-set lock
+    // The frame's handler of prepared-to-release-communication, run on the thread that raises it.
+    std::function<void()> onPreparedToReleaseCommunication;
 
     std::vector<RaisedEvent> Events(const std::wstring& name = L"") const;
     std::vector<DWORD> communicationThreads;  // threads that fetched the communication interface
@@ -83,7 +86,11 @@ public:
     void SignalParameterChanged() override { Raise(L"ParameterChanged"); }
     void SignalFunctionChanged() override { Raise(L"FunctionChanged"); }
     void SignalError(const _bstr_t& message) override { Raise(L"Error", message); }
-    void SignalPreparedToReleaseCommunication() override { Raise(L"PreparedToReleaseCommunication"); }
+    void SignalPreparedToReleaseCommunication() override
+    {
+        Raise(L"PreparedToReleaseCommunication");
+        if (m_recording.onPreparedToReleaseCommunication) m_recording.onPreparedToReleaseCommunication();
+    }
     void SignalProgress(const _bstr_t& title, LONG percent, bool) override { Raise(L"Progress", title, percent); }
     IFdtCommunication* GetCommunication() override;
     CDTMParameterDocument* GetParameterDocument() override { return m_recording.parameterDocument; }

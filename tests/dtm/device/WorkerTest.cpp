@@ -196,5 +196,55 @@ TEST_F(WorkerTest, FrameCallsSetAndReleaseTheCommunication)
     EXPECT_EQ(recording.Events(L"PreparedToReleaseCommunication").size(), 1u) << "raised once, by the shutdown";
 }
 
+// A frame that goes on with the release inside its handler of prepared-to-release-communication
+// (as a frame driven by the DTM's events does): the handler runs on the frame's thread while the
+// shutdown thread waits for it to return, as a call into the frame's apartment waits.
+TEST(WorkerReleaseFromTheFrame, ReleaseInsideTheHandlerOfTheShutdownsEventEnds)
+{
+    const struct {
+        const char* what;
+        std::function<void(TestCoreDTM&)> handler;
+    } cases[] = {
+        {"PrepareToRelease", [](TestCoreDTM& dtm) { dtm.Callback_PrepareToRelease(); }},
+        {"a new communication and its release",
+         [](TestCoreDTM& dtm) {
+             bool signalLater = false;
+             dtm.Callback_SetCommunication();
+             dtm.Callback_PrepareToReleaseCommunication(signalLater);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModuleFolder folder;
+        Recording recording;
+        quillon::test::LoopThread frame;
+        std::unique_ptr<TestCoreDTM> dtm;
+        frame.Run([&] {
+            dtm = std::make_unique<TestCoreDTM>(folder, recording);
+            dtm->Initialize(nullptr, nullptr);
+            dtm->Callback_SetCommunication();
+        });
+        std::atomic<bool> called{false};
+        std::atomic<int> handled{0};
+        std::atomic<int> answered{0};
+        recording.onPreparedToReleaseCommunication = [&] {
+            if (called.exchange(true)) return;  // a second shutdown's event
+            HANDLE done = frame.Start([&] {
+                c.handler(*dtm);
+                ++handled;
+            });
+            if (::WaitForSingleObject(done, quillon::test::kPatience) == WAIT_OBJECT_0) ++answered;
+            ::CloseHandle(done);
+        };
+        frame.Run([&] {
+            bool signalLater = false;
+            EXPECT_TRUE(dtm->Callback_PrepareToReleaseCommunication(signalLater));
+        });
+        EXPECT_TRUE(Eventually([&] { return handled.load() == 1; }));
+        EXPECT_TRUE(Eventually([&] { return answered.load() == 1; })) << "the frame's handler never returned";
+        frame.Run([&] { dtm.reset(); });
+    }
+}
+
 }  // namespace
 }  // namespace devicetest
