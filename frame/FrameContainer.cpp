@@ -60,11 +60,19 @@ HRESULT FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 
 HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 {
-    // The save itself runs later, outside the DTM's call: the DTM asks while it holds its own locks.
     const std::wstring tag = Text(systemTag);
-    if (answers_.saveRequest && result && std::find(saveRequests_.begin(), saveRequests_.end(), tag) == saveRequests_.end())
+    bool granted = answers_.saveRequest && result;
+    if (granted && save_) {
+        // The DTM's data-set lock is re-entered by the nested Save: it is the same chain of calls.
+        try {
+            granted = save_(tag);
+        } catch (...) {
+            granted = false;
+        }
+    } else if (granted && std::find(saveRequests_.begin(), saveRequests_.end(), tag) == saveRequests_.end()) {
         saveRequests_.push_back(tag);
-    return Answer(EventKind::SaveRequest, systemTag, answers_.saveRequest, result);
+    }
+    return Answer(EventKind::SaveRequest, systemTag, granted, result);
 }
 
 HRESULT FrameContainer::OnParameterChanged(BSTR systemTag, BSTR parameter)

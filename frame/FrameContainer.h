@@ -33,12 +33,18 @@ public:
     };
     // Turns an FDTUserMessage request into the frame's answer document.
     using DialogHandler = std::function<std::wstring(const std::wstring& systemTag, const std::wstring& request)>;
+    // Saves the DTM of a tag at once, inside its save request; false when it could not.
+    using SaveHandler = std::function<bool(const std::wstring& systemTag)>;
 
     explicit FrameContainer(std::wstring schemaPath = {});
 
     FrameEvents& Events() { return events_; }
     Answers& GetAnswers() { return answers_; }
     void SetDialogHandler(DialogHandler handler) { dialog_ = std::move(handler); }
+    // With a save handler a granted save request is carried out before the request returns: a DTM
+    // that asks while it is being released would refuse a later save, and it gives its data-set
+    // lock back only after the save. Without one, requests are collected for TakeSaveRequests.
+    void SetSaveHandler(SaveHandler handler) { save_ = std::move(handler); }
 
     // The DTMs of the project, lent to other DTMs through the topology.
     void AddDtm(const std::wstring& systemTag, IDtm* dtm);
@@ -95,6 +101,7 @@ private:
     FrameEvents events_;
     Answers answers_;
     DialogHandler dialog_;
+    SaveHandler save_;
     std::set<std::wstring> locked_;
     std::vector<std::wstring> saveRequests_;
     std::map<std::wstring, ComPtr<IDtm>> dtms_;

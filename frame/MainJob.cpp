@@ -222,11 +222,33 @@ bool Job::Stop(JobStage reached, DtmSession& session)
     return true;
 }
 
+namespace {
+// While it lives, the DTM's save requests are carried out into the project at once.
+class SaveRequestsInto {
+public:
+    SaveRequestsInto(FrameContainer& container, Project& project, DtmSession& session) : container_(container)
+    {
+        container.SetSaveHandler([&project, &session](const std::wstring& tag) {
+            if (tag != session.SystemTag() || !session.CanSave()) return false;
+            project.Put({tag, session.ClassId(), session.Save()});
+            return true;
+        });
+    }
+    ~SaveRequestsInto() { container_.SetSaveHandler(nullptr); }
+    SaveRequestsInto(const SaveRequestsInto&) = delete;
+    SaveRequestsInto& operator=(const SaveRequestsInto&) = delete;
+
+private:
+    FrameContainer& container_;
+};
+}  // namespace
+
 bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
 {
     const std::wstring tag = Wide(options_.tag);
     step_ = "creating the DTM";
     auto session = host.Create(classId, tag);
+    const SaveRequestsInto saving(host.Container(), project, *session);
     report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
     step_ = "IPersistStreamInit::InitNew";
     session->InitNew();
@@ -248,7 +270,6 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
     step_ = "saving the DTM";
-    host.ServeSaveRequests(project, {session.get()});
     project.Put({tag, classId, session->Save()});
     report_.Note("DTM saved: " + std::to_string(project.Find(tag)->stream.size()) + " bytes");
     step_ = "releasing the DTM";

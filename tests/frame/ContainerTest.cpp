@@ -177,6 +177,32 @@ TEST_F(Container, SaveRequestsAreCollectedOncePerTag)
     EXPECT_TRUE(frameSide->TakeSaveRequests().empty());
 }
 
+TEST_F(Container, WithASaveHandlerTheSaveRunsInsideTheRequestAndItsOutcomeIsTheAnswer)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const std::wstring&)> handler;
+        VARIANT_BOOL answer;
+    } cases[] = {
+        {"saved", [](const std::wstring&) { return true; }, VARIANT_TRUE},
+        {"not saved", [](const std::wstring&) { return false; }, VARIANT_FALSE},
+        {"save failed", [](const std::wstring&) -> bool { throw std::runtime_error("disk full"); }, VARIANT_FALSE},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> asked;
+        frameSide->SetSaveHandler([&](const std::wstring& t) {
+            asked.push_back(t);
+            return c.handler(t);
+        });
+        VARIANT_BOOL result = c.answer == VARIANT_TRUE ? VARIANT_FALSE : VARIANT_TRUE;
+        EXPECT_EQ(container->SaveRequest(tag, &result), S_OK) << c.name;
+        EXPECT_EQ(result, c.answer) << c.name;
+        EXPECT_EQ(asked, std::vector<std::wstring>{L"TAG-1"}) << c.name;
+        EXPECT_TRUE(frameSide->TakeSaveRequests().empty()) << c.name << ": nothing is left for later";
+    }
+    frameSide->SetSaveHandler(nullptr);
+}
+
 TEST_F(Container, ActiveXRequestsAreRecorded)
 {
     VARIANT_BOOL result = VARIANT_FALSE;

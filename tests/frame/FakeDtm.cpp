@@ -116,6 +116,13 @@ HRESULT FakeDtm::SetCommunication(IFdtCommunication*, VARIANT_BOOL* result)
 
 HRESULT FakeDtm::PrepareToRelease(VARIANT_BOOL* result)
 {
+    if (savesOnRelease && container_) {
+        const std::string bytes = "|released";
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+        VARIANT_BOOL granted = VARIANT_FALSE;
+        container_->SaveRequest(_bstr_t(systemTag_), &granted);
+    }
+    released_ = true;
     HRESULT hr = Answer("PrepareToRelease", result);
     if (signalsRelease && *result == VARIANT_TRUE) PostMessageW(window_, kSignalRelease, 0, 0);
     return hr;
@@ -174,6 +181,7 @@ HRESULT FakeDtm::Load(IStream* stream)
 HRESULT FakeDtm::Save(IStream* stream, BOOL)
 {
     calls.push_back("Save");
+    if (released_) return E_FAIL;
     frame::WriteAll(stream, this->stream);
     return S_OK;
 }

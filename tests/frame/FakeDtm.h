@@ -32,6 +32,9 @@ public:
     // The user message of askOnConfig is shown later, from a message the DTM posts during
     // IDtm::Config; the DTM keeps itself alive until then, as a DTM the frame never released does.
     bool asksAfterConfig = false;
+    // At IDtm::PrepareToRelease the DTM changes its data set and asks the frame to save it, then
+    // refuses every later save, as a DTM does once it is being released.
+    bool savesOnRelease = false;
     // IDtm::Config never returns, as a DTM stuck in a call.
     bool hangsInConfig = false;
     // A stored DTM (Load) refuses IDtm::InitNew, as the state machine does.
@@ -65,6 +68,7 @@ private:
     void Ask();
     static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    bool released_ = false;
     HWND window_ = nullptr;
     std::wstring systemTag_;
     ComPtr<IFdtContainer> container_;

@@ -193,6 +193,16 @@ TEST_F(MainJob, ADamagedProjectIsNotOverwrittenByAFailedRun)
     EXPECT_EQ(Stream(), saved) << "the previous project stays";
 }
 
+TEST_F(MainJob, ADataSetTheDtmAsksToSaveWhileItIsReleasedReachesTheProject)
+{
+    setenv("QUILLON_FRAME_TEST_DTM_SAVES_ON_RELEASE", "1", 1);
+    const int exitCode = Run();
+    unsetenv("QUILLON_FRAME_TEST_DTM_SAVES_ON_RELEASE");
+    EXPECT_EQ(exitCode, 0) << errors.str();
+    const std::string saved = Stream();
+    EXPECT_NE(saved.find("|released"), std::string::npos) << saved;
+}
+
 TEST_F(MainJob, ADialogAfterAFailedStepIsStillAnswered)
 {
     // The DTM is left unreleased after its configuration failed; its question arrives while the

@@ -39,6 +39,7 @@ public:
         fake->askOnConfig = kQuestion;
         fake->stream = {'n', 'e', 'w'};
         fake->hangsInConfig = std::getenv("QUILLON_FRAME_TEST_DTM_HANGS") != nullptr;
+        fake->savesOnRelease = std::getenv("QUILLON_FRAME_TEST_DTM_SAVES_ON_RELEASE") != nullptr;
         if (std::getenv("QUILLON_FRAME_TEST_DTM_ASKS_LATE")) {
             // Its configuration fails, and its question comes after the frame has given up on it.
             fake->fail["Config"] = E_FAIL;
