@@ -1,13 +1,19 @@
 #include "tests/dtm/device/DeviceTestSupport.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "DeviceModel/parameters/ParameterFactory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
 #include "platform/win32/Win32.h"
+#include "tests/dtm/runtime/ThreadTestSupport.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
 
 namespace devicetest {
@@ -164,6 +170,16 @@ std::size_t ThreadCount()
         ++count;
     }
     return count;
+}
+
+void StartAndEndAThread()
+{
+    std::atomic<long> task{0};
+    runtime_test::TestThread first([&] { task = ::syscall(SYS_gettid); });
+    first.Join();
+    // The thread's end is reported before the system has let go of its task.
+    const std::string path = "/proc/self/task/" + std::to_string(task.load());
+    runtime_test::Eventually([&] { return !std::filesystem::exists(path); });
 }
 
 }  // namespace devicetest

@@ -159,5 +159,8 @@ private:
 
 // The number of threads of this process.
 std::size_t ThreadCount();
+// Starts one thread and waits until it has wholly gone: a sanitizer starts a helper thread of its
+// own with the process's first thread, which a count taken afterwards includes.
+void StartAndEndAThread();
 
 }  // namespace devicetest

@@ -22,9 +22,7 @@ class WorkerTest : public CoreTest {
 protected:
     void SetUp() override
     {
-        // A sanitizer starts a helper thread of its own with the process's first thread.
-        runtime_test::TestThread first([] {});
-        first.Join();
+        StartAndEndAThread();
         threadsBefore = ThreadCount();
         CreateInitialized();
     }
