@@ -537,6 +537,8 @@ void CDTMCoreImpl::StoreChangedTag()
 
 bool CDTMCoreImpl::Callback_SetCommunication()
 {
+    // A shutdown that still stops the worker would leave the new communication without one.
+    WaitForShutdownWork();
     bool result = false;
     try {
         m_identityCheckState = NotChecked;

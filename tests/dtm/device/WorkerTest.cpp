@@ -138,6 +138,25 @@ TEST_F(WorkerTest, SetCommunicationAfterShutdownStartsTheWorkerAgain)
     EXPECT_TRUE(Eventually([&] { return CommunicationReferences() == 2u; }));
 }
 
+// A frame that sets the communication again before the shutdown of the previous one has ended
+// (it did not wait for prepared-to-release-communication).
+TEST_F(WorkerTest, CommunicationSetWhileTheShutdownStillWorksGetsAWorker)
+{
+    dtm->Callback_SetCommunication();
+    HoldWorker({kEdit});
+    ASSERT_TRUE(Shutdown());
+    ASSERT_TRUE(Eventually([&] { return dtm->GetWorkerQueueSize() == 2; })) << "close and drop wait";
+    runtime_test::TestThread opener([&] {
+        ::Sleep(50);  // the frame's call comes while the worker still holds
+        dtm->OpenGate();
+    });
+    EXPECT_TRUE(dtm->Callback_SetCommunication());
+    ASSERT_TRUE(opener.Join());
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    EXPECT_TRUE(dtm->IsWorkerRunning());
+    EXPECT_TRUE(Eventually([&] { return CommunicationReferences() == 2u; })) << "the new worker caches the interface";
+}
+
 TEST_F(WorkerTest, NoThreadIsLeftBehind)
 {
     dtm->Callback_SetCommunication();
