@@ -73,14 +73,14 @@ bool Matches(char letter, CFormatArgument::Kind kind)
 }
 
 template <class T>
-std::wstring PrintNumber(const std::string& spec, T value)
+std::wstring PrintNumber(const std::string& conversionText, T value)
 {
-    const int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+    const int size = std::snprintf(nullptr, 0, conversionText.c_str(), value);
     if (size < 0) {
         return {};
     }
     std::string out(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(out.data(), out.size(), spec.c_str(), value);
+    std::snprintf(out.data(), out.size(), conversionText.c_str(), value);
     out.resize(static_cast<std::size_t>(size));
     return std::wstring(out.begin(), out.end());
 }
@@ -102,19 +102,19 @@ std::wstring PrintText(const Conversion& conversion, const std::wstring& value)
 
 std::wstring Print(const Conversion& conversion, const CFormatArgument& argument)
 {
-    const std::string spec = "%" + conversion.flags + conversion.width + conversion.precision;
+    const std::string conversionText = "%" + conversion.flags + conversion.width + conversion.precision;
     const bool isSigned = conversion.letter == 'd' || conversion.letter == 'i';
     switch (argument.GetKind()) {
     case CFormatArgument::Kind::Signed:
         // As C would: the unsigned letters show the 32-bit pattern of a negative value.
-        return isSigned ? PrintNumber(spec + "lld", static_cast<long long>(argument.GetSigned()))
-                        : PrintNumber(spec + "ll" + conversion.letter,
+        return isSigned ? PrintNumber(conversionText + "lld", static_cast<long long>(argument.GetSigned()))
+                        : PrintNumber(conversionText + "ll" + conversion.letter,
                                       static_cast<unsigned long long>(static_cast<std::uint32_t>(argument.GetSigned())));
     case CFormatArgument::Kind::Unsigned:
-        return PrintNumber(spec + "ll" + (isSigned ? 'd' : conversion.letter),
+        return PrintNumber(conversionText + "ll" + (isSigned ? 'd' : conversion.letter),
                            static_cast<unsigned long long>(argument.GetUnsigned()));
     case CFormatArgument::Kind::Floating:
-        return PrintNumber(spec + conversion.letter, argument.GetFloating());
+        return PrintNumber(conversionText + conversion.letter, argument.GetFloating());
     case CFormatArgument::Kind::Text:
         return PrintText(conversion, argument.GetText());
     }
