@@ -7,7 +7,6 @@
 namespace frame {
 
 namespace {
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 VARIANT_BOOL Bool(bool yes) { return yes ? VARIANT_TRUE : VARIANT_FALSE; }
 }  // namespace
 
@@ -25,7 +24,7 @@ std::vector<std::wstring> FrameContainer::TakeSaveRequests() { return std::excha
 
 HRESULT FrameContainer::Record(EventKind kind, BSTR subject, BSTR text, long number, bool flag)
 {
-    events_.Add({kind, Text(subject), Text(text), number, flag});
+    events_.Add({kind, BstrText(subject), BstrText(text), number, flag});
     return S_OK;
 }
 
@@ -46,21 +45,21 @@ HRESULT FrameContainer::GetXMLSchemaPath(BSTR* path)
 HRESULT FrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
     // A data set the frame holds locked already cannot be locked a second time.
-    const bool granted = answers_.lockDataSet && !IsLocked(Text(systemTag));
-    if (granted && result) locked_.insert(Text(systemTag));
+    const bool granted = answers_.lockDataSet && !IsLocked(BstrText(systemTag));
+    if (granted && result) locked_.insert(BstrText(systemTag));
     return Answer(EventKind::LockDataSet, systemTag, granted, result);
 }
 
 HRESULT FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
-    const bool wasLocked = IsLocked(Text(systemTag));
-    if (wasLocked && result) locked_.erase(Text(systemTag));
+    const bool wasLocked = IsLocked(BstrText(systemTag));
+    if (wasLocked && result) locked_.erase(BstrText(systemTag));
     return Answer(EventKind::UnlockDataSet, systemTag, wasLocked, result);
 }
 
 HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 {
-    const std::wstring tag = Text(systemTag);
+    const std::wstring tag = BstrText(systemTag);
     bool granted = answers_.saveRequest && result;
     if (granted && save_) {
         // The DTM's data-set lock is re-entered by the nested Save: it is the same chain of calls.
@@ -171,7 +170,7 @@ HRESULT FrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answe
         hr = E_NOTIMPL;
     } else {
         try {
-            reply = dialog_(Text(systemTag), Text(userMessage));
+            reply = dialog_(BstrText(systemTag), BstrText(userMessage));
         } catch (...) {
             hr = E_FAIL;
         }
@@ -205,7 +204,7 @@ HRESULT FrameContainer::GetDtmForSystemTag(BSTR systemTag, IDtm** dtm)
 {
     if (!dtm) return E_POINTER;
     *dtm = nullptr;
-    auto it = dtms_.find(Text(systemTag));
+    auto it = dtms_.find(BstrText(systemTag));
     const bool found = it != dtms_.end();
     Record(EventKind::GetDtmForSystemTag, systemTag, nullptr, 0, found);
     if (!found) return E_INVALIDARG;
@@ -215,7 +214,7 @@ HRESULT FrameContainer::GetDtmForSystemTag(BSTR systemTag, IDtm** dtm)
 
 HRESULT FrameContainer::ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* result)
 {
-    auto it = lent_.find(Text(systemTag));
+    auto it = lent_.find(BstrText(systemTag));
     const bool wasLent = it != lent_.end() && it->second > 0;
     if (wasLent && result && --it->second == 0) lent_.erase(it);
     return Answer(EventKind::ReleaseDtmForSystemTag, systemTag, wasLent, result);

@@ -20,7 +20,6 @@ namespace frame {
 
 namespace {
 
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 class Locked {
 public:
@@ -596,25 +595,25 @@ bool HartChannel::AbortConnection(const std::wstring& communicationReference)
     return core_->AbortConnection(communicationReference);
 }
 
-HRESULT HartChannel::Abort(BSTR abortRequest) { return core_->Abort(Text(abortRequest)); }
+HRESULT HartChannel::Abort(BSTR abortRequest) { return core_->Abort(BstrText(abortRequest)); }
 
 HRESULT HartChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId, BSTR protocolId, BSTR request,
                                     VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    return core_->Connect(events, Text(invokeId), Text(protocolId), Text(request), result);
+    return core_->Connect(events, BstrText(invokeId), BstrText(protocolId), BstrText(request), result);
 }
 
 HRESULT HartChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    return core_->Request(HartRequestKind::Disconnect, Text(invokeId), Text(request), result);
+    return core_->Request(HartRequestKind::Disconnect, BstrText(invokeId), BstrText(request), result);
 }
 
 HRESULT HartChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    return core_->Request(HartRequestKind::DataExchange, Text(invokeId), Text(request), result);
+    return core_->Request(HartRequestKind::DataExchange, BstrText(invokeId), BstrText(request), result);
 }
 
 HRESULT HartChannel::GetSupportedProtocols(BSTR* protocols)
@@ -627,19 +626,19 @@ HRESULT HartChannel::GetSupportedProtocols(BSTR* protocols)
 HRESULT HartChannel::SequenceBegin(BSTR request, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    return core_->SequenceStep(HartRequestKind::SequenceBegin, Text(request), result);
+    return core_->SequenceStep(HartRequestKind::SequenceBegin, BstrText(request), result);
 }
 
 HRESULT HartChannel::SequenceStart(BSTR request, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    return core_->SequenceStep(HartRequestKind::SequenceStart, Text(request), result);
+    return core_->SequenceStep(HartRequestKind::SequenceStart, BstrText(request), result);
 }
 
 HRESULT HartChannel::SequenceEnd(BSTR request, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    return core_->SequenceStep(HartRequestKind::SequenceEnd, Text(request), result);
+    return core_->SequenceStep(HartRequestKind::SequenceEnd, BstrText(request), result);
 }
 
 }  // namespace frame

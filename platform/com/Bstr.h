@@ -12,6 +12,8 @@ BSTR SysAllocString(const OLECHAR* text);
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);  // text may be null: zero-filled
 void SysFreeString(BSTR text);
 UINT SysStringLen(BSTR text);
+// The text of a BSTR by its length (a null BSTR is the empty text).
+inline std::wstring BstrText(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 // Replaces *target with a copy of text; false when out of memory.
 BOOL SysReAllocString(BSTR* target, const OLECHAR* text);
 

@@ -13,7 +13,6 @@ constexpr wchar_t kHead[] =
     L"<?xml version=\"1.0\"?>\t\t<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" "
     L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">\t\t";
 
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 std::wstring Value(const XmlNode& node, const wchar_t* selection)
 {
@@ -33,7 +32,7 @@ RecordingSink::~RecordingSink() { CloseHandle(arrived); }
 
 HRESULT RecordingSink::Record(const char* method, BSTR invokeId, BSTR document, BSTR parentVersion)
 {
-    received.push_back({method, Text(invokeId), Text(document), Text(parentVersion), GetCurrentThreadId()});
+    received.push_back({method, BstrText(invokeId), BstrText(document), BstrText(parentVersion), GetCurrentThreadId()});
     SetEvent(arrived);
     return S_OK;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/frame/TempFolder.h"
+
 namespace {
 
 std::wstring W(const _bstr_t& text) { return text.str(); }
@@ -35,22 +37,13 @@ private:
     std::optional<std::string> old_;
 };
 
+// The test's own folder, named the way the path helpers take it.
 class TempFolder {
 public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/quillon-paths-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    _bstr_t Path(const std::string& below = "") const { return _bstr_t((path_ + below).c_str()); }
+    _bstr_t Path(const std::string& below = "") const { return _bstr_t((folder_.Path() + below).c_str()); }
 
 private:
-    std::string path_;
+    frametest::TempFolder folder_;
 };
 
 TEST(PathJoining, CombinePath)
