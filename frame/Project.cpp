@@ -163,6 +163,7 @@ ByteVector Project::Serialize() const
 
 Project Project::Parse(std::span<const std::uint8_t> bytes)
 {
+    if (bytes.empty()) throw FrameError("the file is empty");
     if (bytes.size() < kHeaderBytes + kChecksumBytes) {
         if (bytes.size() >= kMagic.size() && !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
             throw FrameError("not a project file");
@@ -203,6 +204,11 @@ void Project::SaveTo(const std::wstring& path) const
         ThrowIfFailed(file->Commit(0), "cannot flush " + Utf8Path(temporary));
         file = nullptr;
         std::error_code error;
+        // The saved project keeps the access its file had.
+        if (const auto previous = std::filesystem::status(Utf8Path(path), error);
+            std::filesystem::is_regular_file(previous))
+            std::filesystem::permissions(Utf8Path(temporary), previous.permissions(), error);
+        error.clear();
         std::filesystem::rename(Utf8Path(temporary), Utf8Path(path), error);
         if (error) throw FrameError("cannot replace " + Utf8Path(path) + ": " + error.message());
     } catch (...) {
