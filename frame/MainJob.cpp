@@ -134,6 +134,7 @@ private:
     bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
+    void SayUnused(const HartChannel::Statistics& channel, const DialogResponder& responder);
 
     const FrameOptions& options_;
     std::ostream& out_;
@@ -206,15 +207,15 @@ void Job::Run()
     std::optional<ProjectFile> file;
     Project scratch;
     if (options_.until == JobStage::Project) {
-        step_ = "opening the project " + options_.projectFile;
+        step_ = "opening the project";
         file.emplace(options_.projectFile, Holder(options_), options_.projectWait);
         report_.Note("project: " + file->Path() + DescribeProject(*file));
     }
     if (NewDtm(host, classId, file ? file->Contents() : scratch)) {
-        step_ = "saving the project " + file->Path();
+        step_ = "saving the project";
         file->Save();
         report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
-        step_ = "reloading the project " + file->Path();
+        step_ = "reloading the project";
         StoredDtm(host, Project::LoadFrom(Wide(file->Path())));
     }
 
@@ -224,6 +225,19 @@ void Job::Run()
     report_.Note("HART channel: " + std::to_string(channel.requests) + " requests, " +
                  std::to_string(channel.transactions) + " transactions, " + std::to_string(channel.errorAnswers) +
                  " communication errors");
+    SayUnused(channel, responder);
+}
+
+// Options that had nothing to act on are said, so that no one takes them for having worked.
+void Job::SayUnused(const HartChannel::Statistics& channel, const DialogResponder& responder)
+{
+    if (channel.transactions == 0) {
+        if (options_.wireTime) report_.Note("--wire-time had no effect: the HART channel carried no transaction");
+        if (options_.noAnswerTimeout != FrameOptions{}.noAnswerTimeout)
+            report_.Note("--no-answer-timeout had no effect: the HART channel carried no transaction");
+    }
+    if (const std::size_t left = responder.ScriptLeft(); left > 0)
+        report_.Note(Count(left, "--answer button") + " left unused: no dialog asked for " + (left == 1 ? "it" : "them"));
 }
 
 bool Job::Stop(JobStage reached, DtmSession& session)

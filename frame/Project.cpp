@@ -164,12 +164,9 @@ ByteVector Project::Serialize() const
 Project Project::Parse(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty()) throw FrameError("the file is empty");
-    if (bytes.size() < kHeaderBytes + kChecksumBytes) {
-        if (bytes.size() >= kMagic.size() && !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
-            throw FrameError("not a project file");
-        throw FrameError("the project file is truncated");
-    }
-    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) throw FrameError("not a project file");
+    const std::size_t known = std::min(bytes.size(), kMagic.size());
+    if (!std::equal(kMagic.begin(), kMagic.begin() + known, bytes.begin())) throw FrameError("not a project file");
+    if (bytes.size() < kHeaderBytes + kChecksumBytes) throw FrameError("the project file is truncated");
     auto body = bytes.first(bytes.size() - kChecksumBytes);
     Reader checksum(bytes.last(kChecksumBytes));
     if (checksum.U32() != Crc32(body)) throw FrameError("the project file is damaged or truncated (checksum mismatch)");

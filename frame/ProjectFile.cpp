@@ -57,7 +57,8 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     const fs::file_status status = fs::status(path_, error);
     if (status.type() == fs::file_type::not_found) {
         const fs::path folder = fs::path(path_).parent_path();
-        if (!fs::is_directory(folder, error)) throw FrameError("the folder " + folder.string() + " does not exist");
+        if (!fs::is_directory(folder, error))
+            throw FrameError("cannot create " + path_ + ": the folder " + folder.string() + " does not exist");
         isNew_ = true;
     } else if (const std::string reason = Unusable(status); !reason.empty()) {
         throw FrameError(Refused(path_, reason));

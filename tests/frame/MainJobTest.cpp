@@ -143,6 +143,18 @@ TEST_F(MainJob, TheJobStopsWhereItIsAsked)
     }
 }
 
+TEST_F(MainJob, OptionsWithNothingToActOnAreSaid)
+{
+    options.wireTime = true;
+    options.noAnswerTimeout = std::chrono::milliseconds(300);
+    options.dialogAnswers = {"buttonYes", "buttonNo", "buttonOk"};
+    ASSERT_EQ(Run(), 0) << errors.str();
+    const std::string shown = out.str();
+    for (const char* said : {"--wire-time had no effect: the HART channel carried no transaction",
+                             "--no-answer-timeout had no effect", "1 --answer button left unused: no dialog asked for it"})
+        EXPECT_NE(shown.find(said), std::string::npos) << said << " in\n" << shown;
+}
+
 TEST_F(MainJob, QuietRunsPrintOnlyErrors)
 {
     options.quiet = true;

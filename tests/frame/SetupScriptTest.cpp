@@ -55,10 +55,10 @@ protected:
         std::ofstream out(folder.File("installed"), std::ios::app);
         for (const std::string& p : packages) out << p << "\n";
     }
-    int Run(int uid)
+    int Run(int uid, const std::string& arguments = "")
     {
         const std::string command = "env -u DEBIAN_FRONTEND -u SUDO_USER PATH=" + folder.Path() + ":$PATH FAKE_UID=" + std::to_string(uid) + " bash " +
-                                    QUILLON_SOURCE_DIR + "/scripts/setup.sh >" + folder.File("out.txt") + " 2>&1";
+                                    QUILLON_SOURCE_DIR + "/scripts/setup.sh " + arguments + " >" + folder.File("out.txt") + " 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -103,6 +103,17 @@ TEST_F(SetupScript, InstallsWhatIsMissingOnceAndNothingOnASecondRun)
         ASSERT_EQ(Run(c.uid), 0) << Text("out.txt");
         EXPECT_EQ(Text("log"), c.log) << "the second run installs nothing and updates nothing";
     }
+}
+
+TEST_F(SetupScript, HelpPrintsTheUsageAndNothingElse)
+{
+    ASSERT_EQ(Run(0, "--help"), 0) << Text("out.txt");
+    const std::string help = Text("out.txt");
+    EXPECT_EQ(help.rfind("One command for a fresh Debian 12 machine", 0), 0u) << help;
+    EXPECT_NE(help.find("scripts/setup.sh --release"), std::string::npos) << help;
+    EXPECT_EQ(help.find('#'), std::string::npos) << help;
+    EXPECT_EQ(help.find("set -"), std::string::npos) << help;
+    EXPECT_EQ(Text("log"), "") << "help installs nothing";
 }
 
 }  // namespace
