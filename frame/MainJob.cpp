@@ -337,18 +337,42 @@ std::string RegistryFile(const FrameOptions& options)
     return quillon::com::registry::Location();
 }
 
+namespace {
+// The FDT schemas a frame offers its DTMs (the same names in both versions): a DTM validates the
+// frame's documents and its own against them and cannot tell the frame which one it missed.
+constexpr const char* kFdtSchemas[] = {
+    "DTMAuditTrailSchema.xml",     "DTMDeviceListSchema.xml",        "DTMDocumentationSchema.xml",
+    "DTMFunctionCallSchema.xml",   "DTMFunctionsSchema.xml",         "DTMInformationSchema.xml",
+    "DTMParameterSchema.xml",      "DTMProtocolsSchema.xml",         "DTMStateSchema.xml",
+    "DTMTopologyScanSchema.xml",   "FDTApplicationIdSchema.xml",     "FDTBasicChannelParameterSchema.xml",
+    "FDTConnectResponseSchema.xml", "FDTDataTypesSchema.xml",        "FDTFailSafeDataSchema.xml",
+    "FDTHARTCommunicationSchema.xml", "FDTOperationPhaseSchema.xml", "FDTUserInformationSchema.xml",
+    "FDTUserMessageSchema.xml"};
+
+std::string Complete(const std::string& folder)
+{
+    std::string missing;
+    std::error_code ignored;
+    for (const char* schema : kFdtSchemas)
+        if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / schema, ignored))
+            missing += (missing.empty() ? "" : ", ") + std::string(schema);
+    if (!missing.empty()) throw FrameError("the schema folder " + folder + " lacks " + missing);
+    return folder;
+}
+}  // namespace
+
 std::string SchemaFolder(const FrameOptions& options)
 {
     if (!options.schemaFolder.empty()) {
         if (!IsFolder(options.schemaFolder)) throw FrameError("no schema folder " + options.schemaFolder);
-        return std::filesystem::absolute(options.schemaFolder).lexically_normal().string() + "/";
+        return Complete(std::filesystem::absolute(options.schemaFolder).lexically_normal().string() + "/");
     }
     const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
     const std::string version = "FDT" + options.fdtVersion;
     for (const std::filesystem::path& candidate :
          {program.parent_path() / "schemas" / version,
           program.parent_path().parent_path() / "share" / "quillon-frame" / "schemas" / version}) {
-        if (IsFolder(candidate)) return candidate.lexically_normal().string() + "/";
+        if (IsFolder(candidate)) return Complete(candidate.lexically_normal().string() + "/");
     }
     throw FrameError("no " + version + " schema folder beside " + program.string() + " (--schemas FOLDER names one)");
 }

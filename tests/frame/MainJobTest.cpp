@@ -179,9 +179,15 @@ const FailureCase kFailures[] = {
      "missing does not exist"},
     {"a missing schema folder", [](FrameOptions& o, const TempFolder& f) { o.schemaFolder = f.File("nowhere"); },
      "schema folder: no schema folder"},
-    {"a schema folder without the HART schema",
-     [](FrameOptions& o, const TempFolder& f) { o.schemaFolder = f.File("schemas"); },
-     "holds no usable FDTHARTCommunicationSchema.xml"},
+    {"an empty schema folder", [](FrameOptions& o, const TempFolder& f) { o.schemaFolder = f.File("schemas"); },
+     "lacks DTMAuditTrailSchema.xml, DTMDeviceListSchema.xml"},
+    {"a schema folder without one schema",
+     [](FrameOptions& o, const TempFolder& f) {
+         std::filesystem::copy(o.schemaFolder, f.File("partial"));
+         std::filesystem::remove(f.File("partial/FDTUserInformationSchema.xml"));
+         o.schemaFolder = f.File("partial");
+     },
+     "partial/ lacks FDTUserInformationSchema.xml"},
 };
 
 TEST_F(MainJob, FailuresEndWithExitCodeOneAndName)
