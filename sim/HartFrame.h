@@ -26,6 +26,9 @@ public:
     static HartAddress Polling(std::uint8_t pollingAddress, bool primaryMaster = true);
     // The expanded device type takes 14 bits, the device id 24.
     static HartAddress Unique(std::uint16_t expandedDeviceType, std::uint32_t deviceId, bool primaryMaster = true);
+    // The long address every device takes for its own: what commands 11 and 21 go to, as the
+    // host does not know the device's unique address yet.
+    static HartAddress Broadcast(bool primaryMaster = true) { return Unique(0, 0, primaryMaster); }
 
     bool IsLong() const { return bytes_.size() == 5; }
     const Bytes& WireBytes() const { return bytes_; }

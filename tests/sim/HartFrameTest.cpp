@@ -32,6 +32,8 @@ const FrameCase kFrames[] = {
     {"a secondary master writes, three preambles",
      {FrameKind::Request, HartAddress::Unique(0xE4A1, 0x3A7C21, false), 19, Hex("0A0B0C")}, 3,
      "FF FF FF  82  24 A1 3A 7C 21  13 03  0A 0B 0C  7D"},
+    {"command 11 to the broadcast address", {FrameKind::Request, HartAddress::Broadcast(), 11, Hex("45524C 30F3B1")}, 5,
+     "FF FF FF FF FF  82  80 00 00 00 00  0B 06  45 52 4C 30 F3 B1  26"},
     {"an answer without preambles", {FrameKind::Response, HartAddress::Polling(0), 0, Hex("40 20")}, 0,
      "06  80  00 02  40 20  E4"},
     {"polling address and device type keep to their bits", {FrameKind::Request, HartAddress::Polling(0x45), 0, {}},
