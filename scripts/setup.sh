@@ -14,7 +14,12 @@ caller=$(pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-packages=(g++ cmake ninja-build pkg-config libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# tshark decodes the simulated device's frames in a test of its own (skipped where it is missing).
+packages=(g++ cmake ninja-build pkg-config libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev tshark)
+
+# tshark's wireshark-common asks whether users other than root may capture; the tests capture
+# nothing (they only read files), so the answer is no, given before it can be asked.
+tshark_answers="wireshark-common wireshark-common/install-setuid boolean false"
 
 install_missing() {
   local missing=()
@@ -28,6 +33,9 @@ install_missing() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   echo "setup: installing ${missing[*]}"
   $sudo apt-get update
+  if [[ " ${missing[*]} " == *" tshark "* ]]; then
+    echo "$tshark_answers" | $sudo debconf-set-selections
+  fi
   # Through env: sudo drops the caller's environment.
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
