@@ -5,6 +5,7 @@
 #include "DeviceModel/communication/CommunicationOptimizer.h"
 #include "DeviceModel/communication/CommunicationRequest.h"
 #include "DeviceModel/communication/CommunicationService.h"
+#include "DeviceModel/communication/HARTCommunicationService.h"
 #include "dtm/runtime/BaseException.h"
 #include "tests/DeviceModel/communication/CommunicationTestSupport.h"
 #include "tests/DeviceModel/communication/FrameDoubles.h"
@@ -175,6 +176,47 @@ TEST_F(CommunicationService, ASynchronizerErrorReportsAndRaises)
     }
     EXPECT_EQ(dtm.errors, (std::vector<std::wstring>{L"Error during communication with the device."}));
     EXPECT_FALSE(service.IsCommunicating());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HARTCommunicationService, RequestPresetsAreWrittenOnlyForTheirOwnRequestItems)
+{
+    TestStore store;
+    FakeDTM dtm;
+    RecordingNotices notices;
+    DialogContainer container;
+    CHARTCommunicationService service(&store.registry, &dtm, &store.services, &container, &notices);
+    store.Numeric(125, EUInt8);
+    store.Numeric(5, EUInt8);
+    store.Numeric(6, EUInt8);
+    AddCommand(*service.GetCommandAssembler(), 9, {P(125)}, {P(5)});
+    AddCommand(*service.GetCommandAssembler(), 1, {}, {P(6)});
+    CCommandIdentifier carried(9, 0);
+    carried.SetPreset(125, 3);
+    CCommandIdentifier stray(1, 0);
+    stray.SetPreset(125, 7);
+    service.GetCommandSelector()->RegisterCommand(5, carried, false);
+    service.GetCommandSelector()->RegisterCommand(6, stray, false);
+
+    EXPECT_EQ(service.GetCommandIdentifierForParameterRead(5).GetCommandNumber(), 9);
+    EXPECT_EQ(store.Get(125), L"3");
+    service.GetCommandIdentifierForParameterRead(6);
+    EXPECT_EQ(store.Get(125), L"3") << "125 is no request item of command 1";
+
+    try {
+        service.GetCommandIdentifierForParameterWrite(5);
+        ADD_FAILURE() << "no error";
+    } catch (const CBaseException& error) {
+        EXPECT_NE(std::wstring(error.GetText()).find(L"\nCan't find an identifier to write parameter: p5."),
+                  std::wstring::npos);
+    }
+    CDataExchangeStatus status;
+    EXPECT_THROW(service.ExecuteCommand({1, 0}), CBaseException) << "no HART access object";
+    EXPECT_THROW(service.ExecuteCommand({77, 0}), CBaseException) << "not in the table";
+    EXPECT_THROW(service.ExecuteCommandRaw({256, 0}, status), CBaseException);
 }
 
 }  // namespace
