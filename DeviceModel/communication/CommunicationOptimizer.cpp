@@ -31,9 +31,10 @@ void CCommunicationOptimizer::SetPrimitiveParameterRead(std::int32_t parameterId
 
 bool CCommunicationOptimizer::IsReadNeeded(std::int32_t parameterId)
 {
-    CAutoLock guard(lock_);
     try {
-        return MarkCarried(ReadTransaction(parameterId));
+        CTransaction& transaction = ReadTransaction(parameterId);
+        CAutoLock guard(lock_);
+        return MarkCarried(transaction);
     } catch (...) {
         return false;
     }
@@ -47,9 +48,10 @@ void CCommunicationOptimizer::Reset()
 
 void CCommunicationOptimizer::SetCommandRead(std::int32_t parameterId)
 {
-    CAutoLock guard(lock_);
     try {
-        MarkCarried(ReadTransaction(parameterId));
+        CTransaction& transaction = ReadTransaction(parameterId);
+        CAutoLock guard(lock_);
+        MarkCarried(transaction);
     } catch (...) {
     }
 }

@@ -1,6 +1,11 @@
 // The read optimizer: the parameters read since the last reset, so that a read is sent only when
 // the parameter's read command carries a parameter not read yet. Used from the DTM worker and
-// from the DTM object's thread; every operation holds the optimizer's own (re-entrant) lock.
+// from the DTM object's thread; every look at the read set holds the optimizer's own lock.
+//
+// The lock is taken last and held around nothing else: the read command is asked of the service
+// (which takes the service lock and writes request presets under the device-model lock) before
+// it, so that the worker decoding an answer under the service lock, which marks parameters read
+// here, and a thread asking IsReadNeeded cannot wait for each other.
 #pragma once
 
 #include <set>

@@ -4,7 +4,9 @@
 // the device, fault injection included.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include "DeviceModel/communication/CommandSelector.h"
 #include "DeviceModel/communication/CommunicationOptimizer.h"
@@ -304,6 +306,30 @@ TEST_F(HartScenario, TheReadOptimizerSkipsWhatTheSameCommandReadAndReadsAgainAft
     EXPECT_TRUE(optimizer.IsReadNeeded(kValue));
     service.ReadParameter(kValue);
     EXPECT_EQ(Transactions(), 2u);
+}
+
+TEST_F(HartScenario, ReadQueriesOfTheFramesThreadRunBesideTheWorkersCommands)
+{
+    // The device DTM core asks the optimizer under the service lock on the frame's thread while
+    // the worker, as an upload does, asks it without that lock and decodes answers, which marks
+    // parameters read, under it.
+    std::atomic<bool> done{false};
+    std::thread frameThread([&] {
+        while (!done) {
+            service.Lock();
+            if (service.GetOptimizer()->IsReadNeeded(kValue)) service.GetOptimizer()->SetPrimitiveParameterRead(kValue);
+            service.Unlock();
+            service.GetOptimizer()->Reset();
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        service.GetOptimizer()->Reset();
+        service.GetOptimizer()->IsReadNeeded(kUnits);
+        service.ReadParameter(kValue);
+    }
+    done = true;
+    frameThread.join();
+    EXPECT_EQ(Transactions(), 30u);
 }
 
 TEST_F(HartScenario, AnEditSessionCommandRunsOnlyWhenTheTableAndTheHandlingAllowIt)
