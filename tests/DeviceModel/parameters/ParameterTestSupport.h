@@ -53,6 +53,11 @@ public:
     {
         notifications.push_back({controlKey, notificationId, text});
     }
+    // Recorded with an empty key.
+    void NotifyAll(std::int32_t notificationId, const std::wstring& text) override
+    {
+        notifications.push_back({L"", notificationId, text});
+    }
 
     std::vector<Notification> notifications;
 };

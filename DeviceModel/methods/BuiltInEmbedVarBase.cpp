@@ -1,0 +1,76 @@
+#include "DeviceModel/methods/BuiltInEmbedVarBase.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "DeviceModel/methods/MethodEnvironment.h"
+#include "DeviceModel/model/ILocalVariableAccess.h"
+#include "DeviceModel/model/MethodExceptions.h"
+#include "DeviceModel/parameters/EnumParameter.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/Parameters.h"
+#include "dtm/runtime/LanguageSupport.h"
+
+namespace {
+
+constexpr std::int32_t kOnlineStore = 2;
+
+bool IsIndex(const std::wstring& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+}  // namespace
+
+CBuiltInEmbedVarBase::CBuiltInEmbedVarBase(CMethodEnvironment* environment, ILocalVariableAccess* locals,
+                                           VariableIds ids)
+    : m_environment(environment), m_locals(locals), m_ids(std::move(ids))
+{
+}
+
+std::wstring CBuiltInEmbedVarBase::ExpandMessage(const std::wstring& message) const
+{
+    std::wstring out;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t percent = message.find(L'%', pos);
+        const std::size_t open = percent == std::wstring::npos ? percent : message.find(L'{', percent);
+        const std::size_t close = open == std::wstring::npos ? open : message.find(L'}', open);
+        if (close == std::wstring::npos) break;
+        if (message.find(L'%', percent + 1) < open) {
+            // Not a placeholder of its own: the text runs on to the next percent sign.
+            out.append(message, pos, percent + 1 - pos);
+            pos = percent + 1;
+            continue;
+        }
+        out.append(message, pos, percent - pos);
+        const std::wstring inside = message.substr(open + 1, close - open - 1);
+        out += IsIndex(inside) ? ParameterText(inside) : LocalVariableText(inside);
+        pos = close + 1;
+    }
+    out.append(message, pos, std::wstring::npos);
+    return out;
+}
+
+std::wstring CBuiltInEmbedVarBase::ParameterText(const std::wstring& digits) const
+{
+    try {
+        const unsigned long index = std::stoul(digits);
+        if (index >= m_ids.size()) throw invalid_message_exception();
+        IVirtualMemory* online = m_environment->GetParameters()->GetVirtualMemory(kOnlineStore);
+        if (!online) throw invalid_message_exception();
+        CPrimitiveParameter* parameter = online->FindPrimitiveParameter(m_ids[index]);
+        if (auto* enumeration = dynamic_cast<CEnumParameter*>(parameter))
+            return GetLanguageText(enumeration->GetCurrentValueLabel().c_str()).str();
+        return parameter->GetEngineeringValue();
+    } catch (...) {
+        throw invalid_message_exception();
+    }
+}
+
+std::wstring CBuiltInEmbedVarBase::LocalVariableText(const std::wstring& name) const
+{
+    CParameterBase* variable = m_locals ? m_locals->GetLocalParameter(name) : nullptr;
+    if (!variable) throw invalid_message_exception();
+    return variable->GetEngineeringValue();
+}

@@ -1,0 +1,15 @@
+#include "DeviceModel/methods/BuiltInGetParameterValue.h"
+
+#include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "dtm/runtime/CriticalSection.h"
+#include "dtm/xml/XMLUtilities.h"
+
+void CBuiltInGetParameterValue::ProcessAnswer()
+{
+    SetReturnValue(3);
+    const std::wstring text = CXMLUtilities::GetNodeValue(Page(), L"//Response/Value/@value", true).str();
+    CAutoLock lock(m_parameter.GetStore() ? m_parameter.GetStore()->GetLock() : nullptr);
+    std::wstring error;
+    if (m_parameter.SetFromEngineeringValue(text, error)) SetReturnValue(0);
+}

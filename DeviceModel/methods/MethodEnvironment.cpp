@@ -1,0 +1,19 @@
+#include "DeviceModel/methods/MethodEnvironment.h"
+
+#include <stdexcept>
+
+CMethodEnvironment::CMethodEnvironment(IUIManager* uiManager, CParameters* parameters, ICommunication* communication,
+                                       ICommonServices* commonServices, IIdentificationService* identification)
+    : m_uiManager(uiManager),
+      m_parameters(parameters),
+      m_communication(communication),
+      m_commonServices(commonServices),
+      m_identification(identification)
+{
+}
+
+CMethodStore* CMethodEnvironment::GetMethodStore() const
+{
+    if (!m_methodStore) throw std::runtime_error("No Method Store available");
+    return m_methodStore;
+}

@@ -1,0 +1,13 @@
+#include "dtm/functions/UIManagerOutlet.h"
+
+#include "dtm/functions/UIManager.h"
+
+void CUIManagerOutlet::Notify(const std::wstring& controlKey, std::int32_t notificationId, const std::wstring& text)
+{
+    if (m_manager) m_manager->Notify(controlKey, notificationId, text);
+}
+
+void CUIManagerOutlet::NotifyAll(std::int32_t notificationId, const std::wstring& text)
+{
+    if (m_manager) m_manager->NotifyAll(notificationId, text);
+}
