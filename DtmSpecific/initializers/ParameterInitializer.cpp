@@ -26,8 +26,8 @@ template <class T>
 T* Fetch(IVirtualMemory* store, std::int32_t id)
 {
     if (auto* parameter = dynamic_cast<T*>(store->LookupParameter(id))) return parameter;
-    throw CBaseException(FormatLocation(L"CParameterInitializer::Initialize"), L"",
-                         (L"Parameter " + std::to_wstring(id) + L" could not be created").c_str());
+    throw CBaseException(FormatLocation(L"CParameterInitializer::Initialize"),
+                         (L"Parameter " + std::to_wstring(id) + L" could not be created").c_str(), L"");
 }
 
 void SetKeys(CPrimitiveParameter* parameter, const wchar_t* label, const wchar_t* help)
