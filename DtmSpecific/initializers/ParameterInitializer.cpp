@@ -134,9 +134,10 @@ void CParameterInitializer::CreateParameters()
 
 void CParameterInitializer::InitializeUnitRelations()
 {
+    IVirtualMemory* store = GetStore();
     for (std::int32_t dependent : UnitDependents()) {
-        GetStore()->FindPrimitiveParameter(dependent)->SetUnitRelation(GetStore()->FindPrimitiveParameter(kUnitParameter));
-        GetStore()->FindPrimitiveParameter(kUnitParameter)->AddDependant(GetStore()->FindPrimitiveParameter(dependent));
+        store->FindPrimitiveParameter(dependent)->SetUnitRelation(store->FindPrimitiveParameter(kUnitParameter));
+        store->FindPrimitiveParameter(kUnitParameter)->AddDependant(store->FindPrimitiveParameter(dependent));
     }
 }
 
