@@ -1,7 +1,7 @@
 // What a device method and its built-ins reach: the parameter stores, the outlet to the controls,
 // the communication and identification services, the method store and the method layer.
 //
-// The environment also carries the closing signal: once the DTM releases its communication or
+// The environment also carries the closing signal: while the DTM releases its communication or
 // itself, every page a method shows, and every delay, ends at once as cancelled, so that no
 // method holds the worker for ever.
 #pragma once
@@ -42,8 +42,9 @@ public:
     void SetUIService(IUIService* service) { m_uiService = service; }
     void SetOperations(IOperations* operations) { m_operations = operations; }
 
-    // From now on every wait of a method ends as cancelled; it cannot be undone.
+    // From now on every wait of a method ends as cancelled, until Reopen.
     void Close() { m_closing.Set(); }
+    void Reopen() { m_closing.Reset(); }
     bool IsClosing() { return m_closing.Wait(0); }
     HANDLE GetClosingEvent() const { return m_closing.GetHandle(); }
 

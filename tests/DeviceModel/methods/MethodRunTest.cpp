@@ -58,7 +58,8 @@ TEST_F(MethodRun, LifecycleTable)
     std::int32_t id = kMethod;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestMethod* method = rig.AddMethod(++id, L"m" + std::to_wstring(id), [](TestMethod& m) {
+        ++id;
+        TestMethod* method = rig.AddMethod(id, L"m" + std::to_wstring(id), [](TestMethod& m) {
             m.Library().PutMessage(L"Hello");
             return std::wstring(L"done");
         }, L"ZERO_TRIM_HELP");
@@ -132,7 +133,8 @@ TEST_F(MethodRun, EndingsOfTheBodyDecideOnTheAbortMethods)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         abort->runs = 0;
-        rig.AddMethod(++id, L"m" + std::to_wstring(id), [&](TestMethod& m) {
+        ++id;
+        rig.AddMethod(id, L"m" + std::to_wstring(id), [&](TestMethod& m) {
             m.AddAbortMethod(abort);
             m.AddAbortMethod(abort);
             c.end(m);
