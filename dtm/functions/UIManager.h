@@ -21,6 +21,7 @@
 #include "dtm/runtime/IDecoupledFunctionObject.h"
 #include "dtm/runtime/PredicateBase.h"
 #include "dtm/runtime/WorkerQueue.h"
+#include "dtm/services/IControlNotices.h"
 #include "platform/com/Bstr.h"
 
 class IContainerServices;
@@ -89,7 +90,7 @@ private:
     DWORD m_cookie;
 };
 
-class CUIManager {
+class CUIManager : public IControlNotices {
 public:
     // Ids are compared with the registration key "ProgID.id=FunctionId" of a control opened for
     // one function only.
@@ -120,8 +121,8 @@ public:
     bool IsControlRegistered(const _bstr_t& progIdKey, LONG functionId);
     // Queue the notification for the first control of the key, or for every control; nothing
     // while closing, before Initialize or after Shutdown.
-    void Notify(const _bstr_t& key, LONG notificationId, const _bstr_t& text);
-    void NotifyAll(LONG notificationId, const _bstr_t& text);
+    void Notify(const _bstr_t& key, LONG notificationId, const _bstr_t& text) override;
+    void NotifyAll(LONG notificationId, const _bstr_t& text) override;
     bool HasRegisteredControls();
     // Notifications queued and not yet taken by the worker.
     std::size_t GetPendingNotificationCount() { return m_worker.Size(); }

@@ -15,6 +15,7 @@
 #include "dtm/core/IUpdateUI.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IDtmActiveXControl.h"
+#include "tests/dtm/core/SilentNotification.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
 
 class CUIManager;
@@ -35,7 +36,7 @@ struct FrameEvent {
 };
 
 // The DTM services' outlets as the managers use them: every call is recorded (from any thread).
-class FrameDouble : public IDTMNotification, public IContainerServices {
+class FrameDouble : public SilentNotification, public IContainerServices {
 public:
     // The manager whose lock the recorded calls probe; none: no probe.
     CUIManager* probed = nullptr;
@@ -52,9 +53,7 @@ public:
     // Waits (generously) until an event of the name was recorded.
     bool WaitFor(const std::wstring& name) const;
 
-    // IDTMNotification
-    void SignalParameterChanged() override {}
-    bool SignalSaveRequest() override { return false; }
+    // IDTMNotification (the events the managers raise)
     void SignalFunctionChanged() override { Record(L"SignalFunctionChanged", L"", false); }
     void SignalFunctionFinished(const _bstr_t& invokeId, bool success) override
     {
@@ -64,20 +63,6 @@ public:
     {
         Record(L"SingalApplicationClosed", invokeId, false);
     }
-    void SignalPreparedToRelease() override {}
-    void SignalScanResponse(const _bstr_t&, const _bstr_t&) override {}
-    void SignalError(const _bstr_t&) override {}
-    void SignalOnlineStateChanged(bool) override {}
-    void SignalPreparedToReleaseCommunication() override {}
-    void SignalProgress(const _bstr_t&, LONG, bool) override {}
-    void SignalUploadFinished(const _bstr_t&, bool) override {}
-    void SignalDownloadFinished(const _bstr_t&, bool) override {}
-    void SignalPrint(LONG, bool) override {}
-    bool SignalAuditTrailTransaction(bool) override { return false; }
-    void SignalAuditTrailEvent(const _bstr_t&) override {}
-    void SignalExplorerView1(const _bstr_t&, const _bstr_t&) override {}
-    void SignalExplorerView2(const _bstr_t&, const _bstr_t&) override {}
-    void SignalExplorerView3(const _bstr_t&, const _bstr_t&) override {}
 
     // IContainerServices
     bool OpenActiveXRequest(const _bstr_t& functionCall) override

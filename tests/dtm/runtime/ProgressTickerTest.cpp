@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dtm/core/IDTMNotification.h"
 #include "tests/dtm/ExceptionTestSupport.h"
+#include "tests/dtm/core/SilentNotification.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 
 using ::testing::StartsWith;
@@ -33,7 +33,7 @@ struct Report {
 };
 
 // The DTM's event outlet as the ticker sees it: it records every progress report.
-class RecordingReceiver : public IDTMNotification {
+class RecordingReceiver : public SilentNotification {
 public:
     std::vector<Report> Reports() const
     {
@@ -62,25 +62,6 @@ public:
         reports_.push_back(report);
         changed_.notify_all();
     }
-
-    void SignalParameterChanged() override {}
-    bool SignalSaveRequest() override { return true; }
-    void SignalFunctionChanged() override {}
-    void SignalFunctionFinished(const _bstr_t&, bool) override {}
-    void SingalApplicationClosed(const _bstr_t&) override {}
-    void SignalPreparedToRelease() override {}
-    void SignalScanResponse(const _bstr_t&, const _bstr_t&) override {}
-    void SignalError(const _bstr_t&) override {}
-    void SignalOnlineStateChanged(bool) override {}
-    void SignalPreparedToReleaseCommunication() override {}
-    void SignalUploadFinished(const _bstr_t&, bool) override {}
-    void SignalDownloadFinished(const _bstr_t&, bool) override {}
-    void SignalPrint(LONG, bool) override {}
-    bool SignalAuditTrailTransaction(bool) override { return true; }
-    void SignalAuditTrailEvent(const _bstr_t&) override {}
-    void SignalExplorerView1(const _bstr_t&, const _bstr_t&) override {}
-    void SignalExplorerView2(const _bstr_t&, const _bstr_t&) override {}
-    void SignalExplorerView3(const _bstr_t&, const _bstr_t&) override {}
 
 private:
     mutable std::mutex lock_;

@@ -1,0 +1,33 @@
+#include "DeviceModel/communication/AutoHARTAccessRelease.h"
+
+#include "dtm/HART/HartAccessSynchron.h"
+#include "dtm/runtime/BaseException.h"
+
+namespace {
+constexpr WORD kNotInitialized = 528;
+}
+
+CAutoHARTAccessRelease::CAutoHARTAccessRelease(CHartAccessSynchron* access, DWORD milliseconds) : access_(access)
+{
+    const _bstr_t location = FormatLocation(L"CAutoHARTAccessRelease::CAutoHARTAccessRelease");
+    if (!access_) throw CBaseException(location, kNotInitialized, _bstr_t());
+    if (!access_->ObtainOwnership(milliseconds))
+        throw CBaseException(location, L"Timeout on Device Access object occured.", _bstr_t());
+    acquired_ = true;
+}
+
+CAutoHARTAccessRelease::~CAutoHARTAccessRelease()
+{
+    try {
+        Release();
+    } catch (...) {
+        // The access object reports a failed release itself; a destructor must not throw.
+    }
+}
+
+void CAutoHARTAccessRelease::Release()
+{
+    if (!acquired_) return;
+    acquired_ = false;
+    access_->ReleaseOwnership();
+}

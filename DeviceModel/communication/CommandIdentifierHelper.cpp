@@ -1,0 +1,35 @@
+#include "DeviceModel/communication/CommandIdentifierHelper.h"
+
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/Conversions.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLUtilities.h"
+
+namespace {
+constexpr WORD kMissingAttribute = 545;
+
+std::int32_t ReadNumber(const XmlNode& element, const wchar_t* attribute)
+{
+    const _bstr_t text = CXMLUtilities::GetAttributeValue(element, L".", attribute, false);
+    if (text.length() == 0) {
+        throw CBaseException(FormatLocation(L"CCommandIdentifierHelper::ReadFromXML"), kMissingAttribute,
+                             _bstr_t(L"CommandIdentifier/@") + attribute);
+    }
+    return CConversions::to_byte(text, 10);
+}
+}  // namespace
+
+void CCommandIdentifierHelper::ReadFromXML(const _bstr_t& text)
+{
+    XmlDocument document = GetXMLLoader()->LoadFromString(text, false, GetNullNamespaceManager());
+    XmlNode element = document.selectSingleNode(L"//CommandIdentifier");
+    if (!element) {
+        throw CBaseException(FormatLocation(L"CCommandIdentifierHelper::ReadFromXML"), kMissingAttribute,
+                             L"CommandIdentifier");
+    }
+    const std::int32_t command = ReadNumber(element, L"commandNumber");
+    const std::int32_t transaction = ReadNumber(element, L"commandTransaction");
+    commandNumber_ = command;
+    transactionNumber_ = transaction;
+}

@@ -1,0 +1,106 @@
+#include "DeviceModel/communication/CommunicationOptimizer.h"
+
+#include "DeviceModel/communication/CommandAssembler.h"
+#include "DeviceModel/communication/CommandSelector.h"
+#include "DeviceModel/communication/ICommandBasedCommunication.h"
+#include "DeviceModel/parameters/CollectionParameters.h"
+#include "DeviceModel/parameters/Parameters.h"
+#include "dtm/runtime/BaseException.h"
+
+CCommunicationOptimizer::CCommunicationOptimizer(CCommandSelector* selector, CCommandAssembler* assembler,
+                                                 CParameters* parameters, ICommandBasedCommunication* service)
+    : selector_(selector), assembler_(assembler), parameters_(parameters), service_(service)
+{
+}
+
+void CCommunicationOptimizer::SetParameterRead(std::int32_t parameterId)
+{
+    CAutoLock guard(lock_);
+    read_.insert(parameterId);
+}
+
+void CCommunicationOptimizer::SetPrimitiveParameterRead(std::int32_t parameterId)
+{
+    CAutoLock guard(lock_);
+    try {
+        CParameterBase* parameter = parameters_->LookupParameter(parameterId);
+        if (parameter && parameter->GetKind() == EPrimitive) read_.insert(parameterId);
+    } catch (...) {
+    }
+}
+
+bool CCommunicationOptimizer::IsReadNeeded(std::int32_t parameterId)
+{
+    try {
+        CTransaction& transaction = ReadTransaction(parameterId);
+        CAutoLock guard(lock_);
+        return MarkCarried(transaction);
+    } catch (...) {
+        return false;
+    }
+}
+
+void CCommunicationOptimizer::Reset()
+{
+    CAutoLock guard(lock_);
+    read_.clear();
+}
+
+void CCommunicationOptimizer::SetCommandRead(std::int32_t parameterId)
+{
+    try {
+        CTransaction& transaction = ReadTransaction(parameterId);
+        CAutoLock guard(lock_);
+        MarkCarried(transaction);
+    } catch (...) {
+    }
+}
+
+bool CCommunicationOptimizer::IsParameterRead(std::int32_t parameterId)
+{
+    CAutoLock guard(lock_);
+    return read_.count(parameterId) != 0;
+}
+
+CTransaction& CCommunicationOptimizer::ReadTransaction(std::int32_t parameterId)
+{
+    const CCommandIdentifier identifier = service_ ? service_->GetCommandIdentifierForParameterRead(parameterId)
+                                                   : selector_->GetCommandIdentifierForParameter(parameterId, false);
+    CTransaction* transaction = assembler_->FindTransaction(identifier);
+    if (!transaction) {
+        throw CBaseException(FormatLocation(L"CCommunicationOptimizer::ReadTransaction"),
+                             L"The read command is not in the command table", _bstr_t());
+    }
+    return *transaction;
+}
+
+CParameterBase* CCommunicationOptimizer::ResolvePath(const CTransactionItem& item)
+{
+    try {
+        return GetParameterByPath(parameters_, item.GetId(), item.GetPath());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool CCommunicationOptimizer::MarkCarried(CTransaction& transaction)
+{
+    bool needed = false;
+    for (const CTransactionItem& item : transaction.GetResponseItems()) {
+        std::int32_t id = item.GetId();
+        if (item.GetKind() == EItemConstant) continue;
+        if (item.GetKind() == EItemIndexedParameter) {
+            CParameterBase* resolved = ResolvePath(item);
+            if (!resolved || resolved->GetKind() != EPrimitive) {
+                needed = true;
+                continue;
+            }
+            id = resolved->GetID();
+        } else if (item.GetKind() != EItemParameter) {
+            needed = true;
+            continue;
+        }
+        needed = read_.insert(id).second || needed;
+    }
+    return needed;
+}

@@ -1,0 +1,287 @@
+#include "DeviceModel/communication/CommunicationService.h"
+
+#include "DeviceModel/communication/AutoFlag.h"
+#include "DeviceModel/communication/Command.h"
+#include "DeviceModel/communication/CommandAssembler.h"
+#include "DeviceModel/communication/CommandSelector.h"
+#include "DeviceModel/communication/CommunicationRequest.h"
+#include "DeviceModel/communication/CommunicationTexts.h"
+#include "DeviceModel/communication/ICommunicationOptimizer.h"
+#include "DeviceModel/model/ICommonServices.h"
+#include "DeviceModel/model/IOperations.h"
+#include "DeviceModel/parameters/Parameters.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "dtm/core/IDTMNotification.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/services/IControlNotices.h"
+
+namespace {
+constexpr int kError = 0;
+constexpr LONG kDTMInfoNotice = 1;
+constexpr const wchar_t* kSynchronizerError = L"Error during communication with synchronizer!";
+
+CTransaction* TransactionOf(CCommand* command, std::int32_t transaction)
+{
+    return command ? command->GetTransaction(transaction) : nullptr;
+}
+}  // namespace
+
+CCommunicationService::CCommunicationService(CParameters* parameters, IDTMNotification* dtmBase,
+                                             ICommonServices* commonServices, IContainerServices* containerServices,
+                                             IControlNotices* uiManager)
+    : parameters_(parameters),
+      dtmBase_(dtmBase),
+      userDialog_(containerServices),
+      selector_(std::make_unique<CCommandSelector>(commonServices)),
+      commonServices_(commonServices),
+      uiManager_(uiManager)
+{
+}
+
+CCommunicationService::~CCommunicationService() = default;
+
+void CCommunicationService::SetCommandAssembler(std::unique_ptr<CCommandAssembler> assembler)
+{
+    assembler_ = std::move(assembler);
+}
+
+void CCommunicationService::SetOptimizer(ICommunicationOptimizer* optimizer)
+{
+    optimizer_.reset(optimizer);
+}
+
+void CCommunicationService::Log(int severity, const std::wstring& description, const std::wstring& text)
+{
+    if (commonServices_ && commonServices_->GetLogger()) commonServices_->GetLogger()->Log(severity, description, text);
+}
+
+CCommandIdentifier CCommunicationService::GetCommandIdentifierForParameterRead(std::int32_t parameterId)
+{
+    return selector_->GetCommandIdentifierForParameter(parameterId, false);
+}
+
+CCommandIdentifier CCommunicationService::GetCommandIdentifierForParameterWrite(std::int32_t parameterId)
+{
+    return selector_->GetCommandIdentifierForParameter(parameterId, true);
+}
+
+bool CCommunicationService::IsVisible(std::int32_t parameterId)
+{
+    return parameters_->FindPrimitiveParameter(parameterId)->IsVisible();
+}
+
+bool CCommunicationService::HasHandling(std::int32_t parameterId, std::int32_t handling)
+{
+    const std::int32_t actual = parameters_->FindPrimitiveParameter(parameterId)->GetHandling();
+    return actual == handling || actual == EParameterHandlingBoth;
+}
+
+void CCommunicationService::ReadParameter(std::int32_t parameterId)
+{
+    try {
+        const bool hasCommand = selector_->HasReadCommand(parameterId);
+        if ((hasCommand && !parameters_->ExistsParameter(parameterId)) ||
+            (IsVisible(parameterId) && hasCommand && HasHandling(parameterId, EParameterHandlingRead))) {
+            ExecuteReadCommand(GetCommandIdentifierForParameterRead(parameterId));
+        }
+        if (optimizer_) optimizer_->SetParameterRead(parameterId);
+    } catch (...) {
+        ReportFailure(false, parameterId, L"CCommunicationService::ReadParameter");
+    }
+}
+
+void CCommunicationService::WriteParameter(std::int32_t parameterId, bool refreshDependants)
+{
+    try {
+        if (selector_->HasWriteCommand(parameterId) && !parameters_->ExistsParameter(parameterId)) {
+            ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
+        } else if (IsVisible(parameterId) && HasHandling(parameterId, EParameterHandlingWrite)) {
+            ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
+            if (refreshDependants) RefreshDependants(parameterId);
+        }
+    } catch (...) {
+        ReportFailure(true, parameterId, L"CCommunicationService::WriteParameter");
+    }
+}
+
+void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, const wchar_t* location)
+{
+    CBaseException error = ConvertCurrentException(FormatLocation(location));
+    std::wstring message;
+    try {
+        if (parameters_->ExistsParameter(parameterId)) {
+            const std::wstring label = GetLanguageText(parameters_->GetParameter(parameterId)->GetLabel().c_str()).str();
+            message = (write ? CommunicationTexts::kErrorWriting : CommunicationTexts::kErrorReading).Format({label});
+        } else {
+            message = CommunicationTexts::kParameterMissing.Format({parameterId});
+        }
+    } catch (...) {
+        message = CommunicationTexts::kParameterMissing.Format({parameterId});
+    }
+    Log(kError, write ? L"Error writing parameter" : L"Error reading parameter", message);
+    if (dtmBase_) dtmBase_->SignalError(message.c_str());
+    if (optimizer_) optimizer_->Reset();
+    error.Throw(FormatLocation(location));
+}
+
+void CCommunicationService::HandleCommunicationRequest(CCommunicationRequest* request)
+{
+    if (!request) return;
+    switch (request->GetKind()) {
+    case ECommunicationRead:
+        ReadParameter(request->GetParameterId());
+        break;
+    case ECommunicationWrite:
+        WriteParameter(request->GetParameterId(), true);
+        break;
+    default:
+        Log(kError, L"Unknown request", L"CCommunicationService::HandleCommunicationRequest");
+        break;
+    }
+}
+
+bool CCommunicationService::ExecuteAction(std::int32_t parameterId, ActionGetter action, const wchar_t* location)
+{
+    try {
+        if (!operations_) return true;
+        auto* actions = dynamic_cast<IParameterAction*>(parameters_->LookupParameter(parameterId));
+        if (!actions) return true;
+        const std::int32_t methodId = (actions->*action)();
+        if (methodId == 0) return true;
+        return operations_->RunMethod(methodId, L"");
+    } catch (...) {
+        const CBaseException error = ConvertCurrentException(FormatLocation(location));
+        Log(kError, L"Error executing action", error.GetDescription().str());
+        return false;
+    }
+}
+
+bool CCommunicationService::ExecutePreReadAction(std::int32_t parameterId)
+{
+    return ExecuteAction(parameterId, &IParameterAction::GetPreReadAction,
+                         L"CCommunicationService::ExecutePreReadAction");
+}
+
+bool CCommunicationService::ExecutePostReadAction(std::int32_t parameterId)
+{
+    return ExecuteAction(parameterId, &IParameterAction::GetPostReadAction,
+                         L"CCommunicationService::ExecutePostReadAction");
+}
+
+bool CCommunicationService::ExecutePreWriteAction(std::int32_t parameterId)
+{
+    return ExecuteAction(parameterId, &IParameterAction::GetPreWriteAction,
+                         L"CCommunicationService::ExecutePreWriteAction");
+}
+
+bool CCommunicationService::ExecutePostWriteAction(std::int32_t parameterId)
+{
+    return ExecuteAction(parameterId, &IParameterAction::GetPostWriteAction,
+                         L"CCommunicationService::ExecutePostWriteAction");
+}
+
+void CCommunicationService::ExecuteActions(const TransactionItems& items,
+                                           bool (CCommunicationService::*action)(std::int32_t),
+                                           const wchar_t* firstDescription)
+{
+    for (const CTransactionItem& item : items) {
+        if (item.GetKind() == EItemParameter) {
+            if (!(this->*action)(item.GetId())) {
+                throw CBaseException(FormatLocation(L"CCommunicationService::ExecuteActions"),
+                                     firstDescription ? firstDescription : L"", _bstr_t());
+            }
+        } else if (item.GetKind() == EItemIndexedParameter) {
+            CParameterBase* reached = GetParameterByPath(parameters_, item.GetId(), item.GetPath());
+            if (reached && reached->GetKind() == EPrimitive && !(this->*action)(reached->GetID())) {
+                throw CBaseException(FormatLocation(L"CCommunicationService::ExecuteActions"), L"", _bstr_t());
+            }
+        }
+    }
+}
+
+void CCommunicationService::ExecutePossiblePreReadActions(CCommand* command, std::int32_t transaction)
+{
+    if (CTransaction* found = TransactionOf(command, transaction)) {
+        ExecuteActions(found->GetResponseItems(), &CCommunicationService::ExecutePreReadAction,
+                       L"Error executing action");
+        if (!refreshingDependants_) ReadUnitParameters(found->GetResponseItems());
+    }
+}
+
+void CCommunicationService::ExecutePossiblePostReadActions(CCommand* command, std::int32_t transaction)
+{
+    if (CTransaction* found = TransactionOf(command, transaction))
+        ExecuteActions(found->GetResponseItems(), &CCommunicationService::ExecutePostReadAction, nullptr);
+}
+
+void CCommunicationService::ExecutePossiblePreWriteActions(CCommand* command, std::int32_t transaction)
+{
+    if (CTransaction* found = TransactionOf(command, transaction))
+        ExecuteActions(found->GetRequestItems(), &CCommunicationService::ExecutePreWriteAction, nullptr);
+}
+
+void CCommunicationService::ExecutePossiblePostWriteActions(CCommand* command, std::int32_t transaction)
+{
+    if (CTransaction* found = TransactionOf(command, transaction))
+        ExecuteActions(found->GetRequestItems(), &CCommunicationService::ExecutePostWriteAction, nullptr);
+}
+
+void CCommunicationService::ReadUnitParameters(const TransactionItems& items)
+{
+    std::set<std::int32_t> responseIds;
+    std::set<std::int32_t> unitIds;
+    for (const CTransactionItem& item : items) {
+        if (item.GetKind() != EItemParameter) continue;
+        responseIds.insert(item.GetId());
+        auto* parameter = dynamic_cast<CPrimitiveParameter*>(parameters_->LookupParameter(item.GetId()));
+        if (parameter && parameter->HasUnitRelation()) unitIds.insert(parameter->GetUnitRelation()->GetID());
+    }
+    for (std::int32_t id : unitIds) {
+        if (responseIds.count(id) != 0) continue;
+        if (optimizer_ && optimizer_->IsReadNeeded(id)) optimizer_->SetPrimitiveParameterRead(id);
+        ReadParameter(id);
+    }
+}
+
+void CCommunicationService::RefreshDependants(std::int32_t parameterId)
+{
+    CAutoFlag refreshing(refreshingDependants_);
+    CPrimitiveParameter* parameter = parameters_->FindPrimitiveParameter(parameterId);
+    if (!parameter->HasDependants()) return;
+    std::set<std::int32_t> collected;
+    for (CPrimitiveParameter* dependant : parameter->GetDependants()) {
+        if (dependant->GetValueOrigin() == EValueOriginText) continue;
+        if (!optimizer_) {
+            ReadParameter(dependant->GetID());
+        } else if (optimizer_->IsReadNeeded(dependant->GetID())) {
+            optimizer_->SetPrimitiveParameterRead(dependant->GetID());
+            collected.insert(dependant->GetID());
+        }
+    }
+    for (std::int32_t id : collected) ReadParameter(id);
+}
+
+void CCommunicationService::SetIsCommunicating(bool communicating)
+{
+    if (communicating == isCommunicating_) return;
+    isCommunicating_ = communicating;
+    try {
+        if (uiManager_) {
+            uiManager_->NotifyAll(kDTMInfoNotice, communicating ? L"<DTMInfo isCommunicating='1' />"
+                                                                : L"<DTMInfo isCommunicating='0' />");
+        }
+    } catch (...) {
+        Log(kError, L"Unknown Error", L"CCommunicationService::SetIsCommunicating");
+    }
+}
+
+void CCommunicationService::SignalSyncronizerCommunicationError(const CBaseException& error)
+{
+    Log(kError, kSynchronizerError, error.Format(L"%s %m %d").str());
+    if (dtmBase_) dtmBase_->SignalError(CommunicationTexts::kDeviceCommunicationError.Text().c_str());
+    if (optimizer_) optimizer_->Reset();
+    SetIsCommunicating(false);
+    throw CBaseException(FormatLocation(L"CCommunicationService::SignalSyncronizerCommunicationError"),
+                         kSynchronizerError, _bstr_t());
+}

@@ -1,0 +1,497 @@
+#include "DeviceModel/communication/HARTCommunicationService.h"
+
+#include <cwchar>
+
+#include "DeviceModel/communication/AutoHARTAccessRelease.h"
+#include "DeviceModel/communication/CommandAssembler.h"
+#include "DeviceModel/communication/CommandIdentifierHelper.h"
+#include "DeviceModel/communication/CommandSelector.h"
+#include "DeviceModel/communication/CommunicationOptimizer.h"
+#include "DeviceModel/communication/CommunicationRequest.h"
+#include "DeviceModel/communication/CommunicationTexts.h"
+#include "DeviceModel/communication/HARTCommand.h"
+#include "DeviceModel/communication/HARTTransaction.h"
+#include "DeviceModel/model/HartBaseLibraryInterfaces.h"
+#include "DeviceModel/model/ICommonServices.h"
+#include "DeviceModel/parameters/IParameterBufferAdministration.h"
+#include "DeviceModel/parameters/Parameters.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "dtm/HART/HartAccessSynchron.h"
+#include "dtm/core/IDTMNotification.h"
+#include "dtm/core/IDTMStatus.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/services/IControlNotices.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLUtilities.h"
+#include "platform/win32/Threads.h"
+
+namespace {
+constexpr int kError = 0;
+constexpr int kWarning = 1;
+constexpr int kTrace = 3;
+constexpr int kDetailTrace = 4;
+constexpr std::int32_t kDeviceStatusParameter = 0;
+constexpr BYTE kBusy = 32;
+constexpr BYTE kMoreStatusAvailable = 0x10;
+constexpr std::int32_t kExtendedCommand = 31;
+constexpr LONG kCommunicationStatusNotice = 550;
+constexpr LONG kResponseCodeNotice = 551;
+constexpr WORD kInvalidArgument = 551;
+constexpr WORD kRequestDenied = 567;
+constexpr wchar_t kExecuteLocation[] = L"CHARTCommunicationService::ExecuteCommand";
+constexpr wchar_t kResponseCodeInfo[] =
+    L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
+    L"responseCodeDescription='' responseCodeHelp=''/>";
+
+bool IsCommandResponse(const CDataExchangeStatus& status, BYTE code)
+{
+    return status.kind == CDataExchangeStatus::CommandResponse && status.code == code;
+}
+
+std::wstring Text(const wchar_t* pattern, std::int32_t command, std::int32_t transaction)
+{
+    wchar_t text[160];
+    std::swprintf(text, 160, pattern, command, transaction);
+    return text;
+}
+
+// Inside a catch block: the exception on the process-wide log at error level.
+void LogCaught(const wchar_t* location)
+{
+    const CBaseException error = ConvertCurrentException(FormatLocation(location));
+    RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+}
+}  // namespace
+
+CHARTCommunicationService::CHARTCommunicationService(CParameters* parameters, IDTMNotification* dtmBase,
+                                                     ICommonServices* commonServices,
+                                                     IContainerServices* containerServices,
+                                                     IControlNotices* uiManager)
+    : CCommunicationService(parameters, dtmBase, commonServices, containerServices, uiManager)
+{
+    SetCommandAssembler(std::make_unique<CCommandAssembler>(commonServices, parameters, this));
+    SetOptimizer(new CCommunicationOptimizer(GetCommandSelector(), GetCommandAssembler(), parameters, this));
+}
+
+CHARTCommunicationService::~CHARTCommunicationService() = default;
+
+void CHARTCommunicationService::SetLibraryInterfaces(CBaseLibraryInterfaces* libraryInterfaces)
+{
+    if (CHartAccessSynchron* access = CHartBaseLibraryInterfaces::HartAccessOf(libraryInterfaces))
+        hartAccess_ = access;
+}
+
+void CHARTCommunicationService::ReportCommunicating(bool communicating)
+{
+    if (GetUIManager() && GetReportCommunicating()) SetIsCommunicating(communicating);
+}
+
+// ---- one command ----
+
+CDataExchangeStatus CHARTCommunicationService::ExecuteCommand(const CCommandIdentifier& identifier)
+{
+    Log(kDetailTrace, L"Command execution started with Command number:",
+        std::to_wstring(static_cast<std::uint32_t>(identifier.GetCommandNumber())));
+    Log(kDetailTrace, L"Command execution started with Transaction number:",
+        std::to_wstring(identifier.GetTransactionNumber()));
+    RequireInTable(identifier, kExecuteLocation);
+    ReportCommunicating(true);
+    std::wstring request;
+    try {
+        request = BuildRequest(identifier);
+    } catch (...) {
+        ReportCommunicating(false);
+        throw;
+    }
+    if (request.empty()) Log(kDetailTrace, L"No data sent to the device", L"");
+    else Log(kDetailTrace, L"Raw Data Sent to the device", request);
+
+    CDataExchangeStatus status;
+    try {
+        Exchange(identifier, request, status);
+    } catch (...) {
+        FailCommand(identifier);
+    }
+    const CDataExchangeStatus result = RetryWhileBusy(status, identifier);
+    busyRetryCount_ = 0;
+    ReportCommunicating(false);
+    AnalyseDataExchangeStatus(status, identifier);
+    failureCount_ = 0;
+    return result;
+}
+
+void CHARTCommunicationService::RequireInTable(const CCommandIdentifier& identifier, const wchar_t* location)
+{
+    if (GetCommandAssembler()->FindTransaction(identifier)) return;
+    throw CBaseException(FormatLocation(location), kInvalidArgument,
+                         _bstr_t(Text(L"Command %d, transaction %d is not in the command table",
+                                      identifier.GetCommandNumber(), identifier.GetTransactionNumber())
+                                     .c_str()));
+}
+
+std::wstring CHARTCommunicationService::BuildRequest(const CCommandIdentifier& identifier)
+{
+    CAutoLock guard(lock_);
+    ApplyPreset(identifier);
+    std::wstring request;
+    if (identifier.GetCommandNumber() > 255) {
+        wchar_t prefix[8];
+        std::swprintf(prefix, 8, L"%04X", static_cast<unsigned>(identifier.GetCommandNumber()) & 0xFFFF);
+        request = prefix;
+    }
+    return request + GetCommandAssembler()->GetRequestHexString(identifier.GetCommandNumber(),
+                                                                identifier.GetTransactionNumber());
+}
+
+void CHARTCommunicationService::Exchange(const CCommandIdentifier& identifier, const std::wstring& request,
+                                         CDataExchangeStatus& status)
+{
+    CAutoHARTAccessRelease access(hartAccess_, kAccessTimeout);
+    if (!hartAccess_->IsConnected()) hartAccess_->Reconnect();
+    const std::int32_t number = identifier.GetCommandNumber();
+    const BYTE commandByte = static_cast<BYTE>(number > 255 ? kExtendedCommand : number);
+    const std::wstring answer = hartAccess_->DataExchange(commandByte, status, request.c_str()).str();
+    Log(kDetailTrace, status.kind == CDataExchangeStatus::CommunicationStatus ? L"Communication Status:" : L"Response Code:",
+        std::to_wstring(status.code));
+    Log(kDetailTrace, L"Device Status:", std::to_wstring(status.deviceStatus));
+    Log(kDetailTrace, L"Raw data received from device", answer);
+    access.Release();
+
+    StoreDeviceStatus(status.deviceStatus);
+    if (status.code == 0) {
+        CheckAndDecode(identifier, number > 255 && answer.size() >= 4 ? answer.substr(4) : answer);
+    } else {
+        Invalidate(identifier);
+    }
+}
+
+void CHARTCommunicationService::CheckAndDecode(const CCommandIdentifier& identifier, std::wstring answer)
+{
+    if (answer.empty()) return;
+    const std::uint32_t expected = GetCommandAssembler()->GetExpectedResponseLength(identifier);
+    const std::uint32_t actual = static_cast<std::uint32_t>(answer.size() / 2);
+    if (expected != actual) {
+        wchar_t detail[96];
+        std::swprintf(detail, 96, L"Expected data length:%d, actual data length: %d, response:", expected, actual);
+        Log(kWarning, L"Retrieved data length does not equal the expected data length:", detail + answer);
+        Invalidate(identifier);
+        if (actual < expected) {
+            throw CBaseException(FormatLocation(kExecuteLocation),
+                                 L"Length of data received from device does not match the expected data length",
+                                 _bstr_t());
+        }
+    }
+    CAutoLock guard(lock_);
+    ApplyPreset(identifier);
+    GetCommandAssembler()->AnalyseHexStringByteArray(answer, identifier);
+}
+
+void CHARTCommunicationService::FailCommand(const CCommandIdentifier& identifier)
+{
+    CBaseException error = ConvertCurrentException(FormatLocation(kExecuteLocation));
+    if (++failureCount_ > 2) {
+        if (hartAccess_) hartAccess_->Abort();
+        failureCount_ = 0;
+    }
+    RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+    if (GetOptimizer()) GetOptimizer()->Reset();
+    SetIsCommunicating(false);
+    try {
+        Invalidate(identifier);
+    } catch (...) {
+        LogCaught(kExecuteLocation);
+    }
+    if (GetDTMBase()) GetDTMBase()->SignalError(CommunicationTexts::kCommSyncError.Text().c_str());
+    throw error;
+}
+
+void CHARTCommunicationService::StoreDeviceStatus(BYTE deviceStatus)
+{
+    CAutoLock guard(GetParameters()->GetLock());
+    if (GetParameters()->ExistsParameter(kDeviceStatusParameter))
+        GetParameters()->SetTransmittedData(kDeviceStatusParameter, &deviceStatus, 1);
+}
+
+void CHARTCommunicationService::Invalidate(const CCommandIdentifier& identifier)
+{
+    GetCommandAssembler()->InvalidateResponseParameters(identifier);
+    GetParameters()->RunUpdaters(true);
+}
+
+// ---- presets ----
+
+void CHARTCommunicationService::ApplyPreset(const CCommandIdentifier& identifier)
+{
+    const std::int32_t presetId = identifier.GetPresetParameterId();
+    if (presetId == 0) return;
+    CTransaction* transaction = GetCommandAssembler()->FindTransaction(identifier);
+    if (!transaction) return;
+    for (const CTransactionItem& item : transaction->GetRequestItems()) {
+        if (item.GetKind() == EItemParameter && item.GetId() == presetId) {
+            SetPresetValue(presetId, identifier.GetPresetValue());
+            return;
+        }
+    }
+}
+
+void CHARTCommunicationService::SetPresetValue(std::int32_t parameterId, std::int32_t value)
+{
+    CAutoLock guard(GetParameters()->GetLock());
+    CParameterBase* parameter = GetParameters()->GetParameter(parameterId);
+    CValueWrapper* wrapper = parameter ? parameter->GetValueWrapper() : nullptr;
+    if (!wrapper) return;
+    switch (wrapper->GetSize()) {
+    case 1:
+        wrapper->SetUInt8(static_cast<std::uint8_t>(value));
+        break;
+    case 2:
+        wrapper->SetUInt16(static_cast<std::uint16_t>(value));
+        break;
+    case 3:
+    case 4:
+        wrapper->SetUInt32(static_cast<std::uint32_t>(value));
+        break;
+    default:
+        return;
+    }
+    wrapper->CommitValue();
+}
+
+CCommandIdentifier CHARTCommunicationService::PresetIdentifier(std::int32_t parameterId, bool write)
+{
+    CAutoLock guard(lock_);
+    CCommandIdentifier identifier = GetCommandSelector()->GetCommandIdentifierForParameter(parameterId, write);
+    ApplyPreset(identifier);
+    const CCommandIdentifier::Presets& presets = write ? identifier.GetWritePresets() : identifier.GetReadPresets();
+    for (const auto& [id, value] : presets) SetPresetValue(id, value);
+    if (write && !presets.empty()) GetParameters()->GetAdministration()->Apply();
+    return identifier;
+}
+
+CCommandIdentifier CHARTCommunicationService::GetCommandIdentifierForParameterRead(std::int32_t parameterId)
+{
+    return IdentifierWithPresets(parameterId, false);
+}
+
+CCommandIdentifier CHARTCommunicationService::GetCommandIdentifierForParameterWrite(std::int32_t parameterId)
+{
+    return IdentifierWithPresets(parameterId, true);
+}
+
+CCommandIdentifier CHARTCommunicationService::IdentifierWithPresets(std::int32_t parameterId, bool write)
+{
+    try {
+        return PresetIdentifier(parameterId, write);
+    } catch (...) {
+        CBaseException error = ConvertCurrentException(
+            FormatLocation(write ? L"CHARTCommunicationService::GetCommandIdentifierForParameterWrite"
+                                 : L"CHARTCommunicationService::GetCommandIdentifierForParameterRead"));
+        const std::wstring name =
+            GetCommonServices() ? GetCommonServices()->GetNameLookup()->GetNameForID(parameterId) : L"";
+        const std::wstring text = write ? L"\nCan't find an identifier to write parameter: " + name + L"."
+                                        : L"\nCan't find an identifier to read parameter: " + name;
+        error.SetText(error.GetText() + _bstr_t(text.c_str()));
+        RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+        throw error;
+    }
+}
+
+// ---- reads, writes and requests ----
+
+void CHARTCommunicationService::ExecuteReadCommand(const CCommandIdentifier& identifier)
+{
+    CCommand* command = GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
+    ExecutePossiblePreReadActions(command, identifier.GetTransactionNumber());
+    ExecuteCommand(identifier);
+    ExecutePossiblePostReadActions(command, identifier.GetTransactionNumber());
+}
+
+void CHARTCommunicationService::ExecuteWriteCommand(const CCommandIdentifier& identifier)
+{
+    CCommand* command = GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
+    ExecutePossiblePreWriteActions(command, identifier.GetTransactionNumber());
+    const CDataExchangeStatus status = ExecuteCommand(identifier);
+    if (!IsCommandResponse(status, 0)) return;
+    if (auto* dtmStatus = dynamic_cast<IDTMStatus*>(GetDTMBase())) dtmStatus->SetIsModifiedInDevice(true);
+    ExecutePossiblePostWriteActions(command, identifier.GetTransactionNumber());
+}
+
+void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest* request)
+{
+    if (!request || request->GetKind() != ECommunicationExecuteCommand) {
+        CCommunicationService::HandleCommunicationRequest(request);
+        return;
+    }
+    const wchar_t* location = L"CHARTCommunicationService::HandleCommunicationRequest";
+    CCommandIdentifierHelper helper;
+    helper.ReadFromXML(request->GetCommandIdentifierText());
+    const CCommandIdentifier identifier = helper.GetIdentifier();
+    if (!GetCommandAssembler()->FindTransaction(identifier) || !IsAccessAllowed(identifier)) {
+        const std::wstring detail = Text(L"Command %d, transaction %d may not be executed on request",
+                                         identifier.GetCommandNumber(), identifier.GetTransactionNumber());
+        Log(kError, L"Request denied", detail);
+        throw CBaseException(FormatLocation(location), kRequestDenied, _bstr_t(detail.c_str()));
+    }
+    ExecuteCommand(identifier);
+}
+
+bool CHARTCommunicationService::IsAccessAllowed(const CCommandIdentifier& identifier)
+{
+    CTransaction* transaction = GetCommandAssembler()->FindTransaction(identifier);
+    auto allows = [this](const TransactionItems& items, std::int32_t handling) {
+        for (const CTransactionItem& item : items) {
+            if (item.GetKind() != EItemParameter) continue;
+            auto* parameter = dynamic_cast<CPrimitiveParameter*>(GetParameters()->LookupParameter(item.GetId()));
+            if (!parameter) return false;
+            const std::int32_t actual = parameter->GetHandling();
+            if (actual != handling && actual != EParameterHandlingBoth) return false;
+        }
+        return true;
+    };
+    return allows(transaction->GetRequestItems(), EParameterHandlingWrite) &&
+           allows(transaction->GetResponseItems(), EParameterHandlingRead);
+}
+
+std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifier& identifier,
+                                                          CDataExchangeStatus& status)
+{
+    const wchar_t* location = L"CHARTCommunicationService::ExecuteCommandRaw";
+    const std::int32_t number = identifier.GetCommandNumber();
+    if (number < 0 || number > 255) {
+        throw CBaseException(FormatLocation(location), kInvalidArgument,
+                             _bstr_t(Text(L"Command %d, transaction %d has no one-byte command number", number,
+                                          identifier.GetTransactionNumber())
+                                         .c_str()));
+    }
+    RequireInTable(identifier, location);
+    ReportCommunicating(true);
+    std::wstring answer;
+    try {
+        const std::wstring request =
+            GetCommandAssembler()->GetRequestHexString(number, identifier.GetTransactionNumber());
+        CAutoHARTAccessRelease access(hartAccess_, kRawAccessTimeout);
+        if (!hartAccess_->IsConnected()) hartAccess_->Reconnect();
+        answer = hartAccess_->DataExchange(static_cast<BYTE>(number), status, request.c_str()).str();
+        access.Release();
+        StoreDeviceStatus(status.deviceStatus);
+        if (status.code == 0 && !answer.empty()) GetCommandAssembler()->AnalyseHexStringByteArray(answer, identifier);
+    } catch (...) {
+        const CBaseException error = ConvertCurrentException(FormatLocation(location));
+        const std::wstring name = GetCommonServices() ? GetCommonServices()->GetNameLookup()->GetNameForID(
+                                                            CCommandStore::LookupId(number))
+                                                      : L"";
+        wchar_t detail[160];
+        std::swprintf(detail, 160, L"Error during execution of command %ls; number %u transaction %u \n",
+                      name.c_str(), static_cast<unsigned>(number),
+                      static_cast<unsigned>(identifier.GetTransactionNumber()));
+        Log(kError, L"Error reading from device.", detail);
+        SignalSyncronizerCommunicationError(error);
+    }
+    ReportCommunicating(false);
+    return answer;
+}
+
+// ---- busy retries and the analysis of an answer ----
+
+CDataExchangeStatus CHARTCommunicationService::RetryWhileBusy(const CDataExchangeStatus& status,
+                                                              const CCommandIdentifier& identifier)
+{
+    const std::int32_t command = identifier.GetCommandNumber();
+    const std::int32_t transaction = identifier.GetTransactionNumber();
+    if (IsCommandResponse(status, kBusy) && busyRetryCount_ <= busyRetryLimit_) {
+        Log(kWarning,
+            Text(L"HART Command %d, Transaction %d failed because the device is busy. Retry to communicate.", command,
+                 transaction),
+            L"");
+        Sleep(kBusyPause);
+        ++busyRetryCount_;
+        return ExecuteCommand(identifier);
+    }
+    if (IsCommandResponse(status, kBusy)) {
+        const std::wstring message =
+            CommunicationTexts::kRetriesExceeded.Format({static_cast<std::uint32_t>(command), transaction});
+        if (GetDTMBase()) GetDTMBase()->SignalError(message.c_str());
+        Log(kError, message, L"");
+        return status;
+    }
+    if (busyRetryCount_ > 0 && IsCommandResponse(status, 0))
+        Log(kWarning, Text(L"HART Command %d, Transaction %d: Retry of communication successful.", command, transaction),
+            L"");
+    return status;
+}
+
+void CHARTCommunicationService::AnalyseDataExchangeStatus(const CDataExchangeStatus& status,
+                                                          const CCommandIdentifier& identifier)
+{
+    try {
+        HandleMoreStatusAvailable(status, identifier);
+        HandleCommunicationError(status);
+        if (!methodMode_) HandleResponseCode(status, identifier);
+    } catch (...) {
+        LogCaught(L"CHARTCommunicationService::AnalyseDataExchangeStatus");
+    }
+}
+
+void CHARTCommunicationService::HandleMoreStatusAvailable(const CDataExchangeStatus& status,
+                                                          const CCommandIdentifier& identifier)
+{
+    if (identifier.GetCommandNumber() == kMoreStatusCommand || !(status.deviceStatus & kMoreStatusAvailable) ||
+        !moreStatusEnabled_ || !GetCommandAssembler()->GetCommand(kMoreStatusCommand))
+        return;
+    ExecuteCommand(CCommandIdentifier(kMoreStatusCommand, 0));
+}
+
+void CHARTCommunicationService::HandleCommunicationError(const CDataExchangeStatus& status)
+{
+    if (status.kind != CDataExchangeStatus::CommunicationStatus || status.code == 0 || !GetUIManager()) return;
+    GetUIManager()->NotifyAll(kCommunicationStatusNotice, std::to_wstring(status.code).c_str());
+}
+
+void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& status,
+                                                   const CCommandIdentifier& identifier)
+{
+    if (status.kind != CDataExchangeStatus::CommandResponse) return;
+    auto* command = dynamic_cast<CHARTCommand*>(GetCommandAssembler()->GetCommand(identifier.GetCommandNumber()));
+    auto* transaction =
+        command ? dynamic_cast<CHARTTransaction*>(command->GetTransaction(identifier.GetTransactionNumber())) : nullptr;
+    if (!transaction) return;
+    const CHARTResponseCode* code = transaction->FindResponseCode(status.code);
+    if (!code) code = command->FindResponseCode(status.code);
+    const std::uint32_t commandNumber = static_cast<std::uint32_t>(identifier.GetCommandNumber());
+    const std::int32_t transactionNumber = identifier.GetTransactionNumber();
+    if (!code) {
+        wchar_t detail[160];
+        std::swprintf(detail, 160, L"No response code defined for Command %d Transaction %d. Command response was: %d",
+                      identifier.GetCommandNumber(), transactionNumber, static_cast<int>(status.code));
+        Log(kWarning, L"Unknown response code received", detail);
+        return;
+    }
+    const std::wstring description = LanguageText(code->GetDescription().c_str(), code->GetDescription().c_str());
+    XmlDocument document = GetXMLLoader()->LoadFromString(kResponseCodeInfo, false, GetNullNamespaceManager());
+    const wchar_t* element = L"//ResponseCodeInfo";
+    CXMLUtilities::SetAttributeValue(document, element, L"commandNumber", std::to_wstring(commandNumber).c_str());
+    CXMLUtilities::SetAttributeValue(document, element, L"commandTransaction",
+                                     std::to_wstring(transactionNumber).c_str());
+    CXMLUtilities::SetAttributeValue(document, element, L"responseCode", std::to_wstring(status.code).c_str());
+    CXMLUtilities::SetAttributeValue(document, element, L"responseCodeType", std::to_wstring(code->GetType()).c_str());
+    CXMLUtilities::SetAttributeValue(document, element, L"responseCodeDescription", description.c_str());
+    if (GetUIManager()) GetUIManager()->NotifyAll(kResponseCodeNotice, document.xml().c_str());
+    if (status.code == 0) return;
+    const std::wstring message = CommunicationTexts::kResponseCodeMessage.Format(
+        {commandNumber, transactionNumber, static_cast<std::int32_t>(status.code), description});
+    if (status.code != kBusy) ShowResponseCodeMessage(code->GetType(), message);
+    Log(kTrace, message, L"");
+}
+
+void CHARTCommunicationService::ShowResponseCodeMessage(std::int32_t type, const std::wstring& message)
+{
+    constexpr std::int32_t kInformation = 1;
+    constexpr std::int32_t kStop = 3;
+    std::int32_t messageType;
+    if (type == EResponseMiscWarning) messageType = kInformation;
+    else if (type >= EResponseDataEntryError && type <= EResponseMiscError) messageType = kStop;
+    else return;
+    GetUserDialog().ShowDialog(messageType, CommunicationTexts::kResponseCodeTitle.Text().c_str(), message.c_str());
+}

@@ -1,0 +1,92 @@
+// The communication service of a HART DTM: the one object through which every HART command runs.
+//
+// One execution: the request is assembled from the command table, the channel is taken for the
+// exchange alone, the connection is re-established when it is down, the answer's length is checked
+// against the table and its data decoded into the current store; a busy device is retried after
+// 200 ms (at most 11 retries), more status is read with command 48 when the device asks for it,
+// communication errors and response codes are reported to the controls (notifications 550, 551)
+// and response codes to the user; three failed commands in a row abort the connection's pending
+// requests. Everything runs on the DTM worker thread.
+#pragma once
+
+#include "DeviceModel/communication/CommunicationService.h"
+#include "DeviceModel/communication/IHARTCommunication.h"
+#include "dtm/HART/DataExchangeStatus.h"
+#include "dtm/runtime/CriticalSection.h"
+
+class CHartAccessSynchron;
+
+class CHARTCommunicationService : public CCommunicationService, public IHARTCommunication {
+public:
+    static constexpr DWORD kAccessTimeout = 10000;
+    static constexpr DWORD kRawAccessTimeout = 5000;
+    static constexpr DWORD kBusyPause = 200;
+    static constexpr std::uint32_t kBusyRetryLimit = 10;
+    static constexpr std::int32_t kMoreStatusCommand = 48;
+
+    CHARTCommunicationService(CParameters* parameters, IDTMNotification* dtmBase, ICommonServices* commonServices,
+                              IContainerServices* containerServices, IControlNotices* uiManager);
+    ~CHARTCommunicationService() override;
+
+    // ICommunication
+    // Kind 2 executes the command its CommandIdentifier XML names, when the command table defines
+    // it and the handling of its parameters allows the access (else CBaseException 567).
+    void HandleCommunicationRequest(CCommunicationRequest* request) override;
+    // Keeps the HART access object of HART library interfaces; nothing for others.
+    void SetLibraryInterfaces(CBaseLibraryInterfaces* libraryInterfaces) override;
+
+    // ICommandBasedCommunication: the request presets are written to the store.
+    CCommandIdentifier GetCommandIdentifierForParameterRead(std::int32_t parameterId) override;
+    CCommandIdentifier GetCommandIdentifierForParameterWrite(std::int32_t parameterId) override;
+    void ExecuteReadCommand(const CCommandIdentifier& identifier) override;
+    void ExecuteWriteCommand(const CCommandIdentifier& identifier) override;
+
+    // IHARTCommunication
+    CDataExchangeStatus ExecuteCommand(const CCommandIdentifier& identifier) override;
+    void SetMethodMode(bool on) override { methodMode_ = on; }
+    std::wstring ExecuteCommandRaw(const CCommandIdentifier& identifier, CDataExchangeStatus& status) override;
+    void SetMoreStatusEnabled(bool enabled) override { moreStatusEnabled_ = enabled; }
+    bool IsMoreStatusEnabled() override { return moreStatusEnabled_; }
+
+    // The service lock, held while a request is built and an answer decoded; the device DTM core
+    // holds it around its read-optimizer queries.
+    void Lock() { lock_.Enter(); }
+    void Unlock() { lock_.Leave(); }
+
+    CHartAccessSynchron* GetHartAccess() const { return hartAccess_; }
+    std::uint32_t GetFailureCount() const { return failureCount_; }
+
+private:
+    // A command or transaction the table lacks is refused before anything is sent (551).
+    void RequireInTable(const CCommandIdentifier& identifier, const wchar_t* location);
+    std::wstring BuildRequest(const CCommandIdentifier& identifier);
+    // The exchange and the decoding of its answer; every error leaves through the failure path.
+    void Exchange(const CCommandIdentifier& identifier, const std::wstring& request, CDataExchangeStatus& status);
+    void CheckAndDecode(const CCommandIdentifier& identifier, std::wstring answer);
+    [[noreturn]] void FailCommand(const CCommandIdentifier& identifier);
+    void StoreDeviceStatus(BYTE deviceStatus);
+    void Invalidate(const CCommandIdentifier& identifier);
+    void ApplyPreset(const CCommandIdentifier& identifier);
+    void SetPresetValue(std::int32_t parameterId, std::int32_t value);
+    CDataExchangeStatus RetryWhileBusy(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
+    void AnalyseDataExchangeStatus(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
+    void HandleMoreStatusAvailable(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
+    void HandleCommunicationError(const CDataExchangeStatus& status);
+    void HandleResponseCode(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
+    void ShowResponseCodeMessage(std::int32_t type, const std::wstring& message);
+    // Whether the handling of every parameter the command sends (write) and receives (read)
+    // allows it.
+    bool IsAccessAllowed(const CCommandIdentifier& identifier);
+    CCommandIdentifier PresetIdentifier(std::int32_t parameterId, bool write);
+    // PresetIdentifier; a failure gains the parameter's name in its text and is logged.
+    CCommandIdentifier IdentifierWithPresets(std::int32_t parameterId, bool write);
+    void ReportCommunicating(bool communicating);
+
+    CHartAccessSynchron* hartAccess_ = nullptr;
+    bool methodMode_ = false;
+    std::uint32_t busyRetryCount_ = 0;
+    std::uint32_t busyRetryLimit_ = kBusyRetryLimit;
+    bool moreStatusEnabled_ = true;
+    Threading::CCriticalSection lock_;
+    std::uint32_t failureCount_ = 0;
+};

@@ -1,0 +1,67 @@
+#include "DeviceModel/communication/HARTIdentificationService.h"
+
+#include "DeviceModel/communication/AutoHARTAccessRelease.h"
+#include "DeviceModel/communication/CommunicationTexts.h"
+#include "dtm/HART/HartAccessSynchron.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/BinaryData.h"
+#include "dtm/runtime/RuntimeLog.h"
+
+CHARTIdentificationService::CHARTIdentificationService(CHartAccessSynchron* hartAccess)
+    : hartAccess_(hartAccess), errorText_(CommunicationTexts::kIdentification.Text())
+{
+}
+
+void CHARTIdentificationService::SetExpectedIdentity(std::uint8_t byte1, std::uint8_t byte2, std::uint8_t byte5)
+{
+    expected1_ = byte1;
+    expected2_ = byte2;
+    expected5_ = byte5;
+}
+
+bool CHARTIdentificationService::IsExpectedDeviceTypeConnected()
+{
+    bool result = false;
+    errorText_ = CommunicationTexts::kIdentification.Text();
+    try {
+        CAutoHARTAccessRelease access(hartAccess_, kAccessTimeout);
+        if (!hartAccess_->IsConnected()) {
+            hartAccess_->Reconnect();
+            if (!hartAccess_->IsConnected()) errorText_ = CommunicationTexts::kCannotConnect.Text();
+        }
+        result = CheckIdentity(PerformDataExchange());
+    } catch (...) {
+        const CBaseException error =
+            ConvertCurrentException(FormatLocation(L"CHARTIdentificationService::IsExpectedDeviceTypeConnected"));
+        errorText_ = CommunicationTexts::kCannotConnect.Text();
+        RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+    }
+    return result;
+}
+
+std::wstring CHARTIdentificationService::PerformDataExchange()
+{
+    try {
+        CDataExchangeStatus status(0, 0);
+        return hartAccess_->DataExchange(0, status, L"").str();
+    } catch (...) {
+        errorText_ = CommunicationTexts::kErrorReadingCommand0.Text();
+        throw ConvertCurrentException(FormatLocation(L"CHARTIdentificationService::PerformDataExchange"));
+    }
+}
+
+bool CHARTIdentificationService::CheckIdentity(const std::wstring& answer)
+{
+    if (answer.empty()) return false;
+    CBinaryData bytes;
+    bytes.SetFromHexString(answer.c_str(), false);
+    const std::int32_t received1 = bytes[1];
+    const std::int32_t received2 = bytes[2];
+    const std::int32_t received5 = bytes[5];
+    if (received1 == expected1_ && received2 == expected2_ && received5 == expected5_) return true;
+    errorText_ = CommunicationTexts::kMismatchCommand0.Format({static_cast<std::int32_t>(expected1_),
+                                                              static_cast<std::int32_t>(expected2_),
+                                                              static_cast<std::int32_t>(expected5_), received1,
+                                                              received2, received5});
+    return false;
+}

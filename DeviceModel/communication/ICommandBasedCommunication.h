@@ -1,0 +1,24 @@
+// The device model's command-level entry to device communication: the command table, the
+// selection of a parameter's commands and their execution.
+#pragma once
+
+#include <cstdint>
+
+#include "DeviceModel/communication/CommandIdentifier.h"
+
+class CCommandAssembler;
+class CCommandSelector;
+
+class ICommandBasedCommunication {
+public:
+    virtual ~ICommandBasedCommunication() = default;
+
+    virtual CCommandAssembler* GetCommandAssembler() = 0;
+    virtual CCommandSelector* GetCommandSelector() = 0;
+    // Runs the command with the actions of the parameters it carries; errors leave as CBaseException.
+    virtual void ExecuteReadCommand(const CCommandIdentifier& identifier) = 0;
+    virtual void ExecuteWriteCommand(const CCommandIdentifier& identifier) = 0;
+    // The command that reads or writes the parameter; a parameter without one raises CBaseException.
+    virtual CCommandIdentifier GetCommandIdentifierForParameterRead(std::int32_t parameterId) = 0;
+    virtual CCommandIdentifier GetCommandIdentifierForParameterWrite(std::int32_t parameterId) = 0;
+};

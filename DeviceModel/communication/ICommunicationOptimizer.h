@@ -1,0 +1,20 @@
+// The read optimizer: which parameters have been read from the device since the last reset, so
+// that a list of reads sends each read command once. No operation throws.
+#pragma once
+
+#include <cstdint>
+
+class ICommunicationOptimizer {
+public:
+    virtual ~ICommunicationOptimizer() = default;
+
+    virtual void SetParameterRead(std::int32_t parameterId) = 0;
+    // Marks it read when the current store holds it as a primitive parameter.
+    virtual void SetPrimitiveParameterRead(std::int32_t parameterId) = 0;
+    // True when the parameter's read command carries a parameter not read yet; every parameter
+    // it carries is then recorded as read, so the caller must read it. False on any error.
+    virtual bool IsReadNeeded(std::int32_t parameterId) = 0;
+    virtual void Reset() = 0;
+    // Records every parameter that the parameter's read command carries as read.
+    virtual void SetCommandRead(std::int32_t parameterId) = 0;
+};

@@ -1,0 +1,45 @@
+// What the device model hands to the upload and download services: plain pointers, none owned.
+#pragma once
+
+class CDTMBase;
+class CPersistenceManager;
+class IAuditTrailService;
+class ICommonServices;
+class ICommunication;
+class IContainerServices;
+class IDTMStatus;
+class IIdentificationService;
+class IParameters;
+
+class CUpDownLoadEnvironment {
+public:
+    CUpDownLoadEnvironment(ICommunication* communication, IParameters* parameters, ICommonServices* commonServices,
+                           CDTMBase* dtmBase, IIdentificationService* identification, IDTMStatus* dtmStatus,
+                           CPersistenceManager* persistenceManager, IAuditTrailService* auditTrail,
+                           IContainerServices* containerServices);
+    CUpDownLoadEnvironment(const CUpDownLoadEnvironment& other);
+    CUpDownLoadEnvironment& operator=(const CUpDownLoadEnvironment&) = delete;
+    virtual ~CUpDownLoadEnvironment();
+
+    ICommunication* GetCommunication() const { return communication_; }
+    IParameters* GetParameters() const { return parameters_; }
+    ICommonServices* GetCommonServices() const { return commonServices_; }
+    CDTMBase* GetDTMBase() const { return dtmBase_; }
+    IIdentificationService* GetIdentificationService() const { return identification_; }
+    IDTMStatus* GetDTMStatus() const { return dtmStatus_; }
+    CPersistenceManager* GetPersistenceManager() const { return persistenceManager_; }
+    // Null in this system: no audit-trail service is created.
+    IAuditTrailService* GetAuditTrailService() const { return auditTrail_; }
+    IContainerServices* GetContainerServices() const { return containerServices_; }
+
+private:
+    ICommunication* communication_;
+    IParameters* parameters_;
+    ICommonServices* commonServices_;
+    CDTMBase* dtmBase_;
+    IIdentificationService* identification_;
+    IDTMStatus* dtmStatus_;
+    CPersistenceManager* persistenceManager_;
+    IAuditTrailService* auditTrail_;
+    IContainerServices* containerServices_;
+};

@@ -1,0 +1,81 @@
+// The communication events thread of the provider: a single-threaded apartment with a message
+// loop that hosts the events sink, so that the frame's answers run here one at a time and never
+// on the thread that waits for them.
+#include "dtm/HART/CommunicationEventsProxy.h"
+#include "dtm/HART/CommunicationProvider.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/ThreadRunner.h"
+#include "platform/com/Apartment.h"
+#include "platform/win32/Messages.h"
+
+namespace {
+
+constexpr WORD kFailedToCreateThread = 544;
+constexpr DWORD kReadyTimeout = 10000;
+constexpr DWORD kStopTimeout = 5000;
+// How long the thread waits for the frame to let go of the sink: 500 rounds of 20 ms.
+constexpr int kReleaseRounds = 500;
+constexpr DWORD kReleaseRound = 20;
+
+}  // namespace
+
+void CCommunicationProvider::StartEventsThread()
+{
+    if (m_eventsThread.GetId() || m_eventsThread.IsValid()) return;
+    m_eventsThread = Threading::CThreadRunner<CCommunicationProvider>::Run(this, &CCommunicationProvider::EventsThreadProc);
+    if (!m_eventsThread.IsValid() || !m_ready.Wait(kReadyTimeout))
+        throw CBaseException(FormatLocation(L"CCommunicationProvider::Initialize"), kFailedToCreateThread, L"");
+}
+
+void CCommunicationProvider::StopEventsThread()
+{
+    if (!m_eventsThread.GetId() || !m_eventsThread.IsValid()) return;
+    m_eventsSinkCookie = 0;
+    ::PostThreadMessage(m_eventsThread.GetId(), WM_QUIT, 0, 0);
+    const HANDLE handle = m_eventsThread.GetHandle();
+    DWORD index = 0;
+    ::CoWaitForMultipleHandles(COWAIT_ALERTABLE, kStopTimeout, 1, &handle, &index);
+    m_eventsThread.Close();
+    m_eventsThread = Threading::ThreadInfo();
+}
+
+unsigned CCommunicationProvider::EventsThreadProc()
+{
+    const bool apartment = SUCCEEDED(::CoInitialize(nullptr));
+    CReleaseStatus releaseStatus;
+    CCommunicationEventsProxy* proxy = nullptr;
+    DWORD cookie = 0;
+    try {
+        ComPtr<IFdtCommunicationEvents> sink;
+        const HRESULT hr = CCommunicationEventsProxy::CreateInstance(&sink);
+        if (FAILED(hr)) throw _com_error(hr);
+        proxy = static_cast<CCommunicationEventsProxy*>(sink.get());
+        proxy->Attach(this, this, &releaseStatus);
+        // From here the table holds the only reference.
+        cookie = GetGIT().RegisterInterface(sink.get(), IFdtCommunicationEvents::iid);
+        m_eventsSinkCookie = cookie;
+    } catch (...) {
+        LogCaught(L"CCommunicationProvider::EventsThreadProc");
+    }
+    m_ready.Set();
+    if (cookie) {
+        MSG message;
+        while (::GetMessage(&message, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&message);
+            ::DispatchMessage(&message);
+        }
+        // No answer reaches the provider from here on.
+        proxy->Detach();
+        GetGIT().RevokeInterface(cookie);
+    }
+    if (proxy) {
+        for (int round = 0; round < kReleaseRounds && !releaseStatus.released; ++round) {
+            PumpMessages();
+            ::Sleep(kReleaseRound);
+        }
+    }
+    if (apartment) ::CoUninitialize();
+    return 0;
+}

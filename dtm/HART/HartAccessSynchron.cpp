@@ -1,0 +1,170 @@
+#include "dtm/HART/HartAccessSynchron.h"
+
+#include "dtm/HART/CommunicationProviderBase.h"
+#include "dtm/HART/RequestItem.h"
+#include "dtm/HART/ResponseBuffer.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/CommunicationErrorDocument.h"
+#include "dtm/runtime/Conversions.h"
+#include "dtm/xml/DocumentErrors.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLUtilities.h"
+
+namespace {
+
+constexpr WORD kNotInitialized = 528;
+constexpr WORD kInvalidCommunicationData = 555;
+constexpr WORD kFdtCommunicationError = 563;
+constexpr WORD kNoResponse = 568;
+constexpr WORD kNoConnection = 578;
+
+DWORD Milliseconds(LONG timeout) { return timeout < 0 ? INFINITE : static_cast<DWORD>(timeout); }
+
+}  // namespace
+
+void CHartAccessSynchron::SetConnectParameters(const _bstr_t& tag, BYTE shortAddress, const _bstr_t& systemTag)
+{
+    m_tag = tag;
+    m_shortAddress = shortAddress;
+    m_systemTag = systemTag;
+    m_schemaVersion.Set(0, 0, 0, 0);
+}
+
+void CHartAccessSynchron::SetTimeouts(LONG connectTimeout, LONG disconnectTimeout, LONG exchangeTimeout)
+{
+    if (connectTimeout >= 0) m_connectTimeout = connectTimeout;
+    if (disconnectTimeout >= 0) m_disconnectTimeout = disconnectTimeout;
+    if (exchangeTimeout >= 0) m_exchangeTimeout = exchangeTimeout;
+}
+
+CCommunicationProviderBase& CHartAccessSynchron::Provider(const wchar_t* location)
+{
+    if (!m_provider) throw CBaseException(FormatLocation(location), kNotInitialized, L"");
+    return *m_provider;
+}
+
+void CHartAccessSynchron::LowerSchemaVersion(const SchemaVersion& other)
+{
+    if (other.CompareWith(m_schemaVersion) < 0) m_schemaVersion = other;
+}
+
+SchemaVersion CHartAccessSynchron::GetInstalledSchemaVersion()
+{
+    SchemaVersion installed;
+    try {
+        // Validation fills in the defaults the installed schema declares, its version among them.
+        const _bstr_t probe = m_builder.BuildConnectRequest(L"tag", 1, L"systag");
+        const XmlDocument document = GetXMLLoader()->LoadFromString(probe, true, GetFdtCommonNamespaceManager());
+        const _bstr_t text = CXMLUtilities::GetAttributeValue(document, L"//FDT", L"schemaVersion", false);
+        try {
+            installed.Parse(text);
+        } catch (...) {
+            // A version that cannot be read counts as none; the parse's error is logged.
+            LogCaughtException(L"", FormatLocation(L"SchemaVersion::Parse"));
+            installed.Set(0, 0, 0, 0);
+        }
+    } catch (...) {
+        // No schemas, no document: the version reached so far.
+    }
+    return installed;
+}
+
+void CHartAccessSynchron::ValidateResponseXML(const _bstr_t& answer)
+{
+    RunWithLocation(L"CHartAccessSynchron::ValidateResponseXML", [&] {
+        if (IsCommunicationErrorDocument(answer))
+            throw CBaseException(FormatLocation(L"CHartAccessSynchron::ValidateResponseXML"), kFdtCommunicationError,
+                                 answer);
+        m_extractor.LoadXML(answer);
+    });
+}
+
+_bstr_t CHartAccessSynchron::WaitForAnswer(const _bstr_t& invokeId, LONG milliseconds)
+{
+    RequestItem item;
+    const LONG result = m_provider->WaitForResponse(invokeId, item, Milliseconds(milliseconds));
+    if (result != CResponseBuffer::Received || item.IsAborted())
+        throw CBaseException(FormatLocation(L"CHartAccessSynchron::WaitForAnswer"), kNoResponse,
+                             CConversions::to_string(static_cast<long>(result)));
+    return item.GetResponse();
+}
+
+void CHartAccessSynchron::Connect(const _bstr_t& tag, BYTE shortAddress, const _bstr_t& systemTag,
+                                  const SchemaVersion& version)
+{
+    m_tag = tag;
+    m_shortAddress = shortAddress;
+    m_systemTag = systemTag;
+    m_schemaVersion = version;
+    RunWithLocation(L"CHartAccessSynchron::Connect", [&] { DoConnect(); });
+}
+
+void CHartAccessSynchron::Reconnect() { Connect(m_tag, m_shortAddress, m_systemTag, m_schemaVersion); }
+
+void CHartAccessSynchron::DoConnect()
+{
+    CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::Connect");
+    provider.Reset();
+    LowerSchemaVersion(GetInstalledSchemaVersion());
+    m_builder.SetSchemaVersion(m_schemaVersion);
+    const _bstr_t document = m_builder.BuildConnectRequest(m_tag, m_shortAddress, m_systemTag);
+    const _bstr_t invokeId = m_idGenerator.GetGuidString();
+    provider.ConnectRequest(invokeId, kHartProtocolId, document);
+    ValidateResponseXML(WaitForAnswer(invokeId, m_connectTimeout));
+    if (!provider.GetCommunicationReference().length() ||
+        provider.GetConnectionState() != CCommunicationProviderBase::Connected)
+        throw CBaseException(FormatLocation(L"CHartAccessSynchron::Connect"), kNoConnection, L"");
+    LowerSchemaVersion(provider.GetChannelSchemaVersion());
+    m_builder.SetSchemaVersion(m_schemaVersion);
+}
+
+void CHartAccessSynchron::Disconnect()
+{
+    RunWithLocation(L"CHartAccessSynchron::Disconnect", [&] {
+        CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::Disconnect");
+        const _bstr_t document = m_builder.BuildDisconnectRequest(provider.GetCommunicationReference());
+        const _bstr_t invokeId = m_idGenerator.GetGuidString();
+        provider.DisconnectRequest(invokeId, document);
+        ValidateResponseXML(WaitForAnswer(invokeId, m_disconnectTimeout));
+    });
+}
+
+_bstr_t CHartAccessSynchron::DataExchange(BYTE commandNumber, CDataExchangeStatus& status, const _bstr_t& requestBytes)
+{
+    return RunWithLocation(L"CHartAccessSynchron::DataExchange", [&] {
+        CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::DataExchange");
+        const _bstr_t document =
+            m_builder.BuildDataExchangeRequest(commandNumber, provider.GetCommunicationReference(), requestBytes);
+        const _bstr_t invokeId = m_idGenerator.GetGuidString();
+        provider.TransactionRequest(invokeId, document, false);
+        ValidateResponseXML(WaitForAnswer(invokeId, m_exchangeTimeout));
+        if (m_extractor.GetCommandNumber() != commandNumber)
+            throw CBaseException(FormatLocation(L"CHartAccessSynchron::DataExchange"), kInvalidCommunicationData,
+                                 L"Mismatch of request and response command number.");
+        CDataExchangeStatus answered;
+        m_extractor.GetDataExchangeStatus(answered);
+        const _bstr_t data = m_extractor.GetByteArray();
+        status = answered;
+        return data;
+    });
+}
+
+void CHartAccessSynchron::Abort()
+{
+    try {
+        CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::Abort");
+        provider.Abort(m_builder.BuildAbortRequest(provider.GetCommunicationReference()));
+    } catch (...) {
+        LogCaughtException(L"", FormatLocation(L"CHartAccessSynchron::Abort"));
+    }
+}
+
+bool CHartAccessSynchron::ObtainOwnership(DWORD milliseconds)
+{
+    return Provider(L"CHartAccessSynchron::ObtainOwnership").WaitForOwnership(milliseconds);
+}
+
+void CHartAccessSynchron::ReleaseOwnership() { Provider(L"CHartAccessSynchron::ReleaseOwnership").ReleaseOwnership(); }
+
+bool CHartAccessSynchron::IsConnected() { return Provider(L"CHartAccessSynchron::IsConnected").IsOnline(); }

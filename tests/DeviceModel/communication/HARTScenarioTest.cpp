@@ -1,0 +1,425 @@
+// The HART communication service and the device identification against the simulated Quillon,
+// in one process with the frame's HART channel: the DTM side (communication provider with its
+// events thread, HART access object) talks FDT documents to the channel, which transacts with
+// the device, fault injection included.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <thread>
+
+#include "DeviceModel/communication/CommandSelector.h"
+#include "DeviceModel/communication/CommunicationOptimizer.h"
+#include "DeviceModel/communication/CommunicationRequest.h"
+#include "DeviceModel/communication/HARTCommunicationService.h"
+#include "DeviceModel/communication/HARTIdentificationService.h"
+#include "DeviceModel/communication/HARTTransaction.h"
+#include "DeviceModel/model/HartBaseLibraryInterfaces.h"
+#include "dtm/HART/CommunicationProvider.h"
+#include "dtm/HART/HartAccessSynchron.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/GIT.h"
+#include "frame/HartChannel.h"
+#include "platform/com/Com.h"
+#include "sim/QuillonDevice.h"
+#include "tests/DeviceModel/communication/CommunicationTestSupport.h"
+#include "tests/DeviceModel/communication/FrameDoubles.h"
+#include "tests/dtm/HART/HartTestSupport.h"
+#include "tests/dtm/runtime/RecordingLog.h"
+
+namespace {
+using namespace hartservicetest;
+using namespace std::chrono_literals;
+
+constexpr std::int32_t kUnits = 1, kValue = 2, kTag = 10, kDescriptor = 11, kDate = 12, kMoreStatus = 60;
+
+class HartScenario : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        quillon::test::ClearLog();
+        device->Transact(0, {});  // the power-up answer is collected: no cold-start bit from here on
+        frame::HartChannel::Settings settings;
+        settings.noAnswerTimeout = 100ms;
+        ASSERT_EQ(frame::HartChannel::CreateInstance(&channel, device, settings), S_OK);
+        status.communicationCookie = GetGIT().RegisterInterface(channel.get(), IFdtCommunication::iid);
+        provider.Initialize(&status, nullptr);
+        access.SetCommunicationProvider(&provider);
+        access.SetConnectParameters(L"QUILLON-1", 0, L"");
+        BuildTable();
+        service.SetLibraryInterfaces(&libraryInterfaces);
+    }
+    void TearDown() override
+    {
+        provider.Terminate();
+        EXPECT_TRUE(static_cast<frame::HartChannel*>(channel.get())->Close());
+        GetGIT().RevokeInterface(status.communicationCookie);
+        channel = nullptr;
+        CoUninitialize();
+    }
+
+    void BuildTable()
+    {
+        store.Numeric(0, EUInt8);
+        store.Numeric(kUnits, EUInt8);
+        store.Numeric(kValue, EFloat);
+        store.Primitive(store.factory.CreateStringParameter(kTag, L"tag", EPackedAscii, 8));
+        store.Primitive(store.factory.CreateStringParameter(kDescriptor, L"descriptor", EPackedAscii, 16));
+        store.Primitive(store.factory.CreateDateParameter(kDate, L"date"));
+        store.Numeric(kMoreStatus, EUInt8);
+        CCommandAssembler& table = *service.GetCommandAssembler();
+        CHARTCommand* read = AddCommand(table, 1, {}, {P(kUnits), P(kValue)});
+        struct Code {
+            std::int32_t code, type;
+            const wchar_t* key;
+        };
+        for (const Code& code : {Code{0, EResponseSuccess, L"success"}, Code{8, EResponseMiscWarning, L"update_failure"},
+                                 Code{14, EResponseDataEntryWarning, L"span_too_small"},
+                                 Code{16, EResponseModeError, L"access_restricted"},
+                                 Code{32, EResponseMiscError, L"busy"}})
+            read->AddResponseCode(std::make_unique<CHARTResponseCode>(code.code, code.type, code.key));
+        AddCommand(table, 13, {}, {P(kTag), P(kDescriptor), P(kDate)});
+        AddCommand(table, 18, {P(kTag), P(kDescriptor), P(kDate)}, {P(kTag), P(kDescriptor), P(kDate)})
+            ->AddResponseCode(std::make_unique<CHARTResponseCode>(0, EResponseSuccess, L"success"));
+        CCommandSelector& selector = *service.GetCommandSelector();
+        selector.RegisterCommand(kUnits, 1, 0, false);
+        selector.RegisterCommand(kValue, 1, 0, false);
+        for (std::int32_t id : {kTag, kDescriptor, kDate}) {
+            selector.RegisterCommand(id, 13, 0, false);
+            selector.RegisterCommand(id, 18, 0, true);
+        }
+    }
+    void AddMoreStatusCommand() { AddCommand(*service.GetCommandAssembler(), 48, {}, {P(kMoreStatus)}); }
+
+    unsigned Transactions() { return static_cast<frame::HartChannel*>(channel.get())->GetStatistics().transactions; }
+    // The responseCode attribute of every notification 551, in order.
+    std::vector<std::wstring> NotifiedResponseCodes()
+    {
+        std::vector<std::wstring> codes;
+        const std::wregex code(L"responseCode=\"(\\d+)\"|responseCode='(\\d+)'");
+        for (const std::wstring& text : notices.Texts(551)) {
+            std::wsmatch match;
+            if (std::regex_search(text, match, code)) codes.push_back(match[1].matched ? match[1] : match[2]);
+        }
+        return codes;
+    }
+    std::size_t Logged(const std::wstring& part)
+    {
+        std::size_t count = 0;
+        for (const LogEntry& entry : store.services.logger.entries)
+            if (entry.description.find(part) != std::wstring::npos) ++count;
+        return count;
+    }
+
+    std::shared_ptr<sim::QuillonDevice> device = std::make_shared<sim::QuillonDevice>();
+    ComPtr<IFdtCommunication> channel;
+    harttest::TestStatus status;
+    CCommunicationProvider provider;
+    CHartAccessSynchron access;
+    TestStore store;
+    FakeDTM dtm;
+    RecordingNotices notices;
+    DialogContainer container;
+    CHartBaseLibraryInterfaces libraryInterfaces{&access, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    CHARTCommunicationService service{&store.registry, &dtm, &store.services, &container, &notices};
+};
+
+TEST_F(HartScenario, ACommandIsReadFromTheDeviceOverTheChannel)
+{
+    store.Set(kValue, L"-1");
+    const CDataExchangeStatus result = service.ExecuteCommand({1, 0});
+    EXPECT_EQ(result.kind, CDataExchangeStatus::CommandResponse);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(Transactions(), 1u);
+    EXPECT_NE(store.Get(kValue), L"-1");
+    EXPECT_TRUE(store.Find(kValue)->IsValueValid());
+    EXPECT_EQ(NotifiedResponseCodes(), (std::vector<std::wstring>{L"0"}));
+    EXPECT_EQ(notices.Texts(1), (std::vector<std::wstring>{L"<DTMInfo isCommunicating='1' />",
+                                                           L"<DTMInfo isCommunicating='0' />"}));
+}
+
+TEST_F(HartScenario, BusyThreeTimesThenSuccessTakesFourExchangesWithTheNoticesInOrder)
+{
+    device->InjectFault(sim::Fault::Busy().ForCommand(18).Times(3));
+    store.Set(kTag, L"NEWTAG");
+    store.Find(kTag)->SetPostWriteAction(0);
+    service.WriteParameter(kTag, false);
+    EXPECT_EQ(Transactions(), 4u);
+    EXPECT_EQ(Logged(L"failed because the device is busy"), 3u);
+    EXPECT_EQ(Logged(L"HART Command 18, Transaction 0: Retry of communication successful."), 1u);
+    EXPECT_TRUE(dtm.modifiedInDevice) << "the write ended with code 0";
+    EXPECT_TRUE(dtm.errors.empty());
+    EXPECT_TRUE(container.requests.empty()) << "busy shows no dialog";
+}
+
+TEST_F(HartScenario, BusyAnswersAreNotifiedInnermostFirst)
+{
+    device->InjectFault(sim::Fault::Busy().ForCommand(1).Times(3));
+    EXPECT_EQ(service.ExecuteCommand({1, 0}).code, 0);
+    EXPECT_EQ(NotifiedResponseCodes(), (std::vector<std::wstring>{L"0", L"32", L"32", L"32"}));
+}
+
+TEST_F(HartScenario, AlwaysBusyEndsAtTheRetryLimitWithoutADialog)
+{
+    device->InjectFault(sim::Fault::Busy().ForCommand(1).Always());
+    const CDataExchangeStatus result = service.ExecuteCommand({1, 0});
+    EXPECT_EQ(result.code, 32);
+    EXPECT_EQ(Transactions(), 12u);
+    ASSERT_EQ(dtm.errors.size(), 1u);
+    EXPECT_EQ(dtm.errors[0], L"HART command 1, transaction 0: the device stayed busy.");
+    EXPECT_TRUE(container.requests.empty());
+    EXPECT_EQ(service.GetFailureCount(), 0u) << "a busy answer is no failure";
+}
+
+TEST_F(HartScenario, MoreStatusAvailableLeadsToCommand48)
+{
+    AddMoreStatusCommand();
+    device->SetValue(sim::id::device_specific_status_0 + 2, std::vector<std::uint8_t>{0x01});
+    service.ExecuteCommand({1, 0});
+    EXPECT_EQ(Transactions(), 2u) << "command 1, then command 48";
+    EXPECT_EQ(std::stoi(store.Get(0)) & 0x10, 0) << "device_status holds the last answer's: command 48's";
+    service.ExecuteCommand({1, 0});
+    EXPECT_EQ(Transactions(), 3u) << "more status was read, the bit is gone";
+
+    service.SetMoreStatusEnabled(false);
+    device->SetValue(sim::id::device_specific_status_0 + 2, std::vector<std::uint8_t>{0x02});
+    service.ExecuteCommand({1, 0});
+    EXPECT_EQ(Transactions(), 4u) << "disabled";
+}
+
+TEST_F(HartScenario, AResponseCodeShowsItsDialogOrNoticeByItsType)
+{
+    struct Case {
+        std::uint8_t code;
+        const wchar_t* messageType;  // null: no dialog
+        const wchar_t* notified;     // null: no notification 551
+    } cases[] = {{8, L"messageInformation", L"1"}, {14, nullptr, L"2"}, {16, L"messageStop", L"4"}, {9, nullptr, nullptr}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.code);
+        container.requests.clear();
+        notices.notices.clear();
+        store.services.logger.entries.clear();
+        device->InjectFault(sim::Fault::WithResponseCode(row.code).ForCommand(1));
+        EXPECT_EQ(service.ExecuteCommand({1, 0}).code, row.code);
+        if (row.messageType) {
+            ASSERT_EQ(container.requests.size(), 1u);
+            EXPECT_NE(container.requests[0].find(row.messageType), std::wstring::npos) << container.requests[0];
+            EXPECT_NE(container.requests[0].find(L"Response code"), std::wstring::npos);
+        } else {
+            EXPECT_TRUE(container.requests.empty());
+        }
+        const std::vector<std::wstring> texts = notices.Texts(551);
+        if (row.notified) {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find(std::wstring(L"responseCodeType=\"") + row.notified), std::wstring::npos) << texts[0];
+        } else {
+            EXPECT_TRUE(texts.empty());
+            EXPECT_EQ(Logged(L"Unknown response code received"), 1u);
+        }
+        EXPECT_FALSE(store.Find(kValue)->IsValueValid()) << "an error code carries no data";
+    }
+}
+
+TEST_F(HartScenario, MethodModeSkipsResponseCodesButNotCommunicationErrors)
+{
+    service.SetMethodMode(true);
+    device->InjectFault(sim::Fault::WithResponseCode(16).ForCommand(1));
+    service.ExecuteCommand({1, 0});
+    EXPECT_TRUE(notices.Texts(551).empty());
+    EXPECT_TRUE(container.requests.empty());
+
+    device->InjectFault(sim::Fault::WithCommunicationStatus(0x82).ForCommand(1));
+    const CDataExchangeStatus result = service.ExecuteCommand({1, 0});
+    EXPECT_EQ(result.kind, CDataExchangeStatus::CommunicationStatus);
+    EXPECT_EQ(notices.Texts(550), (std::vector<std::wstring>{L"130"}));
+    EXPECT_FALSE(store.Find(kValue)->IsValueValid());
+}
+
+TEST_F(HartScenario, AShortAnswerIsACommunicationErrorThatChangesNothing)
+{
+    store.Set(kUnits, L"200");
+    store.Set(kValue, L"-7");
+    const std::wstring before = store.Get(kValue);
+    device->InjectFault(sim::Fault::WrongByteCount(-1).ForCommand(1));
+    try {
+        service.ExecuteCommand({1, 0});
+        ADD_FAILURE() << "no error";
+    } catch (const CBaseException& error) {
+        EXPECT_EQ(std::wstring(error.GetDescription()),
+                  L"Length of data received from device does not match the expected data length");
+    }
+    EXPECT_EQ(store.Get(kUnits), L"200");
+    EXPECT_EQ(store.Get(kValue), before);
+    EXPECT_FALSE(store.Find(kValue)->IsValueValid());
+    EXPECT_EQ(service.GetFailureCount(), 1u);
+    EXPECT_EQ(dtm.errors, (std::vector<std::wstring>{L"The command could not be exchanged with the device."}));
+    EXPECT_EQ(notices.Texts(1).back(), L"<DTMInfo isCommunicating='0' />");
+}
+
+TEST_F(HartScenario, ALongAnswerIsDecodedAfterTheWarning)
+{
+    store.Set(kValue, L"-7");
+    device->InjectFault(sim::Fault::WrongByteCount(1).ForCommand(1));
+    EXPECT_EQ(service.ExecuteCommand({1, 0}).code, 0);
+    ASSERT_EQ(Logged(L"Retrieved data length does not equal the expected data length:"), 1u);
+    bool detail = false;
+    for (const LogEntry& entry : store.services.logger.entries)
+        detail |= entry.text.rfind(L"Expected data length:5, actual data length: 6, response:", 0) == 0;
+    EXPECT_TRUE(detail);
+    EXPECT_NE(store.Get(kValue), L"-7");
+    EXPECT_TRUE(store.Find(kValue)->IsValueValid());
+    EXPECT_TRUE(dtm.errors.empty());
+}
+
+TEST_F(HartScenario, ThreeFailedCommandsInARowAbortTheConnection)
+{
+    auto failOnce = [&] {
+        device->InjectFault(sim::Fault::NoAnswer().ForCommand(1));
+        EXPECT_THROW(service.ExecuteCommand({1, 0}), CBaseException);
+    };
+    failOnce();
+    service.ExecuteCommand({1, 0});
+    failOnce();
+    failOnce();
+    EXPECT_EQ(service.GetFailureCount(), 2u) << "failing, succeeding, failing, failing: no abort";
+    EXPECT_TRUE(access.IsConnected());
+    failOnce();
+    EXPECT_EQ(service.GetFailureCount(), 0u);
+    EXPECT_FALSE(access.IsConnected()) << "the abort ended the connection";
+    EXPECT_EQ(service.ExecuteCommand({1, 0}).code, 0) << "the next command connects again";
+    EXPECT_TRUE(access.IsConnected());
+}
+
+TEST_F(HartScenario, TheReadOptimizerSkipsWhatTheSameCommandReadAndReadsAgainAfterAReset)
+{
+    ICommunicationOptimizer& optimizer = *service.GetOptimizer();
+    optimizer.Reset();
+    for (std::int32_t id : {kUnits, kValue}) {
+        if (optimizer.IsReadNeeded(id)) {
+            optimizer.SetPrimitiveParameterRead(id);
+            service.ReadParameter(id);
+        }
+    }
+    EXPECT_EQ(Transactions(), 1u);
+    optimizer.Reset();
+    EXPECT_TRUE(optimizer.IsReadNeeded(kValue));
+    service.ReadParameter(kValue);
+    EXPECT_EQ(Transactions(), 2u);
+}
+
+TEST_F(HartScenario, ReadQueriesOfTheFramesThreadRunBesideTheWorkersCommands)
+{
+    // The device DTM core asks the optimizer under the service lock on the frame's thread while
+    // the worker, as an upload does, asks it without that lock and decodes answers, which marks
+    // parameters read, under it.
+    std::atomic<bool> done{false};
+    std::thread frameThread([&] {
+        while (!done) {
+            service.Lock();
+            if (service.GetOptimizer()->IsReadNeeded(kValue)) service.GetOptimizer()->SetPrimitiveParameterRead(kValue);
+            service.Unlock();
+            service.GetOptimizer()->Reset();
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        service.GetOptimizer()->Reset();
+        service.GetOptimizer()->IsReadNeeded(kUnits);
+        service.ReadParameter(kValue);
+    }
+    done = true;
+    frameThread.join();
+    EXPECT_EQ(Transactions(), 30u);
+}
+
+TEST_F(HartScenario, AnEditSessionCommandRunsOnlyWhenTheTableAndTheHandlingAllowIt)
+{
+    CCommunicationRequest read(ECommunicationExecuteCommand, _bstr_t(L"<CommandIdentifier commandNumber='13' commandTransaction='0'/>"), L"");
+    service.HandleCommunicationRequest(&read);
+    EXPECT_EQ(Transactions(), 1u);
+
+    store.Find(kTag)->SetHandling(EParameterHandlingRead);
+    for (const wchar_t* text : {L"<CommandIdentifier commandNumber='18' commandTransaction='0'/>",
+                                L"<CommandIdentifier commandNumber='42' commandTransaction='0'/>",
+                                L"<CommandIdentifier commandNumber='13' commandTransaction='1'/>"}) {
+        CCommunicationRequest refused(ECommunicationExecuteCommand, _bstr_t(text), L"");
+        try {
+            service.HandleCommunicationRequest(&refused);
+            ADD_FAILURE() << "not refused";
+        } catch (const CBaseException& error) {
+            EXPECT_EQ(error.GetErrorCode(), 567);
+        }
+    }
+    EXPECT_EQ(Transactions(), 1u) << "nothing refused was sent";
+    EXPECT_EQ(Logged(L"Request denied"), 3u);
+}
+
+TEST_F(HartScenario, RawCommandsServeOneByteNumbersOnly)
+{
+    CDataExchangeStatus result;
+    const std::wstring answer = service.ExecuteCommandRaw({1, 0}, result);
+    EXPECT_EQ(answer.size(), 10u);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_THROW(service.ExecuteCommandRaw({300, 0}, result), CBaseException);
+    EXPECT_EQ(Transactions(), 1u);
+}
+
+class Identification : public HartScenario {
+protected:
+    void Expect(const sim::Bytes& identity)
+    {
+        identification.SetExpectedIdentity(identity[1], identity[2], identity[5]);
+    }
+
+    sim::Bytes identity = device->Transact(0, {}).data;
+    CHARTIdentificationService identification{&access};
+};
+
+TEST_F(Identification, TheSimulatedQuillonIsRecognised)
+{
+    Expect(identity);
+    EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(identification.GetErrorText(), L"The connected device could not be identified.");
+}
+
+TEST_F(Identification, ADeviceOfAnotherTypeOrRevisionIsRefusedWithTheExpectedAndReceivedBytes)
+{
+    Expect(identity);
+    device->InjectFault(sim::Fault::WrongIdentity(0x1234, 9).ForCommand(0));
+    EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected());
+    const std::wstring expected = L"The connected device is of another type: expected " + std::to_wstring(identity[1]) +
+                                  L", " + std::to_wstring(identity[2]) + L", " + std::to_wstring(identity[5]) +
+                                  L"; received 18, 52, 9.";
+    EXPECT_EQ(identification.GetErrorText(), expected);
+}
+
+TEST_F(Identification, AChannelTimeOutIsReportedAsSuch)
+{
+    Expect(identity);
+    device->InjectFault(sim::Fault::NoAnswer().ForCommand(0));
+    EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(identification.GetErrorText(), L"Cannot connect to the device.");
+    bool timeout = false;
+    for (const auto& entry : quillon::test::LoggedEntries())
+        timeout |= entry.location.find(L"CHARTIdentificationService") != std::wstring::npos &&
+                   entry.detail.find(L"timeout") != std::wstring::npos;
+    EXPECT_TRUE(timeout) << "the log names the channel's time-out";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IdentityCheck, ComparesBytesOneTwoAndFiveOnly)
+{
+    CHARTIdentificationService identification(nullptr);
+    identification.SetExpectedIdentity(0xE4, 0xA1, 0x03);
+    EXPECT_TRUE(identification.CheckIdentity(L"FFE4A1FFFF03FF"));
+    EXPECT_FALSE(identification.CheckIdentity(L""));
+    EXPECT_EQ(identification.GetErrorText(), L"The connected device could not be identified.");
+    EXPECT_THROW(identification.CheckIdentity(L"FEE4A10507"), std::invalid_argument) << "five bytes";
+    EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected()) << "no access object";
+    EXPECT_EQ(identification.GetErrorText(), L"Cannot connect to the device.");
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The HART communication documents: the requests as the channel reads them, and the answers'
+// parts as the access object reads them.
+#include <gtest/gtest.h>
+
+#include "dtm/HART/HartXMLBuilder.h"
+#include "dtm/HART/HartXMLExtractor.h"
+#include "platform/xml/Xml.h"
+#include "tests/dtm/ExceptionTestSupport.h"
+
+namespace {
+
+using dtmtest::ComErrorOf;
+using dtmtest::Raised;
+
+XmlDocument Loaded(const _bstr_t& text)
+{
+    XmlDocument document = XmlDocument::Create();
+    EXPECT_TRUE(document.loadXML(text)) << WideToUtf8(text.str());
+    document.setProperty(L"SelectionNamespaces", _variant_t(L"xmlns:h='x-schema:FDTHARTCommunicationSchema.xml' "
+                                                            L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'"));
+    return document;
+}
+
+std::wstring ValueOf(const XmlDocument& document, const wchar_t* xpath)
+{
+    XmlNode node = document.selectSingleNode(xpath);
+    return node ? node.text() : L"<none>";
+}
+
+TEST(HartXMLBuilder, ConnectRequestCarriesTheSystemTagOnlyFromVersion121)
+{
+    const struct {
+        SchemaVersion version;
+        const wchar_t* systemTag;
+        bool carried;
+    } cases[] = {
+        {SchemaVersion(1, 2, 1, 0), L"PLANT", true},
+        {SchemaVersion(1, 2, 0, 9), L"PLANT", false},
+        {SchemaVersion(1, 2, 1, 0), L"", false},
+        {SchemaVersion(), L"PLANT", false},
+    };
+    for (const auto& c : cases) {
+        CHartXMLBuilder builder;
+        builder.SetSchemaVersion(c.version);
+        const XmlDocument request = Loaded(builder.BuildConnectRequest(L"TT<&'\"1", 15, c.systemTag));
+        EXPECT_EQ(ValueOf(request, L"/h:FDT/h:ConnectRequest/@fdt:tag"), L"TT<&'\"1");
+        EXPECT_EQ(ValueOf(request, L"/h:FDT/h:ConnectRequest/h:ShortAddress/@shortAddress"), L"15");
+        EXPECT_EQ(ValueOf(request, L"//@fdt:systemTag"), c.carried ? L"PLANT" : L"<none>");
+    }
+}
+
+TEST(HartXMLBuilder, DataExchangeCarriesCommunicationDataOnlyWithBytes)
+{
+    CHartXMLBuilder builder;
+    const XmlDocument bare = Loaded(builder.BuildDataExchangeRequest(0, L"ref-1", L""));
+    EXPECT_EQ(ValueOf(bare, L"/h:FDT/h:DataExchangeRequest/@commandNumber"), L"0");
+    EXPECT_EQ(ValueOf(bare, L"/h:FDT/h:DataExchangeRequest/@communicationReference"), L"ref-1");
+    EXPECT_EQ(bare.selectNodes(L"/h:FDT/h:DataExchangeRequest/*").length(), 0);
+
+    const XmlDocument withData = Loaded(builder.BuildDataExchangeRequest(255, L"ref-1", L"0102"));
+    EXPECT_EQ(ValueOf(withData, L"/h:FDT/h:DataExchangeRequest/@commandNumber"), L"255");
+    EXPECT_EQ(ValueOf(withData, L"/h:FDT/h:DataExchangeRequest/fdt:CommunicationData/@byteArray"), L"0102");
+}
+
+TEST(HartXMLBuilder, DisconnectAndAbortNameTheReference)
+{
+    CHartXMLBuilder builder;
+    EXPECT_EQ(ValueOf(Loaded(builder.BuildDisconnectRequest(L"r'1")), L"/h:FDT/h:DisconnectRequest/@communicationReference"),
+              L"r'1");
+    EXPECT_EQ(ValueOf(Loaded(builder.BuildAbortRequest(L"r2")), L"/h:FDT/h:Abort/@communicationReference"), L"r2");
+}
+
+constexpr wchar_t kHead[] = L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
+                            L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>";
+
+_bstr_t Answer(const std::wstring& command, const std::wstring& status, const std::wstring& data = L"")
+{
+    return (kHead + std::wstring(L"<DataExchangeResponse commandNumber='") + command +
+            L"' communicationReference='r'>" + status + data + L"</DataExchangeResponse></FDT>")
+        .c_str();
+}
+
+TEST(HartXMLExtractor, ReadsCommandStatusAndData)
+{
+    CHartXMLExtractor extractor;
+    extractor.LoadXML(Answer(L"48", L"<Status deviceStatus='16'><CommandResponse value='32'/></Status>",
+                             L"<fdt:CommunicationData byteArray='0A0B'/>"));
+    EXPECT_EQ(extractor.GetCommandNumber(), 48);
+    EXPECT_EQ(extractor.GetByteArray(), _bstr_t(L"0A0B"));
+    CDataExchangeStatus status;
+    extractor.GetDataExchangeStatus(status);
+    EXPECT_EQ(status.deviceStatus, 16);
+    EXPECT_EQ(status.kind, CDataExchangeStatus::CommandResponse);
+    EXPECT_EQ(status.code, 32);
+
+    extractor.LoadXML(Answer(L"0", L"<Status deviceStatus='0'><CommunicationStatus value='130'/></Status>"));
+    extractor.GetDataExchangeStatus(status);
+    EXPECT_EQ(status.kind, CDataExchangeStatus::CommunicationStatus);
+    EXPECT_EQ(status.code, 130);
+    EXPECT_EQ(extractor.GetByteArray(), _bstr_t(L""));
+}
+
+TEST(HartXMLExtractor, MissingOrMalformedPartsRaise)
+{
+    CHartXMLExtractor extractor;
+    const auto unloaded = Raised([&] { extractor.GetNode(L"//@commandNumber", true); });
+    ASSERT_TRUE(unloaded);
+    EXPECT_EQ(unloaded->GetErrorCode(), 528);
+
+    extractor.LoadXML(Answer(L"1", L""));
+    CDataExchangeStatus status;
+    const auto noStatus = Raised([&] { extractor.GetDataExchangeStatus(status); });
+    ASSERT_TRUE(noStatus);
+    EXPECT_EQ(noStatus->GetErrorCode(), 545);
+    EXPECT_EQ(noStatus->GetText(), _bstr_t(L"//Status/@deviceStatus"));
+
+    extractor.LoadXML(Answer(L"1", L"<Status deviceStatus='0'><Other value='1'/></Status>"));
+    const auto noResponse = Raised([&] { extractor.GetDataExchangeStatus(status); });
+    ASSERT_TRUE(noResponse);
+    EXPECT_EQ(noResponse->GetText(), _bstr_t(L"//Status/CommandResponse"));
+
+    for (const wchar_t* command : {L"256", L"x1"}) {
+        extractor.LoadXML(Answer(command, L""));
+        EXPECT_TRUE(FAILED(ComErrorOf([&] { extractor.GetCommandNumber(); }))) << command;
+    }
+    const auto notXml = Raised([&] { extractor.LoadXML(L"<FDT"); });
+    ASSERT_TRUE(notXml);
+    EXPECT_EQ(notXml->GetErrorCode(), 526);
+}
+
+}  // namespace

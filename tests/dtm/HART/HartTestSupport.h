@@ -1,0 +1,100 @@
+// What the HART communication tests stand in for: the DTM's status with a real state machine,
+// which also hands out the frame's communication interface, and a frame that only records.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dtm/core/DTMStateMachine.h"
+#include "dtm/core/IDTMStatus.h"
+#include "dtm/core/IFdtInterfaceAccess.h"
+#include "platform/com/ComObject.h"
+#include "platform/fdt/IFdtCommunication.h"
+
+namespace harttest {
+
+// The DTM's status in CommunicationSet; the state texts it was given are kept in order.
+class TestStatus : public IDTMStatus, public IFdtInterfaceAccess {
+public:
+    TestStatus();
+
+    // The frame's interface handed out: registered in the global interface table (0: none).
+    DWORD communicationCookie = 0;
+    std::vector<std::wstring> stateTexts;  // guarded by the state machine's serialisation
+    CDTMStateMachine machine;
+
+    void SetState(LONG newState, bool force, const _bstr_t& text) override;
+    LONG GetState() override { return machine.GetState(); }
+    void VerifyCondition(DWORD condition) override;
+    _bstr_t GetTag() override { return L"QUILLON-1"; }
+    IFdtCommunication* GetCommunication() override;
+
+    void SetDataSetState(LONG) override {}
+    void SetIsCommunicating(LONG) override {}
+    void SetIsCommunicating(bool) override {}
+    LONG GetDataSetState() override { return 0; }
+    void VerifyOutgoingCondition(DWORD) override {}
+    bool IsBusy() override { return false; }
+    void SetBusy(bool) override {}
+    _bstr_t GetSystemTag() override { return L""; }
+    _bstr_t GetVersionInfo() override { return L""; }
+    bool IsPrivateDialogEnabled() override { return false; }
+    void CanOpenPrivateDialog(bool) override {}
+    LONG GetFdtVersion() override { return 1; }
+    _bstr_t GetStatusText() override { return L""; }
+    void SetStatusText(const _bstr_t&) override {}
+    void SetIsModifiedInDevice(bool) override {}
+    bool GetIsModifiedInDevice() override { return false; }
+    _bstr_t GetLanguage() override { return L"1033"; }
+    IFdtContainer* GetContainer() override { return nullptr; }
+    IDtmEvents* GetDtmEvents() override { return nullptr; }
+    IDtmEvents2* GetDtmEvents2() override { return nullptr; }
+    IDtmScanEvents* GetDtmScanEvents() override { return nullptr; }
+    IDtmAuditTrailEvents* GetDtmAuditTrailEvents() override { return nullptr; }
+
+private:
+    std::mutex m_texts;
+};
+
+// A frame channel that takes (or refuses) every request and answers nothing by itself.
+class RecordingFrame : public quillon::com::ComObject<RecordingFrame, IFdtCommunication> {
+public:
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    HRESULT result = S_OK;
+    std::vector<std::wstring> requests;  // "Connect <invoke id>", "Abort", ...
+    std::vector<std::wstring> documents;
+
+    HRESULT Abort(BSTR request) override { return Record(L"Abort", nullptr, request, nullptr); }
+    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR invokeId, BSTR, BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"Connect", invokeId, request, taken);
+    }
+    HRESULT DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"Disconnect", invokeId, request, taken);
+    }
+    HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"Transaction", invokeId, request, taken);
+    }
+    HRESULT GetSupportedProtocols(BSTR* protocols) override
+    {
+        *protocols = _bstr_t(L"HART").copy();
+        return result;
+    }
+    HRESULT SequenceBegin(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceBegin", nullptr, request, taken); }
+    HRESULT SequenceStart(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceStart", nullptr, request, taken); }
+    HRESULT SequenceEnd(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceEnd", nullptr, request, taken); }
+
+private:
+    HRESULT Record(const wchar_t* kind, BSTR invokeId, BSTR request, VARIANT_BOOL* taken);
+};
+
+// Answer documents as a channel writes them.
+std::wstring ConnectResponse(const std::wstring& reference);
+std::wstring DisconnectResponse(const std::wstring& reference);
+std::wstring CommunicationErrorAnswer(const wchar_t* kind);
+std::wstring ParentVersion(int major, int minor, int release, int build);
+
+}  // namespace harttest

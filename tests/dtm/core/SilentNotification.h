@@ -1,0 +1,28 @@
+// The DTM's event outlet that drops every event; test doubles derive from it and record the
+// events they look at.
+#pragma once
+
+#include "dtm/core/IDTMNotification.h"
+
+class SilentNotification : public IDTMNotification {
+public:
+    void SignalParameterChanged() override {}
+    bool SignalSaveRequest() override { return false; }
+    void SignalFunctionChanged() override {}
+    void SignalFunctionFinished(const _bstr_t&, bool) override {}
+    void SingalApplicationClosed(const _bstr_t&) override {}
+    void SignalPreparedToRelease() override {}
+    void SignalScanResponse(const _bstr_t&, const _bstr_t&) override {}
+    void SignalError(const _bstr_t&) override {}
+    void SignalOnlineStateChanged(bool) override {}
+    void SignalPreparedToReleaseCommunication() override {}
+    void SignalProgress(const _bstr_t&, LONG, bool) override {}
+    void SignalUploadFinished(const _bstr_t&, bool) override {}
+    void SignalDownloadFinished(const _bstr_t&, bool) override {}
+    void SignalPrint(LONG, bool) override {}
+    bool SignalAuditTrailTransaction(bool) override { return false; }
+    void SignalAuditTrailEvent(const _bstr_t&) override {}
+    void SignalExplorerView1(const _bstr_t&, const _bstr_t&) override {}
+    void SignalExplorerView2(const _bstr_t&, const _bstr_t&) override {}
+    void SignalExplorerView3(const _bstr_t&, const _bstr_t&) override {}
+};
