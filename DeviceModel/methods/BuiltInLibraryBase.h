@@ -15,6 +15,7 @@
 #include "dtm/runtime/Event.h"
 
 class CBuiltInBasicBase;
+class CBuiltinComBase;
 class CBuiltInUIBase;
 class CMethodEnvironment;
 class CVirtualMemory;
@@ -35,6 +36,7 @@ public:
     virtual void OnMethodEnd() {}
     virtual void SetMasks(IBuiltInMasks* masks) { m_masks = masks; }
     virtual void ExecuteBasicBuiltIn(CBuiltInBasicBase& builtIn);
+    virtual void ExecuteCommunicationBuiltIn(CBuiltinComBase& builtIn);
     // Shows the page and, when the built-in expects one, waits for the answer; cancel_exception
     // when the page was cancelled, the method was cancelled or the DTM closes.
     virtual void ExecuteUIBuiltIn(CBuiltInUIBase& builtIn);

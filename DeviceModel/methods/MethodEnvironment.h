@@ -10,8 +10,10 @@
 
 #include "dtm/runtime/Event.h"
 
+class CHARTCommunicationService;
 class CMethodStore;
 class CParameters;
+class IHARTCommunication;
 class ICommonServices;
 class ICommunication;
 class IIdentificationService;
@@ -60,8 +62,15 @@ private:
     Threading::CEvent m_closing{true, false};
 };
 
-// The environment of the HART methods.
+// The environment of the HART methods: its communication service is the HART one (or none).
 class CHARTMethodEnvironment : public CMethodEnvironment {
 public:
-    using CMethodEnvironment::CMethodEnvironment;
+    CHARTMethodEnvironment(IUIManager* uiManager, CParameters* parameters, CHARTCommunicationService* communication,
+                           ICommonServices* commonServices, IIdentificationService* identification);
+
+    // Null without a HART communication service.
+    IHARTCommunication* GetHARTCommunication() const;
+
+private:
+    CHARTCommunicationService* m_hartCommunication;
 };

@@ -1,7 +1,10 @@
 #include "DeviceModel/model/DeviceModelBase.h"
 
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/Operations.h"
+#include "DeviceModel/model/BaseLibraryInterfaces.h"
 #include "DeviceModel/model/IDeviceContent.h"
 #include "DeviceModel/model/ObserveService.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
@@ -21,11 +24,14 @@ CDeviceModelBase::CDeviceModelBase() : m_commonServices(std::make_unique<CCommon
 CDeviceModelBase::~CDeviceModelBase()
 {
     if (m_commonServices) LogInfo(L"Shutting down Device Model ...");
+    m_identification.reset();
     m_observeService.reset();
     m_offline.reset();
     m_online.reset();
+    m_communication.reset();
     // The methods go with the method layer, before the environment they reach.
     m_operations.reset();
+    m_libraryInterfaces.reset();
     m_methodEnvironment.reset();
     m_outlet.reset();
     // Last of the services: nothing deleted after them may still log or look a name up.
@@ -34,9 +40,25 @@ CDeviceModelBase::~CDeviceModelBase()
 
 IOperations* CDeviceModelBase::GetOperations() { return m_operations.get(); }
 
+ICommunication* CDeviceModelBase::GetCommunicationService() { return m_communication.get(); }
+
 void CDeviceModelBase::LogInfo(const wchar_t* description) { m_commonServices->GetLogger()->LogInfo(description, L""); }
 
-void CDeviceModelBase::SetOutlet(std::unique_ptr<CUIManagerOutlet> outlet) { m_outlet = std::move(outlet); }
+void CDeviceModelBase::SetLibraryInterfaces(std::unique_ptr<CBaseLibraryInterfaces> libraryInterfaces)
+{
+    m_libraryInterfaces = std::move(libraryInterfaces);
+    m_outlet = std::make_unique<CUIManagerOutlet>(m_libraryInterfaces ? m_libraryInterfaces->GetUIManager() : nullptr);
+}
+
+void CDeviceModelBase::SetCommunicationService(std::unique_ptr<ICommunication> communication)
+{
+    m_communication = std::move(communication);
+}
+
+void CDeviceModelBase::SetIdentificationService(std::unique_ptr<IIdentificationService> identification)
+{
+    m_identification = std::move(identification);
+}
 
 void CDeviceModelBase::SetMethodLayer(std::unique_ptr<CMethodEnvironment> environment,
                                       std::unique_ptr<COperations> operations)
@@ -87,7 +109,7 @@ void CDeviceModelBase::Initialize(CDTMBase* dtmBase, int uiMode, CDeviceType* de
     const wchar_t* const location = L"CDeviceModelBase::Initialize";
     m_offlineProgId = offlineProgId;
     m_onlineProgId = onlineProgId;
-    if (!m_outlet) {
+    if (!m_libraryInterfaces) {
         LogInfo(L"Device Model can not be initialized because m_pBaseLibraryInterfaces is NULL!");
         throw CBaseException(FormatLocation(location), CBaseException::kNotSpecified, L"m_pBaseLibraryInterfaces is NULL");
     }

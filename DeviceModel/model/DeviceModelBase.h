@@ -5,9 +5,9 @@
 // The order of the start: stores, communication, identification, the FDT services (upload,
 // download, observe, documentation, persistence), the method layer, export, the user-interface
 // service, the content's initializers, the fresh working copy of the offline store, online
-// consistency. The services of the communication, dataset and user-interface subsystems take
-// their places in that order as they are built; until then their steps create nothing and their
-// getters answer null.
+// consistency. The services of the dataset and user-interface subsystems take their places in
+// that order as they are built; until then their steps create nothing and their getters answer
+// null.
 //
 // Threads: construction, Initialize and destruction run on the frame's thread; the getters are
 // also called from the DTM worker, without a lock (the pointers are set only during Initialize,
@@ -26,6 +26,7 @@
 #include "platform/com/Bstr.h"
 
 class CBaseException;
+class CBaseLibraryInterfaces;
 class CDTMBase;
 class CDeviceType;
 class CMethodEnvironment;
@@ -48,14 +49,14 @@ public:
     CDeviceModelBase& operator=(const CDeviceModelBase&) = delete;
 
     IParameters* GetParameters() override { return &m_parameters; }
-    ICommunication* GetCommunicationService() override { return nullptr; }
+    ICommunication* GetCommunicationService() override;
     IUIService* GetUIService() override { return nullptr; }
     IUploadService* GetUploadService() override { return nullptr; }
     IObserveService* GetObserveService() override { return m_observeService.get(); }
     IDownloadService* GetDownloadService() override { return nullptr; }
     IDocumentationService* GetDocumentationService() override { return nullptr; }
     IAuditTrailService* GetAuditTrailService() override { return nullptr; }
-    IIdentificationService* GetIdentificationService() override { return nullptr; }
+    IIdentificationService* GetIdentificationService() override { return m_identification.get(); }
     IPersistenceService* GetPersistenceService() override { return nullptr; }
     IExportService* GetExportService() override { return nullptr; }
     IOperations* GetOperations() override;
@@ -90,10 +91,13 @@ protected:
     virtual void Callback_RunInitializers(CDeviceType*) {}
     virtual void Callback_CreateObserveService();
 
-    // The outlet to the controls, carried by the DTM's user-interface manager; set by the
-    // derived model before the start.
-    void SetOutlet(std::unique_ptr<CUIManagerOutlet> outlet);
+    // The framework objects the model reaches the DTM through, with the outlet to the controls
+    // on their user-interface manager; set by the derived model before the start.
+    void SetLibraryInterfaces(std::unique_ptr<CBaseLibraryInterfaces> libraryInterfaces);
+    CBaseLibraryInterfaces* GetLibraryInterfaces() const { return m_libraryInterfaces.get(); }
     CUIManagerOutlet* GetOutlet() const { return m_outlet.get(); }
+    void SetCommunicationService(std::unique_ptr<ICommunication> communication);
+    void SetIdentificationService(std::unique_ptr<IIdentificationService> identification);
     IDeviceContent* GetDeviceContent() const { return m_content; }
     void SetMethodLayer(std::unique_ptr<CMethodEnvironment> environment, std::unique_ptr<COperations> operations);
     void LogInfo(const wchar_t* description);
@@ -123,7 +127,10 @@ private:
     CBinaryBuffer m_onlineData;
     CParameters m_parameters;
     std::unique_ptr<CCommonServices> m_commonServices;
+    std::unique_ptr<CBaseLibraryInterfaces> m_libraryInterfaces;
     std::unique_ptr<CUIManagerOutlet> m_outlet;
+    std::unique_ptr<ICommunication> m_communication;
+    std::unique_ptr<IIdentificationService> m_identification;
     std::unique_ptr<CMethodEnvironment> m_methodEnvironment;
     std::unique_ptr<COperations> m_operations;
     std::unique_ptr<CVirtualMemory> m_online;

@@ -4,19 +4,21 @@
 
 #include "DeviceModel/model/DeviceModelBase.h"
 
+class CHartAccessSynchron;
+
 class CHARTDeviceModel : public CDeviceModelBase {
 public:
-    // Builds the outlet to the controls on the DTM base's user-interface manager, then the
+    // Builds the HART library interfaces on the DTM base and its HART access object, then the
     // model in its order. The DTM calls it once, with user-interface mode 1 and the ProgIDs of
     // its offline and online controls.
-    void Initialize(CDTMBase* dtmBase, int uiMode, const std::wstring& offlineProgId, const std::wstring& onlineProgId);
+    void Initialize(CDTMBase* dtmBase, CHartAccessSynchron* hartAccess, int uiMode, const std::wstring& offlineProgId,
+                    const std::wstring& onlineProgId);
 
 protected:
-    // The HART communication service takes its place here once it exists.
-    void Callback_CreateCommunicationService() override {}
+    void Callback_CreateCommunicationService() override;
     void Callback_CreateMethodLayer() override;
-    // The HART identification service takes its place here once it exists.
-    void Callback_CreateIdentificationService() override {}
+    // Only with HART library interfaces.
+    void Callback_CreateIdentificationService() override;
     // The export service needs the communication service: without one there is none.
     void Callback_CreateExportService(CDTMBase*) override {}
     void Callback_RunInitializers(CDeviceType* deviceType) override;

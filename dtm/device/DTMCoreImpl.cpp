@@ -337,7 +337,8 @@ void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
     if (m_deviceModelBuilt) return;
     m_deviceModel->SetDeviceContent(GetDeviceContent());
     try {
-        m_deviceModel->Initialize(this, 1, L"QuillonOffline.UICtrl", L"QuillonOnline.UICtrl");
+        // The DTM's HART access object joins here once the device DTM holds one.
+        m_deviceModel->Initialize(this, nullptr, 1, L"QuillonOffline.UICtrl", L"QuillonOnline.UICtrl");
     } catch (...) {
         // No half-built model stays behind: the DTM goes on with an empty one, without stores.
         m_deviceModel = std::make_unique<CHARTDeviceModel>();

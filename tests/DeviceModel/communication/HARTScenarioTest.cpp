@@ -24,6 +24,7 @@
 #include "sim/QuillonDevice.h"
 #include "tests/DeviceModel/communication/CommunicationTestSupport.h"
 #include "tests/DeviceModel/communication/FrameDoubles.h"
+#include "tests/DeviceModel/communication/SimulatedHartTest.h"
 #include "tests/dtm/HART/HartTestSupport.h"
 #include "tests/dtm/runtime/RecordingLog.h"
 
@@ -33,30 +34,14 @@ using namespace std::chrono_literals;
 
 constexpr std::int32_t kUnits = 1, kValue = 2, kTag = 10, kDescriptor = 11, kDate = 12, kMoreStatus = 60;
 
-class HartScenario : public testing::Test {
+class HartScenario : public SimulatedHartTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(CoInitialize(nullptr), S_OK);
         quillon::test::ClearLog();
-        device->Transact(0, {});  // the power-up answer is collected: no cold-start bit from here on
-        frame::HartChannel::Settings settings;
-        settings.noAnswerTimeout = 100ms;
-        ASSERT_EQ(frame::HartChannel::CreateInstance(&channel, device, settings), S_OK);
-        status.communicationCookie = GetGIT().RegisterInterface(channel.get(), IFdtCommunication::iid);
-        provider.Initialize(&status, nullptr);
-        access.SetCommunicationProvider(&provider);
-        access.SetConnectParameters(L"QUILLON-1", 0, L"");
+        SimulatedHartTest::SetUp();
         BuildTable();
-        service.SetLibraryInterfaces(&libraryInterfaces);
-    }
-    void TearDown() override
-    {
-        provider.Terminate();
-        EXPECT_TRUE(static_cast<frame::HartChannel*>(channel.get())->Close());
-        GetGIT().RevokeInterface(status.communicationCookie);
-        channel = nullptr;
-        CoUninitialize();
+        Connect();
     }
 
     void BuildTable()
@@ -92,7 +77,6 @@ protected:
     }
     void AddMoreStatusCommand() { AddCommand(*service.GetCommandAssembler(), 48, {}, {P(kMoreStatus)}); }
 
-    unsigned Transactions() { return static_cast<frame::HartChannel*>(channel.get())->GetStatistics().transactions; }
     // The responseCode attribute of every notification 551, in order.
     std::vector<std::wstring> NotifiedResponseCodes()
     {
@@ -111,18 +95,6 @@ protected:
             if (entry.description.find(part) != std::wstring::npos) ++count;
         return count;
     }
-
-    std::shared_ptr<sim::QuillonDevice> device = std::make_shared<sim::QuillonDevice>();
-    ComPtr<IFdtCommunication> channel;
-    harttest::TestStatus status;
-    CCommunicationProvider provider;
-    CHartAccessSynchron access;
-    TestStore store;
-    FakeDTM dtm;
-    RecordingNotices notices;
-    DialogContainer container;
-    CHartBaseLibraryInterfaces libraryInterfaces{&access, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    CHARTCommunicationService service{&store.registry, &dtm, &store.services, &container, &notices};
 };
 
 TEST_F(HartScenario, ACommandIsReadFromTheDeviceOverTheChannel)

@@ -141,7 +141,8 @@ TEST_F(DeviceModelTest, AcceptanceBuildsTheModelInItsOrder)
     CreateAndAccept();
     const std::vector<std::wstring> order = {
         L"Initializing Device Model!",          L"Diagnosis Parameters are up and running!",
-        L"Configuration Parameters are up and running!", L"FDT Services are up and running!",
+        L"Configuration Parameters are up and running!", L"Communication is up and running!",
+        L"Identification Service is up and running!", L"FDT Services are up and running!",
         L"Method Layer is up and ready!",       L"UI Service is up and running!",
         L"Device Model is up and running!"};
     std::vector<std::wstring> lines = ModelLines();
@@ -158,6 +159,8 @@ TEST_F(DeviceModelTest, AcceptanceBuildsTheModelInItsOrder)
     EXPECT_NE(model->GetObserveService(), nullptr);
     EXPECT_EQ(model->GetAuditTrailService(), nullptr);
     EXPECT_EQ(model->GetUIService(), nullptr);
+    EXPECT_NE(model->GetCommunicationService(), nullptr);
+    EXPECT_NE(model->GetIdentificationService(), nullptr);
     EXPECT_TRUE(static_cast<CVirtualMemory&>(Store(1)).HasWorkingCopy());
     EXPECT_FALSE(static_cast<CVirtualMemory&>(Store(2)).HasWorkingCopy());
 }
