@@ -66,6 +66,8 @@ void CBuiltInLibraryBase::ExecuteUIBuiltIn(CBuiltInUIBase& builtIn)
     {
         CAutoLock lock(m_lock);
         m_pendingPage = &builtIn;
+        // Only a cancel that arrives while this page is shown ends it.
+        m_abort.Reset();
     }
     bool cancelled = false;
     try {

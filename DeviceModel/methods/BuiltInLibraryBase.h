@@ -48,7 +48,8 @@ public:
     void SetLocalVariableAccess(ILocalVariableAccess* access) { m_locals = access; }
     // Before each run; a cancel left over from an earlier run is forgotten here.
     void Prepare(CVirtualMemory* store, CVirtualMemory* sourceStore, bool workingCopy, bool abortMethodRun);
-    // The method's cancel; the page that waits, or the next one of this run, ends as cancelled.
+    // The method's cancel: the page that is shown (or the delay that runs) ends as cancelled; a
+    // cancel while no page is shown reaches no later page.
     void SignalAbort() { m_abort.Set(); }
     // A control's answer for the pending page; dropped when none is pending. An answer that does
     // not load raises and the page stays pending.
