@@ -153,6 +153,21 @@ TEST_F(HartScenario, BusyThreeTimesThenSuccessTakesFourExchangesWithTheNoticesIn
     EXPECT_TRUE(container.requests.empty()) << "busy shows no dialog";
 }
 
+TEST_F(HartScenario, AWriteTheDeviceRefusesRunsNoPostWriteActionAndChangesNoDeviceFlag)
+{
+    RecordingOperations operations;
+    service.SetOperations(&operations);
+    store.Find(kTag)->SetPreWriteAction(801);
+    store.Find(kTag)->SetPostWriteAction(802);
+    device->InjectFault(sim::Fault::WithResponseCode(7).ForCommand(18));
+    service.WriteParameter(kTag, false);
+    EXPECT_FALSE(dtm.modifiedInDevice);
+    EXPECT_EQ(operations.run, (std::vector<std::int32_t>{801}));
+    service.WriteParameter(kTag, false);
+    EXPECT_TRUE(dtm.modifiedInDevice);
+    EXPECT_EQ(operations.run, (std::vector<std::int32_t>{801, 801, 802}));
+}
+
 TEST_F(HartScenario, BusyAnswersAreNotifiedInnermostFirst)
 {
     device->InjectFault(sim::Fault::Busy().ForCommand(1).Times(3));
