@@ -125,6 +125,21 @@ TEST_F(HartScenario, BusyThreeTimesThenSuccessTakesFourExchangesWithTheNoticesIn
     EXPECT_TRUE(container.requests.empty()) << "busy shows no dialog";
 }
 
+TEST_F(HartScenario, AWriteTheDeviceRefusesRunsNoPostWriteActionAndChangesNoDeviceFlag)
+{
+    RecordingOperations operations;
+    service.SetOperations(&operations);
+    store.Find(kTag)->SetPreWriteAction(801);
+    store.Find(kTag)->SetPostWriteAction(802);
+    device->InjectFault(sim::Fault::WithResponseCode(7).ForCommand(18));
+    service.WriteParameter(kTag, false);
+    EXPECT_FALSE(dtm.modifiedInDevice);
+    EXPECT_EQ(operations.run, (std::vector<std::int32_t>{801}));
+    service.WriteParameter(kTag, false);
+    EXPECT_TRUE(dtm.modifiedInDevice);
+    EXPECT_EQ(operations.run, (std::vector<std::int32_t>{801, 801, 802}));
+}
+
 TEST_F(HartScenario, BusyAnswersAreNotifiedInnermostFirst)
 {
     device->InjectFault(sim::Fault::Busy().ForCommand(1).Times(3));
@@ -392,6 +407,102 @@ TEST(IdentityCheck, ComparesBytesOneTwoAndFiveOnly)
     EXPECT_THROW(identification.CheckIdentity(L"FEE4A10507"), std::invalid_argument) << "five bytes";
     EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected()) << "no access object";
     EXPECT_EQ(identification.GetErrorText(), L"Cannot connect to the device.");
+}
+
+}  // namespace
+
+namespace {
+using namespace hartservicetest;
+
+// A channel that answers every request at once, inside the call: the connect with a reference,
+// each transaction with the answer set by the test. The requests are kept.
+class AnsweringChannel : public quillon::com::ComObject<AnsweringChannel, IFdtCommunication> {
+public:
+    explicit AnsweringChannel(CCommunicationProvider* provider) : provider_(provider) {}
+
+    std::vector<std::wstring> transactions;
+    std::wstring answer;
+
+    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR invokeId, BSTR, BSTR, VARIANT_BOOL* taken) override
+    {
+        *taken = VARIANT_TRUE;
+        provider_->OnConnectResponse2(invokeId, harttest::ParentVersion(1, 2, 1, 0), harttest::ConnectResponse(L"ref-1").c_str());
+        return S_OK;
+    }
+    HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* taken) override
+    {
+        transactions.push_back(request);
+        *taken = VARIANT_TRUE;
+        provider_->OnTransactionResponse(invokeId, answer.c_str());
+        return S_OK;
+    }
+    HRESULT Abort(BSTR) override { return S_OK; }
+    HRESULT DisconnectRequest(BSTR, BSTR, VARIANT_BOOL* taken) override
+    {
+        *taken = VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT GetSupportedProtocols(BSTR* protocols) override
+    {
+        *protocols = _bstr_t(L"HART").copy();
+        return S_OK;
+    }
+    HRESULT SequenceBegin(BSTR, VARIANT_BOOL* taken) override { return Refuse(taken); }
+    HRESULT SequenceStart(BSTR, VARIANT_BOOL* taken) override { return Refuse(taken); }
+    HRESULT SequenceEnd(BSTR, VARIANT_BOOL* taken) override { return Refuse(taken); }
+
+private:
+    static HRESULT Refuse(VARIANT_BOOL* taken)
+    {
+        *taken = VARIANT_FALSE;
+        return S_OK;
+    }
+
+    CCommunicationProvider* provider_;
+};
+
+TEST(ExtendedCommand, ACommandAbove255TravelsAsCommand31WithItsNumberInFront)
+{
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    {
+        harttest::TestStatus status;
+        CCommunicationProvider provider;
+        ComPtr<IFdtCommunication> channel;
+        ASSERT_EQ(AnsweringChannel::CreateInstance(&channel, &provider), S_OK);
+        auto* answering = static_cast<AnsweringChannel*>(channel.get());
+        answering->answer = L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
+                            L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><DataExchangeResponse commandNumber='31' "
+                            L"communicationReference='ref-1'><Status deviceStatus='0'><CommandResponse value='0'/>"
+                            L"</Status><fdt:CommunicationData byteArray='012C1122'/></DataExchangeResponse></FDT>";
+        status.communicationCookie = GetGIT().RegisterInterface(channel.get(), IFdtCommunication::iid);
+        provider.Initialize(&status, nullptr);
+        CHartAccessSynchron access;
+        access.SetCommunicationProvider(&provider);
+        access.SetConnectParameters(L"QUILLON-1", 0, L"");
+        CHartBaseLibraryInterfaces interfaces(&access, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+
+        TestStore store;
+        FakeDTM dtm;
+        RecordingNotices notices;
+        DialogContainer container;
+        CHARTCommunicationService service(&store.registry, &dtm, &store.services, &container, &notices);
+        service.SetLibraryInterfaces(&interfaces);
+        store.Numeric(5, EUInt8);
+        store.Numeric(6, EUInt16);
+        store.Set(5, L"10");
+        AddCommand(*service.GetCommandAssembler(), 300, {P(5)}, {P(6)});
+
+        EXPECT_EQ(service.ExecuteCommand({300, 0}).code, 0);
+        ASSERT_EQ(answering->transactions.size(), 1u);
+        EXPECT_NE(answering->transactions[0].find(L"commandNumber=\"31\""), std::wstring::npos)
+            << answering->transactions[0];
+        EXPECT_NE(answering->transactions[0].find(L"012C0A"), std::wstring::npos) << answering->transactions[0];
+        EXPECT_EQ(store.Get(6), L"4386") << "0x1122 after the command number was dropped";
+
+        provider.Terminate();
+        GetGIT().RevokeInterface(status.communicationCookie);
+    }
+    CoUninitialize();
 }
 
 }  // namespace
