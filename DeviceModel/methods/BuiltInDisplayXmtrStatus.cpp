@@ -2,7 +2,6 @@
 
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
-#include "dtm/functions/UILayoutDescription.h"
 #include "dtm/runtime/CriticalSection.h"
 #include "dtm/runtime/LanguageSupport.h"
 
@@ -16,14 +15,7 @@ CBuiltInDisplayXmtrStatus::CBuiltInDisplayXmtrStatus(const std::wstring& title, 
                                                      std::int32_t parameterId, std::int32_t value)
     : CBuiltInUIBase(title)
 {
-    CUILayoutDescription writer(Page());
-    writer.AddGenericView(1, CUILayoutDescription::kSingleColumnLayout, false, 0);
-    writer.AddCaptionControl(1, GetLanguageText(title.c_str()));
-    writer.AddStaticTextControl(2, L"static_control", L"");
-    writer.SetOverwriteSize(400, 100);
-    AddButton(writer, 3, L"ok");
-    SetStaticText(StatusText(store, parameterId, static_cast<std::uint32_t>(value)));
-    SetResponseAttribute(L"clicked", L"ok");
+    WriteStatusPage(StatusText(store, parameterId, static_cast<std::uint32_t>(value)));
 }
 
 std::wstring CBuiltInDisplayXmtrStatus::StatusText(CVirtualMemory* store, std::int32_t parameterId,

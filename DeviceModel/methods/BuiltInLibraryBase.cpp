@@ -1,6 +1,7 @@
 #include "DeviceModel/methods/BuiltInLibraryBase.h"
 
 #include "DeviceModel/methods/BuiltInAcknowledge.h"
+#include "DeviceModel/methods/BuiltinComBase.h"
 #include "DeviceModel/methods/BuiltInDelay.h"
 #include "DeviceModel/methods/BuiltInGetDevVarValue.h"
 #include "DeviceModel/methods/BuiltInGetDictionaryString.h"
@@ -31,6 +32,8 @@ void CBuiltInLibraryBase::Prepare(CVirtualMemory* store, CVirtualMemory* sourceS
 }
 
 void CBuiltInLibraryBase::ExecuteBasicBuiltIn(CBuiltInBasicBase& builtIn) { builtIn.Execute(); }
+
+void CBuiltInLibraryBase::ExecuteCommunicationBuiltIn(CBuiltinComBase& builtIn) { builtIn.Execute(); }
 
 void CBuiltInLibraryBase::SendPage(CBuiltInUIBase& builtIn)
 {
@@ -63,6 +66,8 @@ void CBuiltInLibraryBase::ExecuteUIBuiltIn(CBuiltInUIBase& builtIn)
     {
         CAutoLock lock(m_lock);
         m_pendingPage = &builtIn;
+        // Only a cancel that arrives while this page is shown ends it.
+        m_abort.Reset();
     }
     bool cancelled = false;
     try {

@@ -15,6 +15,7 @@
 #include "dtm/runtime/Event.h"
 
 class CBuiltInBasicBase;
+class CBuiltinComBase;
 class CBuiltInUIBase;
 class CMethodEnvironment;
 class CVirtualMemory;
@@ -35,6 +36,7 @@ public:
     virtual void OnMethodEnd() {}
     virtual void SetMasks(IBuiltInMasks* masks) { m_masks = masks; }
     virtual void ExecuteBasicBuiltIn(CBuiltInBasicBase& builtIn);
+    virtual void ExecuteCommunicationBuiltIn(CBuiltinComBase& builtIn);
     // Shows the page and, when the built-in expects one, waits for the answer; cancel_exception
     // when the page was cancelled, the method was cancelled or the DTM closes.
     virtual void ExecuteUIBuiltIn(CBuiltInUIBase& builtIn);
@@ -46,7 +48,8 @@ public:
     void SetLocalVariableAccess(ILocalVariableAccess* access) { m_locals = access; }
     // Before each run; a cancel left over from an earlier run is forgotten here.
     void Prepare(CVirtualMemory* store, CVirtualMemory* sourceStore, bool workingCopy, bool abortMethodRun);
-    // The method's cancel; the page that waits, or the next one of this run, ends as cancelled.
+    // The method's cancel: the page that is shown (or the delay that runs) ends as cancelled; a
+    // cancel while no page is shown reaches no later page.
     void SignalAbort() { m_abort.Set(); }
     // A control's answer for the pending page; dropped when none is pending. An answer that does
     // not load raises and the page stays pending.

@@ -66,6 +66,18 @@ void CBuiltInUIBase::AddMessageControls(CUILayoutDescription& writer, long width
     writer.SetOverwriteSize(width, kStaticTextHeight);
 }
 
+void CBuiltInUIBase::WriteStatusPage(const std::wstring& text)
+{
+    CUILayoutDescription writer(m_page);
+    writer.AddGenericView(1, CUILayoutDescription::kSingleColumnLayout, false, 0);
+    writer.AddCaptionControl(1, GetLanguageText(m_title.c_str()));
+    writer.AddStaticTextControl(2, L"static_control", L"");
+    writer.SetOverwriteSize(400, kStaticTextHeight);
+    AddButton(writer, 3, L"ok");
+    SetStaticText(text);
+    SetResponseAttribute(L"clicked", L"ok");
+}
+
 void CBuiltInUIBase::AddButton(CUILayoutDescription& writer, unsigned long controlId, const wchar_t* tag)
 {
     const wchar_t* key = std::wstring(tag) == L"ok" ? L"METHOD_LABEL_OK" : L"METHOD_LABEL_CANCEL";

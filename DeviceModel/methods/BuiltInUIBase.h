@@ -50,6 +50,8 @@ protected:
     // message has before it grows.
     void AddMessageControls(CUILayoutDescription& writer, long width);
     static constexpr long kStaticTextHeight = 100;
+    // The page of the status displays: the text and an OK button under the translated title.
+    void WriteStatusPage(const std::wstring& text);
     // A button with its group type; tag "ok" or "cancel".
     static void AddButton(CUILayoutDescription& writer, unsigned long controlId, const wchar_t* tag);
     // The ControlData of a page whose message sits in the static text control.

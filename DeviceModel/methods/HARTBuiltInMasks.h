@@ -36,6 +36,8 @@ public:
     void ClearMaskBytes6And11();
     void SetMaskByte13();
 
+    // Any byte of the block, for a method that retries on a status of its own.
+    void SetMaskByte(std::size_t index, std::uint8_t value) { m_bytes.at(index) = value; }
     std::uint8_t GetByte(std::size_t index) const { return m_bytes.at(index); }
     std::uint8_t GetRetryLimit() const { return m_retryLimit; }
     // Whether the tested byte has any bit of the mask byte.

@@ -14,6 +14,10 @@ public:
                     std::wstring help, bool workingCopy);
     ~CHARTMethodBase() override;
 
+    // The run with the HART communication service in method mode, switched off again however
+    // the run ends.
+    std::wstring Execute(const std::wstring& input, const std::wstring& controlKey, IMethod* callingMethod) override;
+
     CHARTBuiltInLibrary& Library() { return *m_library; }
     CHARTBuiltInMasks& Masks() { return *m_masks; }
 

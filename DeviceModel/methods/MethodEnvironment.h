@@ -1,7 +1,7 @@
 // What a device method and its built-ins reach: the parameter stores, the outlet to the controls,
 // the communication and identification services, the method store and the method layer.
 //
-// The environment also carries the closing signal: once the DTM releases its communication or
+// The environment also carries the closing signal: while the DTM releases its communication or
 // itself, every page a method shows, and every delay, ends at once as cancelled, so that no
 // method holds the worker for ever.
 #pragma once
@@ -10,8 +10,10 @@
 
 #include "dtm/runtime/Event.h"
 
+class CHARTCommunicationService;
 class CMethodStore;
 class CParameters;
+class IHARTCommunication;
 class ICommonServices;
 class ICommunication;
 class IIdentificationService;
@@ -42,8 +44,9 @@ public:
     void SetUIService(IUIService* service) { m_uiService = service; }
     void SetOperations(IOperations* operations) { m_operations = operations; }
 
-    // From now on every wait of a method ends as cancelled; it cannot be undone.
+    // From now on every wait of a method ends as cancelled, until Reopen.
     void Close() { m_closing.Set(); }
+    void Reopen() { m_closing.Reset(); }
     bool IsClosing() { return m_closing.Wait(0); }
     HANDLE GetClosingEvent() const { return m_closing.GetHandle(); }
 
@@ -59,8 +62,15 @@ private:
     Threading::CEvent m_closing{true, false};
 };
 
-// The environment of the HART methods.
+// The environment of the HART methods: its communication service is the HART one (or none).
 class CHARTMethodEnvironment : public CMethodEnvironment {
 public:
-    using CMethodEnvironment::CMethodEnvironment;
+    CHARTMethodEnvironment(IUIManager* uiManager, CParameters* parameters, CHARTCommunicationService* communication,
+                           ICommonServices* commonServices, IIdentificationService* identification);
+
+    // Null without a HART communication service.
+    IHARTCommunication* GetHARTCommunication() const;
+
+private:
+    CHARTCommunicationService* m_hartCommunication;
 };

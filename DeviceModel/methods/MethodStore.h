@@ -5,8 +5,9 @@
 #include <map>
 #include <memory>
 
+#include "DeviceModel/model/IMethod.h"
+
 class ICommonServices;
-class IMethod;
 
 class CMethodStore {
 public:

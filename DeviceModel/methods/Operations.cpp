@@ -91,3 +91,5 @@ void COperations::Close()
     m_environment->Close();
     if (IMethod* running = m_running.load()) running->Cancel();
 }
+
+void COperations::Reopen() { m_environment->Reopen(); }

@@ -34,8 +34,9 @@ public:
     bool IsMethodRunning() override { return m_running.load() != nullptr; }
 
     // The DTM releases its communication or itself: the running method is cancelled and every
-    // later page of any method ends at once as cancelled.
+    // later page of any method ends at once as cancelled, until Reopen.
     void Close();
+    void Reopen();
 
     CMethodStore* GetMethodStore() const { return m_store.get(); }
 

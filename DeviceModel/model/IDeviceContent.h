@@ -10,6 +10,8 @@
 
 #include "DeviceModel/model/IInitializer.h"
 
+class CCommandAssembler;
+class CCommandSelector;
 class CMethodEnvironment;
 class ICommonServices;
 class IDeviceModel;
@@ -24,6 +26,11 @@ public:
     virtual std::unique_ptr<IInitializer> CreateParameterInitializer(IVirtualMemory* store,
                                                                      ICommonServices* commonServices,
                                                                      IOperations* operations) = 0;
+    // The device's HART command table and each parameter's read and write commands.
+    virtual std::unique_ptr<IInitializer> CreateCommandInitializer(CCommandAssembler*, CCommandSelector*)
+    {
+        return nullptr;
+    }
     // The device's methods, created on the environment and added to its method store.
     virtual std::unique_ptr<IInitializer> CreateMethodInitializer(CMethodEnvironment* environment) = 0;
     // The settings the content makes on the model's services (expected identity, observed

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
@@ -53,19 +54,26 @@ constexpr wchar_t kEnglish[] = L"9";
 // ---- Life of the device DTM ------------------------------------------------------------------
 
 CDTMCoreImpl::CDTMCoreImpl()
-    : m_workerQueue(true, Threading::kSingleThreadedApartment), m_shutdownIdle(true, true)
+    : m_deviceModel(std::make_unique<CHARTDeviceModel>()),
+      m_workerQueue(true, Threading::kSingleThreadedApartment),
+      m_shutdownIdle(true, true)
 {
-    // The device model is not built yet: until it is, the DTM has none.
 }
 
-CDTMCoreImpl::~CDTMCoreImpl() { EndThreads(true); }
+CDTMCoreImpl::~CDTMCoreImpl()
+{
+    if (m_deviceModel) m_deviceModel->Close();
+    EndThreads(true);
+    // First of the members: its services still reach the ones below.
+    m_deviceModel.reset();
+}
 
 _bstr_t CDTMCoreImpl::FindModuleFolder(HINSTANCE module) { return GetModuleDirectory(module); }
 
 IParameters* CDTMCoreImpl::GetParameterStores()
 {
-    // The stores belong to the device model, which is not built yet.
-    return nullptr;
+    CHARTDeviceModel* model = GetDeviceModel();
+    return model ? model->GetParameters() : nullptr;
 }
 
 BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
@@ -78,6 +86,8 @@ BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
 
 void CDTMCoreImpl::Terminate()
 {
+    // The user-interface manager goes with the service object: the model sends nothing more.
+    if (m_deviceModel) m_deviceModel->Close();
     EndThreads(true);
     CDTMBase::Terminate();
 }
@@ -324,9 +334,17 @@ void CDTMCoreImpl::AddFunctions()
 
 void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
 {
-    // The device model is not built yet; the DTM says so, as it does for any device model it
-    // cannot initialise.
-    SignalError(L"No Device Model available. DTM won't work.");
+    if (m_deviceModelBuilt) return;
+    m_deviceModel->SetDeviceContent(GetDeviceContent());
+    try {
+        // The DTM's HART access object joins here once the device DTM holds one.
+        m_deviceModel->Initialize(this, nullptr, 1, L"QuillonOffline.UICtrl", L"QuillonOnline.UICtrl");
+    } catch (...) {
+        // No half-built model stays behind: the DTM goes on with an empty one, without stores.
+        m_deviceModel = std::make_unique<CHARTDeviceModel>();
+        throw;
+    }
+    m_deviceModelBuilt = true;
 }
 
 // ---- Tag and bus address ---------------------------------------------------------------------
@@ -503,11 +521,73 @@ void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
     case CommandRequest::StoreTag:
         StoreChangedTag();
         break;
+    case CommandRequest::RunMethod:
+        ExecuteMethod(request->data, request->argument);
+        break;
     default:
-        // Uploads, downloads, edit commands, prints and method runs come from the controls'
-        // interfaces and the dataset services, which are not built yet.
+        // Uploads, downloads, edit commands and prints come from the controls' interfaces and
+        // the dataset services, which are not built yet.
         break;
     }
+}
+
+// ---- Device methods --------------------------------------------------------------------------
+
+HRESULT CDTMCoreImpl::StartMethod(BSTR controlId, BSTR methodName, VARIANT_BOOL* started)
+{
+    if (!started) return E_POINTER;
+    *started = VARIANT_FALSE;
+    try {
+        QueueRequest(new CommandRequest(CommandRequest::RunMethod, L"", _bstr_t(methodName, true),
+                                        _bstr_t(controlId, true)),
+                     false);
+        *started = VARIANT_TRUE;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::StartMethod");
+    }
+    return S_OK;
+}
+
+void CDTMCoreImpl::ExecuteMethod(const _bstr_t& methodName, const _bstr_t& controlId)
+{
+    CHARTDeviceModel* model = GetDeviceModel();
+    IOperations* operations = model ? model->GetOperations() : nullptr;
+    if (!operations) return;
+    try {
+        operations->RunMethodByName(methodName.str(), controlId.str());
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::ExecuteMethod");
+    }
+}
+
+HRESULT CDTMCoreImpl::CancelMethod(BSTR, VARIANT_BOOL* done)
+{
+    if (!done) return E_POINTER;
+    *done = VARIANT_FALSE;
+    CHARTDeviceModel* model = GetDeviceModel();
+    IOperations* operations = model ? model->GetOperations() : nullptr;
+    if (!operations) return E_FAIL;
+    if (operations->IsMethodRunning()) operations->Cancel();
+    *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::SendMethodResponse(BSTR response, VARIANT_BOOL* done)
+{
+    if (!done) return E_POINTER;
+    *done = VARIANT_FALSE;
+    CHARTDeviceModel* model = GetDeviceModel();
+    IOperations* operations = model ? model->GetOperations() : nullptr;
+    if (!operations) return E_FAIL;
+    try {
+        operations->Response(_bstr_t(response, true).str());
+    } catch (...) {
+        // An answer that is no document leaves the page waiting for a good one.
+        LogCaught(L"CDTMCoreImpl::SendMethodResponse");
+        return E_FAIL;
+    }
+    *done = VARIANT_TRUE;
+    return S_OK;
 }
 
 void CDTMCoreImpl::CloseConnection()
@@ -542,6 +622,7 @@ bool CDTMCoreImpl::Callback_SetCommunication()
     bool result = false;
     try {
         m_identityCheckState = NotChecked;
+        if (m_deviceModel) m_deviceModel->ResumeMethods();
         // The device model's online-consistency service forgets that the data was consistent,
         // and the HART communication provider and access object are prepared with the tag and
         // the slave address, once they are built.
@@ -583,7 +664,9 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
         m_workerQueue.RemoveIf(CFlushPredicate());
         QueueRequest(new CommandRequest(CommandRequest::CloseConnection, L""), false);
         QueueRequest(new CommandRequest(CommandRequest::DropCommunication, L""), false);
-        // A running device method is cancelled here once the device model runs methods.
+        // A running method would hold the worker: it and every page until the next
+        // communication end at once.
+        if (CHARTDeviceModel* model = GetDeviceModel()) model->StopMethods();
         m_workerQueue.Stop(false);
         // The HART communication provider completes its pending requests here once it is built.
         ticker->StopProgress(true);
@@ -603,6 +686,7 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
 bool CDTMCoreImpl::Callback_PrepareToRelease()
 {
     m_shuttingDown = true;
+    if (m_deviceModel) m_deviceModel->StopMethods();
     EndThreads(false);
     return true;
 }

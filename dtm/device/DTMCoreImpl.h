@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DeviceModel/model/HARTDeviceModel.h"
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/ui/BrandingManager.h"
 #include "dtm/HART/SlaveAddressInfo.h"
@@ -26,6 +27,7 @@
 #include "dtm/runtime/WorkerQueue.h"
 #include "platform/com/ComPtr.h"
 
+class IDeviceContent;
 class IParameters;
 class IVirtualMemory;
 struct IFdtCommunication;
@@ -64,6 +66,14 @@ public:
     void Callback_GetItem(const _bstr_t& name, VARIANT& value) override;
     bool Callback_SetItem(const _bstr_t& name, const VARIANT& value) override;
     _bstr_t Callback_GetDeviceIdentificationInformation(CDeviceType& deviceType, const _bstr_t& protocolId) override;
+
+    // ---- IMethodInteraction: device methods for the controls ----
+    // Queues the run of the named method for the control; TRUE whether or not the worker took it.
+    HRESULT StartMethod(BSTR controlId, BSTR methodName, VARIANT_BOOL* started);
+    // Both act at once on the calling thread, so that they reach a method that holds the worker.
+    // E_FAIL without a device model.
+    HRESULT CancelMethod(BSTR request, VARIANT_BOOL* done);
+    HRESULT SendMethodResponse(BSTR response, VARIANT_BOOL* done);
 
     // ---- listeners of the state machine and of the tag parameters ----
     void OnStateChanged(LONG previousState, LONG newState, const _bstr_t& text) override;
@@ -111,6 +121,10 @@ protected:
     virtual _bstr_t FindModuleFolder(HINSTANCE module);
     // The device model's parameter stores; none until the device model is built.
     virtual IParameters* GetParameterStores();
+    // The device model once it is built, else null.
+    CHARTDeviceModel* GetDeviceModel() const { return m_deviceModelBuilt ? m_deviceModel.get() : nullptr; }
+    // The device type's content that fills the device model; none yet.
+    virtual IDeviceContent* GetDeviceContent() { return nullptr; }
     // The frame's communication interface that the worker holds for itself (worker thread only).
     IFdtCommunication* GetWorkerCommunication() const { return m_workerCommunication.get(); }
 
@@ -142,11 +156,16 @@ private:
     // with the join, also waits for the shutdown threads' end.
     void EndThreads(bool joinShutdownThreads);
     void CloseConnection();
+    // The worker's run of a device method for a control.
+    void ExecuteMethod(const _bstr_t& methodName, const _bstr_t& controlId);
     void ResetReadOptimizer();
     void StoreChangedTag();
     // Inside a catch block: the standard log entry of a hook that keeps what it caught.
     void LogCaught(const wchar_t* operation);
 
+    // The device model: created with the DTM, built at device-type acceptance, deleted first.
+    std::unique_ptr<CHARTDeviceModel> m_deviceModel;
+    std::atomic<bool> m_deviceModelBuilt{false};
     CLockedStringObject m_tag;  // also written on the worker
     // The frame's communication interface as the worker holds it between requests 6 and 7.
     // The HART communication provider is not built yet: until it is, this cache stands in for

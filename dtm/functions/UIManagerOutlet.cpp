@@ -4,10 +4,10 @@
 
 void CUIManagerOutlet::Notify(const std::wstring& controlKey, std::int32_t notificationId, const std::wstring& text)
 {
-    if (m_manager) m_manager->Notify(controlKey, notificationId, text);
+    if (CUIManager* manager = m_manager.load()) manager->Notify(controlKey, notificationId, text);
 }
 
 void CUIManagerOutlet::NotifyAll(std::int32_t notificationId, const std::wstring& text)
 {
-    if (m_manager) m_manager->NotifyAll(notificationId, text);
+    if (CUIManager* manager = m_manager.load()) manager->NotifyAll(notificationId, text);
 }

@@ -2,6 +2,8 @@
 // stores, the method pages and the observe service queue their notifications through it.
 #pragma once
 
+#include <atomic>
+
 #include "DeviceModel/parameters/IUIManager.h"
 
 class CUIManager;
@@ -14,8 +16,10 @@ public:
     void Notify(const std::wstring& controlKey, std::int32_t notificationId, const std::wstring& text) override;
     void NotifyAll(std::int32_t notificationId, const std::wstring& text) override;
 
-    CUIManager* GetUIManager() const { return m_manager; }
+    CUIManager* GetUIManager() const { return m_manager.load(); }
+    // From now on nothing is sent: the manager is about to go before the outlet's users.
+    void Detach() { m_manager = nullptr; }
 
 private:
-    CUIManager* m_manager;
+    std::atomic<CUIManager*> m_manager;
 };

@@ -24,6 +24,7 @@
 #include "sim/QuillonDevice.h"
 #include "tests/DeviceModel/communication/CommunicationTestSupport.h"
 #include "tests/DeviceModel/communication/FrameDoubles.h"
+#include "tests/DeviceModel/communication/SimulatedHartTest.h"
 #include "tests/dtm/HART/HartTestSupport.h"
 #include "tests/dtm/runtime/RecordingLog.h"
 
@@ -33,30 +34,14 @@ using namespace std::chrono_literals;
 
 constexpr std::int32_t kUnits = 1, kValue = 2, kTag = 10, kDescriptor = 11, kDate = 12, kMoreStatus = 60;
 
-class HartScenario : public testing::Test {
+class HartScenario : public SimulatedHartTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(CoInitialize(nullptr), S_OK);
         quillon::test::ClearLog();
-        device->Transact(0, {});  // the power-up answer is collected: no cold-start bit from here on
-        frame::HartChannel::Settings settings;
-        settings.noAnswerTimeout = 100ms;
-        ASSERT_EQ(frame::HartChannel::CreateInstance(&channel, device, settings), S_OK);
-        status.communicationCookie = GetGIT().RegisterInterface(channel.get(), IFdtCommunication::iid);
-        provider.Initialize(&status, nullptr);
-        access.SetCommunicationProvider(&provider);
-        access.SetConnectParameters(L"QUILLON-1", 0, L"");
+        SimulatedHartTest::SetUp();
         BuildTable();
-        service.SetLibraryInterfaces(&libraryInterfaces);
-    }
-    void TearDown() override
-    {
-        provider.Terminate();
-        EXPECT_TRUE(static_cast<frame::HartChannel*>(channel.get())->Close());
-        GetGIT().RevokeInterface(status.communicationCookie);
-        channel = nullptr;
-        CoUninitialize();
+        Connect();
     }
 
     void BuildTable()
@@ -92,7 +77,6 @@ protected:
     }
     void AddMoreStatusCommand() { AddCommand(*service.GetCommandAssembler(), 48, {}, {P(kMoreStatus)}); }
 
-    unsigned Transactions() { return static_cast<frame::HartChannel*>(channel.get())->GetStatistics().transactions; }
     // The responseCode attribute of every notification 551, in order.
     std::vector<std::wstring> NotifiedResponseCodes()
     {
@@ -111,18 +95,6 @@ protected:
             if (entry.description.find(part) != std::wstring::npos) ++count;
         return count;
     }
-
-    std::shared_ptr<sim::QuillonDevice> device = std::make_shared<sim::QuillonDevice>();
-    ComPtr<IFdtCommunication> channel;
-    harttest::TestStatus status;
-    CCommunicationProvider provider;
-    CHartAccessSynchron access;
-    TestStore store;
-    FakeDTM dtm;
-    RecordingNotices notices;
-    DialogContainer container;
-    CHartBaseLibraryInterfaces libraryInterfaces{&access, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    CHARTCommunicationService service{&store.registry, &dtm, &store.services, &container, &notices};
 };
 
 TEST_F(HartScenario, ACommandIsReadFromTheDeviceOverTheChannel)
@@ -151,6 +123,21 @@ TEST_F(HartScenario, BusyThreeTimesThenSuccessTakesFourExchangesWithTheNoticesIn
     EXPECT_TRUE(dtm.modifiedInDevice) << "the write ended with code 0";
     EXPECT_TRUE(dtm.errors.empty());
     EXPECT_TRUE(container.requests.empty()) << "busy shows no dialog";
+}
+
+TEST_F(HartScenario, AWriteTheDeviceRefusesRunsNoPostWriteActionAndChangesNoDeviceFlag)
+{
+    RecordingOperations operations;
+    service.SetOperations(&operations);
+    store.Find(kTag)->SetPreWriteAction(801);
+    store.Find(kTag)->SetPostWriteAction(802);
+    device->InjectFault(sim::Fault::WithResponseCode(7).ForCommand(18));
+    service.WriteParameter(kTag, false);
+    EXPECT_FALSE(dtm.modifiedInDevice);
+    EXPECT_EQ(operations.run, (std::vector<std::int32_t>{801}));
+    service.WriteParameter(kTag, false);
+    EXPECT_TRUE(dtm.modifiedInDevice);
+    EXPECT_EQ(operations.run, (std::vector<std::int32_t>{801, 801, 802}));
 }
 
 TEST_F(HartScenario, BusyAnswersAreNotifiedInnermostFirst)
@@ -420,6 +407,102 @@ TEST(IdentityCheck, ComparesBytesOneTwoAndFiveOnly)
     EXPECT_THROW(identification.CheckIdentity(L"FEE4A10507"), std::invalid_argument) << "five bytes";
     EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected()) << "no access object";
     EXPECT_EQ(identification.GetErrorText(), L"Cannot connect to the device.");
+}
+
+}  // namespace
+
+namespace {
+using namespace hartservicetest;
+
+// A channel that answers every request at once, inside the call: the connect with a reference,
+// each transaction with the answer set by the test. The requests are kept.
+class AnsweringChannel : public quillon::com::ComObject<AnsweringChannel, IFdtCommunication> {
+public:
+    explicit AnsweringChannel(CCommunicationProvider* provider) : provider_(provider) {}
+
+    std::vector<std::wstring> transactions;
+    std::wstring answer;
+
+    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR invokeId, BSTR, BSTR, VARIANT_BOOL* taken) override
+    {
+        *taken = VARIANT_TRUE;
+        provider_->OnConnectResponse2(invokeId, harttest::ParentVersion(1, 2, 1, 0), harttest::ConnectResponse(L"ref-1").c_str());
+        return S_OK;
+    }
+    HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* taken) override
+    {
+        transactions.push_back(request);
+        *taken = VARIANT_TRUE;
+        provider_->OnTransactionResponse(invokeId, answer.c_str());
+        return S_OK;
+    }
+    HRESULT Abort(BSTR) override { return S_OK; }
+    HRESULT DisconnectRequest(BSTR, BSTR, VARIANT_BOOL* taken) override
+    {
+        *taken = VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT GetSupportedProtocols(BSTR* protocols) override
+    {
+        *protocols = _bstr_t(L"HART").copy();
+        return S_OK;
+    }
+    HRESULT SequenceBegin(BSTR, VARIANT_BOOL* taken) override { return Refuse(taken); }
+    HRESULT SequenceStart(BSTR, VARIANT_BOOL* taken) override { return Refuse(taken); }
+    HRESULT SequenceEnd(BSTR, VARIANT_BOOL* taken) override { return Refuse(taken); }
+
+private:
+    static HRESULT Refuse(VARIANT_BOOL* taken)
+    {
+        *taken = VARIANT_FALSE;
+        return S_OK;
+    }
+
+    CCommunicationProvider* provider_;
+};
+
+TEST(ExtendedCommand, ACommandAbove255TravelsAsCommand31WithItsNumberInFront)
+{
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    {
+        harttest::TestStatus status;
+        CCommunicationProvider provider;
+        ComPtr<IFdtCommunication> channel;
+        ASSERT_EQ(AnsweringChannel::CreateInstance(&channel, &provider), S_OK);
+        auto* answering = static_cast<AnsweringChannel*>(channel.get());
+        answering->answer = L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
+                            L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><DataExchangeResponse commandNumber='31' "
+                            L"communicationReference='ref-1'><Status deviceStatus='0'><CommandResponse value='0'/>"
+                            L"</Status><fdt:CommunicationData byteArray='012C1122'/></DataExchangeResponse></FDT>";
+        status.communicationCookie = GetGIT().RegisterInterface(channel.get(), IFdtCommunication::iid);
+        provider.Initialize(&status, nullptr);
+        CHartAccessSynchron access;
+        access.SetCommunicationProvider(&provider);
+        access.SetConnectParameters(L"QUILLON-1", 0, L"");
+        CHartBaseLibraryInterfaces interfaces(&access, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+
+        TestStore store;
+        FakeDTM dtm;
+        RecordingNotices notices;
+        DialogContainer container;
+        CHARTCommunicationService service(&store.registry, &dtm, &store.services, &container, &notices);
+        service.SetLibraryInterfaces(&interfaces);
+        store.Numeric(5, EUInt8);
+        store.Numeric(6, EUInt16);
+        store.Set(5, L"10");
+        AddCommand(*service.GetCommandAssembler(), 300, {P(5)}, {P(6)});
+
+        EXPECT_EQ(service.ExecuteCommand({300, 0}).code, 0);
+        ASSERT_EQ(answering->transactions.size(), 1u);
+        EXPECT_NE(answering->transactions[0].find(L"commandNumber=\"31\""), std::wstring::npos)
+            << answering->transactions[0];
+        EXPECT_NE(answering->transactions[0].find(L"012C0A"), std::wstring::npos) << answering->transactions[0];
+        EXPECT_EQ(store.Get(6), L"4386") << "0x1122 after the command number was dropped";
+
+        provider.Terminate();
+        GetGIT().RevokeInterface(status.communicationCookie);
+    }
+    CoUninitialize();
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST_F(BuiltIns, AssignChecksTypeAndRangeInsteadOfCuttingBits)
         {kByte, -1.5, 0, L"44"},
         {kByte, 201, 0, L"44"},      // beyond the parameter's range
         {kText, 3, 0, nullptr},      // not numeric
+        {kUnits, 2, 0, L"1"},        // an enumeration is refused, not reported as written
         {4711, 3, 0, nullptr},       // missing
         {kFloat, 2.5, 1, L"2.50"},
     };

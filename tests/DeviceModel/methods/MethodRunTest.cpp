@@ -58,7 +58,8 @@ TEST_F(MethodRun, LifecycleTable)
     std::int32_t id = kMethod;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestMethod* method = rig.AddMethod(++id, L"m" + std::to_wstring(id), [](TestMethod& m) {
+        ++id;
+        TestMethod* method = rig.AddMethod(id, L"m" + std::to_wstring(id), [](TestMethod& m) {
             m.Library().PutMessage(L"Hello");
             return std::wstring(L"done");
         }, L"ZERO_TRIM_HELP");
@@ -132,7 +133,8 @@ TEST_F(MethodRun, EndingsOfTheBodyDecideOnTheAbortMethods)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         abort->runs = 0;
-        rig.AddMethod(++id, L"m" + std::to_wstring(id), [&](TestMethod& m) {
+        ++id;
+        rig.AddMethod(id, L"m" + std::to_wstring(id), [&](TestMethod& m) {
             m.AddAbortMethod(abort);
             m.AddAbortMethod(abort);
             c.end(m);
@@ -224,23 +226,19 @@ TEST_F(MethodRun, OverwrittenMethodAndNameLookup)
     EXPECT_EQ(rig.operations->GetMethodByName(L"new"), replacement);
 }
 
-TEST_F(MethodRun, CancelWithoutAPageDoesNotReachTheNextRun)
+TEST_F(MethodRun, CancelWithoutAPageReachesNoLaterPage)
 {
-    std::atomic<bool> cancelled{false};
+    bool finished = false;
     rig.AddMethod(kMethod, L"m", [&](TestMethod& m) {
-        if (!cancelled.exchange(true)) rig.operations->Cancel();  // while no page waits
+        rig.operations->Cancel();  // while no page is shown
         m.Library().PutMessage(L"next");
+        finished = true;
         return std::wstring();
     })->SetShowStartScreen(false);
-    // The first run's cancel ends its next page (the run is cancelled) ...
-    rig.operations->RunMethod(kMethod, kKey);
-    EXPECT_EQ(rig.control.Pages().size(), 1u);
-    // ... and the next run waits for its answer as usual.
     rig.control.Answer({AnswerText(L"ok")});
-    std::thread runner([&] { rig.operations->RunMethod(kMethod, kKey); });
-    ASSERT_TRUE(rig.control.WaitForPages(2));
-    runner.join();
-    EXPECT_EQ(Ids(rig.control.Notifications()), (std::vector<std::int32_t>{5000, 5001, 5000, 5001}));
+    rig.operations->RunMethod(kMethod, kKey);
+    EXPECT_TRUE(finished) << "the page waited for its answer";
+    EXPECT_EQ(Ids(rig.control.Notifications()), (std::vector<std::int32_t>{5000, 5001}));
 }
 
 TEST_F(MethodRun, ClosingEndsAWaitingPageAndEveryLaterOne)

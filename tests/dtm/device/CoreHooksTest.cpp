@@ -326,9 +326,8 @@ TEST_F(CoreTest, AcceptedDeviceTypeGivesTagAndAddress)
         Accept(c.name);
         EXPECT_EQ(dtm->Callback_GetTag(), _bstr_t(c.tag));
         EXPECT_EQ(dtm->GetSlaveAddressInfo().GetSlaveAddressText(), _bstr_t(L"0"));
-        const auto errors = recording.Events(L"Error");
-        ASSERT_EQ(errors.size(), errorsBefore + 1);
-        EXPECT_EQ(errors.back().text, L"No Device Model available. DTM won't work.");
+        // The device model is built: the frame hears of no error.
+        EXPECT_EQ(recording.Events(L"Error").size(), errorsBefore);
         recording.service.machine.GetStateTracker().RemoveAllTriggers();
         dtm.reset();
     }

@@ -1,0 +1,22 @@
+// display_response_status: the description of a command's response code, shown until the user
+// confirms.
+#pragma once
+
+#include <cstdint>
+
+#include "DeviceModel/methods/BuiltInUIBase.h"
+
+class ICommunication;
+
+class CBuiltInDisplayResponseStatus : public CBuiltInUIBase {
+public:
+    // Builds the whole page.
+    CBuiltInDisplayResponseStatus(const std::wstring& title, ICommunication* communication, std::int32_t commandNumber,
+                                  std::int32_t responseCode);
+    bool ExpectsAnswer() override { return true; }
+
+    // Empty for a communication service without a command table; "DISPLAY_RESPONSE_STATUS: "
+    // with no description when the table lacks the command or the code.
+    static std::wstring StatusText(ICommunication* communication, std::int32_t commandNumber,
+                                   std::int32_t responseCode);
+};

@@ -1,0 +1,101 @@
+#include "DeviceModel/methods/HARTBuiltInComBase.h"
+
+#include <string>
+
+#include "DeviceModel/communication/CommandIdentifier.h"
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/IHARTCommunication.h"
+#include "DeviceModel/methods/HARTBuiltInMasks.h"
+#include "DeviceModel/model/MethodExceptions.h"
+#include "dtm/runtime/BaseException.h"
+#include "platform/win32/Threads.h"
+
+CHARTBuiltInComBase::CHARTBuiltInComBase(CVirtualMemory* store, ICommunication* communication,
+                                         IIdentificationService* identification, CHARTBuiltInMasks* masks)
+    : CBuiltinComBase(store), m_communication(communication), m_identification(identification), m_masks(masks)
+{
+}
+
+void CHARTBuiltInComBase::FillStatusBuffer(std::uint8_t* buffer, const CDataExchangeStatus& status)
+{
+    if (!buffer) return;
+    const bool response = status.kind == CDataExchangeStatus::CommandResponse;
+    buffer[0] = response ? status.code : 0;
+    buffer[1] = response ? 0 : status.code;
+    buffer[2] = status.deviceStatus;
+}
+
+void CHARTBuiltInComBase::CheckRetryLimit()
+{
+    const std::uint32_t limit = m_masks->GetRetryLimit();
+    if (m_retryCount > limit)
+        throw CBuiltInAbortException(3, L"The number of retries is " + std::to_wstring(limit) + L", it is exceeded");
+    ++m_retryCount;
+}
+
+void CHARTBuiltInComBase::CheckAbortMasks(const CDataExchangeStatus& status)
+{
+    if (m_masks->Matches(CHARTBuiltInMasks::DeviceStatusAbort, status.deviceStatus)) throw CBuiltInAbortException(2, L"");
+    const auto codeMask = status.kind == CDataExchangeStatus::CommunicationStatus ? CHARTBuiltInMasks::CommunicationStatusAbort
+                                                                                 : CHARTBuiltInMasks::ResponseCodeAbort;
+    if (m_masks->Matches(codeMask, status.code)) throw CBuiltInAbortException(2, L"");
+}
+
+void CHARTBuiltInComBase::CheckRetryMasks(const CDataExchangeStatus& status)
+{
+    if (m_masks->Matches(CHARTBuiltInMasks::DeviceStatusRetry, status.deviceStatus)) RetryAfterPause();
+    const auto codeMask = status.kind == CDataExchangeStatus::CommunicationStatus ? CHARTBuiltInMasks::CommunicationStatusRetry
+                                                                                 : CHARTBuiltInMasks::ResponseCodeRetry;
+    if (m_masks->Matches(codeMask, status.code)) RetryAfterPause();
+}
+
+void CHARTBuiltInComBase::CheckMoreStatusMasks(const CDataExchangeStatus& status)
+{
+    if (m_masks->Matches(CHARTBuiltInMasks::MoreStatusAbort, status.deviceStatus)) throw CBuiltInAbortException(2, L"");
+    if (m_masks->Matches(CHARTBuiltInMasks::MoreStatusRetry, status.deviceStatus)) RetryAfterPause();
+}
+
+std::wstring CHARTBuiltInComBase::ReadMoreStatus(IHARTCommunication& hart, CDataExchangeStatus& status)
+{
+    return hart.ExecuteCommandRaw(CCommandIdentifier(kMoreStatusCommand, 0), status);
+}
+
+void CHARTBuiltInComBase::RunCommand(IHARTCommunication& hart, const CCommandIdentifier& identifier,
+                                     std::uint8_t* statusBuffer, bool moreStatusOnlyWithBuffer)
+{
+    const CDataExchangeStatus status = hart.ExecuteCommand(identifier);
+    CheckAbortMasks(status);
+    CheckRetryMasks(status);
+    FillStatusBuffer(statusBuffer, status);
+    if (moreStatusOnlyWithBuffer && !statusBuffer) return;
+    if (hart.IsMoreStatusEnabled() && (status.deviceStatus & kMoreStatusAvailable)) {
+        CDataExchangeStatus moreStatus;
+        ReadMoreStatus(hart, moreStatus);
+        CheckMoreStatusMasks(moreStatus);
+    }
+}
+
+void CHARTBuiltInComBase::RetryAfterPause()
+{
+    ::Sleep(kRetryPauseMilliseconds);
+    Execute();
+}
+
+IHARTCommunication& CHARTBuiltInComBase::Hart()
+{
+    auto* hart = dynamic_cast<IHARTCommunication*>(m_communication);
+    if (!hart) throw CBuiltInAbortException(1, L"Wrong communication protocol selected");
+    return *hart;
+}
+
+void CHARTBuiltInComBase::ErrorScope(const wchar_t* location, const std::function<void()>& work)
+{
+    CBaseException caught;
+    try {
+        work();
+        return;
+    } catch (...) {
+        caught = ConvertCurrentException(FormatLocation(location));
+    }
+    throw CBuiltInAbortException(5, caught.GetDescription().str());
+}

@@ -1,0 +1,233 @@
+// The HART access object through the provider against the frame's HART channel and the simulated
+// Quillon, in one process: the worker's calls run on a thread of their own, as on the DTM worker,
+// while this thread serves the channel's apartment as the frame's thread does.
+#include "dtm/HART/HartAccessSynchron.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "dtm/HART/CommunicationProvider.h"
+#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/GIT.h"
+#include "frame/HartChannel.h"
+#include "frame/HartDocuments.h"
+#include "frame/MessagePump.h"
+#include "platform/com/Com.h"
+#include "platform/win32/Win32.h"
+#include "tests/dtm/HART/HartTestSupport.h"
+#include "tests/sim/SimTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class AccessOnChannel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        device = std::make_shared<sim::QuillonDevice>(clock, simtest::Constant(12.5));
+        device->Transact(0, {});  // the power-up answer is collected: no cold-start bit from here on
+        frame::HartChannel::Settings settings;
+        settings.noAnswerTimeout = 100ms;
+        settings.schemas = frame::LoadSchemaFolder(std::string(FRAME_SCHEMAS) + "/FDT1.2.1");
+        ASSERT_EQ(frame::HartChannel::CreateInstance(&channelRef, device, settings), S_OK);
+        channel = static_cast<frame::HartChannel*>(channelRef.get());
+        status.communicationCookie = GetGIT().RegisterInterface(channelRef.get(), IFdtCommunication::iid);
+        provider.Initialize(&status, nullptr);
+        access.SetCommunicationProvider(&provider);
+        access.SetConnectParameters(L"QUILLON-1", 0, L"");
+        access.SetTimeouts(10000, 10000, 1000);
+    }
+    void TearDown() override
+    {
+        provider.Terminate();
+        EXPECT_TRUE(channel->Close());
+        GetGIT().RevokeInterface(status.communicationCookie);
+        channelRef = nullptr;
+        CoUninitialize();
+    }
+
+    // Runs the calls on a worker thread of its own apartment; the CBaseException they raise.
+    std::optional<CBaseException> OnWorker(const std::function<void()>& calls)
+    {
+        std::atomic<bool> done{false};
+        std::optional<CBaseException> raised;
+        const DWORD frameThread = GetCurrentThreadId();
+        std::thread worker([&] {
+            CoInitialize(nullptr);
+            try {
+                calls();
+            } catch (const CBaseException& error) {
+                raised = error;
+            }
+            CoUninitialize();
+            done = true;
+            PostThreadMessage(frameThread, WM_NULL, 0, 0);  // wakes the frame thread's wait
+        });
+        EXPECT_TRUE(frame::PumpUntil([&] { return done.load(); }, 60s));
+        worker.join();
+        return raised;
+    }
+    _bstr_t Exchange(BYTE command, CDataExchangeStatus& exchangeStatus, const _bstr_t& request = L"")
+    {
+        _bstr_t data;
+        const auto raised = OnWorker([&] { data = access.DataExchange(command, exchangeStatus, request); });
+        EXPECT_FALSE(raised) << (raised ? WideToUtf8(raised->GetText().str()) : "");
+        return data;
+    }
+    void Connect()
+    {
+        const auto raised = OnWorker([&] { access.Reconnect(); });
+        ASSERT_FALSE(raised) << WideToUtf8(raised->GetText().str());
+        ASSERT_TRUE(provider.IsOnline());
+    }
+
+    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
+    std::shared_ptr<sim::QuillonDevice> device;
+    ComPtr<IFdtCommunication> channelRef;
+    frame::HartChannel* channel = nullptr;
+    harttest::TestStatus status;
+    CCommunicationProvider provider;
+    CHartAccessSynchron access;
+};
+
+TEST_F(AccessOnChannel, ConnectsExchangesDisconnectsReconnectsAndAborts)
+{
+    Connect();
+    EXPECT_EQ(status.GetState(), DTMState::Online);
+    EXPECT_EQ(provider.GetConnectionState(), CCommunicationProviderBase::Connected);
+    EXPECT_EQ(provider.GetChannelSchemaVersion(), SchemaVersion(1, 2, 1, 0));
+    EXPECT_EQ(channel->OpenConnections(), 1u);
+
+    CDataExchangeStatus exchangeStatus;
+    const _bstr_t identity = Exchange(0, exchangeStatus);
+    EXPECT_EQ(identity.length(), 44u) << WideToUtf8(identity.str());  // 22 bytes of command 0
+    EXPECT_EQ(exchangeStatus.kind, CDataExchangeStatus::CommandResponse);
+    EXPECT_EQ(exchangeStatus.code, 0);
+    const _bstr_t moreStatus = Exchange(48, exchangeStatus);
+    EXPECT_GT(moreStatus.length(), 0u);
+    EXPECT_EQ(exchangeStatus.code, 0);
+
+    ASSERT_FALSE(OnWorker([&] { access.Disconnect(); }));
+    EXPECT_EQ(status.GetState(), DTMState::CommunicationSet);
+    EXPECT_EQ(provider.GetConnectionState(), CCommunicationProviderBase::Disconnected);
+    EXPECT_FALSE(access.IsConnected());
+
+    Connect();
+    Exchange(0, exchangeStatus);
+    OnWorker([&] { access.Abort(); });
+    EXPECT_EQ(status.GetState(), DTMState::CommunicationSet);
+    EXPECT_EQ(provider.GetConnectionState(), CCommunicationProviderBase::Disconnected);
+    EXPECT_TRUE(frame::PumpUntil([&] { return channel->OpenConnections() == 0; }, 10s));
+    EXPECT_EQ(channel->GetStatistics().refused, 0u);
+}
+
+TEST_F(AccessOnChannel, EachInjectedFaultEndsAsTheTablesSay)
+{
+    const struct {
+        const char* name;
+        sim::Fault fault;
+        WORD error;  // 0: the exchange succeeds
+        const wchar_t* detail;
+        LONG kind;
+        BYTE code;
+    } cases[] = {
+        {"no answer", sim::Fault::NoAnswer(), 563, nullptr, 0, 0},
+        {"communication error", sim::Fault::CommunicationError(), 563, nullptr, 0, 0},
+        {"answer past the time-out", sim::Fault::Delayed(1500ms), 568, L"0", 0, 0},
+        {"wrong command number", sim::Fault::WrongCommandNumber(3), 555,
+         L"Mismatch of request and response command number.", 0, 0},
+        {"busy", sim::Fault::Busy(), 0, nullptr, CDataExchangeStatus::CommandResponse, 32},
+        {"communication status", sim::Fault::WithCommunicationStatus(0x82), 0, nullptr,
+         CDataExchangeStatus::CommunicationStatus, 0x82},
+        {"wrong byte count", sim::Fault::WrongByteCount(2), 0, nullptr, CDataExchangeStatus::CommandResponse, 0},
+    };
+    Connect();
+    for (const auto& c : cases) {
+        device->InjectFault(c.fault.ForCommand(1));
+        CDataExchangeStatus exchangeStatus;
+        const auto raised = OnWorker([&] { access.DataExchange(1, exchangeStatus, L""); });
+        if (c.error) {
+            ASSERT_TRUE(raised) << c.name;
+            EXPECT_EQ(raised->GetErrorCode(), c.error) << c.name;
+            if (c.detail) {
+                EXPECT_EQ(raised->GetText(), _bstr_t(c.detail)) << c.name;
+            }
+        } else {
+            EXPECT_FALSE(raised) << c.name;
+            EXPECT_EQ(exchangeStatus.kind, c.kind) << c.name;
+            EXPECT_EQ(exchangeStatus.code, c.code) << c.name;
+        }
+        // The connection stays; the next command gets its own answer, never a late one.
+        EXPECT_EQ(status.GetState(), DTMState::Online) << c.name;
+        CDataExchangeStatus next;
+        const _bstr_t identity = Exchange(0, next);
+        EXPECT_EQ(identity.length(), 44u) << c.name;
+    }
+}
+
+TEST_F(AccessOnChannel, ALostLinkEndsTheWaitingCommandAndTheConnection)
+{
+    Connect();
+    device->InjectFault(sim::Fault::Delayed(3000ms).ForCommand(1));
+    access.SetTimeouts(-1, -1, 30000);
+    const _bstr_t reference = provider.GetCommunicationReference();
+    std::thread lose([&] {
+        std::this_thread::sleep_for(200ms);
+        channel->AbortConnection(reference.str());
+    });
+    CDataExchangeStatus exchangeStatus;
+    const auto raised = OnWorker([&] { access.DataExchange(1, exchangeStatus, L""); });
+    lose.join();
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->GetErrorCode(), 568);
+    EXPECT_EQ(raised->GetText(), _bstr_t(L"3"));
+    EXPECT_EQ(status.GetState(), DTMState::CommunicationSet);
+    EXPECT_EQ(provider.GetConnectionState(), CCommunicationProviderBase::ConnectionLost);
+    EXPECT_FALSE(access.IsConnected());
+    const auto after = OnWorker([&] { access.DataExchange(0, exchangeStatus, L""); });
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->GetErrorCode(), 546);
+    Connect();  // the next command's reconnect
+}
+
+TEST_F(AccessOnChannel, TerminateEndsAWaitWithAnAnswerStillInFlight)
+{
+    Connect();
+    device->InjectFault(sim::Fault::Delayed(2000ms).ForCommand(1));
+    access.SetTimeouts(-1, -1, 60000);
+    std::thread terminate([&] {
+        std::this_thread::sleep_for(200ms);
+        provider.Terminate();
+    });
+    CDataExchangeStatus exchangeStatus;
+    const auto raised = OnWorker([&] { access.DataExchange(1, exchangeStatus, L""); });
+    terminate.join();
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->GetErrorCode(), 568);
+    EXPECT_EQ(status.GetState(), DTMState::CommunicationSet);
+}
+
+TEST(HartAccessWithoutProvider, RaisesNotInitializedAndAbortOnlyLogs)
+{
+    CHartAccessSynchron access;
+    CDataExchangeStatus exchangeStatus;
+    for (const std::function<void()>& call : std::vector<std::function<void()>>{
+             [&] { access.Reconnect(); }, [&] { access.Disconnect(); },
+             [&] { access.DataExchange(0, exchangeStatus, L""); }, [&] { access.IsConnected(); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const CBaseException& error) {
+            EXPECT_EQ(error.GetErrorCode(), 528);
+        }
+    }
+    access.Abort();
+}
+
+}  // namespace
