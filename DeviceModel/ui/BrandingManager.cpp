@@ -2,9 +2,9 @@
 
 #include <source_location>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"

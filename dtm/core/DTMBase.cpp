@@ -4,18 +4,18 @@
 #include <utility>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/interfaces/IDTMServiceObject.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/UIManager.h"
-#include "dtm/core/RavelinSatellite.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/LanguageSupport.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/MessageDecoupler.h"
-#include "dtm/runtime/RuntimeLog.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/interfaces/RavelinSatellite.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/apartments/MessageDecoupler.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/FdtVersionExtender.h"
 #include "dtm/xml/XMLLoader.h"
@@ -91,8 +91,6 @@ bool CDTMBase::CreateMessageDecoupler()
     m_decoupler = decoupler.release();
     return true;
 }
-
-IDTMServiceObject* CDTMBase::CreateServiceObject() { return CreateDTMServiceObject(); }
 
 void CDTMBase::Terminate()
 {

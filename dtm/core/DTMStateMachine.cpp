@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 
@@ -145,12 +145,6 @@ void CDTMStateMachine::VerifyCondition(DWORD condition, const _bstr_t& location)
     if (IsConditionAllowed(condition, state)) return;
     throw CBaseException(location, kRejectedByStateMachine,
                          GetConditionName(condition) + L" [State:" + GetStateName(state) + L"]");
-}
-
-bool CDTMStateMachine::IsCommunicationSetState(LONG state)
-{
-    return Contains(In({DTMState::GoingOffline, DTMState::Online, DTMState::GoingOnline, DTMState::CommunicationSet}),
-                    state);
 }
 
 _bstr_t CDTMStateMachine::GetStateName(LONG state)

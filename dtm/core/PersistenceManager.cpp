@@ -4,15 +4,15 @@
 
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/DataSetImage.h"
-#include "dtm/core/IContainerServices.h"
-#include "dtm/core/IDTMBaseCallback.h"
-#include "dtm/core/IDTMNotification.h"
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/core/IInternalPersistenceAdapter.h"
+#include "dtm/interfaces/IContainerServices.h"
+#include "dtm/interfaces/IDTMBaseCallback.h"
+#include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/IInternalPersistenceAdapter.h"
 #include "dtm/core/StreamWrapper.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/DeviceType.h"
 
 namespace {

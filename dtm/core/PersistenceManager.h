@@ -13,9 +13,9 @@
 
 #include "dtm/core/Repository.h"
 #include "dtm/core/StorageHeader.h"
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/LogicalThreadLock.h"
-#include "dtm/runtime/Persistence.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/LogicalThreadLock.h"
+#include "dtm/runtime/text/Persistence.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Stream.h"
 

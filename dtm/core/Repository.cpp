@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "dtm/core/StreamWrapper.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "platform/com/ComError.h"
 
 namespace {

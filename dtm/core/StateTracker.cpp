@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "dtm/core/IdGenerator.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 
 DWORD CStateTracker::AddTrigger(LONG fromState, LONG toState, IStateObserver* listener)
 {

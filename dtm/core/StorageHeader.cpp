@@ -1,8 +1,8 @@
 #include "dtm/core/StorageHeader.h"
 
 #include "dtm/core/StreamWrapper.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
 
 namespace {
 

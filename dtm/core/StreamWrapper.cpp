@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "platform/com/ComError.h"
 
 static_assert(std::endian::native == std::endian::little, "values are copied in their in-memory order");

@@ -14,15 +14,16 @@
 #include "dtm/core/QuillonModule.h"
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/UIManager.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/LanguageSupport.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/MessageLoop.h"
-#include "dtm/runtime/ProgressTicker.h"
-#include "dtm/runtime/StringUtilities.h"
-#include "dtm/runtime/ThreadRunner.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/services/DTMBaseImpl.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/threading/MessageLoop.h"
+#include "dtm/runtime/threading/ProgressTicker.h"
+#include "dtm/runtime/text/StringUtilities.h"
+#include "dtm/runtime/threading/ThreadRunner.h"
 #include "dtm/xml/DTMInformationDocument.h"
 #include "dtm/xml/DTMParameterDocument.h"
 #include "dtm/xml/DeviceType.h"
@@ -67,6 +68,8 @@ IParameters* CDTMCoreImpl::GetParameterStores()
     // The stores belong to the device model, which is not built yet.
     return nullptr;
 }
+
+IDTMServiceObject* CDTMCoreImpl::CreateServiceObject() { return new CDTMBaseImpl(); }
 
 BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
 {

@@ -3,14 +3,14 @@
 #include <utility>
 #include <vector>
 
-#include "dtm/core/IDTMBaseCallback.h"
-#include "dtm/core/IDTMBaseCustomization.h"
-#include "dtm/core/RavelinSatellite.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/GIT.h"
-#include "dtm/runtime/LanguageSupport.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/interfaces/IDTMBaseCallback.h"
+#include "dtm/interfaces/IDTMBaseCustomization.h"
+#include "dtm/interfaces/RavelinSatellite.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
@@ -54,8 +54,6 @@ bool IsChannelCollectionClassCreatable()
 }
 
 }  // namespace
-
-IDTMServiceObject* CreateDTMServiceObject() { return new CDTMBaseImpl(); }
 
 CDTMBaseImpl::CDTMBaseImpl() = default;
 

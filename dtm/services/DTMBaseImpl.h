@@ -14,9 +14,9 @@
 #include <source_location>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/interfaces/IDTMServiceObject.h"
 #include "dtm/core/PersistenceManager.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/services/IControlNotices.h"
 #include "dtm/services/InternalPersistenceAdapter.h"
 #include "dtm/functions/FunctionManagerImpl.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 constexpr WORD kInvalidIndex = 513;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 
 _bstr_t LogContextOf(IDTMStatus* status) noexcept
 {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"

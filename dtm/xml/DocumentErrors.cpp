@@ -1,6 +1,6 @@
 #include "dtm/xml/DocumentErrors.h"
 
-#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/logging/Logger.h"
 #include "dtm/xml/XMLLoader.h"
 
 void LogCaughtException(const _bstr_t& context, const _bstr_t& handlerLocation) noexcept

@@ -2,7 +2,7 @@
 // location line a handler adds to an exception it passes on.
 #pragma once
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
 
 namespace {
 

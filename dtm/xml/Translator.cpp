@@ -1,7 +1,7 @@
 #include "dtm/xml/Translator.h"
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "platform/xml/XmlNodeList.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"

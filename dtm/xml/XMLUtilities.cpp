@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/Xml.h"
 

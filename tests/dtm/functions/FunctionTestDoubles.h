@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dtm/core/IContainerServices.h"
-#include "dtm/core/IDTMBaseCallback.h"
-#include "dtm/core/IDTMNotification.h"
-#include "dtm/core/IUpdateUI.h"
+#include "dtm/interfaces/IContainerServices.h"
+#include "dtm/interfaces/IDTMBaseCallback.h"
+#include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/interfaces/IUpdateUI.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IDtmActiveXControl.h"
 #include "tests/platform/win32/ThreadTestSupport.h"

@@ -1,12 +1,12 @@
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "dtm/runtime/BaseExceptionAdapter.h"
-#include "dtm/runtime/DefaultErrorTexts.h"
+#include "dtm/runtime/errors/BaseExceptionAdapter.h"
+#include "dtm/runtime/errors/DefaultErrorTexts.h"
 #include "platform/com/ClassRegistry.h"
 #include "tests/platform/com/TempRegistry.h"
 
