@@ -25,13 +25,6 @@
 
 namespace {
 
-constexpr WORD kClassNotInitialized = 528;
-constexpr WORD kFailedToCreateComObject = 534;
-constexpr WORD kDTMHasOpenViews = 537;
-constexpr WORD kDTMIsBusy = 538;
-constexpr WORD kDeviceTypeNotSupported = 575;
-constexpr WORD kCannotCreateObject = 543;
-
 // A text the frame passed in; a null BSTR is the empty text.
 _bstr_t Text(BSTR text) { return _bstr_t(text, true); }
 
@@ -67,7 +60,7 @@ BOOL CDTMBase::Initialize(HINSTANCE module, IDtm* self)
     RunProtected(call, [&] {
         Callback_ConfigureLogger();
         m_service.reset(CreateServiceObject());
-        if (!m_service) throw CBaseException(FormatLocation(call.name), kCannotCreateObject, L"CDTMBaseImpl");
+        if (!m_service) throw CBaseException(FormatLocation(call.name), ErrorCode::CannotCreateObject, L"CDTMBaseImpl");
         m_service->Initialize(this, this, module, m_decoupler);
         result = TRUE;
         _bstr_t language = GetLanguageSupport()->GetLanguage();
@@ -183,7 +176,7 @@ namespace {
 template <class T>
 T& Required(T* member, const wchar_t* getter, const wchar_t* type)
 {
-    if (!member) throw CBaseException(FormatLocation(getter), kClassNotInitialized, type);
+    if (!member) throw CBaseException(FormatLocation(getter), ErrorCode::ClassNotInitialized, type);
     return *member;
 }
 
@@ -212,7 +205,7 @@ bool CDTMBase::IsOwnSystemTag(BSTR systemTag)
 IDTMServiceObject& CDTMBase::Service()
 {
     if (!m_service)
-        throw CBaseException(FormatLocation(L"CDTMBase::Service"), kClassNotInitialized, L"CDTMBaseImpl");
+        throw CBaseException(FormatLocation(L"CDTMBase::Service"), ErrorCode::ClassNotInitialized, L"CDTMBaseImpl");
     return *m_service;
 }
 
@@ -323,7 +316,7 @@ HRESULT CDTMBase::_InitNew(BSTR deviceTypeText, VARIANT_BOOL* result)
         const _bstr_t offered = Text(deviceTypeText);
         CDeviceType deviceType(offered, this);
         if (!Callback_IsDeviceTypeSupported(deviceType)) {
-            SignalErrorCode(kDeviceTypeNotSupported, call);
+            SignalErrorCode(ErrorCode::DeviceTypeNotSupported, call);
             RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(call.name, call.where),
                        L"Device type was not accepted!", offered);
             return false;
@@ -366,7 +359,7 @@ HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_PrepareToRelease", DTMCondition::PrepareToRelease};
     return BooleanCall(call, result, [&] {
-        if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
+        if (IsBusy()) throw CBaseException(FormatLocation(call.name), ErrorCode::DTMBusy, L"");
         if (!Callback_PrepareToRelease()) return false;
         UserInterfaces().Shutdown();
         PublishConfiguredDataSet();
@@ -386,7 +379,7 @@ HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_PrepareToReleaseCommunication", DTMCondition::PrepareToReleaseCommunication};
     return BooleanCall(call, result, [&] {
-        if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
+        if (IsBusy()) throw CBaseException(FormatLocation(call.name), ErrorCode::DTMBusy, L"");
         bool signalLater = false;
         if (!Callback_PrepareToReleaseCommunication(signalLater)) return false;
         if (!signalLater) SignalPreparedToReleaseCommunication();
@@ -409,10 +402,10 @@ HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_PrepareToDelete", DTMCondition::PrepareToDelete};
     return BooleanCall(call, result, [&] {
-        if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
+        if (IsBusy()) throw CBaseException(FormatLocation(call.name), ErrorCode::DTMBusy, L"");
         if (!Callback_PrepareToDelete()) return false;
         if (UserInterfaces().HasRegisteredControls())
-            throw CBaseException(FormatLocation(call.name), kDTMHasOpenViews, L"");
+            throw CBaseException(FormatLocation(call.name), ErrorCode::OpenViews, L"");
         SetState(DTMState::Destroyed, false, L"");
         return true;
     });
@@ -843,7 +836,7 @@ IFdtChannelCollection* CDTMBase::OnCreateChannelCollection()
         SUCCEEDED(OleRun(object)))
         object.As(collection);
     if (!collection)
-        throw CBaseException(FormatLocation(L"CDTMBase::OnCreateChannelCollection"), kFailedToCreateComObject,
+        throw CBaseException(FormatLocation(L"CDTMBase::OnCreateChannelCollection"), ErrorCode::ComObjectFailed,
                              L"CChannelDictionary");
     return collection.Detach();
 }

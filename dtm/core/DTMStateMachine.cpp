@@ -113,9 +113,6 @@ constexpr Condition kConditions[DTMCondition::Count] = {
     {L"IDtmSingleDeviceDataAccess::WriteRequest", kOnline},
 };
 
-constexpr WORD kInvalidStateTransition = 518;
-constexpr WORD kRejectedByStateMachine = 525;
-
 }  // namespace
 
 CDTMStateMachine::CDTMStateMachine() : m_tracker(std::make_unique<CStateTracker>()) {}
@@ -129,7 +126,7 @@ void CDTMStateMachine::SetState(LONG newState, bool force, const _bstr_t& text)
     // Setting the current state again is no transition, so the table's diagonal does not apply.
     if (newState == oldState) return;
     if (!force && !IsTransitionAllowed(oldState, newState))
-        throw CBaseException(FormatLocation(L"CDTMBase::SetState"), kInvalidStateTransition,
+        throw CBaseException(FormatLocation(L"CDTMBase::SetState"), ErrorCode::InvalidStateTransition,
                              GetStateName(oldState) + L" -> " + GetStateName(newState));
     m_state.store(newState);
     m_tracker->Notify(oldState, newState, text);
@@ -143,7 +140,7 @@ void CDTMStateMachine::VerifyCondition(DWORD condition, const _bstr_t& location)
 {
     const LONG state = GetState();
     if (IsConditionAllowed(condition, state)) return;
-    throw CBaseException(location, kRejectedByStateMachine,
+    throw CBaseException(location, ErrorCode::RejectedByStateMachine,
                          GetConditionName(condition) + L" [State:" + GetStateName(state) + L"]");
 }
 

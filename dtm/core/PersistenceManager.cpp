@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr WORD kStreamError = 522;
-constexpr WORD kRejectedByStateMachine = 525;
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kCannotUnlock = 562;
-constexpr WORD kDeviceTypeNotSupported = 575;
-
 // Data-set events of the device DTM core.
 constexpr LONG kBeginImport = 2;
 constexpr LONG kEndImport = 3;
@@ -32,7 +26,7 @@ constexpr LONG kEndExport = 5;
 template <class T>
 T* Required(T* collaborator, const wchar_t* name)
 {
-    if (!collaborator) throw CBaseException(FormatLocation(L"CPersistenceManager::Initialize"), kNotInitialized, name);
+    if (!collaborator) throw CBaseException(FormatLocation(L"CPersistenceManager::Initialize"), ErrorCode::ClassNotInitialized, name);
     return collaborator;
 }
 
@@ -125,7 +119,7 @@ void CPersistenceManager::ExecuteUnlock()
     --lockCount_;
     unlockPending_ = false;
     if (unlocked || !notification_) return;
-    CBaseException refused(FormatLocation(L"CPersistenceManager::ExecuteUnlock()"), kCannotUnlock, L"");
+    CBaseException refused(FormatLocation(L"CPersistenceManager::ExecuteUnlock()"), ErrorCode::DataSetCannotBeUnlocked, L"");
     notification_->SignalError(refused.GetDescription());
 }
 
@@ -293,11 +287,11 @@ void CPersistenceManager::ReadImage(IStream* stream)
     CDeviceType deviceType;
     deviceType.ReadFromXML(image.deviceType);
     if (!callback->Callback_IsDeviceTypeSupported(deviceType))
-        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), kDeviceTypeNotSupported, L"");
+        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::DeviceTypeNotSupported, L"");
 
     const bool initialise = adapter->IsDeviceTypeEmpty();
     if (initialise && Required(status_, L"IDTMStatus")->GetState() == DTMState::Zombie)
-        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), kRejectedByStateMachine,
+        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::RejectedByStateMachine,
                              L"Reload in state Zombie not allowed!");
     const bool headerless = header.GetVersion() == 0;
     if (!headerless) image.ReadBody(wrapper, header, 0);
@@ -312,7 +306,7 @@ void CPersistenceManager::ReadImage(IStream* stream)
 
     const ULONGLONG size = wrapper.GetPosition() - wrapper.GetStoredPosition();
     if (size > 0xFFFFFFFFu)
-        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), kStreamError, L"Image size");
+        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::StreamError, L"Image size");
     ComPtr<IStream> copy = CStreamWrapper::CreateMemoryStream();
     wrapper.RestoreSeekPointer();
     wrapper.CopyTo(copy.get(), static_cast<ULONG>(size));

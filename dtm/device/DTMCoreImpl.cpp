@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr WORD kItemNotFound = 524;
 constexpr std::int32_t kPollingAddress = 1;
 constexpr std::int32_t kTag = 2;
 constexpr std::int32_t kOfflineStore = 1;
@@ -229,7 +228,7 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
         // The help window of the user-interface management is not built yet: no help opens.
         return false;
     }
-    throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_SetItem"), kItemNotFound, L"");
+    throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_SetItem"), ErrorCode::ItemNotFound, L"");
 }
 
 // ---- Device type -----------------------------------------------------------------------------

@@ -234,11 +234,11 @@ void CUIManager::Shutdown()
 bool CUIManager::RequestOpenControl(IFunction* function)
 {
     try {
-        if (!function) throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), 551, _bstr_t());
+        if (!function) throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), ErrorCode::InvalidArgument, _bstr_t());
         XmlDocument call = GetXMLLoader()->LoadFromString(kOpenRequestTemplate, false, GetFdtCommonNamespaceManager());
         XmlNode functionId = call.selectSingleNode(L"//@func:functionId");
         if (!functionId)
-            throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), 558, L"//@func:functionId");
+            throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), ErrorCode::InvalidXPath, L"//@func:functionId");
         functionId.setNodeTypedValue(_variant_t(static_cast<long>(function->GetId())));
         if (!m_container) return false;
         return m_container->OpenActiveXRequest(_bstr_t(call.xml()));

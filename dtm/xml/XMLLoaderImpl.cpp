@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr WORD kInvalidXml = 526;
 const wchar_t* const kSchemaNamespacePrefix = L"x-schema:";
 
 bool EndsWithXml(std::wstring name)
@@ -94,7 +93,7 @@ void CXMLLoaderImpl::ThrowParseError(const XmlDocument& document, const wchar_t*
         CAutoLock lock(lock_);
         lastError_ = report;
     }
-    throw CBaseException(FormatLocation(function), kInvalidXml, report);
+    throw CBaseException(FormatLocation(function), ErrorCode::InvalidXml, report);
 }
 
 XmlDocument CXMLLoaderImpl::LoadFromString(const _bstr_t& xml, bool validate, INamespaceManager* namespaces)
@@ -139,7 +138,7 @@ void CXMLLoaderImpl::Validate(const _bstr_t& context, const _bstr_t& xml, bool v
         LoadFromString(xml, validate, GetNullNamespaceManager());
     } catch (...) {
         const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::Validate");
-        throw CBaseException(FormatLocation(L"CXMLLoaderImpl::Validate"), kInvalidXml, failure.GetText());
+        throw CBaseException(FormatLocation(L"CXMLLoaderImpl::Validate"), ErrorCode::InvalidXml, failure.GetText());
     }
 }
 
@@ -231,5 +230,5 @@ void CXMLLoaderImpl::CheckNamespace(const XmlDocument& document, const _bstr_t& 
     for (const std::wstring& used : document.namespaces()) {
         if (used == std::wstring_view(namespaceURI, namespaceURI.length())) return;
     }
-    throw CBaseException(FormatLocation(L"CXMLLoaderImpl::CheckNamespace"), kInvalidXml, namespaceURI);
+    throw CBaseException(FormatLocation(L"CXMLLoaderImpl::CheckNamespace"), ErrorCode::InvalidXml, namespaceURI);
 }

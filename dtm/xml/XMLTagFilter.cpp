@@ -257,7 +257,7 @@ void CXMLTagFilter_1_2::FilterDeviceType(const XmlNode& element)
 {
     constexpr const wchar_t* kLocation = L"CXMLTagFilter_1_2::FilterDeviceType";
     try {
-        if (!element) throw CBaseException(FormatLocation(kLocation), 551, _bstr_t());
+        if (!element) throw CBaseException(FormatLocation(kLocation), ErrorCode::InvalidArgument, _bstr_t());
         RemoveXMLAttribute(element, L"deviceTypeInformationPath", kDeviceTypeDocument, LOG_LEVEL_INFO);
         if (IsOneOf(kFdt121ClassificationIds,
                     CXMLUtilities::GetAttributeValue(element, L".", L"classificationId", false)))

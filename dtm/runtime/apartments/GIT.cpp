@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr WORD kRegistrationFailed = 548;
-
 ComPtr<IGlobalInterfaceTable> CreateTable()
 {
     ComPtr<IUnknown> unknown;
@@ -52,7 +50,7 @@ DWORD CGIT::RegisterInterface(IUnknown* object, REFIID iid)
 {
     DWORD cookie = 0;
     if (FAILED(TableOrThrow()->RegisterInterfaceInGlobal(object, iid, &cookie)))
-        throw CBaseException(FormatLocation(L"CGIT::RegisterInterface"), kRegistrationFailed, _bstr_t());
+        throw CBaseException(FormatLocation(L"CGIT::RegisterInterface"), ErrorCode::GITRegistrationFailed, _bstr_t());
     return cookie;
 }
 

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr WORD kComError = 549;
-constexpr WORD kStandardError = 550;
-constexpr WORD kUnknownError = 516;
 constexpr HRESULT kErrorBase = static_cast<HRESULT>(0x80040000u);
 
 }  // namespace
@@ -32,12 +29,12 @@ CBaseException::CBaseException(const _bstr_t& location, const _bstr_t& descripti
 }
 
 CBaseException::CBaseException(const _bstr_t& location, const _com_error& error)
-    : CBaseException(location, kComError, FormatComErrorReport(error))
+    : CBaseException(location, ErrorCode::ComError, FormatComErrorReport(error))
 {
 }
 
 CBaseException::CBaseException(const _bstr_t& location, const std::exception& error)
-    : CBaseException(location, kStandardError, _bstr_t(error.what()))
+    : CBaseException(location, ErrorCode::StandardError, _bstr_t(error.what()))
 {
 }
 
@@ -53,7 +50,7 @@ CBaseException::CBaseException(const _bstr_t& location, const CBaseException& in
 
 _bstr_t CBaseException::GetDescription() const
 {
-    if (errorCode_ == kNotSpecified) return description_;
+    if (errorCode_ == ErrorCode::NotSpecified) return description_;
     _bstr_t text;
     if (FindLanguageErrorText(errorCode_, text)) return text;
     return GetDefaultErrorTexts().GetText(errorCode_);
@@ -131,7 +128,7 @@ _bstr_t FormatComErrorReport(const _com_error& error)
 
 CBaseException ConvertCurrentException(const _bstr_t& location)
 {
-    if (!std::current_exception()) return CBaseException(location, kUnknownError, _bstr_t());
+    if (!std::current_exception()) return CBaseException(location, ErrorCode::UnknownError, _bstr_t());
     try {
         throw;
     } catch (const CBaseException& e) {
@@ -147,7 +144,7 @@ CBaseException ConvertCurrentException(const _bstr_t& location)
     } catch (const IBaseExceptionAdapter& e) {
         return CBaseException(location, e);
     } catch (...) {
-        return CBaseException(location, kUnknownError, _bstr_t());
+        return CBaseException(location, ErrorCode::UnknownError, _bstr_t());
     }
 }
 

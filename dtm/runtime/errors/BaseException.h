@@ -8,6 +8,7 @@
 #include <exception>
 #include <source_location>
 
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 
@@ -15,8 +16,6 @@ class IBaseExceptionAdapter;
 
 class CBaseException {
 public:
-    static constexpr WORD kNotSpecified = 512;
-
     // An empty holder: code 512, no texts, HasError() false.
     CBaseException();
     CBaseException(const _bstr_t& location, WORD errorCode, const _bstr_t& text);
@@ -59,7 +58,7 @@ private:
     _bstr_t location_;
     _bstr_t text_;
     _bstr_t description_;
-    WORD errorCode_ = kNotSpecified;
+    WORD errorCode_ = ErrorCode::NotSpecified;
     bool hasError_ = false;
 };
 

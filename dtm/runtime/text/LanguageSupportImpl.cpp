@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr WORD kOutOfMemory = 515;
-constexpr WORD kLanguageNotSupported = 520;
-constexpr WORD kUnexpectedFileContent = 581;
 constexpr std::uint64_t kMaxPackedFileBytes = 0xFFFFFFFFull;
 
 const wchar_t* const kSetLanguage = L"CLanguageSupportImpl::SetLanguage";
@@ -54,7 +51,7 @@ struct PackedLanguage {
 
 [[noreturn]] void ThrowMalformed(const wchar_t* what)
 {
-    throw CBaseException(FormatLocation(kSetLanguage), kUnexpectedFileContent, what);
+    throw CBaseException(FormatLocation(kSetLanguage), ErrorCode::UnexpectedFileContent, what);
 }
 
 std::uint32_t ReadUInt32(std::string_view bytes, std::uint64_t at)
@@ -107,7 +104,7 @@ std::string ReadPackedFile(const _bstr_t& path)
     if (FAILED(opened)) throw CBaseException(FormatLocation(kSetLanguage), static_cast<WORD>(opened & 0xFFFF), L"");
     STATSTG stat{};
     if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return std::string();
-    if (stat.cbSize.QuadPart > kMaxPackedFileBytes) throw CBaseException(FormatLocation(kSetLanguage), kOutOfMemory, L"");
+    if (stat.cbSize.QuadPart > kMaxPackedFileBytes) throw CBaseException(FormatLocation(kSetLanguage), ErrorCode::OutOfMemory, L"");
     std::string bytes(static_cast<std::size_t>(stat.cbSize.QuadPart), '\0');
     ULONG read = 0;
     if (FAILED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) || read != bytes.size()) {
@@ -211,7 +208,7 @@ void CLanguageSupportImpl::LoadTexts(const XmlDocument& document, const _bstr_t&
                                      const _bstr_t& location)
 {
     std::wstring code;
-    if (!FindLanguageCode(document, lcid, code)) throw CBaseException(location, kLanguageNotSupported, lcid);
+    if (!FindLanguageCode(document, lcid, code)) throw CBaseException(location, ErrorCode::LanguageNotSupported, lcid);
     if (!keep) Clear();
     for (const XmlNode& locale : document.selectNodes(L"//locale")) {
         const XmlNode codeAttribute = locale.getAttributeNode(L"code");

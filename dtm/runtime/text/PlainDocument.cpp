@@ -8,12 +8,9 @@
 
 namespace {
 
-constexpr WORD kInvalidXml = 526;
-constexpr WORD kComObjectFailed = 534;
-
 [[noreturn]] void ThrowParseError(const XmlDocument& document, const wchar_t* function)
 {
-    throw CBaseException(FormatLocation(function), kInvalidXml, FormatParseError(document.parseError()));
+    throw CBaseException(FormatLocation(function), ErrorCode::InvalidXml, FormatParseError(document.parseError()));
 }
 
 }  // namespace
@@ -40,7 +37,7 @@ XmlDocument CreatePlainDocument(const wchar_t* function)
     } catch (...) {
         document = nullptr;
     }
-    if (!document) throw CBaseException(FormatLocation(function), kComObjectFailed, L"CLSID_DOMDocument30");
+    if (!document) throw CBaseException(FormatLocation(function), ErrorCode::ComObjectFailed, L"CLSID_DOMDocument30");
     document.setAsync(false);
     document.setResolveExternals(false);
     document.setValidateOnParse(false);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kInvalidArgument = 551;
 constexpr std::int16_t kMaxPercentStep = 100;
 
 void CloseEvent(HANDLE& event)
@@ -95,9 +93,9 @@ bool CProgressTickerImpl::RunProgress(DWORD interval, std::int16_t percentStep, 
     const _bstr_t location = FormatLocation(L"CProgressTickerImpl::RunProgress");
     {
         CAutoLock lock(m_lock);
-        if (m_state == StateTerminated) throw CBaseException(location, kNotInitialized, _bstr_t());
+        if (m_state == StateTerminated) throw CBaseException(location, ErrorCode::ClassNotInitialized, _bstr_t());
         if (percentStep > kMaxPercentStep)
-            throw CBaseException(location, kInvalidArgument,
+            throw CBaseException(location, ErrorCode::InvalidArgument,
                                  _bstr_t(L"dwPercentStep=") + CConversions::to_string(static_cast<long>(percentStep)));
         if (m_state != StateIdle) return false;
         m_percentStep = percentStep;
@@ -117,7 +115,7 @@ bool CProgressTickerImpl::RunProgress(DWORD interval, DWORD totalDuration, const
         m_text = text;
         if (m_state == StateTimedRun || m_state == StateSteppedRun) return false;
         if (m_state == StateTerminated)
-            throw CBaseException(FormatLocation(L"CProgressTickerImpl::RunProgress"), kNotInitialized, _bstr_t());
+            throw CBaseException(FormatLocation(L"CProgressTickerImpl::RunProgress"), ErrorCode::ClassNotInitialized, _bstr_t());
         if (totalDuration == kNoDuration) return false;
     }
     return StartRun(StateTimedRun);
