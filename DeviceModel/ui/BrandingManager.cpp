@@ -24,7 +24,7 @@ void Guard(const wchar_t* operation, Body&& body, std::source_location where = s
     try {
         body();
     } catch (...) {
-        LogCaughtException(_bstr_t(), FormatLocation(operation, where));
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), operation, where);
     }
 }
 

@@ -60,7 +60,7 @@ bool CSlaveAddressInfo::IsEqual(CBusInformation& other)
         const _bstr_t address = dynamic_cast<const CSlaveAddressInfo&>(other).GetSlaveAddressText();
         return CStringUtilities::Compare(GetSlaveAddressText(), address, false);
     } catch (...) {
-        LogCaughtException(_bstr_t(), FormatLocation(L"CSlaveAddressInfo::IsEqual"));
+        LogCaughtException(LOG_LEVEL_ERROR);
         return false;
     }
 }

@@ -246,8 +246,7 @@ bool CDTMBase::RunProtected(const FdtCall& call, const std::function<void()>& wo
         work();
         return true;
     } catch (...) {
-        const CaughtException caught = DescribeCurrentException(FormatLocation(L""));
-        RuntimeLog(LOG_LEVEL_ERROR, LogContext(), caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR, LogContext(), L"");  // the handlers' line names no function
         return false;
     }
 }

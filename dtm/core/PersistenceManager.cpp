@@ -343,9 +343,7 @@ void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)
                 participants_[i]->ReadFromXML(previous[i]);
                 participants_[i]->ClearDirty();
             } catch (...) {
-                const CaughtException caught =
-                    DescribeCurrentException(FormatLocation(L"CPersistenceManager::ApplyParticipantTexts"));
-                RuntimeLog(LOG_LEVEL_ERROR, LogContext(), caught.location, caught.description, caught.text);
+                LogCaughtException(LOG_LEVEL_ERROR, LogContext());
             }
         }
         // The restored texts no longer report that change; the next image must carry it.
@@ -362,8 +360,7 @@ void CPersistenceManager::FireStatusEvent(LONG code, const wchar_t* function)
         if (callback_) callback_->Callback_StatusEvent(code);
     } catch (...) {
         const _bstr_t location = FormatLocation(function);
-        const CaughtException caught = DescribeCurrentException(location);
-        RuntimeLog(LOG_LEVEL_ERROR, location, caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR, location, location);
     }
 }
 

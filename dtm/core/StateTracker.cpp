@@ -51,8 +51,7 @@ void CStateTracker::Notify(LONG oldState, LONG newState, const _bstr_t& text)
         try {
             it->second->GetListener()->OnStateChanged(oldState, newState, text);
         } catch (...) {
-            const CaughtException caught = DescribeCurrentException(FormatLocation(L""));
-            RuntimeLog(LOG_LEVEL_ERROR, L"", caught.location, caught.description, caught.text);
+            LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
         }
     }
 }

@@ -95,7 +95,7 @@ void CDTMCoreImpl::EndThreads(bool joinShutdownThreads)
 
 void CDTMCoreImpl::ReadSettings() { m_settings.Read(CombinePath(m_moduleFolder, kSettingsFile)); }
 
-void CDTMCoreImpl::LogCaught(const wchar_t* operation) { LogCaughtException(LogContext(), FormatLocation(operation)); }
+void CDTMCoreImpl::LogCaught(const wchar_t* operation) { LogCaughtException(LOG_LEVEL_ERROR, LogContext(), operation); }
 
 // ---- Logger and language ---------------------------------------------------------------------
 

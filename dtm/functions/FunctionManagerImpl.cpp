@@ -286,9 +286,7 @@ void CFunctionManagerImpl::CheckFunctionAvailable(LONG functionId, bool forPrint
             }
         }
     } catch (...) {
-        const CaughtException caught =
-            DescribeCurrentException(FormatLocation(L"CFunctionManagerImpl::CheckFunctionAvailable"));
-        RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR);
     }
     if (!available)
         throw CBaseException(FormatLocation(L"CFunctionManagerImpl::CheckFunctionAvailable"), ErrorCode::FunctionNotFound,

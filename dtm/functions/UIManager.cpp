@@ -30,11 +30,7 @@ constexpr const wchar_t* kOpenRequestTemplate =
 // Inside a catch block: one level-1 entry for what a handler of this file does not pass on.
 void LogCaught(const wchar_t* handler) noexcept
 {
-    try {
-        CaughtException caught = DescribeCurrentException(FormatLocation(handler));
-        RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), caught.location, caught.description, caught.text);
-    } catch (...) {
-    }
+    LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), handler);
 }
 
 // Serves the calling thread's messages in steps until the condition ends or about

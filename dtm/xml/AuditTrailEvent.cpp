@@ -4,6 +4,7 @@
 
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
@@ -66,8 +67,7 @@ void CAuditTrailEvent::InitEvent(std::int32_t kind)
         m_document = GetXMLLoader()->LoadFromString(_bstr_t(TemplateOf(kind)), false, GetNullNamespaceManager());
         m_kind = kind;
     } catch (...) {
-        CaughtException caught = DescribeCurrentException(FormatLocation(L""));
-        GetLogger()->Log(LOG_LEVEL_ERROR, L"", caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
     }
 }
 

@@ -133,7 +133,7 @@ bool CDeviceType::Logged(Body body) const
         body();
         return true;
     } catch (...) {
-        LogCaughtException(_bstr_t(), FormatLocation(L""));
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
         return false;
     }
 }

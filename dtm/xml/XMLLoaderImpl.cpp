@@ -10,6 +10,7 @@
 
 #include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/PlainDocument.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -194,8 +195,7 @@ bool CXMLLoaderImpl::AddSchema(XmlSchemaCache& cache, const _bstr_t& path)
         cache.add(namespaceURI.str(), path.str());
         return true;
     } catch (...) {
-        const CaughtException caught = DescribeCurrentException(FormatLocation(L"CXMLLoaderImpl::AddSchema"));
-        GetLogger()->Log(LOG_LEVEL_ERROR, L"", caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR);
         GetLogger()->Write(path);
         return false;
     }

@@ -79,7 +79,7 @@ void CXMLTagFilterBase::LogChange(int level, const wchar_t* location, const _bst
 
 void CXMLTagFilterBase::LogFailure(const wchar_t* location) const noexcept
 {
-    LogCaughtException(GetLogContext(), FormatLocation(location));
+    LogCaughtException(LOG_LEVEL_ERROR, GetLogContext(), location);
 }
 
 void CXMLTagFilterBase::RemoveXMLAttribute(const XmlNode& node, const _bstr_t& name, const wchar_t* documentName,

@@ -22,8 +22,7 @@ unsigned CInvokeDecoupler::DecoupledThread(void* argument)
     try {
         function->Execute();
     } catch (...) {
-        CaughtException caught = DescribeCurrentException(FormatLocation(L""));
-        RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
     }
     delete function;  // before the apartment ends: it may still hold interfaces of this thread
     CoUninitialize();

@@ -45,8 +45,7 @@ void CMessageDecoupler::OnFinalMessage(HWND)
         try {
             listener->OnDecouplerClosed();
         } catch (...) {
-            CaughtException caught = DescribeCurrentException(FormatLocation(L"CMessageDecoupler::OnFinalMessage"));
-            RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+            LogCaughtException(LOG_LEVEL_ERROR);
         }
     }
     delete this;

@@ -85,8 +85,7 @@ LRESULT CWindowImplSafe::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return DefWindowProcW(hwnd, message, wParam, lParam);
     } catch (...) {
         // Nothing may unwind through the message loop of the window's thread.
-        CaughtException caught = DescribeCurrentException(FormatLocation(L"CWindowImplSafe::WindowProc"));
-        RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR);
         return 0;
     }
 }

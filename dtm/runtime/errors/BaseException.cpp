@@ -120,6 +120,39 @@ _bstr_t FormatLocation(const _bstr_t& function, std::source_location where)
                           static_cast<unsigned long>(where.line()));
 }
 
+std::wstring FunctionNameOf(std::string_view signature)
+{
+    // The name ends at the parameter list's "(" outside any template argument list; a lambda's
+    // "::<lambda()>" and everything after it belong to the enclosing function; an anonymous
+    // namespace is no part of the name.
+    const std::size_t lambda = signature.find("::<lambda");
+    if (lambda != std::string_view::npos) signature = signature.substr(0, lambda);
+    std::string name;
+    int depth = 0;
+    for (char c : signature) {
+        if (c == '<') {
+            ++depth;
+        } else if (c == '>') {
+            --depth;
+        } else if (depth == 0) {
+            if (c == '(') break;
+            if (c == ' ') {
+                name.clear();  // a return type or a specifier before the name
+            } else {
+                name.push_back(c);
+            }
+        }
+    }
+    constexpr std::string_view kAnonymous = "{anonymous}::";
+    for (std::size_t at; (at = name.find(kAnonymous)) != std::string::npos;) name.erase(at, kAnonymous.size());
+    return std::wstring(name.begin(), name.end());
+}
+
+_bstr_t CurrentLocation(std::source_location where)
+{
+    return FormatLocation(_bstr_t(FunctionNameOf(where.function_name())), where);
+}
+
 _bstr_t FormatComErrorReport(const _com_error& error)
 {
     return _bstr_t(L"Report:\nDescription: ") + error.Description() + L"\nError Message: " + error.ErrorMessage() +

@@ -7,6 +7,8 @@
 
 #include <exception>
 #include <source_location>
+#include <string>
+#include <string_view>
 
 #include "dtm/runtime/errors/ErrorCodes.h"
 #include "platform/com/Bstr.h"
@@ -67,6 +69,12 @@ _bstr_t FormatLocation(const _bstr_t& function, const _bstr_t& sourceFile, unsig
 // The location line of the calling code: the given function name with the caller's source
 // file (as "./" and its file name) and line.
 _bstr_t FormatLocation(const _bstr_t& function, std::source_location where = std::source_location::current());
+// The location line of the calling function itself, its name taken from the source location:
+// "Class::Function (./file:line)", with namespaces kept and template arguments left out.
+_bstr_t CurrentLocation(std::source_location where = std::source_location::current());
+// The qualified name in a compiler's function signature ("void A::B<int>::F(int) const" gives
+// "A::B::F"; a lambda is named by the function it is in).
+std::wstring FunctionNameOf(std::string_view signature);
 
 // The detail text of code 549: description, system message and source of a COM error.
 _bstr_t FormatComErrorReport(const _com_error& error);

@@ -29,8 +29,7 @@ void Guarded(Body body)
     try {
         body();
     } catch (...) {
-        CaughtException caught = DescribeCurrentException(FormatLocation(L"CProgressTickerImpl::ThreadProc"));
-        RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"CProgressTickerImpl::ThreadProc");
     }
 }
 

@@ -50,8 +50,7 @@ private:
         } catch (...) {
             // The thread's own code should have caught this; an exception that leaves a
             // thread would end the process.
-            CaughtException caught = DescribeCurrentException(FormatLocation(L"CThreadRunner::ThreadEntry"));
-            RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+            LogCaughtException(LOG_LEVEL_ERROR);
             return 0xFFFFFFFFu;
         }
     }

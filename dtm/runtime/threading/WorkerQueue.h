@@ -230,8 +230,7 @@ private:
             handler_(owner_, item);
         } catch (...) {
             // Handlers catch their own errors; one that escapes must not end the worker.
-            CaughtException caught = DescribeCurrentException(FormatLocation(L"CWorkerQueue::ThreadProc"));
-            RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+            LogCaughtException(LOG_LEVEL_ERROR);
         }
         if (ownsItems_) delete item;
     }

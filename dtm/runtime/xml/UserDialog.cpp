@@ -62,8 +62,7 @@ std::int32_t CUserDialog::ShowDialog(std::int32_t messageType, const _bstr_t& ti
     try {
         return AskQuestion(messageType, title, text, buttons, defaultButton);
     } catch (...) {
-        CaughtException caught = DescribeCurrentException(FormatLocation(L""));
-        RuntimeLog(1, _bstr_t(), caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
         return fdtAnswerNoButton;
     }
 }
