@@ -1,6 +1,7 @@
 #include "dtm/core/PersistenceManager.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/DataSetImage.h"
@@ -110,6 +111,7 @@ void CPersistenceManager::UnlockDataSet()
 
 void CPersistenceManager::ExecuteUnlock()
 {
+    assert(lockCountLock_.IsHeldByCaller());
     bool unlocked = false;
     try {
         unlocked = container_ && container_->UnlockDataSet();
@@ -187,6 +189,7 @@ void CPersistenceManager::Publish(bool requireLock, bool force)
 
 bool CPersistenceManager::IsDataSetModified()
 {
+    assert(dataLock_.IsHeldByCaller());
     if (Required(adapter_, L"IInternalPersistenceAdapter")->IsModified() || repository_.IsModified()) return true;
     return std::any_of(participants_.begin(), participants_.end(), [](IPersistence* p) { return p->IsDirty(); });
 }
@@ -195,6 +198,7 @@ bool CPersistenceManager::IsDataSetModified()
 // a failure part-way leaves the previous image, its size and every modified flag as they were.
 void CPersistenceManager::WriteToInternalStream()
 {
+    assert(dataLock_.IsHeldByCaller());
     IInternalPersistenceAdapter* adapter = Required(adapter_, L"IInternalPersistenceAdapter");
     CDataSetImage image;
     image.deviceType = adapter->GetDeviceTypeXML();
@@ -327,6 +331,7 @@ void CPersistenceManager::ReadImage(IStream* stream)
 
 void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)
 {
+    assert(dataLock_.IsHeldByCaller());
     const size_t count = std::min(image.participants.size(), participants_.size());
     std::vector<_bstr_t> previous;
     bool unpublished = false;  // a participant held a change that no image has yet

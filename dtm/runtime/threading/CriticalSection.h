@@ -15,6 +15,8 @@ public:
     void Enter() { ::EnterCriticalSection(&section_); }
     void Leave() { ::LeaveCriticalSection(&section_); }
     CRITICAL_SECTION* Get() { return &section_; }
+    // For the preconditions of functions that need the section held.
+    bool IsHeldByCaller() const { return ::IsCriticalSectionHeldByCaller(&section_); }
 
 private:
     CRITICAL_SECTION section_;

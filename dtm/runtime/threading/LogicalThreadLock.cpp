@@ -43,6 +43,13 @@ void CLogicalThreadLock::Unlock()
     }
 }
 
+bool CLogicalThreadLock::IsHeldByCaller()
+{
+    const GUID caller = COsAbstraction::Instance().GetCurrentLogicalThreadId();
+    CAutoLock guard(section_);
+    return holds_ > 0 && owner_ == caller;
+}
+
 LONG CLogicalThreadLock::GetPendingCount()
 {
     CAutoLock guard(section_);

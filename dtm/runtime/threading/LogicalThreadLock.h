@@ -24,6 +24,8 @@ public:
     void Unlock() override;
     // Callers inside Lock that do not hold the lock yet.
     LONG GetPendingCount();
+    // For the preconditions of functions that need the lock held by the calling logical thread.
+    bool IsHeldByCaller();
 
 private:
     // Under the critical section: true when the caller took the lock.
