@@ -114,19 +114,31 @@ function(quillon_check_layers)
 endfunction()
 
 # quillon_test(name LABEL label SOURCES ... [LIBS ...])
-# One test program; every GoogleTest case becomes a ctest entry carrying the label.
+# One test program; every GoogleTest case becomes a ctest entry carrying the issue's label and
+# the program's component, its folder below tests/ (as "dtm/runtime"; select one label exactly
+# with -L '^runtime$'). The shared test support comes first on the link line, so that its
+# stand-in for the runtime's log takes the place of the real one in a program that uses it.
 function(quillon_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE quillon_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+  # The component label is the folder's, so it reaches every test the folder adds (the
+  # discovery cannot pass a list of labels).
+  file(RELATIVE_PATH component ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  get_property(labels DIRECTORY PROPERTY LABELS)
+  if(NOT component IN_LIST labels)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${component})
+  endif()
 endfunction()
 
 # quillon_bench(name SOURCES ... [LIBS ...])
+# Every benchmark program goes to build/bench, where scripts/setup.sh --bench runs them all.
 function(quillon_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
