@@ -1,7 +1,7 @@
 #include "DeviceModel/communication/AutoHARTAccessRelease.h"
 
 #include "dtm/HART/HartAccessSynchron.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 constexpr WORD kNotInitialized = 528;

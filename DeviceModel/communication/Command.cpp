@@ -1,6 +1,6 @@
 #include "DeviceModel/communication/Command.h"
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 constexpr WORD kInvalidArgument = 551;

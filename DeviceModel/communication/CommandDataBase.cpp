@@ -5,7 +5,7 @@
 #include "DeviceModel/parameters/BinaryBuffer.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 constexpr WORD kInvalidArgument = 551;

@@ -5,7 +5,7 @@
 #include "DeviceModel/model/IDeviceModelLogger.h"
 #include "DeviceModel/parameters/BinaryBuffer.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 constexpr int kTrace = 3;

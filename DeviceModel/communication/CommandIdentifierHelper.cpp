@@ -1,7 +1,7 @@
 #include "DeviceModel/communication/CommandIdentifierHelper.h"
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"

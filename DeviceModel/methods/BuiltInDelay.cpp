@@ -4,7 +4,7 @@
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/model/MethodExceptions.h"
 #include "dtm/functions/UILayoutDescription.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/win32/MultimediaTimer.h"
 #include "platform/win32/Synchronization.h"
 

@@ -5,7 +5,7 @@
 
 #include "DeviceModel/methods/BuiltInEmbedVarBase.h"
 #include "DeviceModel/methods/BuiltInUIBase.h"
-#include "dtm/runtime/Event.h"
+#include "dtm/runtime/threading/Event.h"
 
 class CBuiltInLibraryBase;
 

@@ -5,7 +5,7 @@
 #include "DeviceModel/communication/HARTResponseCode.h"
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 CBuiltInDisplayResponseStatus::CBuiltInDisplayResponseStatus(const std::wstring& title, ICommunication* communication,
                                                              std::int32_t commandNumber, std::int32_t responseCode)

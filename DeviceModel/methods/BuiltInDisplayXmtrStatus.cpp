@@ -2,8 +2,8 @@
 
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 namespace {
 

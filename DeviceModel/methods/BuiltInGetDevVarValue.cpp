@@ -1,11 +1,11 @@
 #include "DeviceModel/methods/BuiltInGetDevVarValue.h"
 
-#include "DeviceModel/model/DeviceModelUILayoutDescription.h"
+#include "DeviceModel/ui/DeviceModelUILayoutDescription.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/LayoutBuilder.h"
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 
 CBuiltInGetDevVarValue::CBuiltInGetDevVarValue(const std::wstring& title, CMethodEnvironment* environment,
                                                ILocalVariableAccess* locals, const std::wstring& prompt,

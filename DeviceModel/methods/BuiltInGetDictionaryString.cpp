@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 bool CBuiltInGetDictionaryString::Fill(char* buffer, std::int32_t length) const
 {

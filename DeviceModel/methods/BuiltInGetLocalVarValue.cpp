@@ -1,6 +1,6 @@
 #include "DeviceModel/methods/BuiltInGetLocalVarValue.h"
 
-#include "DeviceModel/model/DeviceModelUILayoutDescription.h"
+#include "DeviceModel/ui/DeviceModelUILayoutDescription.h"
 #include "DeviceModel/model/ILocalVariableAccess.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"

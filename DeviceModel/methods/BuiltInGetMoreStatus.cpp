@@ -6,7 +6,7 @@
 #include "DeviceModel/communication/IHARTCommunication.h"
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/model/MethodExceptions.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 
 void CBuiltInGetMoreStatus::Execute()
 {

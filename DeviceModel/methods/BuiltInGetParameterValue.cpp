@@ -2,7 +2,7 @@
 
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/xml/XMLUtilities.h"
 
 void CBuiltInGetParameterValue::ProcessAnswer()

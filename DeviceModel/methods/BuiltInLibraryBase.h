@@ -11,8 +11,8 @@
 #include <string>
 
 #include "DeviceModel/methods/BuiltInEmbedVarBase.h"
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/Event.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/Event.h"
 
 class CBuiltInBasicBase;
 class CBuiltinComBase;

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "dtm/functions/UILayoutDescription.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/xml/XMLUtilities.h"
 
 CBuiltInSelectFromList::CBuiltInSelectFromList(const std::wstring& title, CMethodEnvironment* environment,

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dtm/functions/UILayoutDescription.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 

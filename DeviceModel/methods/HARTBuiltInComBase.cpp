@@ -7,7 +7,7 @@
 #include "DeviceModel/communication/IHARTCommunication.h"
 #include "DeviceModel/methods/HARTBuiltInMasks.h"
 #include "DeviceModel/model/MethodExceptions.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "platform/win32/Threads.h"
 
 CHARTBuiltInComBase::CHARTBuiltInComBase(CVirtualMemory* store, ICommunication* communication,

@@ -5,16 +5,16 @@
 #include "DeviceModel/methods/BuiltInLibraryBase.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/model/CommonServices.h"
-#include "DeviceModel/model/HARTParameterInitializer.h"
+#include "DeviceModel/initializers/HARTParameterInitializer.h"
 #include "DeviceModel/model/MethodExceptions.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/IUIManager.h"
 #include "DeviceModel/parameters/MethodVariableVM.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "dtm/runtime/Event.h"
+#include "dtm/runtime/threading/Event.h"
 
 class CHARTCommunicationService;
 class CMethodStore;

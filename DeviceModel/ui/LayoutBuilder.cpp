@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "DeviceModel/model/DeviceModelUILayoutDescription.h"
+#include "DeviceModel/ui/DeviceModelUILayoutDescription.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/ParameterBase.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 namespace {
 

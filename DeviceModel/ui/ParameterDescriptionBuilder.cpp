@@ -10,7 +10,7 @@
 #include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "dtm/functions/UILayoutDescription.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 namespace {
 

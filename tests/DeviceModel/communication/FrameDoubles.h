@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "DeviceModel/model/IOperations.h"
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/services/IControlNotices.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/IControlNotices.h"
 #include "tests/dtm/core/SilentNotification.h"
 #include "tests/dtm/runtime/FakeContainer.h"
 

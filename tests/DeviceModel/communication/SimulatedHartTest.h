@@ -12,7 +12,7 @@
 #include "DeviceModel/model/HartBaseLibraryInterfaces.h"
 #include "dtm/HART/CommunicationProvider.h"
 #include "dtm/HART/HartAccessSynchron.h"
-#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/apartments/GIT.h"
 #include "frame/HartChannel.h"
 #include "platform/com/Com.h"
 #include "sim/QuillonDevice.h"

@@ -17,7 +17,7 @@
 #include "DeviceModel/parameters/NumericParameters.h"
 #include "DeviceModel/parameters/ParameterFactory.h"
 #include "DeviceModel/parameters/StringParameters.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
 #include "tests/DeviceModel/methods/MethodTestSupport.h"

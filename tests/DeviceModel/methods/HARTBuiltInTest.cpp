@@ -8,7 +8,7 @@
 #include "DeviceModel/communication/HARTIdentificationService.h"
 #include "DeviceModel/methods/BuiltInDisplayResponseStatus.h"
 #include "DeviceModel/model/MethodExceptions.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/DeviceModel/communication/SimulatedHartTest.h"
 #include "tests/DeviceModel/methods/MethodTestSupport.h"
 

@@ -7,8 +7,8 @@
 
 #include "DeviceModel/methods/MethodStore.h"
 #include "DeviceModel/model/MethodExceptions.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/DeviceModel/methods/MethodTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "DeviceModel/methods/MethodStore.h"
-#include "DeviceModel/model/HARTParameterInitializer.h"
+#include "DeviceModel/initializers/HARTParameterInitializer.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/NumericParameter.h"

@@ -2,9 +2,9 @@
 // follows them, and the observe service's list with its notices.
 #include <gtest/gtest.h>
 
-#include "DeviceModel/model/HARTParameterInitializer.h"
+#include "DeviceModel/initializers/HARTParameterInitializer.h"
 #include "DeviceModel/model/IDeviceContent.h"
-#include "DeviceModel/model/ObserveService.h"
+#include "DeviceModel/device/ObserveService.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/ParameterFactory.h"
 #include "DeviceModel/parameters/ValueTypes.h"

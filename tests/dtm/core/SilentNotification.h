@@ -2,7 +2,7 @@
 // events they look at.
 #pragma once
 
-#include "dtm/core/IDTMNotification.h"
+#include "dtm/interfaces/IDTMNotification.h"
 
 class SilentNotification : public IDTMNotification {
 public:

@@ -1,0 +1,231 @@
+#include "DeviceModel/device/DeviceModelBase.h"
+
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/IIdentificationService.h"
+#include "DeviceModel/methods/MethodEnvironment.h"
+#include "DeviceModel/methods/Operations.h"
+#include "DeviceModel/model/BaseLibraryInterfaces.h"
+#include "DeviceModel/model/IDeviceContent.h"
+#include "DeviceModel/device/ObserveService.h"
+#include "DeviceModel/parameters/VirtualMemory.h"
+#include "dtm/core/DTMBase.h"
+#include "DeviceModel/device/UIManagerOutlet.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+
+namespace {
+
+constexpr int kSeverityError = 0;
+
+}  // namespace
+
+CDeviceModelBase::CDeviceModelBase() : m_commonServices(std::make_unique<CCommonServices>()) {}
+
+CDeviceModelBase::~CDeviceModelBase()
+{
+    if (m_commonServices) LogInfo(L"Shutting down Device Model ...");
+    m_identification.reset();
+    m_observeService.reset();
+    m_offline.reset();
+    m_online.reset();
+    m_communication.reset();
+    // The methods go with the method layer, before the environment they reach.
+    m_operations.reset();
+    m_libraryInterfaces.reset();
+    m_methodEnvironment.reset();
+    m_outlet.reset();
+    // Last of the services: nothing deleted after them may still log or look a name up.
+    m_commonServices.reset();
+}
+
+IOperations* CDeviceModelBase::GetOperations() { return m_operations.get(); }
+
+ICommunication* CDeviceModelBase::GetCommunicationService() { return m_communication.get(); }
+
+void CDeviceModelBase::LogInfo(const wchar_t* description) { m_commonServices->GetLogger()->LogInfo(description, L""); }
+
+void CDeviceModelBase::SetLibraryInterfaces(std::unique_ptr<CBaseLibraryInterfaces> libraryInterfaces)
+{
+    m_libraryInterfaces = std::move(libraryInterfaces);
+    m_outlet = std::make_unique<CUIManagerOutlet>(m_libraryInterfaces ? m_libraryInterfaces->GetUIManager() : nullptr);
+}
+
+void CDeviceModelBase::SetCommunicationService(std::unique_ptr<ICommunication> communication)
+{
+    m_communication = std::move(communication);
+}
+
+void CDeviceModelBase::SetIdentificationService(std::unique_ptr<IIdentificationService> identification)
+{
+    m_identification = std::move(identification);
+}
+
+void CDeviceModelBase::SetMethodLayer(std::unique_ptr<CMethodEnvironment> environment,
+                                      std::unique_ptr<COperations> operations)
+{
+    m_methodEnvironment = std::move(environment);
+    m_operations = std::move(operations);
+}
+
+void CDeviceModelBase::StopMethods()
+{
+    if (m_operations) m_operations->Close();
+}
+
+void CDeviceModelBase::ResumeMethods()
+{
+    if (m_operations) m_operations->Reopen();
+}
+
+void CDeviceModelBase::Close()
+{
+    StopMethods();
+    if (m_outlet) m_outlet->Detach();
+}
+
+void CDeviceModelBase::Step(const wchar_t* location, const std::function<void()>& work,
+                            const std::function<void(const CBaseException&)>& report)
+{
+    CBaseException held;
+    try {
+        work();
+    } catch (...) {
+        held = ConvertCurrentException(FormatLocation(location));
+    }
+    if (!held.HasError()) return;
+    if (report) report(held);
+    throw held;
+}
+
+void CDeviceModelBase::ReportFailure(const CBaseException& error, const wchar_t* logText, const wchar_t* messageKey)
+{
+    m_commonServices->GetLogger()->Log(kSeverityError, logText, error.GetDescription().str());
+    if (m_dtmBase) m_dtmBase->SignalError(GetLanguageText(messageKey));
+}
+
+void CDeviceModelBase::Initialize(CDTMBase* dtmBase, int uiMode, CDeviceType* deviceType,
+                                  const std::wstring& offlineProgId, const std::wstring& onlineProgId)
+{
+    const wchar_t* const location = L"CDeviceModelBase::Initialize";
+    m_offlineProgId = offlineProgId;
+    m_onlineProgId = onlineProgId;
+    if (!m_libraryInterfaces) {
+        LogInfo(L"Device Model can not be initialized because m_pBaseLibraryInterfaces is NULL!");
+        throw CBaseException(FormatLocation(location), ErrorCode::NotSpecified, L"m_pBaseLibraryInterfaces is NULL");
+    }
+    if (!dtmBase) {
+        LogInfo(L"Device Model can not be initialized because pDTMBase is NULL!");
+        throw CBaseException(FormatLocation(location), ErrorCode::NotSpecified, L"pDTMBase is NULL");
+    }
+    m_dtmBase = dtmBase;
+    LogInfo(L"Initializing Device Model!");
+    Step(location, [&] {
+        CreateCore();
+        CreateCommunicationService();
+        CreateIdentificationService();
+        CreateFDTServices();
+        CreateOperations();
+        CreateExportService(dtmBase);
+        CreateUIService(dtmBase, uiMode);
+        RunInitializers(deviceType);
+        ResetParameterBuffers();
+        CreateOnlineConsistencyService();
+        LogInfo(L"Device Model is up and running!");
+    }, [this](const CBaseException& error) {
+        ReportFailure(error, L"Could not create Device Model", L"ERROR_CREATING_DEVICE_MODEL");
+    });
+}
+
+std::unique_ptr<CVirtualMemory> CDeviceModelBase::CreateStore(CBinaryBuffer& data, const wchar_t* name, bool online,
+                                                              const std::wstring& observer)
+{
+    auto store = std::make_unique<CVirtualMemory>(&data, m_commonServices.get(), name, online);
+    store->SetUIManager(m_outlet.get());
+    store->AddObserver(observer);
+    return store;
+}
+
+void CDeviceModelBase::CreateCore()
+{
+    Step(L"CDeviceModelBase::CreateCore", [&] {
+        m_online = CreateStore(m_onlineData, L"OnlineParameters", true, m_onlineProgId);
+        LogInfo(L"Diagnosis Parameters are up and running!");
+        m_offline = CreateStore(m_offlineData, L"OfflineParameters", false, m_offlineProgId);
+        LogInfo(L"Configuration Parameters are up and running!");
+        m_parameters.AddVirtualMemory(m_online.get(), kOnlineStore);
+        m_parameters.AddVirtualMemory(m_offline.get(), kOfflineStore);
+        m_parameters.SelectVirtualMemory(kOnlineStore);
+    });
+}
+
+void CDeviceModelBase::CreateCommunicationService()
+{
+    Step(L"CDeviceModelBase::CreateCommunicationService", [&] { Callback_CreateCommunicationService(); });
+}
+
+void CDeviceModelBase::CreateIdentificationService()
+{
+    Step(L"CDeviceModelBase::CreateIdentificationService", [&] { Callback_CreateIdentificationService(); });
+}
+
+void CDeviceModelBase::CreateFDTServices()
+{
+    Step(L"CDeviceModelBase::CreateFDTServices", [&] {
+        // The upload and download services take their place here, then the observe service, then
+        // the documentation and persistence services.
+        Callback_CreateObserveService();
+        LogInfo(L"FDT Services are up and running!");
+    });
+}
+
+void CDeviceModelBase::Callback_CreateObserveService()
+{
+    m_observeService = std::make_unique<CObserveService>(&m_parameters, m_outlet.get());
+}
+
+void CDeviceModelBase::CreateOperations()
+{
+    Step(L"CDeviceModelBase::CreateOperations", [&] {
+        Callback_CreateMethodLayer();
+        if (m_methodEnvironment) m_methodEnvironment->SetOperations(m_operations.get());
+    }, [this](const CBaseException& error) {
+        ReportFailure(error, L"Could not create operations", L"ERROR_CREATING_OPERATIONS");
+    });
+}
+
+void CDeviceModelBase::CreateExportService(CDTMBase* dtmBase)
+{
+    Step(L"CDeviceModelBase::CreateExportService", [&] { Callback_CreateExportService(dtmBase); },
+         [this](const CBaseException& error) {
+             ReportFailure(error, L"Could not create Export Service", L"ERROR_CREATING_EXPORT_SERVICE");
+         });
+}
+
+void CDeviceModelBase::CreateUIService(CDTMBase*, int)
+{
+    Step(L"CDeviceModelBase::CreateUIService", [&] {
+        // The user-interface service of the mode (0 the layout file, 1 the menu builder) takes
+        // its place here; until it exists the model has none, as with any other mode.
+        Callback_UIServiceCreated();
+        LogInfo(L"UI Service is up and running!");
+        if (m_methodEnvironment) m_methodEnvironment->SetUIService(GetUIService());
+    });
+}
+
+void CDeviceModelBase::RunInitializers(CDeviceType* deviceType)
+{
+    Step(L"CDeviceModelBase::Callback_RunInitializers", [&] { Callback_RunInitializers(deviceType); });
+}
+
+void CDeviceModelBase::ResetParameterBuffers()
+{
+    // The updaters of both stores receive the menu builder here once the user-interface service
+    // is one.
+    IVirtualMemory* offline = m_parameters.GetVirtualMemory(kOfflineStore);
+    if (offline) offline->GetAdministration()->MakeCopy();
+}
+
+void CDeviceModelBase::CreateOnlineConsistencyService()
+{
+    // The online consistency service takes its place here, last of all.
+}
