@@ -1,7 +1,7 @@
 // The entry points of the DTM library as an in-process COM server.
 #include "dtm/core/DTMCore.h"
 #include "dtm/core/QuillonModule.h"
-#include "dtm/core/QuillonDTMCore.h"
+#include "dtm/QuillonDTMCore.h"
 
 // The DTM class this library creates.
 using CDTMCore = CDTMCoreT<CQuillonDTMCore>;

@@ -9,7 +9,7 @@
 #include "DeviceModel/communication/HARTResponseCode.h"
 #include "DtmSpecific/initializers/CommandTables.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 using namespace QuillonContent;
 

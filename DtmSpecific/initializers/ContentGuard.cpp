@@ -1,8 +1,8 @@
 #include "DtmSpecific/initializers/ContentGuard.h"
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 
 void RunContentBody(const wchar_t* function, const wchar_t* sourceFile, unsigned long line,
                     const std::function<void()>& body)

@@ -7,7 +7,7 @@
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/MethodStore.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace QuillonContent {
 namespace {

@@ -14,7 +14,7 @@
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
 #include "DtmSpecific/initializers/ParameterTables.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 using namespace QuillonContent;
 

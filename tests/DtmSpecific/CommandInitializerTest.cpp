@@ -7,7 +7,7 @@
 #include "DeviceModel/communication/Transaction.h"
 #include "DtmSpecific/initializers/CommandTables.h"
 #include "DtmSpecific/initializers/CommunicationInitializers.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/DeviceModel/parameters/ParameterTestSupport.h"
 #include "tests/dtm/runtime/RecordingLog.h"
 

@@ -1,6 +1,6 @@
 #include "tests/DtmSpecific/ContentTestSupport.h"
 
-#include "DeviceModel/model/StandardHartParameterInitializer.h"
+#include "DeviceModel/initializers/StandardHartParameterInitializer.h"
 #include "DtmSpecific/initializers/ParameterInitializer.h"
 
 ContentStore::ContentStore(bool withNames)

@@ -8,7 +8,7 @@
 #include "DtmSpecific/initializers/MenuInitializer.h"
 #include "DtmSpecific/initializers/MethodInitializer.h"
 #include "DtmSpecific/initializers/ParameterTables.h"
-#include "dtm/runtime/LanguageSupportImpl.h"
+#include "dtm/runtime/text/LanguageSupportImpl.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "DeviceModel/parameters/ValueWrapper.h"
 #include "DtmSpecific/initializers/ParameterInitializer.h"
 #include "DtmSpecific/initializers/ParameterTables.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/DtmSpecific/ContentTestSupport.h"
 #include "tests/dtm/runtime/RecordingLog.h"
 

@@ -10,7 +10,7 @@
 #include "DeviceModel/communication/CommandSelector.h"
 #include "DeviceModel/communication/HARTCommunicationService.h"
 #include "DeviceModel/model/HartBaseLibraryInterfaces.h"
-#include "DeviceModel/model/StandardHartParameterInitializer.h"
+#include "DeviceModel/initializers/StandardHartParameterInitializer.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "DtmSpecific/initializers/CommunicationInitializers.h"

@@ -10,7 +10,7 @@
 
 #include "dtm/HART/CommunicationProvider.h"
 #include "dtm/HART/HartAccessSynchron.h"
-#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/apartments/GIT.h"
 #include "frame/HartChannel.h"
 #include "sim/QuillonDevice.h"
 #include "tests/dtm/HART/HartTestSupport.h"
