@@ -159,3 +159,21 @@ TEST_F(ContentOnDevice, ValuesTheDeviceRefusesShowTheirResponseCode)
     std::wstring error;
     EXPECT_FALSE(Find(26)->SetFromEngineeringValue(L"9", error));
 }
+
+TEST_F(ContentOnDevice, TheCommandsOnlyMethodsSendAreAnswered)
+{
+    ReadAll();
+    const double reading = device->Number(sim::id::snsrValue);
+    EXPECT_EQ(service.ExecuteCommand({36, 0}).code, 0);
+    EXPECT_FLOAT_EQ(device->Number(sim::id::upperRange_value), reading);
+    EXPECT_EQ(service.ExecuteCommand({37, 0}).code, 0);
+    EXPECT_FLOAT_EQ(device->Number(sim::id::lowerRange_value), reading);
+    EXPECT_EQ(service.ExecuteCommand({41, 0}).code, 0);
+    EXPECT_EQ(service.ExecuteCommand({83, 0}).code, 0);
+    EXPECT_TRUE(container.requests.empty());
+
+    std::wstring error;
+    ASSERT_TRUE(Find(147)->SetFromEngineeringValue(L"5", error)) << error;
+    EXPECT_EQ(service.ExecuteCommand({83, 0}).code, 17) << "no such device variable";
+    EXPECT_EQ(container.requests.size(), 1u);
+}
