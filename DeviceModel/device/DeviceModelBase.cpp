@@ -2,6 +2,7 @@
 
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/IIdentificationService.h"
+#include "DeviceModel/dataset/PersistenceService.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/Operations.h"
 #include "DeviceModel/model/BaseLibraryInterfaces.h"
@@ -26,6 +27,7 @@ CDeviceModelBase::~CDeviceModelBase()
     if (m_commonServices) LogInfo(L"Shutting down Device Model ...");
     m_identification.reset();
     m_observeService.reset();
+    m_persistenceService.reset();
     m_offline.reset();
     m_online.reset();
     m_communication.reset();
@@ -174,9 +176,12 @@ void CDeviceModelBase::CreateFDTServices()
         // The upload and download services take their place here, then the observe service, then
         // the documentation and persistence services.
         Callback_CreateObserveService();
+        m_persistenceService = std::make_unique<CPersistenceService>(m_commonServices.get(), &m_parameters, m_dtmBase);
         LogInfo(L"FDT Services are up and running!");
     });
 }
+
+IPersistenceService* CDeviceModelBase::GetPersistenceService() { return m_persistenceService.get(); }
 
 void CDeviceModelBase::Callback_CreateObserveService()
 {

@@ -30,6 +30,7 @@ class CBaseLibraryInterfaces;
 class CDTMBase;
 class CDeviceType;
 class CMethodEnvironment;
+class CPersistenceService;
 class COperations;
 class CUIManagerOutlet;
 class CVirtualMemory;
@@ -57,7 +58,7 @@ public:
     IDocumentationService* GetDocumentationService() override { return nullptr; }
     IAuditTrailService* GetAuditTrailService() override { return nullptr; }
     IIdentificationService* GetIdentificationService() override { return m_identification.get(); }
-    IPersistenceService* GetPersistenceService() override { return nullptr; }
+    IPersistenceService* GetPersistenceService() override;
     IExportService* GetExportService() override { return nullptr; }
     IOperations* GetOperations() override;
     IOnlineConsistencyService* GetOnlineConsistencyService() override { return nullptr; }
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<CVirtualMemory> m_online;
     std::unique_ptr<CVirtualMemory> m_offline;
     std::unique_ptr<IObserveService> m_observeService;
+    std::unique_ptr<CPersistenceService> m_persistenceService;
     CDTMBase* m_dtmBase = nullptr;
     IDeviceContent* m_content = nullptr;
     std::wstring m_offlineProgId;

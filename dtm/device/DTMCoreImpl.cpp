@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "DeviceModel/dataset/IPersistenceService.h"
 #include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/IParameters.h"
@@ -298,7 +299,8 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
     if (CPersistenceManager* persistence = GetPersistenceManager()) {
         persistence->RegisterParticipant(&m_tag);
         persistence->RegisterParticipant(&m_slaveAddress);
-        // The device model's persistence service follows once the device model is built.
+        if (IPersistenceService* dataSet = m_deviceModel->GetPersistenceService())
+            persistence->RegisterParticipant(dataSet->GetPersistence());
     }
     if (CDTMStateMachine* machine = GetStateMachine()) {
         CStateTracker& tracker = machine->GetStateTracker();

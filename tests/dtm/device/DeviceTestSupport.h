@@ -133,6 +133,7 @@ class TestCoreDTM : public CDTMCoreImpl {
 public:
     TestCoreDTM(const ModuleFolder& folder, Recording& recording) : m_folder(folder), m_recording(recording) {}
     ~TestCoreDTM() override;
+    using CDTMCoreImpl::GetDeviceModel;
 
     // The request types the worker ran, in order.
     std::vector<LONG> Executed();

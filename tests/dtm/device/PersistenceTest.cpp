@@ -2,63 +2,14 @@
 // the persistence manager, and the storing of a tag that the device changed.
 #include <gtest/gtest.h>
 
-#include "dtm/core/DataSetImage.h"
-#include "dtm/core/PersistenceManager.h"
-#include "dtm/core/StreamWrapper.h"
 #include "dtm/xml/DTMParameterDocument.h"
-#include "tests/dtm/core/DataSetDoubles.h"
-#include "tests/dtm/core/StreamBytes.h"
-#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/dtm/device/StoredDTM.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 
 namespace devicetest {
 namespace {
 
 using runtime_test::Eventually;
-
-// A device DTM with a persistence manager of its own, as the service object gives it.
-struct DTMWithDataSet {
-    explicit DTMWithDataSet(const ModuleFolder& folder) : dtm(folder, recording)
-    {
-        recording.service.persistence = &persistence;
-        dtm.stores = &stores;
-        EXPECT_TRUE(dtm.Initialize(nullptr, nullptr));
-        persistence.Initialize(&dtm, &dtm, &dtm, &dtm, &adapter);
-    }
-    void Accept()
-    {
-        deviceType = std::make_unique<CDeviceType>(DeviceTypeText(L"Quillon"), nullptr);
-        adapter.deviceTypeXml = deviceType->WriteToXML().str();
-        dtm.Callback_SetDeviceType(*deviceType);
-    }
-    ComPtr<IStream> Saved()
-    {
-        persistence.Publish(false, true);
-        ComPtr<IStream> stream = persist_test::EmptyStream();
-        persistence.Save(stream.get(), false);
-        persist_test::SeekTo(stream.get(), 0);
-        return stream;
-    }
-    std::vector<std::wstring> StoredTexts()
-    {
-        ComPtr<IStream> stream = Saved();
-        CStreamWrapper wrapper(stream.get());
-        CStorageHeader header;
-        CDataSetImage image;
-        image.ReadHead(wrapper, header);
-        image.ReadBody(wrapper, header, 0);
-        std::vector<std::wstring> texts;
-        for (const _bstr_t& text : image.participants) texts.push_back(text.str());
-        return texts;
-    }
-
-    Recording recording;
-    persist_test::AdapterDouble adapter;
-    CPersistenceManager persistence;
-    TagStores stores;
-    std::unique_ptr<CDeviceType> deviceType;
-    TestCoreDTM dtm;
-};
 
 class PersistenceTest : public CoreTest {
 protected:
@@ -71,8 +22,11 @@ TEST_F(PersistenceTest, TagThenSlaveAddressAreStored)
     source.adapter.deviceTypeXml.clear();
     source.Accept();
     source.dtm.GetSlaveAddressInfo().SetSlaveAddress(12);
-    EXPECT_EQ(source.StoredTexts(),
-              (std::vector<std::wstring>{L"Quillon", source.dtm.GetSlaveAddressInfo().CreateXML().str()}));
+    const std::vector<std::wstring> stored = source.StoredTexts();
+    ASSERT_EQ(stored.size(), 3u) << "the device model's data set comes third";
+    EXPECT_EQ(stored[0], L"Quillon");
+    EXPECT_EQ(stored[1], source.dtm.GetSlaveAddressInfo().CreateXML().str());
+    EXPECT_NE(stored[2].find(L"<DeviceModel version=\"1\">"), std::wstring::npos) << stored[2];
 }
 
 TEST_F(PersistenceTest, StoredDTMIsLoadedWithItsTagAndAddress)
@@ -144,7 +98,7 @@ TEST_F(PersistenceTest, AddressSetWhileTheWorkerStoresTheDataSetIsStoredWhole)
     ASSERT_TRUE(Eventually([&] { return dtm.dtm.GetWorkerQueueSize() == 0; }));
     dtm.dtm.Callback_PrepareToRelease();  // the request in hand completes
     const std::vector<std::wstring> stored = dtm.StoredTexts();
-    ASSERT_EQ(stored.size(), 2u);
+    ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[1], dtm.dtm.GetSlaveAddressInfo().CreateXML().str());
     EXPECT_NE(stored[1].find(L"key-199"), std::wstring::npos) << stored[1];
 }
