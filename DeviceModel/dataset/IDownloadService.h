@@ -1,13 +1,10 @@
-// The whole-data-set download as the device content sees it: the list of parameters it writes
-// from the offline data set to the device, in order.
+// The whole-data-set download: the listed parameters of the offline store written to the device.
 #pragma once
 
-#include <cstdint>
+#include "DeviceModel/dataset/ITransferService.h"
 
-class IDownloadService {
+class IDownloadService : public ITransferService {
 public:
-    virtual ~IDownloadService() = default;
-
-    // Appended at the end, also when the id is listed already.
-    virtual void AddParameter(std::int32_t parameterId) = 0;
+    // True when the run completed; aborted tells a run stopped by Abort from a failed one.
+    virtual bool PerformDownloadToDevice(bool& aborted) = 0;
 };

@@ -1,13 +1,10 @@
-// The whole-data-set upload as the device content sees it: the list of parameters it reads
-// from the device into the offline data set, in order.
+// The whole-data-set upload: the listed parameters read from the device into the offline store.
 #pragma once
 
-#include <cstdint>
+#include "DeviceModel/dataset/ITransferService.h"
 
-class IUploadService {
+class IUploadService : public ITransferService {
 public:
-    virtual ~IUploadService() = default;
-
-    // Appended at the end, also when the id is listed already.
-    virtual void AddParameter(std::int32_t parameterId) = 0;
+    // True when the run completed; aborted tells a run stopped by Abort from a failed one.
+    virtual bool PerformUploadFromDevice(bool& aborted) = 0;
 };

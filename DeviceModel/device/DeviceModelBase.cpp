@@ -2,7 +2,10 @@
 
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/IIdentificationService.h"
+#include "DeviceModel/dataset/IDownloadService.h"
+#include "DeviceModel/dataset/IUploadService.h"
 #include "DeviceModel/dataset/PersistenceService.h"
+#include "DeviceModel/model/UpDownLoadEnvironment.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/Operations.h"
 #include "DeviceModel/model/BaseLibraryInterfaces.h"
@@ -28,6 +31,8 @@ CDeviceModelBase::~CDeviceModelBase()
     m_identification.reset();
     m_observeService.reset();
     m_persistenceService.reset();
+    m_uploadService.reset();
+    m_downloadService.reset();
     m_offline.reset();
     m_online.reset();
     m_communication.reset();
@@ -173,12 +178,22 @@ void CDeviceModelBase::CreateIdentificationService()
 void CDeviceModelBase::CreateFDTServices()
 {
     Step(L"CDeviceModelBase::CreateFDTServices", [&] {
-        // The upload and download services take their place here, then the observe service, then
-        // the documentation and persistence services.
+        CBaseLibraryInterfaces* interfaces = m_libraryInterfaces.get();
+        Callback_CreateUpDownloadServices(CUpDownLoadEnvironment(
+            m_communication.get(), &m_parameters, m_commonServices.get(), m_dtmBase, m_identification.get(),
+            interfaces ? interfaces->GetDTMStatus() : nullptr, interfaces ? interfaces->GetPersistenceManager() : nullptr,
+            nullptr, interfaces ? interfaces->GetContainerServices() : nullptr));
         Callback_CreateObserveService();
         m_persistenceService = std::make_unique<CPersistenceService>(m_commonServices.get(), &m_parameters, m_dtmBase);
         LogInfo(L"FDT Services are up and running!");
     });
+}
+
+void CDeviceModelBase::SetUpDownloadServices(std::unique_ptr<IUploadService> upload,
+                                             std::unique_ptr<IDownloadService> download)
+{
+    m_uploadService = std::move(upload);
+    m_downloadService = std::move(download);
 }
 
 IPersistenceService* CDeviceModelBase::GetPersistenceService() { return m_persistenceService.get(); }

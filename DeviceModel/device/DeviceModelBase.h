@@ -31,6 +31,7 @@ class CDTMBase;
 class CDeviceType;
 class CMethodEnvironment;
 class CPersistenceService;
+class CUpDownLoadEnvironment;
 class COperations;
 class CUIManagerOutlet;
 class CVirtualMemory;
@@ -52,9 +53,9 @@ public:
     IParameters* GetParameters() override { return &m_parameters; }
     ICommunication* GetCommunicationService() override;
     IUIService* GetUIService() override { return nullptr; }
-    IUploadService* GetUploadService() override { return nullptr; }
+    IUploadService* GetUploadService() override { return m_uploadService.get(); }
     IObserveService* GetObserveService() override { return m_observeService.get(); }
-    IDownloadService* GetDownloadService() override { return nullptr; }
+    IDownloadService* GetDownloadService() override { return m_downloadService.get(); }
     IDocumentationService* GetDocumentationService() override { return nullptr; }
     IAuditTrailService* GetAuditTrailService() override { return nullptr; }
     IIdentificationService* GetIdentificationService() override { return m_identification.get(); }
@@ -91,6 +92,9 @@ protected:
     virtual void Callback_UIServiceCreated() {}
     virtual void Callback_RunInitializers(CDeviceType*) {}
     virtual void Callback_CreateObserveService();
+    // The upload and download services of the device's protocol; none by default.
+    virtual void Callback_CreateUpDownloadServices(const CUpDownLoadEnvironment&) {}
+    void SetUpDownloadServices(std::unique_ptr<IUploadService> upload, std::unique_ptr<IDownloadService> download);
 
     // The framework objects the model reaches the DTM through, with the outlet to the controls
     // on their user-interface manager; set by the derived model before the start.
@@ -138,6 +142,8 @@ private:
     std::unique_ptr<CVirtualMemory> m_offline;
     std::unique_ptr<IObserveService> m_observeService;
     std::unique_ptr<CPersistenceService> m_persistenceService;
+    std::unique_ptr<IUploadService> m_uploadService;
+    std::unique_ptr<IDownloadService> m_downloadService;
     CDTMBase* m_dtmBase = nullptr;
     IDeviceContent* m_content = nullptr;
     std::wstring m_offlineProgId;

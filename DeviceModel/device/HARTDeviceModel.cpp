@@ -2,6 +2,8 @@
 
 #include "DeviceModel/communication/HARTCommunicationService.h"
 #include "DeviceModel/communication/HARTIdentificationService.h"
+#include "DeviceModel/dataset/HARTDownloadService.h"
+#include "DeviceModel/dataset/HartUploadService.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/Operations.h"
 #include "DeviceModel/initializers/CommandInitializerCustom.h"
@@ -41,6 +43,12 @@ void CHARTDeviceModel::Callback_CreateIdentificationService()
     SetIdentificationService(
         std::make_unique<CHARTIdentificationService>(CHartBaseLibraryInterfaces::HartAccessOf(GetLibraryInterfaces())));
     LogInfo(L"Identification Service is up and running!");
+}
+
+void CHARTDeviceModel::Callback_CreateUpDownloadServices(const CUpDownLoadEnvironment& environment)
+{
+    SetUpDownloadServices(std::make_unique<CHartUploadService>(environment),
+                          std::make_unique<CHARTDownloadService>(environment));
 }
 
 void CHARTDeviceModel::Callback_CreateMethodLayer()

@@ -22,6 +22,7 @@ protected:
     // The export service needs the communication service: without one there is none.
     void Callback_CreateExportService(CDTMBase*) override {}
     void Callback_RunInitializers(CDeviceType* deviceType) override;
+    void Callback_CreateUpDownloadServices(const CUpDownLoadEnvironment& environment) override;
 
 private:
     using CDeviceModelBase::Initialize;

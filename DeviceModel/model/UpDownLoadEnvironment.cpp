@@ -1,14 +1,14 @@
 #include "DeviceModel/model/UpDownLoadEnvironment.h"
 
 CUpDownLoadEnvironment::CUpDownLoadEnvironment(ICommunication* communication, IParameters* parameters,
-                                               ICommonServices* commonServices, CDTMBase* dtmBase,
+                                               ICommonServices* commonServices, IDTMNotification* notification,
                                                IIdentificationService* identification, IDTMStatus* dtmStatus,
                                                CPersistenceManager* persistenceManager, IAuditTrailService* auditTrail,
                                                IContainerServices* containerServices)
     : communication_(communication),
       parameters_(parameters),
       commonServices_(commonServices),
-      dtmBase_(dtmBase),
+      notification_(notification),
       identification_(identification),
       dtmStatus_(dtmStatus),
       persistenceManager_(persistenceManager),

@@ -1,7 +1,7 @@
 // What the device model hands to the upload and download services: plain pointers, none owned.
 #pragma once
 
-class CDTMBase;
+class IDTMNotification;
 class CPersistenceManager;
 class IAuditTrailService;
 class ICommonServices;
@@ -14,7 +14,7 @@ class IParameters;
 class CUpDownLoadEnvironment {
 public:
     CUpDownLoadEnvironment(ICommunication* communication, IParameters* parameters, ICommonServices* commonServices,
-                           CDTMBase* dtmBase, IIdentificationService* identification, IDTMStatus* dtmStatus,
+                           IDTMNotification* notification, IIdentificationService* identification, IDTMStatus* dtmStatus,
                            CPersistenceManager* persistenceManager, IAuditTrailService* auditTrail,
                            IContainerServices* containerServices);
     CUpDownLoadEnvironment(const CUpDownLoadEnvironment& other);
@@ -24,7 +24,8 @@ public:
     ICommunication* GetCommunication() const { return communication_; }
     IParameters* GetParameters() const { return parameters_; }
     ICommonServices* GetCommonServices() const { return commonServices_; }
-    CDTMBase* GetDTMBase() const { return dtmBase_; }
+    // The DTM object's outlet of frame events.
+    IDTMNotification* GetNotification() const { return notification_; }
     IIdentificationService* GetIdentificationService() const { return identification_; }
     IDTMStatus* GetDTMStatus() const { return dtmStatus_; }
     CPersistenceManager* GetPersistenceManager() const { return persistenceManager_; }
@@ -36,7 +37,7 @@ private:
     ICommunication* communication_;
     IParameters* parameters_;
     ICommonServices* commonServices_;
-    CDTMBase* dtmBase_;
+    IDTMNotification* notification_;
     IIdentificationService* identification_;
     IDTMStatus* dtmStatus_;
     CPersistenceManager* persistenceManager_;

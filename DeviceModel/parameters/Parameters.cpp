@@ -1,6 +1,8 @@
 #include "DeviceModel/parameters/Parameters.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
@@ -15,12 +17,34 @@ void CParameters::UnknownStore()
     throw std::runtime_error(ParameterTexts::kUnknownStore.Message());
 }
 
+namespace {
+
+// The stores named by the calling thread's scopes, innermost last.
+thread_local std::vector<std::pair<const CParameters*, IVirtualMemory*>> t_scopedStores;
+
+}  // namespace
+
+CParameters::CStoreScope::CStoreScope(CParameters& registry, std::int32_t storeId)
+{
+    t_scopedStores.emplace_back(&registry, registry.GetVirtualMemory(storeId));
+}
+
+CParameters::CStoreScope::~CStoreScope() { t_scopedStores.pop_back(); }
+
+IVirtualMemory* CParameters::GetCurrentVirtualMemory()
+{
+    for (auto scoped = t_scopedStores.rbegin(); scoped != t_scopedStores.rend(); ++scoped)
+        if (scoped->first == this) return scoped->second;
+    return current_;
+}
+
 IVirtualMemory& CParameters::Current()
 {
-    if (current_ == nullptr) {
+    IVirtualMemory* current = GetCurrentVirtualMemory();
+    if (current == nullptr) {
         UnknownStore();
     }
-    return *current_;
+    return *current;
 }
 
 bool CParameters::AddVirtualMemory(IVirtualMemory* store, std::int32_t id)

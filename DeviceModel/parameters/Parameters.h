@@ -2,7 +2,9 @@
 // and the device-model lock.
 //
 // As an IVirtualMemory the registry forwards every store operation to its current store, so
-// code written against one store works on whichever the registry has selected.
+// code written against one store works on whichever the registry has selected. A thread that
+// works on one store for a while (a whole-data-set transfer) names it with a CStoreScope instead
+// of selecting it: the selection is shared by every thread, the scope only holds for its own.
 #pragma once
 
 #include <map>
@@ -23,7 +25,8 @@ public:
     void SelectVirtualMemory(std::int32_t id) override;
     void SelectVirtualMemory(IVirtualMemory* store) override;
     IVirtualMemory* GetVirtualMemory(std::int32_t id) override;
-    IVirtualMemory* GetCurrentVirtualMemory() override { return current_; }
+    // The calling thread's scoped store, else the selected one.
+    IVirtualMemory* GetCurrentVirtualMemory() override;
     std::int32_t GetCurrentVirtualMemoryId() override;
     Threading::CCriticalSection* GetLock() override { return &lock_; }
     bool IsChanged(std::int32_t id) override;
@@ -62,6 +65,16 @@ public:
     void AddObserver(const std::wstring& key) override;
     std::vector<std::wstring> GetObservers() override;
     void SetFilter(INotificationFilter* filter) override;
+
+    // The store that this registry's store operations reach on the calling thread while the
+    // scope lasts; scopes nest. An unknown id throws the unknown-store error.
+    class CStoreScope {
+    public:
+        CStoreScope(CParameters& registry, std::int32_t storeId);
+        ~CStoreScope();
+        CStoreScope(const CStoreScope&) = delete;
+        CStoreScope& operator=(const CStoreScope&) = delete;
+    };
 
 private:
     // The current store; none selected throws the unknown-store error.

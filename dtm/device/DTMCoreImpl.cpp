@@ -4,7 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include "DeviceModel/dataset/IDownloadService.h"
 #include "DeviceModel/dataset/IPersistenceService.h"
+#include "DeviceModel/dataset/IUploadService.h"
 #include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/IParameters.h"
@@ -528,11 +530,174 @@ void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
     case CommandRequest::RunMethod:
         ExecuteMethod(request->data, request->argument);
         break;
+    case CommandRequest::Upload:
+    case CommandRequest::Download:
+        ExecuteTransfer(request->type == CommandRequest::Upload, request->invokeId);
+        break;
     default:
-        // Uploads, downloads, edit commands and prints come from the controls' interfaces and
-        // the dataset services, which are not built yet.
+        // Edit commands and prints come from the controls' interfaces, which are not built yet.
         break;
     }
+}
+
+// ---- Upload and download ----------------------------------------------------------------------
+
+namespace {
+
+// How the two whole-data-set transfers differ towards the frame and the controls.
+struct TransferKind {
+    bool upload;
+    LONG startedNotice;
+    LONG endedNotice;
+    const wchar_t* failedNoticeText;
+    const wchar_t* lockFailedKey;
+    const wchar_t* serviceFailedKey;
+    const wchar_t* progressKey;
+    const wchar_t* canceledProgressKey;  // empty: an empty title
+};
+
+constexpr TransferKind kUploadKind{true, 501, 503, L"Failed", L"LOCKING_DATASET_FAILED_UPLOAD_PARAMETERS_NOT_PERFORMED",
+                                   L"UPLOAD_SERVICE_FAILED", L"UPLOAD_SERVICE_PROGRESS", L"UPLOAD_SERVICE_PROGRESS"};
+constexpr TransferKind kDownloadKind{false, 500, 502, L"Error", L"LOCKING_DATASET_FAILED_DOWNLOAD_PARAMETERS_NOT_PERFORMED",
+                                     L"DOWNLOAD_SERVICE_FAILED", L"DOWNLOAD_SERVICE_PROGRESS", L""};
+
+const TransferKind& KindOf(bool upload) { return upload ? kUploadKind : kDownloadKind; }
+
+ITransferService* TransferService(CHARTDeviceModel* model, bool upload)
+{
+    if (!model) return nullptr;
+    return upload ? static_cast<ITransferService*>(model->GetUploadService()) : model->GetDownloadService();
+}
+
+}  // namespace
+
+_bstr_t CDTMCoreImpl::ActiveTransfer(bool upload)
+{
+    std::lock_guard<std::mutex> lock(m_transferLock);
+    return upload ? m_uploadInvokeId : m_downloadInvokeId;
+}
+
+void CDTMCoreImpl::SetActiveTransfer(bool upload, const _bstr_t& invokeId)
+{
+    std::lock_guard<std::mutex> lock(m_transferLock);
+    (upload ? m_uploadInvokeId : m_downloadInvokeId) = invokeId;
+}
+
+void CDTMCoreImpl::EndActiveTransfer(bool upload, const _bstr_t& invokeId)
+{
+    std::lock_guard<std::mutex> lock(m_transferLock);
+    _bstr_t& active = upload ? m_uploadInvokeId : m_downloadInvokeId;
+    if (active == invokeId) active = L"";
+}
+
+HRESULT CDTMCoreImpl::UploadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* result)
+{
+    return RequestTransfer(true, invokeId, result);
+}
+
+HRESULT CDTMCoreImpl::DownloadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* result)
+{
+    return RequestTransfer(false, invokeId, result);
+}
+
+HRESULT CDTMCoreImpl::RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    const TransferKind& kind = KindOf(upload);
+    try {
+        VerifyCondition(DTMCondition::OnlineParameter);
+        ITransferService* service = TransferService(GetDeviceModel(), upload);
+        if (!service || !service->CheckUnappliedData()) return S_OK;
+        StartWorker();
+        const _bstr_t id(invokeId, true);
+        SetActiveTransfer(upload, id);
+        service->SetInvokeId(id);
+        CUIManager* ui = GetUIManager();
+        if (ui) ui->NotifyAll(kind.startedNotice, L"");
+        if (QueueRequest(new CommandRequest(upload ? CommandRequest::Upload : CommandRequest::Download, id), true)) {
+            *result = VARIANT_TRUE;
+        } else {
+            // The controls heard of the start: they hear of its end too.
+            EndActiveTransfer(upload, id);
+            if (ui) ui->NotifyAll(kind.endedNotice, kind.failedNoticeText);
+        }
+    } catch (...) {
+        LogCaught(upload ? L"CDTMCoreImpl::UploadRequest" : L"CDTMCoreImpl::DownloadRequest");
+    }
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::CancelAction(BSTR invokeId, VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    *result = VARIANT_TRUE;
+    const _bstr_t id(invokeId, true);
+    // An empty id names no transfer, and an ended transfer is no longer active: neither stops
+    // a later one.
+    if (id.length() == 0) return S_OK;
+    try {
+        for (const bool upload : {true, false}) {
+            if (ActiveTransfer(upload) != id) continue;
+            if (ITransferService* service = TransferService(GetDeviceModel(), upload)) service->Abort(id);
+            if (CUIManager* ui = GetUIManager()) ui->NotifyAll(KindOf(upload).endedNotice, L"Canceled");
+            break;
+        }
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::CancelAction");
+    }
+    return S_OK;
+}
+
+void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
+{
+    const TransferKind& kind = KindOf(upload);
+    CPersistenceManager* persistence = GetPersistenceManager();
+    bool locked = false;
+    bool success = false;
+    bool canceled = false;
+    try {
+        locked = persistence && persistence->LockDataSet();
+        CHARTDeviceModel* model = GetDeviceModel();
+        if (locked && model) {
+            if (upload && model->GetUploadService())
+                success = model->GetUploadService()->PerformUploadFromDevice(canceled);
+            else if (!upload && model->GetDownloadService())
+                success = model->GetDownloadService()->PerformDownloadToDevice(canceled);
+        }
+        if (success) TakeTransferredDataOnline();
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::ExecuteTransfer");
+        success = false;
+    }
+    EndActiveTransfer(upload, invokeId);
+    CUIManager* ui = GetUIManager();
+    if (canceled) {
+        SignalProgress(*kind.canceledProgressKey ? GetLanguageText(kind.canceledProgressKey) : _bstr_t(L""), 100, false);
+        if (ui) ui->NotifyAll(kind.endedNotice, L"Canceled");
+    } else {
+        if (!locked) SignalError(GetLanguageText(kind.lockFailedKey));
+        if (!success) SignalError(GetLanguageText(kind.serviceFailedKey));
+        if (ui) ui->NotifyAll(kind.endedNotice, success ? L"Success" : kind.failedNoticeText);
+        SignalProgress(GetLanguageText(kind.progressKey), 100, false);
+        if (upload)
+            SignalUploadFinished(invokeId, success);
+        else
+            SignalDownloadFinished(invokeId, success);
+    }
+    if (locked) persistence->UnlockDataSet();
+}
+
+void CDTMCoreImpl::TakeTransferredDataOnline()
+{
+    IParameters* stores = GetDeviceModel()->GetParameters();
+    CAutoLock lock(stores->GetLock());
+    IVirtualMemory* online = stores->GetVirtualMemory(kOnlineStore);
+    IParameterBufferAdministration* administration = online->GetAdministration();
+    administration->CopyIn(*stores->GetVirtualMemory(kOfflineStore)->GetBuffer(true));
+    administration->Apply();
+    online->RunUpdaters(false);
+    // The online-consistency service marks the online data set consistent here once it exists.
 }
 
 // ---- Device methods --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "DeviceModel/device/HARTDeviceModel.h"
@@ -76,6 +77,15 @@ public:
     // E_FAIL without a device model.
     HRESULT CancelMethod(BSTR request, VARIANT_BOOL* done);
     HRESULT SendMethodResponse(BSTR response, VARIANT_BOOL* done);
+
+    // ---- IDtmOnlineParameter: the whole data set from and to the device ----
+    // TRUE once the transfer is queued; a refused state, a refused request or a queue that does
+    // not take it answers FALSE. The second argument is not used.
+    HRESULT UploadRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result);
+    HRESULT DownloadRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result);
+    // Stops the queued or running transfer of that invoke id; any other id changes nothing.
+    // Always TRUE.
+    HRESULT CancelAction(BSTR invokeId, VARIANT_BOOL* result);
 
     // ---- listeners of the state machine and of the tag parameters ----
     void OnStateChanged(LONG previousState, LONG newState, const _bstr_t& text) override;
@@ -161,6 +171,17 @@ private:
     // The worker's run of a device method for a control.
     void ExecuteMethod(const _bstr_t& methodName, const _bstr_t& controlId);
     void ResetReadOptimizer();
+    HRESULT RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* result);
+    // The worker's run of a transfer, with the data set locked; the frame's events carry the
+    // request's own invoke id.
+    void ExecuteTransfer(bool upload, const _bstr_t& invokeId);
+    // The offline data as the online data set, which is then consistent with the device.
+    void TakeTransferredDataOnline();
+    // The queued or running transfer of the kind; an empty id when there is none.
+    _bstr_t ActiveTransfer(bool upload);
+    void SetActiveTransfer(bool upload, const _bstr_t& invokeId);
+    // Forgets the transfer when it is still the active one of its kind.
+    void EndActiveTransfer(bool upload, const _bstr_t& invokeId);
     void StoreChangedTag();
     // Inside a catch block: the standard log entry of a hook that keeps what it caught.
     void LogCaught(const wchar_t* operation);
@@ -169,6 +190,10 @@ private:
     std::unique_ptr<CHARTDeviceModel> m_deviceModel;
     std::atomic<bool> m_deviceModelBuilt{false};
     CLockedStringObject m_tag;  // also written on the worker
+    // The invoke ids of the queued or running upload and download (empty: none).
+    std::mutex m_transferLock;
+    _bstr_t m_uploadInvokeId{L""};    // guarded by m_transferLock
+    _bstr_t m_downloadInvokeId{L""};  // guarded by m_transferLock
     // The frame's communication interface as the worker holds it between requests 6 and 7.
     // The HART communication provider is not built yet: until it is, this cache stands in for
     // its optimised access.

@@ -12,6 +12,14 @@ namespace {
 
 struct ListService : IUploadService, IDownloadService {
     void AddParameter(std::int32_t id) override { ids.push_back(id); }
+    bool PerformUploadFromDevice(bool&) override { return false; }
+    bool PerformDownloadToDevice(bool&) override { return false; }
+    void RemoveParameter(std::int32_t) override {}
+    void ClearParameters() override {}
+    bool ContainsParameter(std::int32_t) override { return false; }
+    void Abort(const _bstr_t&) override {}
+    void SetInvokeId(const _bstr_t&) override {}
+    bool CheckUnappliedData() override { return true; }
     std::vector<std::int32_t> ids;
 };
 

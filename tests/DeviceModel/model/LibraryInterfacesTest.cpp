@@ -44,13 +44,13 @@ TEST(LibraryInterfaces, TheHartKindIsRecognisedThroughTheBaseAndThePlainKindIsNo
 TEST(LibraryInterfaces, ACopiedUpDownLoadEnvironmentNamesTheSameObjects)
 {
     const CUpDownLoadEnvironment source(Fake<ICommunication>(1), Fake<IParameters>(2), Fake<ICommonServices>(3),
-                                        Fake<CDTMBase>(4), Fake<IIdentificationService>(5), Fake<IDTMStatus>(6),
+                                        Fake<IDTMNotification>(4), Fake<IIdentificationService>(5), Fake<IDTMStatus>(6),
                                         Fake<CPersistenceManager>(7), nullptr, Fake<IContainerServices>(9));
     const CUpDownLoadEnvironment copy(source);
     EXPECT_EQ(copy.GetCommunication(), Fake<ICommunication>(1));
     EXPECT_EQ(copy.GetParameters(), Fake<IParameters>(2));
     EXPECT_EQ(copy.GetCommonServices(), Fake<ICommonServices>(3));
-    EXPECT_EQ(copy.GetDTMBase(), Fake<CDTMBase>(4));
+    EXPECT_EQ(copy.GetNotification(), Fake<IDTMNotification>(4));
     EXPECT_EQ(copy.GetIdentificationService(), Fake<IIdentificationService>(5));
     EXPECT_EQ(copy.GetDTMStatus(), Fake<IDTMStatus>(6));
     EXPECT_EQ(copy.GetPersistenceManager(), Fake<CPersistenceManager>(7));

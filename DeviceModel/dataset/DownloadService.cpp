@@ -1,0 +1,31 @@
+#include "DeviceModel/dataset/DownloadService.h"
+
+#include "DeviceModel/dataset/DataSetTexts.h"
+#include "DeviceModel/parameters/IParameterBufferAdministration.h"
+#include "DeviceModel/parameters/Parameters.h"
+#include "dtm/runtime/xml/UserDialog.h"
+#include "dtm/xml/FdtEnumerations.h"
+
+CDownloadService::CDownloadService(const CUpDownLoadEnvironment& environment)
+    : CTransferServiceOf<IDownloadService>(environment, DataSetTexts::kDownloadProgress)
+{
+}
+
+bool CDownloadService::CheckUnappliedData()
+{
+    IVirtualMemory* offline = Stores().GetVirtualMemory(kOfflineStore);
+    {
+        CAutoLock lock(Stores().GetLock());
+        if (!offline->GetAdministration()->IsModified()) return true;
+    }
+    // Asked outside the device-model lock: the frame's dialog may call the DTM back.
+    CUserDialog dialog(Environment().GetContainerServices());
+    const std::int32_t answer =
+        dialog.ShowDialog(fdtMessageQuestion, DataSetTexts::kDownloadProgress.Text().c_str(),
+                          DataSetTexts::kUnappliedData.Text().c_str(), fdtButtonsOkCancel, fdtButtonCancel);
+    if (answer != fdtAnswerOk) return false;
+    CAutoLock lock(Stores().GetLock());
+    offline->GetAdministration()->RemakeCopy();
+    offline->RunUpdaters(true);
+    return true;
+}

@@ -1,0 +1,71 @@
+#include "DeviceModel/dataset/HARTDownloadService.h"
+
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/ICommunicationOptimizer.h"
+#include "DeviceModel/dataset/DataSetTexts.h"
+#include "DeviceModel/parameters/Parameters.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+
+CHARTDownloadService::CHARTDownloadService(const CUpDownLoadEnvironment& environment) : CDownloadService(environment) {}
+
+CHARTDownloadService::~CHARTDownloadService() = default;
+
+bool CHARTDownloadService::PerformDownloadToDevice(bool& aborted)
+{
+    aborted = false;
+    if (!StartRun()) return false;
+    bool result = true;
+    try {
+        Pause();
+        CParameters::CStoreScope offline(Stores(), kOfflineStore);
+        PrepareRun();
+        const auto parameterCount = static_cast<std::uint32_t>(Listed().size());
+        const auto commandCount = static_cast<std::uint32_t>(m_commands.size());
+        ProcessParameterList(parameterCount, parameterCount + commandCount);
+        ProcessCommandList(commandCount, parameterCount + commandCount);
+        if (IsAbortRaised()) {
+            LowerAbort();
+            aborted = true;
+            result = false;
+        } else {
+            ReportCompleted();
+        }
+    } catch (...) {
+        LogCaughtException(LOG_LEVEL_ERROR);
+        result = false;
+    }
+    Publish(false);
+    return result;
+}
+
+void CHARTDownloadService::ProcessParameterList(std::uint32_t count, std::uint32_t total)
+{
+    ICommunication* communication = Environment().GetCommunication();
+    if (!communication) return;
+    if (ICommunicationOptimizer* optimizer = communication->GetOptimizer()) optimizer->Reset();
+    if (count == 0) {
+        ReportProgress(50);
+        return;
+    }
+    const std::vector<std::int32_t> writes = Listed();
+    for (std::uint32_t i = 0; i < writes.size(); ++i) {
+        if (IsAbortRaised()) return;
+        try {
+            communication->WriteParameter(writes[i], true);
+        } catch (...) {
+            const CBaseException error =
+                ConvertCurrentException(FormatLocation(L"CHARTDownloadService::ProcessParameterList"));
+            LogError(L"Error during download", DataSetTexts::kErrorWriting.Format({ParameterName(writes[i])}));
+            throw error;
+        }
+        ReportStepProgress(i, total);
+    }
+}
+
+void CHARTDownloadService::ProcessCommandList(std::uint32_t, std::uint32_t)
+{
+    // No command is listed for this device type: the phase only marks its place in the progress.
+    ReportProgress(99);
+}

@@ -1,0 +1,263 @@
+// The upload and download runs over doubles of the communication: progress, the store each run
+// reads into or writes from (for its own thread only), the optimiser's shared reads, a failed
+// read with the before image restored, a cancel that ends only its own run, the device check,
+// and the download's question about unapplied edits.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/ICommunicationOptimizer.h"
+#include "DeviceModel/communication/IIdentificationService.h"
+#include "DeviceModel/dataset/HARTDownloadService.h"
+#include "DeviceModel/dataset/HartUploadService.h"
+#include "DeviceModel/parameters/Parameters.h"
+#include "DeviceModel/parameters/VirtualMemory.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/xml/FdtEnumerations.h"
+#include "tests/DeviceModel/parameters/ParameterTestSupport.h"
+#include "tests/dtm/core/SilentNotification.h"
+#include "tests/dtm/runtime/FakeContainer.h"
+
+namespace {
+
+constexpr std::int32_t kOffline = 1;
+constexpr std::int32_t kOnline = 2;
+
+class FrameEvents : public SilentNotification {
+public:
+    void SignalProgress(const _bstr_t&, LONG percent, bool show) override
+    {
+        progress.push_back(percent);
+        if ((percent == 100) == show) wrongShow = true;
+    }
+    void SignalError(const _bstr_t& message) override { errors.push_back(message.str()); }
+    std::vector<LONG> progress;
+    std::vector<std::wstring> errors;
+    bool wrongShow = false;
+};
+
+class Identification : public IIdentificationService {
+public:
+    bool IsExpectedDeviceTypeConnected() override { return expected; }
+    std::wstring GetErrorText() override { return L""; }
+    bool expected = true;
+};
+
+// Parameters 10 and 11 share one read command.
+class SharedCommands : public ICommunicationOptimizer {
+public:
+    void SetParameterRead(std::int32_t id) override { read.insert(id); }
+    void SetPrimitiveParameterRead(std::int32_t id) override { read.insert(id); }
+    bool IsReadNeeded(std::int32_t id) override
+    {
+        const std::int32_t command = id == 11 ? 10 : id;
+        if (read.count(command)) return false;
+        read.insert(command);
+        return true;
+    }
+    void Reset() override { read.clear(); }
+    void SetCommandRead(std::int32_t id) override { read.insert(id); }
+    std::set<std::int32_t> read;
+};
+
+// The device: a read puts the device's byte into the store the calling thread works on, a
+// write takes the byte from it.
+class Device : public ICommunication {
+public:
+    explicit Device(CParameters& stores) : stores(stores) {}
+    void ReadParameter(std::int32_t id) override
+    {
+        Exchange(id);
+        const std::uint8_t value = static_cast<std::uint8_t>(0xA0 + id);
+        stores.SetTransmittedData(id, &value, 1);
+    }
+    void WriteParameter(std::int32_t id, bool refresh) override
+    {
+        EXPECT_TRUE(refresh);
+        Exchange(id);
+        written.push_back({id, stores.GetBuffer(false)->ReadUInt8(Offset(id))});
+    }
+    void HandleCommunicationRequest(CCommunicationRequest*) override {}
+    ICommunicationOptimizer* GetOptimizer() override { return optimizer; }
+    void SetOptimizer(ICommunicationOptimizer*) override {}
+
+    static std::uint32_t Offset(std::int32_t id) { return static_cast<std::uint32_t>(id - 10); }
+    void Exchange(std::int32_t id)
+    {
+        storesSeen.push_back(stores.GetCurrentVirtualMemory()->GetId());
+        exchanged.push_back(id);
+        if (duringExchange) duringExchange(id);
+        if (id == failing) throw CBaseException(L"Device", ErrorCode::NotSpecified, L"link lost");
+    }
+
+    CParameters& stores;
+    ICommunicationOptimizer* optimizer = nullptr;
+    std::int32_t failing = -1;
+    std::function<void(std::int32_t)> duringExchange;
+    std::vector<std::int32_t> exchanged;
+    std::vector<std::int32_t> storesSeen;
+    std::vector<std::pair<std::int32_t, int>> written;
+};
+
+class TransferTest : public testing::Test {
+protected:
+    TransferTest()
+    {
+        GetLanguageSupport()->Clear();
+        for (CVirtualMemory* store : {&online, &offline})
+            for (std::int32_t id = 10; id < 14; ++id) store->AddParameter(new TestByteParameter(L"p", store, id), id);
+        stores.AddVirtualMemory(&online, kOnline);
+        stores.AddVirtualMemory(&offline, kOffline);
+        stores.SelectVirtualMemory(kOnline);
+        offline.GetBuffer(false)->FromHexString(L"01020304");
+        offline.MakeCopy();
+        for (std::int32_t id = 10; id < 14; ++id) {
+            upload.AddParameter(id);
+            download.AddParameter(id);
+        }
+    }
+    CUpDownLoadEnvironment Environment()
+    {
+        return CUpDownLoadEnvironment(&device, &stores, &services, &frame, &identification, nullptr, nullptr, nullptr,
+                                      &container);
+    }
+    std::wstring Offline(bool working) { return offline.GetBuffer(working)->ToHexString(); }
+
+    FakeCommonServices services;
+    FrameEvents frame;
+    Identification identification;
+    FakeContainer container;
+    CVirtualMemory online{nullptr, &services, L"OnlineParameters", true};
+    CVirtualMemory offline{nullptr, &services, L"OfflineParameters", false};
+    CParameters stores;
+    Device device{stores};
+    CHartUploadService upload{Environment()};
+    CHARTDownloadService download{Environment()};
+};
+
+TEST_F(TransferTest, AnUploadReadsEveryListedParameterIntoTheOfflineStore)
+{
+    bool aborted = true;
+    EXPECT_TRUE(upload.PerformUploadFromDevice(aborted));
+    EXPECT_FALSE(aborted);
+    EXPECT_EQ(device.exchanged, (std::vector<std::int32_t>{10, 11, 12, 13}));
+    EXPECT_EQ(device.storesSeen, (std::vector<std::int32_t>{kOffline, kOffline, kOffline, kOffline}));
+    EXPECT_EQ(stores.GetCurrentVirtualMemoryId(), kOnline) << "other threads never saw another store";
+    EXPECT_EQ(Offline(false), L"AAABACAD");
+    EXPECT_EQ(Offline(true), L"AAABACAD");
+    EXPECT_EQ(frame.progress, (std::vector<LONG>{0, 0, 25, 50, 75, 99, 100}));
+    EXPECT_FALSE(frame.wrongShow);
+}
+
+TEST_F(TransferTest, AReadThatAnEarlierCommandCarriedIsNotSentAgain)
+{
+    SharedCommands optimizer;
+    device.optimizer = &optimizer;
+    bool aborted = false;
+    EXPECT_TRUE(upload.PerformUploadFromDevice(aborted));
+    EXPECT_EQ(device.exchanged, (std::vector<std::int32_t>{10, 12, 13}));
+    EXPECT_EQ(frame.progress, (std::vector<LONG>{0, 0, 33, 66, 99, 100}));
+}
+
+TEST_F(TransferTest, AFailedReadBringsBackTheOfflineStoreWithItsEdits)
+{
+    offline.GetBuffer(true)->WriteUInt8At(0x77, 3);  // an edit not applied yet
+    device.failing = 12;
+    bool aborted = true;
+    EXPECT_FALSE(upload.PerformUploadFromDevice(aborted));
+    EXPECT_FALSE(aborted);
+    EXPECT_EQ(device.exchanged, (std::vector<std::int32_t>{10, 11, 12}));
+    EXPECT_EQ(Offline(false), L"01020304");
+    EXPECT_EQ(Offline(true), L"01020377");
+    EXPECT_EQ(frame.progress, (std::vector<LONG>{0, 0, 25}));
+    ASSERT_FALSE(services.logger.entries.empty());
+    EXPECT_EQ(services.logger.entries.back().description, L"Error during upload");
+}
+
+TEST_F(TransferTest, ACancelStopsItsOwnRunOnlyAndRestoresTheUpload)
+{
+    upload.SetInvokeId(L"first");
+    device.duringExchange = [&](std::int32_t id) {
+        if (id == 11) upload.Abort(L"first");
+    };
+    bool aborted = false;
+    EXPECT_FALSE(upload.PerformUploadFromDevice(aborted));
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(device.exchanged, (std::vector<std::int32_t>{10, 11}));
+    EXPECT_EQ(Offline(false), L"01020304");
+    EXPECT_EQ(frame.progress.back(), 100);
+
+    // The next request runs whole.
+    device.duringExchange = nullptr;
+    upload.SetInvokeId(L"second");
+    EXPECT_TRUE(upload.PerformUploadFromDevice(aborted));
+    EXPECT_FALSE(aborted);
+    EXPECT_EQ(Offline(false), L"AAABACAD");
+}
+
+TEST_F(TransferTest, AnotherDeviceIsRefusedBeforeAnyExchange)
+{
+    identification.expected = false;
+    for (const bool isUpload : {true, false}) {
+        SCOPED_TRACE(isUpload);
+        frame.progress.clear();
+        bool aborted = true;
+        EXPECT_FALSE(isUpload ? upload.PerformUploadFromDevice(aborted) : download.PerformDownloadToDevice(aborted));
+        EXPECT_FALSE(aborted);
+        EXPECT_EQ(frame.progress, (std::vector<LONG>{0, 100}));
+    }
+    EXPECT_TRUE(device.exchanged.empty());
+    EXPECT_EQ(frame.errors.size(), 2u);
+    EXPECT_EQ(Offline(false), L"01020304");
+}
+
+TEST_F(TransferTest, ADownloadWritesTheOfflineValuesAndStopsOnItsCancel)
+{
+    bool aborted = true;
+    EXPECT_TRUE(download.PerformDownloadToDevice(aborted));
+    EXPECT_FALSE(aborted);
+    EXPECT_EQ(device.written, (std::vector<std::pair<std::int32_t, int>>{{10, 1}, {11, 2}, {12, 3}, {13, 4}}));
+    EXPECT_EQ(frame.progress, (std::vector<LONG>{0, 0, 25, 50, 75, 99, 100}));
+
+    device.written.clear();
+    frame.progress.clear();
+    download.SetInvokeId(L"d");
+    device.duringExchange = [&](std::int32_t) { download.Abort(L"d"); };
+    EXPECT_FALSE(download.PerformDownloadToDevice(aborted));
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(device.written.size(), 1u);
+    EXPECT_NE(frame.progress.back(), 100) << "a cancelled download reports no end of its own";
+}
+
+TEST_F(TransferTest, UnappliedEditsAreDownloadedOnlyWhenTheUserDiscardsThem)
+{
+    EXPECT_TRUE(download.CheckUnappliedData());
+    EXPECT_TRUE(container.requests.empty()) << "nothing to ask";
+
+    offline.GetBuffer(true)->WriteUInt8At(0x77, 0);
+    container.answer = [](const _bstr_t&) { return _bstr_t(L"<FDT resultMessage='buttonCancel'/>"); };
+    EXPECT_FALSE(download.CheckUnappliedData());
+    EXPECT_EQ(Offline(true), L"77020304") << "the edit stays";
+
+    container.answer = [](const _bstr_t&) { return _bstr_t(L"<FDT resultMessage='buttonOk'/>"); };
+    EXPECT_TRUE(download.CheckUnappliedData());
+    EXPECT_EQ(Offline(true), L"01020304");
+    EXPECT_EQ(container.requests.size(), 2u);
+}
+
+TEST_F(TransferTest, TheListKeepsDuplicatesAndRemovesTheFirst)
+{
+    upload.ClearParameters();
+    for (const std::int32_t id : {12, 10, 12}) upload.AddParameter(id);
+    upload.RemoveParameter(12);
+    upload.RemoveParameter(99);
+    EXPECT_TRUE(upload.ContainsParameter(12));
+    bool aborted = false;
+    EXPECT_TRUE(upload.PerformUploadFromDevice(aborted));
+    EXPECT_EQ(device.exchanged, (std::vector<std::int32_t>{10, 12}));
+}
+
+}  // namespace
