@@ -10,6 +10,7 @@
 #include "frame/FrameError.h"
 #include "frame/FrameHost.h"
 #include "frame/HartDocuments.h"
+#include "frame/MessagePump.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
@@ -121,6 +122,8 @@ private:
     bool NewDtm(FrameHost& host, const CLSID& classId, Project& project);
     bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
+    // Serves the frame thread until the DTM reports that it went online; FrameError after the timeout.
+    void WaitUntilOnline(FrameHost& host);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
 
     const FrameOptions& options_;
@@ -267,6 +270,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
+    if (options_.waitOnline) WaitUntilOnline(host);
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
     step_ = "saving the DTM";
@@ -275,6 +279,23 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     step_ = "releasing the DTM";
     session->Release();
     return true;
+}
+
+void Job::WaitUntilOnline(FrameHost& host)
+{
+    step_ = "waiting for the DTM to go online";
+    const std::wstring tag = Wide(options_.tag);
+    const auto online = [&] {
+        for (const FrameEvent& event : host.Container().Events().All()) {
+            if (event.subject != tag) continue;
+            if (event.kind == EventKind::OnlineStateChanged && event.flag) return true;
+            if (event.kind == EventKind::StateChanged &&
+                event.text.find(L"CurrentState fdt:dtmStateMachine=\"online\"") != std::wstring::npos)
+                return true;
+        }
+        return false;
+    };
+    if (!PumpUntil(online, options_.timeout)) throw FrameError("the DTM did not go online");
 }
 
 void Job::StoredDtm(FrameHost& host, const Project& project)

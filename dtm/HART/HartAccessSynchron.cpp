@@ -57,6 +57,7 @@ SchemaVersion CHartAccessSynchron::GetInstalledSchemaVersion()
         const _bstr_t probe = m_builder.BuildConnectRequest(L"tag", 1, L"systag");
         const XmlDocument document = GetXMLLoader()->LoadFromString(probe, true, GetFdtCommonNamespaceManager());
         const _bstr_t text = CXMLUtilities::GetAttributeValue(document, L"//FDT", L"schemaVersion", false);
+        if (!text.length()) return installed;
         try {
             installed.Parse(text);
         } catch (...) {
