@@ -95,13 +95,13 @@ void CCommunicationProvider::Initialize(IDTMStatus* status, IFdtInterfaceAccess*
         IFdtInterfaceAccess* access = interfaceAccess ? interfaceAccess : dynamic_cast<IFdtInterfaceAccess*>(status);
         if (!access) throw CBaseException(FormatLocation(location), kInvalidArgument, L"");
         {
-            CAutoLock lock(m_statusLock);
+            Threading::CMessageLoopAutoLock lock(m_statusLock);
             m_status = status;
             m_interfaceAccess = access;
         }
         StartEventsThread();
         m_responseBuffer.Enable(true);
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         m_initialised = true;
     });
 }
@@ -109,7 +109,7 @@ void CCommunicationProvider::Initialize(IDTMStatus* status, IFdtInterfaceAccess*
 void CCommunicationProvider::Terminate()
 {
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         if (!m_initialised) return;
         m_initialised = false;
     }
@@ -118,7 +118,7 @@ void CCommunicationProvider::Terminate()
     m_responseBuffer.Enable(false);
     Reset();
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         m_status = nullptr;
     }
     Unoptimize();
@@ -130,7 +130,7 @@ void CCommunicationProvider::SendAbort()
         ComPtr<IFdtCommunication> frame;
         _bstr_t document;
         {
-            CAutoLock lock(m_statusLock);
+            Threading::CMessageLoopAutoLock lock(m_statusLock);
             if (!m_communicationReference.length()) return;
             // The document comes from the XML layer, so the reference is only ever an attribute value.
             document = CHartXMLBuilder().BuildAbortRequest(m_communicationReference);
@@ -138,7 +138,7 @@ void CCommunicationProvider::SendAbort()
             if (m_interfaceAccess) frame.Attach(m_interfaceAccess->GetCommunication());
         }
         if (frame) frame->Abort(document.copy(false));
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         SetDisconnected();
     } catch (...) {
         LogCaught(L"CCommunicationProvider::SendAbort");
@@ -148,7 +148,7 @@ void CCommunicationProvider::SendAbort()
 void CCommunicationProvider::Reset()
 {
     {
-        CAutoLock lock(m_requestLock);
+        Threading::CMessageLoopAutoLock lock(m_requestLock);
         m_pending.clear();
     }
     m_responseBuffer.Clear();
@@ -180,7 +180,7 @@ void CCommunicationProvider::ConnectRequest(const _bstr_t& invokeId, const _bstr
     const wchar_t* const location = L"CCommunicationProvider::ConnectRequest";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kConnectCondition, location, NoReference);
         // The DTM state first: a move the state machine refuses leaves everything as it was.
         SetDTMState(DTMState::GoingOnline, L"");
@@ -198,7 +198,7 @@ void CCommunicationProvider::ConnectRequest(const _bstr_t& invokeId, const _bstr
     }
     if (SUCCEEDED(hr) && taken == VARIANT_TRUE) return;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         ForgetRequest(invokeId);
         SetOffline(L"");
     }
@@ -210,7 +210,7 @@ void CCommunicationProvider::DisconnectRequest(const _bstr_t& invokeId, const _b
     const wchar_t* const location = L"CCommunicationProvider::DisconnectRequest";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kDisconnectCondition, location, OpenReference);
         SetDTMState(DTMState::GoingOffline, L"");
         m_connectionState = Disconnecting;
@@ -221,7 +221,7 @@ void CCommunicationProvider::DisconnectRequest(const _bstr_t& invokeId, const _b
     const HRESULT hr = frame->DisconnectRequest(invokeId.GetBSTR(), document.GetBSTR(), &taken);
     if (SUCCEEDED(hr) && taken == VARIANT_TRUE) return;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         ForgetRequest(invokeId);
         if (m_connectionState == Disconnecting) SetOnline();
     }
@@ -233,7 +233,7 @@ void CCommunicationProvider::TransactionRequest(const _bstr_t& invokeId, const _
     const wchar_t* const location = L"CCommunicationProvider::TransactionRequest";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kTransactionCondition, location, OpenReference);
         RegisterRequest(RequestItem::Transaction, invokeId, document, keep);
     }
@@ -242,7 +242,7 @@ void CCommunicationProvider::TransactionRequest(const _bstr_t& invokeId, const _
     const HRESULT hr = frame->TransactionRequest(invokeId.GetBSTR(), document.GetBSTR(), &taken);
     if (SUCCEEDED(hr) && taken == VARIANT_TRUE) return;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         ForgetRequest(invokeId);
     }
     CheckTaken(hr, taken, location);
@@ -253,13 +253,13 @@ void CCommunicationProvider::Abort(const _bstr_t& document)
     const wchar_t* const location = L"CCommunicationProvider::Abort";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kAbortCondition, location, AnyReference);
         CompleteAllPending();
     }
     LogRequest(location, L"Abort Request", document);
     frame->Abort(document.GetBSTR());
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     SetDisconnected();
 }
 
@@ -268,7 +268,7 @@ _bstr_t CCommunicationProvider::GetSupportedProtocols()
     const wchar_t* const location = L"CCommunicationProvider::GetSupportedProtocols";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kSupportedProtocolsCondition, location, AnyReference);
     }
     BSTR protocols = nullptr;
@@ -284,7 +284,7 @@ void CCommunicationProvider::Sequence(DWORD condition, const wchar_t* location, 
 {
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(condition, location, OpenReference);
     }
     VARIANT_BOOL taken = VARIANT_FALSE;
@@ -315,8 +315,8 @@ LONG CCommunicationProvider::WaitForResponse(const _bstr_t& invokeId, RequestIte
     item.SetKind(RequestItem::Any);
     const LONG result = m_responseBuffer.WaitForResponse(item, milliseconds);
     if (result == CResponseBuffer::TimedOut && invokeId.length() && !IsKeptRequest(invokeId)) {
-        CAutoLock status(m_statusLock);
-        CAutoLock map(m_requestLock);
+        Threading::CMessageLoopAutoLock status(m_statusLock);
+        Threading::CMessageLoopAutoLock map(m_requestLock);
         // Under the request-map lock an answer is either already in the buffer or still finds
         // its request: either way it goes now, and a later one finds nothing.
         m_responseBuffer.RemoveResponse(invokeId);
@@ -329,25 +329,25 @@ LONG CCommunicationProvider::WaitForResponse(const _bstr_t& invokeId, RequestIte
 
 bool CCommunicationProvider::IsOnline()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     return m_initialised && m_status && m_status->GetState() == DTMState::Online;
 }
 
 _bstr_t CCommunicationProvider::GetCommunicationReference()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     return m_communicationReference;
 }
 
 SchemaVersion CCommunicationProvider::GetChannelSchemaVersion()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     return m_channelVersion;
 }
 
 LONG CCommunicationProvider::GetConnectionState()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     return m_connectionState;
 }
 
@@ -359,12 +359,12 @@ void CCommunicationProvider::Optimize()
 {
     ComPtr<IFdtCommunication> fetched;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         if (m_interfaceAccess) fetched.Attach(m_interfaceAccess->GetCommunication());
     }
     ComPtr<IFdtCommunication> previous;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         previous = std::exchange(m_cachedCommunication, fetched);
         m_cachingThreadId = ::GetCurrentThreadId();
     }
@@ -374,7 +374,7 @@ void CCommunicationProvider::Unoptimize()
 {
     ComPtr<IFdtCommunication> held;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         held = std::exchange(m_cachedCommunication, ComPtr<IFdtCommunication>());
         m_cachingThreadId = 0;
     }
@@ -389,13 +389,13 @@ void CCommunicationProvider::Unoptimize()
 
 void CCommunicationProvider::RegisterRequest(LONG kind, const _bstr_t& invokeId, const _bstr_t& document, bool keep)
 {
-    CAutoLock lock(m_requestLock);
+    Threading::CMessageLoopAutoLock lock(m_requestLock);
     m_pending[Key(invokeId)] = std::make_unique<RequestItem>(kind, invokeId, document, keep);
 }
 
 std::unique_ptr<RequestItem> CCommunicationProvider::FindRequest(const _bstr_t& invokeId, bool allowKeep)
 {
-    CAutoLock lock(m_requestLock);
+    Threading::CMessageLoopAutoLock lock(m_requestLock);
     auto it = m_pending.find(Key(invokeId));
     if (it == m_pending.end()) return nullptr;
     if (allowKeep && it->second->IsKept()) return std::make_unique<RequestItem>(*it->second);
@@ -408,7 +408,7 @@ void CCommunicationProvider::ForgetRequest(const _bstr_t& invokeId)
 {
     std::unique_ptr<RequestItem> item;
     {
-        CAutoLock lock(m_requestLock);
+        Threading::CMessageLoopAutoLock lock(m_requestLock);
         auto it = m_pending.find(Key(invokeId));
         if (it == m_pending.end()) return;
         item = std::move(it->second);
@@ -421,7 +421,7 @@ void CCommunicationProvider::ForgetRequest(const _bstr_t& invokeId)
 
 void CCommunicationProvider::CompleteAllPending()
 {
-    CAutoLock lock(m_requestLock);
+    Threading::CMessageLoopAutoLock lock(m_requestLock);
     for (auto& [key, item] : m_pending) {
         item->MarkAborted();
         m_responseBuffer.PushResponse(item.release());
@@ -431,7 +431,7 @@ void CCommunicationProvider::CompleteAllPending()
 
 bool CCommunicationProvider::IsKeptRequest(const _bstr_t& invokeId)
 {
-    CAutoLock lock(m_requestLock);
+    Threading::CMessageLoopAutoLock lock(m_requestLock);
     auto it = m_pending.find(Key(invokeId));
     return it != m_pending.end() && it->second->IsKept();
 }
@@ -515,7 +515,7 @@ void CCommunicationProvider::OnTransactionResponse(const _bstr_t& invokeId, cons
 
 void CCommunicationProvider::HandleAbort(const _bstr_t& communicationReference)
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     if (!m_initialised) return;
     if (!m_communicationReference.length() || communicationReference != m_communicationReference) return;
     RunLogged(L"CCommunicationProvider::HandleAbort", [&] { SetAborted(); });
@@ -531,7 +531,7 @@ void CCommunicationProvider::HandleConnectResponse(const _bstr_t& invokeId, cons
                                                    const _bstr_t& response)
 {
     const wchar_t* const location = L"CCommunicationProvider::HandleConnectResponse";
-    CAutoLock status(m_statusLock);
+    Threading::CMessageLoopAutoLock status(m_statusLock);
     // An answer that cannot be read still ends its request, as a connection that was not made.
     bool readable = true;
     try {
@@ -540,7 +540,7 @@ void CCommunicationProvider::HandleConnectResponse(const _bstr_t& invokeId, cons
         LogCaught(location);
         readable = false;
     }
-    CAutoLock map(m_requestLock);
+    Threading::CMessageLoopAutoLock map(m_requestLock);
     std::unique_ptr<RequestItem> item = FindRequest(invokeId, false);
     if (!item) return LogDropped(location, invokeId, response);
     const bool connected = readable && ExtractCommunicationReference(response, m_communicationReference);
@@ -556,8 +556,8 @@ void CCommunicationProvider::HandleConnectResponse(const _bstr_t& invokeId, cons
 void CCommunicationProvider::HandleDisconnectResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
     const wchar_t* const location = L"CCommunicationProvider::HandleDisconnectResponse";
-    CAutoLock status(m_statusLock);
-    CAutoLock map(m_requestLock);
+    Threading::CMessageLoopAutoLock status(m_statusLock);
+    Threading::CMessageLoopAutoLock map(m_requestLock);
     std::unique_ptr<RequestItem> item = FindRequest(invokeId, false);
     if (!item) return LogDropped(location, invokeId, response);
     RunLogged(location, [&] {
@@ -571,7 +571,7 @@ void CCommunicationProvider::HandleDisconnectResponse(const _bstr_t& invokeId, c
 
 void CCommunicationProvider::HandleTransactionResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
-    CAutoLock map(m_requestLock);
+    Threading::CMessageLoopAutoLock map(m_requestLock);
     std::unique_ptr<RequestItem> item = FindRequest(invokeId, true);
     if (!item) return LogDropped(L"CCommunicationProvider::HandleTransactionResponse", invokeId, response);
     Deliver(std::move(item), response);
@@ -630,7 +630,7 @@ ComPtr<IFdtCommunicationEvents> CCommunicationProvider::GetEventsSink()
 
 _bstr_t CCommunicationProvider::Tag()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     try {
         return m_status ? m_status->GetTag() : _bstr_t(L"");
     } catch (...) {
