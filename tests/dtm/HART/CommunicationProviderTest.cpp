@@ -10,6 +10,7 @@
 #include "platform/com/Com.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/HART/HartTestSupport.h"
+#include "tests/dtm/xml/LogCapture.h"
 
 namespace {
 
@@ -134,7 +135,11 @@ TEST_F(Provider, AnAnswerAfterTheTimeOutIsDropped)
     provider->TransactionRequest(L"late", L"<r/>", false);
     RequestItem item;
     EXPECT_EQ(Wait(L"late", item), CResponseBuffer::TimedOut);
+    xmltest::LogCapture log;
     provider->OnTransactionResponse(L"late", L"<too-late/>");
+    const std::string logged = log.Take();
+    EXPECT_NE(logged.find("Answer without pending request dropped: late"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("<too-late/>"), std::string::npos) << logged;
     provider->OnTransactionResponse(L"never-sent", L"<stray/>");
     EXPECT_EQ(Wait(L"late", item), CResponseBuffer::TimedOut);
     EXPECT_EQ(Wait(L"never-sent", item), CResponseBuffer::TimedOut);
