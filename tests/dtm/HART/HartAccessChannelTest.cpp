@@ -41,7 +41,7 @@ protected:
         provider.Initialize(&status, nullptr);
         access.SetCommunicationProvider(&provider);
         access.SetConnectParameters(L"QUILLON-1", 0, L"");
-        access.SetTimeouts(10000, 10000, 1000);
+        access.SetTimeouts(10000, 10000, 2000);
     }
     void TearDown() override
     {
@@ -79,6 +79,24 @@ protected:
         const auto raised = OnWorker([&] { data = access.DataExchange(command, exchangeStatus, request); });
         EXPECT_FALSE(raised) << (raised ? WideToUtf8(raised->GetText().str()) : "");
         return data;
+    }
+    // Serves this thread until the condition holds (what it waits for may come from another
+    // thread without a message to this one); false after a hang guard's time.
+    static bool Eventually(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 6000; ++i) {
+            frame::PumpWaiting();
+            if (condition()) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return condition();
+    }
+    // Returns once the device has had more commands than before (the answer of the last one is
+    // delayed by the test's fault).
+    void WaitForTheCommand(unsigned before)
+    {
+        for (int i = 0; i < 3000 && channel->GetStatistics().transactions == before; ++i)
+            std::this_thread::sleep_for(10ms);
     }
     void Connect()
     {
@@ -123,7 +141,7 @@ TEST_F(AccessOnChannel, ConnectsExchangesDisconnectsReconnectsAndAborts)
     OnWorker([&] { access.Abort(); });
     EXPECT_EQ(status.GetState(), DTMState::CommunicationSet);
     EXPECT_EQ(provider.GetConnectionState(), CCommunicationProviderBase::Disconnected);
-    EXPECT_TRUE(frame::PumpUntil([&] { return channel->OpenConnections() == 0; }, 10s));
+    EXPECT_TRUE(Eventually([&] { return channel->OpenConnections() == 0; }));
     EXPECT_EQ(channel->GetStatistics().refused, 0u);
 }
 
@@ -139,7 +157,7 @@ TEST_F(AccessOnChannel, EachInjectedFaultEndsAsTheTablesSay)
     } cases[] = {
         {"no answer", sim::Fault::NoAnswer(), 563, nullptr, 0, 0},
         {"communication error", sim::Fault::CommunicationError(), 563, nullptr, 0, 0},
-        {"answer past the time-out", sim::Fault::Delayed(1500ms), 568, L"0", 0, 0},
+        {"answer past the time-out", sim::Fault::Delayed(4000ms), 568, L"0", 0, 0},
         {"wrong command number", sim::Fault::WrongCommandNumber(3), 555,
          L"Mismatch of request and response command number.", 0, 0},
         {"busy", sim::Fault::Busy(), 0, nullptr, CDataExchangeStatus::CommandResponse, 32},
@@ -151,7 +169,10 @@ TEST_F(AccessOnChannel, EachInjectedFaultEndsAsTheTablesSay)
     for (const auto& c : cases) {
         device->InjectFault(c.fault.ForCommand(1));
         CDataExchangeStatus exchangeStatus;
+        const unsigned answered = channel->GetStatistics().answers;
         const auto raised = OnWorker([&] { access.DataExchange(1, exchangeStatus, L""); });
+        // A late answer has come (and gone) before the next command is sent.
+        EXPECT_TRUE(Eventually([&] { return channel->GetStatistics().answers > answered; })) << c.name;
         if (c.error) {
             ASSERT_TRUE(raised) << c.name;
             EXPECT_EQ(raised->GetErrorCode(), c.error) << c.name;
@@ -177,8 +198,9 @@ TEST_F(AccessOnChannel, ALostLinkEndsTheWaitingCommandAndTheConnection)
     device->InjectFault(sim::Fault::Delayed(3000ms).ForCommand(1));
     access.SetTimeouts(-1, -1, 30000);
     const _bstr_t reference = provider.GetCommunicationReference();
+    const unsigned before = channel->GetStatistics().transactions;
     std::thread lose([&] {
-        std::this_thread::sleep_for(200ms);
+        WaitForTheCommand(before);
         channel->AbortConnection(reference.str());
     });
     CDataExchangeStatus exchangeStatus;
@@ -201,8 +223,9 @@ TEST_F(AccessOnChannel, TerminateEndsAWaitWithAnAnswerStillInFlight)
     Connect();
     device->InjectFault(sim::Fault::Delayed(2000ms).ForCommand(1));
     access.SetTimeouts(-1, -1, 60000);
+    const unsigned before = channel->GetStatistics().transactions;
     std::thread terminate([&] {
-        std::this_thread::sleep_for(200ms);
+        WaitForTheCommand(before);
         provider.Terminate();
     });
     CDataExchangeStatus exchangeStatus;
