@@ -18,7 +18,9 @@
 #include "frame/MessagePump.h"
 #include "platform/com/Com.h"
 #include "platform/win32/Win32.h"
+#include "dtm/xml/XMLLoader.h"
 #include "tests/dtm/HART/HartTestSupport.h"
+#include "tests/dtm/xml/LogCapture.h"
 #include "tests/sim/SimTestSupport.h"
 
 namespace {
@@ -234,6 +236,35 @@ TEST_F(AccessOnChannel, TerminateEndsAWaitWithAnAnswerStillInFlight)
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->GetErrorCode(), 568);
     EXPECT_EQ(status.GetState(), DTMState::CommunicationSet);
+}
+
+// The frame's installed HART schema declares version 1.21; this channel is an FDT 1.2 one, which
+// reports no version of its own (0.0.0.0).
+TEST_F(AccessOnChannel, TheSystemTagIsSentOnlyUntilTheChannelsVersionIsKnown)
+{
+    ASSERT_TRUE(GetXMLLoader()->AddSchemas((std::string(FRAME_SCHEMAS) + "/FDT1.2.1").c_str(), false));
+    frame::HartChannel::Settings settings;
+    settings.fdt121 = false;
+    ComPtr<IFdtCommunication> fdt12;
+    ASSERT_EQ(frame::HartChannel::CreateInstance(&fdt12, device, settings), S_OK);
+    GetGIT().RevokeInterface(status.communicationCookie);
+    status.communicationCookie = GetGIT().RegisterInterface(fdt12.get(), IFdtCommunication::iid);
+
+    xmltest::LogCapture log;
+    ASSERT_FALSE(OnWorker([&] { access.Connect(L"QUILLON-1", 0, L"PLANT", SchemaVersion(1, 2, 1, 0)); }));
+    EXPECT_NE(log.Take().find("fdt:systemTag=\"PLANT\""), std::string::npos);
+    EXPECT_EQ(access.GetSchemaVersion(), SchemaVersion());
+    ASSERT_FALSE(OnWorker([&] {
+        access.Disconnect();
+        access.Reconnect();
+    }));
+    const std::string again = log.Take();
+    EXPECT_NE(again.find("ConnectRequest"), std::string::npos);
+    EXPECT_EQ(again.find("systemTag"), std::string::npos) << again;
+    EXPECT_TRUE(provider.IsOnline());
+    provider.Terminate();
+    EXPECT_TRUE(static_cast<frame::HartChannel*>(fdt12.get())->Close());
+    GetXMLLoader()->ReleaseSchemaCache();
 }
 
 TEST(HartAccessWithoutProvider, RaisesNotInitializedAndAbortOnlyLogs)
