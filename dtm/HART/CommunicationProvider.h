@@ -80,7 +80,7 @@ public:
 
     // The events thread's body.
     unsigned EventsThreadProc();
-    // Whether the events thread runs (for tests: it starts once per provider).
+    // The events thread's id; 0 before the first Initialize. The thread starts once per provider.
     DWORD GetEventsThreadId() const { return m_eventsThread.GetId(); }
 
 protected:
