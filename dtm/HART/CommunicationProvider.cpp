@@ -4,14 +4,16 @@
 
 #include "dtm/HART/HartXMLBuilder.h"
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/core/IFdtInterfaceAccess.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/CommunicationErrorDocument.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/GIT.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/IFdtInterfaceAccess.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/StringUtilities.h"
+#include "dtm/runtime/xml/CommunicationErrorDocument.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -21,14 +23,6 @@
 #include "platform/win32/Threads.h"
 
 namespace {
-
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kComError = 549;
-constexpr WORD kInvalidArgument = 551;
-constexpr WORD kInvalidCommunicationPointer = 542;
-constexpr WORD kInvalidCommunicationReference = 546;
-constexpr WORD kRequestDenied = 567;
-constexpr WORD kAlreadyConnected = 2402;
 
 // The state-machine conditions of the FDT calls on IFdtCommunication.
 constexpr DWORD kAbortCondition = 34;
@@ -55,8 +49,9 @@ std::wstring Key(const _bstr_t& invokeId) { return CStringUtilities::ToLower(inv
 void CheckTaken(HRESULT hr, VARIANT_BOOL taken, const wchar_t* location)
 {
     if (FAILED(hr))
-        throw CBaseException(FormatLocation(location), kComError, CConversions::to_string(static_cast<long>(hr)));
-    if (taken != VARIANT_TRUE) throw CBaseException(FormatLocation(location), kRequestDenied, L"");
+        throw CBaseException(FormatLocation(location), ErrorCode::ComError,
+                             CConversions::to_string(static_cast<long>(hr)));
+    if (taken != VARIANT_TRUE) throw CBaseException(FormatLocation(location), ErrorCode::RequestDenied, L"");
 }
 
 SchemaVersion ReadParentVersion(const _bstr_t& document)
@@ -65,8 +60,8 @@ SchemaVersion ReadParentVersion(const _bstr_t& document)
     namespaces.AddNamespace(L"dtmInfo", L"x-schema:DTMInformationSchema.xml");
     const XmlDocument loaded = GetXMLLoader()->LoadFromString(document, false, &namespaces);
     const auto part = [&](const wchar_t* name) {
-        return static_cast<LONG>(
-            CConversions::to_unsigned_long(CXMLUtilities::GetAttributeValue(loaded, L"//dtmInfo:FDTVersion", name, true)));
+        return static_cast<LONG>(CConversions::to_unsigned_long(
+            CXMLUtilities::GetAttributeValue(loaded, L"//dtmInfo:FDTVersion", name, true)));
     };
     return SchemaVersion(part(L"major"), part(L"minor"), part(L"release"), part(L"build"));
 }
@@ -91,9 +86,9 @@ void CCommunicationProvider::Initialize(IDTMStatus* status, IFdtInterfaceAccess*
 {
     const wchar_t* const location = L"CCommunicationProvider::Initialize";
     RunWithLocation(location, [&] {
-        if (!status) throw CBaseException(FormatLocation(location), kInvalidArgument, L"poDTMStatus == NULL");
+        if (!status) throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument, L"poDTMStatus == NULL");
         IFdtInterfaceAccess* access = interfaceAccess ? interfaceAccess : dynamic_cast<IFdtInterfaceAccess*>(status);
-        if (!access) throw CBaseException(FormatLocation(location), kInvalidArgument, L"");
+        if (!access) throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument, L"");
         {
             Threading::CMessageLoopAutoLock lock(m_statusLock);
             m_status = status;
@@ -159,20 +154,23 @@ void CCommunicationProvider::Reset()
 ComPtr<IFdtCommunication> CCommunicationProvider::CheckRequest(DWORD condition, const wchar_t* location,
                                                                ReferenceRule rule)
 {
-    if (!m_initialised || !m_status) throw CBaseException(FormatLocation(location), kNotInitialized, L"");
+    if (!m_initialised || !m_status)
+        throw CBaseException(FormatLocation(location), ErrorCode::ClassNotInitialized, L"");
     m_status->VerifyCondition(condition);
     if (rule != AnyReference) CheckReference(rule == NoReference, location);
     ComPtr<IFdtCommunication> frame;
     if (m_interfaceAccess) frame.Attach(m_interfaceAccess->GetCommunication());
-    if (!frame) throw CBaseException(FormatLocation(location), kInvalidCommunicationPointer, L"");
+    if (!frame) throw CBaseException(FormatLocation(location), ErrorCode::InvalidCommunicationPointer, L"");
     return frame;
 }
 
 void CCommunicationProvider::CheckReference(bool mustBeEmpty, const wchar_t* location)
 {
     const bool empty = !m_communicationReference.length();
-    if (mustBeEmpty && !empty) throw CBaseException(FormatLocation(location), kAlreadyConnected, L"");
-    if (!mustBeEmpty && empty) throw CBaseException(FormatLocation(location), kInvalidCommunicationReference, L"");
+    if (mustBeEmpty && !empty)
+        throw CBaseException(FormatLocation(location), ErrorCode::ConnectionAlreadyEstablished, L"");
+    if (!mustBeEmpty && empty)
+        throw CBaseException(FormatLocation(location), ErrorCode::InvalidCommunicationReference, L"");
 }
 
 void CCommunicationProvider::ConnectRequest(const _bstr_t& invokeId, const _bstr_t& protocolId, const _bstr_t& document)
@@ -275,7 +273,8 @@ _bstr_t CCommunicationProvider::GetSupportedProtocols()
     const HRESULT hr = frame->GetSupportedProtocols(&protocols);
     _bstr_t result(protocols, false);
     if (FAILED(hr))
-        throw CBaseException(FormatLocation(location), kComError, CConversions::to_string(static_cast<long>(hr)));
+        throw CBaseException(FormatLocation(location), ErrorCode::ComError,
+                             CConversions::to_string(static_cast<long>(hr)));
     return result;
 }
 
@@ -460,9 +459,9 @@ void CCommunicationProvider::SetOffline(const _bstr_t& reason)
 {
     m_communicationReference = L"";
     m_connectionState = ConnectionLost;
-    const _bstr_t text =
-        reason.length() ? reason
-                        : BuildCommunicationErrorDocument(fdtCommunicationErrorNoConnection, Tag(), L"", L"", L"");
+    const _bstr_t text = reason.length()
+                             ? reason
+                             : BuildCommunicationErrorDocument(fdtCommunicationErrorNoConnection, Tag(), L"", L"", L"");
     SetDTMState(DTMState::CommunicationSet, text);
 }
 
@@ -651,5 +650,5 @@ void CCommunicationProvider::LogDropped(const wchar_t* location, const _bstr_t& 
 
 void CCommunicationProvider::LogCaught(const wchar_t* location) noexcept
 {
-    LogCaughtException(Tag(), FormatLocation(location));
+    LogCaughtException(LOG_LEVEL_ERROR, Tag(), FormatLocation(location));
 }

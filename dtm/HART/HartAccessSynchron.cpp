@@ -3,21 +3,17 @@
 #include "dtm/HART/CommunicationProviderBase.h"
 #include "dtm/HART/RequestItem.h"
 #include "dtm/HART/ResponseBuffer.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/CommunicationErrorDocument.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/xml/CommunicationErrorDocument.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 
 namespace {
-
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kInvalidCommunicationData = 555;
-constexpr WORD kFdtCommunicationError = 563;
-constexpr WORD kNoResponse = 568;
-constexpr WORD kNoConnection = 578;
 
 DWORD Milliseconds(LONG timeout) { return timeout < 0 ? INFINITE : static_cast<DWORD>(timeout); }
 
@@ -40,7 +36,7 @@ void CHartAccessSynchron::SetTimeouts(LONG connectTimeout, LONG disconnectTimeou
 
 CCommunicationProviderBase& CHartAccessSynchron::Provider(const wchar_t* location)
 {
-    if (!m_provider) throw CBaseException(FormatLocation(location), kNotInitialized, L"");
+    if (!m_provider) throw CBaseException(FormatLocation(location), ErrorCode::ClassNotInitialized, L"");
     return *m_provider;
 }
 
@@ -62,7 +58,7 @@ SchemaVersion CHartAccessSynchron::GetInstalledSchemaVersion()
             installed.Parse(text);
         } catch (...) {
             // A version that cannot be read counts as none; the parse's error is logged.
-            LogCaughtException(L"", FormatLocation(L"SchemaVersion::Parse"));
+            LogCaughtException(LOG_LEVEL_ERROR, L"", FormatLocation(L"SchemaVersion::Parse"));
             installed.Set(0, 0, 0, 0);
         }
     } catch (...) {
@@ -75,8 +71,8 @@ void CHartAccessSynchron::ValidateResponseXML(const _bstr_t& answer)
 {
     RunWithLocation(L"CHartAccessSynchron::ValidateResponseXML", [&] {
         if (IsCommunicationErrorDocument(answer))
-            throw CBaseException(FormatLocation(L"CHartAccessSynchron::ValidateResponseXML"), kFdtCommunicationError,
-                                 answer);
+            throw CBaseException(FormatLocation(L"CHartAccessSynchron::ValidateResponseXML"),
+                                 ErrorCode::FdtCommunicationError, answer);
         m_extractor.LoadXML(answer);
     });
 }
@@ -86,7 +82,7 @@ _bstr_t CHartAccessSynchron::WaitForAnswer(const _bstr_t& invokeId, LONG millise
     RequestItem item;
     const LONG result = m_provider->WaitForResponse(invokeId, item, Milliseconds(milliseconds));
     if (result != CResponseBuffer::Received || item.IsAborted())
-        throw CBaseException(FormatLocation(L"CHartAccessSynchron::WaitForAnswer"), kNoResponse,
+        throw CBaseException(FormatLocation(L"CHartAccessSynchron::WaitForAnswer"), ErrorCode::NoResponse,
                              CConversions::to_string(static_cast<long>(result)));
     return item.GetResponse();
 }
@@ -115,7 +111,7 @@ void CHartAccessSynchron::DoConnect()
     ValidateResponseXML(WaitForAnswer(invokeId, m_connectTimeout));
     if (!provider.GetCommunicationReference().length() ||
         provider.GetConnectionState() != CCommunicationProviderBase::Connected)
-        throw CBaseException(FormatLocation(L"CHartAccessSynchron::Connect"), kNoConnection, L"");
+        throw CBaseException(FormatLocation(L"CHartAccessSynchron::Connect"), ErrorCode::NoConnection, L"");
     LowerSchemaVersion(provider.GetChannelSchemaVersion());
     m_builder.SetSchemaVersion(m_schemaVersion);
 }
@@ -141,7 +137,8 @@ _bstr_t CHartAccessSynchron::DataExchange(BYTE commandNumber, CDataExchangeStatu
         provider.TransactionRequest(invokeId, document, false);
         ValidateResponseXML(WaitForAnswer(invokeId, m_exchangeTimeout));
         if (m_extractor.GetCommandNumber() != commandNumber)
-            throw CBaseException(FormatLocation(L"CHartAccessSynchron::DataExchange"), kInvalidCommunicationData,
+            throw CBaseException(FormatLocation(L"CHartAccessSynchron::DataExchange"),
+                                 ErrorCode::InvalidCommunicationData,
                                  L"Mismatch of request and response command number.");
         CDataExchangeStatus answered;
         m_extractor.GetDataExchangeStatus(answered);
@@ -157,7 +154,7 @@ void CHartAccessSynchron::Abort()
         CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::Abort");
         provider.Abort(m_builder.BuildAbortRequest(provider.GetCommunicationReference()));
     } catch (...) {
-        LogCaughtException(L"", FormatLocation(L"CHartAccessSynchron::Abort"));
+        LogCaughtException(LOG_LEVEL_ERROR, L"", FormatLocation(L"CHartAccessSynchron::Abort"));
     }
 }
 

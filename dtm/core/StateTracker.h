@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "dtm/core/IStateObserver.h"
-#include "dtm/runtime/MessageLoopLock.h"
+#include "dtm/interfaces/IStateObserver.h"
+#include "dtm/runtime/threading/MessageLoopLock.h"
 
 class CTrigger {
 public:

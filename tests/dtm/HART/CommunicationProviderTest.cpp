@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/apartments/GIT.h"
 #include "platform/com/Com.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/HART/HartTestSupport.h"
@@ -83,8 +83,9 @@ TEST_F(Provider, ConnectAnswersWithoutUsableReferenceOrVersionEndOffline)
         {L"no reference", ParentVersion(1, 2, 0, 0), ConnectResponse(L""), false},
         {L"zero reference", ParentVersion(1, 2, 0, 0), ConnectResponse(L"00000000-0000-0000-0000-000000000000"), false},
         {L"unreadable version", L"<FDT", ConnectResponse(L"ref-1"), false},
-        {L"version without build", L"<FDT xmlns:dtmInfo='x-schema:DTMInformationSchema.xml'><dtmInfo:FDTVersion "
-                                   L"major='1' minor='2' release='0'/></FDT>",
+        {L"version without build",
+         L"<FDT xmlns:dtmInfo='x-schema:DTMInformationSchema.xml'><dtmInfo:FDTVersion "
+         L"major='1' minor='2' release='0'/></FDT>",
          ConnectResponse(L"ref-1"), false},
         {L"unreadable answer", ParentVersion(1, 2, 0, 0), L"<FDT", false},
     };

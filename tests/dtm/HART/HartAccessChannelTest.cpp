@@ -11,14 +11,14 @@
 #include <thread>
 
 #include "dtm/HART/CommunicationProvider.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/xml/XMLLoader.h"
 #include "frame/HartChannel.h"
 #include "frame/HartDocuments.h"
 #include "frame/MessagePump.h"
 #include "platform/com/Com.h"
 #include "platform/win32/Win32.h"
-#include "dtm/xml/XMLLoader.h"
 #include "tests/dtm/HART/HartTestSupport.h"
 #include "tests/dtm/xml/LogCapture.h"
 #include "tests/sim/SimTestSupport.h"

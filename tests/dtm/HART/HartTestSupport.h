@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/core/IFdtInterfaceAccess.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/IFdtInterfaceAccess.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IFdtCommunication.h"
 
@@ -83,9 +83,18 @@ public:
         *protocols = _bstr_t(L"HART").copy();
         return result;
     }
-    HRESULT SequenceBegin(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceBegin", nullptr, request, taken); }
-    HRESULT SequenceStart(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceStart", nullptr, request, taken); }
-    HRESULT SequenceEnd(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceEnd", nullptr, request, taken); }
+    HRESULT SequenceBegin(BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"SequenceBegin", nullptr, request, taken);
+    }
+    HRESULT SequenceStart(BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"SequenceStart", nullptr, request, taken);
+    }
+    HRESULT SequenceEnd(BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"SequenceEnd", nullptr, request, taken);
+    }
 
 private:
     HRESULT Record(const wchar_t* kind, BSTR invokeId, BSTR request, VARIANT_BOOL* taken);

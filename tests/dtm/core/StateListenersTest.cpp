@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/runtime/Event.h"
-#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/threading/Event.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IFdtCommunication.h"
