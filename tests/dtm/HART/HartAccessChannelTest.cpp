@@ -281,7 +281,11 @@ TEST(HartAccessWithoutProvider, RaisesNotInitializedAndAbortOnlyLogs)
             EXPECT_EQ(error.GetErrorCode(), 528);
         }
     }
+    xmltest::LogCapture log;
     access.Abort();
+    const std::string logged = log.Take();
+    EXPECT_NE(logged.find("Class is not initialized"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("CHartAccessSynchron::Abort"), std::string::npos) << logged;
 }
 
 }  // namespace
