@@ -37,8 +37,10 @@ function(quillon_test name)
 endfunction()
 
 # quillon_bench(name SOURCES ... [LIBS ...])
+# Every benchmark program lands in <build>/bench, where scripts/setup.sh --bench runs them all.
 function(quillon_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -1,0 +1,113 @@
+// A frame opening a project: N DTMs created through the class registry and taken through
+// InitNew, Environment, GetInformation, the device type and Config, kept alive together, then
+// released. Reported per DTM: the time of the whole round, the resident memory and the threads
+// each live DTM holds, and the resident memory the process keeps after all are released.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/FdtDocuments.h"
+#include "frame/FrameHost.h"
+#include "frame/MainJob.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+
+namespace {
+
+// A field of /proc/self/status ("VmRSS" in kB, "Threads").
+double Status(const std::string& field)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0) return std::atof(line.c_str() + field.size() + 1);
+    }
+    return 0;
+}
+
+// The process with the DTM library registered in a class registry of its own, and the calling
+// thread as the frame's apartment.
+class Frame {
+public:
+    Frame()
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("quillon-bench-dtm-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        ::setenv("QUILLON_CLASS_REGISTRY", (folder_ / "classes.reg").c_str(), 1);
+        frame::RegisterLibrary(QUILLON_LIBRARY_PATH);
+        CoInitialize(nullptr);
+        frame::FrameHost::Settings settings;
+        settings.schemaFolder = Utf8ToWide(QUILLON_FRAME_SCHEMAS);
+        host_ = std::make_unique<frame::FrameHost>(settings, std::make_shared<sim::QuillonDevice>());
+        classId_ = frame::ClassOf(L"Quillon.DTMCore");
+        user_ = frame::UserInformationDocument(L"planningEngineer");
+    }
+    ~Frame()
+    {
+        host_.reset();
+        CoUninitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::unique_ptr<frame::DtmSession> Open(int index)
+    {
+        auto session = host_->Create(classId_, L"QUILLON-" + std::to_wstring(index));
+        session->InitNew();
+        session->Environment();
+        session->InitNew(frame::FirstDeviceType(session->Information()));
+        session->Config(user_);
+        return session;
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<frame::FrameHost> host_;
+    CLSID classId_{};
+    std::wstring user_;
+};
+
+Frame& TheFrame()
+{
+    static Frame frame;
+    return frame;
+}
+
+void BM_OpenProject(benchmark::State& state)
+{
+    Frame& frame = TheFrame();
+    frame.Open(0)->Release();  // the library loaded and its files read once, as in a running frame
+    const auto count = static_cast<std::size_t>(state.range(0));
+    double seconds = 0, liveKb = 0, threads = 0, afterKb = 0;
+    for (auto _ : state) {
+        const double rssBefore = Status("VmRSS");
+        const double threadsBefore = Status("Threads");
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::unique_ptr<frame::DtmSession>> sessions;
+        sessions.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) sessions.push_back(frame.Open(static_cast<int>(i)));
+        const double rssLive = Status("VmRSS");
+        const double threadsLive = Status("Threads");
+        for (auto& session : sessions) session->Release();
+        sessions.clear();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        liveKb += (rssLive - rssBefore) / static_cast<double>(count);
+        threads += (threadsLive - threadsBefore) / static_cast<double>(count);
+        afterKb += Status("VmRSS") - rssBefore;
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["ms_per_dtm"] = 1000 * seconds / rounds / static_cast<double>(count);
+    state.counters["kB_per_live_dtm"] = liveKb / rounds;
+    state.counters["threads_per_idle_dtm"] = threads / rounds;
+    state.counters["kB_kept_after_release"] = afterKb / rounds;
+}
+BENCHMARK(BM_OpenProject)->Arg(1)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
