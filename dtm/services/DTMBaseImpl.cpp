@@ -85,7 +85,7 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization*
     // The document reads the DTM it describes through the DTM class.
     m_parameterDocument.Initialize(dynamic_cast<IDTMParameterDocumentOwner*>(m_callback), _bstr_t());
     m_functionManager.Init(this, this, &m_uiManager, m_callback);
-    m_uiManager.Initialize(this, this);  // its notification worker starts here
+    m_uiManager.Initialize(this, this);  // its notification worker starts with the first control
     m_observer.Register(&tracker, this, this, this);
     m_versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
 }
