@@ -4,6 +4,7 @@
 
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/DirectoryHelper.h"
+#include "dtm/runtime/FileCache.h"
 #include "dtm/runtime/StringUtilities.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -28,13 +29,26 @@ void Guard(const wchar_t* operation, Body&& body, std::source_location where = s
     }
 }
 
+// The branding file parsed once per process (and again when it changes); each DTM gets a copy
+// of its own. The kept documents are never destroyed: they must not outlive the XML layer when
+// the process ends.
+XmlDocument LoadBrandingFile(const _bstr_t& path)
+{
+    static auto* files = new CFileCache<XmlDocument>;
+    static auto* copying = new Threading::CCriticalSection;
+    const auto parsed = files->Get(path.str(), [](const std::wstring& name) {
+        return GetXMLLoader()->LoadFromFile(name.c_str(), false, GetNullNamespaceManager());
+    });
+    CAutoLock lock(*copying);
+    return XmlDocument(parsed->cloneNode(true));
+}
+
 }  // namespace
 
 bool CBrandingManager::Initialize(const _bstr_t& path)
 {
     Guard(L"CBrandingManager::Initialize", [&] {
-        XmlDocument loaded =
-            GetXMLLoader()->LoadFromFile(CDirectoryHelper::GetAbsolutePath(path), false, GetNullNamespaceManager());
+        XmlDocument loaded = LoadBrandingFile(CDirectoryHelper::GetAbsolutePath(path));
         if (loaded && loaded.selectSingleNode(L"/DTMBrandingData")) m_document = loaded;
     });
     return IsInitialized();

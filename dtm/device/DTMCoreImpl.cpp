@@ -17,6 +17,7 @@
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/Conversions.h"
 #include "dtm/runtime/DirectoryHelper.h"
+#include "dtm/runtime/FileCache.h"
 #include "dtm/runtime/LanguageSupport.h"
 #include "dtm/runtime/Logger.h"
 #include "dtm/runtime/MessageLoop.h"
@@ -91,7 +92,15 @@ void CDTMCoreImpl::EndThreads(bool joinShutdownThreads)
     StopWorker(true);
 }
 
-void CDTMCoreImpl::ReadSettings() { m_settings.Read(CombinePath(m_moduleFolder, kSettingsFile)); }
+void CDTMCoreImpl::ReadSettings()
+{
+    static CFileCache<CDTMSettings> settings;
+    m_settings = *settings.Get(CombinePath(m_moduleFolder, kSettingsFile).str(), [](const std::wstring& path) {
+        CDTMSettings read;
+        read.Read(path.c_str());
+        return read;
+    });
+}
 
 void CDTMCoreImpl::LogCaught(const wchar_t* operation) { LogCaughtException(LogContext(), FormatLocation(operation)); }
 
@@ -114,13 +123,17 @@ _bstr_t CDTMCoreImpl::ResolveLanguage(const _bstr_t& path, const _bstr_t& langua
 {
     supported = true;
     try {
-        XmlDocument file = GetXMLLoader()->LoadFromFile(path, false, GetNullNamespaceManager());
         // The listed LCIDs are compared as texts: the id never becomes part of a query.
-        std::vector<std::wstring> listed;
-        XmlNodeList languages = file.selectNodes(L"//languages/language/@lcid");
-        for (XmlNode lcid = languages.nextNode(); lcid; lcid = languages.nextNode()) listed.push_back(lcid.text());
+        static CFileCache<std::vector<std::wstring>> listedLanguages;
+        const auto listed = listedLanguages.Get(path.str(), [](const std::wstring& name) {
+            XmlDocument file = GetXMLLoader()->LoadFromFile(name.c_str(), false, GetNullNamespaceManager());
+            std::vector<std::wstring> lcids;
+            XmlNodeList languages = file.selectNodes(L"//languages/language/@lcid");
+            for (XmlNode lcid = languages.nextNode(); lcid; lcid = languages.nextNode()) lcids.push_back(lcid.text());
+            return lcids;
+        });
         const auto isListed = [&](const _bstr_t& id) {
-            return std::find(listed.begin(), listed.end(), id.str()) != listed.end();
+            return std::find(listed->begin(), listed->end(), id.str()) != listed->end();
         };
         if (isListed(languageId)) return languageId;
         const _bstr_t primary = CConversions::to_string(CConversions::to_unsigned_long(languageId) & 0x3FFu);

@@ -12,12 +12,14 @@
 #include <cwctype>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassObjectTable.h"
 #include "platform/com/Guid.h"
+#include "platform/win32/FileStamp.h"
 
 namespace quillon::com::registry {
 namespace {
@@ -198,11 +200,41 @@ HRESULT Modify(Change change)
     return file.Write(root) ? S_OK : REGDB_E_WRITEREGDB;
 }
 
-// Without a lock file no writer has run yet: the file is read as it is.
-Key Snapshot()
+const Key* FindExisting(const Key& root, const std::wstring& path)
 {
-    LockedFile file(false);
-    return file.Read();
+    const Key* key = &root;
+    for (const std::wstring& part : SplitPath(path)) {
+        const auto it = key->subKeys.find(part);
+        if (it == key->subKeys.end()) return nullptr;
+        key = &it->second;
+    }
+    return key;
+}
+
+// The registry as its file is now. Every class creation looks up the registry several times, so
+// the parsed file is kept and read again only when the file changed (a writer replaces it).
+// Without a lock file no writer has run yet: the file is read as it is.
+std::shared_ptr<const Key> Snapshot()
+{
+    static std::mutex lock;
+    static std::string keptPath;
+    static FileStamp keptStamp;
+    static std::shared_ptr<const Key> kept;
+    const std::string path = Location();
+    const FileStamp stamp = GetFileStamp(Utf8ToWide(path));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (stamp.exists && kept && path == keptPath && stamp == keptStamp) return kept;
+    }
+    // The stamp is older than what is read: a change in between is seen at the next look.
+    auto root = std::make_shared<const Key>(LockedFile(false).Read());
+    if (stamp.exists) {
+        std::lock_guard<std::mutex> guard(lock);
+        keptPath = path;
+        keptStamp = stamp;
+        kept = root;
+    }
+    return root;
 }
 
 }  // namespace
@@ -233,8 +265,8 @@ HRESULT CreateKey(const std::wstring& key)
 
 HRESULT GetValue(const std::wstring& key, const std::wstring& name, std::wstring& value)
 {
-    Key root = Snapshot();
-    Key* k = Find(root, key, false);
+    const std::shared_ptr<const Key> root = Snapshot();
+    const Key* k = FindExisting(*root, key);
     if (!k) return REGDB_E_KEYMISSING;
     auto it = k->values.find(name);
     if (it == k->values.end()) return REGDB_E_KEYMISSING;
@@ -244,15 +276,14 @@ HRESULT GetValue(const std::wstring& key, const std::wstring& name, std::wstring
 
 bool KeyExists(const std::wstring& key)
 {
-    Key root = Snapshot();
-    return Find(root, key, false) != nullptr;
+    return FindExisting(*Snapshot(), key) != nullptr;
 }
 
 std::vector<std::wstring> SubKeys(const std::wstring& key)
 {
-    Key root = Snapshot();
+    const std::shared_ptr<const Key> root = Snapshot();
     std::vector<std::wstring> names;
-    if (Key* k = Find(root, key, false))
+    if (const Key* k = FindExisting(*root, key))
         for (const auto& entry : k->subKeys) names.push_back(entry.first);
     return names;
 }
