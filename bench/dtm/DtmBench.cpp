@@ -89,12 +89,14 @@ void BM_OpenProject(benchmark::State& state)
     for (auto _ : state) {
         const double rssBefore = Status("VmRSS");
         const double threadsBefore = Status("Threads");
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         std::vector<std::unique_ptr<frame::DtmSession>> sessions;
         sessions.reserve(count);
         for (std::size_t i = 0; i < count; ++i) sessions.push_back(frame.Open(static_cast<int>(i)));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double rssLive = Status("VmRSS");
         const double threadsLive = Status("Threads");
+        start = std::chrono::steady_clock::now();
         for (auto& session : sessions) session->Release();
         sessions.clear();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -88,6 +88,12 @@ CXMLLoaderImpl::~CXMLLoaderImpl() { ReleaseSchemaCache(); }
 
 XmlDocument CXMLLoaderImpl::CreateDOMDocument(bool validate, const wchar_t* function)
 {
+    return CreateDOMDocument(validate ? GetSchemaCache() : nullptr, validate, function);
+}
+
+XmlDocument CXMLLoaderImpl::CreateDOMDocument(const std::shared_ptr<XmlSchemaCache>& cache, bool validate,
+                                              const wchar_t* function)
+{
     XmlDocument document;
     try {
         document = XmlDocument::Create();
@@ -97,7 +103,6 @@ XmlDocument CXMLLoaderImpl::CreateDOMDocument(bool validate, const wchar_t* func
     if (!document) throw CBaseException(FormatLocation(function), kComObjectFailed, L"CLSID_DOMDocument30");
     document.setAsync(false);
     document.setResolveExternals(false);
-    const std::shared_ptr<XmlSchemaCache> cache = validate ? GetSchemaCache() : nullptr;
     if (validate && !cache) {
         GetLogger()->Log(LOG_LEVEL_WARNING, L"", FormatLocation(L"CXMLLoaderImpl::LoadFromString"),
                          L"XML validation not possible. Schema cache is not available yet!", L"");
@@ -112,7 +117,12 @@ XmlDocument CXMLLoaderImpl::CreateDOMDocument(bool validate, const wchar_t* func
 
 void CXMLLoaderImpl::ThrowParseError(const XmlDocument& document, const wchar_t* function)
 {
-    const _bstr_t report = FormatParseError(document.parseError());
+    ThrowParseError(document.parseError(), function);
+}
+
+void CXMLLoaderImpl::ThrowParseError(const XmlParseError& error, const wchar_t* function)
+{
+    const _bstr_t report = FormatParseError(error);
     {
         CAutoLock lock(lock_);
         lastError_ = report;
@@ -122,9 +132,28 @@ void CXMLLoaderImpl::ThrowParseError(const XmlDocument& document, const wchar_t*
 
 XmlDocument CXMLLoaderImpl::LoadFromString(const _bstr_t& xml, bool validate, INamespaceManager* namespaces)
 {
-    XmlDocument document = CreateDOMDocument(validate, L"CXMLLoaderImpl::LoadFromString");
-    if (!document.loadXML(xml)) ThrowParseError(document, L"CXMLLoaderImpl::LoadFromString");
+    XmlDocument document = ParseText(xml, validate, true);
     if (namespaces) namespaces->Apply(document);
+    return document;
+}
+
+XmlDocument CXMLLoaderImpl::ParseText(const _bstr_t& xml, bool validate, bool wanted)
+{
+    const wchar_t* const function = L"CXMLLoaderImpl::LoadFromString";
+    const std::shared_ptr<XmlSchemaCache> schemas = validate ? GetSchemaCache() : nullptr;
+    // A validating load without schemas warns each time: it is not served from the texts.
+    const bool kept = !validate || schemas;
+    const std::wstring text = xml.str();
+    if (kept) {
+        if (const auto outcome = texts_.Find(text, schemas.get())) {
+            if (!outcome->document) ThrowParseError(outcome->error, function);
+            return wanted ? texts_.Copy(*outcome) : XmlDocument();
+        }
+    }
+    XmlDocument document = CreateDOMDocument(schemas, validate, function);
+    const bool loaded = document.loadXML(xml);
+    if (kept) texts_.Offer(text, schemas.get(), loaded ? document : XmlDocument(), document.parseError());
+    if (!loaded) ThrowParseError(document, function);
     return document;
 }
 
@@ -146,7 +175,7 @@ CBaseException CXMLLoaderImpl::ValidationFailure(const _bstr_t& context, const w
 bool CXMLLoaderImpl::IsValid(const _bstr_t& context, const _bstr_t& xml, bool validate)
 {
     try {
-        LoadFromString(xml, validate, GetNullNamespaceManager());
+        ParseText(xml, validate, false);
         return true;
     } catch (...) {
         const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::IsValid");
@@ -159,7 +188,7 @@ bool CXMLLoaderImpl::IsValid(const _bstr_t& context, const _bstr_t& xml, bool va
 void CXMLLoaderImpl::Validate(const _bstr_t& context, const _bstr_t& xml, bool validate)
 {
     try {
-        LoadFromString(xml, validate, GetNullNamespaceManager());
+        ParseText(xml, validate, false);
     } catch (...) {
         const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::Validate");
         throw CBaseException(FormatLocation(L"CXMLLoaderImpl::Validate"), kInvalidXml, failure.GetText());
@@ -183,6 +212,7 @@ void CXMLLoaderImpl::ReleaseSchemaCache()
     CAutoLock lock(lock_);
     lastError_ = L"";
     schemaCache_.reset();
+    texts_.Clear();
 }
 
 std::shared_ptr<XmlSchemaCache> CXMLLoaderImpl::GetSchemaCache()
@@ -195,6 +225,7 @@ void CXMLLoaderImpl::SetSchemaCache(std::shared_ptr<XmlSchemaCache> cache)
 {
     CAutoLock lock(lock_);
     schemaCache_ = std::move(cache);
+    texts_.Clear();
 }
 
 void CXMLLoaderImpl::SetResolveExternals(bool resolve)
@@ -216,6 +247,7 @@ bool CXMLLoaderImpl::AddSchema(XmlSchemaCache& cache, const _bstr_t& path)
         const _bstr_t namespaceURI = _bstr_t(kSchemaNamespacePrefix) + CStringUtilities::AfterLast(path, L"/");
         if (cache.contains(namespaceURI.str())) return false;
         cache.add(namespaceURI.str(), path.str());
+        texts_.Clear();  // what validated before may not now, and the other way round
         return true;
     } catch (...) {
         const CaughtException caught = DescribeCurrentException(FormatLocation(L"CXMLLoaderImpl::AddSchema"));

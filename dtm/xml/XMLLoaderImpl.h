@@ -2,12 +2,14 @@
 //
 // Loads of separate documents run in parallel on their callers' threads; the loader's lock
 // only guards its own state (the last error, the schema cache pointer), and a load takes a
-// shared reference to the cache as it is when the load starts.
+// shared reference to the cache as it is when the load starts. Texts loaded again and again
+// are parsed once (CXMLTextCache) and each load gets its own copy.
 #pragma once
 
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/CriticalSection.h"
 #include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLTextCache.h"
 
 class CXMLLoaderImpl : public CXMLLoader {
 public:
@@ -31,8 +33,14 @@ public:
 
 private:
     XmlDocument CreateDOMDocument(bool validate, const wchar_t* function);
+    XmlDocument CreateDOMDocument(const std::shared_ptr<XmlSchemaCache>& cache, bool validate,
+                                  const wchar_t* function);
+    // The document of the text, from the kept texts when it loaded before; raises as
+    // LoadFromString. A text that loads gives a null document when none is wanted.
+    XmlDocument ParseText(const _bstr_t& xml, bool validate, bool wanted);
     // Raises 526 with the document's parse-error report, kept as the last error.
     [[noreturn]] void ThrowParseError(const XmlDocument& document, const wchar_t* function);
+    [[noreturn]] void ThrowParseError(const XmlParseError& error, const wchar_t* function);
     // The load failed: the exception being handled as a CBaseException with the text
     // "XML validation at -->context<-- failed!\n" and its detail.
     CBaseException ValidationFailure(const _bstr_t& context, const wchar_t* function);
@@ -41,6 +49,7 @@ private:
     bool AddSchema(XmlSchemaCache& cache, const _bstr_t& path);
     void ClearLastError();
 
+    CXMLTextCache texts_;
     _bstr_t lastError_;
     std::shared_ptr<XmlSchemaCache> schemaCache_;
     Threading::CCriticalSection lock_;
