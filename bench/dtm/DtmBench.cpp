@@ -67,6 +67,8 @@ public:
         return session;
     }
 
+    void ForgetEvents() { host_->Container().Events().Clear(); }
+
 private:
     std::filesystem::path folder_;
     std::unique_ptr<frame::FrameHost> host_;
@@ -100,6 +102,7 @@ void BM_OpenProject(benchmark::State& state)
         for (auto& session : sessions) session->Release();
         sessions.clear();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frame.ForgetEvents();  // the frame's own record of the DTMs' events is no cost of theirs
         liveKb += (rssLive - rssBefore) / static_cast<double>(count);
         threads += (threadsLive - threadsBefore) / static_cast<double>(count);
         afterKb += Status("VmRSS") - rssBefore;

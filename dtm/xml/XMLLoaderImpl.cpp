@@ -12,6 +12,7 @@
 #include "dtm/runtime/Logger.h"
 #include "dtm/runtime/StringUtilities.h"
 #include "dtm/xml/NamespaceManager.h"
+#include "platform/win32/FileStamp.h"
 #include "platform/xml/XdrSchemaCache.h"
 #include "platform/xml/Xml.h"
 
@@ -30,12 +31,16 @@ bool EndsWithXml(std::wstring name)
 // The ".xml" files of the folder in name order, each subfolder's entered where it is met when
 // recursive; names beginning with "." are skipped. A folder that cannot be read gives none, and
 // a folder already entered (a link may lead back up the tree) gives nothing more.
-void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, std::vector<_bstr_t>& files,
+void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, CSchemaFolderListing& listing,
                         std::set<std::filesystem::path>& entered)
 {
     std::error_code error;
     const std::filesystem::path real = std::filesystem::canonical(folder, error);
     if (error || !entered.insert(real).second) return;
+    // Taken before the folder is read: a change while it is read is seen at the next look.
+    const std::wstring name = Utf8ToWide(folder.string());
+    listing.folders.emplace_back(name, GetFileStamp(name));
+    std::vector<_bstr_t>& files = listing.files;
     std::vector<std::filesystem::directory_entry> entries;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         entries.push_back(*it);
@@ -45,7 +50,7 @@ void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, std
         const std::wstring name = Utf8ToWide(entry.path().filename().string());
         if (name.empty() || name.front() == L'.') continue;
         if (entry.is_directory(error)) {
-            if (recursive) CollectSchemaFiles(entry.path(), true, files, entered);
+            if (recursive) CollectSchemaFiles(entry.path(), true, listing, entered);
         } else if (EndsWithXml(name)) {
             files.push_back(_bstr_t(entry.path().string().c_str()));
         }
@@ -270,14 +275,30 @@ bool CXMLLoaderImpl::AddSchemas(const _bstr_t& folder, const std::vector<_bstr_t
 bool CXMLLoaderImpl::AddSchemas(const _bstr_t& folder, bool recursive)
 {
     ClearLastError();
-    std::vector<_bstr_t> files;
-    std::set<std::filesystem::path> entered;
-    CollectSchemaFiles(std::filesystem::path(folder.utf8()), recursive, files, entered);
+    const std::vector<_bstr_t> files = SchemaFiles(folder, recursive);
     const std::shared_ptr<XmlSchemaCache> cache = EnsureSchemaCache();
     if (!cache) return false;
     bool added = false;
     for (const _bstr_t& path : files) added = AddSchema(*cache, path) || added;
     return added;
+}
+
+std::vector<_bstr_t> CXMLLoaderImpl::SchemaFiles(const _bstr_t& folder, bool recursive)
+{
+    const std::wstring key = folder.str() + (recursive ? L"|recursive" : L"|");
+    {
+        CAutoLock lock(lock_);
+        const auto found = schemaFolders_.find(key);
+        const auto unchanged = [](const auto& entry) { return GetFileStamp(entry.first) == entry.second; };
+        if (found != schemaFolders_.end() &&
+            std::all_of(found->second.folders.begin(), found->second.folders.end(), unchanged))
+            return found->second.files;
+    }
+    CSchemaFolderListing listing;
+    std::set<std::filesystem::path> entered;
+    CollectSchemaFiles(std::filesystem::path(folder.utf8()), recursive, listing, entered);
+    CAutoLock lock(lock_);
+    return schemaFolders_.insert_or_assign(key, std::move(listing)).first->second.files;
 }
 
 void CXMLLoaderImpl::CheckNamespace(const XmlDocument& document, const _bstr_t& namespaceURI)

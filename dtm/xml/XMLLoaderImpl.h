@@ -6,10 +6,23 @@
 // are parsed once (CXMLTextCache) and each load gets its own copy.
 #pragma once
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "dtm/runtime/BaseException.h"
 #include "dtm/runtime/CriticalSection.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLTextCache.h"
+#include "platform/win32/FileStamp.h"
+
+// The schema files of a folder as last read, with the stamps of the folders read: a folder
+// whose stamp changed (a file added, removed or renamed) is read again.
+struct CSchemaFolderListing {
+    std::vector<std::pair<std::wstring, FileStamp>> folders;
+    std::vector<_bstr_t> files;
+};
 
 class CXMLLoaderImpl : public CXMLLoader {
 public:
@@ -47,9 +60,12 @@ private:
     // The schema cache, made when there is none; null when it cannot be made.
     std::shared_ptr<XmlSchemaCache> EnsureSchemaCache();
     bool AddSchema(XmlSchemaCache& cache, const _bstr_t& path);
+    // The ".xml" files of the folder, in the order they are added.
+    std::vector<_bstr_t> SchemaFiles(const _bstr_t& folder, bool recursive);
     void ClearLastError();
 
     CXMLTextCache texts_;
+    std::map<std::wstring, CSchemaFolderListing> schemaFolders_;  // by folder and recursion
     _bstr_t lastError_;
     std::shared_ptr<XmlSchemaCache> schemaCache_;
     Threading::CCriticalSection lock_;
