@@ -19,6 +19,7 @@
 #include "frame/MainJob.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
+#include "platform/win32/Heap.h"
 
 namespace {
 
@@ -67,7 +68,13 @@ public:
         return session;
     }
 
-    void ForgetEvents() { host_->Container().Events().Clear(); }
+    // The frame's own record of the DTMs' events is no cost of theirs: it is forgotten, and its
+    // memory given back, before each measurement.
+    void ForgetEvents()
+    {
+        host_->Container().Events().Clear();
+        HeapCompact(GetProcessHeap(), 0);
+    }
 
 private:
     std::filesystem::path folder_;
@@ -96,13 +103,14 @@ void BM_OpenProject(benchmark::State& state)
         sessions.reserve(count);
         for (std::size_t i = 0; i < count; ++i) sessions.push_back(frame.Open(static_cast<int>(i)));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frame.ForgetEvents();
         const double rssLive = Status("VmRSS");
         const double threadsLive = Status("Threads");
         start = std::chrono::steady_clock::now();
         for (auto& session : sessions) session->Release();
         sessions.clear();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frame.ForgetEvents();  // the frame's own record of the DTMs' events is no cost of theirs
+        frame.ForgetEvents();
         liveKb += (rssLive - rssBefore) / static_cast<double>(count);
         threads += (threadsLive - threadsBefore) / static_cast<double>(count);
         afterKb += Status("VmRSS") - rssBefore;

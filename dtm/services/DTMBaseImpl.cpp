@@ -18,6 +18,7 @@
 #include "dtm/xml/XMLLoader.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/fdt/Fdt.h"
+#include "platform/win32/Heap.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/Threads.h"
 
@@ -101,9 +102,12 @@ void CDTMBaseImpl::Terminate()
     while (count > 0 && !s_initializeCount.compare_exchange_weak(count, count - 1)) {
     }
     if (count == 1) {
-        // The last DTM object of the process: the process-wide services reload on demand.
+        // The last DTM object of the process: the process-wide services reload on demand, and
+        // the memory the DTMs used goes back to the system (a frame closing a project of
+        // thousands of DTMs would otherwise keep all of it).
         GetXMLLoader()->ReleaseSchemaCache();
         GetLanguageSupport()->Clear();
+        HeapCompact(GetProcessHeap(), 0);
     } else if (count <= 0) {
         RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"),
                    L"Imbalance between Initialize and Terminate detected!", L"");
