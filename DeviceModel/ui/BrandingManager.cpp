@@ -51,6 +51,9 @@ bool CBrandingManager::Initialize(const _bstr_t& path)
         XmlDocument loaded = LoadBrandingFile(CDirectoryHelper::GetAbsolutePath(path));
         if (loaded && loaded.selectSingleNode(L"/DTMBrandingData")) m_document = loaded;
     });
+    // Made once here, so that every DTM information document and device-type check reads it.
+    const XmlNode information = GetDTMInformation();
+    m_informationXML = information ? _bstr_t(information.xml().c_str()) : _bstr_t(L"");
     return IsInitialized();
 }
 
@@ -143,3 +146,4 @@ XmlNode CBrandingManager::GetDTMInformation()
     });
     return information;
 }
+

@@ -246,17 +246,16 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
 
 bool CDTMCoreImpl::Callback_IsDeviceTypeSupported(CDeviceType& deviceType)
 {
-    XmlNode information = m_brandingManager.GetDTMInformation();
-    if (!information) return false;
+    const _bstr_t information = m_brandingManager.GetDTMInformationXML();
+    if (!information.length()) return false;
     std::unique_ptr<CDTMInformationDocument> document(CreateDTMInformationDocument());
-    document->LoadTemplate(information.xml().c_str());
+    document->LoadTemplate(information);
     return IsDeviceTypeSupported(*document, deviceType);
 }
 
 void CDTMCoreImpl::Callback_FillDTMInformation(CDTMInformationDocument& document)
 {
-    XmlNode information = m_brandingManager.GetDTMInformation();
-    document.LoadTemplate(information ? _bstr_t(information.xml().c_str()) : _bstr_t(L""));
+    document.LoadTemplate(m_brandingManager.GetDTMInformationXML());
     for (LONG index = 0; index < document.GetDeviceTypeCount(); ++index) {
         CDeviceType deviceType;
         if (!document.GetDeviceType(index, deviceType)) continue;

@@ -217,7 +217,7 @@ void CXMLLoaderImpl::ReleaseSchemaCache()
     CAutoLock lock(lock_);
     lastError_ = L"";
     schemaCache_.reset();
-    texts_.Clear();
+    SchemasChanged();
 }
 
 std::shared_ptr<XmlSchemaCache> CXMLLoaderImpl::GetSchemaCache()
@@ -230,7 +230,7 @@ void CXMLLoaderImpl::SetSchemaCache(std::shared_ptr<XmlSchemaCache> cache)
 {
     CAutoLock lock(lock_);
     schemaCache_ = std::move(cache);
-    texts_.Clear();
+    SchemasChanged();
 }
 
 void CXMLLoaderImpl::SetResolveExternals(bool resolve)
@@ -252,7 +252,7 @@ bool CXMLLoaderImpl::AddSchema(XmlSchemaCache& cache, const _bstr_t& path)
         const _bstr_t namespaceURI = _bstr_t(kSchemaNamespacePrefix) + CStringUtilities::AfterLast(path, L"/");
         if (cache.contains(namespaceURI.str())) return false;
         cache.add(namespaceURI.str(), path.str());
-        texts_.Clear();  // what validated before may not now, and the other way round
+        SchemasChanged();  // what validated before may not now, and the other way round
         return true;
     } catch (...) {
         const CaughtException caught = DescribeCurrentException(FormatLocation(L"CXMLLoaderImpl::AddSchema"));
@@ -308,4 +308,10 @@ void CXMLLoaderImpl::CheckNamespace(const XmlDocument& document, const _bstr_t& 
         if (used == std::wstring_view(namespaceURI, namespaceURI.length())) return;
     }
     throw CBaseException(FormatLocation(L"CXMLLoaderImpl::CheckNamespace"), kInvalidXml, namespaceURI);
+}
+
+void CXMLLoaderImpl::SchemasChanged()
+{
+    texts_.Clear();
+    ++schemaGeneration_;
 }

@@ -6,6 +6,8 @@
 // are parsed once (CXMLTextCache) and each load gets its own copy.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -39,6 +41,7 @@ public:
     void ReleaseSchemaCache() override;
     std::shared_ptr<XmlSchemaCache> GetSchemaCache() override;
     void SetSchemaCache(std::shared_ptr<XmlSchemaCache> cache) override;
+    std::uint64_t GetSchemaGeneration() override { return schemaGeneration_.load(); }
     bool AddSchemas(const _bstr_t& folder, const std::vector<_bstr_t>& names) override;
     bool AddSchemas(const _bstr_t& folder, bool recursive) override;
     void CheckNamespace(const XmlDocument& document, const _bstr_t& namespaceURI) override;
@@ -64,7 +67,11 @@ private:
     std::vector<_bstr_t> SchemaFiles(const _bstr_t& folder, bool recursive);
     void ClearLastError();
 
+    // Forgets the kept texts and counts a new schema generation.
+    void SchemasChanged();
+
     CXMLTextCache texts_;
+    std::atomic<std::uint64_t> schemaGeneration_{1};
     std::map<std::wstring, CSchemaFolderListing> schemaFolders_;  // by folder and recursion
     _bstr_t lastError_;
     std::shared_ptr<XmlSchemaCache> schemaCache_;

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "dtm/runtime/BaseException.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -361,6 +362,27 @@ TEST(XmlSchemaCacheOfTheLoader, AFileAddedToTheFolderIsFoundByTheNextLook)
         EXPECT_TRUE(cache->contains(L"x-schema:" + std::filesystem::path(added).filename().wstring())) << added;
     }
     EXPECT_EQ(cache->Schemas().size(), 4u);
+}
+
+// Callers keep what validated under one schema generation; every change of the schemas starts a new one.
+TEST(XmlSchemaCacheOfTheLoader, EveryChangeOfTheSchemasStartsANewGeneration)
+{
+    frametest::TempFolder temp;
+    WriteFile(temp.File("a.xml"), "<Schema/>");
+    CXMLLoaderImpl loader;
+    std::uint64_t generation = loader.GetSchemaGeneration();
+    const auto changed = [&] {
+        const std::uint64_t now = loader.GetSchemaGeneration();
+        return std::exchange(generation, now) != now;
+    };
+    loader.SetSchemaCache(std::make_shared<RecordingSchemaCache>());
+    EXPECT_TRUE(changed()) << "a cache set";
+    EXPECT_TRUE(loader.AddSchemas(_bstr_t(temp.Path().c_str()), true));
+    EXPECT_TRUE(changed()) << "a schema added";
+    EXPECT_FALSE(loader.AddSchemas(_bstr_t(temp.Path().c_str()), true));
+    EXPECT_FALSE(changed()) << "nothing added";
+    loader.ReleaseSchemaCache();
+    EXPECT_TRUE(changed()) << "the cache released";
 }
 
 TEST(XmlSchemaCacheOfTheLoader, AFolderReachedAgainThroughALinkIsReadOnce)
