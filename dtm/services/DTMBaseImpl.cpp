@@ -28,6 +28,8 @@ constexpr WORD kClassNotInitialized = 528;
 constexpr WORD kRejectedByStateMachine = 525;
 constexpr WORD kFailedToCreateComObject = 534;
 constexpr LONG kStatusNotice = 1;
+// After this many DTM objects at once, the last one's release gives the process's free memory back.
+constexpr LONG kDtmsWorthCompacting = 32;
 // An activity pulse repeats the communicating notice at most this often.
 constexpr DWORD kPulseInterval = 100;
 
@@ -73,7 +75,9 @@ CDTMBaseImpl::~CDTMBaseImpl()
 void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization* customization, HINSTANCE module,
                               CMessageDecoupler* decoupler)
 {
-    ++s_initializeCount;
+    const LONG count = ++s_initializeCount;
+    for (LONG peak = s_initializePeak.load(); count > peak && !s_initializePeak.compare_exchange_weak(peak, count);) {
+    }
     m_decoupler = decoupler;
     m_customization = customization;
     m_callback = callback;
@@ -103,11 +107,11 @@ void CDTMBaseImpl::Terminate()
     }
     if (count == 1) {
         // The last DTM object of the process: the process-wide services reload on demand, and
-        // the memory the DTMs used goes back to the system (a frame closing a project of
-        // thousands of DTMs would otherwise keep all of it).
+        // after a project of many DTMs their memory goes back to the system (a frame closing a
+        // project of thousands would otherwise keep all of it; for a few it is not worth it).
         GetXMLLoader()->ReleaseSchemaCache();
         GetLanguageSupport()->Clear();
-        HeapCompact(GetProcessHeap(), 0);
+        if (s_initializePeak.exchange(0) >= kDtmsWorthCompacting) HeapCompact(GetProcessHeap(), 0);
     } else if (count <= 0) {
         RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"),
                    L"Imbalance between Initialize and Terminate detected!", L"");
