@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ public:
         auto session = host_->Create(classId_, L"QUILLON-" + std::to_wstring(index));
         session->InitNew();
         session->Environment();
-        session->InitNew(frame::FirstDeviceType(session->Information()));
+        session->InitNew(DeviceTypeOf(session->Information()));
         session->Config(user_);
         return session;
     }
@@ -77,6 +78,17 @@ public:
     }
 
 private:
+    // A frame reads the device types of a DTM class from its information once, not once for
+    // each of its DTMs.
+    const std::wstring& DeviceTypeOf(const std::wstring& information)
+    {
+        auto found = deviceTypes_.find(information);
+        if (found == deviceTypes_.end())
+            found = deviceTypes_.emplace(information, frame::FirstDeviceType(information)).first;
+        return found->second;
+    }
+
+    std::map<std::wstring, std::wstring> deviceTypes_;
     std::filesystem::path folder_;
     std::unique_ptr<frame::FrameHost> host_;
     CLSID classId_{};
