@@ -1,9 +1,11 @@
 // A frame opening a project: N DTMs created through the class registry and taken through
 // InitNew, Environment, GetInformation, the device type and Config, kept alive together, then
-// released. Reported per DTM: the time of the whole round, the resident memory and the threads
-// each live DTM holds, and the resident memory the process keeps after all are released.
+// released. Reported per DTM: the time of the whole round (wall clock, and the frame thread's CPU
+// time), the resident memory and the threads each live DTM holds; and the resident memory the
+// process keeps after all are released (kB in all).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +34,22 @@ double Status(const std::string& field)
         if (line.compare(0, field.size() + 1, field + ":") == 0) return std::atof(line.c_str() + field.size() + 1);
     }
     return 0;
+}
+
+// CPU time of the calling thread, in seconds: the DTMs' work runs on the frame's thread, and a
+// shared machine stretches the wall-clock time with other processes' work.
+double ThreadSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Waits (at most two seconds) until the process runs no more threads than it did at first: a
+// thread that gives memory back after a release may still be ending.
+void SettleThreads(double baseline)
+{
+    for (int waited = 0; waited < 200 && Status("Threads") > baseline; ++waited) ::usleep(10000);
 }
 
 // The process with the DTM library registered in a class registry of its own, and the calling
@@ -106,22 +124,28 @@ void BM_OpenProject(benchmark::State& state)
     Frame& frame = TheFrame();
     frame.Open(0)->Release();  // the library loaded and its files read once, as in a running frame
     const auto count = static_cast<std::size_t>(state.range(0));
-    double seconds = 0, liveKb = 0, threads = 0, afterKb = 0;
+    const double baselineThreads = Status("Threads");
+    double seconds = 0, cpuSeconds = 0, liveKb = 0, threads = 0, afterKb = 0;
     for (auto _ : state) {
+        SettleThreads(baselineThreads);
         const double rssBefore = Status("VmRSS");
         const double threadsBefore = Status("Threads");
+        const double cpuStart = ThreadSeconds();
         auto start = std::chrono::steady_clock::now();
         std::vector<std::unique_ptr<frame::DtmSession>> sessions;
         sessions.reserve(count);
         for (std::size_t i = 0; i < count; ++i) sessions.push_back(frame.Open(static_cast<int>(i)));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += ThreadSeconds() - cpuStart;
         frame.ForgetEvents();
         const double rssLive = Status("VmRSS");
         const double threadsLive = Status("Threads");
+        const double cpuRelease = ThreadSeconds();
         start = std::chrono::steady_clock::now();
         for (auto& session : sessions) session->Release();
         sessions.clear();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += ThreadSeconds() - cpuRelease;
         frame.ForgetEvents();
         liveKb += (rssLive - rssBefore) / static_cast<double>(count);
         threads += (threadsLive - threadsBefore) / static_cast<double>(count);
@@ -129,6 +153,7 @@ void BM_OpenProject(benchmark::State& state)
     }
     const double rounds = static_cast<double>(state.iterations());
     state.counters["ms_per_dtm"] = 1000 * seconds / rounds / static_cast<double>(count);
+    state.counters["cpu_ms_per_dtm"] = 1000 * cpuSeconds / rounds / static_cast<double>(count);
     state.counters["kB_per_live_dtm"] = liveKb / rounds;
     state.counters["threads_per_idle_dtm"] = threads / rounds;
     state.counters["kB_kept_after_release"] = afterKb / rounds;

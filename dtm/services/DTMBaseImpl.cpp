@@ -8,6 +8,7 @@
 #include "dtm/core/RavelinSatellite.h"
 #include "dtm/runtime/DirectoryHelper.h"
 #include "dtm/runtime/GIT.h"
+#include "dtm/runtime/InvokeDecoupler.h"
 #include "dtm/runtime/LanguageSupport.h"
 #include "dtm/runtime/Logger.h"
 #include "dtm/runtime/RuntimeLog.h"
@@ -54,6 +55,21 @@ bool IsChannelCollectionClassCreatable()
     ComPtr<IUnknown> collection;
     return SUCCEEDED(CoCreateInstance(CLSID_ChannelDictionary, nullptr, CLSCTX_ALL, IUnknown::iid,
                                       reinterpret_cast<void**>(&collection)));
+}
+
+// Gives the process's free memory back on a thread of its own: compacting a large heap takes a
+// while, and the frame's thread need not wait for it.
+class CompactHeap : public IDecoupledFunctionObject {
+public:
+    void Execute() override { HeapCompact(GetProcessHeap(), 0); }
+};
+
+void CompactHeapAside()
+{
+    auto* compact = new CompactHeap;
+    if (CInvokeDecoupler::Invoke(compact)) return;
+    delete compact;
+    HeapCompact(GetProcessHeap(), 0);
 }
 
 }  // namespace
@@ -111,7 +127,7 @@ void CDTMBaseImpl::Terminate()
         // project of thousands would otherwise keep all of it; for a few it is not worth it).
         GetXMLLoader()->ReleaseSchemaCache();
         GetLanguageSupport()->Clear();
-        if (s_initializePeak.exchange(0) >= kDtmsWorthCompacting) HeapCompact(GetProcessHeap(), 0);
+        if (s_initializePeak.exchange(0) >= kDtmsWorthCompacting) CompactHeapAside();
     } else if (count <= 0) {
         RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"),
                    L"Imbalance between Initialize and Terminate detected!", L"");
