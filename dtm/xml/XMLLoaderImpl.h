@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/PlainDocument.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLTextCache.h"
 #include "platform/win32/FileStamp.h"
@@ -79,6 +80,3 @@ private:
     bool resolveExternals_ = false;
 };
 
-// The report of a failed parse: "Error #: c00ce558\n Line #: ..." and, when present, the
-// reason, source text and document URL.
-_bstr_t FormatParseError(const XmlParseError& error);

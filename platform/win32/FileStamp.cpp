@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/com/Bstr.h"
+#include "platform/base/Utf8.h"
 
 namespace {
 std::int64_t Nanoseconds(const timespec& time) { return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }

@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoaderImpl.h"
 #include "platform/xml/Xml.h"
