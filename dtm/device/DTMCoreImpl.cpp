@@ -28,6 +28,7 @@
 #include "dtm/runtime/threading/ProgressTicker.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/runtime/threading/ThreadRunner.h"
+#include "dtm/runtime/environment/FileCache.h"
 #include "dtm/xml/DTMInformationDocument.h"
 #include "dtm/xml/DTMParameterDocument.h"
 #include "dtm/xml/DeviceType.h"
@@ -94,6 +95,8 @@ void CDTMCoreImpl::Terminate()
     // The user-interface manager goes with the service object: the model sends nothing more.
     if (m_deviceModel) m_deviceModel->Close();
     EndThreads(true);
+    // Normally ended by the shutdown already; a DTM released without it lets go of its channel here.
+    m_communicationProvider.Terminate();
     CDTMBase::Terminate();
 }
 
@@ -106,7 +109,15 @@ void CDTMCoreImpl::EndThreads(bool joinShutdownThreads)
     StopWorker(true);
 }
 
-void CDTMCoreImpl::ReadSettings() { m_settings.Read(CombinePath(m_moduleFolder, kSettingsFile)); }
+void CDTMCoreImpl::ReadSettings()
+{
+    static CFileCache<CDTMSettings> settings;
+    m_settings = *settings.Get(CombinePath(m_moduleFolder, kSettingsFile).str(), [](const std::wstring& path) {
+        CDTMSettings read;
+        read.Read(path.c_str());
+        return read;
+    });
+}
 
 void CDTMCoreImpl::LogCaught(const wchar_t* operation) { LogCaughtException(LOG_LEVEL_ERROR, LogContext(), operation); }
 
@@ -129,13 +140,17 @@ _bstr_t CDTMCoreImpl::ResolveLanguage(const _bstr_t& path, const _bstr_t& langua
 {
     supported = true;
     try {
-        XmlDocument file = GetXMLLoader()->LoadFromFile(path, false, GetNullNamespaceManager());
         // The listed LCIDs are compared as texts: the id never becomes part of a query.
-        std::vector<std::wstring> listed;
-        XmlNodeList languages = file.selectNodes(L"//languages/language/@lcid");
-        for (XmlNode lcid = languages.nextNode(); lcid; lcid = languages.nextNode()) listed.push_back(lcid.text());
+        static CFileCache<std::vector<std::wstring>> listedLanguages;
+        const auto listed = listedLanguages.Get(path.str(), [](const std::wstring& name) {
+            XmlDocument file = GetXMLLoader()->LoadFromFile(name.c_str(), false, GetNullNamespaceManager());
+            std::vector<std::wstring> lcids;
+            XmlNodeList languages = file.selectNodes(L"//languages/language/@lcid");
+            for (XmlNode lcid = languages.nextNode(); lcid; lcid = languages.nextNode()) lcids.push_back(lcid.text());
+            return lcids;
+        });
         const auto isListed = [&](const _bstr_t& id) {
-            return std::find(listed.begin(), listed.end(), id.str()) != listed.end();
+            return std::find(listed->begin(), listed->end(), id.str()) != listed->end();
         };
         if (isListed(languageId)) return languageId;
         const _bstr_t primary = CConversions::to_string(CConversions::to_unsigned_long(languageId) & 0x3FFu);
@@ -248,17 +263,16 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
 
 bool CDTMCoreImpl::Callback_IsDeviceTypeSupported(CDeviceType& deviceType)
 {
-    XmlNode information = m_brandingManager.GetDTMInformation();
-    if (!information) return false;
+    const _bstr_t information = m_brandingManager.GetDTMInformationXML();
+    if (!information.length()) return false;
     std::unique_ptr<CDTMInformationDocument> document(CreateDTMInformationDocument());
-    document->LoadTemplate(information.xml().c_str());
+    document->LoadTemplate(information);
     return IsDeviceTypeSupported(*document, deviceType);
 }
 
 void CDTMCoreImpl::Callback_FillDTMInformation(CDTMInformationDocument& document)
 {
-    XmlNode information = m_brandingManager.GetDTMInformation();
-    document.LoadTemplate(information ? _bstr_t(information.xml().c_str()) : _bstr_t(L""));
+    document.LoadTemplate(m_brandingManager.GetDTMInformationXML());
     for (LONG index = 0; index < document.GetDeviceTypeCount(); ++index) {
         CDeviceType deviceType;
         if (!document.GetDeviceType(index, deviceType)) continue;
@@ -343,8 +357,7 @@ void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
     if (m_deviceModelBuilt) return;
     m_deviceModel->SetDeviceContent(GetDeviceContent());
     try {
-        // The DTM's HART access object joins here once the device DTM holds one.
-        m_deviceModel->Initialize(this, nullptr, 1, L"QuillonOffline.UICtrl", L"QuillonOnline.UICtrl");
+        m_deviceModel->Initialize(this, &m_hartAccess, 1, L"QuillonOffline.UICtrl", L"QuillonOnline.UICtrl");
     } catch (...) {
         // No half-built model stays behind: the DTM goes on with an empty one, without stores.
         m_deviceModel = std::make_unique<CHARTDeviceModel>();
@@ -516,13 +529,16 @@ void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
 {
     switch (request->type) {
     case CommandRequest::CacheCommunication:
-        m_workerCommunication.Attach(GetCommunication());
+        m_communicationProvider.Optimize();
         break;
     case CommandRequest::DropCommunication:
-        m_workerCommunication.Release();
+        m_communicationProvider.Unoptimize();
         break;
     case CommandRequest::CloseConnection:
         CloseConnection();
+        break;
+    case CommandRequest::ConnectDevice:
+        ConnectDevice();
         break;
     case CommandRequest::StoreTag:
         StoreChangedTag();
@@ -761,8 +777,45 @@ HRESULT CDTMCoreImpl::SendMethodResponse(BSTR response, VARIANT_BOOL* done)
 
 void CDTMCoreImpl::CloseConnection()
 {
-    // The HART access object, not built yet, disconnects a connected device here (and aborts
-    // when the disconnect fails).
+    try {
+        if (m_hartAccess.IsConnected()) m_hartAccess.Disconnect();
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::CloseConnection");
+        m_hartAccess.Abort();  // never raises
+    }
+}
+
+void CDTMCoreImpl::ConnectDevice()
+{
+    constexpr DWORD kOwnershipTimeout = 10000;
+    constexpr BYTE kReadUniqueIdentifier = 0;
+    const wchar_t* const location = L"CDTMCoreImpl::ConnectDevice";
+    try {
+        if (!m_hartAccess.ObtainOwnership(kOwnershipTimeout)) {
+            GetLogger()->Log(LOG_LEVEL_ERROR, LogContext(), FormatLocation(location), L"The channel stays busy", L"");
+            return;
+        }
+        struct Ownership {
+            CHartAccessSynchron& access;
+            ~Ownership() { access.ReleaseOwnership(); }
+        } held{m_hartAccess};
+        if (!m_hartAccess.IsConnected()) m_hartAccess.Reconnect();
+        CDataExchangeStatus status;
+        const _bstr_t identity = m_hartAccess.DataExchange(kReadUniqueIdentifier, status, L"");
+        GetLogger()->Log(LOG_LEVEL_INFO, LogContext(), FormatLocation(location), L"Device identity read", identity);
+    } catch (...) {
+        LogCaught(location);
+    }
+}
+
+void CDTMCoreImpl::PrepareHartAccess()
+{
+    m_hartAccess.SetCommunicationProvider(&m_communicationProvider);
+    // A DTM without device type has no address yet: it would take 0, as a new DTM does.
+    const BYTE address = m_slaveAddress.GetSlaveAddressText().length() ? m_slaveAddress.GetSlaveAddress() : 0;
+    m_hartAccess.SetConnectParameters(m_tag.WriteToXML(), address, L"");
+    m_hartAccess.SetTimeouts(static_cast<LONG>(m_settings.ConnectTimeout), static_cast<LONG>(m_settings.DisconnectTimeout),
+                             static_cast<LONG>(m_settings.DataExchangeTimeout));
 }
 
 void CDTMCoreImpl::ResetReadOptimizer()
@@ -792,13 +845,18 @@ bool CDTMCoreImpl::Callback_SetCommunication()
     try {
         m_identityCheckState = NotChecked;
         if (m_deviceModel) m_deviceModel->ResumeMethods();
-        // The device model's online-consistency service forgets that the data was consistent,
-        // and the HART communication provider and access object are prepared with the tag and
-        // the slave address, once they are built.
+        // The device model's online-consistency service forgets here that the data was
+        // consistent, once it is built.
+        m_communicationProvider.Initialize(this, nullptr);
+        if (m_settings.DispatchMessageOnWaitForResponse)
+            m_communicationProvider.GetResponseBuffer().SetDispatchMessages(true);
+        PrepareHartAccess();
         ResetReadOptimizer();
         result = true;
         StartWorker();
         QueueRequest(new CommandRequest(CommandRequest::CacheCommunication, L""), true);
+        if (m_settings.ConnectOnSetCommunication)
+            QueueRequest(new CommandRequest(CommandRequest::ConnectDevice, L""), false);
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::Callback_SetCommunication");
     }
@@ -837,7 +895,7 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
         // communication end at once.
         if (CHARTDeviceModel* model = GetDeviceModel()) model->StopMethods();
         m_workerQueue.Stop(false);
-        // The HART communication provider completes its pending requests here once it is built.
+        m_communicationProvider.Terminate();
         ticker->StopProgress(true);
         ticker->Terminate();
     } catch (...) {

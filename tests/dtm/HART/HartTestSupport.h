@@ -2,6 +2,7 @@
 // which also hands out the frame's communication interface, and a frame that only records.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ public:
 
     // The frame's interface handed out: registered in the global interface table (0: none).
     DWORD communicationCookie = 0;
-    std::vector<std::wstring> stateTexts;  // guarded by the state machine's serialisation
+    std::vector<std::wstring> stateTexts;
+    // The thread of the last move into each state.
+    std::map<LONG, DWORD> stateThreads;
     CDTMStateMachine machine;
 
     void SetState(LONG newState, bool force, const _bstr_t& text) override;
@@ -83,9 +86,18 @@ public:
         *protocols = _bstr_t(L"HART").copy();
         return result;
     }
-    HRESULT SequenceBegin(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceBegin", nullptr, request, taken); }
-    HRESULT SequenceStart(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceStart", nullptr, request, taken); }
-    HRESULT SequenceEnd(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceEnd", nullptr, request, taken); }
+    HRESULT SequenceBegin(BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"SequenceBegin", nullptr, request, taken);
+    }
+    HRESULT SequenceStart(BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"SequenceStart", nullptr, request, taken);
+    }
+    HRESULT SequenceEnd(BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"SequenceEnd", nullptr, request, taken);
+    }
 
 private:
     HRESULT Record(const wchar_t* kind, BSTR invokeId, BSTR request, VARIANT_BOOL* taken);
