@@ -95,6 +95,9 @@ const std::map<std::string, Option>& Options()
           }}},
         {"quiet", {false, [](FrameOptions& o, const std::string&) { o.quiet = true; }}},
         {"online", {false, [](FrameOptions& o, const std::string&) { o.waitOnline = true; }}},
+        {"upload", {false, [](FrameOptions& o, const std::string&) { o.upload = true; }}},
+        {"download", {false, [](FrameOptions& o, const std::string&) { o.download = true; }}},
+        {"cancel-transfers", {false, [](FrameOptions& o, const std::string&) { o.cancelTransfers = true; }}},
     };
     return options;
 }
@@ -200,6 +203,12 @@ Options:
   --online                after handing over the HART channel, wait (up to --timeout) until the DTM
                           has gone online before taking the channel back; a DTM that sends the
                           channel nothing within 2 s is not waited for
+  --upload                once the DTM is online, upload its data set from the device
+                          (IDtmOnlineParameter::UploadRequest) and wait for OnUploadFinished
+  --download              then download the data set to the device and wait for
+                          OnDownloadFinished
+  --cancel-transfers      cancel each transfer asked for once, as soon as it shows progress, and
+                          then run it again whole
   -h, --help              print this text and exit
 
 Exit status: 0 when every step succeeded, 1 when a step failed or the job ran out of time

@@ -42,6 +42,9 @@ struct FrameOptions {
     bool quiet = false;
     // After IDtm::SetCommunication, wait (up to the timeout) until the DTM has gone online.
     bool waitOnline = false;
+    bool upload = false;            // the data set from the device once online
+    bool download = false;          // the data set to the device after any upload
+    bool cancelTransfers = false;   // each transfer cancelled once before it runs whole
 };
 
 // The buttons a user dialog may be answered with.

@@ -178,6 +178,50 @@ void DtmSession::ReleaseCommunication()
     stage_ = Stage::Configured;
 }
 
+void DtmSession::RequestTransfer(bool upload, const std::wstring& invokeId)
+{
+    const char* call = upload ? "IDtmOnlineParameter::UploadRequest" : "IDtmOnlineParameter::DownloadRequest";
+    Require({Stage::CommunicationSet}, call);
+    ComPtr<IDtmOnlineParameter> online;
+    ThrowIfFailed(dtm_.As(online), "the DTM offers no IDtmOnlineParameter");
+    _bstr_t id(invokeId.c_str());
+    Ask(call, [&](VARIANT_BOOL* answer) {
+        return upload ? online->UploadRequest(id, nullptr, answer) : online->DownloadRequest(id, nullptr, answer);
+    });
+}
+
+void DtmSession::CancelTransfer(const std::wstring& invokeId)
+{
+    ComPtr<IDtmOnlineParameter> online;
+    ThrowIfFailed(dtm_.As(online), "the DTM offers no IDtmOnlineParameter");
+    _bstr_t id(invokeId.c_str());
+    Ask("IDtmOnlineParameter::CancelAction", [&](VARIANT_BOOL* answer) { return online->CancelAction(id, answer); });
+}
+
+bool DtmSession::Upload(const std::wstring& invokeId)
+{
+    const std::size_t before = container_->Events().Count(EventKind::UploadFinished, invokeId);
+    RequestTransfer(true, invokeId);
+    return WaitForFinished(EventKind::UploadFinished, invokeId, before, "IDtmOnlineParameter::UploadRequest");
+}
+
+bool DtmSession::Download(const std::wstring& invokeId)
+{
+    const std::size_t before = container_->Events().Count(EventKind::DownloadFinished, invokeId);
+    RequestTransfer(false, invokeId);
+    return WaitForFinished(EventKind::DownloadFinished, invokeId, before, "IDtmOnlineParameter::DownloadRequest");
+}
+
+bool DtmSession::WaitForFinished(EventKind kind, const std::wstring& invokeId, std::size_t before, const char* call) const
+{
+    const FrameEvents& events = container_->Events();
+    if (!PumpUntil([&] { return events.Count(kind, invokeId) > before; }, timeout_))
+        throw FrameError(std::string("the DTM did not signal ") + EventName(kind) + " within " +
+                         std::to_string(timeout_.count()) + " ms after " + call);
+    const FrameEvent* finished = events.Last(kind);
+    return finished && finished->flag;
+}
+
 ByteVector DtmSession::Save()
 {
     if (!CanSave()) throw FrameError(std::string("IPersistStreamInit::Save is not a call for a DTM in state ") +

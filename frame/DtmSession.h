@@ -50,6 +50,14 @@ public:
     void SetCommunication(IFdtCommunication* channel);
     // PrepareToReleaseCommunication, the wait for OnPreparedToReleaseCommunication, ReleaseCommunication.
     void ReleaseCommunication();
+    // IDtmOnlineParameter, while the communication is set: the request (a FrameError when the
+    // DTM refuses it), then the wait for its finished event; whether the transfer succeeded.
+    bool Upload(const std::wstring& invokeId);
+    bool Download(const std::wstring& invokeId);
+    // The request alone, and the frame's cancel of it. A cancelled transfer raises no finished
+    // event: its end is the progress display hidden (100 percent).
+    void RequestTransfer(bool upload, const std::wstring& invokeId);
+    void CancelTransfer(const std::wstring& invokeId);
     ByteVector Save();  // IPersistStreamInit::Save, clearing the dirty flag
     bool CanSave() const { return stage_ == Stage::Configured || stage_ == Stage::CommunicationSet; }
     // Gives the communication back when needed, then PrepareToRelease and the wait for
@@ -66,6 +74,8 @@ private:
     template <class Call>
     void Ask(const char* name, Call call);
     void WaitForEvent(EventKind kind, std::size_t before, const char* call) const;
+    // The finished event of the invoke id after `before` of them; its success flag.
+    bool WaitForFinished(EventKind kind, const std::wstring& invokeId, std::size_t before, const char* call) const;
     void Forget();
 
     ComPtr<IDtm> dtm_;

@@ -139,6 +139,10 @@ private:
     // Serves the frame thread until the DTM reports that it went online, up to the timeout; a DTM
     // that does not go online is only noted.
     void WaitUntilOnline(FrameHost& host);
+    // The upload and the download asked for, each first cancelled once when asked.
+    void Transfers(FrameHost& host, DtmSession& session);
+    void Transfer(FrameHost& host, DtmSession& session, bool upload);
+    void CancelledTransfer(FrameHost& host, DtmSession& session, bool upload);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
     void SayUnused(const HartChannel::Statistics& channel, const DialogResponder& responder);
 
@@ -306,7 +310,8 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
-    if (options_.waitOnline) WaitUntilOnline(host);
+    if (options_.waitOnline || options_.upload || options_.download) WaitUntilOnline(host);
+    Transfers(host, *session);
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
     step_ = "saving the DTM";
@@ -337,6 +342,50 @@ void Job::WaitUntilOnline(FrameHost& host)
     const auto asked = [&] { return online() || host.Channel().GetStatistics().requests > 0; };
     if (!PumpUntil(asked, std::min(options_.timeout, kFirstRequest)) || !PumpUntil(online, options_.timeout))
         report_.Note(options_.tag + " did not go online");
+}
+
+void Job::Transfers(FrameHost& host, DtmSession& session)
+{
+    if (options_.upload) Transfer(host, session, true);
+    if (options_.download) Transfer(host, session, false);
+}
+
+void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
+{
+    const std::string name = upload ? "upload" : "download";
+    if (options_.cancelTransfers) CancelledTransfer(host, session, upload);
+    step_ = name + " of the data set";
+    const std::wstring invokeId = Wide(name + "-" + options_.tag);
+    if (!(upload ? session.Upload(invokeId) : session.Download(invokeId)))
+        throw FrameError("the DTM reports the " + name + " failed");
+    report_.Note(name + (upload ? " from the device finished" : " to the device finished"));
+}
+
+void Job::CancelledTransfer(FrameHost& host, DtmSession& session, bool upload)
+{
+    const std::string name = upload ? "upload" : "download";
+    step_ = "cancelling the " + name;
+    const std::wstring tag = Wide(options_.tag);
+    const FrameEvents& events = host.Container().Events();
+    const std::size_t before = events.All().size();
+    const auto progressSince = [&](bool ended) {
+        for (std::size_t i = before; i < events.All().size(); ++i) {
+            const FrameEvent& event = events.All()[i];
+            if (event.kind == EventKind::Progress && event.subject == tag && (!ended || (event.number == 100 && !event.flag)))
+                return true;
+        }
+        return false;
+    };
+    const std::wstring invokeId = Wide("cancelled-" + name + "-" + options_.tag);
+    session.RequestTransfer(upload, invokeId);
+    if (!PumpUntil([&] { return progressSince(false); }, options_.timeout))
+        throw FrameError("the " + name + " showed no progress within the time-out");
+    session.CancelTransfer(invokeId);
+    if (!PumpUntil([&] { return progressSince(true); }, options_.timeout))
+        throw FrameError("the cancelled " + name + " did not end within the time-out");
+    // A transfer that ended before the cancel reached it says so with its finished event.
+    const EventKind finished = upload ? EventKind::UploadFinished : EventKind::DownloadFinished;
+    report_.Note(events.Count(finished, invokeId) ? name + " ended before the cancel reached it" : name + " cancelled");
 }
 
 void Job::StoredDtm(FrameHost& host, const Project& project)

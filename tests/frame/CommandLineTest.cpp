@@ -29,7 +29,8 @@ TEST(CommandLine, EveryOptionIsTaken)
                                              "--fdt", "1.2", "--answer", "buttonYes", "--answer=buttonCancel",
                                              "--ask", "--address", "15", "--wire-time", "--timeout", "250",
                                              "--no-answer-timeout=40", "--job-timeout", "9000", "--user-level",
-                                             "observer", "--until", "device-type", "--quiet", "-h"});
+                                             "observer", "--until", "device-type", "--quiet", "--upload", "--download",
+                                             "--cancel-transfers", "-h"});
     EXPECT_EQ(o.registerLibrary, "/x/libQuillon.so");
     EXPECT_EQ(o.registryFile, "/tmp/r.reg");
     EXPECT_EQ(o.progId, "Other.DTM");
@@ -47,6 +48,9 @@ TEST(CommandLine, EveryOptionIsTaken)
     EXPECT_EQ(o.userLevel, "observer");
     EXPECT_EQ(o.until, frame::JobStage::DeviceType);
     EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.upload);
+    EXPECT_TRUE(o.download);
+    EXPECT_TRUE(o.cancelTransfers);
     EXPECT_TRUE(o.help);
 }
 
@@ -93,7 +97,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char* option : {"--register", "--registry", "--progid", "--tag", "--project", "--schemas", "--fdt",
                                "--answer", "--ask", "--address", "--wire-time", "--timeout", "--no-answer-timeout",
                                "--job-timeout", "--user-level", "--until", "--quiet", "--help", "--project-wait",
-                               "Exit status"})
+                               "--upload", "--download", "--cancel-transfers", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -69,6 +69,40 @@ TEST(EndToEnd, TheDtmReachesTheSimulatedDeviceOverTheHartChannel)
         << run.out;
 }
 
+// The project's stream of the DTM as text: the participants' texts are stored as UTF-16, whose
+// ASCII characters remain when the zero bytes go.
+std::string StoredText(const TempFolder& folder)
+{
+    const frame::Project project = frame::Project::LoadFrom(Utf8ToWide(folder.File("quillon.qfp")));
+    const frame::ProjectEntry* entry = project.Find(L"QUILLON-1");
+    std::string text;
+    if (entry)
+        for (const std::uint8_t byte : entry->stream)
+            if (byte != 0) text.push_back(static_cast<char>(byte));
+    return text;
+}
+
+TEST(EndToEnd, TheDataSetIsUploadedStoredAndDownloadedAfterACancelOfEach)
+{
+    TempFolder folder;
+    // The wire time gives each exchange its time on the loop, so that the cancel meets the run.
+    const Outcome run = Frame(folder, "--upload --download --cancel-transfers --wire-time");
+    ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
+    for (const char* step : {"upload cancelled", "OnUploadFinished upload-QUILLON-1 succeeded",
+                             "upload from the device finished", "download cancelled",
+                             "OnDownloadFinished download-QUILLON-1 succeeded", "download to the device finished",
+                             "DTM reloaded from the project and saved again unchanged", "done"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    EXPECT_EQ(run.out.find("cancelled-upload-QUILLON-1"), std::string::npos) << "a cancelled run finishes nothing";
+    EXPECT_NE(run.out.find("Upload from the device"), std::string::npos) << "progress is shown\n" << run.out;
+    // The device's tag "QUILLON1" (packed ASCII), read by the upload, is in both stored data sets.
+    const std::string stored = StoredText(folder);
+    const std::size_t offline = stored.find("<OfflineData>");
+    ASSERT_NE(offline, std::string::npos) << stored;
+    EXPECT_EQ(stored.find("45524C30F3B1"), stored.find("<OnlineData>") + 14);
+    EXPECT_EQ(stored.find("45524C30F3B1", offline), offline + 15);
+}
+
 TEST(EndToEnd, EachStageEndsWithTheDtmReleased)
 {
     for (const char* stage : {"class", "create", "environment", "device-type", "config", "communication"}) {
