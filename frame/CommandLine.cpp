@@ -95,6 +95,11 @@ const std::map<std::string, Option>& Options()
           }}},
         {"quiet", {false, [](FrameOptions& o, const std::string&) { o.quiet = true; }}},
         {"online", {false, [](FrameOptions& o, const std::string&) { o.waitOnline = true; }}},
+        {"device-type",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              o.deviceType = static_cast<int>(ParseNumber("device-type", v, 0, 0xFFFF));
+          }}},
         {"upload", {false, [](FrameOptions& o, const std::string&) { o.upload = true; }}},
         {"download", {false, [](FrameOptions& o, const std::string&) { o.download = true; }}},
         {"cancel-transfers", {false, [](FrameOptions& o, const std::string&) { o.cancelTransfers = true; }}},
@@ -203,6 +208,8 @@ Options:
   --online                after handing over the HART channel, wait (up to --timeout) until the DTM
                           has gone online before taking the channel back; a DTM that sends the
                           channel nothing within 2 s is not waited for
+  --device-type NUMBER    the expanded device type the simulated device reports (default its own,
+                          the Quillon's); another one is a device the DTM does not serve
   --upload                once the DTM is online, upload its data set from the device
                           (IDtmOnlineParameter::UploadRequest) and wait for OnUploadFinished
   --download              then download the data set to the device and wait for

@@ -33,6 +33,7 @@ struct FrameOptions {
     std::vector<std::string> dialogAnswers;  // buttons for the user dialogs, in order
     bool askDialogs = false;
     int shortAddress = 0;
+    int deviceType = -1;  // the simulated device's expanded device type; -1: its own
     bool wireTime = false;
     std::chrono::milliseconds timeout{10000};
     std::chrono::milliseconds noAnswerTimeout{1000};

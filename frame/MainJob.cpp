@@ -189,6 +189,7 @@ void Job::Run()
     Apartment apartment;
     auto device = std::make_shared<sim::QuillonDevice>();
     device->SetNumber(sim::id::polling_address, options_.shortAddress);
+    if (options_.deviceType >= 0) device->SetNumber(sim::id::device_type, options_.deviceType);
     Lines("simulated device on the HART channel:", DescribeDevice(*device, options_.shortAddress));
     // The responder outlives the host: a DTM the frame could not release may still ask while the
     // host closes its channel and serves the thread's messages.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/dataset/IDownloadService.h"
 #include "DeviceModel/dataset/IPersistenceService.h"
 #include "DeviceModel/dataset/IUploadService.h"
@@ -31,6 +32,8 @@
 #include "dtm/runtime/environment/FileCache.h"
 #include "dtm/xml/DTMInformationDocument.h"
 #include "dtm/xml/DTMParameterDocument.h"
+#include "dtm/xml/FdtEnumerations.h"
+#include "dtm/runtime/xml/UserDialog.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -675,7 +678,7 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
     try {
         locked = persistence && persistence->LockDataSet();
         CHARTDeviceModel* model = GetDeviceModel();
-        if (locked && model) {
+        if (locked && model && PrepareOnlineAccess()) {
             if (upload && model->GetUploadService())
                 success = model->GetUploadService()->PerformUploadFromDevice(canceled);
             else if (!upload && model->GetDownloadService())
@@ -702,6 +705,37 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
             SignalDownloadFinished(invokeId, success);
     }
     if (locked) persistence->UnlockDataSet();
+}
+
+// ---- Device identity -------------------------------------------------------------------------
+
+bool CDTMCoreImpl::PrepareOnlineAccess()
+{
+    if (m_identityCheckState == NotChecked) CheckDeviceIdentity();
+    return m_identityCheckState == IdentityConfirmed;
+}
+
+bool CDTMCoreImpl::CheckDeviceIdentity()
+{
+    constexpr LONG kIdentityCheckStarted = 150;
+    constexpr LONG kIdentityCheckResult = 151;
+    const _bstr_t onlineControl(L"QuillonOnline.UICtrl");
+    CUIManager* ui = GetUIManager();
+    if (ui) ui->Notify(onlineControl, kIdentityCheckStarted, L"");
+    CHARTDeviceModel* model = GetDeviceModel();
+    IIdentificationService* identification = model ? model->GetIdentificationService() : nullptr;
+    if (identification && identification->IsExpectedDeviceTypeConnected()) {
+        m_identityCheckState = IdentityConfirmed;
+        if (ui) ui->Notify(onlineControl, kIdentityCheckResult, L"1");
+        return true;
+    }
+    if (ui) ui->Notify(onlineControl, kIdentityCheckResult, L"2");
+    m_identityCheckState = IdentityCheckFailed;
+    const _bstr_t message = identification ? _bstr_t(identification->GetErrorText().c_str())
+                                           : GetLanguageText(L"CANNOT_CONNECT_TO_DEVICE");
+    CUserDialog(this).ShowDialog(fdtMessageStop, GetLanguageText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"), message);
+    CloseConnection();
+    return false;
 }
 
 void CDTMCoreImpl::TakeTransferredDataOnline()

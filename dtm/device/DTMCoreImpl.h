@@ -181,6 +181,12 @@ private:
     void PrepareHartAccess();
     void ResetReadOptimizer();
     HRESULT RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* result);
+    // Before online work on the worker: the identity check, unless it has a result; whether the
+    // expected device is connected.
+    bool PrepareOnlineAccess();
+    // Identifies the connected device; another device (or none) gets the user's stop message
+    // and the connection closed. Worker thread only.
+    bool CheckDeviceIdentity();
     // The worker's run of a transfer, with the data set locked; the frame's events carry the
     // request's own invoke id.
     void ExecuteTransfer(bool upload, const _bstr_t& invokeId);

@@ -30,7 +30,7 @@ TEST(CommandLine, EveryOptionIsTaken)
                                              "--ask", "--address", "15", "--wire-time", "--timeout", "250",
                                              "--no-answer-timeout=40", "--job-timeout", "9000", "--user-level",
                                              "observer", "--until", "device-type", "--quiet", "--upload", "--download",
-                                             "--cancel-transfers", "-h"});
+                                             "--cancel-transfers", "--device-type", "4660", "-h"});
     EXPECT_EQ(o.registerLibrary, "/x/libQuillon.so");
     EXPECT_EQ(o.registryFile, "/tmp/r.reg");
     EXPECT_EQ(o.progId, "Other.DTM");
@@ -51,6 +51,7 @@ TEST(CommandLine, EveryOptionIsTaken)
     EXPECT_TRUE(o.upload);
     EXPECT_TRUE(o.download);
     EXPECT_TRUE(o.cancelTransfers);
+    EXPECT_EQ(o.deviceType, 4660);
     EXPECT_TRUE(o.help);
 }
 
@@ -97,7 +98,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char* option : {"--register", "--registry", "--progid", "--tag", "--project", "--schemas", "--fdt",
                                "--answer", "--ask", "--address", "--wire-time", "--timeout", "--no-answer-timeout",
                                "--job-timeout", "--user-level", "--until", "--quiet", "--help", "--project-wait",
-                               "--upload", "--download", "--cancel-transfers", "Exit status"})
+                               "--upload", "--download", "--cancel-transfers", "--device-type", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -103,6 +103,18 @@ TEST(EndToEnd, TheDataSetIsUploadedStoredAndDownloadedAfterACancelOfEach)
     EXPECT_EQ(stored.find("45524C30F3B1", offline), offline + 15);
 }
 
+TEST(EndToEnd, ADeviceOfAnotherTypeGetsTheStopMessageAndNoUpload)
+{
+    TempFolder folder;
+    const Outcome run = Frame(folder, "--upload --device-type 1234");
+    EXPECT_EQ(run.exitCode, 1) << run.errors << run.out;
+    for (const char* step : {"dialog from QUILLON-1: Device identity", "The connected device is of another type",
+                             "OnUploadFinished upload-QUILLON-1 failed"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    EXPECT_EQ(run.out.find("Upload from the device"), std::string::npos) << "no upload ran\n" << run.out;
+    EXPECT_NE(run.errors.find("the DTM reports the upload failed"), std::string::npos) << run.errors;
+}
+
 TEST(EndToEnd, EachStageEndsWithTheDtmReleased)
 {
     for (const char* stage : {"class", "create", "environment", "device-type", "config", "communication"}) {
