@@ -4,6 +4,7 @@
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/dataset/IDownloadService.h"
 #include "DeviceModel/dataset/IUploadService.h"
+#include "DeviceModel/dataset/OnlineConsistencyService.h"
 #include "DeviceModel/dataset/PersistenceService.h"
 #include "DeviceModel/model/UpDownLoadEnvironment.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
@@ -30,6 +31,7 @@ CDeviceModelBase::~CDeviceModelBase()
     if (m_commonServices) LogInfo(L"Shutting down Device Model ...");
     m_identification.reset();
     m_observeService.reset();
+    m_onlineConsistency.reset();
     m_persistenceService.reset();
     m_uploadService.reset();
     m_downloadService.reset();
@@ -196,6 +198,8 @@ void CDeviceModelBase::SetUpDownloadServices(std::unique_ptr<IUploadService> upl
     m_downloadService = std::move(download);
 }
 
+IOnlineConsistencyService* CDeviceModelBase::GetOnlineConsistencyService() { return m_onlineConsistency.get(); }
+
 IPersistenceService* CDeviceModelBase::GetPersistenceService() { return m_persistenceService.get(); }
 
 void CDeviceModelBase::Callback_CreateObserveService()
@@ -247,5 +251,8 @@ void CDeviceModelBase::ResetParameterBuffers()
 
 void CDeviceModelBase::CreateOnlineConsistencyService()
 {
-    // The online consistency service takes its place here, last of all.
+    Step(L"CDeviceModelBase::CreateOnlineConsistencyService", [&] {
+        m_onlineConsistency = std::make_unique<COnlineConsistencyService>(m_communication.get(), &m_parameters,
+                                                                          m_outlet.get(), m_dtmBase);
+    });
 }

@@ -62,7 +62,7 @@ public:
     IPersistenceService* GetPersistenceService() override;
     IExportService* GetExportService() override { return nullptr; }
     IOperations* GetOperations() override;
-    IOnlineConsistencyService* GetOnlineConsistencyService() override { return nullptr; }
+    IOnlineConsistencyService* GetOnlineConsistencyService() override;
     ICommonServices* GetCommonServices() override { return m_commonServices.get(); }
 
     // The start sequence; failures leave as CBaseException (after an error line and an error
@@ -144,6 +144,7 @@ private:
     std::unique_ptr<CPersistenceService> m_persistenceService;
     std::unique_ptr<IUploadService> m_uploadService;
     std::unique_ptr<IDownloadService> m_downloadService;
+    std::unique_ptr<IOnlineConsistencyService> m_onlineConsistency;
     CDTMBase* m_dtmBase = nullptr;
     IDeviceContent* m_content = nullptr;
     std::wstring m_offlineProgId;

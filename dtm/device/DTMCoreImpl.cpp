@@ -6,6 +6,7 @@
 
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/dataset/IDownloadService.h"
+#include "DeviceModel/dataset/IOnlineConsistencyService.h"
 #include "DeviceModel/dataset/IPersistenceService.h"
 #include "DeviceModel/dataset/IUploadService.h"
 #include "DeviceModel/model/IOperations.h"
@@ -224,14 +225,19 @@ _variant_t CDTMCoreImpl::ItemValue(const _bstr_t& name)
         {L"DTMVersion", [](CDTMCoreImpl& d) { return d.GetDTMVersion(); }},
         {L"IsIdentityCheckNeeded", [](CDTMCoreImpl& d) { return d.GetIdentityCheckNeeded(); }},
         {L"LanguageCode", [](CDTMCoreImpl&) { return GetLanguageSupport()->GetLanguage(); }},
+        {L"IsConsistencyUploadNeeded",
+         [](CDTMCoreImpl& d) {
+             CHARTDeviceModel* model = d.GetDeviceModel();
+             IOnlineConsistencyService* consistency = model ? model->GetOnlineConsistencyService() : nullptr;
+             return consistency && consistency->IsConsistent() ? _bstr_t(L"0") : _bstr_t(L"1");
+         }},
     };
     for (const auto& [item, text] : texts)
         if (CStringUtilities::Compare(name, item, false)) return _variant_t(text(*this));
     if (CStringUtilities::Compare(name, L"CyclicTimeInterval", false))
         return _variant_t(static_cast<ULONG>(m_settings.CyclicTimeInterval));
-    // "OfflineUIIcons" (the user-interface service's view states) and "IsConsistencyUploadNeeded"
-    // (the online-consistency service) come from the device model, which is not built yet:
-    // they stay empty, as every unknown item does.
+    // "OfflineUIIcons" (the user-interface service's view states) comes from the user-interface
+    // service, which is not built yet: it stays empty, as every unknown item does.
     return _variant_t();
 }
 
@@ -747,7 +753,8 @@ void CDTMCoreImpl::TakeTransferredDataOnline()
     administration->CopyIn(*stores->GetVirtualMemory(kOfflineStore)->GetBuffer(true));
     administration->Apply();
     online->RunUpdaters(false);
-    // The online-consistency service marks the online data set consistent here once it exists.
+    if (IOnlineConsistencyService* consistency = GetDeviceModel()->GetOnlineConsistencyService())
+        consistency->SetConsistent();
 }
 
 // ---- Device methods --------------------------------------------------------------------------
@@ -879,8 +886,9 @@ bool CDTMCoreImpl::Callback_SetCommunication()
     try {
         m_identityCheckState = NotChecked;
         if (m_deviceModel) m_deviceModel->ResumeMethods();
-        // The device model's online-consistency service forgets here that the data was
-        // consistent, once it is built.
+        if (CHARTDeviceModel* model = GetDeviceModel())
+            if (IOnlineConsistencyService* consistency = model->GetOnlineConsistencyService())
+                consistency->SetInconsistent();
         m_communicationProvider.Initialize(this, nullptr);
         if (m_settings.DispatchMessageOnWaitForResponse)
             m_communicationProvider.GetResponseBuffer().SetDispatchMessages(true);

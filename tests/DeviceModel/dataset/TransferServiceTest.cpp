@@ -1,7 +1,7 @@
-// The upload and download runs over doubles of the communication: progress, the store each run
-// reads into or writes from (for its own thread only), the optimiser's shared reads, a failed
-// read with the before image restored, a cancel that ends only its own run, the device check,
-// and the download's question about unapplied edits.
+// The upload, download and online-consistency runs over doubles of the communication: progress,
+// the store each run reads into or writes from (for its own thread only), the optimiser's shared
+// reads, a failed read with the before image restored, a cancel that ends only its own run, the
+// device check, and the download's question about unapplied edits.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/dataset/HARTDownloadService.h"
 #include "DeviceModel/dataset/HartUploadService.h"
+#include "DeviceModel/dataset/OnlineConsistencyService.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "dtm/runtime/errors/BaseException.h"
@@ -258,6 +259,79 @@ TEST_F(TransferTest, TheListKeepsDuplicatesAndRemovesTheFirst)
     bool aborted = false;
     EXPECT_TRUE(upload.PerformUploadFromDevice(aborted));
     EXPECT_EQ(device.exchanged, (std::vector<std::int32_t>{10, 12}));
+}
+
+}  // namespace
+
+// ---- Online consistency ----------------------------------------------------------------------
+
+namespace {
+
+class Controls : public RecordingUIManager {
+public:
+    std::vector<std::wstring> Texts(std::int32_t id) const
+    {
+        std::vector<std::wstring> texts;
+        for (const Notification& n : notifications)
+            if (n.id == id) texts.push_back(n.text);
+        return texts;
+    }
+};
+
+class ConsistencyTest : public TransferTest {
+protected:
+    ConsistencyTest() { consistency.SetReadAllParameters(1); }
+    Controls controls;
+    COnlineConsistencyService consistency{&device, &stores, &controls, &frame};
+};
+
+TEST_F(ConsistencyTest, ARunReadsTheOnlineStoreAndMakesItConsistent)
+{
+    stores.SelectVirtualMemory(kOffline);  // the registry's selection is not what the run reads into
+    EXPECT_TRUE(consistency.CreateConsistentOnlineDataSet());
+    EXPECT_TRUE(consistency.IsConsistent());
+    EXPECT_EQ(device.storesSeen, (std::vector<std::int32_t>{kOnline, kOnline, kOnline, kOnline}));
+    EXPECT_EQ(online.GetBuffer(false)->ToHexString(), L"AAABACAD");
+    EXPECT_EQ(controls.Texts(141), std::vector<std::wstring>{L""});
+    EXPECT_EQ(controls.Texts(140), (std::vector<std::wstring>{L"0", L"25", L"50", L"75", L"100", L"100"}));
+    EXPECT_EQ(controls.Texts(142), std::vector<std::wstring>{L"success"});
+    EXPECT_EQ(frame.progress, (std::vector<LONG>{0, 25, 50, 75, 100, 100, 100}));
+}
+
+TEST_F(ConsistencyTest, WithoutUpdatersNothingIsReadAndTheRunSucceeds)
+{
+    consistency.SetReadAllParameters(0);
+    EXPECT_TRUE(consistency.CreateConsistentOnlineDataSet());
+    EXPECT_TRUE(device.exchanged.empty());
+    EXPECT_EQ(controls.Texts(140), (std::vector<std::wstring>{L"0", L"100"}));
+    EXPECT_EQ(controls.Texts(142), std::vector<std::wstring>{L"success"});
+}
+
+TEST_F(ConsistencyTest, AnAbortOrAFailedReadEndsTheRunInconsistent)
+{
+    consistency.Abort();
+    EXPECT_FALSE(consistency.CreateConsistentOnlineDataSet());
+    EXPECT_TRUE(controls.Texts(141).empty()) << "an abort before the run stops it at its start";
+    EXPECT_EQ(controls.Texts(142), std::vector<std::wstring>{L"canceled"});
+
+    device.duringExchange = [&](std::int32_t id) {
+        if (id == 11) consistency.Abort();
+    };
+    EXPECT_FALSE(consistency.CreateConsistentOnlineDataSet());
+    EXPECT_EQ(device.exchanged, (std::vector<std::int32_t>{10, 11})) << "the read in hand completes";
+
+    device.duringExchange = nullptr;
+    device.exchanged.clear();
+    device.failing = 12;
+    EXPECT_FALSE(consistency.CreateConsistentOnlineDataSet());
+    EXPECT_FALSE(consistency.IsConsistent());
+    EXPECT_EQ(controls.Texts(142), (std::vector<std::wstring>{L"canceled", L"canceled", L"error"}));
+    EXPECT_EQ(online.GetBuffer(false)->ReadUInt8(0), 0xAA) << "values read before the failure stay";
+
+    // A later run is not stopped by an earlier abort.
+    device.failing = -1;
+    EXPECT_TRUE(consistency.CreateConsistentOnlineDataSet());
+    EXPECT_TRUE(consistency.IsConsistent());
 }
 
 }  // namespace

@@ -204,8 +204,10 @@ TEST_F(ItemTest, CyclicTimeIntervalIsAnUnsignedNumberFromTheSettings)
 
 TEST_F(ItemTest, UnknownItemsAndItemsOfTheDeviceModelStayEmpty)
 {
-    for (const wchar_t* name : {L"NoSuchItem", L"companylogopath", L"OfflineUIIcons", L"IsConsistencyUploadNeeded"})
+    for (const wchar_t* name : {L"NoSuchItem", L"companylogopath", L"OfflineUIIcons"})
         EXPECT_EQ(Item(name).vt, VT_EMPTY) << name;
+    // No online data set has been made consistent yet.
+    EXPECT_EQ(_bstr_t(Item(L"IsConsistencyUploadNeeded")), _bstr_t(L"1"));
 }
 
 TEST_F(ItemTest, IdentityCheckFailureIsToldOnce)

@@ -1,0 +1,116 @@
+#include "DeviceModel/dataset/OnlineConsistencyService.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/ICommunicationOptimizer.h"
+#include "DeviceModel/parameters/IParameterBufferAdministration.h"
+#include "DeviceModel/parameters/IUIManager.h"
+#include "DeviceModel/parameters/Parameters.h"
+#include "DeviceModel/parameters/ParameterTexts.h"
+#include "dtm/interfaces/IDTMNotification.h"
+
+namespace {
+
+constexpr std::int32_t kOnlineStore = 2;
+constexpr std::int32_t kProgressNotice = 140;
+constexpr std::int32_t kStartNotice = 141;
+constexpr std::int32_t kEndNotice = 142;
+constexpr ParameterText kLoading{L"ONLINE_CONSISTENCY_LOADING", L"Reading the device's data"};
+
+// The run ended on an abort request.
+struct ConsistencyAborted : std::runtime_error {
+    ConsistencyAborted() : std::runtime_error("Online Consistency Aborted") {}
+};
+
+}  // namespace
+
+COnlineConsistencyService::COnlineConsistencyService(ICommunication* communication, CParameters* stores,
+                                                     IUIManager* controls, IDTMNotification* frame)
+    : m_communication(communication), m_stores(stores), m_controls(controls), m_frame(frame)
+{
+}
+
+bool COnlineConsistencyService::CreateConsistentOnlineDataSet()
+{
+    bool success = false;
+    bool aborted = false;
+    try {
+        SignalStart();
+        IVirtualMemory* online = m_stores->GetVirtualMemory(kOnlineStore);
+        m_parameters = m_readAll ? online->GetReadableParameterIds() : online->GetUpdatedParameterIds();
+        ReadConsistencyList();
+        CAutoLock lock(m_stores->GetLock());
+        online->RunUpdaters(true);
+        online->GetAdministration()->Apply();
+        success = true;
+    } catch (const ConsistencyAborted&) {
+        aborted = true;
+    } catch (...) {
+        // The end notice tells the controls; the read reported its own failure.
+    }
+    if (!success && m_communication)
+        if (ICommunicationOptimizer* optimizer = m_communication->GetOptimizer()) optimizer->Reset();
+    m_consistent = success;
+    SignalEnd(success, aborted);
+    return success;
+}
+
+void COnlineConsistencyService::CheckAbort()
+{
+    if (!m_abortRequested.exchange(false)) return;
+    m_consistent = false;
+    throw ConsistencyAborted();
+}
+
+void COnlineConsistencyService::SignalStart()
+{
+    CheckAbort();
+    if (m_frame) m_frame->SignalProgress(L"", 0, true);
+    NotifyControls(kStartNotice, L"");
+    NotifyControls(kProgressNotice, L"0");
+}
+
+void COnlineConsistencyService::ReadConsistencyList()
+{
+    ICommunicationOptimizer* optimizer = m_communication ? m_communication->GetOptimizer() : nullptr;
+    if (!optimizer) return ReadParameters(m_parameters);
+    std::vector<std::int32_t> needed;
+    for (const std::int32_t id : m_parameters) {
+        if (!optimizer->IsReadNeeded(id)) continue;
+        optimizer->SetParameterRead(id);
+        needed.push_back(id);
+    }
+    ReadParameters(needed);
+}
+
+void COnlineConsistencyService::ReadParameters(const std::vector<std::int32_t>& ids)
+{
+    if (ids.empty()) return;
+    CParameters::CStoreScope online(*m_stores, kOnlineStore);
+    unsigned count = 0;
+    for (const std::int32_t id : ids) {
+        CheckAbort();
+        if (m_communication) m_communication->ReadParameter(id);
+        ++count;
+        const auto percent = static_cast<unsigned>(static_cast<double>(count) / ids.size() * 100.0);
+        if (m_frame) m_frame->SignalProgress(kLoading.Text().c_str(), static_cast<LONG>(percent), true);
+        NotifyControls(kProgressNotice, std::to_wstring(percent));
+    }
+}
+
+void COnlineConsistencyService::SignalEnd(bool success, bool aborted)
+{
+    NotifyControls(kProgressNotice, L"100");
+    if (m_frame) m_frame->SignalProgress(L"", 100, true);
+    const bool canceled = aborted || m_abortRequested;
+    NotifyControls(kEndNotice, success ? L"success" : canceled ? L"canceled" : L"error");
+    if (m_frame) m_frame->SignalProgress(L"", 100, false);
+    m_abortRequested = false;
+}
+
+void COnlineConsistencyService::NotifyControls(std::int32_t id, const std::wstring& text)
+{
+    if (m_controls) m_controls->NotifyAll(id, text);
+}
