@@ -3,6 +3,7 @@
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/dataset/IDownloadService.h"
+#include "DeviceModel/dataset/IExportService.h"
 #include "DeviceModel/dataset/IUploadService.h"
 #include "DeviceModel/dataset/OnlineConsistencyService.h"
 #include "DeviceModel/dataset/PersistenceService.h"
@@ -32,6 +33,7 @@ CDeviceModelBase::~CDeviceModelBase()
     m_identification.reset();
     m_observeService.reset();
     m_onlineConsistency.reset();
+    m_exportService.reset();
     m_persistenceService.reset();
     m_uploadService.reset();
     m_downloadService.reset();
@@ -196,6 +198,13 @@ void CDeviceModelBase::SetUpDownloadServices(std::unique_ptr<IUploadService> upl
 {
     m_uploadService = std::move(upload);
     m_downloadService = std::move(download);
+}
+
+IExportService* CDeviceModelBase::GetExportService() { return m_exportService.get(); }
+
+void CDeviceModelBase::SetExportService(std::unique_ptr<IExportService> exportService)
+{
+    m_exportService = std::move(exportService);
 }
 
 IOnlineConsistencyService* CDeviceModelBase::GetOnlineConsistencyService() { return m_onlineConsistency.get(); }

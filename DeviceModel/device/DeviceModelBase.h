@@ -60,7 +60,7 @@ public:
     IAuditTrailService* GetAuditTrailService() override { return nullptr; }
     IIdentificationService* GetIdentificationService() override { return m_identification.get(); }
     IPersistenceService* GetPersistenceService() override;
-    IExportService* GetExportService() override { return nullptr; }
+    IExportService* GetExportService() override;
     IOperations* GetOperations() override;
     IOnlineConsistencyService* GetOnlineConsistencyService() override;
     ICommonServices* GetCommonServices() override { return m_commonServices.get(); }
@@ -95,6 +95,7 @@ protected:
     // The upload and download services of the device's protocol; none by default.
     virtual void Callback_CreateUpDownloadServices(const CUpDownLoadEnvironment&) {}
     void SetUpDownloadServices(std::unique_ptr<IUploadService> upload, std::unique_ptr<IDownloadService> download);
+    void SetExportService(std::unique_ptr<IExportService> exportService);
 
     // The framework objects the model reaches the DTM through, with the outlet to the controls
     // on their user-interface manager; set by the derived model before the start.
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<IUploadService> m_uploadService;
     std::unique_ptr<IDownloadService> m_downloadService;
     std::unique_ptr<IOnlineConsistencyService> m_onlineConsistency;
+    std::unique_ptr<IExportService> m_exportService;
     CDTMBase* m_dtmBase = nullptr;
     IDeviceContent* m_content = nullptr;
     std::wstring m_offlineProgId;

@@ -2,6 +2,7 @@
 
 #include "DeviceModel/communication/HARTCommunicationService.h"
 #include "DeviceModel/communication/HARTIdentificationService.h"
+#include "DeviceModel/dataset/ExportServiceBase.h"
 #include "DeviceModel/dataset/HARTDownloadService.h"
 #include "DeviceModel/dataset/HartUploadService.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
@@ -49,6 +50,12 @@ void CHARTDeviceModel::Callback_CreateUpDownloadServices(const CUpDownLoadEnviro
 {
     SetUpDownloadServices(std::make_unique<CHartUploadService>(environment),
                           std::make_unique<CHARTDownloadService>(environment));
+}
+
+void CHARTDeviceModel::Callback_CreateExportService(CDTMBase*)
+{
+    if (!GetCommunicationService()) return;
+    SetExportService(std::make_unique<CHARTExportService>(GetCommonServices(), GetParameters()));
 }
 
 void CHARTDeviceModel::Callback_CreateMethodLayer()

@@ -20,7 +20,7 @@ protected:
     // Only with HART library interfaces.
     void Callback_CreateIdentificationService() override;
     // The export service needs the communication service: without one there is none.
-    void Callback_CreateExportService(CDTMBase*) override {}
+    void Callback_CreateExportService(CDTMBase*) override;
     void Callback_RunInitializers(CDeviceType* deviceType) override;
     void Callback_CreateUpDownloadServices(const CUpDownLoadEnvironment& environment) override;
 

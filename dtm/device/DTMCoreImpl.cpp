@@ -6,6 +6,7 @@
 
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/dataset/IDownloadService.h"
+#include "DeviceModel/dataset/IExportService.h"
 #include "DeviceModel/dataset/IOnlineConsistencyService.h"
 #include "DeviceModel/dataset/IPersistenceService.h"
 #include "DeviceModel/dataset/IUploadService.h"
@@ -387,7 +388,8 @@ _bstr_t CDTMCoreImpl::Callback_GetTag() { return m_tag.WriteToXML(); }
 void CDTMCoreImpl::Callback_FillParameterDocument(CDTMParameterDocument& document)
 {
     document.MergeBusInformation(m_slaveAddress);
-    // The device model's export service adds its DTM variables once the device model is built.
+    if (CHARTDeviceModel* model = GetDeviceModel())
+        if (IExportService* exportService = model->GetExportService()) exportService->ExportVariables(document);
 }
 
 bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
@@ -406,7 +408,8 @@ bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
     document.ApplyTo(m_slaveAddress);
     if (!CStringUtilities::Compare(address, m_slaveAddress.GetSlaveAddressText(), false)) changed = true;
     LinkSlaveAddressWithDeviceModel();
-    // The device model's export service takes its DTM variables once the device model is built.
+    if (CHARTDeviceModel* model = GetDeviceModel())
+        if (IExportService* exportService = model->GetExportService()) exportService->ReadExportedParameters(document);
     return changed;
 }
 
