@@ -100,6 +100,9 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) {
               o.deviceType = static_cast<int>(ParseNumber("device-type", v, 0, 0xFFFF));
           }}},
+        {"documentation",
+         {true,
+          [](FrameOptions& o, const std::string& v) { o.documentation.push_back(ParseNumber("documentation", v, 0, 0x7FFFFFFF)); }}},
         {"upload", {false, [](FrameOptions& o, const std::string&) { o.upload = true; }}},
         {"download", {false, [](FrameOptions& o, const std::string&) { o.download = true; }}},
         {"cancel-transfers", {false, [](FrameOptions& o, const std::string&) { o.cancelTransfers = true; }}},
@@ -210,6 +213,9 @@ Options:
                           channel nothing within 2 s is not waited for
   --device-type NUMBER    the expanded device type the simulated device reports (default its own,
                           the Quillon's); another one is a device the DTM does not serve
+  --documentation ID      once the DTM is configured, ask it for the documentation of the function
+                          with that id (IDtmDocumentation) and check it against the FDT schemas;
+                          may be given more than once
   --upload                once the DTM is online, upload its data set from the device
                           (IDtmOnlineParameter::UploadRequest) and wait for OnUploadFinished
   --download              then download the data set to the device and wait for

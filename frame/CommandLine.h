@@ -46,6 +46,7 @@ struct FrameOptions {
     bool upload = false;            // the data set from the device once online
     bool download = false;          // the data set to the device after any upload
     bool cancelTransfers = false;   // each transfer cancelled once before it runs whole
+    std::vector<long> documentation;  // functions whose documentation is asked for once configured
 };
 
 // The buttons a user dialog may be answered with.

@@ -198,6 +198,20 @@ void DtmSession::CancelTransfer(const std::wstring& invokeId)
     Ask("IDtmOnlineParameter::CancelAction", [&](VARIANT_BOOL* answer) { return online->CancelAction(id, answer); });
 }
 
+std::wstring DtmSession::Documentation(long functionId)
+{
+    Require({Stage::Configured, Stage::CommunicationSet}, "IDtmDocumentation::GetDocumentation");
+    ComPtr<IDtmDocumentation> documentation;
+    ThrowIfFailed(dtm_.As(documentation), "the DTM offers no IDtmDocumentation");
+    const _bstr_t call((L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml'>"
+                        L"<FDTFunctionCall func:functionId='" + std::to_wstring(functionId) + L"'/></FDT>")
+                           .c_str());
+    BSTR text = nullptr;
+    ThrowIfFailed(documentation->GetDocumentation(call, &text), "IDtmDocumentation::GetDocumentation");
+    const _bstr_t owned(text, false);
+    return owned.length() ? std::wstring(owned.str()) : std::wstring();
+}
+
 bool DtmSession::Upload(const std::wstring& invokeId)
 {
     const std::size_t before = container_->Events().Count(EventKind::UploadFinished, invokeId);

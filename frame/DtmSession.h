@@ -58,6 +58,8 @@ public:
     // event: its end is the progress display hidden (100 percent).
     void RequestTransfer(bool upload, const std::wstring& invokeId);
     void CancelTransfer(const std::wstring& invokeId);
+    // IDtmDocumentation::GetDocumentation of the function; the empty text when the DTM has none.
+    std::wstring Documentation(long functionId);
     ByteVector Save();  // IPersistStreamInit::Save, clearing the dirty flag
     bool CanSave() const { return stage_ == Stage::Configured || stage_ == Stage::CommunicationSet; }
     // Gives the communication back when needed, then PrepareToRelease and the wait for

@@ -22,6 +22,7 @@
 #include "platform/win32/Library.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Win32.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace frame {
 
@@ -141,6 +142,8 @@ private:
     void WaitUntilOnline(FrameHost& host);
     // The upload and the download asked for, each first cancelled once when asked.
     void Transfers(FrameHost& host, DtmSession& session);
+    // The documentation of each function asked for, checked against the FDT schemas.
+    void Documentation(DtmSession& session);
     void Transfer(FrameHost& host, DtmSession& session, bool upload);
     void CancelledTransfer(FrameHost& host, DtmSession& session, bool upload);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
@@ -308,6 +311,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     step_ = "IDtm::Config";
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
     Lines("functions:", DescribeFunctions(session->Functions(OperationPhaseDocument(L"engineering"))));
+    Documentation(*session);
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
@@ -343,6 +347,27 @@ void Job::WaitUntilOnline(FrameHost& host)
     const auto asked = [&] { return online() || host.Channel().GetStatistics().requests > 0; };
     if (!PumpUntil(asked, std::min(options_.timeout, kFirstRequest)) || !PumpUntil(online, options_.timeout))
         report_.Note(options_.tag + " did not go online");
+}
+
+void Job::Documentation(DtmSession& session)
+{
+    if (options_.documentation.empty()) return;
+    const auto schemas = LoadSchemaFolder(SchemaFolder(options_));
+    for (const long functionId : options_.documentation) {
+        step_ = "documentation of function " + std::to_string(functionId);
+        const std::wstring text = session.Documentation(functionId);
+        if (text.empty()) throw FrameError("the DTM gives no documentation");
+        XmlDocument document = XmlDocument::Create();
+        document.setSchemas(schemas);
+        document.setValidateOnParse(true);
+        if (!document.loadXML(text.c_str()))
+            throw FrameError("the documentation does not match the FDT schemas: " +
+                             WideToUtf8(document.parseError().reason));
+        const XmlNode title = document.selectSingleNode(L"/FDT/@title");
+        report_.Note("documentation of function " + std::to_string(functionId) + " (" +
+                     (title ? WideToUtf8(title.text()) : std::string("untitled")) + "): " +
+                     std::to_string(text.size()) + " characters, valid");
+    }
 }
 
 void Job::Transfers(FrameHost& host, DtmSession& session)

@@ -2,6 +2,7 @@
 
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/IIdentificationService.h"
+#include "DeviceModel/dataset/DocumentationService.h"
 #include "DeviceModel/dataset/IDownloadService.h"
 #include "DeviceModel/dataset/IExportService.h"
 #include "DeviceModel/dataset/IUploadService.h"
@@ -34,6 +35,7 @@ CDeviceModelBase::~CDeviceModelBase()
     m_observeService.reset();
     m_onlineConsistency.reset();
     m_exportService.reset();
+    m_documentationService.reset();
     m_persistenceService.reset();
     m_uploadService.reset();
     m_downloadService.reset();
@@ -189,6 +191,8 @@ void CDeviceModelBase::CreateFDTServices()
             nullptr, interfaces ? interfaces->GetContainerServices() : nullptr));
         Callback_CreateObserveService();
         m_persistenceService = std::make_unique<CPersistenceService>(m_commonServices.get(), &m_parameters, m_dtmBase);
+        m_documentationService = std::make_unique<CDocumentationService>(
+            m_commonServices.get(), &m_parameters, m_dtmBase, interfaces ? interfaces->GetDeviceType() : nullptr);
         LogInfo(L"FDT Services are up and running!");
     });
 }
@@ -199,6 +203,8 @@ void CDeviceModelBase::SetUpDownloadServices(std::unique_ptr<IUploadService> upl
     m_uploadService = std::move(upload);
     m_downloadService = std::move(download);
 }
+
+IDocumentationService* CDeviceModelBase::GetDocumentationService() { return m_documentationService.get(); }
 
 IExportService* CDeviceModelBase::GetExportService() { return m_exportService.get(); }
 

@@ -56,7 +56,7 @@ public:
     IUploadService* GetUploadService() override { return m_uploadService.get(); }
     IObserveService* GetObserveService() override { return m_observeService.get(); }
     IDownloadService* GetDownloadService() override { return m_downloadService.get(); }
-    IDocumentationService* GetDocumentationService() override { return nullptr; }
+    IDocumentationService* GetDocumentationService() override;
     IAuditTrailService* GetAuditTrailService() override { return nullptr; }
     IIdentificationService* GetIdentificationService() override { return m_identification.get(); }
     IPersistenceService* GetPersistenceService() override;
@@ -147,6 +147,7 @@ private:
     std::unique_ptr<IDownloadService> m_downloadService;
     std::unique_ptr<IOnlineConsistencyService> m_onlineConsistency;
     std::unique_ptr<IExportService> m_exportService;
+    std::unique_ptr<IDocumentationService> m_documentationService;
     CDTMBase* m_dtmBase = nullptr;
     IDeviceContent* m_content = nullptr;
     std::wstring m_offlineProgId;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "DeviceModel/communication/IIdentificationService.h"
+#include "DeviceModel/dataset/IDocumentationService.h"
 #include "DeviceModel/dataset/IDownloadService.h"
 #include "DeviceModel/dataset/IExportService.h"
 #include "DeviceModel/dataset/IOnlineConsistencyService.h"
@@ -322,6 +323,11 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
         for (const std::int32_t storeId : {kOnlineStore, kOfflineStore})
             stores->GetVirtualMemory(storeId)->GetPrimitiveParameter(kTag)->AddParameterObserver(this);
     }
+    if (IDocumentationService* documentation = m_deviceModel->GetDocumentationService()) {
+        // What the offline and the online control show is their functions' documentation.
+        documentation->CreateViewDocumentation(2, 1, L"Offline UI", L"offline section");
+        documentation->CreateViewDocumentation(3, 2, L"Online UI", L"online section");
+    }
     if (CPersistenceManager* persistence = GetPersistenceManager()) {
         persistence->RegisterParticipant(&m_tag);
         persistence->RegisterParticipant(&m_slaveAddress);
@@ -558,12 +564,15 @@ void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
     case CommandRequest::RunMethod:
         ExecuteMethod(request->data, request->argument);
         break;
+    case CommandRequest::Print:
+        HandlePrintRequest();
+        break;
     case CommandRequest::Upload:
     case CommandRequest::Download:
         ExecuteTransfer(request->type == CommandRequest::Upload, request->invokeId);
         break;
     default:
-        // Edit commands and prints come from the controls' interfaces, which are not built yet.
+        // Edit commands come from the controls' interfaces, which are not built yet.
         break;
     }
 }
@@ -714,6 +723,89 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
             SignalDownloadFinished(invokeId, success);
     }
     if (locked) persistence->UnlockDataSet();
+}
+
+// ---- Documentation --------------------------------------------------------------------------
+
+namespace {
+
+// A print request tells the waiting frame thread when it is gone, whether the worker ran it or
+// the queue dropped it.
+struct PrintRequest : CommandRequest {
+    explicit PrintRequest(Threading::CEvent& done) : CommandRequest(CommandRequest::Print, L""), done(done) {}
+    ~PrintRequest() override { done.Set(); }
+    Threading::CEvent& done;
+};
+
+}  // namespace
+
+HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation)
+{
+    if (!documentation) return E_POINTER;
+    *documentation = nullptr;
+    std::wstring result;
+    // A frame that asks again while its first request waits (the wait serves its messages) is
+    // refused: the two would share the one document.
+    if (m_printWaiting.exchange(true)) {
+        GetLogger()->Log(LOG_LEVEL_ERROR, LogContext(), FormatLocation(L"CDTMCoreImpl::_GetDocumentation"),
+            L"A documentation request is already waiting", L"");
+    } else {
+        try {
+            result = WaitForDocumentation(_bstr_t(functionCall, true));
+        } catch (...) {
+            LogCaught(L"CDTMCoreImpl::_GetDocumentation");
+            result.clear();
+        }
+        m_printWaiting = false;
+    }
+    *documentation = _bstr_t(result.c_str()).copy();
+    return S_OK;
+}
+
+std::wstring CDTMCoreImpl::WaitForDocumentation(const _bstr_t& functionCall)
+{
+    CHARTDeviceModel* model = GetDeviceModel();
+    if (model && model->GetOperations() && model->GetOperations()->IsMethodRunning()) {
+        SignalError(GetLanguageText(L"NO_PRINTING_METHOD_RUNNING"));
+        return L"";
+    }
+    VerifyCondition(DTMCondition::Documentation);
+    const LONG functionId = GetFunctionIdOfFunctionCall(functionCall.str());
+    if (CFunctionManagerImpl* functions = GetFunctionManager()) functions->CheckFunctionAvailable(functionId, true);
+    {
+        std::lock_guard<std::mutex> lock(m_printLock);
+        m_printCall = functionCall;
+        m_documentation.clear();  // never the document of an earlier request
+    }
+    m_printDone.Reset();
+    StartWorker();
+    if (!QueueRequest(new PrintRequest(m_printDone), true)) return L"";
+    if (!WaitForObjectWithMessageLoop(m_printDone.GetHandle(), m_settings.DocumentationTimeout))
+        throw CBaseException(FormatLocation(L"CDTMCoreImpl::_GetDocumentation"), ErrorCode::NotSpecified,
+                             L"The documentation was not built in time");
+    std::lock_guard<std::mutex> lock(m_printLock);
+    return m_documentation;
+}
+
+void CDTMCoreImpl::HandlePrintRequest()
+{
+    try {
+        CHARTDeviceModel* model = GetDeviceModel();
+        IDocumentationService* documentation = model ? model->GetDocumentationService() : nullptr;
+        if (!documentation) return;
+        _bstr_t functionCall;
+        {
+            std::lock_guard<std::mutex> lock(m_printLock);
+            functionCall = m_printCall;
+        }
+        bool online = false;
+        if (GetFunctionIdOfFunctionCall(functionCall.str()) == 3) online = PrepareOnlineAccess();
+        const std::wstring document = documentation->GetFunctionCallDocumentation(functionCall.str(), online);
+        std::lock_guard<std::mutex> lock(m_printLock);
+        m_documentation = document;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::HandlePrintRequest");
+    }
 }
 
 // ---- Device identity -------------------------------------------------------------------------

@@ -89,6 +89,12 @@ public:
     // Always TRUE.
     HRESULT CancelAction(BSTR invokeId, VARIANT_BOOL* result);
 
+    // ---- IDtmDocumentation ----
+    // The documentation document of the function the function call names, built on the worker
+    // while this thread serves its messages (up to the setting DocumentationTimeout). Empty
+    // after a refusal, a failure, a dropped request or while another call waits. Always S_OK.
+    HRESULT _GetDocumentation(BSTR functionCall, BSTR* documentation);
+
     // ---- listeners of the state machine and of the tag parameters ----
     void OnStateChanged(LONG previousState, LONG newState, const _bstr_t& text) override;
     void OnParameterWritten(std::int32_t parameterId, std::int32_t storeId) override
@@ -187,6 +193,9 @@ private:
     // Identifies the connected device; another device (or none) gets the user's stop message
     // and the connection closed. Worker thread only.
     bool CheckDeviceIdentity();
+    // The worker's part of a documentation request.
+    void HandlePrintRequest();
+    std::wstring WaitForDocumentation(const _bstr_t& functionCall);
     // The worker's run of a transfer, with the data set locked; the frame's events carry the
     // request's own invoke id.
     void ExecuteTransfer(bool upload, const _bstr_t& invokeId);
@@ -209,6 +218,12 @@ private:
     std::mutex m_transferLock;
     _bstr_t m_uploadInvokeId{L""};    // guarded by m_transferLock
     _bstr_t m_downloadInvokeId{L""};  // guarded by m_transferLock
+    // The function call of the waiting documentation request and the document the worker made.
+    std::mutex m_printLock;
+    _bstr_t m_printCall{L""};       // guarded by m_printLock
+    std::wstring m_documentation;  // guarded by m_printLock
+    Threading::CEvent m_printDone{false, false};
+    std::atomic<bool> m_printWaiting{false};
     // The link to the frame's channel; the worker holds the frame's interface through it between
     // requests 6 and 7.
     CCommunicationProvider m_communicationProvider;

@@ -58,6 +58,11 @@ void CDTMSettings::ReadCommunication(const XmlDocument& document)
         }
     }
     try {
+        DocumentationTimeout =
+            CConversions::to_unsigned_long(SelectedAttribute(document, L"//add[@key='DocumentationTimeout']", L"Wait"));
+    } catch (...) {
+    }
+    try {
         ConnectOnSetCommunication = CConversions::to_bool(
             SelectedAttribute(document, L"//add[@key='ConnectOnSetCommunication']", L"TurnedOn"));
     } catch (...) {

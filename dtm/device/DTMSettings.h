@@ -38,6 +38,9 @@ public:
     // Connect and read the device's identity (command 0) on the worker once the frame has handed
     // over its channel ("ConnectOnSetCommunication" TurnedOn).
     bool ConnectOnSetCommunication = false;
+    // Milliseconds the frame's GetDocumentation waits for the worker to build the document
+    // ("DocumentationTimeout" Wait).
+    ULONG DocumentationTimeout = 120000;
 
 private:
     void ReadLogger(const XmlNode& logger);

@@ -115,6 +115,15 @@ TEST(EndToEnd, ADeviceOfAnotherTypeGetsTheStopMessageAndNoUpload)
     EXPECT_NE(run.errors.find("the DTM reports the upload failed"), std::string::npos) << run.errors;
 }
 
+TEST(EndToEnd, TheDocumentationOfAFunctionMatchesTheFrameSchemas)
+{
+    TempFolder folder;
+    const Outcome run = Frame(folder, "--documentation 2");
+    ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
+    EXPECT_NE(run.out.find("documentation of function 2 (Offline UI):"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("valid"), std::string::npos) << run.out;
+}
+
 TEST(EndToEnd, EachStageEndsWithTheDtmReleased)
 {
     for (const char* stage : {"class", "create", "environment", "device-type", "config", "communication"}) {

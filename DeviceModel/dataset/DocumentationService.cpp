@@ -1,0 +1,244 @@
+#include "DeviceModel/dataset/DocumentationService.h"
+
+#include <limits>
+
+#include "DeviceModel/model/ICommonServices.h"
+#include "DeviceModel/parameters/BitEnumParameter.h"
+#include "DeviceModel/parameters/EnumParameter.h"
+#include "DeviceModel/parameters/IParameters.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/NumericParameter.h"
+#include "DeviceModel/parameters/ValueTypes.h"
+#include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/xml/DeviceType.h"
+#include "dtm/xml/Documentation.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLUtilities.h"
+
+namespace {
+
+constexpr std::int32_t kOfflineStore = 1;
+
+std::wstring Translated(const std::wstring& key) { return GetLanguageText(key.c_str()).str(); }
+
+// Every character outside ASCII as a character reference of its code point, also where the text
+// holds it as a surrogate pair.
+std::wstring AsciiWithReferences(const std::wstring& text)
+{
+    std::wstring result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t code = static_cast<std::uint32_t>(text[i]);
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size()) {
+            const auto low = static_cast<std::uint32_t>(text[i + 1]);
+            if (low >= 0xDC00 && low < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (code > 127)
+            result += L"&#" + std::to_wstring(code) + L";";
+        else
+            result += static_cast<wchar_t>(code);
+    }
+    return result;
+}
+
+std::wstring ValueText(CPrimitiveParameter& parameter)
+{
+    const std::int32_t type = parameter.GetValueType();
+    if (type >= EEnum8 && type <= EEnum32) {
+        auto& enumeration = dynamic_cast<CEnumParameter&>(parameter);
+        return Translated(enumeration.GetCurrentValueLabel());
+    }
+    if (type >= EBitEnum8 && type <= EBitEnum32) {
+        auto& bits = dynamic_cast<CBitEnumParameter&>(parameter);
+        const std::uint32_t value = CConversions::to_unsigned_long(parameter.GetEngineeringValue().c_str(), 10);
+        std::wstring text;
+        std::uint32_t bit = 0;
+        for (std::int32_t i = 0; bits.GetPossibleValue(i, bit); ++i)
+            if (bit & value) text += (text.empty() ? L"" : L" | ") + Translated(bits.GetValueLabel(bit));
+        return text;
+    }
+    return parameter.GetEngineeringValue();
+}
+
+bool HasRanges(std::int32_t type)
+{
+    return (type >= EUInt8 && type <= EInt64) || type == EFloat || type == EDouble;
+}
+
+}  // namespace
+
+std::int32_t GetFunctionIdOfFunctionCall(const std::wstring& functionCall)
+{
+    XmlDocument document = GetXMLLoader()->LoadFromString(functionCall.c_str(), true, GetNullNamespaceManager());
+    const _bstr_t id = CXMLUtilities::GetAttributeValue(document, L"//FDTFunctionCall", L"func:functionId", true);
+    return static_cast<std::int32_t>(CConversions::to_long(id, 10));
+}
+
+CDocumentationService::CDocumentationService(ICommonServices* commonServices, IParameters* stores,
+                                             IDTMNotification* frame, CDeviceType* deviceType)
+    : m_commonServices(commonServices), m_stores(stores), m_frame(frame), m_deviceType(deviceType)
+{
+}
+
+CDocumentationService::~CDocumentationService() = default;
+
+bool CDocumentationService::RegisterFunctionDocumentation(std::int32_t functionId, const std::wstring& text)
+{
+    return m_texts.emplace(functionId, text).second;
+}
+
+bool CDocumentationService::UnregisterFunctionDocumentation(std::int32_t functionId)
+{
+    return m_texts.erase(functionId) > 0;
+}
+
+bool CDocumentationService::CreateDocumentation(std::int32_t functionId, const std::wstring& title,
+                                                const std::wstring& defaultSectionName)
+{
+    if (m_definitions.count(functionId)) return false;
+    m_definitions.emplace(functionId, std::make_unique<CDMDocumentation>(title, defaultSectionName));
+    return true;
+}
+
+bool CDocumentationService::CreateViewDocumentation(std::int32_t functionId, std::int32_t uiKind,
+                                                    const std::wstring& title, const std::wstring& defaultSectionName)
+{
+    if (!CreateDocumentation(functionId, title, defaultSectionName)) return false;
+    m_viewKinds[functionId] = uiKind;
+    return true;
+}
+
+CDMDocumentation* CDocumentationService::Definition(std::int32_t functionId)
+{
+    const auto found = m_definitions.find(functionId);
+    return found == m_definitions.end() ? nullptr : found->second.get();
+}
+
+bool CDocumentationService::AddSection(std::int32_t sectionId, const std::wstring& name, std::int32_t functionId)
+{
+    CDMDocumentation* definition = Definition(functionId);
+    return definition && definition->AddSection(sectionId, name);
+}
+
+bool CDocumentationService::RemoveSection(std::int32_t sectionId, std::int32_t functionId)
+{
+    CDMDocumentation* definition = Definition(functionId);
+    return definition && definition->RemoveSection(sectionId);
+}
+
+void CDocumentationService::SetDefaultSectionName(const std::wstring& name, std::int32_t functionId)
+{
+    if (CDMDocumentation* definition = Definition(functionId)) definition->SetDefaultSectionName(name);
+}
+
+bool CDocumentationService::AddParameter(std::int32_t parameterId, std::int32_t functionId, std::int32_t sectionId)
+{
+    CDMDocumentation* definition = Definition(functionId);
+    if (!definition) return false;
+    if (CDocumentSection* section = definition->GetSection(sectionId)) section->AddEntry(parameterId);
+    return true;
+}
+
+bool CDocumentationService::RemoveParameter(std::int32_t parameterId, std::int32_t functionId, std::int32_t sectionId)
+{
+    CDMDocumentation* definition = Definition(functionId);
+    CDocumentSection* section = definition ? definition->GetSection(sectionId) : nullptr;
+    if (section) section->RemoveEntry(parameterId);
+    return section != nullptr;
+}
+
+std::wstring CDocumentationService::GetDocumentation(std::int32_t functionId, bool)
+{
+    if (const auto text = m_texts.find(functionId); text != m_texts.end()) {
+        if (!GetXMLLoader()->IsValid(L"user documentation", text->second.c_str(), true))
+            LogError(L"Failed to validate user documentation XML", L"");
+        return text->second;
+    }
+    CDMDocumentation* definition = Definition(functionId);
+    if (!definition) return L"";
+    try {
+        const _bstr_t name = m_deviceType ? m_deviceType->GetVerInfo_Name() : _bstr_t(L"");
+        const _bstr_t version = m_deviceType ? m_deviceType->GetVerInfo_Version() : _bstr_t(L"");
+        const std::wstring title =
+            definition->GetTitle().empty() ? std::wstring(name.str()) + L" " + version.str() : definition->GetTitle();
+        CDocumentation document;
+        document.CreateDocument(title.c_str(), name, m_deviceType ? m_deviceType->GetVerInfo_Vendor() : _bstr_t(L""),
+                                version, m_deviceType ? m_deviceType->GetVerInfo_Date(false) : _bstr_t(L""), L"");
+        // A view documentation shows what the function's control shows: that needs the control's
+        // layout description, so until then it carries the title and version information only.
+        if (!m_viewKinds.count(functionId))
+            SectionDocumentation(document, *definition, *m_stores->GetVirtualMemory(kOfflineStore));
+        return document.GetXML().str();
+    } catch (...) {
+        LogCaughtException(LOG_LEVEL_ERROR);
+        if (m_frame) m_frame->SignalError(GetLanguageText(L"DOCUMENTATION_SERVICE_CONSTRUCTING_ERROR"));
+        return L"";
+    }
+}
+
+void CDocumentationService::SectionDocumentation(CDocumentation& document, CDMDocumentation& definition,
+                                                 IVirtualMemory& store)
+{
+    const std::vector<std::int32_t>& order = definition.GetSectionOrder();
+    if (order.size() == 1) {
+        CDocumentSection& section = *definition.GetSection(order.front());
+        for (const std::int32_t id : section.GetEntries()) InsertDocumentVariable(document, store, id);
+        return;
+    }
+    for (const std::int32_t sectionId : order) {
+        CDocumentSection& section = *definition.GetSection(sectionId);
+        if (sectionId == 0 && section.GetName().empty()) section.SetName(L"General");
+        document.PushVariableList(section.GetName().c_str());
+        for (const std::int32_t id : section.GetEntries()) InsertDocumentVariable(document, store, id);
+        document.PopVariableList();
+    }
+}
+
+void CDocumentationService::InsertDocumentVariable(CDocumentation& document, IVirtualMemory& store,
+                                                   std::int32_t parameterId)
+{
+    try {
+        if (!store.ExistsParameter(parameterId)) return;
+        CPrimitiveParameter* parameter = store.FindPrimitiveParameter(parameterId);
+        if (!parameter || !parameter->IsVisible()) return;
+        document.AddDocumentVariable(Translated(parameter->GetLabel()).c_str(), ValueText(*parameter).c_str(), 0);
+        if (!parameter->GetUnit().empty()) document.AddUnit(parameter->GetUnit().c_str());
+        auto* numeric = dynamic_cast<CNumericParameter*>(parameter);
+        if (!numeric || !HasRanges(parameter->GetValueType()) || numeric->HasFullSpanRange()) return;
+        for (CNumericRange* range = numeric->GetFirstRange(); range; range = range->GetNext()) {
+            if (range->GetMinimum() == std::numeric_limits<double>::lowest() &&
+                range->GetMaximum() == std::numeric_limits<double>::max())
+                continue;
+            document.AddRange(numeric->GetMinimumText().c_str(), numeric->GetMaximumText().c_str());
+            return;
+        }
+    } catch (...) {
+        LogError(L"CDocumentationService::InsertDocumentVariable - failed to create <DocumentVariable> for Parameter",
+                 L"");
+    }
+}
+
+std::wstring CDocumentationService::GetFunctionCallDocumentation(const std::wstring& functionCall, bool online)
+{
+    std::int32_t functionId = 0;
+    try {
+        functionId = GetFunctionIdOfFunctionCall(functionCall);
+    } catch (...) {
+        return L"";
+    }
+    return AsciiWithReferences(GetDocumentation(functionId, online));
+}
+
+void CDocumentationService::LogError(const wchar_t* description, const std::wstring& text)
+{
+    if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr)
+        logger->Log(0, description, text);
+}
