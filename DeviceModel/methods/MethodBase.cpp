@@ -161,7 +161,8 @@ std::unique_ptr<CVirtualMemory> CMethodBase::CreateWorkingVM(CVirtualMemory& sou
         // The copy is laid out as the device stores are (the standard HART parameters first), so
         // that the source's bytes land on the parameters they belong to. Its names are its own.
         CCommonServices ownNames;
-        CHARTParameterInitializer(copy.get(), &ownNames, m_environment->GetOperations(), m_content).Initialize();
+        CHARTParameterInitializer(copy.get(), &ownNames, m_environment->GetOperations(), m_environment->GetDeviceContent())
+            .Initialize();
     }
     {
         CAutoLock lock(source.GetLock());
