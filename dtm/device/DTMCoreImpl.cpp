@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "DeviceModel/model/IOperations.h"
+#include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
@@ -407,7 +408,8 @@ bool CDTMCoreImpl::Callback_SetParameterDocument(CDTMParameterDocument& document
 
 void CDTMCoreImpl::WriteSlaveAddress(IVirtualMemory& store, BYTE address)
 {
-    CValueWrapper& value = *store.GetNumericParameter(kPollingAddress)->GetValueWrapper();
+    // The polling address is an enumeration of the values 0 to 15: its one byte is written as it is.
+    CValueWrapper& value = *store.GetPrimitiveParameter(kPollingAddress)->GetValueWrapper();
     if (value.GetUInt8() != address) value.SetUInt8(address);
     store.GetAdministration()->Apply();
 }
@@ -422,7 +424,8 @@ void CDTMCoreImpl::LinkSlaveAddressWithDeviceModel()
         WriteSlaveAddress(*stores->GetVirtualMemory(kOfflineStore), address);
         IVirtualMemory& online = *stores->GetVirtualMemory(kOnlineStore);
         auto* polling = dynamic_cast<CPrimitiveParameter*>(online.LookupParameter(kPollingAddress));
-        if (polling && polling->GetValueWrapper() && polling->GetValueWrapper()->IsNumeric())
+        if (polling && polling->GetValueWrapper() &&
+            (polling->GetValueWrapper()->IsNumeric() || dynamic_cast<CEnumParameter*>(polling)))
             WriteSlaveAddress(online, address);
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::LinkSlaveAddressWithDeviceModel");
