@@ -2,7 +2,7 @@
 
 #include "DeviceModel/communication/CommunicationTexts.h"
 #include "DeviceModel/model/ICommonServices.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 constexpr int kError = 0;

@@ -5,7 +5,7 @@
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/Parameters.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 CCommunicationOptimizer::CCommunicationOptimizer(CCommandSelector* selector, CCommandAssembler* assembler,
                                                  CParameters* parameters, ICommandBasedCommunication* service)

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 
 class CCommandAssembler;
 class CCommandSelector;

@@ -11,10 +11,10 @@
 #include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
-#include "dtm/core/IDTMNotification.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/LanguageSupport.h"
-#include "dtm/services/IControlNotices.h"
+#include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/interfaces/IControlNotices.h"
 
 namespace {
 constexpr int kError = 0;

@@ -13,7 +13,7 @@
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/Transaction.h"
-#include "dtm/runtime/UserDialog.h"
+#include "dtm/runtime/xml/UserDialog.h"
 
 class CBaseException;
 class CBaseLibraryInterfaces;

@@ -12,7 +12,7 @@
 #include "DeviceModel/communication/CommunicationService.h"
 #include "DeviceModel/communication/IHARTCommunication.h"
 #include "dtm/HART/DataExchangeStatus.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 
 class CHartAccessSynchron;
 

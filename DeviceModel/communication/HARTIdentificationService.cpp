@@ -3,9 +3,9 @@
 #include "DeviceModel/communication/AutoHARTAccessRelease.h"
 #include "DeviceModel/communication/CommunicationTexts.h"
 #include "dtm/HART/HartAccessSynchron.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/BinaryData.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/BinaryData.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 
 CHARTIdentificationService::CHARTIdentificationService(CHartAccessSynchron* hartAccess)
     : hartAccess_(hartAccess), errorText_(CommunicationTexts::kIdentification.Text())
@@ -31,10 +31,8 @@ bool CHARTIdentificationService::IsExpectedDeviceTypeConnected()
         }
         result = CheckIdentity(PerformDataExchange());
     } catch (...) {
-        const CBaseException error =
-            ConvertCurrentException(FormatLocation(L"CHARTIdentificationService::IsExpectedDeviceTypeConnected"));
         errorText_ = CommunicationTexts::kCannotConnect.Text();
-        RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+        LogCaughtException(1, _bstr_t(), L"CHARTIdentificationService::IsExpectedDeviceTypeConnected");
     }
     return result;
 }

@@ -3,10 +3,10 @@
 // on the thread that waits for them.
 #include "dtm/HART/CommunicationEventsProxy.h"
 #include "dtm/HART/CommunicationProvider.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/GIT.h"
-#include "dtm/runtime/MessageLoop.h"
-#include "dtm/runtime/ThreadRunner.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/threading/MessageLoop.h"
+#include "dtm/runtime/threading/ThreadRunner.h"
 #include "platform/com/Apartment.h"
 #include "platform/win32/Messages.h"
 

@@ -4,14 +4,14 @@
 
 #include "dtm/HART/HartXMLBuilder.h"
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/core/IFdtInterfaceAccess.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/CommunicationErrorDocument.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/GIT.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/IFdtInterfaceAccess.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/xml/CommunicationErrorDocument.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -651,5 +651,5 @@ void CCommunicationProvider::LogDropped(const wchar_t* location, const _bstr_t& 
 
 void CCommunicationProvider::LogCaught(const wchar_t* location) noexcept
 {
-    LogCaughtException(Tag(), FormatLocation(location));
+    LogCaughtException(LOG_LEVEL_ERROR, Tag(), FormatLocation(location));
 }

@@ -3,9 +3,9 @@
 #include "dtm/HART/CommunicationProviderBase.h"
 #include "dtm/HART/RequestItem.h"
 #include "dtm/HART/ResponseBuffer.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/CommunicationErrorDocument.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/xml/CommunicationErrorDocument.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -61,7 +61,7 @@ SchemaVersion CHartAccessSynchron::GetInstalledSchemaVersion()
             installed.Parse(text);
         } catch (...) {
             // A version that cannot be read counts as none; the parse's error is logged.
-            LogCaughtException(L"", FormatLocation(L"SchemaVersion::Parse"));
+            LogCaughtException(LOG_LEVEL_ERROR, L"", FormatLocation(L"SchemaVersion::Parse"));
             installed.Set(0, 0, 0, 0);
         }
     } catch (...) {
@@ -156,7 +156,7 @@ void CHartAccessSynchron::Abort()
         CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::Abort");
         provider.Abort(m_builder.BuildAbortRequest(provider.GetCommunicationReference()));
     } catch (...) {
-        LogCaughtException(L"", FormatLocation(L"CHartAccessSynchron::Abort"));
+        LogCaughtException(LOG_LEVEL_ERROR, L"", FormatLocation(L"CHartAccessSynchron::Abort"));
     }
 }
 

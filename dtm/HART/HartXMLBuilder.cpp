@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"

@@ -1,6 +1,6 @@
 #include "dtm/HART/HartXMLExtractor.h"
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/XMLLoader.h"
 

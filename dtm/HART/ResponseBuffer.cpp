@@ -1,6 +1,6 @@
 #include "dtm/HART/ResponseBuffer.h"
 
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 
 CResponseBuffer::CResponseBuffer() : m_cancel(true, false), m_response(true, false) {}
 

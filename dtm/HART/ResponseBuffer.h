@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "dtm/HART/RequestItem.h"
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/Event.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/Event.h"
 
 class CResponseBuffer {
 public:

@@ -6,7 +6,7 @@
 
 #include "DeviceModel/communication/CommandDataBase.h"
 #include "DeviceModel/parameters/CollectionParameters.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/DeviceModel/communication/CommunicationTestSupport.h"
 
 namespace {

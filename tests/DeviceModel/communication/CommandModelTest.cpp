@@ -8,7 +8,7 @@
 #include "DeviceModel/communication/CommandStore.h"
 #include "DeviceModel/communication/HARTCommand.h"
 #include "DeviceModel/communication/HARTTransaction.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/DeviceModel/parameters/ParameterTestSupport.h"
 
 namespace {

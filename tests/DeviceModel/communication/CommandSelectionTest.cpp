@@ -5,7 +5,7 @@
 #include "DeviceModel/communication/CommunicationOptimizer.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/parameters/CollectionParameters.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/DeviceModel/communication/CommunicationTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "DeviceModel/communication/CommunicationRequest.h"
 #include "DeviceModel/communication/CommunicationService.h"
 #include "DeviceModel/communication/HARTCommunicationService.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/DeviceModel/communication/CommunicationTestSupport.h"
 #include "tests/DeviceModel/communication/FrameDoubles.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DeviceModel/communication/CommunicationTexts.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/apartments/GIT.h"
 #include "platform/com/Com.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/HART/HartTestSupport.h"

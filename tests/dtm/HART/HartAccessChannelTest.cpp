@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "dtm/HART/CommunicationProvider.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/apartments/GIT.h"
 #include "frame/HartChannel.h"
 #include "frame/HartDocuments.h"
 #include "frame/MessagePump.h"

@@ -1,6 +1,6 @@
 #include "tests/dtm/HART/HartTestSupport.h"
 
-#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/apartments/GIT.h"
 
 namespace harttest {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/core/IFdtInterfaceAccess.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/IFdtInterfaceAccess.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IFdtCommunication.h"
 

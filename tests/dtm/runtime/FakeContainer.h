@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dtm/core/IContainerServices.h"
+#include "tests/support/NullContainerServices.h"
 
-class FakeContainer : public IContainerServices {
+class FakeContainer : public quillon::test::NullContainerServices {
 public:
     std::function<_bstr_t(const _bstr_t&)> answer;
     std::vector<std::wstring> requests;
@@ -18,17 +18,4 @@ public:
         requests.push_back(userMessage.str());
         return answer ? answer(userMessage) : _bstr_t();
     }
-
-    bool OpenActiveXRequest(const _bstr_t&) override { return false; }
-    bool CloseActiveXRequest(const _bstr_t&, bool) override { return false; }
-    bool LockDataSet() override { return false; }
-    bool UnlockDataSet() override { return false; }
-    IDtm* GetDTMForSystemTag(const _bstr_t&) override { return nullptr; }
-    bool ReleaseDTMForSystemTag(const _bstr_t&) override { return false; }
-    bool IsProtocolRequired(const _bstr_t&, const _bstr_t&) override { return false; }
-    void GetLinkedDTMs(const _bstr_t&, const _bstr_t&, std::list<_bstr_t>&) override {}
-    IFdtContainer* GetContainer() override { return nullptr; }
-    void GetChildren(const _bstr_t&, std::list<_bstr_t>&) override {}
-    void DeleteChild(const _bstr_t&, const _bstr_t&) override {}
-    _bstr_t CreateChild(const _bstr_t&, const _bstr_t&) override { return _bstr_t(); }
 };

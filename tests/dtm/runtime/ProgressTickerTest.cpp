@@ -1,7 +1,7 @@
 // The progress ticker: stepped and timed runs as sequences of reports, stop, cancel and
 // termination, and the failures of its calls. Every wait has generous patience; nothing depends
 // on how fast the ticker's thread runs.
-#include "dtm/runtime/ProgressTicker.h"
+#include "dtm/runtime/threading/ProgressTicker.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tests/dtm/ExceptionTestSupport.h"
-#include "tests/dtm/core/SilentNotification.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
+#include "tests/support/NullNotification.h"
 
 using ::testing::StartsWith;
 
@@ -33,7 +33,7 @@ struct Report {
 };
 
 // The DTM's event outlet as the ticker sees it: it records every progress report.
-class RecordingReceiver : public SilentNotification {
+class RecordingReceiver : public quillon::test::NullNotification {
 public:
     std::vector<Report> Reports() const
     {

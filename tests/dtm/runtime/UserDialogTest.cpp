@@ -1,7 +1,7 @@
 // User message dialogs: the document sent to the frame (validated against the frame's schemas
 // and compared attribute by attribute), the pressed button read back from the frame's answer,
 // and what a failure of either side gives.
-#include "dtm/runtime/UserDialog.h"
+#include "dtm/runtime/xml/UserDialog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "dtm/core/IContainerServices.h"
-#include "dtm/runtime/XMLComparer.h"
+#include "dtm/interfaces/IContainerServices.h"
+#include "dtm/runtime/text/XMLComparer.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/XMLLoader.h"
 #include "frame/FdtDocuments.h"
