@@ -134,6 +134,7 @@ CVirtualMemory* CMethodBase::ChooseStore() const
 {
     CParameters* registry = m_environment->GetParameters();
     if (!registry) return nullptr;
+    CAutoLock lock(registry->GetLock());  // the current store may change on the frame's thread
     IVirtualMemory* store = m_storeKind == OnlineStore    ? registry->GetVirtualMemory(kOnlineStoreId)
                             : m_storeKind == OfflineStore ? registry->GetVirtualMemory(kOfflineStoreId)
                                                           : registry->GetCurrentVirtualMemory();
