@@ -94,6 +94,7 @@ const std::map<std::string, Option>& Options()
               o.until = it->second;
           }}},
         {"quiet", {false, [](FrameOptions& o, const std::string&) { o.quiet = true; }}},
+        {"online", {false, [](FrameOptions& o, const std::string&) { o.waitOnline = true; }}},
     };
     return options;
 }
@@ -196,6 +197,9 @@ Options:
                           channel given and taken back) or project (saved, reloaded; the
                           default)
   --quiet                 print only errors
+  --online                after handing over the HART channel, wait (up to --timeout) until the DTM
+                          has gone online before taking the channel back; a DTM that sends the
+                          channel nothing within 2 s is not waited for
   -h, --help              print this text and exit
 
 Exit status: 0 when every step succeeded, 1 when a step failed or the job ran out of time

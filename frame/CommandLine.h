@@ -40,6 +40,8 @@ struct FrameOptions {
     std::string userLevel = "planningEngineer";
     JobStage until = JobStage::Project;
     bool quiet = false;
+    // After IDtm::SetCommunication, wait (up to the timeout) until the DTM has gone online.
+    bool waitOnline = false;
 };
 
 // The buttons a user dialog may be answered with.

@@ -1,5 +1,7 @@
 #include "frame/MainJob.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "frame/FrameError.h"
 #include "frame/FrameHost.h"
 #include "frame/HartDocuments.h"
+#include "frame/MessagePump.h"
 #include "frame/ProjectFile.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
@@ -133,6 +136,9 @@ private:
     bool NewDtm(FrameHost& host, const CLSID& classId, Project& project);
     bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
+    // Serves the frame thread until the DTM reports that it went online, up to the timeout; a DTM
+    // that does not go online is only noted.
+    void WaitUntilOnline(FrameHost& host);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
     void SayUnused(const HartChannel::Statistics& channel, const DialogResponder& responder);
 
@@ -300,6 +306,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
+    if (options_.waitOnline) WaitUntilOnline(host);
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
     step_ = "saving the DTM";
@@ -308,6 +315,28 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     step_ = "releasing the DTM";
     session->Release();
     return true;
+}
+
+void Job::WaitUntilOnline(FrameHost& host)
+{
+    step_ = "waiting for the DTM to go online";
+    const std::wstring tag = Wide(options_.tag);
+    const auto online = [&] {
+        for (const FrameEvent& event : host.Container().Events().All()) {
+            if (event.subject != tag) continue;
+            if (event.kind == EventKind::OnlineStateChanged && event.flag) return true;
+            if (event.kind == EventKind::StateChanged &&
+                event.text.find(L"CurrentState fdt:dtmStateMachine=\"online\"") != std::wstring::npos)
+                return true;
+        }
+        return false;
+    };
+    // A DTM that does not reach for the channel soon is not waited for: not every DTM connects
+    // by itself.
+    constexpr std::chrono::milliseconds kFirstRequest{2000};
+    const auto asked = [&] { return online() || host.Channel().GetStatistics().requests > 0; };
+    if (!PumpUntil(asked, std::min(options_.timeout, kFirstRequest)) || !PumpUntil(online, options_.timeout))
+        report_.Note(options_.tag + " did not go online");
 }
 
 void Job::StoredDtm(FrameHost& host, const Project& project)

@@ -21,4 +21,5 @@ if [ -z "$library" ]; then
 fi
 work="$build/main-job"
 mkdir -p "$work"
-exec "$frame" --registry "$work/classes.reg" --register "$library" --project "$work/quillon.qfp" "$@"
+# --online: the DTM reaches its device before the frame takes the channel back.
+exec "$frame" --registry "$work/classes.reg" --register "$library" --project "$work/quillon.qfp" --online "$@"

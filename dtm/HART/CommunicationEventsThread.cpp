@@ -3,8 +3,9 @@
 // on the thread that waits for them.
 #include "dtm/HART/CommunicationEventsProxy.h"
 #include "dtm/HART/CommunicationProvider.h"
-#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/runtime/threading/ThreadRunner.h"
 #include "platform/com/Apartment.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr WORD kFailedToCreateThread = 544;
 constexpr DWORD kReadyTimeout = 10000;
 constexpr DWORD kStopTimeout = 5000;
 // How long the thread waits for the frame to let go of the sink: 500 rounds of 20 ms.
@@ -24,9 +24,11 @@ constexpr DWORD kReleaseRound = 20;
 void CCommunicationProvider::StartEventsThread()
 {
     if (m_eventsThread.GetId() || m_eventsThread.IsValid()) return;
-    m_eventsThread = Threading::CThreadRunner<CCommunicationProvider>::Run(this, &CCommunicationProvider::EventsThreadProc);
+    m_eventsThread =
+        Threading::CThreadRunner<CCommunicationProvider>::Run(this, &CCommunicationProvider::EventsThreadProc);
     if (!m_eventsThread.IsValid() || !m_ready.Wait(kReadyTimeout))
-        throw CBaseException(FormatLocation(L"CCommunicationProvider::Initialize"), kFailedToCreateThread, L"");
+        throw CBaseException(FormatLocation(L"CCommunicationProvider::Initialize"), ErrorCode::ThreadCreationFailed,
+                             L"");
 }
 
 void CCommunicationProvider::StopEventsThread()

@@ -6,12 +6,14 @@
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/interfaces/IFdtInterfaceAccess.h"
-#include "dtm/runtime/errors/BaseException.h"
-#include "dtm/runtime/xml/CommunicationErrorDocument.h"
-#include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/text/StringUtilities.h"
+#include "dtm/runtime/xml/CommunicationErrorDocument.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -21,14 +23,6 @@
 #include "platform/win32/Threads.h"
 
 namespace {
-
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kComError = 549;
-constexpr WORD kInvalidArgument = 551;
-constexpr WORD kInvalidCommunicationPointer = 542;
-constexpr WORD kInvalidCommunicationReference = 546;
-constexpr WORD kRequestDenied = 567;
-constexpr WORD kAlreadyConnected = 2402;
 
 // The state-machine conditions of the FDT calls on IFdtCommunication.
 constexpr DWORD kAbortCondition = 34;
@@ -55,8 +49,9 @@ std::wstring Key(const _bstr_t& invokeId) { return CStringUtilities::ToLower(inv
 void CheckTaken(HRESULT hr, VARIANT_BOOL taken, const wchar_t* location)
 {
     if (FAILED(hr))
-        throw CBaseException(FormatLocation(location), kComError, CConversions::to_string(static_cast<long>(hr)));
-    if (taken != VARIANT_TRUE) throw CBaseException(FormatLocation(location), kRequestDenied, L"");
+        throw CBaseException(FormatLocation(location), ErrorCode::ComError,
+                             CConversions::to_string(static_cast<long>(hr)));
+    if (taken != VARIANT_TRUE) throw CBaseException(FormatLocation(location), ErrorCode::RequestDenied, L"");
 }
 
 SchemaVersion ReadParentVersion(const _bstr_t& document)
@@ -65,8 +60,8 @@ SchemaVersion ReadParentVersion(const _bstr_t& document)
     namespaces.AddNamespace(L"dtmInfo", L"x-schema:DTMInformationSchema.xml");
     const XmlDocument loaded = GetXMLLoader()->LoadFromString(document, false, &namespaces);
     const auto part = [&](const wchar_t* name) {
-        return static_cast<LONG>(
-            CConversions::to_unsigned_long(CXMLUtilities::GetAttributeValue(loaded, L"//dtmInfo:FDTVersion", name, true)));
+        return static_cast<LONG>(CConversions::to_unsigned_long(
+            CXMLUtilities::GetAttributeValue(loaded, L"//dtmInfo:FDTVersion", name, true)));
     };
     return SchemaVersion(part(L"major"), part(L"minor"), part(L"release"), part(L"build"));
 }
@@ -91,17 +86,17 @@ void CCommunicationProvider::Initialize(IDTMStatus* status, IFdtInterfaceAccess*
 {
     const wchar_t* const location = L"CCommunicationProvider::Initialize";
     RunWithLocation(location, [&] {
-        if (!status) throw CBaseException(FormatLocation(location), kInvalidArgument, L"poDTMStatus == NULL");
+        if (!status) throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument, L"poDTMStatus == NULL");
         IFdtInterfaceAccess* access = interfaceAccess ? interfaceAccess : dynamic_cast<IFdtInterfaceAccess*>(status);
-        if (!access) throw CBaseException(FormatLocation(location), kInvalidArgument, L"");
+        if (!access) throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument, L"");
         {
-            CAutoLock lock(m_statusLock);
+            Threading::CMessageLoopAutoLock lock(m_statusLock);
             m_status = status;
             m_interfaceAccess = access;
         }
         StartEventsThread();
         m_responseBuffer.Enable(true);
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         m_initialised = true;
     });
 }
@@ -109,7 +104,7 @@ void CCommunicationProvider::Initialize(IDTMStatus* status, IFdtInterfaceAccess*
 void CCommunicationProvider::Terminate()
 {
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         if (!m_initialised) return;
         m_initialised = false;
     }
@@ -118,7 +113,7 @@ void CCommunicationProvider::Terminate()
     m_responseBuffer.Enable(false);
     Reset();
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         m_status = nullptr;
     }
     Unoptimize();
@@ -130,7 +125,7 @@ void CCommunicationProvider::SendAbort()
         ComPtr<IFdtCommunication> frame;
         _bstr_t document;
         {
-            CAutoLock lock(m_statusLock);
+            Threading::CMessageLoopAutoLock lock(m_statusLock);
             if (!m_communicationReference.length()) return;
             // The document comes from the XML layer, so the reference is only ever an attribute value.
             document = CHartXMLBuilder().BuildAbortRequest(m_communicationReference);
@@ -138,7 +133,7 @@ void CCommunicationProvider::SendAbort()
             if (m_interfaceAccess) frame.Attach(m_interfaceAccess->GetCommunication());
         }
         if (frame) frame->Abort(document.copy(false));
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         SetDisconnected();
     } catch (...) {
         LogCaught(L"CCommunicationProvider::SendAbort");
@@ -148,7 +143,7 @@ void CCommunicationProvider::SendAbort()
 void CCommunicationProvider::Reset()
 {
     {
-        CAutoLock lock(m_requestLock);
+        Threading::CMessageLoopAutoLock lock(m_requestLock);
         m_pending.clear();
     }
     m_responseBuffer.Clear();
@@ -159,20 +154,23 @@ void CCommunicationProvider::Reset()
 ComPtr<IFdtCommunication> CCommunicationProvider::CheckRequest(DWORD condition, const wchar_t* location,
                                                                ReferenceRule rule)
 {
-    if (!m_initialised || !m_status) throw CBaseException(FormatLocation(location), kNotInitialized, L"");
+    if (!m_initialised || !m_status)
+        throw CBaseException(FormatLocation(location), ErrorCode::ClassNotInitialized, L"");
     m_status->VerifyCondition(condition);
     if (rule != AnyReference) CheckReference(rule == NoReference, location);
     ComPtr<IFdtCommunication> frame;
     if (m_interfaceAccess) frame.Attach(m_interfaceAccess->GetCommunication());
-    if (!frame) throw CBaseException(FormatLocation(location), kInvalidCommunicationPointer, L"");
+    if (!frame) throw CBaseException(FormatLocation(location), ErrorCode::InvalidCommunicationPointer, L"");
     return frame;
 }
 
 void CCommunicationProvider::CheckReference(bool mustBeEmpty, const wchar_t* location)
 {
     const bool empty = !m_communicationReference.length();
-    if (mustBeEmpty && !empty) throw CBaseException(FormatLocation(location), kAlreadyConnected, L"");
-    if (!mustBeEmpty && empty) throw CBaseException(FormatLocation(location), kInvalidCommunicationReference, L"");
+    if (mustBeEmpty && !empty)
+        throw CBaseException(FormatLocation(location), ErrorCode::ConnectionAlreadyEstablished, L"");
+    if (!mustBeEmpty && empty)
+        throw CBaseException(FormatLocation(location), ErrorCode::InvalidCommunicationReference, L"");
 }
 
 void CCommunicationProvider::ConnectRequest(const _bstr_t& invokeId, const _bstr_t& protocolId, const _bstr_t& document)
@@ -180,7 +178,7 @@ void CCommunicationProvider::ConnectRequest(const _bstr_t& invokeId, const _bstr
     const wchar_t* const location = L"CCommunicationProvider::ConnectRequest";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kConnectCondition, location, NoReference);
         // The DTM state first: a move the state machine refuses leaves everything as it was.
         SetDTMState(DTMState::GoingOnline, L"");
@@ -198,7 +196,7 @@ void CCommunicationProvider::ConnectRequest(const _bstr_t& invokeId, const _bstr
     }
     if (SUCCEEDED(hr) && taken == VARIANT_TRUE) return;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         ForgetRequest(invokeId);
         SetOffline(L"");
     }
@@ -210,7 +208,7 @@ void CCommunicationProvider::DisconnectRequest(const _bstr_t& invokeId, const _b
     const wchar_t* const location = L"CCommunicationProvider::DisconnectRequest";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kDisconnectCondition, location, OpenReference);
         SetDTMState(DTMState::GoingOffline, L"");
         m_connectionState = Disconnecting;
@@ -221,7 +219,7 @@ void CCommunicationProvider::DisconnectRequest(const _bstr_t& invokeId, const _b
     const HRESULT hr = frame->DisconnectRequest(invokeId.GetBSTR(), document.GetBSTR(), &taken);
     if (SUCCEEDED(hr) && taken == VARIANT_TRUE) return;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         ForgetRequest(invokeId);
         if (m_connectionState == Disconnecting) SetOnline();
     }
@@ -233,7 +231,7 @@ void CCommunicationProvider::TransactionRequest(const _bstr_t& invokeId, const _
     const wchar_t* const location = L"CCommunicationProvider::TransactionRequest";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kTransactionCondition, location, OpenReference);
         RegisterRequest(RequestItem::Transaction, invokeId, document, keep);
     }
@@ -242,7 +240,7 @@ void CCommunicationProvider::TransactionRequest(const _bstr_t& invokeId, const _
     const HRESULT hr = frame->TransactionRequest(invokeId.GetBSTR(), document.GetBSTR(), &taken);
     if (SUCCEEDED(hr) && taken == VARIANT_TRUE) return;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         ForgetRequest(invokeId);
     }
     CheckTaken(hr, taken, location);
@@ -253,13 +251,13 @@ void CCommunicationProvider::Abort(const _bstr_t& document)
     const wchar_t* const location = L"CCommunicationProvider::Abort";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kAbortCondition, location, AnyReference);
         CompleteAllPending();
     }
     LogRequest(location, L"Abort Request", document);
     frame->Abort(document.GetBSTR());
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     SetDisconnected();
 }
 
@@ -268,14 +266,15 @@ _bstr_t CCommunicationProvider::GetSupportedProtocols()
     const wchar_t* const location = L"CCommunicationProvider::GetSupportedProtocols";
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(kSupportedProtocolsCondition, location, AnyReference);
     }
     BSTR protocols = nullptr;
     const HRESULT hr = frame->GetSupportedProtocols(&protocols);
     _bstr_t result(protocols, false);
     if (FAILED(hr))
-        throw CBaseException(FormatLocation(location), kComError, CConversions::to_string(static_cast<long>(hr)));
+        throw CBaseException(FormatLocation(location), ErrorCode::ComError,
+                             CConversions::to_string(static_cast<long>(hr)));
     return result;
 }
 
@@ -284,7 +283,7 @@ void CCommunicationProvider::Sequence(DWORD condition, const wchar_t* location, 
 {
     ComPtr<IFdtCommunication> frame;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         frame = CheckRequest(condition, location, OpenReference);
     }
     VARIANT_BOOL taken = VARIANT_FALSE;
@@ -315,8 +314,8 @@ LONG CCommunicationProvider::WaitForResponse(const _bstr_t& invokeId, RequestIte
     item.SetKind(RequestItem::Any);
     const LONG result = m_responseBuffer.WaitForResponse(item, milliseconds);
     if (result == CResponseBuffer::TimedOut && invokeId.length() && !IsKeptRequest(invokeId)) {
-        CAutoLock status(m_statusLock);
-        CAutoLock map(m_requestLock);
+        Threading::CMessageLoopAutoLock status(m_statusLock);
+        Threading::CMessageLoopAutoLock map(m_requestLock);
         // Under the request-map lock an answer is either already in the buffer or still finds
         // its request: either way it goes now, and a later one finds nothing.
         m_responseBuffer.RemoveResponse(invokeId);
@@ -329,25 +328,25 @@ LONG CCommunicationProvider::WaitForResponse(const _bstr_t& invokeId, RequestIte
 
 bool CCommunicationProvider::IsOnline()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     return m_initialised && m_status && m_status->GetState() == DTMState::Online;
 }
 
 _bstr_t CCommunicationProvider::GetCommunicationReference()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     return m_communicationReference;
 }
 
 SchemaVersion CCommunicationProvider::GetChannelSchemaVersion()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     return m_channelVersion;
 }
 
 LONG CCommunicationProvider::GetConnectionState()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     return m_connectionState;
 }
 
@@ -359,12 +358,12 @@ void CCommunicationProvider::Optimize()
 {
     ComPtr<IFdtCommunication> fetched;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         if (m_interfaceAccess) fetched.Attach(m_interfaceAccess->GetCommunication());
     }
     ComPtr<IFdtCommunication> previous;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         previous = std::exchange(m_cachedCommunication, fetched);
         m_cachingThreadId = ::GetCurrentThreadId();
     }
@@ -374,7 +373,7 @@ void CCommunicationProvider::Unoptimize()
 {
     ComPtr<IFdtCommunication> held;
     {
-        CAutoLock lock(m_statusLock);
+        Threading::CMessageLoopAutoLock lock(m_statusLock);
         held = std::exchange(m_cachedCommunication, ComPtr<IFdtCommunication>());
         m_cachingThreadId = 0;
     }
@@ -389,13 +388,13 @@ void CCommunicationProvider::Unoptimize()
 
 void CCommunicationProvider::RegisterRequest(LONG kind, const _bstr_t& invokeId, const _bstr_t& document, bool keep)
 {
-    CAutoLock lock(m_requestLock);
+    Threading::CMessageLoopAutoLock lock(m_requestLock);
     m_pending[Key(invokeId)] = std::make_unique<RequestItem>(kind, invokeId, document, keep);
 }
 
 std::unique_ptr<RequestItem> CCommunicationProvider::FindRequest(const _bstr_t& invokeId, bool allowKeep)
 {
-    CAutoLock lock(m_requestLock);
+    Threading::CMessageLoopAutoLock lock(m_requestLock);
     auto it = m_pending.find(Key(invokeId));
     if (it == m_pending.end()) return nullptr;
     if (allowKeep && it->second->IsKept()) return std::make_unique<RequestItem>(*it->second);
@@ -408,7 +407,7 @@ void CCommunicationProvider::ForgetRequest(const _bstr_t& invokeId)
 {
     std::unique_ptr<RequestItem> item;
     {
-        CAutoLock lock(m_requestLock);
+        Threading::CMessageLoopAutoLock lock(m_requestLock);
         auto it = m_pending.find(Key(invokeId));
         if (it == m_pending.end()) return;
         item = std::move(it->second);
@@ -421,7 +420,7 @@ void CCommunicationProvider::ForgetRequest(const _bstr_t& invokeId)
 
 void CCommunicationProvider::CompleteAllPending()
 {
-    CAutoLock lock(m_requestLock);
+    Threading::CMessageLoopAutoLock lock(m_requestLock);
     for (auto& [key, item] : m_pending) {
         item->MarkAborted();
         m_responseBuffer.PushResponse(item.release());
@@ -431,7 +430,7 @@ void CCommunicationProvider::CompleteAllPending()
 
 bool CCommunicationProvider::IsKeptRequest(const _bstr_t& invokeId)
 {
-    CAutoLock lock(m_requestLock);
+    Threading::CMessageLoopAutoLock lock(m_requestLock);
     auto it = m_pending.find(Key(invokeId));
     return it != m_pending.end() && it->second->IsKept();
 }
@@ -460,9 +459,9 @@ void CCommunicationProvider::SetOffline(const _bstr_t& reason)
 {
     m_communicationReference = L"";
     m_connectionState = ConnectionLost;
-    const _bstr_t text =
-        reason.length() ? reason
-                        : BuildCommunicationErrorDocument(fdtCommunicationErrorNoConnection, Tag(), L"", L"", L"");
+    const _bstr_t text = reason.length()
+                             ? reason
+                             : BuildCommunicationErrorDocument(fdtCommunicationErrorNoConnection, Tag(), L"", L"", L"");
     SetDTMState(DTMState::CommunicationSet, text);
 }
 
@@ -515,7 +514,7 @@ void CCommunicationProvider::OnTransactionResponse(const _bstr_t& invokeId, cons
 
 void CCommunicationProvider::HandleAbort(const _bstr_t& communicationReference)
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     if (!m_initialised) return;
     if (!m_communicationReference.length() || communicationReference != m_communicationReference) return;
     RunLogged(L"CCommunicationProvider::HandleAbort", [&] { SetAborted(); });
@@ -531,7 +530,7 @@ void CCommunicationProvider::HandleConnectResponse(const _bstr_t& invokeId, cons
                                                    const _bstr_t& response)
 {
     const wchar_t* const location = L"CCommunicationProvider::HandleConnectResponse";
-    CAutoLock status(m_statusLock);
+    Threading::CMessageLoopAutoLock status(m_statusLock);
     // An answer that cannot be read still ends its request, as a connection that was not made.
     bool readable = true;
     try {
@@ -540,7 +539,7 @@ void CCommunicationProvider::HandleConnectResponse(const _bstr_t& invokeId, cons
         LogCaught(location);
         readable = false;
     }
-    CAutoLock map(m_requestLock);
+    Threading::CMessageLoopAutoLock map(m_requestLock);
     std::unique_ptr<RequestItem> item = FindRequest(invokeId, false);
     if (!item) return LogDropped(location, invokeId, response);
     const bool connected = readable && ExtractCommunicationReference(response, m_communicationReference);
@@ -556,8 +555,8 @@ void CCommunicationProvider::HandleConnectResponse(const _bstr_t& invokeId, cons
 void CCommunicationProvider::HandleDisconnectResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
     const wchar_t* const location = L"CCommunicationProvider::HandleDisconnectResponse";
-    CAutoLock status(m_statusLock);
-    CAutoLock map(m_requestLock);
+    Threading::CMessageLoopAutoLock status(m_statusLock);
+    Threading::CMessageLoopAutoLock map(m_requestLock);
     std::unique_ptr<RequestItem> item = FindRequest(invokeId, false);
     if (!item) return LogDropped(location, invokeId, response);
     RunLogged(location, [&] {
@@ -571,7 +570,7 @@ void CCommunicationProvider::HandleDisconnectResponse(const _bstr_t& invokeId, c
 
 void CCommunicationProvider::HandleTransactionResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
-    CAutoLock map(m_requestLock);
+    Threading::CMessageLoopAutoLock map(m_requestLock);
     std::unique_ptr<RequestItem> item = FindRequest(invokeId, true);
     if (!item) return LogDropped(L"CCommunicationProvider::HandleTransactionResponse", invokeId, response);
     Deliver(std::move(item), response);
@@ -630,7 +629,7 @@ ComPtr<IFdtCommunicationEvents> CCommunicationProvider::GetEventsSink()
 
 _bstr_t CCommunicationProvider::Tag()
 {
-    CAutoLock lock(m_statusLock);
+    Threading::CMessageLoopAutoLock lock(m_statusLock);
     try {
         return m_status ? m_status->GetTag() : _bstr_t(L"");
     } catch (...) {

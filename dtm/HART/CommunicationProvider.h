@@ -8,7 +8,9 @@
 // Threads: Initialize on the frame's thread; requests, waits and ownership on the DTM worker;
 // the answer handlers on the events thread, one at a time; Terminate on the shutdown thread.
 // Locks, always in this order: the status lock, the request-map lock, the response buffer's lock.
-// The frame is never called with either of the first two held.
+// The frame is never called with either of the first two held, but the DTM's state changes under
+// them and its listeners call into the frame's thread: a thread that waits for one of them serves
+// its messages meanwhile.
 #pragma once
 
 #include <atomic>
@@ -21,8 +23,8 @@
 #include "dtm/HART/IOptimizable.h"
 #include "dtm/HART/RequestItem.h"
 #include "dtm/HART/ResponseBuffer.h"
-#include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/threading/Event.h"
+#include "dtm/runtime/threading/MessageLoopLock.h"
 #include "dtm/runtime/threading/Mutex.h"
 #include "dtm/runtime/threading/ThreadInfo.h"
 #include "platform/com/ComPtr.h"
@@ -78,7 +80,7 @@ public:
 
     // The events thread's body.
     unsigned EventsThreadProc();
-    // Whether the events thread runs (for tests: it starts once per provider).
+    // The events thread's id; 0 before the first Initialize. The thread starts once per provider.
     DWORD GetEventsThreadId() const { return m_eventsThread.GetId(); }
 
 protected:
@@ -137,7 +139,7 @@ private:
     bool m_initialised = false;
     Threading::ThreadInfo m_eventsThread;
     Threading::CMutex m_ownership;
-    Threading::CCriticalSection m_requestLock;
+    Threading::CMessageLoopLock m_requestLock;
     PendingMap m_pending;
     std::atomic<DWORD> m_eventsSinkCookie{0};
     LONG m_connectionState = Disconnected;
@@ -148,6 +150,6 @@ private:
     _bstr_t m_communicationReference{L""};
     SchemaVersion m_channelVersion;
     CResponseBuffer m_responseBuffer;
-    Threading::CCriticalSection m_statusLock;
+    Threading::CMessageLoopLock m_statusLock;
     Threading::CEvent m_ready;
 };

@@ -14,7 +14,13 @@ class RequestItem;
 class CCommunicationProviderBase {
 public:
     // The connection states of the channel.
-    enum ConnectionState : LONG { ConnectionLost = 0, Connected = 1, Disconnected = 2, Connecting = 3, Disconnecting = 4 };
+    enum ConnectionState : LONG {
+        ConnectionLost = 0,
+        Connected = 1,
+        Disconnected = 2,
+        Connecting = 3,
+        Disconnecting = 4
+    };
 
     virtual ~CCommunicationProviderBase() = default;
 

@@ -1,6 +1,8 @@
 #include "dtm/HART/DataExchangeStatus.h"
 
 CDataExchangeStatus::CDataExchangeStatus(BYTE status, BYTE firstStatusByte)
-    : deviceStatus(status), kind((firstStatusByte & 0x80) ? CommunicationStatus : CommandResponse), code(firstStatusByte)
+    : deviceStatus(status),
+      kind((firstStatusByte & 0x80) ? CommunicationStatus : CommandResponse),
+      code(firstStatusByte)
 {
 }

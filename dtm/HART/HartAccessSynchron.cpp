@@ -4,20 +4,16 @@
 #include "dtm/HART/RequestItem.h"
 #include "dtm/HART/ResponseBuffer.h"
 #include "dtm/runtime/errors/BaseException.h"
-#include "dtm/runtime/xml/CommunicationErrorDocument.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/xml/CommunicationErrorDocument.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 
 namespace {
-
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kInvalidCommunicationData = 555;
-constexpr WORD kFdtCommunicationError = 563;
-constexpr WORD kNoResponse = 568;
-constexpr WORD kNoConnection = 578;
 
 DWORD Milliseconds(LONG timeout) { return timeout < 0 ? INFINITE : static_cast<DWORD>(timeout); }
 
@@ -40,7 +36,7 @@ void CHartAccessSynchron::SetTimeouts(LONG connectTimeout, LONG disconnectTimeou
 
 CCommunicationProviderBase& CHartAccessSynchron::Provider(const wchar_t* location)
 {
-    if (!m_provider) throw CBaseException(FormatLocation(location), kNotInitialized, L"");
+    if (!m_provider) throw CBaseException(FormatLocation(location), ErrorCode::ClassNotInitialized, L"");
     return *m_provider;
 }
 
@@ -57,6 +53,7 @@ SchemaVersion CHartAccessSynchron::GetInstalledSchemaVersion()
         const _bstr_t probe = m_builder.BuildConnectRequest(L"tag", 1, L"systag");
         const XmlDocument document = GetXMLLoader()->LoadFromString(probe, true, GetFdtCommonNamespaceManager());
         const _bstr_t text = CXMLUtilities::GetAttributeValue(document, L"//FDT", L"schemaVersion", false);
+        if (!text.length()) return installed;
         try {
             installed.Parse(text);
         } catch (...) {
@@ -74,8 +71,8 @@ void CHartAccessSynchron::ValidateResponseXML(const _bstr_t& answer)
 {
     RunWithLocation(L"CHartAccessSynchron::ValidateResponseXML", [&] {
         if (IsCommunicationErrorDocument(answer))
-            throw CBaseException(FormatLocation(L"CHartAccessSynchron::ValidateResponseXML"), kFdtCommunicationError,
-                                 answer);
+            throw CBaseException(FormatLocation(L"CHartAccessSynchron::ValidateResponseXML"),
+                                 ErrorCode::FdtCommunicationError, answer);
         m_extractor.LoadXML(answer);
     });
 }
@@ -85,7 +82,7 @@ _bstr_t CHartAccessSynchron::WaitForAnswer(const _bstr_t& invokeId, LONG millise
     RequestItem item;
     const LONG result = m_provider->WaitForResponse(invokeId, item, Milliseconds(milliseconds));
     if (result != CResponseBuffer::Received || item.IsAborted())
-        throw CBaseException(FormatLocation(L"CHartAccessSynchron::WaitForAnswer"), kNoResponse,
+        throw CBaseException(FormatLocation(L"CHartAccessSynchron::WaitForAnswer"), ErrorCode::NoResponse,
                              CConversions::to_string(static_cast<long>(result)));
     return item.GetResponse();
 }
@@ -114,7 +111,7 @@ void CHartAccessSynchron::DoConnect()
     ValidateResponseXML(WaitForAnswer(invokeId, m_connectTimeout));
     if (!provider.GetCommunicationReference().length() ||
         provider.GetConnectionState() != CCommunicationProviderBase::Connected)
-        throw CBaseException(FormatLocation(L"CHartAccessSynchron::Connect"), kNoConnection, L"");
+        throw CBaseException(FormatLocation(L"CHartAccessSynchron::Connect"), ErrorCode::NoConnection, L"");
     LowerSchemaVersion(provider.GetChannelSchemaVersion());
     m_builder.SetSchemaVersion(m_schemaVersion);
 }
@@ -140,7 +137,8 @@ _bstr_t CHartAccessSynchron::DataExchange(BYTE commandNumber, CDataExchangeStatu
         provider.TransactionRequest(invokeId, document, false);
         ValidateResponseXML(WaitForAnswer(invokeId, m_exchangeTimeout));
         if (m_extractor.GetCommandNumber() != commandNumber)
-            throw CBaseException(FormatLocation(L"CHartAccessSynchron::DataExchange"), kInvalidCommunicationData,
+            throw CBaseException(FormatLocation(L"CHartAccessSynchron::DataExchange"),
+                                 ErrorCode::InvalidCommunicationData,
                                  L"Mismatch of request and response command number.");
         CDataExchangeStatus answered;
         m_extractor.GetDataExchangeStatus(answered);

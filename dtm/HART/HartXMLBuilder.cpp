@@ -54,25 +54,24 @@ _bstr_t CHartXMLBuilder::BuildConnectRequest(const _bstr_t& tag, BYTE shortAddre
 
 _bstr_t CHartXMLBuilder::BuildDisconnectRequest(const _bstr_t& communicationReference)
 {
-    return WithReference(
-        Template({L"<?xml version=\"1.0\"?>", kFdtStart, L"<DisconnectRequest communicationReference=\"\" />", L"</FDT>"}),
-        communicationReference);
+    return WithReference(Template({L"<?xml version=\"1.0\"?>", kFdtStart,
+                                   L"<DisconnectRequest communicationReference=\"\" />", L"</FDT>"}),
+                         communicationReference);
 }
 
 _bstr_t CHartXMLBuilder::BuildAbortRequest(const _bstr_t& communicationReference)
 {
-    return WithReference(_bstr_t(L"<?xml version=\"1.0\" ?>") + kFdtStart +
-                             L"<Abort communicationReference=\"\" /></FDT>",
-                         communicationReference);
+    return WithReference(
+        _bstr_t(L"<?xml version=\"1.0\" ?>") + kFdtStart + L"<Abort communicationReference=\"\" /></FDT>",
+        communicationReference);
 }
 
 _bstr_t CHartXMLBuilder::BuildDataExchangeRequest(BYTE commandNumber, const _bstr_t& communicationReference,
                                                   const _bstr_t& byteArray)
 {
-    XmlDocument document =
-        Load(Template({L"<?xml version=\"1.0\"?>", kFdtStart,
-                       L"<DataExchangeRequest commandNumber=\"\" communicationReference=\"\" >",
-                       L"</DataExchangeRequest>", L"</FDT>"}));
+    XmlDocument document = Load(Template({L"<?xml version=\"1.0\"?>", kFdtStart,
+                                          L"<DataExchangeRequest commandNumber=\"\" communicationReference=\"\" >",
+                                          L"</DataExchangeRequest>", L"</FDT>"}));
     CXMLUtilities::SetNodeValue(document, L"//@commandNumber", CConversions::to_string(commandNumber));
     CXMLUtilities::SetNodeValue(document, L"//@communicationReference", communicationReference);
     if (byteArray.length()) {

@@ -1,25 +1,16 @@
 #include "dtm/HART/HartXMLExtractor.h"
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/XMLLoader.h"
-
-namespace {
-
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kMissingAttribute = 545;
-
-}  // namespace
 
 CHartXMLExtractor::CHartXMLExtractor()
 {
     static constexpr std::pair<const wchar_t*, const wchar_t*> kPrefixes[] = {
-        {L"fdt", L"x-schema:FDTDataTypesSchema.xml"},
-        {L"fdthart", L"x-schema:FDTHARTCommunicationSchema.xml"},
-        {L"dtmInfo", L"x-schema:DTMInformationSchema.xml"},
-        {L"dt", L"urn:schemas-microsoft-com:datatypes"},
-        {L"hartident", L"x-schema:FDTHARTIdentSchema.xml"},
-        {L"ident", L"x-schema:DTMIdentSchema.xml"},
+        {L"fdt", L"x-schema:FDTDataTypesSchema.xml"},       {L"fdthart", L"x-schema:FDTHARTCommunicationSchema.xml"},
+        {L"dtmInfo", L"x-schema:DTMInformationSchema.xml"}, {L"dt", L"urn:schemas-microsoft-com:datatypes"},
+        {L"hartident", L"x-schema:FDTHARTIdentSchema.xml"}, {L"ident", L"x-schema:DTMIdentSchema.xml"},
         {L"appId", L"x-schema:FDTApplicationIdSchema.xml"},
     };
     for (const auto& [prefix, uri] : kPrefixes) m_namespaces.AddNamespace(prefix, uri);
@@ -33,10 +24,11 @@ void CHartXMLExtractor::LoadXML(const _bstr_t& answer)
 
 XmlNode CHartXMLExtractor::GetNode(const _bstr_t& xpath, bool mandatory)
 {
-    if (!m_document) throw CBaseException(FormatLocation(L"CHartXMLExtractor::GetNode"), kNotInitialized, L"");
+    if (!m_document)
+        throw CBaseException(FormatLocation(L"CHartXMLExtractor::GetNode"), ErrorCode::ClassNotInitialized, L"");
     XmlNode node = m_document.selectSingleNode(xpath);
     if (!node && mandatory)
-        throw CBaseException(FormatLocation(L"CHartXMLExtractor::GetNode"), kMissingAttribute, xpath);
+        throw CBaseException(FormatLocation(L"CHartXMLExtractor::GetNode"), ErrorCode::MissingAttribute, xpath);
     return node;
 }
 

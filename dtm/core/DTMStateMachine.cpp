@@ -121,7 +121,9 @@ CDTMStateMachine::~CDTMStateMachine() = default;
 
 void CDTMStateMachine::SetState(LONG newState, bool force, const _bstr_t& text)
 {
-    CAutoLock lock(m_lock);
+    // The wait serves messages: the thread that changes the state now may be calling a listener
+    // that waits for this thread.
+    Threading::CMessageLoopAutoLock lock(m_lock);
     const LONG oldState = m_state.load();
     // Setting the current state again is no transition, so the table's diagonal does not apply.
     if (newState == oldState) return;

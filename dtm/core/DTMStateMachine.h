@@ -6,7 +6,7 @@
 
 #include "dtm/core/StateTracker.h"
 #include "dtm/interfaces/DTMStates.h"
-#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/MessageLoopLock.h"
 
 class CDTMStateMachine {
 public:
@@ -20,7 +20,8 @@ public:
     // 518 and leaves the state as it was. Setting the current state again changes nothing and
     // tells nobody. After a change the state tracker tells its listeners the old and the new
     // state; changes and their notifications are serialised, and a listener may set the state
-    // again on its own thread.
+    // again on its own thread. A thread that waits to change the state meanwhile serves its
+    // messages, so a listener may call into it.
     void SetState(LONG newState, bool force, const _bstr_t& text);
 
     bool IsTransitionAllowed(LONG newState) const;
@@ -42,7 +43,9 @@ public:
 
 private:
     std::atomic<LONG> m_state{DTMState::Up};
-    // Held for a whole change, its notification included; re-entrant for listeners.
-    Threading::CCriticalSection m_lock;
+    // Held for a whole change, its notification included; re-entrant for listeners. Waited for
+    // serving messages, since states also change on the DTM's communication threads, whose
+    // listeners call into the frame's thread.
+    Threading::CMessageLoopLock m_lock;
     std::unique_ptr<CStateTracker> m_tracker;
 };

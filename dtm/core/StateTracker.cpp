@@ -20,26 +20,26 @@ DWORD CStateTracker::AddTrigger(LONG toState, IStateObserver* listener)
 DWORD CStateTracker::Add(std::unique_ptr<CTrigger> trigger)
 {
     const DWORD id = CIdGenerator::GetId();
-    CAutoLock lock(m_lock);
+    Threading::CMessageLoopAutoLock lock(m_lock);
     m_triggers[id] = std::move(trigger);
     return id;
 }
 
 void CStateTracker::RemoveTrigger(DWORD id)
 {
-    CAutoLock lock(m_lock);
+    Threading::CMessageLoopAutoLock lock(m_lock);
     m_triggers.erase(id);
 }
 
 void CStateTracker::RemoveAllTriggers()
 {
-    CAutoLock lock(m_lock);
+    Threading::CMessageLoopAutoLock lock(m_lock);
     m_triggers.clear();
 }
 
 void CStateTracker::Notify(LONG oldState, LONG newState, const _bstr_t& text)
 {
-    CAutoLock lock(m_lock);
+    Threading::CMessageLoopAutoLock lock(m_lock);
     // The triggers that match now; a listener may add or remove triggers, and one removed
     // before its turn is not called.
     std::vector<DWORD> matching;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dtm/interfaces/IStateObserver.h"
-#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/MessageLoopLock.h"
 
 class CTrigger {
 public:
@@ -52,7 +52,8 @@ private:
     DWORD Add(std::unique_ptr<CTrigger> trigger);
 
     // Guards the triggers; held while the listeners run, so a trigger cannot go away while its
-    // listener is called from another thread.
-    Threading::CCriticalSection m_lock;
+    // listener is called from another thread. Waited for serving messages: a listener may call
+    // into the thread that waits.
+    Threading::CMessageLoopLock m_lock;
     std::map<DWORD, std::unique_ptr<CTrigger>> m_triggers;
 };

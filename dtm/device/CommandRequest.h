@@ -19,6 +19,7 @@ struct CommandRequest {
         DropCommunication = 7,
         CloseConnection = 8,
         StoreTag = 9,  // lock, publish and unlock the dataset after a tag change
+        ConnectDevice = 10,  // connect and read the device's identity once the channel is set
     };
 
     // Upload, download, print, the communication and tag requests.

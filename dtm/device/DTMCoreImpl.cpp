@@ -92,6 +92,8 @@ void CDTMCoreImpl::Terminate()
     // The user-interface manager goes with the service object: the model sends nothing more.
     if (m_deviceModel) m_deviceModel->Close();
     EndThreads(true);
+    // Normally ended by the shutdown already; a DTM released without it lets go of its channel here.
+    m_communicationProvider.Terminate();
     CDTMBase::Terminate();
 }
 
@@ -340,8 +342,7 @@ void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
     if (m_deviceModelBuilt) return;
     m_deviceModel->SetDeviceContent(GetDeviceContent());
     try {
-        // The DTM's HART access object joins here once the device DTM holds one.
-        m_deviceModel->Initialize(this, nullptr, 1, L"QuillonOffline.UICtrl", L"QuillonOnline.UICtrl");
+        m_deviceModel->Initialize(this, &m_hartAccess, 1, L"QuillonOffline.UICtrl", L"QuillonOnline.UICtrl");
     } catch (...) {
         // No half-built model stays behind: the DTM goes on with an empty one, without stores.
         m_deviceModel = std::make_unique<CHARTDeviceModel>();
@@ -515,13 +516,16 @@ void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
 {
     switch (request->type) {
     case CommandRequest::CacheCommunication:
-        m_workerCommunication.Attach(GetCommunication());
+        m_communicationProvider.Optimize();
         break;
     case CommandRequest::DropCommunication:
-        m_workerCommunication.Release();
+        m_communicationProvider.Unoptimize();
         break;
     case CommandRequest::CloseConnection:
         CloseConnection();
+        break;
+    case CommandRequest::ConnectDevice:
+        ConnectDevice();
         break;
     case CommandRequest::StoreTag:
         StoreChangedTag();
@@ -597,8 +601,45 @@ HRESULT CDTMCoreImpl::SendMethodResponse(BSTR response, VARIANT_BOOL* done)
 
 void CDTMCoreImpl::CloseConnection()
 {
-    // The HART access object, not built yet, disconnects a connected device here (and aborts
-    // when the disconnect fails).
+    try {
+        if (m_hartAccess.IsConnected()) m_hartAccess.Disconnect();
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::CloseConnection");
+        m_hartAccess.Abort();  // never raises
+    }
+}
+
+void CDTMCoreImpl::ConnectDevice()
+{
+    constexpr DWORD kOwnershipTimeout = 10000;
+    constexpr BYTE kReadUniqueIdentifier = 0;
+    const wchar_t* const location = L"CDTMCoreImpl::ConnectDevice";
+    try {
+        if (!m_hartAccess.ObtainOwnership(kOwnershipTimeout)) {
+            GetLogger()->Log(LOG_LEVEL_ERROR, LogContext(), FormatLocation(location), L"The channel stays busy", L"");
+            return;
+        }
+        struct Ownership {
+            CHartAccessSynchron& access;
+            ~Ownership() { access.ReleaseOwnership(); }
+        } held{m_hartAccess};
+        if (!m_hartAccess.IsConnected()) m_hartAccess.Reconnect();
+        CDataExchangeStatus status;
+        const _bstr_t identity = m_hartAccess.DataExchange(kReadUniqueIdentifier, status, L"");
+        GetLogger()->Log(LOG_LEVEL_INFO, LogContext(), FormatLocation(location), L"Device identity read", identity);
+    } catch (...) {
+        LogCaught(location);
+    }
+}
+
+void CDTMCoreImpl::PrepareHartAccess()
+{
+    m_hartAccess.SetCommunicationProvider(&m_communicationProvider);
+    // A DTM without device type has no address yet: it would take 0, as a new DTM does.
+    const BYTE address = m_slaveAddress.GetSlaveAddressText().length() ? m_slaveAddress.GetSlaveAddress() : 0;
+    m_hartAccess.SetConnectParameters(m_tag.WriteToXML(), address, L"");
+    m_hartAccess.SetTimeouts(static_cast<LONG>(m_settings.ConnectTimeout), static_cast<LONG>(m_settings.DisconnectTimeout),
+                             static_cast<LONG>(m_settings.DataExchangeTimeout));
 }
 
 void CDTMCoreImpl::ResetReadOptimizer()
@@ -628,13 +669,18 @@ bool CDTMCoreImpl::Callback_SetCommunication()
     try {
         m_identityCheckState = NotChecked;
         if (m_deviceModel) m_deviceModel->ResumeMethods();
-        // The device model's online-consistency service forgets that the data was consistent,
-        // and the HART communication provider and access object are prepared with the tag and
-        // the slave address, once they are built.
+        // The device model's online-consistency service forgets here that the data was
+        // consistent, once it is built.
+        m_communicationProvider.Initialize(this, nullptr);
+        if (m_settings.DispatchMessageOnWaitForResponse)
+            m_communicationProvider.GetResponseBuffer().SetDispatchMessages(true);
+        PrepareHartAccess();
         ResetReadOptimizer();
         result = true;
         StartWorker();
         QueueRequest(new CommandRequest(CommandRequest::CacheCommunication, L""), true);
+        if (m_settings.ConnectOnSetCommunication)
+            QueueRequest(new CommandRequest(CommandRequest::ConnectDevice, L""), false);
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::Callback_SetCommunication");
     }
@@ -673,7 +719,7 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
         // communication end at once.
         if (CHARTDeviceModel* model = GetDeviceModel()) model->StopMethods();
         m_workerQueue.Stop(false);
-        // The HART communication provider completes its pending requests here once it is built.
+        m_communicationProvider.Terminate();
         ticker->StopProgress(true);
         ticker->Terminate();
     } catch (...) {

@@ -15,6 +15,8 @@
 #include "DeviceModel/device/HARTDeviceModel.h"
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/ui/BrandingManager.h"
+#include "dtm/HART/CommunicationProvider.h"
+#include "dtm/HART/HartAccessSynchron.h"
 #include "dtm/HART/SlaveAddressInfo.h"
 #include "dtm/core/DTMBase.h"
 #include "dtm/interfaces/IStateObserver.h"
@@ -106,6 +108,9 @@ public:
     const CDTMSettings& GetSettings() const { return m_settings; }
     CBrandingManager& GetBrandingManager() { return m_brandingManager; }
     CSlaveAddressInfo& GetSlaveAddressInfo() { return m_slaveAddress; }
+    CCommunicationProvider& GetCommunicationProvider() { return m_communicationProvider; }
+    // The door to the device; its operations run on the worker.
+    CHartAccessSynchron& GetHartAccess() { return m_hartAccess; }
     LONG GetMaxNumberOfWorkerQueueItems() const { return static_cast<LONG>(m_maxNumberOfWorkerQueueItems); }
     LONG GetIdentityCheckState() const { return m_identityCheckState; }
     void SetIdentityCheckState(LONG state) { m_identityCheckState = state; }
@@ -127,8 +132,6 @@ protected:
     CHARTDeviceModel* GetDeviceModel() const { return m_deviceModelBuilt ? m_deviceModel.get() : nullptr; }
     // The device type's content that fills the device model; none yet.
     virtual IDeviceContent* GetDeviceContent() { return nullptr; }
-    // The frame's communication interface that the worker holds for itself (worker thread only).
-    IFdtCommunication* GetWorkerCommunication() const { return m_workerCommunication.get(); }
 
 private:
     void ReadSettings();
@@ -160,6 +163,12 @@ private:
     void CloseConnection();
     // The worker's run of a device method for a control.
     void ExecuteMethod(const _bstr_t& methodName, const _bstr_t& controlId);
+    // Connects and reads the device's identity (command 0) once, so that the frame sees the DTM
+    // reach its device; failures are logged. Stands in for the identity check of online work.
+    void ConnectDevice();
+    // The connect parameters and time-outs of the HART access from the tag, the slave address and
+    // the settings.
+    void PrepareHartAccess();
     void ResetReadOptimizer();
     void StoreChangedTag();
     // Inside a catch block: the standard log entry of a hook that keeps what it caught.
@@ -169,10 +178,10 @@ private:
     std::unique_ptr<CHARTDeviceModel> m_deviceModel;
     std::atomic<bool> m_deviceModelBuilt{false};
     CLockedStringObject m_tag;  // also written on the worker
-    // The frame's communication interface as the worker holds it between requests 6 and 7.
-    // The HART communication provider is not built yet: until it is, this cache stands in for
-    // its optimised access.
-    ComPtr<IFdtCommunication> m_workerCommunication;
+    // The link to the frame's channel; the worker holds the frame's interface through it between
+    // requests 6 and 7.
+    CCommunicationProvider m_communicationProvider;
+    CHartAccessSynchron m_hartAccess;
     Threading::CWorkerQueue<CDTMCoreImpl, CommandRequest> m_workerQueue;
     std::atomic<ULONG> m_maxNumberOfWorkerQueueItems{20};
     std::atomic<LONG> m_identityCheckState{NotChecked};

@@ -31,6 +31,7 @@ void CDTMSettings::Read(const _bstr_t& path)
 {
     try {
         XmlDocument document = GetXMLLoader()->LoadFromFile(path, false, GetNullNamespaceManager());
+        ReadCommunication(document);
         if (XmlNode logger = document.selectSingleNode(L"//add[@key='Logger']")) ReadLogger(logger);
         CyclicTimeInterval = CConversions::to_unsigned_long(
             SelectedAttribute(document, L"//add[@key='CyclicParameterReading']", L"TimeInterval"));
@@ -38,6 +39,28 @@ void CDTMSettings::Read(const _bstr_t& path)
             SelectedAttribute(document, L"//add[@key='DispatchMessageOnWaitForResponse']", L"TurnedOn"));
     } catch (...) {
         // What was read stands; the rest keeps its defaults.
+    }
+}
+
+void CDTMSettings::ReadCommunication(const XmlDocument& document)
+{
+    // Each value on its own: one that cannot be read keeps its default and leaves the others.
+    static const std::pair<ULONG CDTMSettings::*, const wchar_t*> timeouts[] = {
+        {&CDTMSettings::ConnectTimeout, L"Connect"},
+        {&CDTMSettings::DisconnectTimeout, L"Disconnect"},
+        {&CDTMSettings::DataExchangeTimeout, L"DataExchange"},
+    };
+    for (const auto& [member, name] : timeouts) {
+        try {
+            this->*member =
+                CConversions::to_unsigned_long(SelectedAttribute(document, L"//add[@key='CommunicationTimeouts']", name));
+        } catch (...) {
+        }
+    }
+    try {
+        ConnectOnSetCommunication = CConversions::to_bool(
+            SelectedAttribute(document, L"//add[@key='ConnectOnSetCommunication']", L"TurnedOn"));
+    } catch (...) {
     }
 }
 

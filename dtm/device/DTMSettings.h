@@ -1,5 +1,7 @@
 // The settings of the device DTM from its settings file: the logger's settings, the interval of
-// cyclic parameter reading and whether a wait for a device answer serves window messages.
+// cyclic parameter reading, whether a wait for a device answer serves window messages, the
+// time-outs of the waits for the device's answers, and whether the DTM reaches its device as soon
+// as the frame hands it the channel.
 #pragma once
 
 #include "platform/com/Bstr.h"
@@ -27,7 +29,17 @@ public:
     _bstr_t numberOfMaxLogFiles{L""};
     ULONG CyclicTimeInterval = 10000;  // milliseconds
     bool DispatchMessageOnWaitForResponse = false;
+    // Milliseconds the HART access waits for the channel's answer to a connect, a disconnect and
+    // one command ("CommunicationTimeouts" Connect, Disconnect, DataExchange). A value that is
+    // missing or cannot be read keeps its default.
+    ULONG ConnectTimeout = 10000;
+    ULONG DisconnectTimeout = 10000;
+    ULONG DataExchangeTimeout = 10000;
+    // Connect and read the device's identity (command 0) on the worker once the frame has handed
+    // over its channel ("ConnectOnSetCommunication" TurnedOn).
+    bool ConnectOnSetCommunication = false;
 
 private:
     void ReadLogger(const XmlNode& logger);
+    void ReadCommunication(const XmlDocument& document);
 };

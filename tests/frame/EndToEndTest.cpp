@@ -55,6 +55,18 @@ TEST(EndToEnd, TheMainJobTakesTheRealDtmThroughItsLifeAndItsProject)
     EXPECT_FALSE(entry->stream.empty());
 }
 
+TEST(EndToEnd, TheDtmReachesTheSimulatedDeviceOverTheHartChannel)
+{
+    TempFolder folder;
+    const Outcome run = Frame(folder, "--online");
+    ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
+    for (const char* step : {"QUILLON-1 is online", "QUILLON-1 is offline", "OnPreparedToReleaseCommunication", "done"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    // Connect, the identity command and disconnect, each once.
+    EXPECT_NE(run.out.find("HART channel: 3 requests, 1 transactions, 0 communication errors"), std::string::npos)
+        << run.out;
+}
+
 TEST(EndToEnd, EachStageEndsWithTheDtmReleased)
 {
     for (const char* stage : {"class", "create", "environment", "device-type", "config", "communication"}) {

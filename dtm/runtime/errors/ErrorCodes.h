@@ -80,5 +80,6 @@ enum : WORD {
     FrameCallFailed = 583,
     UnknownExportedVariable = 584,
     PermissionNotGranted = 585,
+    ConnectionAlreadyEstablished = 2402,  // no built-in text
 };
 }  // namespace ErrorCode

@@ -10,6 +10,7 @@
 #include "platform/com/Com.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/HART/HartTestSupport.h"
+#include "tests/dtm/xml/LogCapture.h"
 
 namespace {
 
@@ -82,8 +83,9 @@ TEST_F(Provider, ConnectAnswersWithoutUsableReferenceOrVersionEndOffline)
         {L"no reference", ParentVersion(1, 2, 0, 0), ConnectResponse(L""), false},
         {L"zero reference", ParentVersion(1, 2, 0, 0), ConnectResponse(L"00000000-0000-0000-0000-000000000000"), false},
         {L"unreadable version", L"<FDT", ConnectResponse(L"ref-1"), false},
-        {L"version without build", L"<FDT xmlns:dtmInfo='x-schema:DTMInformationSchema.xml'><dtmInfo:FDTVersion "
-                                   L"major='1' minor='2' release='0'/></FDT>",
+        {L"version without build",
+         L"<FDT xmlns:dtmInfo='x-schema:DTMInformationSchema.xml'><dtmInfo:FDTVersion "
+         L"major='1' minor='2' release='0'/></FDT>",
          ConnectResponse(L"ref-1"), false},
         {L"unreadable answer", ParentVersion(1, 2, 0, 0), L"<FDT", false},
     };
@@ -134,7 +136,11 @@ TEST_F(Provider, AnAnswerAfterTheTimeOutIsDropped)
     provider->TransactionRequest(L"late", L"<r/>", false);
     RequestItem item;
     EXPECT_EQ(Wait(L"late", item), CResponseBuffer::TimedOut);
+    xmltest::LogCapture log;
     provider->OnTransactionResponse(L"late", L"<too-late/>");
+    const std::string logged = log.Take();
+    EXPECT_NE(logged.find("Answer without pending request dropped: late"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("<too-late/>"), std::string::npos) << logged;
     provider->OnTransactionResponse(L"never-sent", L"<stray/>");
     EXPECT_EQ(Wait(L"late", item), CResponseBuffer::TimedOut);
     EXPECT_EQ(Wait(L"never-sent", item), CResponseBuffer::TimedOut);

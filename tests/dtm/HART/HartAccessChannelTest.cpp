@@ -11,14 +11,16 @@
 #include <thread>
 
 #include "dtm/HART/CommunicationProvider.h"
-#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/xml/XMLLoader.h"
 #include "frame/HartChannel.h"
 #include "frame/HartDocuments.h"
 #include "frame/MessagePump.h"
 #include "platform/com/Com.h"
 #include "platform/win32/Win32.h"
 #include "tests/dtm/HART/HartTestSupport.h"
+#include "tests/dtm/xml/LogCapture.h"
 #include "tests/sim/SimTestSupport.h"
 
 namespace {
@@ -41,7 +43,7 @@ protected:
         provider.Initialize(&status, nullptr);
         access.SetCommunicationProvider(&provider);
         access.SetConnectParameters(L"QUILLON-1", 0, L"");
-        access.SetTimeouts(10000, 10000, 1000);
+        access.SetTimeouts(10000, 10000, 2000);
     }
     void TearDown() override
     {
@@ -79,6 +81,24 @@ protected:
         const auto raised = OnWorker([&] { data = access.DataExchange(command, exchangeStatus, request); });
         EXPECT_FALSE(raised) << (raised ? WideToUtf8(raised->GetText().str()) : "");
         return data;
+    }
+    // Serves this thread until the condition holds (what it waits for may come from another
+    // thread without a message to this one); false after a hang guard's time.
+    static bool Eventually(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 6000; ++i) {
+            frame::PumpWaiting();
+            if (condition()) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return condition();
+    }
+    // Returns once the device has had more commands than before (the answer of the last one is
+    // delayed by the test's fault).
+    void WaitForTheCommand(unsigned before)
+    {
+        for (int i = 0; i < 3000 && channel->GetStatistics().transactions == before; ++i)
+            std::this_thread::sleep_for(10ms);
     }
     void Connect()
     {
@@ -123,7 +143,7 @@ TEST_F(AccessOnChannel, ConnectsExchangesDisconnectsReconnectsAndAborts)
     OnWorker([&] { access.Abort(); });
     EXPECT_EQ(status.GetState(), DTMState::CommunicationSet);
     EXPECT_EQ(provider.GetConnectionState(), CCommunicationProviderBase::Disconnected);
-    EXPECT_TRUE(frame::PumpUntil([&] { return channel->OpenConnections() == 0; }, 10s));
+    EXPECT_TRUE(Eventually([&] { return channel->OpenConnections() == 0; }));
     EXPECT_EQ(channel->GetStatistics().refused, 0u);
 }
 
@@ -139,7 +159,7 @@ TEST_F(AccessOnChannel, EachInjectedFaultEndsAsTheTablesSay)
     } cases[] = {
         {"no answer", sim::Fault::NoAnswer(), 563, nullptr, 0, 0},
         {"communication error", sim::Fault::CommunicationError(), 563, nullptr, 0, 0},
-        {"answer past the time-out", sim::Fault::Delayed(1500ms), 568, L"0", 0, 0},
+        {"answer past the time-out", sim::Fault::Delayed(4000ms), 568, L"0", 0, 0},
         {"wrong command number", sim::Fault::WrongCommandNumber(3), 555,
          L"Mismatch of request and response command number.", 0, 0},
         {"busy", sim::Fault::Busy(), 0, nullptr, CDataExchangeStatus::CommandResponse, 32},
@@ -151,7 +171,10 @@ TEST_F(AccessOnChannel, EachInjectedFaultEndsAsTheTablesSay)
     for (const auto& c : cases) {
         device->InjectFault(c.fault.ForCommand(1));
         CDataExchangeStatus exchangeStatus;
+        const unsigned answered = channel->GetStatistics().answers;
         const auto raised = OnWorker([&] { access.DataExchange(1, exchangeStatus, L""); });
+        // A late answer has come (and gone) before the next command is sent.
+        EXPECT_TRUE(Eventually([&] { return channel->GetStatistics().answers > answered; })) << c.name;
         if (c.error) {
             ASSERT_TRUE(raised) << c.name;
             EXPECT_EQ(raised->GetErrorCode(), c.error) << c.name;
@@ -177,8 +200,9 @@ TEST_F(AccessOnChannel, ALostLinkEndsTheWaitingCommandAndTheConnection)
     device->InjectFault(sim::Fault::Delayed(3000ms).ForCommand(1));
     access.SetTimeouts(-1, -1, 30000);
     const _bstr_t reference = provider.GetCommunicationReference();
+    const unsigned before = channel->GetStatistics().transactions;
     std::thread lose([&] {
-        std::this_thread::sleep_for(200ms);
+        WaitForTheCommand(before);
         channel->AbortConnection(reference.str());
     });
     CDataExchangeStatus exchangeStatus;
@@ -201,8 +225,9 @@ TEST_F(AccessOnChannel, TerminateEndsAWaitWithAnAnswerStillInFlight)
     Connect();
     device->InjectFault(sim::Fault::Delayed(2000ms).ForCommand(1));
     access.SetTimeouts(-1, -1, 60000);
+    const unsigned before = channel->GetStatistics().transactions;
     std::thread terminate([&] {
-        std::this_thread::sleep_for(200ms);
+        WaitForTheCommand(before);
         provider.Terminate();
     });
     CDataExchangeStatus exchangeStatus;
@@ -211,6 +236,35 @@ TEST_F(AccessOnChannel, TerminateEndsAWaitWithAnAnswerStillInFlight)
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->GetErrorCode(), 568);
     EXPECT_EQ(status.GetState(), DTMState::CommunicationSet);
+}
+
+// The frame's installed HART schema declares version 1.21; this channel is an FDT 1.2 one, which
+// reports no version of its own (0.0.0.0).
+TEST_F(AccessOnChannel, TheSystemTagIsSentOnlyUntilTheChannelsVersionIsKnown)
+{
+    ASSERT_TRUE(GetXMLLoader()->AddSchemas((std::string(FRAME_SCHEMAS) + "/FDT1.2.1").c_str(), false));
+    frame::HartChannel::Settings settings;
+    settings.fdt121 = false;
+    ComPtr<IFdtCommunication> fdt12;
+    ASSERT_EQ(frame::HartChannel::CreateInstance(&fdt12, device, settings), S_OK);
+    GetGIT().RevokeInterface(status.communicationCookie);
+    status.communicationCookie = GetGIT().RegisterInterface(fdt12.get(), IFdtCommunication::iid);
+
+    xmltest::LogCapture log;
+    ASSERT_FALSE(OnWorker([&] { access.Connect(L"QUILLON-1", 0, L"PLANT", SchemaVersion(1, 2, 1, 0)); }));
+    EXPECT_NE(log.Take().find("fdt:systemTag=\"PLANT\""), std::string::npos);
+    EXPECT_EQ(access.GetSchemaVersion(), SchemaVersion());
+    ASSERT_FALSE(OnWorker([&] {
+        access.Disconnect();
+        access.Reconnect();
+    }));
+    const std::string again = log.Take();
+    EXPECT_NE(again.find("ConnectRequest"), std::string::npos);
+    EXPECT_EQ(again.find("systemTag"), std::string::npos) << again;
+    EXPECT_TRUE(provider.IsOnline());
+    provider.Terminate();
+    EXPECT_TRUE(static_cast<frame::HartChannel*>(fdt12.get())->Close());
+    GetXMLLoader()->ReleaseSchemaCache();
 }
 
 TEST(HartAccessWithoutProvider, RaisesNotInitializedAndAbortOnlyLogs)

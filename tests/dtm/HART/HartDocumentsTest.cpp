@@ -65,13 +65,15 @@ TEST(HartXMLBuilder, DataExchangeCarriesCommunicationDataOnlyWithBytes)
 TEST(HartXMLBuilder, DisconnectAndAbortNameTheReference)
 {
     CHartXMLBuilder builder;
-    EXPECT_EQ(ValueOf(Loaded(builder.BuildDisconnectRequest(L"r'1")), L"/h:FDT/h:DisconnectRequest/@communicationReference"),
-              L"r'1");
+    EXPECT_EQ(
+        ValueOf(Loaded(builder.BuildDisconnectRequest(L"r'1")), L"/h:FDT/h:DisconnectRequest/@communicationReference"),
+        L"r'1");
     EXPECT_EQ(ValueOf(Loaded(builder.BuildAbortRequest(L"r2")), L"/h:FDT/h:Abort/@communicationReference"), L"r2");
 }
 
-constexpr wchar_t kHead[] = L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
-                            L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>";
+constexpr wchar_t kHead[] =
+    L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
+    L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>";
 
 _bstr_t Answer(const std::wstring& command, const std::wstring& status, const std::wstring& data = L"")
 {

@@ -14,7 +14,10 @@ void TestStatus::SetState(LONG newState, bool force, const _bstr_t& text)
     stateTexts.push_back(text.str());
 }
 
-void TestStatus::VerifyCondition(DWORD condition) { machine.VerifyCondition(condition, L"TestStatus::VerifyCondition"); }
+void TestStatus::VerifyCondition(DWORD condition)
+{
+    machine.VerifyCondition(condition, L"TestStatus::VerifyCondition");
+}
 
 IFdtCommunication* TestStatus::GetCommunication()
 {
@@ -31,14 +34,16 @@ HRESULT RecordingFrame::Record(const wchar_t* kind, BSTR invokeId, BSTR request,
 }
 
 namespace {
-constexpr wchar_t kHead[] = L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
-                            L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>";
+constexpr wchar_t kHead[] =
+    L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml' "
+    L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>";
 }
 
 std::wstring ConnectResponse(const std::wstring& reference)
 {
-    return kHead + (reference.empty() ? std::wstring(L"<ConnectResponse fdt:tag='QUILLON-1'>")
-                                      : L"<ConnectResponse communicationReference='" + reference + L"' fdt:tag='QUILLON-1'>") +
+    return kHead +
+           (reference.empty() ? std::wstring(L"<ConnectResponse fdt:tag='QUILLON-1'>")
+                              : L"<ConnectResponse communicationReference='" + reference + L"' fdt:tag='QUILLON-1'>") +
            L"<ShortAddress shortAddress='0'/></ConnectResponse></FDT>";
 }
 
@@ -49,7 +54,8 @@ std::wstring DisconnectResponse(const std::wstring& reference)
 
 std::wstring CommunicationErrorAnswer(const wchar_t* kind)
 {
-    return std::wstring(L"<FDT><fdt:CommunicationError xmlns:fdt='x-schema:FDTDataTypesSchema.xml' communicationError='") +
+    return std::wstring(
+               L"<FDT><fdt:CommunicationError xmlns:fdt='x-schema:FDTDataTypesSchema.xml' communicationError='") +
            kind + L"' tag='QUILLON-1'/></FDT>";
 }
 

@@ -83,9 +83,18 @@ public:
         *protocols = _bstr_t(L"HART").copy();
         return result;
     }
-    HRESULT SequenceBegin(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceBegin", nullptr, request, taken); }
-    HRESULT SequenceStart(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceStart", nullptr, request, taken); }
-    HRESULT SequenceEnd(BSTR request, VARIANT_BOOL* taken) override { return Record(L"SequenceEnd", nullptr, request, taken); }
+    HRESULT SequenceBegin(BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"SequenceBegin", nullptr, request, taken);
+    }
+    HRESULT SequenceStart(BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"SequenceStart", nullptr, request, taken);
+    }
+    HRESULT SequenceEnd(BSTR request, VARIANT_BOOL* taken) override
+    {
+        return Record(L"SequenceEnd", nullptr, request, taken);
+    }
 
 private:
     HRESULT Record(const wchar_t* kind, BSTR invokeId, BSTR request, VARIANT_BOOL* taken);

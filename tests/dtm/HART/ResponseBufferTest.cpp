@@ -55,7 +55,8 @@ TEST(ResponseBuffer, AWaitingThreadGetsItsOwnAnswerFromAnotherThread)
     RequestItem item = Waiter(L"mine");
     std::thread events([&] {
         // Another answer first: it is kept, and the waiter goes on waiting for its own.
-        while (!buffer.PushResponse(Answered(L"other"))) {}
+        while (!buffer.PushResponse(Answered(L"other"))) {
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         buffer.PushResponse(Answered(L"mine", RequestItem::Transaction, L"answer"));
     });

@@ -25,6 +25,13 @@ ModuleFolder::ModuleFolder()
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy_file(std::filesystem::path(QUILLON_SOURCE_DIR) / file, target);
     }
+    // The worker's requests are the tests' own: the DTM does not reach for its device by itself.
+    std::ifstream in(folder_.File("XML/DTMSettings.xml"));
+    std::string settings((std::istreambuf_iterator<char>(in)), {});
+    const std::string on = "key=\"ConnectOnSetCommunication\" TurnedOn=\"1\"";
+    if (const std::size_t at = settings.find(on); at != std::string::npos)
+        settings.replace(at, on.size(), "key=\"ConnectOnSetCommunication\" TurnedOn=\"0\"");
+    Write("XML/DTMSettings.xml", settings);
 }
 
 std::wstring ModuleFolder::Path() const { return Utf8ToWide(folder_.Path() + "/"); }

@@ -163,3 +163,29 @@ TEST(LoggerConfiguration, LevelZeroOrNoFileNameKeepsLoggingOff)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, CommunicationTimeoutsAreReadEachOnItsOwn)
+{
+    const CDTMSettings defaults = Read(Settings(""));
+    EXPECT_EQ(defaults.ConnectTimeout, 10000u);
+    EXPECT_EQ(defaults.DisconnectTimeout, 10000u);
+    EXPECT_EQ(defaults.DataExchangeTimeout, 10000u);
+    EXPECT_FALSE(defaults.ConnectOnSetCommunication);
+
+    const CDTMSettings read = Read(Settings("<add key='CommunicationTimeouts' Connect='3000' Disconnect='x' "
+                                            "DataExchange='750'/><add key='ConnectOnSetCommunication' TurnedOn='1'/>"));
+    EXPECT_EQ(read.ConnectTimeout, 3000u);
+    EXPECT_EQ(read.DisconnectTimeout, 10000u) << "unreadable: the default";
+    EXPECT_EQ(read.DataExchangeTimeout, 750u);
+    EXPECT_TRUE(read.ConnectOnSetCommunication);
+
+    // The shipped file names every value.
+    CDTMSettings shipped;
+    shipped.Read(QUILLON_SOURCE_DIR L"/XML/DTMSettings.xml");
+    EXPECT_EQ(shipped.DataExchangeTimeout, 10000u);
+    EXPECT_TRUE(shipped.ConnectOnSetCommunication);
+}
+
+}  // namespace

@@ -163,8 +163,32 @@ TEST_F(WorkerTest, NoThreadIsLeftBehind)
     ASSERT_TRUE(Shutdown());
     ASSERT_TRUE(PreparedToReleaseCommunication());
     EXPECT_TRUE(dtm->Callback_PrepareToRelease());
+    // The communication events thread stays with the DTM until the DTM goes.
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() == threadsBefore + 1; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
+    dtm.reset();
     EXPECT_TRUE(Eventually([&] { return ThreadCount() == threadsBefore; }))
         << ThreadCount() << " threads, " << threadsBefore << " before";
+}
+
+// The frame's channel here refuses every request: the DTM tries once, logs, and the shutdown
+// finds nothing to close.
+TEST_F(WorkerTest, ConnectingOnSetCommunicationFollowsTheCaching)
+{
+    dtm.reset();
+    folder.Write("XML/DTMSettings.xml", "<configuration><appSettings><add key='ConnectOnSetCommunication' "
+                                        "TurnedOn='1'/></appSettings></configuration>");
+    CreateInitialized();
+    MoveTo(DTMState::CommunicationSet);
+    EXPECT_TRUE(dtm->Callback_SetCommunication());
+    ASSERT_TRUE(Eventually([&] { return dtm->Executed().size() == 2; }));
+    EXPECT_EQ(dtm->Executed(), (std::vector<LONG>{kCache, CommandRequest::ConnectDevice}));
+    // The refused connect takes the DTM back once it has been tried.
+    EXPECT_TRUE(Eventually([&] { return State() == DTMState::CommunicationSet; })) << State();
+    EXPECT_FALSE(dtm->GetHartAccess().IsConnected());
+    ASSERT_TRUE(Shutdown());
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    EXPECT_EQ(State(), DTMState::CommunicationSet);
 }
 
 TEST_F(WorkerTest, ReleaseWithoutShutdownEndsTheWorkerToo)
