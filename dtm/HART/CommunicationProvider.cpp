@@ -70,7 +70,7 @@ SchemaVersion ReadParentVersion(const _bstr_t& document)
 
 // ---- Life ------------------------------------------------------------------------------------
 
-CCommunicationProvider::CCommunicationProvider() : m_ownership(false), m_ready(false, false) {}
+CCommunicationProvider::CCommunicationProvider() : m_ready(false, false), m_ownership(false) {}
 
 CCommunicationProvider::~CCommunicationProvider()
 {

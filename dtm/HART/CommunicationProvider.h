@@ -136,20 +136,29 @@ private:
     void StartEventsThread();
     void StopEventsThread();
 
+    // Guarded by the status lock: the initialised flag, the connection state, the DTM status and
+    // the interface access, the cached interface with its thread, the communication reference
+    // and the channel version.
+    Threading::CMessageLoopLock m_statusLock;
     bool m_initialised = false;
-    Threading::ThreadInfo m_eventsThread;
-    Threading::CMutex m_ownership;
-    Threading::CMessageLoopLock m_requestLock;
-    PendingMap m_pending;
-    std::atomic<DWORD> m_eventsSinkCookie{0};
     LONG m_connectionState = Disconnected;
-    ComPtr<IFdtCommunication> m_cachedCommunication;
-    DWORD m_cachingThreadId = 0;
     IDTMStatus* m_status = nullptr;
     IFdtInterfaceAccess* m_interfaceAccess = nullptr;
+    ComPtr<IFdtCommunication> m_cachedCommunication;
+    DWORD m_cachingThreadId = 0;
     _bstr_t m_communicationReference{L""};
     SchemaVersion m_channelVersion;
-    CResponseBuffer m_responseBuffer;
-    Threading::CMessageLoopLock m_statusLock;
+
+    // Guarded by the request-map lock.
+    Threading::CMessageLoopLock m_requestLock;
+    PendingMap m_pending;
+
+    // The events thread: started and stopped on the frame's thread; the cookie is written by the
+    // events thread before it sets the ready event.
+    Threading::ThreadInfo m_eventsThread;
+    std::atomic<DWORD> m_eventsSinkCookie{0};
     Threading::CEvent m_ready;
+
+    Threading::CMutex m_ownership;     // the channel's exclusive use, per thread
+    CResponseBuffer m_responseBuffer;  // has its own lock
 };

@@ -256,6 +256,25 @@ TEST_F(Provider, TerminateAbortsTheConnectionEndsTheWaitAndHappensOnce)
     EXPECT_EQ(provider->GetEventsThreadId(), eventsThread);
 }
 
+TEST_F(Provider, SequenceCallsAndProtocolsGoToTheFrame)
+{
+    const auto noReference = Raised([&] { provider->SequenceBegin(L"<s/>"); });
+    ASSERT_TRUE(noReference);
+    EXPECT_EQ(noReference->GetErrorCode(), 546);
+    EXPECT_EQ(provider->GetSupportedProtocols(), _bstr_t(L"HART"));
+    Connect();
+    provider->SequenceBegin(L"<begin/>");
+    provider->SequenceStart(L"<start/>");
+    frame->answer = VARIANT_FALSE;
+    const auto denied = Raised([&] { provider->SequenceEnd(L"<end/>"); });
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->GetErrorCode(), 567);
+    EXPECT_EQ(frame->requests,
+              (std::vector<std::wstring>{L"Connect c1", L"SequenceBegin", L"SequenceStart", L"SequenceEnd"}));
+    // Sequence calls register nothing and leave the connection as it was.
+    EXPECT_EQ(status.GetState(), DTMState::Online);
+}
+
 TEST(ProviderWithoutStatus, InitializeNeedsTheStatus)
 {
     CCommunicationProvider provider;

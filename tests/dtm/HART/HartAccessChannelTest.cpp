@@ -123,6 +123,9 @@ TEST_F(AccessOnChannel, ConnectsExchangesDisconnectsReconnectsAndAborts)
     EXPECT_EQ(provider.GetConnectionState(), CCommunicationProviderBase::Connected);
     EXPECT_EQ(provider.GetChannelSchemaVersion(), SchemaVersion(1, 2, 1, 0));
     EXPECT_EQ(channel->OpenConnections(), 1u);
+    // The answer was handled on the events thread, which is neither the worker nor this thread.
+    EXPECT_EQ(status.stateThreads[DTMState::Online], provider.GetEventsThreadId());
+    EXPECT_NE(status.stateThreads[DTMState::GoingOnline], provider.GetEventsThreadId());
 
     CDataExchangeStatus exchangeStatus;
     const _bstr_t identity = Exchange(0, exchangeStatus);
@@ -281,7 +284,11 @@ TEST(HartAccessWithoutProvider, RaisesNotInitializedAndAbortOnlyLogs)
             EXPECT_EQ(error.GetErrorCode(), 528);
         }
     }
+    xmltest::LogCapture log;
     access.Abort();
+    const std::string logged = log.Take();
+    EXPECT_NE(logged.find("Class is not initialized"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("CHartAccessSynchron::Abort"), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/dtm/HART/HartTestSupport.h"
 
 #include "dtm/runtime/apartments/GIT.h"
+#include "platform/win32/Threads.h"
 
 namespace harttest {
 
@@ -12,6 +13,7 @@ void TestStatus::SetState(LONG newState, bool force, const _bstr_t& text)
     machine.SetState(newState, force, text);
     std::lock_guard<std::mutex> lock(m_texts);
     stateTexts.push_back(text.str());
+    stateThreads[newState] = ::GetCurrentThreadId();
 }
 
 void TestStatus::VerifyCondition(DWORD condition)

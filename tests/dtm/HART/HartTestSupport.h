@@ -2,6 +2,7 @@
 // which also hands out the frame's communication interface, and a frame that only records.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ public:
 
     // The frame's interface handed out: registered in the global interface table (0: none).
     DWORD communicationCookie = 0;
-    std::vector<std::wstring> stateTexts;  // guarded by the state machine's serialisation
+    std::vector<std::wstring> stateTexts;
+    // The thread of the last move into each state.
+    std::map<LONG, DWORD> stateThreads;
     CDTMStateMachine machine;
 
     void SetState(LONG newState, bool force, const _bstr_t& text) override;
