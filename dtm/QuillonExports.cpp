@@ -1,10 +1,10 @@
 // The entry points of the DTM library as an in-process COM server.
 #include "dtm/core/DTMCore.h"
 #include "dtm/core/QuillonModule.h"
-#include "dtm/device/DTMCoreImpl.h"
+#include "dtm/QuillonDTMCore.h"
 
 // The DTM class this library creates.
-using CDTMCore = CDTMCoreT<CDTMCoreImpl>;
+using CDTMCore = CDTMCoreT<CQuillonDTMCore>;
 
 #define QUILLON_EXPORT extern "C" __attribute__((visibility("default")))
 

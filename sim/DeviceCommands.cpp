@@ -205,6 +205,19 @@ std::uint8_t SetZero(DeviceState& state, Exchange&)
     return rc::kSuccess;
 }
 
+// Commands 36 and 37 take the applied gas as the upper or lower range value; it must lie within
+// the sensor's limits.
+std::uint8_t SetRangeValueToApplied(DeviceState& state, ParameterId rangeValue)
+{
+    double reading = state.Number(snsrValue);
+    if (reading > state.Number(snsrUSL)) return rc::kCommandSpecific9;
+    if (reading < state.Number(snsrLSL)) return rc::kCommandSpecific10;
+    state.SetNumber(rangeValue, reading);
+    return rc::kSuccess;
+}
+std::uint8_t SetUpperRangeValue(DeviceState& state, Exchange&) { return SetRangeValueToApplied(state, upperRange_value); }
+std::uint8_t SetLowerRangeValue(DeviceState& state, Exchange&) { return SetRangeValueToApplied(state, lowerRange_value); }
+
 // A loop trim needs the output fixed at the end of the scale it trims, and a measured current
 // near it; the answer repeats the measured current.
 std::uint8_t TrimLoop(DeviceState& state, Exchange& exchange, double point)
@@ -235,6 +248,14 @@ std::uint8_t SelectTrimVariable(DeviceState&, Exchange& exchange)
 {
     return IsGasVariable(exchange.WrittenNumber(device_variable_trim_code)) ? rc::kSuccess
                                                                             : rc::kInvalidDeviceVariable;
+}
+
+// Command 83 restores the factory trim (no offset, unit gain) of the gas variable.
+std::uint8_t ResetTrim(DeviceState& state, Exchange& exchange)
+{
+    if (!IsGasVariable(exchange.WrittenNumber(device_variable_trim_code))) return rc::kInvalidDeviceVariable;
+    state.Sensor().SetCalibration(0.0, 1.0);
+    return rc::kSuccess;
 }
 
 std::uint8_t SetClock(DeviceState& state, Exchange& exchange)
@@ -358,8 +379,11 @@ const CommandEntry kCommands[] = {
     {21, kLongTag, kShortIdentity, 0, ReadByLongTag},
     {22, kLongTag, kLongTag, kWrite},
     {35, kRangeValues, kRangeValues, kWrite, WriteRangeValues},
+    {36, kNone, kNone, kConfiguration | kWriteProtected, SetUpperRangeValue},
+    {37, kNone, kNone, kConfiguration | kWriteProtected, SetLowerRangeValue},
     {38, kConfigurationCounter, kConfigurationCounter, kWriteProtected, ResetConfigurationChanged, 0},
     {40, kLoopCurrent, kLoopCurrent, kWriteProtected, SetFixedCurrent},
+    {41, kNone, kNone},
     {42, kNone, kNone, 0, Reset},
     {43, kNone, kNone, kConfiguration | kWriteProtected, SetZero},
     {45, kLoopCurrent, kLoopCurrent, kConfiguration | kWriteProtected, TrimLoopZero},
@@ -370,6 +394,7 @@ const CommandEntry kCommands[] = {
     {71, kLockCode, kLockCode, kStores},
     {72, kNone, kNone},
     {80, kTrimCode, kTrimPoints, kStores, SelectTrimVariable},
+    {83, kTrimCode, kTrimCode, kStores | kConfiguration | kWriteProtected, ResetTrim},
     {129, kNone, kSensorType},
     {130, kNone, kClock},
     {131, kNone, kSetpoints},

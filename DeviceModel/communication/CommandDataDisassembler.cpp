@@ -1,9 +1,13 @@
 #include "DeviceModel/communication/CommandDataDisassembler.h"
 
+#include <algorithm>
+
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/model/IDeviceModelLogger.h"
 #include "DeviceModel/parameters/BinaryBuffer.h"
+#include "DeviceModel/parameters/CollectionParameters.h"
+#include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
@@ -61,7 +65,7 @@ std::vector<CCommandDataDisassembler::Decoded> CCommandDataDisassembler::Decode(
             decoded.push_back(std::move(value));
             continue;
         }
-        value.parameter = Resolve(item);
+        value.parameter = ResolveInAnswer(item, decoded);
         if (!value.parameter) continue;
         const std::uint32_t size = GetParameterSize(*value.parameter);
         if (item.GetMask() == 0) {
@@ -88,6 +92,28 @@ std::vector<CCommandDataDisassembler::Decoded> CCommandDataDisassembler::Decode(
         decoded.push_back(std::move(value));
     }
     return decoded;
+}
+
+CPrimitiveParameter* CCommandDataDisassembler::ResolveInAnswer(const CTransactionItem& item,
+                                                              const std::vector<Decoded>& decoded)
+{
+    if (item.GetKind() != EItemIndexedParameter) return Resolve(item);
+    MemberPath path = item.GetPath();
+    for (MemberSelector& step : path) {
+        if (!step.isParameterReference || step.value == -1) continue;
+        for (auto earlier = decoded.rbegin(); earlier != decoded.rend(); ++earlier) {
+            if (!earlier->parameter || earlier->parameter->GetID() != step.value) continue;
+            std::int32_t index = 0;  // the stored order: least significant byte first
+            for (std::uint32_t i = std::min<std::uint32_t>(earlier->size, 4); i-- > 0;)
+                index = (index << 8) | earlier->bytes[i];
+            step = {index, false};
+            break;
+        }
+    }
+    // An index that selects no element raises "COLLECTION_PARAMETER_NOT_FOUND" here, before
+    // anything of the answer is stored.
+    CParameterBase* found = GetParameterByPath(GetParameters(), item.GetId(), path);
+    return found && found->GetKind() == EPrimitive ? dynamic_cast<CPrimitiveParameter*>(found) : nullptr;
 }
 
 void CCommandDataDisassembler::Store(std::vector<Decoded>& decoded)

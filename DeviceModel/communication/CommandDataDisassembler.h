@@ -1,8 +1,10 @@
 // Decodes the response data bytes of a transaction into the current store.
 //
 // A short or garbled answer changes no parameter: the whole answer is decoded first, and only
-// then are the values handed to the store. Paths of indexed items are therefore resolved with
-// the values the store held before the answer (the request presets).
+// then are the values handed to the store. A path of an indexed item selects with the value the
+// answer carries for its selecting parameter when that came earlier in the answer (else with the
+// store's value); an answer whose index selects no element fails whole, so that no value lands
+// in the wrong parameter and no index is echoed into a later request.
 #pragma once
 
 #include <string>
@@ -30,6 +32,7 @@ private:
     struct Decoded;
 
     std::vector<Decoded> Decode(TransactionItems& items, CBinaryBuffer& response);
+    CPrimitiveParameter* ResolveInAnswer(const CTransactionItem& item, const std::vector<Decoded>& decoded);
     void Store(std::vector<Decoded>& decoded);
     void Trace(const std::wstring& description, const std::wstring& text);
 

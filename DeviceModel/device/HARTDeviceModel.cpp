@@ -73,9 +73,14 @@ void CHARTDeviceModel::Callback_RunInitializers(CDeviceType*)
             CCommandInitializerCustom(commands->GetCommandAssembler(), commands->GetCommandSelector(), content).Initialize();
         }
     }
-    // The communication-service initializer runs here once the upload and download services
-    // exist, then the menu initializer on a menu builder.
     if (content) {
+        // Until the data-set services exist the model has none, and this step passes. The menu
+        // initializer (CreateMenuInitializer) runs here on the model's menu builder once the
+        // user-interface service is one.
+        if (GetUploadService() && GetDownloadService()) {
+            if (auto lists = content->CreateTransferListInitializer(GetUploadService(), GetDownloadService()))
+                lists->Initialize();
+        }
         if (auto services = content->CreateServicesInitializer(this)) services->Initialize();
     }
 }

@@ -5,9 +5,6 @@
 void CCommandInitializerCustom::Initialize()
 {
     if (!m_content) return;
-    try {
-        if (auto generated = m_content->CreateCommandInitializer(m_assembler, m_selector)) generated->Initialize();
-    } catch (...) {
-        // Dropped on purpose, as for the parameters: the start goes on.
-    }
+    // A failure passes on, as for the parameters: no command may go out half defined.
+    if (auto generated = m_content->CreateCommandInitializer(m_assembler, m_selector)) generated->Initialize();
 }

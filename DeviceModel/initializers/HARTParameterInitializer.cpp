@@ -6,12 +6,10 @@
 void CParameterInitializerCustom::Initialize()
 {
     if (!m_content) return;
-    try {
-        if (auto generated = m_content->CreateParameterInitializer(GetStore(), GetCommonServices(), GetOperations()))
-            generated->Initialize();
-    } catch (...) {
-        // Dropped on purpose: what the content created so far stays, the start goes on.
-    }
+    // A failure passes on: a store with part of its parameters would put a stored data set at
+    // the wrong offsets. The content has logged it.
+    if (auto generated = m_content->CreateParameterInitializer(GetStore(), GetCommonServices(), GetOperations()))
+        generated->Initialize();
 }
 
 void CHARTParameterInitializer::Initialize()

@@ -13,6 +13,9 @@
 class CCommandAssembler;
 class CCommandSelector;
 class CMethodEnvironment;
+class IDownloadService;
+class IMenuBuilder;
+class IUploadService;
 class ICommonServices;
 class IDeviceModel;
 class IOperations;
@@ -31,6 +34,13 @@ public:
     {
         return nullptr;
     }
+    // The parameters that whole-data-set upload and download transfer.
+    virtual std::unique_ptr<IInitializer> CreateTransferListInitializer(IUploadService*, IDownloadService*)
+    {
+        return nullptr;
+    }
+    // The menu trees of the controls, built on the model's menu builder.
+    virtual std::unique_ptr<IInitializer> CreateMenuInitializer(IMenuBuilder*) { return nullptr; }
     // The device's methods, created on the environment and added to its method store.
     virtual std::unique_ptr<IInitializer> CreateMethodInitializer(CMethodEnvironment* environment) = 0;
     // The settings the content makes on the model's services (expected identity, observed

@@ -49,6 +49,8 @@ TEST(EndToEnd, TheMainJobTakesTheRealDtmThroughItsLifeAndItsProject)
                              "OnPreparedToReleaseCommunication", "OnPreparedToRelease", "project saved",
                              "DTM reloaded from the project", "done"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    EXPECT_EQ(run.out.find("error from"), std::string::npos) << "the device model is built with its content\n"
+                                                              << run.out;
     const frame::Project project = frame::Project::LoadFrom(Utf8ToWide(folder.File("quillon.qfp")));
     const frame::ProjectEntry* entry = project.Find(L"QUILLON-1");
     ASSERT_NE(entry, nullptr);

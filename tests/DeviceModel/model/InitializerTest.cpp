@@ -44,7 +44,6 @@ TEST(HARTParameterInitializer, StandardParametersComeFirstAndOnlyTheOnlineRunEnt
 {
     FakeCommonServices services;
     OneParameterContent content;
-    content.fail = true;  // dropped by the wrapper: the start goes on with what was created
     CBinaryBuffer onlineData;
     CBinaryBuffer offlineData;
     CVirtualMemory online(&onlineData, &services, L"OnlineParameters", true);
@@ -59,7 +58,16 @@ TEST(HARTParameterInitializer, StandardParametersComeFirstAndOnlyTheOnlineRunEnt
         EXPECT_EQ(store->GetPrimitiveParameter(10)->GetValueWrapper()->GetOffset(), 8u);
     }
     EXPECT_EQ(services.lookup.GetIDForName(L"polling_address"), 1);
-    EXPECT_TRUE(services.logger.entries.empty()) << "the wrapper drops without logging";
+}
+
+TEST(HARTParameterInitializer, AFailingContentFailsTheStart)
+{
+    FakeCommonServices services;
+    OneParameterContent content;
+    content.fail = true;
+    CBinaryBuffer data;
+    CVirtualMemory store(&data, &services, L"OnlineParameters", true);
+    EXPECT_ANY_THROW(CHARTParameterInitializer(&store, &services, nullptr, &content).Initialize());
 }
 
 TEST(HARTParameterInitializer, WithoutContentOnlyTheStandardParameters)

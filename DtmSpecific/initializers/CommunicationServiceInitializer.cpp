@@ -1,0 +1,25 @@
+#include "DtmSpecific/initializers/CommunicationServiceInitializer.h"
+
+#include "DeviceModel/dataset/IDownloadService.h"
+#include "DeviceModel/dataset/IUploadService.h"
+#include "DtmSpecific/initializers/ContentGuard.h"
+
+namespace QuillonContent {
+
+const std::vector<std::int32_t>& TransferredParameters()
+{
+    static const std::vector<std::int32_t> ids = {2, 129, 130, 131};
+    return ids;
+}
+
+}  // namespace QuillonContent
+
+void CCommunicationServiceInitializer::Initialize()
+{
+    using namespace QuillonContent;
+    RunContentBody(L"CCommunicationServiceInitializer::Initialize", L".\\DtmSpecific\\CommunicationServiceInitializer",
+                   __LINE__, [this] {
+                       for (std::int32_t id : TransferredParameters()) m_upload->AddParameter(id);
+                       for (std::int32_t id : TransferredParameters()) m_download->AddParameter(id);
+                   });
+}

@@ -1,0 +1,93 @@
+#include "DtmSpecific/initializers/MethodInitializer.h"
+
+#include <exception>
+#include <memory>
+
+#include "DeviceModel/methods/HARTMethodBase.h"
+#include "DeviceModel/methods/MethodEnvironment.h"
+#include "DeviceModel/methods/MethodStore.h"
+#include "DtmSpecific/initializers/ContentGuard.h"
+#include "dtm/runtime/errors/BaseException.h"
+
+namespace QuillonContent {
+namespace {
+
+// A method whose steps this version does not have yet: it exists, can be found by id and name
+// and shows its start screen, and its run ends with an error naming it instead of doing nothing.
+class CMethodWithoutSteps : public CHARTMethodBase {
+public:
+    CMethodWithoutSteps(CMethodEnvironment* environment, std::int32_t id, const std::wstring& name)
+        : CHARTMethodBase(environment, id, name, L"", L"", false)
+    {
+    }
+
+    std::wstring ExecuteBody(const std::wstring&, IMethod*) override
+    {
+        throw CBaseException(FormatLocation(L"CMethodWithoutSteps::ExecuteBody"),
+                             (L"The method " + GetName() + L" is not available in this version").c_str(), L"");
+    }
+};
+
+IMethod* WithoutSteps(CMethodEnvironment* environment, std::int32_t id, const std::wstring& name)
+{
+    return new CMethodWithoutSteps(environment, id, name);
+}
+
+}  // namespace
+
+const std::vector<MethodRow>& MethodRows()
+{
+    // id, name, label key, help key, maker
+    static const std::vector<MethodRow> rows = {
+        {20000, L"device_variable_trim", L"device_variable_trim_Label", L"device_variable_trim_help", WithoutSteps},
+        {20001, L"user_abort_cal", L"user_abort_cal_Label", L"user_abort_cal_Help", WithoutSteps},
+        {20002, L"cal_fault", L"cal_fault_Label", L"cal_fault_Help", WithoutSteps},
+        {20003, L"AlarmFunctionEdit", L"AlarmFunctionEdit_Label", L"AlarmFunctionEdit_Help", WithoutSteps},
+        {20004, L"SetpointEdit", L"SetpointEdit_Label", L"SetpointEdit_Help", WithoutSteps},
+        {20005, L"clear_config_chg_flag", L"clear_config_chg_flag_Label", L"clear_config_chg_flag_Help", WithoutSteps},
+        {20006, L"AlarmAck", L"AlarmAck_Label", L"AlarmAck_Help", WithoutSteps},
+        {20007, L"selectAvgInterval", L"selectAvgInterval_Label", L"selectAvgInterval_Help", WithoutSteps},
+        {20008, L"resetSensor", L"resetSensor_Label", L"resetSensor_Help", WithoutSteps},
+        {20009, L"configProtectMode", L"configProtectMode_Label", L"configProtectMode_Help", WithoutSteps},
+        {20010, L"RelayEdit", L"RelayEdit_Label", L"RelayEdit_Help", WithoutSteps},
+        {20011, L"applied_rerange", L"apply_values", L"applied_values_help", WithoutSteps},
+        {20012, L"zero_trim", L"zero_trim", L"zero_trim_help", WithoutSteps},
+        {20013, L"return_to_normal", L"aborting_return_to_normal", nullptr, WithoutSteps},
+        {20014, L"warning_message", L"set_loop_to_manual", nullptr, WithoutSteps},
+        {20015, L"device_self_test", L"selftest", L"selftest_help", WithoutSteps},
+        {20016, L"device_master_reset", L"device_reset", L"device_reset_help", WithoutSteps},
+        {20017, L"transmitter_loop_test", L"loop_test", L"loop_test_help", WithoutSteps},
+        {20018, L"transmitter_dac_trim", L"DAC_trim", L"digital_to_analog_trim_help", WithoutSteps},
+        {20019, L"makeItSquawk", L"squawk", L"squawk_field_device_help", WithoutSteps},
+        {20020, L"trim_warning", L"trim_warning", nullptr, WithoutSteps},
+        {20021, L"device_variable_trim_reset", L"device_variable_trim_reset", L"device_variable_trim_reset_help", WithoutSteps},
+        {20022, L"leave_fixed_current_mode", L"leaving_fixed_current_mode", L"leaving_fixed_current_mode_help_2", WithoutSteps},
+    };
+    return rows;
+}
+
+}  // namespace QuillonContent
+
+void CMethodInitializer::Initialize()
+{
+    using namespace QuillonContent;
+    // The action methods are set up whether or not the methods were; a failure of either still
+    // fails the start, the methods' first.
+    std::exception_ptr methodsFailure;
+    try {
+        RunContentBody(L"CMethodInitializer::Initialize", L".\\DtmSpecific\\MethodInitializer", __LINE__, [this] {
+            for (const auto& row : MethodRows()) {
+                std::unique_ptr<IMethod> method(row.make(GetEnvironment(), row.id, row.name));
+                method->SetLabel(row.label);
+                if (row.help) method->SetHelp(row.help);
+                method->SetShowStartScreen(true);
+                GetEnvironment()->GetMethodStore()->AddMethod(row.id, method.release());
+            }
+        });
+    } catch (...) {
+        methodsFailure = std::current_exception();
+    }
+    RunContentBody(L"CMethodInitializer::Initialize", L".\\DtmSpecific\\MethodInitializer", __LINE__,
+                   [this] { CActionMethodInitializer(GetEnvironment()).Initialize(); });
+    if (methodsFailure) std::rethrow_exception(methodsFailure);
+}

@@ -1,0 +1,13 @@
+// The Quillon DTM: the device DTM with this device type's content in its device model.
+#pragma once
+
+#include "DtmSpecific/initializers/QuillonContent.h"
+#include "dtm/device/DTMCoreImpl.h"
+
+class CQuillonDTMCore : public CDTMCoreImpl {
+protected:
+    IDeviceContent* GetDeviceContent() override { return &m_content; }
+
+private:
+    CQuillonContent m_content;
+};
