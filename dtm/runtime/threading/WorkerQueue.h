@@ -62,6 +62,13 @@ public:
         return thread_.IsValid();
     }
 
+    // Whether the caller is the worker itself (which must not stop its own queue).
+    bool IsWorkerThread()
+    {
+        CAutoLock state(state_);
+        return thread_.IsValid() && thread_.GetId() == ::GetCurrentThreadId();
+    }
+
     // Takes the item and returns true; false while the worker does not run or is stopping (and
     // for no item), when the item is not taken: the caller's pointer still holds it.
     bool PushFront(std::unique_ptr<Item>&& item) { return Push(item, true); }
