@@ -180,7 +180,7 @@ bool CPrimitiveParameter::RunEditAction(std::int32_t methodId, IOperations* meth
         return methodLayer->RunMethod(methodId, controlKey);
     } catch (...) {
         const CBaseException error = ConvertCurrentException(FormatLocation(function, L"PrimitiveParameter", line));
-        RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+        RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
         return false;
     }
 }
