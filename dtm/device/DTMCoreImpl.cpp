@@ -57,7 +57,7 @@ constexpr wchar_t kEnglish[] = L"9";
 
 CDTMCoreImpl::CDTMCoreImpl()
     : m_deviceModel(std::make_unique<CHARTDeviceModel>()),
-      m_workerQueue(true, Threading::kSingleThreadedApartment),
+      m_workerQueue(Threading::kSingleThreadedApartment),
       m_shutdownIdle(true, true)
 {
 }
@@ -480,9 +480,15 @@ void CDTMCoreImpl::OnStateChanged(LONG, LONG newState, const _bstr_t&)
 
 bool CDTMCoreImpl::QueueRequest(CommandRequest* request, bool atFront)
 {
-    std::unique_ptr<CommandRequest> owned(request);
-    const bool queued = atFront ? PushFrontRequest(request) : PushBackRequest(request);
-    if (queued) owned.release();
+    std::unique_ptr<CommandRequest> owned(request);  // a refused request goes here
+    return atFront ? m_workerQueue.PushFront(std::move(owned)) : m_workerQueue.PushBack(std::move(owned));
+}
+
+bool CDTMCoreImpl::PushRequest(CommandRequest* request, bool atFront)
+{
+    std::unique_ptr<CommandRequest> item(request);
+    const bool queued = atFront ? m_workerQueue.PushFront(std::move(item)) : m_workerQueue.PushBack(std::move(item));
+    item.release();  // queued: the queue holds it; refused: the caller still does
     return queued;
 }
 
