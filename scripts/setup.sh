@@ -9,6 +9,8 @@
 #   scripts/setup.sh --sanitize address|thread [--test]   build with sanitizers in build-<kind>/
 #   scripts/setup.sh --release       optimised build (-O2) in build-release/
 set -euo pipefail
+# The main job's relative paths (--project, --registry, ...) are the caller's, not the repository's.
+caller=$(pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -49,7 +51,7 @@ while [ $# -gt 0 ]; do
     --run) mode=run; shift; run_args=("$@"); break ;;
     --sanitize) sanitize="$2"; shift ;;
     --release) release=1 ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,10{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) echo "setup: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -78,5 +80,6 @@ case "$mode" in
   bench)
     for b in "$build_dir"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
   run)
+    cd "$caller"
     exec "$root/scripts/run-main.sh" "$build_dir" "${run_args[@]}" ;;
 esac

@@ -3,12 +3,13 @@
 #include "dtm/core/DTMBase.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/core/Repository.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/services/DTMProxy.h"
 #include "dtm/services/DtmDeviceList.h"
 #include "dtm/services/IChannelCallHandler.h"
@@ -23,13 +24,6 @@
 
 namespace {
 
-constexpr WORD kInvalidXml = 526;
-constexpr WORD kClassNotInitialized = 528;
-constexpr WORD kProtocolNotSupported = 557;
-constexpr WORD kInvalidTagCharacter = 559;
-constexpr WORD kDataSetCannotBeLocked = 561;
-constexpr WORD kChannelParametersNotAccepted = 569;
-constexpr WORD kChannelProtected = 577;
 
 // The incoming-call conditions of the channel's FDT calls.
 enum ChannelCondition : DWORD {
@@ -133,13 +127,13 @@ HRESULT CChannel::QueryInterface(REFIID riid, void** object)
 
 CDTMBase& CChannel::Owner() const
 {
-    if (!m_owner) throw CBaseException(FormatLocation(L"CChannel::Owner"), kClassNotInitialized, L"");
+    if (!m_owner) throw CBaseException(FormatLocation(L"CChannel::Owner"), ErrorCode::ClassNotInitialized, L"");
     return *m_owner;
 }
 
 IChannelCallHandler& CChannel::CallHandler(const wchar_t* operation) const
 {
-    if (!m_callHandler) throw CBaseException(FormatLocation(operation), kClassNotInitialized, L"");
+    if (!m_callHandler) throw CBaseException(FormatLocation(operation), ErrorCode::ClassNotInitialized, L"");
     return *m_callHandler;
 }
 
@@ -185,7 +179,7 @@ bool CChannel::IsProtected() const
 void CChannel::CheckTag(const _bstr_t& tag)
 {
     if (CStringUtilities::Contains(tag, L"/"))
-        throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), kInvalidTagCharacter, tag);
+        throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidTagCharacter, tag);
 }
 
 CChannel::Properties CChannel::ReadProperties(const XmlDocument& document) const
@@ -232,7 +226,7 @@ XmlDocument CChannel::ValidateChannelParameters(const _bstr_t& text, bool valida
 {
     XmlDocument document = Load(text, validate);
     if (!document)
-        throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), kInvalidXml, text);
+        throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidXml, text);
     CheckTag(CXMLUtilities::GetNodeValue(document, m_tagPath, false));
     return document;
 }
@@ -260,10 +254,10 @@ bool CChannel::IsProtocolSupported(const _bstr_t& protocolId) const
 
 HRESULT CChannel::SetParameterXML(BSTR parameters)
 {
-    if (!m_channelId.length()) return ErrorResult(kClassNotInitialized);
+    if (!m_channelId.length()) return ErrorResult(ErrorCode::ClassNotInitialized);
     bool isProtected = false;
     RunLogged(m_owner, [&] { isProtected = IsProtected(); }, L"CChannel::SetParameterXML");
-    if (isProtected) return ErrorResult(kChannelProtected);
+    if (isProtected) return ErrorResult(ErrorCode::ChannelProtected);
     // Everything is read and converted before anything is replaced: a failure changes nothing.
     const bool replaced = RunLogged(m_owner, [&] {
         XmlDocument document = ValidateChannelParameters(Copy(parameters), false);
@@ -271,14 +265,14 @@ HRESULT CChannel::SetParameterXML(BSTR parameters)
         StoreProperties(properties);
         m_parameterDocument = std::move(document);
     }, L"CChannel::SetParameterXML");
-    return replaced ? S_OK : ErrorResult(kInvalidXml);
+    return replaced ? S_OK : ErrorResult(ErrorCode::InvalidXml);
 }
 
 HRESULT CChannel::GetParameterXML(BSTR* parameters)
 {
     if (!parameters) return E_POINTER;
     *parameters = nullptr;
-    if (!m_channelId.length()) return ErrorResult(kClassNotInitialized);
+    if (!m_channelId.length()) return ErrorResult(ErrorCode::ClassNotInitialized);
     RunLogged(m_owner, [&] {
         RefreshParameterDocument();
         Hand(m_parameterDocument.xml().c_str(), parameters);
@@ -341,13 +335,13 @@ HRESULT CChannel::SetChannelTag(BSTR tag)
     // The same protection and character checks as a whole parameter document passes.
     bool isProtected = false;
     RunLogged(m_owner, [&] { isProtected = IsProtected(); }, L"CChannel::SetChannelTag");
-    if (isProtected) return ErrorResult(kChannelProtected);
+    if (isProtected) return ErrorResult(ErrorCode::ChannelProtected);
     HRESULT result = S_OK;
     RunLogged(m_owner, [&] {
         try {
             CheckTag(Copy(tag));
         } catch (const CBaseException&) {
-            result = ErrorResult(kInvalidTagCharacter);
+            result = ErrorResult(ErrorCode::InvalidTagCharacter);
             throw;
         }
         WriteProperty(kTag, Copy(tag));
@@ -360,7 +354,7 @@ HRESULT CChannel::GetSupportedProtocolsXML(BSTR* protocols)
     if (!protocols) return E_POINTER;
     *protocols = nullptr;
     const _bstr_t text = SupportedProtocolsText();
-    if (!text.length()) return ErrorResult(kClassNotInitialized);
+    if (!text.length()) return ErrorResult(ErrorCode::ClassNotInitialized);
     // A document its schema refuses is still handed out; the refusal is logged.
     RunLogged(m_owner, [&] { GetXMLLoader()->Validate(L"CChannel::GetSupportedProtocolsXML", text, true); },
               L"CChannel::GetSupportedProtocolsXML");
@@ -442,17 +436,17 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR parameters, V
         CPersistenceManager& persistence = *Owner().GetPersistenceManager();
         locked = persistence.LockDataSet();
         if (!locked)
-            throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), kDataSetCannotBeLocked, L"");
+            throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), ErrorCode::DataSetCannotBeLocked, L"");
         const _bstr_t text = Copy(parameters);
         const _bstr_t protocol = Copy(protocolId);
         const XmlDocument document = ValidateChannelParameters(text, true);
         if (CXMLUtilities::GetNodeValue(document, m_idPath, false) != m_channelId)
-            throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), kInvalidXml, text);
+            throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidXml, text);
         // The protocol is checked before the owner takes the parameters.
         if (!IsProtocolSupported(protocol))
-            throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), kProtocolNotSupported, protocol);
+            throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), ErrorCode::ProtocolNotSupported, protocol);
         if (m_parameterHandler && !m_parameterHandler->SetChannelParameters(m_channelId, protocol, text))
-            throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), kChannelParametersNotAccepted,
+            throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), ErrorCode::ChannelParametersNotAccepted,
                                  m_channelId);
         StoreProperties(ReadProperties(document));
         Owner().LockPublishUnlockSequence();
@@ -460,7 +454,7 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR parameters, V
     }, L"CChannel::SetChannelParameters");
     if (locked && m_owner) m_owner->GetPersistenceManager()->UnlockDataSet();
     if (*result != VARIANT_TRUE && m_owner)
-        m_owner->SignalError(CBaseException(L"", kChannelParametersNotAccepted, L"").GetDescription());
+        m_owner->SignalError(CBaseException(L"", ErrorCode::ChannelParametersNotAccepted, L"").GetDescription());
     return S_OK;
 }
 
@@ -483,7 +477,7 @@ HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* result)
         CDTMParameterDocumentImpl document;
         child.GetBusInformation(document);
         const XmlDocument dom = document.GetDOMDocument();
-        if (!dom) throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), kProtocolNotSupported, L"");
+        if (!dom) throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), ErrorCode::ProtocolNotSupported, L"");
         bool matched = false;
         for (const XmlNode& category : dom.selectNodes(L"//fdt:DtmDeviceType/fdt:BusCategories/fdt:BusCategory")) {
             const _bstr_t usage =
@@ -492,7 +486,7 @@ HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* result)
             matched = IsProtocolSupported(CXMLUtilities::GetAttributeValue(category, L".", L"busCategory", false));
             if (matched) break;
         }
-        if (!matched) throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), kProtocolNotSupported, L"");
+        if (!matched) throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), ErrorCode::ProtocolNotSupported, L"");
         if (m_parameterHandler && m_parameterHandler->ValidateChild(m_channelId, child, true)) *result = VARIANT_TRUE;
     }, L"CChannel::ValidateAddChild");
     return S_OK;
@@ -544,7 +538,7 @@ HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* addressedDeviceLis
     RunLogged(m_owner, [&] {
         Verify(kSetChildrenAddresses);
         if (!m_parameterHandler)
-            throw CBaseException(FormatLocation(L"CChannel::SetChildrenAdresses"), kClassNotInitialized, L"");
+            throw CBaseException(FormatLocation(L"CChannel::SetChildrenAdresses"), ErrorCode::ClassNotInitialized, L"");
         CDtmDeviceList devices;
         devices.SetXML(input);
         m_parameterHandler->SetChildrenAddresses(m_channelId, devices);
@@ -573,7 +567,7 @@ HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId,
     return Forward(result, kConnect, L"CChannel::ConnectRequest", [&](IChannelCallHandler& handler) {
         const _bstr_t protocol = Copy(protocolId);
         if (!IsProtocolSupported(protocol))
-            throw CBaseException(FormatLocation(L"CChannel::ConnectRequest"), kProtocolNotSupported, protocol);
+            throw CBaseException(FormatLocation(L"CChannel::ConnectRequest"), ErrorCode::ProtocolNotSupported, protocol);
         handler.ConnectRequest(events, invokeId, protocolId, request, result, m_cookie);
     });
 }

@@ -2,10 +2,11 @@
 // topology, and the DTM's own channels by name.
 #include <string>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/services/DTMBaseImpl.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/DocumentErrors.h"
@@ -18,15 +19,12 @@
 namespace {
 
 constexpr DWORD kOutgoingTopology = 24;
-constexpr WORD kInterfaceNotSupported = 540;
-constexpr WORD kChannelNotFound = 582;
-constexpr WORD kFrameCallFailed = 583;
 constexpr wchar_t kSystemTags[] = L"//DtmSystemTag/@systemTag";
 
 // 583 for a frame call that failed or was not accepted, naming the call and its HRESULT.
 [[noreturn]] void RaiseFrameRefusal(const wchar_t* function, const wchar_t* call, HRESULT hr)
 {
-    throw CBaseException(FormatLocation(function), kFrameCallFailed,
+    throw CBaseException(FormatLocation(function), ErrorCode::FrameCallFailed,
                          _bstr_t(call) + L" hr=" + std::to_wstring(static_cast<long>(hr)).c_str());
 }
 
@@ -39,7 +37,7 @@ IFdtChannel* CDTMBaseImpl::FindChannelByName(const _bstr_t& channelName)
     if (!collection) throw _com_error(E_POINTER);
     IFdtChannel* channel = nullptr;
     if (FAILED(collection->Item(&key, &channel)) || !channel)
-        throw CBaseException(FormatLocation(L"CDTMBaseImpl::FindChannelByName"), kChannelNotFound, L"");
+        throw CBaseException(FormatLocation(L"CDTMBaseImpl::FindChannelByName"), ErrorCode::ChannelNotFound, L"");
     return channel;
 }
 
@@ -98,7 +96,7 @@ ComPtr<IFdtTopology> CDTMBaseImpl::RequireTopology()
     VerifyOutgoingCondition(kOutgoingTopology);
     ComPtr<IFdtTopology> topology = Adopt(QueryContainer<IFdtTopology>());
     if (!topology)
-        throw CBaseException(FormatLocation(L"CDTMBaseImpl::RequireTopology"), kInterfaceNotSupported,
+        throw CBaseException(FormatLocation(L"CDTMBaseImpl::RequireTopology"), ErrorCode::InterfaceNotSupported,
                              L"IFdtTopology");
     return topology;
 }

@@ -2,17 +2,15 @@
 
 #include <memory>
 
-#include "dtm/core/IContainerServices.h"
+#include "dtm/interfaces/IContainerServices.h"
 #include "dtm/HART/BusInformation.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/xml/DTMParameterDocumentImpl.h"
 #include "dtm/xml/DocumentErrors.h"
 
 namespace {
 
-constexpr WORD kNotInTopology = 539;
-constexpr WORD kInterfaceNotSupported = 540;
-constexpr WORD kParameterDocumentNotAccepted = 541;
 // The parameter path of a whole DTM parameter document.
 constexpr wchar_t kWholeDocument[] = L"FDT";
 
@@ -28,7 +26,7 @@ CDTMProxy::~CDTMProxy() { ReleaseDTM(); }
 IDtm* CDTMProxy::LoadDTM()
 {
     if (!m_child && m_containerServices) m_child.Attach(m_containerServices->GetDTMForSystemTag(m_systemTag));
-    if (!m_child) throw CBaseException(FormatLocation(L"CDTMProxy::LoadDTM"), kNotInTopology, L"");
+    if (!m_child) throw CBaseException(FormatLocation(L"CDTMProxy::LoadDTM"), ErrorCode::NotInTopology, L"");
     IDtm* child = m_child.get();
     child->AddRef();
     return child;
@@ -47,7 +45,7 @@ ComPtr<IDtmParameter> CDTMProxy::ParameterInterface()
     child.Attach(LoadDTM());
     ComPtr<IDtmParameter> parameters;
     if (FAILED(child.As(parameters)) || !parameters)
-        throw CBaseException(FormatLocation(L"CDTMProxy::ParameterInterface"), kInterfaceNotSupported,
+        throw CBaseException(FormatLocation(L"CDTMProxy::ParameterInterface"), ErrorCode::InterfaceNotSupported,
                              L"IDtmParameter");
     return parameters;
 }
@@ -68,7 +66,7 @@ void CDTMProxy::SetParameterDocument(CDTMParameterDocument& document)
     const HRESULT hr =
         parameters->SetParameters(_bstr_t(kWholeDocument).GetBSTR(), document.GetXML().GetBSTR(), &accepted);
     if (FAILED(hr) || accepted != VARIANT_TRUE)
-        throw CBaseException(FormatLocation(L"CDTMProxy::SetParameterDocument"), kParameterDocumentNotAccepted, L"");
+        throw CBaseException(FormatLocation(L"CDTMProxy::SetParameterDocument"), ErrorCode::ParameterDocumentNotAccepted, L"");
 }
 
 void CDTMProxy::SetBusInformation(CBusInformation& busInformation)
@@ -83,7 +81,7 @@ void CDTMProxy::SetBusInformation(CBusInformation& busInformation)
         const std::unique_ptr<CBusInformation> heldByChild(busInformation.Clone());
         document.ApplyTo(*heldByChild);
         if (!heldByChild->IsEqual(busInformation))
-            throw CBaseException(FormatLocation(L"CDTMProxy::SetBusInformation"), kParameterDocumentNotAccepted,
+            throw CBaseException(FormatLocation(L"CDTMProxy::SetBusInformation"), ErrorCode::ParameterDocumentNotAccepted,
                                  L"");
     });
 }

@@ -1,16 +1,10 @@
 #include "dtm/services/DtmDeviceList.h"
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlNodeList.h"
-
-namespace {
-
-constexpr WORD kClassNotInitialized = 528;
-constexpr WORD kInvalidArgument = 551;
-
-}  // namespace
 
 void CDtmDeviceList::SetXML(const _bstr_t& xml)
 {
@@ -26,13 +20,13 @@ void CDtmDeviceList::SetXML(const _bstr_t& xml)
 
 _bstr_t CDtmDeviceList::GetXML() const
 {
-    if (!m_document) throw CBaseException(FormatLocation(L"CDtmDeviceList::GetXML"), kClassNotInitialized, L"");
+    if (!m_document) throw CBaseException(FormatLocation(L"CDtmDeviceList::GetXML"), ErrorCode::ClassNotInitialized, L"");
     return m_document.xml().c_str();
 }
 
 void CDtmDeviceList::AddDtmDevice(CDtmDevice* device)
 {
-    if (!device) throw CBaseException(FormatLocation(L"CDtmDeviceList::AddDtmDevice"), kInvalidArgument, L"");
+    if (!device) throw CBaseException(FormatLocation(L"CDtmDeviceList::AddDtmDevice"), ErrorCode::InvalidArgument, L"");
     m_devices.emplace_back(device);
 }
 

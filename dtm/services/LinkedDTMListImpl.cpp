@@ -3,28 +3,21 @@
 #include <list>
 #include <stdexcept>
 
-#include "dtm/core/IContainerServices.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/interfaces/IContainerServices.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/services/BusInformation.h"
 #include "dtm/services/DTMProxy.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/DTMParameterDocumentImpl.h"
 #include "dtm/xml/XMLUtilities.h"
 
-namespace {
-
-constexpr WORD kInvalidIndex = 513;
-constexpr WORD kClassNotInitialized = 528;
-constexpr WORD kProtocolNotSupported = 557;
-
-}  // namespace
-
 // ---- The list -----------------------------------------------------------------------------------
 
 CLinkedDTM* CLinkedDTMListImpl::GetAt(LONG index) const
 {
     if (index < 0) throw std::out_of_range("Invalid index");
-    if (index >= GetCount()) throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::GetAt"), kInvalidIndex, L"");
+    if (index >= GetCount()) throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::GetAt"), ErrorCode::InvalidIndex, L"");
     return m_entries[static_cast<size_t>(index)].get();
 }
 
@@ -32,7 +25,7 @@ void CLinkedDTMListImpl::Refresh(const _bstr_t& parentSystemTag, const _bstr_t& 
                                  const _bstr_t& protocolId)
 {
     if (!m_containerServices)
-        throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::Refresh"), kClassNotInitialized, L"");
+        throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::Refresh"), ErrorCode::ClassNotInitialized, L"");
     Clear();
     std::list<_bstr_t> systemTags;
     m_containerServices->GetLinkedDTMs(parentSystemTag, channelPath, systemTags);
@@ -40,7 +33,7 @@ void CLinkedDTMListImpl::Refresh(const _bstr_t& parentSystemTag, const _bstr_t& 
         auto entry = std::make_unique<CLinkedDTMImpl>();
         std::unique_ptr<CBusInformation> busInformation = CreateBusInformation(protocolId);
         if (!busInformation)
-            throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::Refresh"), kProtocolNotSupported, protocolId);
+            throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::Refresh"), ErrorCode::ProtocolNotSupported, protocolId);
         if (entry->Init(systemTag, busInformation.release(), m_containerServices)) m_entries.push_back(std::move(entry));
     }
 }

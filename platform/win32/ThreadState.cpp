@@ -45,6 +45,7 @@ void AdoptThreadState(std::shared_ptr<ThreadState> state) { Holder().state = std
 
 void DiscardThreadState(ThreadState& state)
 {
+    AssertKernelLockHeld();
     state.alive = false;
     Registry().erase(state.id);
 }
@@ -58,6 +59,7 @@ ThreadState& CurrentThread()
 
 std::shared_ptr<ThreadState> FindThread(DWORD id)
 {
+    AssertKernelLockHeld();
     auto it = Registry().find(id);
     return it == Registry().end() ? nullptr : it->second;
 }

@@ -43,7 +43,7 @@ struct WindowTimer {
 
 struct ThreadState {
     DWORD id = 0;
-    std::condition_variable wake;  // notified on anything this thread may be waiting for
+    std::condition_variable_any wake;  // notified on anything this thread may be waiting for
 
     // kernel lock
     bool alive = true;

@@ -68,10 +68,11 @@ protected:
         std::ofstream out(folder.File("installed"), std::ios::app);
         for (const std::string& p : packages) out << p << "\n";
     }
-    int Run(int uid)
+    int Run(int uid, const std::string& arguments = "")
     {
         const std::string command = "env -u DEBIAN_FRONTEND -u SUDO_USER PATH=" + folder.Path() + ":$PATH FAKE_UID=" + std::to_string(uid) + " bash " +
-                                    QUILLON_SOURCE_DIR + "/scripts/setup.sh </dev/null >" + folder.File("out.txt") + " 2>&1";
+                                    QUILLON_SOURCE_DIR + "/scripts/setup.sh " + arguments + " </dev/null >" +
+                                    folder.File("out.txt") + " 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -123,6 +124,43 @@ TEST_F(SetupScript, InstallsWhatIsMissingOnceAndNothingOnASecondRun)
         ASSERT_EQ(Run(c.uid), 0) << Text("out.txt");
         EXPECT_EQ(Text("log"), c.log) << "the second run installs nothing and updates nothing";
     }
+}
+
+TEST_F(SetupScript, TheMainJobTakesRelativePathsFromTheCallersFolder)
+{
+    // A copy of the scripts in a repository of their own, whose build holds the frame program and
+    // the tests' DTM library in place of the Quillon one.
+    namespace fs = std::filesystem;
+    const std::string repository = folder.File("repository");
+    fs::create_directories(repository + "/scripts");
+    fs::create_directories(repository + "/build/frame");
+    fs::create_directories(folder.File("caller"));
+    for (const char* script : {"setup.sh", "run-main.sh"})
+        fs::copy(std::string(QUILLON_SOURCE_DIR) + "/scripts/" + script, repository + "/scripts/" + script);
+    fs::create_symlink(QUILLON_FRAME_PATH, repository + "/build/frame/quillon-frame");
+    fs::copy(TEST_DTM_PATH, repository + "/build/libQuillon.so");
+    Install(kPackages);
+
+    const std::string command = "cd " + folder.File("caller") + " && PATH=" + folder.Path() + ":$PATH bash " +
+                                repository + "/scripts/setup.sh --run --progid QuillonFrame.TestDtm --project mine.qfp"
+                                " --answer buttonYes >" + folder.File("out.txt") + " 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Text("out.txt");
+    EXPECT_TRUE(fs::exists(folder.File("caller/mine.qfp"))) << Text("out.txt");
+    EXPECT_FALSE(fs::exists(repository + "/mine.qfp"));
+    EXPECT_NE(Text("out.txt").find("project saved: " + folder.File("caller/mine.qfp")), std::string::npos)
+        << Text("out.txt");
+}
+
+TEST_F(SetupScript, HelpPrintsTheUsageAndNothingElse)
+{
+    ASSERT_EQ(Run(0, "--help"), 0) << Text("out.txt");
+    const std::string help = Text("out.txt");
+    EXPECT_EQ(help.rfind("One command for a fresh Debian 12 machine", 0), 0u) << help;
+    EXPECT_NE(help.find("scripts/setup.sh --release"), std::string::npos) << help;
+    EXPECT_EQ(help.find('#'), std::string::npos) << help;
+    EXPECT_EQ(help.find("set -"), std::string::npos) << help;
+    EXPECT_EQ(Text("log"), "") << "help installs nothing";
 }
 
 // The check above has teeth: an installation of tshark that nothing answers for waits for a

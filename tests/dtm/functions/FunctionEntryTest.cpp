@@ -4,7 +4,7 @@
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/functions/FunctionActiveX.h"
 #include "dtm/functions/UIManager.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/dtm/functions/FunctionTestDoubles.h"
 #include "tests/dtm/xml/FdtDocumentTestSupport.h"
 
@@ -70,7 +70,11 @@ std::vector<AvailabilityCase> AvailabilityCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(ModesAndStates, Availability, testing::ValuesIn(AvailabilityCases()));
+INSTANTIATE_TEST_SUITE_P(ModesAndStates, Availability, testing::ValuesIn(AvailabilityCases()),
+                         [](const testing::TestParamInfo<AvailabilityCase>& row) {
+                             return "Mode" + std::to_string(row.param.mode) + "In" +
+                                    CDTMStateMachine::GetStateName(row.param.state).utf8();
+                         });
 
 TEST(PlainFunction, WithoutStatusHolderCountsAsNotCommunicating)
 {

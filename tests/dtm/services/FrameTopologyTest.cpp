@@ -5,7 +5,7 @@
 
 #include "dtm/HART/SlaveAddressInfo.h"
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/services/LinkedDTMListImpl.h"
 #include "frame/FrameContainer.h"
 #include "platform/win32/Win32.h"

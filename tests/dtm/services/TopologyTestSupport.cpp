@@ -6,7 +6,7 @@
 #include "dtm/services/DTMProxy.h"
 #include "dtm/services/DtmDeviceList.h"
 #include "dtm/services/Ravelin/ChannelDictionary.h"
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "platform/win32/Win32.h"
 
 namespace topologytest {
