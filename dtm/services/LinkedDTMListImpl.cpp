@@ -67,6 +67,8 @@ void CLinkedDTMImpl::Read(CDTMProxy& child)
 
 void CLinkedDTMImpl::SetBusInformation(const _bstr_t& xml)
 {
+    if (!m_busInformation)
+        throw CBaseException(FormatLocation(L"CLinkedDTMImpl::SetBusInformation"), ErrorCode::ClassNotInitialized, L"");
     CDTMProxy child(m_containerServices, m_systemTag);
     const std::unique_ptr<CBusInformation> wanted(m_busInformation->Clone());
     wanted->Parse(xml);
