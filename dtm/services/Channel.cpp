@@ -3,12 +3,12 @@
 #include "dtm/core/DTMBase.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/core/Repository.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
-#include "dtm/runtime/text/Conversions.h"
-#include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/services/DTMProxy.h"
 #include "dtm/services/DtmDeviceList.h"
@@ -23,7 +23,6 @@
 #include "platform/xml/XmlNodeList.h"
 
 namespace {
-
 
 // The incoming-call conditions of the channel's FDT calls.
 enum ChannelCondition : DWORD {
@@ -144,10 +143,13 @@ HRESULT CChannel::Forward(VARIANT_BOOL* result, DWORD condition, const wchar_t* 
 {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
-    RunLogged(m_owner, [&] {
-        Verify(condition);
-        call(CallHandler(operation));
-    }, operation);
+    RunLogged(
+        m_owner,
+        [&] {
+            Verify(condition);
+            call(CallHandler(operation));
+        },
+        operation);
     return S_OK;
 }
 
@@ -171,15 +173,13 @@ void CChannel::WriteProperty(const wchar_t* name, const _bstr_t& value)
 
 XmlDocument CChannel::CreateDefaultParameterDocument() { return Load(kDefaultParameters, false); }
 
-bool CChannel::IsProtected() const
-{
-    return IsProtectable() && CConversions::to_bool(ReadProperty(kProtection));
-}
+bool CChannel::IsProtected() const { return IsProtectable() && CConversions::to_bool(ReadProperty(kProtection)); }
 
 void CChannel::CheckTag(const _bstr_t& tag)
 {
     if (CStringUtilities::Contains(tag, L"/"))
-        throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidTagCharacter, tag);
+        throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidTagCharacter,
+                             tag);
 }
 
 CChannel::Properties CChannel::ReadProperties(const XmlDocument& document) const
@@ -256,15 +256,19 @@ HRESULT CChannel::SetParameterXML(BSTR parameters)
 {
     if (!m_channelId.length()) return ErrorResult(ErrorCode::ClassNotInitialized);
     bool isProtected = false;
-    RunLogged(m_owner, [&] { isProtected = IsProtected(); }, L"CChannel::SetParameterXML");
+    RunLogged(
+        m_owner, [&] { isProtected = IsProtected(); }, L"CChannel::SetParameterXML");
     if (isProtected) return ErrorResult(ErrorCode::ChannelProtected);
     // Everything is read and converted before anything is replaced: a failure changes nothing.
-    const bool replaced = RunLogged(m_owner, [&] {
-        XmlDocument document = ValidateChannelParameters(Copy(parameters), false);
-        const Properties properties = ReadProperties(document);
-        StoreProperties(properties);
-        m_parameterDocument = std::move(document);
-    }, L"CChannel::SetParameterXML");
+    const bool replaced = RunLogged(
+        m_owner,
+        [&] {
+            XmlDocument document = ValidateChannelParameters(Copy(parameters), false);
+            const Properties properties = ReadProperties(document);
+            StoreProperties(properties);
+            m_parameterDocument = std::move(document);
+        },
+        L"CChannel::SetParameterXML");
     return replaced ? S_OK : ErrorResult(ErrorCode::InvalidXml);
 }
 
@@ -273,10 +277,13 @@ HRESULT CChannel::GetParameterXML(BSTR* parameters)
     if (!parameters) return E_POINTER;
     *parameters = nullptr;
     if (!m_channelId.length()) return ErrorResult(ErrorCode::ClassNotInitialized);
-    RunLogged(m_owner, [&] {
-        RefreshParameterDocument();
-        Hand(m_parameterDocument.xml().c_str(), parameters);
-    }, L"CChannel::GetParameterXML");
+    RunLogged(
+        m_owner,
+        [&] {
+            RefreshParameterDocument();
+            Hand(m_parameterDocument.xml().c_str(), parameters);
+        },
+        L"CChannel::GetParameterXML");
     return S_OK;
 }
 
@@ -284,8 +291,8 @@ HRESULT CChannel::IsChannelProtected(VARIANT_BOOL* isProtected)
 {
     if (!isProtected) return E_POINTER;
     *isProtected = VARIANT_FALSE;
-    RunLogged(m_owner, [&] { *isProtected = IsProtected() ? VARIANT_TRUE : VARIANT_FALSE; },
-              L"CChannel::IsChannelProtected");
+    RunLogged(
+        m_owner, [&] { *isProtected = IsProtected() ? VARIANT_TRUE : VARIANT_FALSE; }, L"CChannel::IsChannelProtected");
     return S_OK;
 }
 
@@ -300,7 +307,8 @@ HRESULT CChannel::GetChannelId(BSTR* channelId)
 {
     if (!channelId) return E_POINTER;
     *channelId = nullptr;
-    if (!RunLogged(m_owner, [&] { Hand(m_channelId, channelId); }, L"CChannel::GetChannelId"))
+    if (!RunLogged(
+            m_owner, [&] { Hand(m_channelId, channelId); }, L"CChannel::GetChannelId"))
         Hand(L"", channelId);
     return S_OK;
 }
@@ -314,11 +322,14 @@ HRESULT CChannel::SetChannelId(BSTR channelId)
                    L"Channel ID ignored. Already set!", id);
         return S_OK;
     }
-    RunLogged(m_owner, [&] {
-        CXMLUtilities::SetNodeValue(m_parameterDocument, m_idPath, id);
-        m_channelId = CXMLUtilities::GetNodeValue(m_parameterDocument, m_idPath, false);
-        StoreProperties(ReadProperties(m_parameterDocument));
-    }, L"CChannel::SetChannelId");
+    RunLogged(
+        m_owner,
+        [&] {
+            CXMLUtilities::SetNodeValue(m_parameterDocument, m_idPath, id);
+            m_channelId = CXMLUtilities::GetNodeValue(m_parameterDocument, m_idPath, false);
+            StoreProperties(ReadProperties(m_parameterDocument));
+        },
+        L"CChannel::SetChannelId");
     return S_OK;
 }
 
@@ -326,7 +337,9 @@ HRESULT CChannel::GetChannelTag(BSTR* tag)
 {
     if (!tag) return E_POINTER;
     *tag = nullptr;
-    if (!RunLogged(m_owner, [&] { Hand(ReadProperty(kTag), tag); }, L"CChannel::GetChannelTag")) Hand(L"", tag);
+    if (!RunLogged(
+            m_owner, [&] { Hand(ReadProperty(kTag), tag); }, L"CChannel::GetChannelTag"))
+        Hand(L"", tag);
     return S_OK;
 }
 
@@ -334,18 +347,22 @@ HRESULT CChannel::SetChannelTag(BSTR tag)
 {
     // The same protection and character checks as a whole parameter document passes.
     bool isProtected = false;
-    RunLogged(m_owner, [&] { isProtected = IsProtected(); }, L"CChannel::SetChannelTag");
+    RunLogged(
+        m_owner, [&] { isProtected = IsProtected(); }, L"CChannel::SetChannelTag");
     if (isProtected) return ErrorResult(ErrorCode::ChannelProtected);
     HRESULT result = S_OK;
-    RunLogged(m_owner, [&] {
-        try {
-            CheckTag(Copy(tag));
-        } catch (const CBaseException&) {
-            result = ErrorResult(ErrorCode::InvalidTagCharacter);
-            throw;
-        }
-        WriteProperty(kTag, Copy(tag));
-    }, L"CChannel::SetChannelTag");
+    RunLogged(
+        m_owner,
+        [&] {
+            try {
+                CheckTag(Copy(tag));
+            } catch (const CBaseException&) {
+                result = ErrorResult(ErrorCode::InvalidTagCharacter);
+                throw;
+            }
+            WriteProperty(kTag, Copy(tag));
+        },
+        L"CChannel::SetChannelTag");
     return result;
 }
 
@@ -356,23 +373,27 @@ HRESULT CChannel::GetSupportedProtocolsXML(BSTR* protocols)
     const _bstr_t text = SupportedProtocolsText();
     if (!text.length()) return ErrorResult(ErrorCode::ClassNotInitialized);
     // A document its schema refuses is still handed out; the refusal is logged.
-    RunLogged(m_owner, [&] { GetXMLLoader()->Validate(L"CChannel::GetSupportedProtocolsXML", text, true); },
-              L"CChannel::GetSupportedProtocolsXML");
+    RunLogged(
+        m_owner, [&] { GetXMLLoader()->Validate(L"CChannel::GetSupportedProtocolsXML", text, true); },
+        L"CChannel::GetSupportedProtocolsXML");
     Hand(text, protocols);
     return S_OK;
 }
 
 HRESULT CChannel::AddSupportedProtocol(BSTR protocolId, BSTR protocolName)
 {
-    RunLogged(m_owner, [&] {
-        XmlNode category = m_protocols.createElement(L"fdt:BusCategory");
-        category.setAttribute(L"busCategory", _variant_t(Copy(protocolId)));
-        category.setAttribute(L"busCategoryName", _variant_t(Copy(protocolName)));
-        XmlNode entry = m_protocols.createElement(L"fdt:CommunicationTypeEntry");
-        entry.setAttribute(L"communicationType", _variant_t(BusCategoryUsageToString(0)));
-        category.appendChild(entry);
-        m_protocols.selectSingleNode(L"//fdt:BusCategories").appendChild(category);
-    }, L"CChannel::AddSupportedProtocol");
+    RunLogged(
+        m_owner,
+        [&] {
+            XmlNode category = m_protocols.createElement(L"fdt:BusCategory");
+            category.setAttribute(L"busCategory", _variant_t(Copy(protocolId)));
+            category.setAttribute(L"busCategoryName", _variant_t(Copy(protocolName)));
+            XmlNode entry = m_protocols.createElement(L"fdt:CommunicationTypeEntry");
+            entry.setAttribute(L"communicationType", _variant_t(BusCategoryUsageToString(0)));
+            category.appendChild(entry);
+            m_protocols.selectSingleNode(L"//fdt:BusCategories").appendChild(category);
+        },
+        L"CChannel::AddSupportedProtocol");
     return S_OK;
 }
 
@@ -382,10 +403,13 @@ HRESULT CChannel::GetChannelPath(BSTR* path)
 {
     if (!path) return E_POINTER;
     _bstr_t answer = L"";
-    RunLogged(m_owner, [&] {
-        Verify(kChannel);
-        answer = CombineUrlPath(Owner().GetSystemTag(), m_channelId);
-    }, L"CChannel::GetChannelPath");
+    RunLogged(
+        m_owner,
+        [&] {
+            Verify(kChannel);
+            answer = CombineUrlPath(Owner().GetSystemTag(), m_channelId);
+        },
+        L"CChannel::GetChannelPath");
     Hand(answer, path);
     return S_OK;
 }
@@ -404,24 +428,27 @@ HRESULT CChannel::GetChannelParameters(BSTR, BSTR protocolId, BSTR* parameters)
 {
     if (!parameters) return E_POINTER;
     _bstr_t answer = L"";
-    RunLogged(m_owner, [&] {
-        Verify(kChannel);
-        const _bstr_t protocol = Copy(protocolId);
-        if (m_parameterHandler) answer = m_parameterHandler->GetChannelParameters(m_channelId, protocol);
-        if (CStringUtilities::Compare(answer, L"UNSUPPORTED", true)) {
-            answer = L"";
-            return;
-        }
-        if (answer.length()) return;
-        if (!IsProtocolSupported(protocol)) {
-            answer = DefaultParametersForUnsupportedProtocol(protocol);
-            return;
-        }
-        BSTR own = nullptr;
-        GetParameterXML(&own);
-        answer = _bstr_t(own, false);
-        if (!answer) answer = L"";
-    }, L"CChannel::GetChannelParameters");
+    RunLogged(
+        m_owner,
+        [&] {
+            Verify(kChannel);
+            const _bstr_t protocol = Copy(protocolId);
+            if (m_parameterHandler) answer = m_parameterHandler->GetChannelParameters(m_channelId, protocol);
+            if (CStringUtilities::Compare(answer, L"UNSUPPORTED", true)) {
+                answer = L"";
+                return;
+            }
+            if (answer.length()) return;
+            if (!IsProtocolSupported(protocol)) {
+                answer = DefaultParametersForUnsupportedProtocol(protocol);
+                return;
+            }
+            BSTR own = nullptr;
+            GetParameterXML(&own);
+            answer = _bstr_t(own, false);
+            if (!answer) answer = L"";
+        },
+        L"CChannel::GetChannelParameters");
     Hand(answer, parameters);
     return S_OK;
 }
@@ -431,27 +458,33 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR parameters, V
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
     bool locked = false;
-    RunLogged(m_owner, [&] {
-        Verify(kChannel);
-        CPersistenceManager& persistence = *Owner().GetPersistenceManager();
-        locked = persistence.LockDataSet();
-        if (!locked)
-            throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), ErrorCode::DataSetCannotBeLocked, L"");
-        const _bstr_t text = Copy(parameters);
-        const _bstr_t protocol = Copy(protocolId);
-        const XmlDocument document = ValidateChannelParameters(text, true);
-        if (CXMLUtilities::GetNodeValue(document, m_idPath, false) != m_channelId)
-            throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidXml, text);
-        // The protocol is checked before the owner takes the parameters.
-        if (!IsProtocolSupported(protocol))
-            throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), ErrorCode::ProtocolNotSupported, protocol);
-        if (m_parameterHandler && !m_parameterHandler->SetChannelParameters(m_channelId, protocol, text))
-            throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), ErrorCode::ChannelParametersNotAccepted,
-                                 m_channelId);
-        StoreProperties(ReadProperties(document));
-        Owner().LockPublishUnlockSequence();
-        *result = VARIANT_TRUE;
-    }, L"CChannel::SetChannelParameters");
+    RunLogged(
+        m_owner,
+        [&] {
+            Verify(kChannel);
+            CPersistenceManager& persistence = *Owner().GetPersistenceManager();
+            locked = persistence.LockDataSet();
+            if (!locked)
+                throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"),
+                                     ErrorCode::DataSetCannotBeLocked, L"");
+            const _bstr_t text = Copy(parameters);
+            const _bstr_t protocol = Copy(protocolId);
+            const XmlDocument document = ValidateChannelParameters(text, true);
+            if (CXMLUtilities::GetNodeValue(document, m_idPath, false) != m_channelId)
+                throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidXml,
+                                     text);
+            // The protocol is checked before the owner takes the parameters.
+            if (!IsProtocolSupported(protocol))
+                throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), ErrorCode::ProtocolNotSupported,
+                                     protocol);
+            if (m_parameterHandler && !m_parameterHandler->SetChannelParameters(m_channelId, protocol, text))
+                throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"),
+                                     ErrorCode::ChannelParametersNotAccepted, m_channelId);
+            StoreProperties(ReadProperties(document));
+            Owner().LockPublishUnlockSequence();
+            *result = VARIANT_TRUE;
+        },
+        L"CChannel::SetChannelParameters");
     if (locked && m_owner) m_owner->GetPersistenceManager()->UnlockDataSet();
     if (*result != VARIANT_TRUE && m_owner)
         m_owner->SignalError(CBaseException(L"", ErrorCode::ChannelParametersNotAccepted, L"").GetDescription());
@@ -462,49 +495,59 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR parameters, V
 
 HRESULT CChannel::ScanRequest(BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kSubTopologyScan, L"CChannel::ScanRequest", [&](IChannelCallHandler& handler) {
-        handler.SubTopologyScanRequest(request, result, m_cookie);
-    });
+    return Forward(result, kSubTopologyScan, L"CChannel::ScanRequest",
+                   [&](IChannelCallHandler& handler) { handler.SubTopologyScanRequest(request, result, m_cookie); });
 }
 
 HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
-    RunLogged(m_owner, [&] {
-        Verify(kValidateAddChild);
-        CDTMProxy child(&Owner(), Copy(childSystemTag));
-        CDTMParameterDocumentImpl document;
-        child.GetBusInformation(document);
-        const XmlDocument dom = document.GetDOMDocument();
-        if (!dom) throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), ErrorCode::ProtocolNotSupported, L"");
-        bool matched = false;
-        for (const XmlNode& category : dom.selectNodes(L"//fdt:DtmDeviceType/fdt:BusCategories/fdt:BusCategory")) {
-            const _bstr_t usage =
-                CXMLUtilities::GetAttributeValue(category, L"./fdt:CommunicationTypeEntry", L"communicationType", false);
-            if (usage.length() && usage != _bstr_t(L"required")) continue;
-            matched = IsProtocolSupported(CXMLUtilities::GetAttributeValue(category, L".", L"busCategory", false));
-            if (matched) break;
-        }
-        if (!matched) throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), ErrorCode::ProtocolNotSupported, L"");
-        if (m_parameterHandler && m_parameterHandler->ValidateChild(m_channelId, child, true)) *result = VARIANT_TRUE;
-    }, L"CChannel::ValidateAddChild");
+    RunLogged(
+        m_owner,
+        [&] {
+            Verify(kValidateAddChild);
+            CDTMProxy child(&Owner(), Copy(childSystemTag));
+            CDTMParameterDocumentImpl document;
+            child.GetBusInformation(document);
+            const XmlDocument dom = document.GetDOMDocument();
+            if (!dom)
+                throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), ErrorCode::ProtocolNotSupported,
+                                     L"");
+            bool matched = false;
+            for (const XmlNode& category : dom.selectNodes(L"//fdt:DtmDeviceType/fdt:BusCategories/fdt:BusCategory")) {
+                const _bstr_t usage = CXMLUtilities::GetAttributeValue(category, L"./fdt:CommunicationTypeEntry",
+                                                                       L"communicationType", false);
+                if (usage.length() && usage != _bstr_t(L"required")) continue;
+                matched = IsProtocolSupported(CXMLUtilities::GetAttributeValue(category, L".", L"busCategory", false));
+                if (matched) break;
+            }
+            if (!matched)
+                throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), ErrorCode::ProtocolNotSupported,
+                                     L"");
+            if (m_parameterHandler && m_parameterHandler->ValidateChild(m_channelId, child, true))
+                *result = VARIANT_TRUE;
+        },
+        L"CChannel::ValidateAddChild");
     return S_OK;
 }
 
 void CChannel::ChildCall(DWORD condition, BSTR childSystemTag, const wchar_t* operation, bool added,
                          VARIANT_BOOL* result)
 {
-    RunLogged(m_owner, [&] {
-        Verify(condition);
-        CDTMProxy child(&Owner(), Copy(childSystemTag));
-        if (!m_parameterHandler) return;
-        if (result) {
-            if (m_parameterHandler->ValidateChild(m_channelId, child, false)) *result = VARIANT_TRUE;
-        } else {
-            m_parameterHandler->OnChildChanged(m_channelId, child, added);
-        }
-    }, operation);
+    RunLogged(
+        m_owner,
+        [&] {
+            Verify(condition);
+            CDTMProxy child(&Owner(), Copy(childSystemTag));
+            if (!m_parameterHandler) return;
+            if (result) {
+                if (m_parameterHandler->ValidateChild(m_channelId, child, false)) *result = VARIANT_TRUE;
+            } else {
+                m_parameterHandler->OnChildChanged(m_channelId, child, added);
+            }
+        },
+        operation);
 }
 
 HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* result)
@@ -535,17 +578,21 @@ HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* addressedDeviceLis
     *addressedDeviceList = nullptr;
     const _bstr_t input = Copy(deviceList);
     _bstr_t answer = L"";
-    RunLogged(m_owner, [&] {
-        Verify(kSetChildrenAddresses);
-        if (!m_parameterHandler)
-            throw CBaseException(FormatLocation(L"CChannel::SetChildrenAdresses"), ErrorCode::ClassNotInitialized, L"");
-        CDtmDeviceList devices;
-        devices.SetXML(input);
-        m_parameterHandler->SetChildrenAddresses(m_channelId, devices);
-        const _bstr_t written = devices.GetXML();
-        GetXMLLoader()->Validate(L"CChannel::SetChildrenAdresses", written, true);
-        answer = written;
-    }, L"CChannel::SetChildrenAdresses");
+    RunLogged(
+        m_owner,
+        [&] {
+            Verify(kSetChildrenAddresses);
+            if (!m_parameterHandler)
+                throw CBaseException(FormatLocation(L"CChannel::SetChildrenAdresses"), ErrorCode::ClassNotInitialized,
+                                     L"");
+            CDtmDeviceList devices;
+            devices.SetXML(input);
+            m_parameterHandler->SetChildrenAddresses(m_channelId, devices);
+            const _bstr_t written = devices.GetXML();
+            GetXMLLoader()->Validate(L"CChannel::SetChildrenAdresses", written, true);
+            answer = written;
+        },
+        L"CChannel::SetChildrenAdresses");
     Hand(answer, addressedDeviceList);
     return S_OK;
 }
@@ -554,10 +601,13 @@ HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* addressedDeviceLis
 
 HRESULT CChannel::Abort(BSTR abortRequest)
 {
-    RunLogged(m_owner, [&] {
-        Verify(kAbort);
-        CallHandler(L"CChannel::Abort").Abort(abortRequest, m_cookie);
-    }, L"CChannel::Abort");
+    RunLogged(
+        m_owner,
+        [&] {
+            Verify(kAbort);
+            CallHandler(L"CChannel::Abort").Abort(abortRequest, m_cookie);
+        },
+        L"CChannel::Abort");
     return S_OK;
 }
 
@@ -567,7 +617,8 @@ HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId,
     return Forward(result, kConnect, L"CChannel::ConnectRequest", [&](IChannelCallHandler& handler) {
         const _bstr_t protocol = Copy(protocolId);
         if (!IsProtocolSupported(protocol))
-            throw CBaseException(FormatLocation(L"CChannel::ConnectRequest"), ErrorCode::ProtocolNotSupported, protocol);
+            throw CBaseException(FormatLocation(L"CChannel::ConnectRequest"), ErrorCode::ProtocolNotSupported,
+                                 protocol);
         handler.ConnectRequest(events, invokeId, protocolId, request, result, m_cookie);
     });
 }
@@ -590,33 +641,33 @@ HRESULT CChannel::GetSupportedProtocols(BSTR* protocols)
 {
     if (!protocols) return E_POINTER;
     *protocols = nullptr;
-    RunLogged(m_owner, [&] {
-        Verify(kSupportedProtocols);
-        GetSupportedProtocolsXML(protocols);
-    }, L"CChannel::GetSupportedProtocols");
+    RunLogged(
+        m_owner,
+        [&] {
+            Verify(kSupportedProtocols);
+            GetSupportedProtocolsXML(protocols);
+        },
+        L"CChannel::GetSupportedProtocols");
     if (!*protocols) Hand(L"", protocols);
     return S_OK;
 }
 
 HRESULT CChannel::SequenceBegin(BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kSequenceBegin, L"CChannel::SequenceBegin", [&](IChannelCallHandler& handler) {
-        handler.SequenceBegin(request, result, m_cookie);
-    });
+    return Forward(result, kSequenceBegin, L"CChannel::SequenceBegin",
+                   [&](IChannelCallHandler& handler) { handler.SequenceBegin(request, result, m_cookie); });
 }
 
 HRESULT CChannel::SequenceStart(BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kSequenceStart, L"CChannel::SequenceStart", [&](IChannelCallHandler& handler) {
-        handler.SequenceStart(request, result, m_cookie);
-    });
+    return Forward(result, kSequenceStart, L"CChannel::SequenceStart",
+                   [&](IChannelCallHandler& handler) { handler.SequenceStart(request, result, m_cookie); });
 }
 
 HRESULT CChannel::SequenceEnd(BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kSequenceEnd, L"CChannel::SequenceEnd", [&](IChannelCallHandler& handler) {
-        handler.SequenceEnd(request, result, m_cookie);
-    });
+    return Forward(result, kSequenceEnd, L"CChannel::SequenceEnd",
+                   [&](IChannelCallHandler& handler) { handler.SequenceEnd(request, result, m_cookie); });
 }
 
 // ---- IFdtFunctionBlockData -----------------------------------------------------------------------------
@@ -652,7 +703,6 @@ HRESULT CChannel::ScanRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 
 HRESULT CChannel::CancelAction(BSTR invokeId, VARIANT_BOOL* result)
 {
-    return Forward(result, kCancelAction, L"CChannel::CancelAction", [&](IChannelCallHandler& handler) {
-        handler.CancelAction(invokeId, result, m_cookie);
-    });
+    return Forward(result, kCancelAction, L"CChannel::CancelAction",
+                   [&](IChannelCallHandler& handler) { handler.CancelAction(invokeId, result, m_cookie); });
 }

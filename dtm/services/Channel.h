@@ -29,9 +29,8 @@ class CDTMBase;
 class IChannelCallHandler;
 class IChannelParameterHandler;
 
-class CChannel
-    : public ComObject<CChannel, IChannelConfiguration, IFdtChannel, IFdtChannelSubTopology, IFdtChannelSubTopology2,
-                       IFdtCommunication, IFdtFunctionBlockData, IFdtChannelScan> {
+class CChannel : public ComObject<CChannel, IChannelConfiguration, IFdtChannel, IFdtChannelSubTopology,
+                                  IFdtChannelSubTopology2, IFdtCommunication, IFdtFunctionBlockData, IFdtChannelScan> {
 public:
     // Flag values: 1 answers sub-topology, communication and function-block data (and, with the
     // FDT 1.2.1 interfaces on, sub-topology 2 and scanning); 2 answers communication and
@@ -70,8 +69,7 @@ public:
     // ---- IFdtChannel ----
     HRESULT GetChannelPath(BSTR* path) override;
     HRESULT GetChannelParameters(BSTR parameterPath, BSTR protocolId, BSTR* parameters) override;
-    HRESULT SetChannelParameters(BSTR parameterPath, BSTR protocolId, BSTR parameters,
-                                 VARIANT_BOOL* result) override;
+    HRESULT SetChannelParameters(BSTR parameterPath, BSTR protocolId, BSTR parameters, VARIANT_BOOL* result) override;
 
     // ---- IFdtChannelSubTopology ----
     HRESULT ScanRequest(BSTR request, VARIANT_BOOL* result) override;

@@ -45,23 +45,26 @@ bool CDTMBaseImpl::IsProtocolRequired(const _bstr_t& childSystemTag, const _bstr
 {
     bool required = false;
     ComPtr<IDtm> child;
-    RunLogged(this, [&] {
-        child.Attach(GetDTMForSystemTag(childSystemTag));
-        ComPtr<IDtmParameter> parameters;
-        if (!child || FAILED(child.As(parameters)) || !parameters) return;
-        _bstr_t document;
-        if (FAILED(parameters->GetParameters(_bstr_t(L"FDT").GetBSTR(), document.GetAddress()))) return;
-        CDeviceType deviceType(document, this);
-        const XmlDocument protocols =
-            GetXMLLoader()->LoadFromString(deviceType.ExtractRequiredProtocols(), true, GetNullNamespaceManager());
-        if (!protocols) return;
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::IsProtocolRequired"),
-                   L"Required protocols of the child DTM", protocols.xml().c_str());
-        for (const XmlNode& category : protocols.selectNodes(L"//fdt:BusCategory/@busCategory")) {
-            required = CStringUtilities::Compare(category.text().c_str(), protocolId, true);
-            if (required) return;
-        }
-    }, L"CDTMBaseImpl::IsProtocolRequired");
+    RunLogged(
+        this,
+        [&] {
+            child.Attach(GetDTMForSystemTag(childSystemTag));
+            ComPtr<IDtmParameter> parameters;
+            if (!child || FAILED(child.As(parameters)) || !parameters) return;
+            _bstr_t document;
+            if (FAILED(parameters->GetParameters(_bstr_t(L"FDT").GetBSTR(), document.GetAddress()))) return;
+            CDeviceType deviceType(document, this);
+            const XmlDocument protocols =
+                GetXMLLoader()->LoadFromString(deviceType.ExtractRequiredProtocols(), true, GetNullNamespaceManager());
+            if (!protocols) return;
+            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::IsProtocolRequired"),
+                       L"Required protocols of the child DTM", protocols.xml().c_str());
+            for (const XmlNode& category : protocols.selectNodes(L"//fdt:BusCategory/@busCategory")) {
+                required = CStringUtilities::Compare(category.text().c_str(), protocolId, true);
+                if (required) return;
+            }
+        },
+        L"CDTMBaseImpl::IsProtocolRequired");
     // Every borrowed child goes back, however the reading ended.
     if (child) ReleaseDTMForSystemTag(childSystemTag);
     return required;
@@ -70,25 +73,28 @@ bool CDTMBaseImpl::IsProtocolRequired(const _bstr_t& childSystemTag, const _bstr
 void CDTMBaseImpl::GetLinkedDTMs(const _bstr_t& parentSystemTag, const _bstr_t& channelPath,
                                  std::list<_bstr_t>& systemTags)
 {
-    RunLogged(this, [&] {
-        const ComPtr<IFdtTopology> topology = Adopt(QueryContainer<IFdtTopology>());
-        VerifyOutgoingCondition(kOutgoingTopology);
-        if (!topology) {
-            RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::GetLinkedDTMs"),
-                       L"Container application does not suppoert IFdtTopology", L"");
-            return;
-        }
-        _bstr_t children;
-        const HRESULT hr =
-            topology->GetChildren(parentSystemTag.copy(false), channelPath.copy(false), children.GetAddress());
-        if (FAILED(hr)) {
-            RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::GetLinkedDTMs"),
-                       L"IFdtContainer::GetChildNodes failed!", std::to_wstring(static_cast<long>(hr)).c_str());
-            return;
-        }
-        const XmlDocument document = GetXMLLoader()->LoadFromString(children, true, GetFdtCommonNamespaceManager());
-        for (const XmlNode& tag : document.selectNodes(kSystemTags)) systemTags.push_back(tag.text().c_str());
-    }, L"CDTMBaseImpl::GetLinkedDTMs");
+    RunLogged(
+        this,
+        [&] {
+            const ComPtr<IFdtTopology> topology = Adopt(QueryContainer<IFdtTopology>());
+            VerifyOutgoingCondition(kOutgoingTopology);
+            if (!topology) {
+                RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::GetLinkedDTMs"),
+                           L"Container application does not suppoert IFdtTopology", L"");
+                return;
+            }
+            _bstr_t children;
+            const HRESULT hr =
+                topology->GetChildren(parentSystemTag.copy(false), channelPath.copy(false), children.GetAddress());
+            if (FAILED(hr)) {
+                RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::GetLinkedDTMs"),
+                           L"IFdtContainer::GetChildNodes failed!", std::to_wstring(static_cast<long>(hr)).c_str());
+                return;
+            }
+            const XmlDocument document = GetXMLLoader()->LoadFromString(children, true, GetFdtCommonNamespaceManager());
+            for (const XmlNode& tag : document.selectNodes(kSystemTags)) systemTags.push_back(tag.text().c_str());
+        },
+        L"CDTMBaseImpl::GetLinkedDTMs");
 }
 
 ComPtr<IFdtTopology> CDTMBaseImpl::RequireTopology()

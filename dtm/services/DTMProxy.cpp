@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "dtm/interfaces/IContainerServices.h"
 #include "dtm/HART/BusInformation.h"
+#include "dtm/interfaces/IContainerServices.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/xml/DTMParameterDocumentImpl.h"
@@ -66,7 +66,8 @@ void CDTMProxy::SetParameterDocument(CDTMParameterDocument& document)
     const HRESULT hr =
         parameters->SetParameters(_bstr_t(kWholeDocument).GetBSTR(), document.GetXML().GetBSTR(), &accepted);
     if (FAILED(hr) || accepted != VARIANT_TRUE)
-        throw CBaseException(FormatLocation(L"CDTMProxy::SetParameterDocument"), ErrorCode::ParameterDocumentNotAccepted, L"");
+        throw CBaseException(FormatLocation(L"CDTMProxy::SetParameterDocument"),
+                             ErrorCode::ParameterDocumentNotAccepted, L"");
 }
 
 void CDTMProxy::SetBusInformation(CBusInformation& busInformation)
@@ -81,7 +82,7 @@ void CDTMProxy::SetBusInformation(CBusInformation& busInformation)
         const std::unique_ptr<CBusInformation> heldByChild(busInformation.Clone());
         document.ApplyTo(*heldByChild);
         if (!heldByChild->IsEqual(busInformation))
-            throw CBaseException(FormatLocation(L"CDTMProxy::SetBusInformation"), ErrorCode::ParameterDocumentNotAccepted,
-                                 L"");
+            throw CBaseException(FormatLocation(L"CDTMProxy::SetBusInformation"),
+                                 ErrorCode::ParameterDocumentNotAccepted, L"");
     });
 }

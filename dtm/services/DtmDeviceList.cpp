@@ -20,7 +20,8 @@ void CDtmDeviceList::SetXML(const _bstr_t& xml)
 
 _bstr_t CDtmDeviceList::GetXML() const
 {
-    if (!m_document) throw CBaseException(FormatLocation(L"CDtmDeviceList::GetXML"), ErrorCode::ClassNotInitialized, L"");
+    if (!m_document)
+        throw CBaseException(FormatLocation(L"CDtmDeviceList::GetXML"), ErrorCode::ClassNotInitialized, L"");
     return m_document.xml().c_str();
 }
 

@@ -52,8 +52,8 @@ protected:
     }
     _bstr_t Property(const wchar_t* name)
     {
-        return static_cast<_bstr_t>(Device().GetPersistenceManager()->GetRepository().GetItem(
-            _bstr_t(L"ChannelProperty::CH1::") + name));
+        return static_cast<_bstr_t>(
+            Device().GetPersistenceManager()->GetRepository().GetItem(_bstr_t(L"ChannelProperty::CH1::") + name));
     }
     std::wstring ChannelParameters(const wchar_t* protocol)
     {
@@ -210,9 +210,10 @@ TEST_F(ChannelObject, AbortAndConnectGoToTheCallHandlerAsTheFramePassedThem)
     const ComPtr<IFdtCommunication> communication = ChannelAs<IFdtCommunication>();
     EXPECT_EQ(communication->Abort(B(L"<Abort/>").GetBSTR()), S_OK);
     VARIANT_BOOL accepted = VARIANT_TRUE;
-    EXPECT_EQ(communication->ConnectRequest(nullptr, B(L"I4").GetBSTR(), B(L"00000000-1111-2222-3333-444444444444").GetBSTR(),
-                                            B(L"<C/>").GetBSTR(), &accepted),
-              S_OK);
+    EXPECT_EQ(
+        communication->ConnectRequest(nullptr, B(L"I4").GetBSTR(), B(L"00000000-1111-2222-3333-444444444444").GetBSTR(),
+                                      B(L"<C/>").GetBSTR(), &accepted),
+        S_OK);
     EXPECT_EQ(accepted, VARIANT_FALSE) << "a protocol the channel does not support";
     EXPECT_EQ(Errors(L"Protocol is not supported").size(), 1u);
     const std::wstring lowerCase = L"036d1498-387b-11d4-86e1-00e0987270b9";
@@ -309,10 +310,12 @@ TEST_F(ChannelObject, TheIdIsSetOnceAndKeysTheProperties)
 
 TEST_F(ChannelObject, ABadTagIsRefusedAndChangesNothing)
 {
-    ASSERT_EQ(Configuration()->SetParameterXML(_bstr_t(ChannelDocument(L"fdt:tag='GOOD' fdt:id='CH1'").c_str()).GetBSTR()),
-              S_OK);
-    EXPECT_EQ(Configuration()->SetParameterXML(_bstr_t(ChannelDocument(L"fdt:tag='A/B' fdt:id='CH1'").c_str()).GetBSTR()),
-              kInvalidXml);
+    ASSERT_EQ(
+        Configuration()->SetParameterXML(_bstr_t(ChannelDocument(L"fdt:tag='GOOD' fdt:id='CH1'").c_str()).GetBSTR()),
+        S_OK);
+    EXPECT_EQ(
+        Configuration()->SetParameterXML(_bstr_t(ChannelDocument(L"fdt:tag='A/B' fdt:id='CH1'").c_str()).GetBSTR()),
+        kInvalidXml);
     EXPECT_EQ(Configuration()->SetChannelTag(B(L"C/D").GetBSTR()), kBadTag);
     EXPECT_EQ(Configuration()->SetParameterXML(B(L"<FDT").GetBSTR()), kInvalidXml);
     EXPECT_EQ(Tag(), L"GOOD");
@@ -348,12 +351,9 @@ TEST_P(ChannelProtection, TheDocumentsFlagIsStoredOrTheDocumentRefused)
 }
 
 const ProtectionCase kProtectionCases[] = {
-    {"True", L"protectedByChannelAssignment='true'", L"1"},
-    {"One", L"protectedByChannelAssignment='1'", L"1"},
-    {"False", L"protectedByChannelAssignment='false'", L"0"},
-    {"Zero", L"protectedByChannelAssignment='0'", L"0"},
-    {"Empty", L"protectedByChannelAssignment=''", L"0"},
-    {"Absent", L"", L"0"},
+    {"True", L"protectedByChannelAssignment='true'", L"1"},   {"One", L"protectedByChannelAssignment='1'", L"1"},
+    {"False", L"protectedByChannelAssignment='false'", L"0"}, {"Zero", L"protectedByChannelAssignment='0'", L"0"},
+    {"Empty", L"protectedByChannelAssignment=''", L"0"},      {"Absent", L"", L"0"},
     {"Yes", L"protectedByChannelAssignment='yes'", nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Values, ChannelProtection, ::testing::ValuesIn(kProtectionCases),
@@ -401,7 +401,8 @@ TEST_F(ChannelObject, AcceptedParametersAreStoredAndPublishedUnderTheDataSetLock
 {
     EXPECT_TRUE(SetChannelParameters(ChannelDocument(L"fdt:tag='FROM-FRAME' fdt:id='CH1'")));
     EXPECT_EQ(Tag(), L"FROM-FRAME");
-    EXPECT_EQ(Device().handlerCalls, (std::vector<std::wstring>{L"SetChannelParameters(CH1," + std::wstring(kHart) + L")"}));
+    EXPECT_EQ(Device().handlerCalls,
+              (std::vector<std::wstring>{L"SetChannelParameters(CH1," + std::wstring(kHart) + L")"}));
     EXPECT_EQ(frame->CallsOf(L"LockDataSet").size(), 1u);
     EXPECT_FALSE(frame->CallsOf(L"SaveRequest").empty()) << "the changed data set is given back through a save";
     EXPECT_TRUE(frame->CallsOf(L"OnErrorMessage").empty());
@@ -479,7 +480,8 @@ TEST_F(ChannelObject, AChildIsAddedOnlyWhenItRequiresAProtocolOfTheChannel)
         const wchar_t* usage;
         bool handlerAccepts;
         bool allowed;
-    } cases[] = {{L"required", true, true}, {L"", true, true}, {L"required", false, false}, {L"supported", true, false}};
+    } cases[] = {
+        {L"required", true, true}, {L"", true, true}, {L"required", false, false}, {L"supported", true, false}};
     for (const auto& entry : cases) {
         child->usage = entry.usage;
         Device().acceptChild = entry.handlerAccepts;
@@ -509,15 +511,16 @@ TEST_F(ChannelObject, ChildrenAddedAndRemovedAreToldToTheParameterHandler)
     EXPECT_EQ(allowed, VARIANT_TRUE);
     EXPECT_EQ(subTopology->OnRemoveChild(B(L"PLANT/CHILD").GetBSTR()), S_OK);
     EXPECT_EQ(Device().handlerCalls, (std::vector<std::wstring>{L"OnChildChanged(CH1,PLANT/CHILD,added)",
-                                                                 L"ValidateChild(CH1,PLANT/CHILD,removing)",
-                                                                 L"OnChildChanged(CH1,PLANT/CHILD,removed)"}));
+                                                                L"ValidateChild(CH1,PLANT/CHILD,removing)",
+                                                                L"OnChildChanged(CH1,PLANT/CHILD,removed)"}));
 }
 
 TEST_F(ChannelObject, TheHandlerAddressesTheDevicesOfAListInPlace)
 {
     const ComPtr<IFdtChannelSubTopology2> subTopology2 = ChannelAs<IFdtChannelSubTopology2>();
-    const _bstr_t list = L"<?xml version='1.0'?><FDT xmlns='x-schema:DTMDeviceListSchema.xml'><DeviceList>"
-                         L"<Device name='A'/><Device name='B'/></DeviceList></FDT>";
+    const _bstr_t list =
+        L"<?xml version='1.0'?><FDT xmlns='x-schema:DTMDeviceListSchema.xml'><DeviceList>"
+        L"<Device name='A'/><Device name='B'/></DeviceList></FDT>";
     _bstr_t addressed;
     EXPECT_EQ(subTopology2->SetChildrenAddresses(list.GetBSTR(), addressed.GetAddress()), S_OK);
     EXPECT_EQ(Device().handlerCalls, (std::vector<std::wstring>{L"SetChildrenAddresses(CH1,2)"}));

@@ -77,7 +77,7 @@ TEST_F(FrameTopology, TheDTMPlacesAChildBelowItsChannelAndWorksWithIt)
     EXPECT_EQ(container->ChildrenOf(kPath), std::vector<std::wstring>{kChild});
     EXPECT_EQ(Children(), std::vector<std::wstring>{kChild});
     EXPECT_EQ(Device().handlerCalls, (std::vector<std::wstring>{L"ValidateChild(CH1,PLANT/CHILD,adding)",
-                                                                 L"OnChildChanged(CH1,PLANT/CHILD,added)"}));
+                                                                L"OnChildChanged(CH1,PLANT/CHILD,added)"}));
     EXPECT_TRUE(Device().IsProtocolRequired(kChild, kHart));
 
     // The linked child: its entry, its parameter document and a new bus address.
@@ -94,7 +94,7 @@ TEST_F(FrameTopology, TheDTMPlacesAChildBelowItsChannelAndWorksWithIt)
     Device().DeleteChild(kChannelId, kChild);
     EXPECT_TRUE(container->ChildrenOf(kPath).empty());
     EXPECT_EQ(Device().handlerCalls, (std::vector<std::wstring>{L"ValidateChild(CH1,PLANT/CHILD,removing)",
-                                                                 L"OnChildChanged(CH1,PLANT/CHILD,removed)"}));
+                                                                L"OnChildChanged(CH1,PLANT/CHILD,removed)"}));
     linked.Refresh(kParent, kPath, kHart);
     EXPECT_EQ(linked.GetCount(), 0);
     EXPECT_EQ(container->Events().Count(frame::EventKind::GetDtmForSystemTag),

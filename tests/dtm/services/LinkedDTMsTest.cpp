@@ -115,7 +115,9 @@ TEST_F(LinkedDTMs, ANewAddressIsWrittenIntoTheChildAndCheckedThere)
 
 TEST_F(LinkedDTMs, AProxyBorrowsItsChildOnceAndOnlyWhenUsed)
 {
-    { CDTMProxy unused(&Device(), L"PLANT/CHILD"); }
+    {
+        CDTMProxy unused(&Device(), L"PLANT/CHILD");
+    }
     EXPECT_TRUE(frame->calls.empty());
     {
         CDTMProxy proxy(&Device(), L"PLANT/CHILD");
@@ -133,7 +135,10 @@ TEST_F(LinkedDTMs, AProxyBorrowsItsChildOnceAndOnlyWhenUsed)
 
     frame->lentDtm = nullptr;
     CDTMProxy missing(&Device(), L"PLANT/NOBODY");
-    const auto raised = Raised([&] { ComPtr<IDtm> none; none.Attach(missing.LoadDTM()); });
+    const auto raised = Raised([&] {
+        ComPtr<IDtm> none;
+        none.Attach(missing.LoadDTM());
+    });
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->GetErrorCode(), 539);
     child->offersParameters = false;
@@ -149,8 +154,9 @@ TEST_F(LinkedDTMs, AProxyBorrowsItsChildOnceAndOnlyWhenUsed)
 TEST(DtmDeviceList, HoldsOneDeviceForEachDeviceElementOfItsDocument)
 {
     const _bstr_t plain = L"<FDT><DeviceList><Device n='1'/><Device n='2'/><Other/><Device n='3'/></DeviceList></FDT>";
-    const _bstr_t qualified = L"<?xml version='1.0'?><devList:FDT xmlns:devList='x-schema:DTMDeviceListSchema.xml'>"
-                              L"<devList:DeviceList><devList:Device n='A'/></devList:DeviceList></devList:FDT>";
+    const _bstr_t qualified =
+        L"<?xml version='1.0'?><devList:FDT xmlns:devList='x-schema:DTMDeviceListSchema.xml'>"
+        L"<devList:DeviceList><devList:Device n='A'/></devList:DeviceList></devList:FDT>";
     CDtmDeviceList list;
     const auto early = Raised([&] { list.GetXML(); });
     ASSERT_TRUE(early);

@@ -53,7 +53,7 @@ TEST_F(TopologyServices, ChildrenAreCreatedAndDeletedBelowTheChannel)
     frame->answers[L"DeleteChild"] = 1;  // any answer but VARIANT_FALSE is a yes
     Device().DeleteChild(kChannelId, L"CHILD-1");
     EXPECT_EQ(frame->calls, (std::vector<std::wstring>{L"CreateChild(<child/>,PLANT/LINE1/CH1)",
-                                                        L"DeleteChild(CHILD-1,PLANT/LINE1/CH1)"}));
+                                                       L"DeleteChild(CHILD-1,PLANT/LINE1/CH1)"}));
 }
 
 TEST_F(TopologyServices, RefusalsOfTheFrameAreErrors583NamingTheCall)

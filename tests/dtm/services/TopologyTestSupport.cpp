@@ -2,11 +2,11 @@
 
 #include "dtm/HART/SlaveAddressInfo.h"
 #include "dtm/core/DTMStateMachine.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/services/DTMBaseImpl.h"
 #include "dtm/services/DTMProxy.h"
 #include "dtm/services/DtmDeviceList.h"
 #include "dtm/services/Ravelin/ChannelDictionary.h"
-#include "dtm/runtime/threading/MessageLoop.h"
 #include "platform/win32/Win32.h"
 
 namespace topologytest {
@@ -152,7 +152,8 @@ std::wstring ChildDTM::Document() const
            std::wstring(kHart) + L"'>" +
            (usage.empty() ? L"" : L"<fdt:CommunicationTypeEntry communicationType='" + usage + L"'/>") +
            L"</fdt:BusCategory></fdt:BusCategories></fdt:DtmDeviceType>" +
-           (address.empty() ? L"" : L"<BusInformation><SlaveAddress slaveAddress='" + address + L"'/></BusInformation>") +
+           (address.empty() ? L""
+                            : L"<BusInformation><SlaveAddress slaveAddress='" + address + L"'/></BusInformation>") +
            L"</DtmDevice></FDT>";
 }
 

@@ -39,11 +39,11 @@ public:
     static inline ULONG nextFlags = 1;
 
     std::vector<std::wstring> handlerCalls;
-    std::wstring channelParameters;   // GetChannelParameters' answer
-    bool acceptParameters = true;     // SetChannelParameters' answer
-    bool acceptChild = true;          // ValidateChild's answer
+    std::wstring channelParameters;             // GetChannelParameters' answer
+    bool acceptParameters = true;               // SetChannelParameters' answer
+    bool acceptChild = true;                    // ValidateChild's answer
     VARIANT_BOOL requestAnswer = VARIANT_TRUE;  // the forwarded requests' result
-    std::wstring childAddress = L"7";  // what SetChildrenAddresses writes into each device
+    std::wstring childAddress = L"7";           // what SetChildrenAddresses writes into each device
 
     BOOL Initialize(HINSTANCE module, IDtm* self) override;
     IDTMServiceObject* CreateServiceObject() override;
@@ -60,8 +60,8 @@ public:
     // IChannelCallHandler
     HRESULT Reserved1(DWORD) override { return E_NOTIMPL; }
     HRESULT Reserved2(DWORD) override { return E_NOTIMPL; }
-    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR invokeId, BSTR protocolId, BSTR request,
-                           VARIANT_BOOL* result, DWORD cookie) override;
+    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR invokeId, BSTR protocolId, BSTR request, VARIANT_BOOL* result,
+                           DWORD cookie) override;
     HRESULT DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result, DWORD cookie) override;
     HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result, DWORD cookie) override;
     HRESULT SubTopologyScanRequest(BSTR request, VARIANT_BOOL* result, DWORD cookie) override;
@@ -75,8 +75,7 @@ public:
     // IChannelParameterHandler
     void Reserved1() override {}
     _bstr_t GetChannelParameters(const _bstr_t& channelId, const _bstr_t& protocolId) override;
-    bool SetChannelParameters(const _bstr_t& channelId, const _bstr_t& protocolId,
-                              const _bstr_t& parameters) override;
+    bool SetChannelParameters(const _bstr_t& channelId, const _bstr_t& protocolId, const _bstr_t& parameters) override;
     void OnChildChanged(const _bstr_t& channelId, CDTMProxy& child, bool added) override;
     bool ValidateChild(const _bstr_t& channelId, CDTMProxy& child, bool adding) override;
     void SetChildrenAddresses(const _bstr_t& channelId, CDtmDeviceList& devices) override;
@@ -96,7 +95,7 @@ class ChildDTM : public ComObject<ChildDTM, IDtm, IDtmParameter> {
 public:
     std::wstring tag = L"TT-CHILD";
     std::wstring usage = L"required";  // the communication type of its HART bus category
-    std::wstring address = L"3";  // empty: no bus information
+    std::wstring address = L"3";       // empty: no bus information
     VARIANT_BOOL setAnswer = VARIANT_TRUE;
     bool keepsAddress = false;
     bool offersParameters = true;  // whether it answers IDtmParameter
