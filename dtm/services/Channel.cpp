@@ -136,6 +136,14 @@ IChannelCallHandler& CChannel::CallHandler(const wchar_t* operation) const
     return *m_callHandler;
 }
 
+CPersistenceManager& CChannel::Persistence() const
+{
+    CPersistenceManager* persistence = Owner().GetPersistenceManager();
+    if (!persistence)
+        throw CBaseException(FormatLocation(L"CChannel::Persistence"), ErrorCode::ClassNotInitialized, L"");
+    return *persistence;
+}
+
 void CChannel::Verify(DWORD condition) const { Owner().VerifyCondition(condition); }
 
 template <class Call>
@@ -162,13 +170,13 @@ _bstr_t CChannel::MakePropertyKey(const wchar_t* name) const
 
 _bstr_t CChannel::ReadProperty(const wchar_t* name) const
 {
-    const _variant_t value = Owner().GetPersistenceManager()->GetRepository().GetItem(MakePropertyKey(name));
+    const _variant_t value = Persistence().GetRepository().GetItem(MakePropertyKey(name));
     return static_cast<_bstr_t>(value);
 }
 
 void CChannel::WriteProperty(const wchar_t* name, const _bstr_t& value)
 {
-    Owner().GetPersistenceManager()->GetRepository().SetItem(MakePropertyKey(name), _variant_t(value));
+    Persistence().GetRepository().SetItem(MakePropertyKey(name), _variant_t(value));
 }
 
 XmlDocument CChannel::CreateDefaultParameterDocument() { return Load(kDefaultParameters, false); }
@@ -350,20 +358,13 @@ HRESULT CChannel::SetChannelTag(BSTR tag)
     RunLogged(
         m_owner, [&] { isProtected = IsProtected(); }, L"CChannel::SetChannelTag");
     if (isProtected) return ErrorResult(ErrorCode::ChannelProtected);
-    HRESULT result = S_OK;
+    const _bstr_t text = Copy(tag);
+    if (!RunLogged(
+            m_owner, [&] { CheckTag(text); }, L"CChannel::SetChannelTag"))
+        return ErrorResult(ErrorCode::InvalidTagCharacter);
     RunLogged(
-        m_owner,
-        [&] {
-            try {
-                CheckTag(Copy(tag));
-            } catch (const CBaseException&) {
-                result = ErrorResult(ErrorCode::InvalidTagCharacter);
-                throw;
-            }
-            WriteProperty(kTag, Copy(tag));
-        },
-        L"CChannel::SetChannelTag");
-    return result;
+        m_owner, [&] { WriteProperty(kTag, text); }, L"CChannel::SetChannelTag");
+    return S_OK;
 }
 
 HRESULT CChannel::GetSupportedProtocolsXML(BSTR* protocols)
@@ -462,7 +463,7 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR parameters, V
         m_owner,
         [&] {
             Verify(kChannel);
-            CPersistenceManager& persistence = *Owner().GetPersistenceManager();
+            CPersistenceManager& persistence = Persistence();
             locked = persistence.LockDataSet();
             if (!locked)
                 throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"),
@@ -485,7 +486,7 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR parameters, V
             *result = VARIANT_TRUE;
         },
         L"CChannel::SetChannelParameters");
-    if (locked && m_owner) m_owner->GetPersistenceManager()->UnlockDataSet();
+    if (locked && m_owner) Persistence().UnlockDataSet();
     if (*result != VARIANT_TRUE && m_owner)
         m_owner->SignalError(CBaseException(L"", ErrorCode::ChannelParametersNotAccepted, L"").GetDescription());
     return S_OK;

@@ -26,6 +26,7 @@
 #include "platform/xml/XmlDocument.h"
 
 class CDTMBase;
+class CPersistenceManager;
 class IChannelCallHandler;
 class IChannelParameterHandler;
 
@@ -110,7 +111,9 @@ private:
     };
 
     bool IsProtectable() const { return (m_flags & kProtectable) != 0; }
+    // The owner and its persistence manager; 528 once the channel is detached.
     CDTMBase& Owner() const;
+    CPersistenceManager& Persistence() const;
     IChannelCallHandler& CallHandler(const wchar_t* operation) const;
     void Verify(DWORD condition) const;
     // A forwarded call: the result starts FALSE, the state is checked, the call handler
