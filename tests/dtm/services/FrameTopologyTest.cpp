@@ -141,6 +141,9 @@ TEST_F(FrameTopology, TheFrameReachesTheChannelsInterfaces)
     VARIANT_BOOL taken = VARIANT_FALSE;
     EXPECT_EQ(communication->TransactionRequest(_bstr_t(L"I1").GetBSTR(), _bstr_t(L"<T/>").GetBSTR(), &taken), S_OK);
     EXPECT_EQ(taken, VARIANT_TRUE);
+    _bstr_t protocols;
+    EXPECT_EQ(communication->GetSupportedProtocols(protocols.GetAddress()), S_OK);
+    EXPECT_NE(Text(protocols.GetBSTR()).find(kHart), std::wstring::npos) << protocols.utf8();
     ComPtr<IChannelConfiguration> configuration;
     EXPECT_EQ(channel.As(configuration), S_OK);
     ComPtr<IFdtChannelSubTopology> subTopology;
