@@ -1,5 +1,5 @@
 // The message-queue operations that the waits and apartments use. Internal to the platform
-// library; every function here is called with the kernel lock held.
+// library; the functions marked "kernel lock" are called with the kernel lock held.
 #pragma once
 
 #include <mutex>
@@ -17,5 +17,11 @@ bool PostLocked(ThreadState& self, HWND hwnd, UINT message, WPARAM wParam, LPARA
 bool ServeOne(ThreadState& self, std::unique_lock<std::mutex>& lock, Clock::time_point now);
 bool MessageWaiting(const ThreadState& self, DWORD wakeMask, Clock::time_point now);
 std::optional<Clock::time_point> NextTimerDue(const ThreadState& self);
+// Posts an input message with the cursor position it happened at.
+bool PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt);
+
+// Kernel lock not held: the thread's WH_GETMESSAGE hooks see the message about to be returned
+// (or dispatched by a modal wait); it becomes the thread's last message.
+void RunGetMessageHooks(MSG* msg, UINT removeFlags);
 
 }  // namespace quillon::win32

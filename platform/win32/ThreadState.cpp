@@ -31,6 +31,30 @@ ThreadHolder& Holder()
 
 }  // namespace
 
+void ThreadWake::Sleep(std::unique_lock<std::mutex>& lock, std::optional<Clock::time_point> until, bool pump)
+{
+    if (pump && pump_) {
+        EventPump* own = pump_;
+        lock.unlock();
+        own->Sleep(until);
+        lock.lock();
+    } else if (until) {
+        condition_.wait_until(lock, *until);
+    } else {
+        condition_.wait(lock);
+    }
+}
+
+void ThreadWake::ServePump()
+{
+    EventPump* own = nullptr;
+    {
+        std::lock_guard lock(KernelLock());
+        own = pump_;
+    }
+    if (own) own->Sleep(Clock::now());
+}
+
 std::shared_ptr<ThreadState> NewThreadState()
 {
     static std::atomic<DWORD> nextId{1};
