@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Threads.h"
@@ -13,17 +15,27 @@ namespace {
 
 HHOOK HandleOf(const std::shared_ptr<HookRecord>& record) { return reinterpret_cast<HHOOK>(record.get()); }
 
-// The hook proc that follows `after` in the calling thread's chain (the first one for null).
-HOOKPROC NextHook(HHOOK after)
+// The chain being run on this thread and the position in it: CallNextHookEx goes on from there,
+// whichever handle it is given, as the original does.
+struct ChainRun {
+    std::vector<std::shared_ptr<HookRecord>> hooks;  // a copy: a hook may unhook itself
+    size_t position = 0;
+};
+thread_local ChainRun* currentRun = nullptr;
+std::atomic<void (*)(const MSG&)> inputObserver{nullptr};
+
+bool IsInput(UINT message)
 {
-    const auto& hooks = CurrentThread().getMessageHooks;
-    auto it = hooks.begin();
-    if (after) {
-        it = std::find_if(hooks.begin(), hooks.end(), [&](const auto& record) { return HandleOf(record) == after; });
-        if (it == hooks.end()) return nullptr;
-        ++it;
-    }
-    return it == hooks.end() ? nullptr : (*it)->proc;
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+
+LRESULT CallFrom(ChainRun& run, size_t position, int code, WPARAM wParam, LPARAM lParam)
+{
+    if (position >= run.hooks.size()) return 0;
+    size_t previous = std::exchange(run.position, position);
+    LRESULT result = run.hooks[position]->proc(code, wParam, lParam);
+    run.position = previous;
+    return result;
 }
 
 }  // namespace
@@ -33,8 +45,17 @@ void RunGetMessageHooks(MSG* msg, UINT removeFlags)
     ThreadState& self = CurrentThread();
     self.lastMessageTime = msg->time;
     self.lastMessagePos = msg->pt;
-    if (HOOKPROC first = NextHook(nullptr)) first(HC_ACTION, removeFlags & PM_REMOVE, reinterpret_cast<LPARAM>(msg));
+    if (!self.getMessageHooks.empty()) {
+        ChainRun run{self.getMessageHooks, 0};
+        ChainRun* outer = std::exchange(currentRun, &run);
+        CallFrom(run, 0, HC_ACTION, removeFlags & PM_REMOVE, reinterpret_cast<LPARAM>(msg));
+        currentRun = outer;
+    }
+    if (auto observer = inputObserver.load(); observer && (removeFlags & PM_REMOVE) && IsInput(msg->message))
+        observer(*msg);
 }
+
+void SetInputObserver(void (*observer)(const MSG& msg)) { inputObserver = observer; }
 
 }  // namespace quillon::win32
 
@@ -60,10 +81,10 @@ BOOL UnhookWindowsHookEx(HHOOK hook)
     return FALSE;
 }
 
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam)
+LRESULT CallNextHookEx(HHOOK, int code, WPARAM wParam, LPARAM lParam)
 {
-    HOOKPROC next = NextHook(hook);
-    return next ? next(code, wParam, lParam) : 0;
+    if (!currentRun) return 0;
+    return CallFrom(*currentRun, currentRun->position + 1, code, wParam, lParam);
 }
 
 DWORD GetMessagePos()

@@ -23,5 +23,8 @@ bool PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POIN
 // Kernel lock not held: the thread's WH_GETMESSAGE hooks see the message about to be returned
 // (or dispatched by a modal wait); it becomes the thread's last message.
 void RunGetMessageHooks(MSG* msg, UINT removeFlags);
+// The user-interface layer learns of each keyboard and mouse message as it is taken from the
+// queue (after the hooks), so that the input state it reports is that of the message in hand.
+void SetInputObserver(void (*observer)(const MSG& msg));
 
 }  // namespace quillon::win32

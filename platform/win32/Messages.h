@@ -136,7 +136,7 @@ constexpr int HC_ACTION = 0;
 // ERROR_INVALID_PARAMETER for another kind or another thread.
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE instance, DWORD threadId);
 BOOL UnhookWindowsHookEx(HHOOK hook);
-// The next hook of the chain after `hook`; 0 at the end of the chain.
+// Inside a hook: the next hook of the chain being run (the handle is not needed); 0 at its end.
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 // Time (tick count) and cursor position (x in the low, y in the high 16 bits, screen coordinates)
 // of the message that GetMessage or PeekMessage returned last on this thread.

@@ -17,8 +17,9 @@
 namespace {
 using frametest::TempFolder;
 
-const std::vector<std::string> kPackages{"g++",          "cmake",         "ninja-build",   "pkg-config",
-                                         "libxml2-dev",  "libgtest-dev",  "libgmock-dev",  "libbenchmark-dev"};
+const std::vector<std::string> kPackages{"g++",          "cmake",           "ninja-build",     "pkg-config",
+                                         "libxml2-dev",  "libgtest-dev",    "libgmock-dev",    "libbenchmark-dev",
+                                         "qt6-base-dev", "qt6-qpa-plugins", "fonts-dejavu-core"};
 
 // The stand-ins keep the package database and their log beside themselves. sudo resets the
 // environment as Debian's sudo does (env_reset).
@@ -81,12 +82,15 @@ struct InstallCase {
 const InstallCase kInstalls[] = {
     {"a fresh machine, as root", 0, {},
      "update frontend= sudo=\ninstall frontend=noninteractive sudo=\n  g++\n  cmake\n  ninja-build\n  pkg-config\n"
-     "  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n"},
+     "  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  qt6-base-dev\n  qt6-qpa-plugins\n"
+     "  fonts-dejavu-core\n"},
     {"a fresh machine, as a user with sudo", 1000, {},
      "update frontend= sudo=yes\ninstall frontend=noninteractive sudo=yes\n  g++\n  cmake\n  ninja-build\n"
-     "  pkg-config\n  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n"},
+     "  pkg-config\n  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  qt6-base-dev\n"
+     "  qt6-qpa-plugins\n  fonts-dejavu-core\n"},
     {"one package missing, through sudo", 1000,
-     {"g++", "cmake", "ninja-build", "pkg-config", "libxml2-dev", "libgtest-dev", "libbenchmark-dev"},
+     {"g++", "cmake", "ninja-build", "pkg-config", "libxml2-dev", "libgtest-dev", "libbenchmark-dev", "qt6-base-dev",
+      "qt6-qpa-plugins", "fonts-dejavu-core"},
      "update frontend= sudo=yes\ninstall frontend=noninteractive sudo=yes\n  libgmock-dev\n"},
     {"everything there", 0, kPackages, ""},
 };
