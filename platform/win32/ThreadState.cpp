@@ -47,12 +47,8 @@ void ThreadWake::Sleep(std::unique_lock<std::mutex>& lock, std::optional<Clock::
 
 void ThreadWake::ServePump()
 {
-    EventPump* own = nullptr;
-    {
-        std::lock_guard lock(KernelLock());
-        own = pump_;
-    }
-    if (own) own->Sleep(Clock::now());
+    // Only the thread itself sets its pump, so it reads it without the lock.
+    if (EventPump* own = pump_) own->Sleep(Clock::now());
 }
 
 std::shared_ptr<ThreadState> NewThreadState()
