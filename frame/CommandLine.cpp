@@ -40,6 +40,9 @@ const std::map<std::string, Option>& Options()
         {"progid", {true, [](FrameOptions& o, const std::string& v) { o.progId = v; }}},
         {"tag", {true, [](FrameOptions& o, const std::string& v) { o.tag = v; }}},
         {"project", {true, [](FrameOptions& o, const std::string& v) { o.projectFile = v; }}},
+        {"project-wait",
+         {true,
+          [](FrameOptions& o, const std::string& v) { o.projectWait = ParseMilliseconds("project-wait", v); }}},
         {"schemas", {true, [](FrameOptions& o, const std::string& v) { o.schemaFolder = v; }}},
         {"fdt",
          {true,
@@ -143,6 +146,7 @@ FrameOptions ParseCommandLine(const std::vector<std::string>& arguments)
             value = arguments[++i];
         }
         option->second.set(options, value);
+        if (option->second.takesValue && value.empty()) throw UsageError("--" + name + " needs a value, not an empty one");
     }
     return options;
 }
@@ -160,10 +164,13 @@ messages, saves the DTM into a project file and loads it back from there.
 Options:
   --register LIBRARY      register a DTM library (its DllRegisterServer) before the run
   --registry FILE         the class registry (default: $QUILLON_CLASS_REGISTRY, else
-                          quillon-frame/classes.reg in the user's configuration folder)
+                          quillon/classes.reg in the user's configuration folder)
   --progid PROGID         the DTM class to create (default: Quillon.DTMCore)
   --tag TAG               the DTM's system tag in the project (default: QUILLON-1)
-  --project FILE          the project file to save and reload (default: quillon.qfp)
+  --project FILE          the project file: its other DTMs are kept, a file that is not a
+                          project is refused and left as it is, a symbolic link's target
+                          is the file written (default: quillon.qfp)
+  --project-wait MS       how long to wait for a project another job holds (default: 30000)
   --schemas FOLDER        the FDT schema folder (default: schemas/FDT<version> beside the
                           program, or in its share/quillon-frame folder)
   --fdt 1.2|1.2.1         the FDT version of the schema folder (default: 1.2.1)

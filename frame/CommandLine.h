@@ -27,6 +27,7 @@ struct FrameOptions {
     std::string progId = "Quillon.DTMCore";
     std::string tag = "QUILLON-1";
     std::string projectFile = "quillon.qfp";
+    std::chrono::milliseconds projectWait{30000};  // for a project another job holds
     std::string schemaFolder;  // empty: the folder of the FDT version beside the program
     std::string fdtVersion = "1.2.1";
     std::vector<std::string> dialogAnswers;  // buttons for the user dialogs, in order

@@ -10,7 +10,8 @@ namespace {
 
 constexpr wchar_t kNamespaces[] =
     L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml' xmlns:dtmInfo='x-schema:DTMInformationSchema.xml' "
-    L"xmlns:func='x-schema:DTMFunctionsSchema.xml' xmlns:msg='x-schema:FDTUserMessageSchema.xml'";
+    L"xmlns:func='x-schema:DTMFunctionsSchema.xml' xmlns:msg='x-schema:FDTUserMessageSchema.xml' "
+    L"xmlns:appId='x-schema:FDTApplicationIdSchema.xml'";
 
 std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
 
@@ -39,6 +40,18 @@ std::string Described(const XmlNode& versionInformation)
     return text.empty() ? "(no version information)" : Narrow(text);
 }
 
+// "major.minor.release.build" as far as the parts are given: "1.2" where only those two are.
+std::string Version(const XmlNode& version)
+{
+    std::string text;
+    for (const wchar_t* part : {L"@major", L"@minor", L"@release", L"@build"}) {
+        const std::wstring value = Value(version, part);
+        if (value.empty()) break;
+        text += (text.empty() ? "" : ".") + Narrow(value);
+    }
+    return text.empty() ? "(not given)" : text;
+}
+
 std::wstring Document(const wchar_t* root, const wchar_t* attribute, const std::wstring& value)
 {
     XmlDocument document = XmlDocument::Create();
@@ -54,6 +67,8 @@ void DescribeGroup(const XmlNode& group, int depth, std::vector<std::string>& li
         if (child.nodeType() != NODE_ELEMENT) continue;
         const std::wstring kind = child.baseName();
         std::wstring label = Value(child, L"@label");
+        // A standard function is named by its application; its fdt:name is only its number.
+        if (label.empty()) label = Value(child, L"appId:ApplicationId/@applicationId");
         if (label.empty()) label = Value(child, L"@fdt:name");
         if (kind == L"Functions" || kind == L"StandardFunctions") {
             lines.push_back(indent + Narrow(label.empty() ? L"(group)" : label) + ":");
@@ -119,10 +134,7 @@ std::vector<std::string> DescribeInformation(const std::wstring& information)
         XmlDocument document = Load(information, "the DTM information");
         XmlNode info = document.selectSingleNode(L"//dtmInfo:DtmInfo");
         lines.push_back("DTM: " + Described(info ? info.selectSingleNode(L"fdt:VersionInformation") : XmlNode()));
-        if (XmlNode fdt = document.selectSingleNode(L"//dtmInfo:FDTVersion")) {
-            lines.push_back("FDT version: " + Narrow(Value(fdt, L"@major")) + "." + Narrow(Value(fdt, L"@minor")) + "." +
-                            Narrow(Value(fdt, L"@release")) + "." + Narrow(Value(fdt, L"@build")));
-        }
+        if (XmlNode fdt = document.selectSingleNode(L"//dtmInfo:FDTVersion")) lines.push_back("FDT version: " + Version(fdt));
         XmlNodeList types = document.selectNodes(L"//fdt:DtmDeviceType");
         for (long i = 0; i < types.length(); ++i) {
             XmlNode type = types.item(i);

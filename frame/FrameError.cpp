@@ -12,7 +12,17 @@ void ThrowIfFailed(HRESULT hr, const std::string& what)
     if (SUCCEEDED(hr)) return;
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    throw FrameError(what + ": " + WideToUtf8(HResultMessage(hr)) + " (" + code + ")");
+    // The failing call's own account of the cause (a path, a line, the system's reason), where
+    // it left one, comes first; the code's general text follows.
+    std::string cause;
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        BSTR description = nullptr;
+        info->GetDescription(&description);
+        cause = _bstr_t(description, false).utf8();
+    }
+    const std::string general = WideToUtf8(HResultMessage(hr));
+    throw FrameError(what + ": " + (cause.empty() ? general + " (" + code + ")" : cause + " (" + general + ", " + code + ")"));
 }
 
 }  // namespace frame

@@ -63,7 +63,9 @@ std::wstring LibraryOf(const CLSID& classId)
 CLSID ClassOf(const std::wstring& progId)
 {
     CLSID classId{};
-    if (FAILED(CLSIDFromProgID(progId.c_str(), &classId)))
+    const HRESULT hr = CLSIDFromProgID(progId.c_str(), &classId);
+    if (hr != CO_E_CLASSSTRING) ThrowIfFailed(hr, "the class registry cannot name the class of " + WideToUtf8(progId));
+    if (FAILED(hr))
         throw FrameError("the DTM class " + WideToUtf8(progId) + " is not registered in the class registry " +
                          quillon::com::registry::Location() + " (--register LIBRARY registers a DTM library)");
     return classId;

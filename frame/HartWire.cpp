@@ -1,18 +1,16 @@
 #include "frame/HartWire.h"
 
+#include "sim/HartFrame.h"
+
 namespace frame {
 
 namespace {
-constexpr std::size_t kFrameOverhead = 1 /*delimiter*/ + 1 /*command*/ + 1 /*byte count*/ + 1 /*checksum*/;
-constexpr std::size_t kShortAddress = 1;
-constexpr std::size_t kLongAddress = 5;
 constexpr std::size_t kStatusBytes = 2;
 }  // namespace
 
 std::size_t HartWire::FrameBytes(int preambles, bool longFrame, std::size_t dataBytes)
 {
-    std::size_t preambleBytes = preambles > 0 ? static_cast<std::size_t>(preambles) : 0;
-    return preambleBytes + kFrameOverhead + (longFrame ? kLongAddress : kShortAddress) + dataBytes;
+    return sim::FrameSize(preambles, longFrame, dataBytes);
 }
 
 std::chrono::microseconds HartWire::BytesTime(std::size_t bytes)

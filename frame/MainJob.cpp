@@ -4,17 +4,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "frame/ConsoleReport.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/FrameHost.h"
 #include "frame/HartDocuments.h"
+#include "frame/ProjectFile.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"
 #include "platform/win32/Library.h"
+#include "platform/win32/Threads.h"
 #include "platform/win32/Win32.h"
 
 namespace frame {
@@ -23,11 +26,20 @@ namespace {
 
 std::wstring Wide(const std::string& text) { return Utf8ToWide(text); }
 
-std::string Environment(const wchar_t* name)
+std::string Count(std::size_t n, const std::string& what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
+// How a job names itself to the jobs that find its project taken.
+std::string Holder(const FrameOptions& options)
 {
-    wchar_t buffer[4096];
-    const DWORD length = GetEnvironmentVariableW(name, buffer, 4096);
-    return length > 0 && length < 4096 ? WideToUtf8(buffer) : std::string();
+    return "quillon-frame process " + std::to_string(GetCurrentProcessId()) + " (tag " + options.tag + ")";
+}
+
+std::string DescribeProject(ProjectFile& file)
+{
+    if (file.IsNew()) return " (new)";
+    std::string tags;
+    for (const ProjectEntry& entry : file.Contents().Entries()) tags += (tags.empty() ? "" : ", ") + WideToUtf8(entry.tag);
+    return " (" + Count(file.Contents().Entries().size(), "DTM") + (tags.empty() ? "" : ": " + tags) + ")";
 }
 
 bool IsFolder(const std::filesystem::path& path)
@@ -122,6 +134,7 @@ private:
     bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
+    void SayUnused(const HartChannel::Statistics& channel, const DialogResponder& responder);
 
     const FrameOptions& options_;
     std::ostream& out_;
@@ -157,8 +170,7 @@ void Job::Run()
     report_.Note("class registry: " + registry);
     if (!options_.registerLibrary.empty()) {
         step_ = "registering " + options_.registerLibrary;
-        RegisterLibrary(options_.registerLibrary);
-        report_.Note("registered the DTM library " + options_.registerLibrary);
+        report_.Note("registered the DTM library " + RegisterLibrary(options_.registerLibrary));
     }
     step_ = "schema folder";
     const std::string schemas = SchemaFolder(options_);
@@ -191,12 +203,20 @@ void Job::Run()
         report_.Note("stopped as asked; no DTM was created");
         return;
     }
-    Project project;
-    if (NewDtm(host, classId, project)) {
+    // The project is taken before the DTM is made: a file the job cannot keep costs no DTM's work.
+    std::optional<ProjectFile> file;
+    Project scratch;
+    if (options_.until == JobStage::Project) {
+        step_ = "opening the project";
+        file.emplace(options_.projectFile, Holder(options_), options_.projectWait);
+        report_.Note("project: " + file->Path() + DescribeProject(*file));
+    }
+    if (NewDtm(host, classId, file ? file->Contents() : scratch)) {
         step_ = "saving the project";
-        project.SaveTo(Wide(options_.projectFile));
-        report_.Note("project saved: " + options_.projectFile);
-        StoredDtm(host, Project::LoadFrom(Wide(options_.projectFile)));
+        file->Save();
+        report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
+        step_ = "reloading the project";
+        StoredDtm(host, Project::LoadFrom(Wide(file->Path())));
     }
 
     step_ = "closing the channel";
@@ -205,6 +225,19 @@ void Job::Run()
     report_.Note("HART channel: " + std::to_string(channel.requests) + " requests, " +
                  std::to_string(channel.transactions) + " transactions, " + std::to_string(channel.errorAnswers) +
                  " communication errors");
+    SayUnused(channel, responder);
+}
+
+// Options that had nothing to act on are said, so that no one takes them for having worked.
+void Job::SayUnused(const HartChannel::Statistics& channel, const DialogResponder& responder)
+{
+    if (channel.transactions == 0) {
+        if (options_.wireTime) report_.Note("--wire-time had no effect: the HART channel carried no transaction");
+        if (options_.noAnswerTimeout != FrameOptions{}.noAnswerTimeout)
+            report_.Note("--no-answer-timeout had no effect: the HART channel carried no transaction");
+    }
+    if (const std::size_t left = responder.ScriptLeft(); left > 0)
+        report_.Note(Count(left, "--answer button") + " left unused: no dialog asked for " + (left == 1 ? "it" : "them"));
 }
 
 bool Job::Stop(JobStage reached, DtmSession& session)
@@ -301,42 +334,62 @@ std::string RegistryFile(const FrameOptions& options)
     std::error_code ignored;
     if (!options.registryFile.empty())
         return std::filesystem::absolute(options.registryFile, ignored).lexically_normal().string();
-    if (std::string file = Environment(L"QUILLON_CLASS_REGISTRY"); !file.empty()) return file;
-    if (std::string config = Environment(L"XDG_CONFIG_HOME"); !config.empty() && config.front() == '/')
-        return config + "/quillon-frame/classes.reg";
-    const std::string home = Environment(L"HOME");
-    if (home.empty()) throw FrameError("no class registry: neither $QUILLON_CLASS_REGISTRY nor $HOME is set");
-    return home + "/.config/quillon-frame/classes.reg";
+    return quillon::com::registry::Location();
 }
+
+namespace {
+// The FDT schemas a frame offers its DTMs (the same names in both versions): a DTM validates the
+// frame's documents and its own against them and cannot tell the frame which one it missed.
+constexpr const char* kFdtSchemas[] = {
+    "DTMAuditTrailSchema.xml",     "DTMDeviceListSchema.xml",        "DTMDocumentationSchema.xml",
+    "DTMFunctionCallSchema.xml",   "DTMFunctionsSchema.xml",         "DTMInformationSchema.xml",
+    "DTMParameterSchema.xml",      "DTMProtocolsSchema.xml",         "DTMStateSchema.xml",
+    "DTMTopologyScanSchema.xml",   "FDTApplicationIdSchema.xml",     "FDTBasicChannelParameterSchema.xml",
+    "FDTConnectResponseSchema.xml", "FDTDataTypesSchema.xml",        "FDTFailSafeDataSchema.xml",
+    "FDTHARTCommunicationSchema.xml", "FDTOperationPhaseSchema.xml", "FDTUserInformationSchema.xml",
+    "FDTUserMessageSchema.xml"};
+
+std::string Complete(const std::string& folder)
+{
+    std::string missing;
+    std::error_code ignored;
+    for (const char* schema : kFdtSchemas)
+        if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / schema, ignored))
+            missing += (missing.empty() ? "" : ", ") + std::string(schema);
+    if (!missing.empty()) throw FrameError("the schema folder " + folder + " lacks " + missing);
+    return folder;
+}
+}  // namespace
 
 std::string SchemaFolder(const FrameOptions& options)
 {
     if (!options.schemaFolder.empty()) {
         if (!IsFolder(options.schemaFolder)) throw FrameError("no schema folder " + options.schemaFolder);
-        return std::filesystem::absolute(options.schemaFolder).lexically_normal().string() + "/";
+        return Complete(std::filesystem::absolute(options.schemaFolder).lexically_normal().string() + "/");
     }
     const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
     const std::string version = "FDT" + options.fdtVersion;
     for (const std::filesystem::path& candidate :
          {program.parent_path() / "schemas" / version,
           program.parent_path().parent_path() / "share" / "quillon-frame" / "schemas" / version}) {
-        if (IsFolder(candidate)) return candidate.lexically_normal().string() + "/";
+        if (IsFolder(candidate)) return Complete(candidate.lexically_normal().string() + "/");
     }
     throw FrameError("no " + version + " schema folder beside " + program.string() + " (--schemas FOLDER names one)");
 }
 
-void RegisterLibrary(const std::string& path)
+std::string RegisterLibrary(const std::string& path)
 {
     // The library registers the path it was loaded from: an absolute one serves every folder.
     std::error_code ignored;
     const std::string absolute = std::filesystem::absolute(path, ignored).lexically_normal().string();
     HMODULE library = LoadLibraryW(Wide(absolute).c_str());
-    if (!library) throw FrameError("cannot load the library " + path);
+    if (!library) throw FrameError("cannot load the library " + absolute + ": " + WideToUtf8(LibraryLoadError()));
     using Register = HRESULT (*)();
     auto registerServer = reinterpret_cast<Register>(GetProcAddress(library, "DllRegisterServer"));
-    if (!registerServer) throw FrameError(path + " has no DllRegisterServer");
+    if (!registerServer) throw FrameError(absolute + " has no DllRegisterServer");
     // The library stays loaded: the frame creates its objects next.
-    ThrowIfFailed(registerServer(), "DllRegisterServer of " + path);
+    ThrowIfFailed(registerServer(), "DllRegisterServer of " + absolute);
+    return absolute;
 }
 
 int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)

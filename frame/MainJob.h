@@ -9,14 +9,14 @@
 
 namespace frame {
 
-// The class registry the frame uses: the option, else $QUILLON_CLASS_REGISTRY, else
-// quillon-frame/classes.reg in the user's configuration folder.
+// The class registry the frame uses: the option (absolute), else the platform's own
+// ($QUILLON_CLASS_REGISTRY, else quillon/classes.reg in the user's configuration folder).
 std::string RegistryFile(const FrameOptions& options);
 // The FDT schema folder: the option, else schemas/FDT<version> beside the program, else in the
 // share/quillon-frame folder of its installation. Ends with "/". FrameError when none exists.
 std::string SchemaFolder(const FrameOptions& options);
-// Loads the DTM library and calls its DllRegisterServer.
-void RegisterLibrary(const std::string& path);
+// Loads the DTM library and calls its DllRegisterServer; the library's absolute path.
+std::string RegisterLibrary(const std::string& path);
 
 // Runs the job; the exit code: 0 done, 1 a step failed (the reason went to `errors`).
 int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in);

@@ -163,12 +163,10 @@ ByteVector Project::Serialize() const
 
 Project Project::Parse(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < kHeaderBytes + kChecksumBytes) {
-        if (bytes.size() >= kMagic.size() && !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
-            throw FrameError("not a project file");
-        throw FrameError("the project file is truncated");
-    }
-    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) throw FrameError("not a project file");
+    if (bytes.empty()) throw FrameError("the file is empty");
+    const std::size_t known = std::min(bytes.size(), kMagic.size());
+    if (!std::equal(kMagic.begin(), kMagic.begin() + known, bytes.begin())) throw FrameError("not a project file");
+    if (bytes.size() < kHeaderBytes + kChecksumBytes) throw FrameError("the project file is truncated");
     auto body = bytes.first(bytes.size() - kChecksumBytes);
     Reader checksum(bytes.last(kChecksumBytes));
     if (checksum.U32() != Crc32(body)) throw FrameError("the project file is damaged or truncated (checksum mismatch)");
@@ -203,6 +201,11 @@ void Project::SaveTo(const std::wstring& path) const
         ThrowIfFailed(file->Commit(0), "cannot flush " + Utf8Path(temporary));
         file = nullptr;
         std::error_code error;
+        // The saved project keeps the access its file had.
+        if (const auto previous = std::filesystem::status(Utf8Path(path), error);
+            std::filesystem::is_regular_file(previous))
+            std::filesystem::permissions(Utf8Path(temporary), previous.permissions(), error);
+        error.clear();
         std::filesystem::rename(Utf8Path(temporary), Utf8Path(path), error);
         if (error) throw FrameError("cannot replace " + Utf8Path(path) + ": " + error.message());
     } catch (...) {

@@ -9,11 +9,18 @@
 #   scripts/setup.sh --sanitize address|thread [--test]   build with sanitizers in build-<kind>/
 #   scripts/setup.sh --release       optimised build (-O2) in build-release/
 set -euo pipefail
+# The main job's relative paths (--project, --registry, ...) are the caller's, not the repository's.
+caller=$(pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# tshark decodes the simulated device's frames in a test of its own (skipped where it is missing).
 packages=(g++ cmake ninja-build pkg-config libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-qpa-plugins fonts-dejavu-core)
+          qt6-base-dev qt6-qpa-plugins fonts-dejavu-core tshark)
+
+# tshark's wireshark-common asks whether users other than root may capture; the tests capture
+# nothing (they only read files), so the answer is no, given before it can be asked.
+tshark_answers="wireshark-common wireshark-common/install-setuid boolean false"
 
 install_missing() {
   local missing=()
@@ -27,6 +34,9 @@ install_missing() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   echo "setup: installing ${missing[*]}"
   $sudo apt-get update
+  if [[ " ${missing[*]} " == *" tshark "* ]]; then
+    echo "$tshark_answers" | $sudo debconf-set-selections
+  fi
   # Through env: sudo drops the caller's environment.
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
@@ -42,7 +52,7 @@ while [ $# -gt 0 ]; do
     --run) mode=run; shift; run_args=("$@"); break ;;
     --sanitize) sanitize="$2"; shift ;;
     --release) release=1 ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,10{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) echo "setup: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -71,5 +81,6 @@ case "$mode" in
   bench)
     for b in "$build_dir"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
   run)
+    cd "$caller"
     exec "$root/scripts/run-main.sh" "$build_dir" "${run_args[@]}" ;;
 esac

@@ -25,11 +25,14 @@ constexpr std::span<const Field> kShortIdentity = std::span(kIdentity).first(15)
 
 constexpr Field kPrimaryVariable[] = {P(snsrUnits), P(snsrValue)};
 constexpr Field kLoopAndPercent[] = {P(loopCurrent), P(percentRange)};
-constexpr Field kGasValue[] = {P(snsrValue)};
+// The gas reading is the only dynamic variable: the answer ends after the primary variable, as
+// HART has it end after the last dynamic variable a device has.
+constexpr Field kDynamicVariables[] = {P(loopCurrent), P(snsrUnits), P(snsrValue)};
 constexpr Field kPollingAddressWrite[] = {P(polling_address, rc::kInvalidSelection),
                                           P(loop_current_mode, rc::kCommandSpecific12)};
 constexpr Field kLoopConfiguration[] = {P(polling_address), P(loop_current_mode)};
-constexpr Field kClassification[] = {P(snsrClassification)};
+// Secondary, tertiary and quaternary variable: not used.
+constexpr Field kClassifications[] = {P(snsrClassification), C(250), C(250), C(250)};
 constexpr Field kMessage[] = {P(message)};
 constexpr Field kTagDescriptorDate[] = {P(tag), P(descriptor), P(date)};
 constexpr Field kTransducer[] = {P(snsrSerialNumber), P(snsrUnits), P(snsrUSL), P(snsrLSL), P(snsrMinimumSpan)};
@@ -41,8 +44,9 @@ constexpr Field kTag[] = {P(tag)};
 constexpr Field kLongTag[] = {P(longTag)};
 constexpr Field kRangeValues[] = {P(snsrUnits), P(upperRange_value), P(lowerRange_value)};
 constexpr Field kLoopCurrent[] = {P(loopCurrent)};
+constexpr Field kConfigurationCounter[] = {P(config_change_counter)};
 constexpr Field kAdditionalStatus[] = {P(140), P(141), P(142), P(143), P(144), P(145),
-                                       P(extended_fld_device_status), P(operatingMode)};
+                                       P(extended_fld_device_status), P(operatingMode), P(standardized_status_0)};
 constexpr Field kVariableCode[] = {P(device_variable_code)};
 constexpr Field kVariableInformation[] = {P(device_variable_code), P(snsrSerialNumber), P(snsrUnits),
                                           P(snsrUSL),              P(snsrLSL),          P(snsrDampingValue),
@@ -121,6 +125,7 @@ std::uint8_t ReadDeviceVariables(DeviceState& state, Exchange& exchange)
     Bytes out{Byte(state, extended_fld_device_status)};
     for (std::uint8_t code : exchange.request.first(std::min<std::size_t>(exchange.request.size(), 8)))
         AppendSlot(state, code, out);
+    AppendUnsigned(out, state.TimeStamp(), 4);  // when the first slot's value was taken: now
     exchange.response = std::move(out);
     return rc::kSuccess;
 }
@@ -157,8 +162,14 @@ std::uint8_t WriteRangeValues(DeviceState& state, Exchange& exchange)
     return std::abs(upper - lower) < state.Number(snsrMinimumSpan) ? rc::kSpanTooSmall : rc::kSuccess;
 }
 
-std::uint8_t ResetConfigurationChanged(DeviceState& state, Exchange&)
+// A host sends the change counter it last read, so that it cannot clear the flag of a change it
+// has not seen; a request without it, from a host older than the counter, resets the flag anyway.
+std::uint8_t ResetConfigurationChanged(DeviceState& state, Exchange& exchange)
 {
+    if (exchange.request.size() == 1) return rc::kTooFewDataBytes;
+    if (exchange.Written(config_change_counter) &&
+        exchange.WrittenNumber(config_change_counter) != state.Number(config_change_counter))
+        return rc::kCommandSpecific9;
     state.ResetConfigurationChanged();
     return rc::kSuccess;
 }
@@ -329,10 +340,10 @@ const CommandEntry kCommands[] = {
     {0, kNone, kIdentity},
     {1, kNone, kPrimaryVariable},
     {2, kNone, kLoopAndPercent},
-    {3, kNone, kGasValue},
+    {3, kNone, kDynamicVariables},
     {6, kPollingAddressWrite, kLoopConfiguration, kWrite, WritePollingAddress, 1},
     {7, kNone, kLoopConfiguration},
-    {8, kNone, kClassification},
+    {8, kNone, kClassifications},
     {9, kNone, kNone, 0, ReadDeviceVariables, 1},
     {11, kTag, kShortIdentity, 0, ReadByTag},
     {12, kNone, kMessage},
@@ -347,7 +358,7 @@ const CommandEntry kCommands[] = {
     {21, kLongTag, kShortIdentity, 0, ReadByLongTag},
     {22, kLongTag, kLongTag, kWrite},
     {35, kRangeValues, kRangeValues, kWrite, WriteRangeValues},
-    {38, kNone, kNone, kWriteProtected, ResetConfigurationChanged},
+    {38, kConfigurationCounter, kConfigurationCounter, kWriteProtected, ResetConfigurationChanged, 0},
     {40, kLoopCurrent, kLoopCurrent, kWriteProtected, SetFixedCurrent},
     {42, kNone, kNone, 0, Reset},
     {43, kNone, kNone, kConfiguration | kWriteProtected, SetZero},

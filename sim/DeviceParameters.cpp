@@ -113,6 +113,7 @@ const ParameterDefinition kParameters[] = {
     OneOf(Value(id::alertOption, "alertOption", T::Enum8), kOffOn),
     OneOf(Value(id::protectMode, "protectMode", T::Enum8), kOffOn),
     Value(id::relaySettings, "relaySettings", T::BitEnum8),
+    Value(id::standardized_status_0, "standardized_status_0", T::BitEnum8),
     Value(id::manufacturer_id, "manufacturer_id", T::Enum16, 0xF9),
     Value(id::private_label_distributor, "private_label_distributor", T::Enum16, 0xF9),
     Value(id::device_type, "device_type", T::Enum16, 0xE4A1),

@@ -31,6 +31,7 @@ constexpr ParameterId inputVoltage = 25, gasTable = 26, hours = 27, minutes = 28
                       alm3Actions = 41, calMode = 42, cal_abort = 43, cal_step = 44, alm_ack = 45,
                       driftCount = 46, lastCalDate = 47, calSigEna = 48, swapDelay = 49, dataResetCmd = 50,
                       sensorStatus = 51, snsrTemp = 52, alertOption = 53, protectMode = 54, relaySettings = 55;
+constexpr ParameterId standardized_status_0 = 79;
 constexpr ParameterId manufacturer_id = 91, private_label_distributor = 92, device_type = 93, write_protect = 94,
                       physical_signaling_code = 95, operatingMode = 96, loop_current_mode = 97,
                       device_flags = 98, device_profile = 99, extended_fld_device_status = 102;

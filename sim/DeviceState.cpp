@@ -22,7 +22,7 @@ DeviceState::DeviceState(std::chrono::milliseconds now, GasSensor::Profile profi
       sensor_(now, std::move(profile)),
       clockSetAt_(now),
       calendarAtClockSet_(kFirstPowerUp - kCalendarStart + hours{12}),
-      lastAdditionalStatus_(8, 0)
+      lastAdditionalStatus_(9, 0)
 {
     for (const ParameterDefinition& d : DeviceParameters()) values_.push_back(d.InitialBytes());
     Advance(now);
@@ -112,6 +112,12 @@ void DeviceState::SetTimeOfDay(int hours, int minutes)
     UpdateClockValues();
 }
 
+std::uint32_t DeviceState::TimeStamp() const
+{
+    auto sinceMidnight = duration_cast<milliseconds>(calendarAtClockSet_ + (now_ - clockSetAt_)) % days{1};
+    return static_cast<std::uint32_t>(sinceMidnight.count() * 32);
+}
+
 HartDate DeviceState::Today() const
 {
     year_month_day ymd{kCalendarStart + floor<days>(calendarAtClockSet_ + (now_ - clockSetAt_))};
@@ -145,6 +151,7 @@ Bytes DeviceState::AdditionalStatus() const
         bytes.push_back(Value(i)[0]);
     bytes.push_back(Value(id::extended_fld_device_status)[0]);
     bytes.push_back(Value(id::operatingMode)[0]);
+    bytes.push_back(Value(id::standardized_status_0)[0]);
     return bytes;
 }
 

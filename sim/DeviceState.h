@@ -51,6 +51,8 @@ public:
 
     void SetTimeOfDay(int hours, int minutes);
     HartDate Today() const;
+    // The time of day as HART stamps a value: in 1/32 ms since midnight.
+    std::uint32_t TimeStamp() const;
 
     // Fixed loop current (mA) while the host holds the loop; none: the loop follows the gas.
     void SetFixedCurrent(std::optional<double> milliamps) { fixedCurrent_ = milliamps; }

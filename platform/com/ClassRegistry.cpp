@@ -6,17 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassObjectTable.h"
+#include "platform/com/ComError.h"
 #include "platform/com/Guid.h"
 
 namespace quillon::com::registry {
@@ -107,32 +109,104 @@ void WriteKey(std::wostringstream& out, const Key& key, const std::wstring& path
     for (const auto& [name, sub] : key.subKeys) WriteKey(out, sub, path.empty() ? name : path + L'\\' + name);
 }
 
-Key Parse(const std::string& bytes)
+// The registry's callers learn the cause (path, line, system error) beside the HRESULT.
+HRESULT Fail(HRESULT hr, const std::wstring& text) { return FailWithErrorInfo(hr, L"class registry", text); }
+
+std::wstring SystemError(int error) { return Utf8ToWide(std::strerror(error)); }
+
+// Why one line cannot be read; empty when it reads. `current` is the key the line's values go to.
+std::wstring ParseLine(Key& root, Key*& current, const std::string& bytes)
 {
-    Key root;
-    Key* current = nullptr;
-    std::wistringstream in(Utf8ToWide(bytes));
-    std::wstring line;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        if (line.front() == L'[' && line.back() == L']') {
-            current = Find(root, Unescape(line.substr(1, line.size() - 2)), true);
-            continue;
-        }
-        if (!current) continue;  // a value before any key: unreadable line, skipped
-        std::size_t eq = std::wstring::npos;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == L'\\') ++i;
-            else if (line[i] == L'=') {
-                eq = i;
-                break;
-            }
-        }
-        if (eq == std::wstring::npos) continue;
-        std::wstring name = line.substr(0, eq);
-        current->values[name == L"@" ? L"" : Unescape(name)] = Unescape(line.substr(eq + 1));
+    const std::wstring line = Utf8ToWide(bytes);
+    if (WideToUtf8(line) != bytes) return L"the line is not UTF-8 text";
+    if (line.front() == L'[' && line.back() == L']') {
+        const std::wstring path = Unescape(line.substr(1, line.size() - 2));
+        if (SplitPath(path).empty()) return L"the line names no key";
+        current = Find(root, path, true);
+        return {};
     }
-    return root;
+    std::size_t eq = std::wstring::npos;
+    for (std::size_t i = 0; i < line.size() && eq == std::wstring::npos; ++i) {
+        if (line[i] == L'\\') ++i;
+        else if (line[i] == L'=') eq = i;
+    }
+    if (eq == std::wstring::npos) return L"the line is neither [key] nor name=value";
+    if (!current) return L"the line gives a value before any [key]";
+    std::wstring name = line.substr(0, eq);
+    current->values[name == L"@" ? L"" : Unescape(name)] = Unescape(line.substr(eq + 1));
+    return {};
+}
+
+// The registry in the file's text; REGDB_E_READREGDB naming the file and the first line that
+// cannot be read, so that no change is ever written over a file the registry does not understand.
+HRESULT Parse(const std::string& path, const std::string& bytes, Key& root)
+{
+    Key* current = nullptr;
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (std::wstring why = ParseLine(root, current, line); !why.empty())
+            return Fail(REGDB_E_READREGDB, L"the class registry " + Utf8ToWide(path) + L" cannot be read at line " +
+                                               std::to_wstring(number) + L": " + why);
+    }
+    return S_OK;
+}
+
+// The one reader of the registry file: a missing file is an empty registry; a file that cannot be
+// read or parsed is REGDB_E_READREGDB with error information that names it and the cause.
+HRESULT ReadRegistryFile(const std::string& path, Key& root)
+{
+    root = Key{};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        if (errno == ENOENT) return S_OK;
+        return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " + SystemError(errno));
+    }
+    std::string bytes;
+    char buffer[8192];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error)
+        return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " + SystemError(error));
+    return Parse(path, bytes, root);
+}
+
+// Writes the registry beside the file and renames it over the file; REGDB_E_WRITEREGDB with the
+// cause as error information when that fails, the file then as it was.
+HRESULT WriteRegistryFile(const std::string& path, const Key& root)
+{
+    std::wostringstream out;
+    WriteKey(out, root, L"");
+    const std::string bytes = WideToUtf8(out.str());
+    const std::string temporary = path + ".tmp";
+    const auto failed = [&](const std::string& file, int error) {
+        ::unlink(temporary.c_str());
+        return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(path) + L" (" +
+                                            Utf8ToWide(file) + L"): " + SystemError(error));
+    };
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return failed(temporary, errno);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            return failed(temporary, error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) return failed(temporary, errno);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) return failed(path, errno);
+    return S_OK;
 }
 
 void MakeParents(const std::string& file)
@@ -148,9 +222,10 @@ public:
     {
         path_ = Location();
         if (forWriting) MakeParents(path_);
-        std::string lockPath = path_ + ".lock";
+        const std::string lockPath = path_ + ".lock";
         fd_ = ::open(lockPath.c_str(), (forWriting ? O_CREAT : 0) | O_RDWR | O_CLOEXEC, 0644);
         if (fd_ >= 0) ::flock(fd_, forWriting ? LOCK_EX : LOCK_SH);
+        else openError_ = errno;
     }
     ~LockedFile()
     {
@@ -159,50 +234,40 @@ public:
             ::close(fd_);
         }
     }
-    bool Usable() const { return fd_ >= 0; }
-
-    Key Read() const
+    // REGDB_E_WRITEREGDB with the cause when the lock could not be taken for a change.
+    HRESULT Lockable() const
     {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return Parse(ss.str());
+        if (fd_ >= 0) return S_OK;
+        return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(path_) + L" (" +
+                                            Utf8ToWide(path_) + L".lock): " + SystemError(openError_));
     }
-    bool Write(const Key& root) const
-    {
-        std::wostringstream out;
-        WriteKey(out, root, L"");
-        std::string bytes = WideToUtf8(out.str());
-        std::string temp = path_ + ".tmp";
-        {
-            std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!file.flush()) return false;
-        }
-        return std::rename(temp.c_str(), path_.c_str()) == 0;
-    }
+    HRESULT Read(Key& root) const { return ReadRegistryFile(path_, root); }
+    HRESULT Write(const Key& root) const { return WriteRegistryFile(path_, root); }
 
 private:
     std::string path_;
     int fd_ = -1;
+    int openError_ = 0;
 };
 
+// A change is never written over a registry that could not be read: the file keeps what it holds.
 template <class Change>
 HRESULT Modify(Change change)
 {
     LockedFile file(true);
-    if (!file.Usable()) return REGDB_E_WRITEREGDB;
-    Key root = file.Read();
+    if (HRESULT hr = file.Lockable(); FAILED(hr)) return hr;
+    Key root;
+    if (HRESULT hr = file.Read(root); FAILED(hr)) return hr;
     HRESULT hr = change(root);
     if (FAILED(hr)) return hr;
-    return file.Write(root) ? S_OK : REGDB_E_WRITEREGDB;
+    return file.Write(root);
 }
 
 // Without a lock file no writer has run yet: the file is read as it is.
-Key Snapshot()
+HRESULT Snapshot(Key& root)
 {
     LockedFile file(false);
-    return file.Read();
+    return file.Read(root);
 }
 
 }  // namespace
@@ -233,7 +298,8 @@ HRESULT CreateKey(const std::wstring& key)
 
 HRESULT GetValue(const std::wstring& key, const std::wstring& name, std::wstring& value)
 {
-    Key root = Snapshot();
+    Key root;
+    if (HRESULT hr = Snapshot(root); FAILED(hr)) return hr;
     Key* k = Find(root, key, false);
     if (!k) return REGDB_E_KEYMISSING;
     auto it = k->values.find(name);
@@ -244,14 +310,15 @@ HRESULT GetValue(const std::wstring& key, const std::wstring& name, std::wstring
 
 bool KeyExists(const std::wstring& key)
 {
-    Key root = Snapshot();
-    return Find(root, key, false) != nullptr;
+    Key root;
+    return SUCCEEDED(Snapshot(root)) && Find(root, key, false) != nullptr;
 }
 
 std::vector<std::wstring> SubKeys(const std::wstring& key)
 {
-    Key root = Snapshot();
+    Key root;
     std::vector<std::wstring> names;
+    if (FAILED(Snapshot(root))) return names;
     if (Key* k = Find(root, key, false))
         for (const auto& entry : k->subKeys) names.push_back(entry.first);
     return names;
@@ -348,8 +415,9 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
     if (!clsid) return E_INVALIDARG;
     if (!progId || !*progId) return CO_E_CLASSSTRING;
     std::wstring text;
-    if (SUCCEEDED(reg::GetValue(std::wstring(progId) + L"\\CLSID", L"", text)) && GuidFromString(text, *clsid))
-        return S_OK;
+    HRESULT hr = reg::GetValue(std::wstring(progId) + L"\\CLSID", L"", text);
+    if (SUCCEEDED(hr) && GuidFromString(text, *clsid)) return S_OK;
+    if (hr == REGDB_E_READREGDB) return hr;
     std::wstring current;
     if (SUCCEEDED(reg::GetValue(std::wstring(progId) + L"\\CurVer", L"", current)) &&
         SUCCEEDED(reg::GetValue(current + L"\\CLSID", L"", text)) && GuidFromString(text, *clsid))
@@ -362,7 +430,8 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
     if (!progId) return E_INVALIDARG;
     *progId = nullptr;
     std::wstring text;
-    if (FAILED(reg::GetValue(L"CLSID\\" + GuidToString(clsid) + L"\\ProgID", L"", text))) return REGDB_E_CLASSNOTREG;
+    if (HRESULT hr = reg::GetValue(L"CLSID\\" + GuidToString(clsid) + L"\\ProgID", L"", text); FAILED(hr))
+        return hr == REGDB_E_READREGDB ? hr : REGDB_E_CLASSNOTREG;
     *progId = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
     if (!*progId) return E_OUTOFMEMORY;
     std::wmemcpy(*progId, text.c_str(), text.size() + 1);
@@ -398,7 +467,11 @@ HRESULT Load(const std::string& path, LoadedLibrary& out)
     auto it = Libraries().find(path);
     if (it == Libraries().end()) {
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return CO_E_DLLNOTFOUND;
+        if (!handle) {
+            const char* reason = ::dlerror();
+            return reg::Fail(CO_E_DLLNOTFOUND, L"cannot load the library " + Utf8ToWide(path) + L": " +
+                                                   Utf8ToWide(reason ? reason : "the loader gives no reason"));
+        }
         LoadedLibrary lib;
         lib.handle = handle;
         lib.getClassObject = reinterpret_cast<GetClassObjectFn>(::dlsym(handle, "DllGetClassObject"));
@@ -406,7 +479,9 @@ HRESULT Load(const std::string& path, LoadedLibrary& out)
         it = Libraries().emplace(path, lib).first;
     }
     out = it->second;
-    return out.getClassObject ? S_OK : CO_E_ERRORINDLL;
+    if (!out.getClassObject)
+        return reg::Fail(CO_E_ERRORINDLL, L"the library " + Utf8ToWide(path) + L" exports no DllGetClassObject");
+    return S_OK;
 }
 }  // namespace
 
@@ -415,12 +490,14 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void
     if (!object) return E_POINTER;
     *object = nullptr;
     if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER))) return REGDB_E_CLASSNOTREG;
-    if (HRESULT hr = quillon::com::GetRegisteredClassObject(clsid, riid, object); hr != REGDB_E_CLASSNOTREG) return hr;
+    HRESULT hr = quillon::com::GetRegisteredClassObject(clsid, riid, object);
+    if (hr != REGDB_E_CLASSNOTREG) return hr;
     std::wstring path;
-    if (FAILED(reg::GetValue(L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32", L"", path)) || path.empty())
-        return REGDB_E_CLASSNOTREG;
+    hr = reg::GetValue(L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32", L"", path);
+    if (hr == REGDB_E_READREGDB) return hr;
+    if (FAILED(hr) || path.empty()) return REGDB_E_CLASSNOTREG;
     LoadedLibrary lib;
-    HRESULT hr = Load(WideToUtf8(path), lib);
+    hr = Load(WideToUtf8(path), lib);
     if (FAILED(hr)) return hr;
     return lib.getClassObject(clsid, riid, object);
 }

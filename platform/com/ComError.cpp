@@ -82,6 +82,19 @@ HRESULT GetErrorInfo(DWORD, IErrorInfo** info)
     return *info ? S_OK : S_FALSE;
 }
 
+HRESULT FailWithErrorInfo(HRESULT hr, const std::wstring& source, const std::wstring& description)
+{
+    ComPtr<ICreateErrorInfo> create;
+    ComPtr<IErrorInfo> info;
+    if (SUCCEEDED(CreateErrorInfo(&create))) {
+        create->SetSource(const_cast<LPOLESTR>(source.c_str()));
+        create->SetDescription(const_cast<LPOLESTR>(description.c_str()));
+        create.QueryInterface(&info);
+    }
+    SetErrorInfo(0, info.get());
+    return hr;
+}
+
 std::wstring HResultMessage(HRESULT hr)
 {
     struct Entry {
@@ -119,7 +132,7 @@ std::wstring HResultMessage(HRESULT hr)
         {DISP_E_OVERFLOW, L"Out of present range."},
         {DISP_E_BADVARTYPE, L"Bad variable type."},
         {STG_E_INVALIDFUNCTION, L"Unable to perform requested operation."},
-        {STG_E_FILENOTFOUND, L"%1 could not be found."},
+        {STG_E_FILENOTFOUND, L"The file could not be found."},
         {STG_E_ACCESSDENIED, L"Access Denied."},
         {STG_E_INVALIDPOINTER, L"Invalid pointer error."},
         {STG_E_MEDIUMFULL, L"There is insufficient disk space to complete operation."},

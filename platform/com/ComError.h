@@ -29,6 +29,9 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** info);
 // GetErrorInfo hands it out and clears it, S_FALSE when there is none.
 HRESULT SetErrorInfo(DWORD reserved, IErrorInfo* info);
 HRESULT GetErrorInfo(DWORD reserved, IErrorInfo** info);
+// Leaves error information with the source and description on the calling thread and returns hr:
+// the failure's cause (a path, a line, the system's reason) for whoever reports the HRESULT.
+HRESULT FailWithErrorInfo(HRESULT hr, const std::wstring& source, const std::wstring& description);
 
 // The system's message text of an HRESULT ("Unspecified error", "IDispatch error #3", ...).
 std::wstring HResultMessage(HRESULT hr);

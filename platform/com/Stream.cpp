@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Guid.h"
 
@@ -235,7 +236,11 @@ HRESULT CreateFileStream(const std::wstring& path, DWORD mode, IStream** stream)
     if (mode & STGM_CREATE) flags |= O_CREAT | O_TRUNC;
     flags |= O_CLOEXEC;
     int fd = ::open(WideToUtf8(path).c_str(), flags, 0644);
-    if (fd < 0) return errno == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED;
+    if (fd < 0) {
+        const int error = errno;
+        return FailWithErrorInfo(error == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED, L"file stream",
+                                 L"cannot open " + path + L": " + Utf8ToWide(std::strerror(error)));
+    }
     CFileStream* file = new (std::nothrow) CFileStream(fd, path, access);
     if (!file) {
         ::close(fd);

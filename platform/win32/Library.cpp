@@ -17,6 +17,12 @@ std::mutex& EnvironmentLock()
     static std::mutex lock;
     return lock;
 }
+
+std::wstring& LoadError()
+{
+    thread_local std::wstring reason;
+    return reason;
+}
 }  // namespace
 
 HMODULE LoadLibraryW(LPCWSTR path)
@@ -26,9 +32,15 @@ HMODULE LoadLibraryW(LPCWSTR path)
         return nullptr;
     }
     void* handle = ::dlopen(WideToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) SetLastError(ERROR_MOD_NOT_FOUND);
+    if (!handle) {
+        const char* reason = ::dlerror();
+        LoadError() = Utf8ToWide(reason ? reason : "");
+        SetLastError(ERROR_MOD_NOT_FOUND);
+    }
     return static_cast<HMODULE>(handle);
 }
+
+std::wstring LibraryLoadError() { return LoadError(); }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 {

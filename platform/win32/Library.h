@@ -2,6 +2,8 @@
 // variables.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/Win32Types.h"
 
 using FARPROC = void (*)();
@@ -13,6 +15,9 @@ constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 // Loads the library (UTF-8 path on disk) with its symbols resolved at once; a library loaded
 // already is counted again. Null on failure, with GetLastError ERROR_MOD_NOT_FOUND.
 HMODULE LoadLibraryW(LPCWSTR path);
+// The loader's reason for the calling thread's last failed LoadLibraryW ("...: cannot open
+// shared object file: No such file or directory"); empty when none failed.
+std::wstring LibraryLoadError();
 // The exported function of that name; null with ERROR_PROC_NOT_FOUND.
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // Drops one count of the library.

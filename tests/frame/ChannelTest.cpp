@@ -192,7 +192,7 @@ const CommandCase kCommands[] = {
     {"identity", 0, "", 0, kIdentity},
     {"primary variable: unit and big-endian float 12.5", 1, "", 0, "A1 41 48 00 00"},
     {"loop current and percent of range", 2, "", 0, "40 C0 00 00 41 48 00 00"},
-    {"device variables asked by code", 9, "00 F4", 0, "00 00 5A A1 41 48 00 00 C0 F4 00 39 41 48 00 00 C0"},
+    {"device variables asked by code", 9, "00 F4", 0, "00 00 5A A1 41 48 00 00 C0 F4 00 39 41 48 00 00 C0 52 65 C0 00"},
     {"message in packed ASCII", 12, "", 0,
      "4C 93 55 30 15 05 12 04 55 24 C3 0F 3A 01 C1 4E 01 05 50 50 D4 3D 28 20"},
     {"tag, descriptor and the HART date 1.3.2024", 13, "", 0,
@@ -550,7 +550,7 @@ TEST_F(Channel, RequestsAreValidatedAgainstTheSchemaFolder)
         settings.schemas = frame::LoadSchemaFolder(std::string(FRAME_SCHEMAS) + "/" + version);
         reference = Connect();
         EXPECT_EQ(ParseAnswer(Last().document).element, L"ConnectResponse") << "the DTM's connect request is valid";
-        EXPECT_EQ(Transact(9, "00 F4").data, "00 00 5A A1 41 48 00 00 C0 F4 00 39 41 48 00 00 C0");
+        EXPECT_EQ(Transact(9, "00 F4").data, "00 00 5A A1 41 48 00 00 C0 F4 00 39 41 48 00 00 C0 52 65 C0 00");
         const std::size_t before = sink->received.size();
         EXPECT_EQ(Request(L"<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'><DataExchangeRequest commandNumber='1' "
                           L"communicationReference='" +

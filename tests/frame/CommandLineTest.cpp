@@ -70,6 +70,9 @@ const BadLine kBadLines[] = {
     {{"--no-answer-timeout", "99999999999999999999"}, "takes a number"},
     {{"--user-level", "admin"}, "--user-level takes observer"},
     {{"--until", "forever"}, "--until takes class, create"},
+    {{"--tag="}, "--tag needs a value, not an empty one"},
+    {{"--project", ""}, "--project needs a value, not an empty one"},
+    {{"--project-wait", "0"}, "--project-wait takes a number"},
 };
 
 TEST(CommandLine, WrongLinesAreRefusedWithAReason)
@@ -89,7 +92,8 @@ TEST(CommandLine, HelpNamesEveryOption)
     const std::string help = frame::UsageText();
     for (const char* option : {"--register", "--registry", "--progid", "--tag", "--project", "--schemas", "--fdt",
                                "--answer", "--ask", "--address", "--wire-time", "--timeout", "--no-answer-timeout",
-                               "--job-timeout", "--user-level", "--until", "--quiet", "--help", "Exit status"})
+                               "--job-timeout", "--user-level", "--until", "--quiet", "--help", "--project-wait",
+                               "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -54,6 +54,29 @@ TEST(FdtDocuments, InformationWithoutADeviceTypeIsRefused)
     }
 }
 
+struct VersionCase {
+    const wchar_t* attributes;
+    const char* shown;
+};
+
+const VersionCase kVersions[] = {
+    {L"major='1' minor='2' release='1' build='0'", "FDT version: 1.2.1.0"},
+    {L"major='1' minor='2'", "FDT version: 1.2"},
+    {L"major='1' minor='2' build='7'", "FDT version: 1.2"},  // no build without its release
+    {L"", "FDT version: (not given)"},
+};
+
+TEST(FdtDocuments, TheFdtVersionShowsTheGivenParts)
+{
+    for (const VersionCase& c : kVersions) {
+        const std::wstring information = L"<FDT xmlns='x-schema:DTMInformationSchema.xml'><FDTVersion " +
+                                         std::wstring(c.attributes) + L"/></FDT>";
+        const std::vector<std::string> lines = frame::DescribeInformation(information);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], c.shown);
+    }
+}
+
 TEST(FdtDocuments, InformationIsDescribedForTheUser)
 {
     EXPECT_EQ(frame::DescribeInformation(kInformation),
@@ -68,10 +91,13 @@ TEST(FdtDocuments, FunctionsAreDescribedAsATree)
         L"<FDT xmlns='x-schema:DTMFunctionsSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
         L"<Functions label='Quillon'><Function label='Online parameterization' functionId='1'/>"
         L"<Functions label='Diagnosis'><Function fdt:name='Self test' functionId='7'><Status enabled='0'/></Function>"
-        L"</Functions><StandardFunction fdt:name='Print' functionId='99'/></Functions></FDT>";
+        L"</Functions><StandardFunction fdt:name='Print' functionId='99'/>"
+        L"<StandardFunction fdt:name='2' functionId='2' xmlns:appId='x-schema:FDTApplicationIdSchema.xml'>"
+        L"<appId:ApplicationId applicationId='fdtOfflineParameterize'/></StandardFunction></Functions></FDT>";
     EXPECT_EQ(frame::DescribeFunctions(functions),
               (std::vector<std::string>{"Quillon:", "  Online parameterization [1]", "  Diagnosis:",
-                                        "    Self test [7] (disabled)", "  Print [99] (standard)"}));
+                                        "    Self test [7] (disabled)", "  Print [99] (standard)",
+                                        "  fdtOfflineParameterize [2] (standard)"}));
     EXPECT_EQ(frame::DescribeFunctions(L"<FDT xmlns='x-schema:DTMFunctionsSchema.xml'/>"),
               std::vector<std::string>{"(no functions)"});
     EXPECT_THROW(frame::DescribeFunctions(L"no list"), FrameError);

@@ -143,6 +143,18 @@ TEST_F(MainJob, TheJobStopsWhereItIsAsked)
     }
 }
 
+TEST_F(MainJob, OptionsWithNothingToActOnAreSaid)
+{
+    options.wireTime = true;
+    options.noAnswerTimeout = std::chrono::milliseconds(300);
+    options.dialogAnswers = {"buttonYes", "buttonNo", "buttonOk"};
+    ASSERT_EQ(Run(), 0) << errors.str();
+    const std::string shown = out.str();
+    for (const char* said : {"--wire-time had no effect: the HART channel carried no transaction",
+                             "--no-answer-timeout had no effect", "1 --answer button left unused: no dialog asked for it"})
+        EXPECT_NE(shown.find(said), std::string::npos) << said << " in\n" << shown;
+}
+
 TEST_F(MainJob, QuietRunsPrintOnlyErrors)
 {
     options.quiet = true;
@@ -163,12 +175,19 @@ const FailureCase kFailures[] = {
      [](FrameOptions& o, const TempFolder& f) { o.registerLibrary = f.File("libMissing.so"); },
      "cannot load the library"},
     {"a project in a missing folder",
-     [](FrameOptions& o, const TempFolder& f) { o.projectFile = f.File("missing/plant.qfp"); }, "saving the project"},
+     [](FrameOptions& o, const TempFolder& f) { o.projectFile = f.File("missing/plant.qfp"); },
+     "missing does not exist"},
     {"a missing schema folder", [](FrameOptions& o, const TempFolder& f) { o.schemaFolder = f.File("nowhere"); },
      "schema folder: no schema folder"},
-    {"a schema folder without the HART schema",
-     [](FrameOptions& o, const TempFolder& f) { o.schemaFolder = f.File("schemas"); },
-     "holds no usable FDTHARTCommunicationSchema.xml"},
+    {"an empty schema folder", [](FrameOptions& o, const TempFolder& f) { o.schemaFolder = f.File("schemas"); },
+     "lacks DTMAuditTrailSchema.xml, DTMDeviceListSchema.xml"},
+    {"a schema folder without one schema",
+     [](FrameOptions& o, const TempFolder& f) {
+         std::filesystem::copy(o.schemaFolder, f.File("partial"));
+         std::filesystem::remove(f.File("partial/FDTUserInformationSchema.xml"));
+         o.schemaFolder = f.File("partial");
+     },
+     "partial/ lacks FDTUserInformationSchema.xml"},
 };
 
 TEST_F(MainJob, FailuresEndWithExitCodeOneAndName)

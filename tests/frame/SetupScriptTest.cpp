@@ -1,6 +1,6 @@
 // scripts/setup.sh installing its Debian packages, run against stand-ins for dpkg-query, apt-get,
-// sudo and the build tools: what it asks apt-get, as root and through sudo, on a fresh machine and
-// on a second run.
+// debconf, sudo and the build tools: what it asks apt-get, as root and through sudo, on a fresh
+// machine and on a second run, and that no package's question waits for a person.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -19,10 +19,12 @@ using frametest::TempFolder;
 
 const std::vector<std::string> kPackages{"g++",          "cmake",           "ninja-build",     "pkg-config",
                                          "libxml2-dev",  "libgtest-dev",    "libgmock-dev",    "libbenchmark-dev",
-                                         "qt6-base-dev", "qt6-qpa-plugins", "fonts-dejavu-core"};
+                                         "qt6-base-dev", "qt6-qpa-plugins", "fonts-dejavu-core", "tshark"};
 
-// The stand-ins keep the package database and their log beside themselves. sudo resets the
-// environment as Debian's sudo does (env_reset).
+// The stand-ins keep the package database, the debconf answers and their log beside themselves.
+// sudo resets the environment as Debian's sudo does (env_reset). Installing tshark asks
+// wireshark-common's question on the terminal unless the frontend is non-interactive or the
+// question was answered beforehand; with no one there to answer, the installation fails.
 const std::pair<const char*, const char*> kStandIns[] = {
     {"dpkg-query",
      "here=$(dirname \"$0\"); p=${!#}\n"
@@ -32,8 +34,18 @@ const std::pair<const char*, const char*> kStandIns[] = {
      "here=$(dirname \"$0\")\n"
      "if [ \"${FAKE_UID:-0}\" != 0 ] && [ -z \"${SUDO_USER:-}\" ]; then echo 'apt-get: are you root?' >&2; exit 100; fi\n"
      "echo \"$1 frontend=${DEBIAN_FRONTEND:-} sudo=${SUDO_USER:+yes}\" >>\"$here/log\"\n"
+     "if [ \"$1\" = install ] && [[ \" $* \" == *\" tshark \"* ]] && [ \"${DEBIAN_FRONTEND:-}\" != noninteractive ] &&\n"
+     "   ! grep -q 'wireshark-common/install-setuid boolean' \"$here/debconf\"; then\n"
+     "  echo 'Should non-superusers be able to capture packets? [yes/no]' >&2\n"
+     "  read -r answer || { echo '  asked and got no answer' >>\"$here/log\"; exit 1; }\n"
+     "fi\n"
      "if [ \"$1\" = install ]; then for a in \"$@\"; do case $a in install|-*) ;; *) echo \"$a\" >>\"$here/installed\"; "
      "echo \"  $a\" >>\"$here/log\";; esac; done; fi\n"},
+    {"debconf-set-selections",
+     "here=$(dirname \"$0\")\n"
+     "if [ \"${FAKE_UID:-0}\" != 0 ] && [ -z \"${SUDO_USER:-}\" ]; then echo 'debconf: not root' >&2; exit 1; fi\n"
+     "while read -r line; do echo \"$line\" >>\"$here/debconf\"; echo \"debconf $line sudo=${SUDO_USER:+yes}\" "
+     ">>\"$here/log\"; done\n"},
     {"sudo", "exec env -i PATH=\"$PATH\" HOME=/root SUDO_USER=tester \"$@\"\n"},
     {"id", "if [ \"$1\" = -u ]; then echo \"${FAKE_UID:-0}\"; else exec /usr/bin/id \"$@\"; fi\n"},
     {"cmake", "exit 0\n"},
@@ -50,16 +62,18 @@ protected:
         }
         std::ofstream(folder.File("installed")).flush();
         std::ofstream(folder.File("log")).flush();
+        std::ofstream(folder.File("debconf")).flush();
     }
     void Install(const std::vector<std::string>& packages)
     {
         std::ofstream out(folder.File("installed"), std::ios::app);
         for (const std::string& p : packages) out << p << "\n";
     }
-    int Run(int uid)
+    int Run(int uid, const std::string& arguments = "")
     {
         const std::string command = "env -u DEBIAN_FRONTEND -u SUDO_USER PATH=" + folder.Path() + ":$PATH FAKE_UID=" + std::to_string(uid) + " bash " +
-                                    QUILLON_SOURCE_DIR + "/scripts/setup.sh >" + folder.File("out.txt") + " 2>&1";
+                                    QUILLON_SOURCE_DIR + "/scripts/setup.sh " + arguments + " </dev/null >" +
+                                    folder.File("out.txt") + " 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -81,17 +95,24 @@ struct InstallCase {
 
 const InstallCase kInstalls[] = {
     {"a fresh machine, as root", 0, {},
-     "update frontend= sudo=\ninstall frontend=noninteractive sudo=\n  g++\n  cmake\n  ninja-build\n  pkg-config\n"
-     "  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  qt6-base-dev\n  qt6-qpa-plugins\n"
-     "  fonts-dejavu-core\n"},
+     "update frontend= sudo=\ndebconf wireshark-common wireshark-common/install-setuid boolean false sudo=\n"
+     "install frontend=noninteractive sudo=\n  g++\n  cmake\n  ninja-build\n  pkg-config\n"
+     "  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  qt6-base-dev\n"
+     "  qt6-qpa-plugins\n  fonts-dejavu-core\n  tshark\n"},
     {"a fresh machine, as a user with sudo", 1000, {},
-     "update frontend= sudo=yes\ninstall frontend=noninteractive sudo=yes\n  g++\n  cmake\n  ninja-build\n"
+     "update frontend= sudo=yes\ndebconf wireshark-common wireshark-common/install-setuid boolean false sudo=yes\n"
+     "install frontend=noninteractive sudo=yes\n  g++\n  cmake\n  ninja-build\n"
      "  pkg-config\n  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  qt6-base-dev\n"
-     "  qt6-qpa-plugins\n  fonts-dejavu-core\n"},
+     "  qt6-qpa-plugins\n  fonts-dejavu-core\n  tshark\n"},
     {"one package missing, through sudo", 1000,
      {"g++", "cmake", "ninja-build", "pkg-config", "libxml2-dev", "libgtest-dev", "libbenchmark-dev", "qt6-base-dev",
-      "qt6-qpa-plugins", "fonts-dejavu-core"},
+      "qt6-qpa-plugins", "fonts-dejavu-core", "tshark"},
      "update frontend= sudo=yes\ninstall frontend=noninteractive sudo=yes\n  libgmock-dev\n"},
+    {"only tshark missing, as root", 0,
+     {"g++", "cmake", "ninja-build", "pkg-config", "libxml2-dev", "libgtest-dev", "libgmock-dev", "libbenchmark-dev",
+      "qt6-base-dev", "qt6-qpa-plugins", "fonts-dejavu-core"},
+     "update frontend= sudo=\ndebconf wireshark-common wireshark-common/install-setuid boolean false sudo=\n"
+     "install frontend=noninteractive sudo=\n  tshark\n"},
     {"everything there", 0, kPackages, ""},
 };
 
@@ -101,12 +122,62 @@ TEST_F(SetupScript, InstallsWhatIsMissingOnceAndNothingOnASecondRun)
         SCOPED_TRACE(c.what);
         std::ofstream(folder.File("installed"), std::ios::trunc).flush();
         std::ofstream(folder.File("log"), std::ios::trunc).flush();
+        std::ofstream(folder.File("debconf"), std::ios::trunc).flush();
         Install(c.before);
         ASSERT_EQ(Run(c.uid), 0) << Text("out.txt");
         EXPECT_EQ(Text("log"), c.log);
         ASSERT_EQ(Run(c.uid), 0) << Text("out.txt");
         EXPECT_EQ(Text("log"), c.log) << "the second run installs nothing and updates nothing";
     }
+}
+
+TEST_F(SetupScript, TheMainJobTakesRelativePathsFromTheCallersFolder)
+{
+    // A copy of the scripts in a repository of their own, whose build holds the frame program and
+    // the tests' DTM library in place of the Quillon one.
+    namespace fs = std::filesystem;
+    const std::string repository = folder.File("repository");
+    fs::create_directories(repository + "/scripts");
+    fs::create_directories(repository + "/build/frame");
+    fs::create_directories(folder.File("caller"));
+    for (const char* script : {"setup.sh", "run-main.sh"})
+        fs::copy(std::string(QUILLON_SOURCE_DIR) + "/scripts/" + script, repository + "/scripts/" + script);
+    fs::create_symlink(QUILLON_FRAME_PATH, repository + "/build/frame/quillon-frame");
+    fs::copy(TEST_DTM_PATH, repository + "/build/libQuillon.so");
+    Install(kPackages);
+
+    const std::string command = "cd " + folder.File("caller") + " && PATH=" + folder.Path() + ":$PATH bash " +
+                                repository + "/scripts/setup.sh --run --progid QuillonFrame.TestDtm --project mine.qfp"
+                                " --answer buttonYes >" + folder.File("out.txt") + " 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Text("out.txt");
+    EXPECT_TRUE(fs::exists(folder.File("caller/mine.qfp"))) << Text("out.txt");
+    EXPECT_FALSE(fs::exists(repository + "/mine.qfp"));
+    EXPECT_NE(Text("out.txt").find("project saved: " + folder.File("caller/mine.qfp")), std::string::npos)
+        << Text("out.txt");
+}
+
+TEST_F(SetupScript, HelpPrintsTheUsageAndNothingElse)
+{
+    ASSERT_EQ(Run(0, "--help"), 0) << Text("out.txt");
+    const std::string help = Text("out.txt");
+    EXPECT_EQ(help.rfind("One command for a fresh Debian 12 machine", 0), 0u) << help;
+    EXPECT_NE(help.find("scripts/setup.sh --release"), std::string::npos) << help;
+    EXPECT_EQ(help.find('#'), std::string::npos) << help;
+    EXPECT_EQ(help.find("set -"), std::string::npos) << help;
+    EXPECT_EQ(Text("log"), "") << "help installs nothing";
+}
+
+// The check above has teeth: an installation of tshark that nothing answers for waits for a
+// person, who is not there.
+TEST_F(SetupScript, TheStandInAsksWhenNothingAnswersForAPerson)
+{
+    const std::string command = "env -u DEBIAN_FRONTEND PATH=" + folder.Path() + ":$PATH FAKE_UID=0 " +
+                                folder.File("apt-get") + " install -y tshark </dev/null >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_NE(Text("log").find("asked and got no answer"), std::string::npos) << Text("log");
+    EXPECT_EQ(Text("installed"), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ using simtest::Hex;
 using simtest::Spaced;
 
 struct PackedCase {
+    const char* name;
     const char* text;
     std::size_t characters;
     const char* bytes;
@@ -19,15 +20,15 @@ struct PackedCase {
 
 // Each group of four 6-bit codes fills three bytes, first character in the top bits.
 const PackedCase kPackedCases[] = {
-    {"ABCD", 4, "04 20 C4", "ABCD"},
-    {"@AZ_", 4, "00 16 9F", "@AZ_"},        // codes 0x00 to 0x1F stand for 0x40 to 0x5F
-    {" 09?", 4, "83 0E 7F", " 09?"},        // 0x20 to 0x3F stand for themselves
-    {"QUILLON1", 8, "45 52 4C 30 F3 B1", "QUILLON1"},
-    {"TT-101", 8, "51 4B 71 C3 18 20", "TT-101  "},  // padded with spaces
-    {"hello", 8, "20 53 0C 3E 08 20", "HELLO   "},   // lower case has no code of its own
-    {"TOO LONG TEXT", 4, "50 F3 E0", "TOO "},       // cut to the length
-    {"A{}", 4, "07 FF E0", "A?? "},                 // no packed form: '?'
-    {"", 8, "82 08 20 82 08 20", "        "},
+    {"Letters", "ABCD", 4, "04 20 C4", "ABCD"},
+    {"LowCodes", "@AZ_", 4, "00 16 9F", "@AZ_"},  // codes 0x00 to 0x1F stand for 0x40 to 0x5F
+    {"HighCodes", " 09?", 4, "83 0E 7F", " 09?"},  // 0x20 to 0x3F stand for themselves
+    {"TwoGroups", "QUILLON1", 8, "45 52 4C 30 F3 B1", "QUILLON1"},
+    {"PaddedWithSpaces", "TT-101", 8, "51 4B 71 C3 18 20", "TT-101  "},
+    {"LowerCase", "hello", 8, "20 53 0C 3E 08 20", "HELLO   "},  // lower case has no code of its own
+    {"CutToTheLength", "TOO LONG TEXT", 4, "50 F3 E0", "TOO "},
+    {"NoPackedForm", "A{}", 4, "07 FF E0", "A?? "},  // '?' stands in
+    {"Empty", "", 8, "82 08 20 82 08 20", "        "},
 };
 
 std::ostream& operator<<(std::ostream& out, const PackedCase& c) { return out << '"' << c.text << '"'; }
@@ -46,7 +47,8 @@ TEST_P(PackedAscii, UnpacksToUpperCaseText)
     EXPECT_EQ(sim::UnpackAscii(Hex(c.bytes)), c.unpacked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PackedAscii, ::testing::ValuesIn(kPackedCases));
+INSTANTIATE_TEST_SUITE_P(Cases, PackedAscii, ::testing::ValuesIn(kPackedCases),
+                         [](const ::testing::TestParamInfo<PackedCase>& row) { return std::string(row.param.name); });
 
 struct FloatCase {
     float value;

@@ -108,12 +108,12 @@ TEST_F(LiveDevice, AnAlarmComesOnAtItsSetPointAndRaisesMoreStatus)
     EXPECT_TRUE(device->AlarmActive(1));
     // Alarm 1 in the first device-specific status byte, device variable alert in the extended status.
     sim::Answer more = Send(48);
-    EXPECT_EQ(Spaced(more.data), Spaced("01 00 00 00 00 00  02 00"));
+    EXPECT_EQ(Spaced(more.data), Spaced("01 00 00 00 00 00  02 00 00"));
     EXPECT_EQ(more.deviceStatus, 0);
     EXPECT_EQ(Send(1).deviceStatus, 0);
     clock->Advance(20s);
     EXPECT_EQ(Send(1).deviceStatus, status::kMoreStatusAvailable);
-    EXPECT_EQ(Spaced(Send(48).data), Spaced("03 00 00 00 00 00  02 00"));
+    EXPECT_EQ(Spaced(Send(48).data), Spaced("03 00 00 00 00 00  02 00 00"));
 }
 
 TEST_F(LiveDevice, ANonLatchingAlarmGoesWhenTheGasGoes)
@@ -122,7 +122,7 @@ TEST_F(LiveDevice, ANonLatchingAlarmGoesWhenTheGasGoes)
     EXPECT_TRUE(device->AlarmActive(1));
     clock->Advance(10s);
     EXPECT_FALSE(device->AlarmActive(1));
-    EXPECT_EQ(Spaced(Send(48).data), Spaced("00 00 00 00 00 00  00 00"));
+    EXPECT_EQ(Spaced(Send(48).data), Spaced("00 00 00 00 00 00  00 00 00"));
 }
 
 TEST_F(LiveDevice, ALatchingAlarmCatchesASpikeBetweenTransactionsAndWaitsForAcknowledgement)
@@ -131,7 +131,7 @@ TEST_F(LiveDevice, ALatchingAlarmCatchesASpikeBetweenTransactionsAndWaitsForAckn
     clock->Advance(10s);
     EXPECT_FALSE(device->AlarmActive(1));  // alarms 1 and 2 do not latch
     EXPECT_TRUE(device->AlarmActive(3));
-    EXPECT_EQ(Spaced(Send(48).data), Spaced("0C 00 00 00 00 00  02 00"));  // alarm 3, latched
+    EXPECT_EQ(Spaced(Send(48).data), Spaced("0C 00 00 00 00 00  02 00 00"));  // alarm 3, latched
     EXPECT_EQ(Float(Send(133), 4), 70.0f);
     Send(185, "01");
     EXPECT_FALSE(device->AlarmActive(3));
@@ -174,6 +174,18 @@ TEST_F(LiveDevice, TheClockRunsFromNoonAndCanBeSet)
     EXPECT_EQ(Spaced(Send(130).data), "00 01");
 }
 
+TEST_F(LiveDevice, ReadDeviceVariablesStampsItsAnswerWithTheTimeOfDay)
+{
+    Start(Constant(5));
+    auto stamp = [this] { return Spaced(sim::ByteView(Send(9, "00").data).last(4)); };
+    EXPECT_EQ(stamp(), "52 65 C0 00");  // 12:00:00 in 1/32 ms
+    clock->Advance(90min + 59s);
+    EXPECT_EQ(stamp(), "5C CF 47 00");  // 13:30:59
+    Send(173, "17 3B");
+    clock->Advance(2min);
+    EXPECT_EQ(stamp(), "00 1D 4C 00");  // 00:01 of the next day
+}
+
 // ---- Loop current and limits ----------------------------------------------------------------
 
 TEST_F(LiveDevice, TheLoopCurrentFollowsThePercentOfRange)
@@ -202,7 +214,7 @@ TEST_F(LiveDevice, TheLoopCurrentFollowsThePercentOfRange)
 TEST_F(LiveDevice, BeyondTheSensorTheVariableStatusTurnsPoorAndLimited)
 {
     Start(Constant(110));
-    EXPECT_EQ(Send(9, "00").data.back(), 0x60);  // poor accuracy, high limited
+    EXPECT_EQ(Send(9, "00").data[8], 0x60);  // poor accuracy, high limited
     EXPECT_EQ(Send(48).data[0] & sim::specific::kOverRange, sim::specific::kOverRange);
 }
 
@@ -212,7 +224,7 @@ TEST_F(LiveDevice, AFixedCurrentHoldsTheLoopUntilReleased)
     sim::Answer fixed = Send(40, "40A00000");
     EXPECT_EQ(Spaced(fixed.data), Spaced("40A00000"));
     EXPECT_EQ(fixed.deviceStatus, status::kLoopCurrentFixed);
-    EXPECT_EQ(Spaced(Send(9, "F5").data), Spaced("02 F5 54 27 40A00000 B0"));  // alarms 1 and 2 are on at 50
+    EXPECT_EQ(Spaced(Send(9, "F5").data), Spaced("02 F5 54 27 40A00000 B0 5265C000"));  // alarms 1 and 2 are on at 50
     EXPECT_EQ(Spaced(Send(40, "00000000").data), Spaced("41400000"));
     EXPECT_EQ(Send(2).deviceStatus, 0);
 }
@@ -345,10 +357,14 @@ TEST_F(LiveDevice, AnyChangeOfTheAdditionalStatusOffersMoreStatus)
     Start(Constant(5));
     device->SetNumber(id::device_specific_status_0 + 3, 0x40);
     EXPECT_EQ(Send(1).deviceStatus, status::kMoreStatusAvailable);
-    EXPECT_EQ(Spaced(Send(48).data), Spaced("00 00 00 40 00 00  00 00"));
+    EXPECT_EQ(Spaced(Send(48).data), Spaced("00 00 00 40 00 00  00 00 00"));
     EXPECT_EQ(Send(1).deviceStatus, 0);
     device->SetNumber(id::device_specific_status_0 + 3, 0);  // going away is news too
     EXPECT_EQ(Send(1).deviceStatus, status::kMoreStatusAvailable);
+    Send(48);
+    device->SetNumber(id::standardized_status_0, 0x01);  // simulation active
+    EXPECT_EQ(Send(1).deviceStatus, status::kMoreStatusAvailable);
+    EXPECT_EQ(Spaced(Send(48).data), Spaced("00 00 00 00 00 00  00 00 01"));
 }
 
 }  // namespace

@@ -28,14 +28,16 @@ const ReadCase kReads[] = {
     {0, "", kIdentity},
     {1, "", "A1 41480000"},               // %LEL, 12.5
     {2, "", "40C00000 41480000"},         // 6 mA, 12.5 % of 0..100
-    {3, "", "41480000"},
+    {3, "", "40C00000 A1 41480000"},       // loop current, then the only dynamic variable
     {7, "", "00 01"},                     // polling address 0, loop current on
-    {8, "", "5A"},                        // concentration
-    {9, "00", "00  00 5A A1 41480000 C0"},
+    {8, "", "5A FA FA FA"},               // concentration; no secondary, tertiary, quaternary
+    // The time stamp ends the answer: noon, in 1/32 ms.
+    {9, "00", "00  00 5A A1 41480000 C0  5265C000"},
     // Gas sensor, percent of range, loop current, and a variable the device does not have.
     {9, "00 F4 F5 07",
-     "00  00 5A A1 41480000 C0  F4 00 39 41480000 C0  F5 54 27 40C00000 C0  07 00 FA 7FA00000 30"},
-    {9, "F6 F6 F6 F6", "00  F6 5A A1 41480000 C0  F6 5A A1 41480000 C0  F6 5A A1 41480000 C0  F6 5A A1 41480000 C0"},
+     "00  00 5A A1 41480000 C0  F4 00 39 41480000 C0  F5 54 27 40C00000 C0  07 00 FA 7FA00000 30  5265C000"},
+    {9, "F6 F6 F6 F6",
+     "00  F6 5A A1 41480000 C0  F6 5A A1 41480000 C0  F6 5A A1 41480000 C0  F6 5A A1 41480000 C0  5265C000"},
     {11, kPackedTag, kShortIdentity},
     {12, "", "4C9355 301505 120455 24C30F 3A01C1 4E0105 5050D4 3D2820"},  // "SIMULATED QUILLON GAS DETECTOR  "
     {13, "", "45524C 30F3B1  1C14E0 105505 0D43D2 820820  01 03 7C"},   // tag, "GAS DETECTOR", 1.3.2024
@@ -44,7 +46,7 @@ const ReadCase kReads[] = {
     {16, "", "01D4E2"},
     {20, "", kLongTag},
     {21, kLongTag, kShortIdentity},
-    {48, "", "00 00 00 00 00 00  00 00"},
+    {48, "", "00 00 00 00 00 00  00 00 00"},  // device-specific, extended, operating mode, standardized 0
     {54, "00", "00 075E61 A1 42C80000 00000000 40000000 41200000 5A FA"},
     {54, "F6", "F6 075E61 A1 42C80000 00000000 40000000 41200000 5A FA"},
     {80, "00", "00 A1 00000000 42480000"},  // trim points 0 and 50
@@ -125,8 +127,8 @@ TEST_F(SimDevice, SelectionsOfVariablesTheDeviceDoesNotHaveAreRefused)
 
 TEST_F(SimDevice, ReadDeviceVariablesAnswersOneSlotPerCodeUpToEight)
 {
-    EXPECT_EQ(Expect(9, "00 00", 0).data.size(), 1u + 2 * 8);
-    EXPECT_EQ(Expect(9, "00 00 00 00 00 00 00 00 00 00", 0).data.size(), 1u + 8 * 8);
+    EXPECT_EQ(Expect(9, "00 00", 0).data.size(), 1u + 2 * 8 + 4);
+    EXPECT_EQ(Expect(9, "00 00 00 00 00 00 00 00 00 00", 0).data.size(), 1u + 8 * 8 + 4);
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ const Refusal kRefusals[] = {
     {"both range values beyond the sensor", 35, "A1 42CA0000 C0A00000", 13},
     {"no span", 35, "A1 41200000 41200000", 29},
     {"short range request", 35, "A1 42480000", 5},
+    {"configuration counter of a change not seen", 38, "0005", 9},
+    {"half a configuration counter", 38, "00", 5},
     {"fixed current too high", 40, "41C00000", 3},
     {"fixed current too low", 40, "40400000", 4},
     {"short fixed current", 40, "4040", 5},
@@ -181,6 +183,16 @@ TEST_F(SimDevice, ResetConfigurationChangedClearsTheFlagButNotTheCounter)
     EXPECT_EQ(Expect(38, "", 0).deviceStatus & status::kConfigurationChanged, 0);
     EXPECT_EQ(Expect(1, "", 0).deviceStatus & status::kConfigurationChanged, 0);
     EXPECT_EQ(device.Number(id::config_change_counter), 1);
+}
+
+TEST_F(SimDevice, ResettingWithTheCounterClearsTheFlagOnlyForTheChangeThatWasSeen)
+{
+    Expect(19, "000001", 0);
+    Expect(19, "000002", 0);
+    EXPECT_NE(Expect(38, "0001", 9).deviceStatus & status::kConfigurationChanged, 0);
+    sim::Answer reset = Expect(38, "0002", 0);
+    EXPECT_EQ(Spaced(reset.data), "00 02");
+    EXPECT_EQ(reset.deviceStatus & status::kConfigurationChanged, 0);
 }
 
 TEST_F(SimDevice, ReadsAndOperationsLeaveTheConfigurationAlone)

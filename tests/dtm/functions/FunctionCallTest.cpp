@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                     AvailabilityCase{3, true, DTMState::Configured, true},
                     AvailabilityCase{10, true, DTMState::Online, false},
                     AvailabilityCase{99, false, DTMState::Online, false},
-                    AvailabilityCase{99, true, DTMState::Online, false}));
+                    AvailabilityCase{99, true, DTMState::Online, false}),
+    [](const testing::TestParamInfo<AvailabilityCase>& row) {
+        return "Function" + std::to_string(row.param.functionId) + (row.param.forPrinting ? "Printing" : "Enabled") +
+               "In" + CDTMStateMachine::GetStateName(row.param.state).utf8();
+    });
 
 // ---- executing functions
 
@@ -333,7 +337,12 @@ INSTANTIATE_TEST_SUITE_P(Calls, FunctionCallDocument,
                                          CallCase{10, 2, 0, L"commissioning", nullptr},
                                          CallCase{10, 3, 13, L"runtime", L"fdtIdentify"},
                                          CallCase{7, 4, 0, L"service", nullptr},
-                                         CallCase{7, 9, 0, L"notSupported", nullptr}));
+                                         CallCase{7, 9, 0, L"notSupported", nullptr}),
+                         [](const testing::TestParamInfo<CallCase>& row) {
+                             return "Function" + std::to_string(row.param.functionId) + "Phase" +
+                                    std::to_string(row.param.phase) + "Application" +
+                                    std::to_string(row.param.applicationId);
+                         });
 
 TEST_F(FunctionManagerTest, CheckedCallsAreMadeOnlyForAvailableFunctions)
 {

@@ -70,7 +70,11 @@ std::vector<AvailabilityCase> AvailabilityCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(ModesAndStates, Availability, testing::ValuesIn(AvailabilityCases()));
+INSTANTIATE_TEST_SUITE_P(ModesAndStates, Availability, testing::ValuesIn(AvailabilityCases()),
+                         [](const testing::TestParamInfo<AvailabilityCase>& row) {
+                             return "Mode" + std::to_string(row.param.mode) + "In" +
+                                    CDTMStateMachine::GetStateName(row.param.state).utf8();
+                         });
 
 TEST(PlainFunction, WithoutStatusHolderCountsAsNotCommunicating)
 {

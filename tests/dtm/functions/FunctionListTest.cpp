@@ -203,7 +203,10 @@ INSTANTIATE_TEST_SUITE_P(States, FunctionStatus,
                                          StatusCase{DTMState::Running, L"1", L"0", L"1"},
                                          StatusCase{DTMState::CommunicationSet, L"1", L"1", L"1"},
                                          StatusCase{DTMState::Online, L"1", L"1", L"1"},
-                                         StatusCase{DTMState::GoingOffline, L"1", L"1", L"1"}));
+                                         StatusCase{DTMState::GoingOffline, L"1", L"1", L"1"}),
+                         [](const testing::TestParamInfo<StatusCase>& row) {
+                             return CDTMStateMachine::GetStateName(row.param.state).utf8();
+                         });
 
 TEST_F(FunctionManagerTest, StatusesStandStillBetweenTwoRequests)
 {

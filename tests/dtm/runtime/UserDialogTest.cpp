@@ -132,7 +132,11 @@ TEST_P(MessageForm, SendsTheTypeWithAnOkButtonAndReadsNoAnswer)
 INSTANTIATE_TEST_SUITE_P(Types, MessageForm,
                          testing::Values(TypeCase{0, L"messageExclamation"}, TypeCase{1, L"messageInformation"},
                                          TypeCase{2, L"messageQuestion"}, TypeCase{3, L"messageStop"},
-                                         TypeCase{7, L"messageInformation"}, TypeCase{-1, L"messageInformation"}));
+                                         TypeCase{7, L"messageInformation"}, TypeCase{-1, L"messageInformation"}),
+                         [](const testing::TestParamInfo<TypeCase>& row) {
+                             return row.param.number < 0 ? "TypeMinus" + std::to_string(-row.param.number)
+                                                         : "Type" + std::to_string(row.param.number);
+                         });
 
 TEST_F(FrameSchemas, MarkupInTitleAndTextReachesTheFrameUnchanged)
 {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/com/Com.h"
 #include "tests/platform/com/TempRegistry.h"
@@ -15,6 +19,16 @@ ServerFn Export(const char* name)
 {
     void* lib = ::dlopen(TEST_SERVER_PATH, RTLD_NOW | RTLD_LOCAL);
     return lib ? reinterpret_cast<ServerFn>(::dlsym(lib, name)) : nullptr;
+}
+
+// The description the last failing call left as the thread's error information.
+std::wstring ErrorText()
+{
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK) return L"<no error information>";
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    return _bstr_t(text, false).str();
 }
 
 std::wstring Value(const std::wstring& key, const std::wstring& name = L"")
@@ -116,9 +130,13 @@ TEST(CoCreateInstance, FailuresGiveClearResults)
     const std::wstring key = L"CLSID\\" + GuidToString(CLSID_TestWidget) + L"\\InprocServer32";
     reg::SetValue(key, L"", L"/nonexistent/libmissing.so");
     EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, widget), CO_E_DLLNOTFOUND);
+    const std::wstring loader = ErrorText();
+    EXPECT_NE(loader.find(L"cannot load the library /nonexistent/libmissing.so: "), std::wstring::npos) << loader;
+    EXPECT_NE(loader.find(L"No such file or directory"), std::wstring::npos) << "the loader's reason: " << loader;
 
     reg::SetValue(key, L"", Utf8ToWide(TEST_NOEXPORTS_PATH));
     EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, widget), CO_E_ERRORINDLL);
+    EXPECT_NE(ErrorText().find(L"exports no DllGetClassObject"), std::wstring::npos);
 
     const std::wstring unserved = L"CLSID\\" + GuidToString(CLSID_Unserved) + L"\\InprocServer32";
     reg::SetValue(unserved, L"", Utf8ToWide(TEST_SERVER_PATH));
@@ -131,15 +149,93 @@ TEST(CoCreateInstance, FailuresGiveClearResults)
     EXPECT_FALSE(widget);
 }
 
-TEST(ClassRegistry, UnreadableLinesAreSkipped)
+std::string FileBytes(const std::string& path)
 {
-    TempRegistry temp;
-    {
-        FILE* f = std::fopen((temp.Folder() + "/classes.reg").c_str(), "w");
-        std::fputs("garbage before a key\n[Good]\n@=yes\nno equals sign\n[\n", f);
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[256];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
         std::fclose(f);
     }
+    return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+struct BrokenRegistry {
+    const char* what;
+    std::string bytes;
+    const char* where;  // the line the error names
+    const char* why;
+};
+
+const BrokenRegistry kBroken[] = {
+    {"text before any key", "garbage before a key\n[Good]\n@=yes\n", "line 1", "neither [key] nor name=value"},
+    {"a value before any key", "@=orphan\n[Good]\n", "line 1", "before any [key]"},
+    {"a line without an equals sign", "[Good]\n@=yes\n\nno equals sign\n", "line 4", "neither"},
+    {"an unclosed key", "[Good]\n@=yes\n[\n", "line 3", "neither"},
+    {"a key without a name", "[Good]\n[]\n", "line 2", "names no key"},
+    {"bytes that are not UTF-8", "[Good]\n@=\xff\xfe\x01\n", "line 2", "not UTF-8"},
+};
+
+TEST(ClassRegistry, ABrokenFileIsAnErrorWithItsPathAndLineAndIsNeverRewritten)
+{
+    for (const BrokenRegistry& c : kBroken) {
+        SCOPED_TRACE(c.what);
+        TempRegistry temp;
+        const std::string file = temp.Folder() + "/classes.reg";
+        WriteBytes(file, c.bytes);
+        std::wstring value;
+        EXPECT_EQ(reg::GetValue(L"Good", L"", value), REGDB_E_READREGDB);
+        const std::wstring read = ErrorText();
+        EXPECT_NE(read.find(Utf8ToWide(file)), std::wstring::npos) << read;
+        EXPECT_NE(read.find(Utf8ToWide(c.where) + L":"), std::wstring::npos) << read;
+        EXPECT_NE(read.find(Utf8ToWide(c.why)), std::wstring::npos) << read;
+        EXPECT_EQ(reg::SetValue(L"Other", L"", L"x"), REGDB_E_READREGDB);
+        EXPECT_EQ(ErrorText(), read);
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(L"Quillon.TestWidget", &clsid), REGDB_E_READREGDB);
+        ComPtr<ITestWidget> widget;
+        EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, widget), REGDB_E_READREGDB);
+        EXPECT_EQ(Export("DllRegisterServer")(), REGDB_E_READREGDB);
+        EXPECT_EQ(FileBytes(file), c.bytes) << "the file stays as it was";
+    }
+}
+
+TEST(ClassRegistry, WindowsLineEndsAndEmptyLinesRead)
+{
+    TempRegistry temp;
+    WriteBytes(temp.Folder() + "/classes.reg", "\r\n[Good]\r\n@=yes\r\n\n");
     EXPECT_EQ(Value(L"Good"), L"yes");
-    ASSERT_EQ(reg::SetValue(L"Other", L"", L"x"), S_OK);
-    EXPECT_EQ(Value(L"Good"), L"yes");
+}
+
+TEST(ClassRegistry, AFailedReadOrWriteNamesItsCause)
+{
+    TempRegistry temp;
+    const std::string file = temp.Folder() + "/classes.reg";
+    ASSERT_EQ(reg::SetValue(L"Good", L"", L"yes"), S_OK);
+    const std::string before = FileBytes(file);
+
+    ASSERT_EQ(::mkdir((file + ".tmp").c_str(), 0755), 0);  // the new file cannot be written
+    EXPECT_EQ(reg::SetValue(L"Other", L"", L"x"), REGDB_E_WRITEREGDB);
+    std::wstring text = ErrorText();
+    EXPECT_NE(text.find(L"cannot write the class registry " + Utf8ToWide(file)), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"Is a directory"), std::wstring::npos) << text;
+    EXPECT_EQ(FileBytes(file), before);
+    ::rmdir((file + ".tmp").c_str());
+
+    ::unlink(file.c_str());
+    ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);  // a folder where the file should be
+    std::wstring value;
+    EXPECT_EQ(reg::GetValue(L"Good", L"", value), REGDB_E_READREGDB);
+    text = ErrorText();
+    EXPECT_NE(text.find(L"cannot read the class registry " + Utf8ToWide(file)), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"Is a directory"), std::wstring::npos) << text;
+    ::rmdir(file.c_str());
 }

@@ -127,6 +127,12 @@ TEST(FileStream, MissingFileAndReadOnlyMode)
 {
     ComPtr<IStream> s;
     EXPECT_EQ(CreateFileStream(L"/nonexistent-folder/x.bin", STGM_READ, &s), STG_E_FILENOTFOUND);
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    BSTR cause = nullptr;
+    info->GetDescription(&cause);
+    EXPECT_EQ(_bstr_t(cause, false).str(), L"cannot open /nonexistent-folder/x.bin: No such file or directory");
+    EXPECT_EQ(HResultMessage(STG_E_FILENOTFOUND).find(L'%'), std::wstring::npos) << "no insert is ever filled";
     EXPECT_FALSE(s);
 
     char pattern[] = "/tmp/quillon-stream-XXXXXX";

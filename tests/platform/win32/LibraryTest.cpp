@@ -21,6 +21,8 @@ TEST(Library, MissingLibrariesAreReported)
 {
     EXPECT_EQ(LoadLibraryW(L"/no/such/library.so"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(LibraryLoadError(), L"/no/such/library.so: cannot open shared object file: No such file or directory")
+        << "the loader's own reason";
     EXPECT_EQ(LoadLibraryW(L""), nullptr);
     EXPECT_EQ(GetProcAddress(nullptr, "DllGetClassObject"), nullptr);
     EXPECT_FALSE(FreeLibrary(nullptr));

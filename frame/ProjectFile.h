@@ -1,0 +1,42 @@
+// The project file a job holds from its opening to its end: the file is found (a symbolic link
+// leads to its target, which is the file read and written), locked against other jobs, and read.
+// A missing file is a new project; anything that is not a project the frame can read and write
+// (damaged, foreign, empty, read-only, a folder, a device) is refused with its reason and stays
+// as it is. Saving keeps the other DTMs of the project and removes the temporary files a killed
+// save left beside it.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "frame/Project.h"
+#include "platform/win32/FileLock.h"
+
+namespace frame {
+
+class ProjectFile {
+public:
+    // `holder` describes this job to the jobs that find the project taken; a second job waits at
+    // most `wait` for the project, then gives up with a FrameError naming the holder.
+    ProjectFile(const std::string& path, const std::string& holder, std::chrono::milliseconds wait);
+
+    // The file that is read and written (a link's target), absolute.
+    const std::string& Path() const { return path_; }
+    bool IsNew() const { return isNew_; }
+    Project& Contents() { return project_; }
+
+    void Save();
+
+private:
+    void RemoveStaleTemporaries() const;
+
+    std::string path_;
+    FileLock lock_;
+    bool isNew_ = false;
+    Project project_;
+};
+
+// The file a path leads to, following symbolic links (absolute, from the current folder).
+std::string ResolvedFile(const std::string& path);
+
+}  // namespace frame
