@@ -68,6 +68,17 @@ bool AnswersDirectly(UINT message)
            message == WM_CHARTOITEM || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
 }
 
+// The default push button changes: the old one loses its default style, the new one gets it.
+void SetDefault(HWND dialog, DialogState& state, int id)
+{
+    if (HWND old = GetDlgItem(dialog, state.defaultId);
+        old && (SendMessageW(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+        SendMessageW(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    state.defaultId = id;
+    if (HWND button = GetDlgItem(dialog, id); button && (SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+        SendMessageW(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
 LRESULT DialogDefaults(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DialogState* state = StateOf(dialog);
@@ -79,7 +90,7 @@ LRESULT DialogDefaults(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case DM_GETDEFID:
         return state ? MAKELONG(static_cast<WORD>(state->defaultId), DC_HASDEFID) : 0;
     case DM_SETDEFID:
-        if (state) state->defaultId = static_cast<int>(wParam);
+        if (state) SetDefault(dialog, *state, static_cast<int>(wParam));
         return TRUE;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(state ? state->font : nullptr);
@@ -222,25 +233,25 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     if (!dialog) return -1;
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
-    DialogState* state = StateOf(dialog);
-    if (!state->ended) ShowWindow(dialog, SW_SHOW);
+    if (!StateOf(dialog)->ended) ShowWindow(dialog, SW_SHOW);
+    // A dialog procedure may destroy its own dialog instead of ending it: then the box gives -1.
+    auto running = [dialog] { return IsWindow(dialog) && !StateOf(dialog)->ended; };
     MSG msg;
-    while (!state->ended) {
+    while (running()) {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             PostQuitMessage(static_cast<int>(msg.wParam));  // the loop that waits for it sees it too
             break;
         }
-        if (got == -1 || !IsWindow(dialog)) break;
+        if (got == -1) break;
         if (!IsDialogMessageW(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (!IsWindow(dialog)) return -1;
     }
-    INT_PTR result = state->result;
-    if (ownerWasEnabled) EnableWindow(owner, TRUE);
-    DestroyWindow(dialog);
+    INT_PTR result = IsWindow(dialog) ? StateOf(dialog)->result : -1;
+    if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (IsWindow(dialog)) DestroyWindow(dialog);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;
 }

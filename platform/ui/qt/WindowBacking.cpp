@@ -85,6 +85,14 @@ private:
     HWND hwnd_;
 };
 
+// The window's own text, as it keeps it (not through WM_GETTEXT, which a control may answer).
+QString TextOf(HWND hwnd)
+{
+    std::lock_guard lock(KernelLock());
+    auto window = FindWindowLocked(hwnd);
+    return window ? ToQString(window->text) : QString();
+}
+
 QWidget* ParentWidget(HWND hwnd)
 {
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
@@ -125,11 +133,10 @@ bool EnsureWidget(Backing& backing)
     backing.widget->setAttribute(Qt::WA_DontShowOnScreen, false);
     backing.widget->hide();
     InstallInputFilter(backing.widget);
-    wchar_t text[1024];
-    GetWindowTextW(backing.hwnd, text, 1024);
-    if (!parentWidget) backing.widget->setWindowTitle(ToQString(text));
+    QString text = TextOf(backing.hwnd);
+    if (!parentWidget) backing.widget->setWindowTitle(text);
     if (adapter) {
-        adapter->SetText(backing.widget, ToQString(text));
+        adapter->SetText(backing.widget, text);
         adapter->SyncStyle(backing.widget, style);
     }
     backing.widget->setFont(FontOf(backing.font));
@@ -189,11 +196,10 @@ public:
     {
         Backing* backing = BackingOf(hwnd);
         if (!backing || !backing->widget) return;
-        wchar_t text[4096];
-        GetWindowTextW(hwnd, text, 4096);
-        if (backing->widget->isWindow()) backing->widget->setWindowTitle(ToQString(text));
+        QString text = TextOf(hwnd);
+        if (backing->widget->isWindow()) backing->widget->setWindowTitle(text);
         if (ControlWidget* adapter = backing->native ? AdapterOf(hwnd) : nullptr)
-            adapter->SetText(backing->widget, ToQString(text));
+            adapter->SetText(backing->widget, text);
         else
             detail::RequestPaint(hwnd, nullptr, true, false);
     }

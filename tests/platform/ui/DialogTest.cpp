@@ -145,6 +145,13 @@ TEST_F(Dialog, TemplateGivesTheWindowTreeTextsIdsAndGeometryInDialogUnits)
     EXPECT_EQ(record.initFocus, GetDlgItem(dialog, kName));
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kName));
     EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+
+    // A new default button takes the default style from the old one.
+    SendMessageW(dialog, DM_SETDEFID, IDCANCEL, 0);
+    EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(IDCANCEL, DC_HASDEFID));
+    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK, static_cast<LONG_PTR>(BS_PUSHBUTTON));
+    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(dialog, IDCANCEL), GWL_STYLE) & BS_TYPEMASK,
+              static_cast<LONG_PTR>(BS_DEFPUSHBUTTON));
 }
 
 TEST_F(Dialog, TabMovesTheFocusAndEnterPressesTheDefaultButton)
@@ -222,6 +229,25 @@ TEST_F(Dialog, ModalDialogReturnsWhatEndDialogGaveAndFreesItsWindows)
     EXPECT_EQ(ui::WidgetCount(), widgets);
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+}
+
+TEST_F(Dialog, ModalDialogDestroyedByItsProcedureGivesMinusOneAndFreesItsOwner)
+{
+    HWND owner = CreateWindowExW(0, WC_DIALOG, L"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    DialogTemplate t = SampleDialog();
+    auto proc = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+        if (message == WM_INITDIALOG) PostMessageW(dialog, WM_APP, 0, 0);
+        if (message == WM_APP) {
+            EXPECT_FALSE(IsWindowEnabled(GetParent(dialog)));  // the owner waits for the box
+            DestroyWindow(dialog);
+        }
+        return message == WM_INITDIALOG;
+    };
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &t, owner, proc, 0), -1);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
 }
 
 TEST_F(Dialog, ChildDialogIsAControlParentWhoseControlsTabReaches)
