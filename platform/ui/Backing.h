@@ -23,6 +23,8 @@ void SyncFocus(HWND hwnd);
 void RequestPaint(HWND hwnd, const RECT* rect, bool erase, bool now);
 // The focus window of the calling thread is gone or changes: the thread's record of it.
 HWND& FocusWindow();
+// The window LockWindowUpdate holds, or null.
+HWND& LockedWindow();
 HWND& ActiveWindow();
 
 }  // namespace quillon::ui::detail

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Backing.h"
@@ -395,10 +396,20 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HANDLE, UINT flags)
     return TRUE;
 }
 
-BOOL LockWindowUpdate(HWND)
+BOOL LockWindowUpdate(HWND hwnd)
 {
-    // Painting is held back by the toolkit until the thread's loop runs again, which is what
-    // the callers want of the lock.
+    // One window at a time may be locked, as in the original.
+    HWND& locked = detail::LockedWindow();
+    if (hwnd && locked && IsWindow(locked)) return FALSE;
+    if (!hwnd && locked) {
+        HWND previous = std::exchange(locked, nullptr);
+        if (IsWindow(previous)) SendMessageW(previous, WM_SETREDRAW, TRUE, 0);
+        if (IsWindow(previous)) RedrawWindow(previous, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        return TRUE;
+    }
+    if (hwnd && !IsWindow(hwnd)) return FALSE;
+    locked = hwnd;
+    if (hwnd) DefWindowProcW(hwnd, WM_SETREDRAW, FALSE, 0);
     return TRUE;
 }
 

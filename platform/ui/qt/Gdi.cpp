@@ -378,7 +378,8 @@ bool ForgetIcon(IconObject* icon)
 std::size_t LiveIcons()
 {
     std::lock_guard lock(Objects().lock);
-    return Objects().icons.size();
+    return static_cast<std::size_t>(
+        std::count_if(Objects().icons.begin(), Objects().icons.end(), [](IconObject* i) { return !i->shared; }));
 }
 
 std::size_t LiveGdiObjects()

@@ -80,6 +80,7 @@ QFont QFontOf(const LOGFONTW& log);
 struct IconObject {
     QImage image;  // with alpha
     bool shared = false;
+    int cursorShape = -1;  // a Qt::CursorShape for the shared cursors
 };
 IconObject* IconOf(HICON icon);
 HICON EnterIcon(QImage image);

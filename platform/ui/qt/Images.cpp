@@ -124,12 +124,14 @@ struct Cursors {
     HICON current = nullptr;
 };
 
-HICON SharedCursor()
+HICON SharedCursor(Qt::CursorShape shape)
 {
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     HICON cursor = EnterIcon(image);
-    IconOf(cursor)->shared = true;
+    IconObject* icon = IconOf(cursor);
+    icon->shared = true;
+    icon->cursorShape = shape;
     return cursor;
 }
 
@@ -137,10 +139,10 @@ Cursors& TheCursors()
 {
     static Cursors* cursors = [] {
         auto* c = new Cursors;
-        c->arrow = SharedCursor();
-        c->hand = SharedCursor();
-        c->ibeam = SharedCursor();
-        c->wait = SharedCursor();
+        c->arrow = SharedCursor(Qt::ArrowCursor);
+        c->hand = SharedCursor(Qt::PointingHandCursor);
+        c->ibeam = SharedCursor(Qt::IBeamCursor);
+        c->wait = SharedCursor(Qt::WaitCursor);
         c->current = c->arrow;
         return c;
     }();
@@ -159,6 +161,10 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
     return cursors.arrow;
 }
 
-HCURSOR SetCursor(HCURSOR cursor) { return std::exchange(TheCursors().current, cursor); }
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    if (IconObject* icon = IconOf(cursor); icon && icon->cursorShape >= 0) ShowCursorShape(icon->cursorShape);
+    return std::exchange(TheCursors().current, cursor);
+}
 
 HCURSOR GetCursor() { return TheCursors().current; }

@@ -61,6 +61,7 @@ struct PostedInput {
 };
 std::deque<PostedInput> posted;
 POINT cursor;
+HWND cursorWindow = nullptr;  // the window whose WM_SETCURSOR runs: SetCursor shapes its widget
 bool replaying = false;     // input handed back to a control's widget passes the filter
 bool syncingFocus = false;  // the toolkit's focus follows the layer's: not a change of its own
 
@@ -161,8 +162,11 @@ bool PostMouse(HWND hwnd, QMouseEvent* event)
     keyDown[VK_LBUTTON] = (event->buttons() & Qt::LeftButton) != 0;
     keyDown[VK_RBUTTON] = (event->buttons() & Qt::RightButton) != 0;
     UINT message = MouseMessage(event->type(), event->button());
-    if (message == WM_MOUSEMOVE)
+    if (message == WM_MOUSEMOVE) {
+        HWND outer = std::exchange(cursorWindow, hwnd);
         SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        cursorWindow = outer;
+    }
     Post(hwnd, message, MouseKeys(event->buttons(), event->modifiers()),
          MAKELPARAM(static_cast<WORD>(local.x()), static_cast<WORD>(local.y())));
     return true;
@@ -291,6 +295,12 @@ bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam)
     return false;
 }
 
+void ShowCursorShape(int shape)
+{
+    Backing* backing = BackingOf(cursorWindow);
+    if (backing && backing->widget) backing->widget->setCursor(static_cast<Qt::CursorShape>(shape));
+}
+
 }  // namespace quillon::ui::qt
 
 namespace quillon::ui::detail {
@@ -299,6 +309,12 @@ HWND& FocusWindow()
 {
     thread_local HWND focus = nullptr;
     return focus;
+}
+
+HWND& LockedWindow()
+{
+    thread_local HWND locked = nullptr;
+    return locked;
 }
 
 HWND& ActiveWindow()

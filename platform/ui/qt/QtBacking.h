@@ -68,5 +68,7 @@ void InstallInputFilter(QWidget* widget);
 bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam);
 
 void RegisterStandardWidgets();
+// SetCursor while a window handles WM_SETCURSOR: its widget shows the shape (a Qt::CursorShape).
+void ShowCursorShape(int shape);
 
 }  // namespace quillon::ui::qt

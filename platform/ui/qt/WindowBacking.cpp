@@ -309,6 +309,24 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         return reinterpret_cast<LRESULT>(backing ? backing->font : nullptr);
     case WM_HELP:
         return Help(hwnd, lParam);
+    case WM_SETREDRAW:
+        if (backing && backing->widget) {
+            backing->widget->setUpdatesEnabled(wParam != FALSE);
+            if (wParam) backing->invalid = true;
+        }
+        return 0;
+    case WM_RBUTTONUP: {
+        POINT at{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                 static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+        ClientToScreen(hwnd, &at);
+        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+        break;
+    }
+    case WM_CONTEXTMENU:
+        // A child that does not show a menu of its own leaves it to its parent.
+        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+        return 0;
     case WM_KEYDOWN:
         if (wParam == VK_F1) {
             SendHelp(hwnd);

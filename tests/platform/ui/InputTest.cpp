@@ -124,6 +124,11 @@ TEST_F(Input, MouseMessagesCarryPositionKeysAndTime)
 
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_CONTEXTMENU) {
+        seen.push_back(WM_CONTEXTMENU);
+        seen.push_back(static_cast<UINT>(static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam)))));
+        return 0;
+    }
     LRESULT result = 0;
     if (ReflectNotifications(hwnd, message, wParam, lParam, &result)) return result;
     if (message == WM_HELP) {
@@ -166,6 +171,13 @@ TEST_F(Input, NotificationsAreReflectedToTheChildAndF1AsksForHelpUpTheTree)
     ASSERT_TRUE(ui::SimulateKey(child, VK_F1));
     ASSERT_TRUE(PumpUntil([] { return !seen.empty(); }));
     EXPECT_EQ(seen, (std::vector<UINT>{321}));
+
+    // A right click asks for a context menu, which the child leaves to its parent.
+    seen.clear();
+    SetWindowPos(parent, nullptr, 100, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(ui::SimulateClick(child, POINT{4, 4}, true));
+    ASSERT_TRUE(PumpUntil([] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_CONTEXTMENU, 104}));
     DestroyWindow(parent);
 }
 

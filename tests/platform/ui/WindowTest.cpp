@@ -164,6 +164,13 @@ TEST_F(Windows, PositionZOrderEnabledStateAndFocus)
     EXPECT_FALSE(IsWindowEnabled(b));
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_TRUE(EnableWindow(b, TRUE));  // it was disabled
+
+    // One window at a time is locked against drawing.
+    EXPECT_TRUE(LockWindowUpdate(a));
+    EXPECT_FALSE(LockWindowUpdate(b));
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
+    EXPECT_TRUE(LockWindowUpdate(b));
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
     DestroyWindow(top);
 }
 
