@@ -250,6 +250,27 @@ TEST_F(Dialog, ModalDialogDestroyedByItsProcedureGivesMinusOneAndFreesItsOwner)
     DestroyWindow(owner);
 }
 
+TEST_F(Dialog, TemplateNamingAnUnknownClassFailsCleanly)
+{
+    size_t widgets = ui::WidgetCount();
+    DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    DialogTemplate t = SampleDialog();
+    t.items.push_back({L"NoSuchControl", L"", 200, WS_VISIBLE, 0, 0, 0, 10, 10});
+    Record record;
+    EXPECT_EQ(CreateDialogIndirectParamW(nullptr, &t, nullptr, RecordingProc, reinterpret_cast<LPARAM>(&record)),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &t, nullptr, RecordingProc, reinterpret_cast<LPARAM>(&record)), -1);
+    EXPECT_EQ(record.initParam, 0);  // WM_INITDIALOG never came
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, nullptr, nullptr, RecordingProc, 0), -1);
+    PumpPending();
+    EXPECT_EQ(ui::WidgetCount(), widgets);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+    EXPECT_FALSE(ui::SaveWindowImage(nullptr, "/nonexistent/picture.png"));
+}
+
 TEST_F(Dialog, ChildDialogIsAControlParentWhoseControlsTabReaches)
 {
     Record outerRecord;
