@@ -228,6 +228,11 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    // No one could answer a modal dialog that is never shown: it would wait for ever.
+    if (!quillon::ui::detail::OnUserInterfaceThread()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     HWND dialog = CreateHidden(instance, *dialogTemplate, owner, proc, initParam);
     if (!dialog) return -1;

@@ -88,7 +88,8 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
                                 LPARAM initParam);
 // Creates the dialog, disables its owner, shows it and runs a modal loop that serves the
 // thread's messages, incoming calls and the toolkit until EndDialog; then destroys the dialog
-// and enables the owner again. -1 when the dialog cannot be made.
+// and enables the owner again. -1 when the dialog cannot be made, or (ERROR_ACCESS_DENIED) when
+// the calling thread is not the user-interface thread, where no one could answer it.
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent, DLGPROC proc,
                                 LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
@@ -107,7 +108,7 @@ BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int size);
 
 // Message boxes: a modal dialog of the layer (a Static text and one button per answer), so a
-// box's loop serves the thread as every modal loop does.
+// box's loop serves the thread as every modal loop does. 0 off the user-interface thread.
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_OKCANCEL = 0x1;
 constexpr UINT MB_ABORTRETRYIGNORE = 0x2;

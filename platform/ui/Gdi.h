@@ -9,6 +9,11 @@
 // Text: every font is the layer's one font (DejaVu Sans) at the pixel size the LOGFONT asks
 // for (the dialog fonts' 8 points are 11 pixels; LOGPIXELSY is 96), so measurements are the
 // same on every machine. Escapement turns the text (900: upwards, 2700: downwards).
+//
+// GDI works once the user-interface thread has started the toolkit (UserInterface.h); before
+// that, and after it stopped, every call fails (null, FALSE or CLR_INVALID) with ERROR_NOT_READY.
+// A window's device context is for the window's own thread; memory device contexts may be used
+// on any thread, each by one thread at a time.
 #pragma once
 
 #include "platform/ui/WinUser.h"

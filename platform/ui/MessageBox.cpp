@@ -4,6 +4,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/UserInterface.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
+    if (!quillon::ui::IsUserInterfaceThread()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
     constexpr short kButtonWidth = 50;
     constexpr short kButtonHeight = 14;
     constexpr short kGap = 7;

@@ -2,6 +2,7 @@
 // opens a painter on the device context's target for its own duration, so that any number of
 // device contexts may draw on one surface.
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
@@ -16,7 +17,8 @@
 namespace quillon::ui::qt {
 namespace {
 
-constexpr int kDefaultPixelSize = 11;  // 8 points at 96 pixels per inch
+constexpr int kDefaultPixelSize = 11;
+constexpr DWORD kErrorNotReady = 21;  // ERROR_NOT_READY  // 8 points at 96 pixels per inch
 const QString kFontFamily = QStringLiteral("DejaVu Sans");
 
 struct Registry {
@@ -24,6 +26,14 @@ struct Registry {
     std::unordered_set<GdiObject*> objects;
     std::unordered_set<IconObject*> icons;
 };
+
+// Fonts and text need the toolkit's application, which the user-interface thread starts.
+bool ToolkitReady()
+{
+    if (QGuiApplication::instance()) return true;
+    SetLastError(kErrorNotReady);
+    return false;
+}
 
 Registry& Objects()
 {
@@ -113,6 +123,7 @@ Stock& Stocks()
 // A brush handle, or a system colour index + 1 given as one.
 BrushObject* BrushOf(HBRUSH handle)
 {
+    if (!ToolkitReady()) return nullptr;
     auto value = reinterpret_cast<UINT_PTR>(handle);
     if (value >= 1 && value <= static_cast<UINT_PTR>(kSystemColourCount)) return Stocks().systemBrushes[value - 1];
     GdiObject* object = ObjectOf(handle);
@@ -267,7 +278,7 @@ QImage SourcePixels(HDC source, int sx, int sy, int sw, int sh)
 
 GdiObject* ObjectOf(HGDIOBJ handle)
 {
-    if (!handle) return nullptr;
+    if (!handle || !ToolkitReady()) return nullptr;
     Stocks();
     auto* object = static_cast<GdiObject*>(handle);
     std::lock_guard lock(Objects().lock);
@@ -288,6 +299,7 @@ BitmapObject* BitmapOf(HGDIOBJ handle)
 
 HGDIOBJ Enter(std::unique_ptr<GdiObject> object)
 {
+    if (!ToolkitReady()) return nullptr;
     Stocks();
     GdiObject* raw = object.release();
     std::lock_guard lock(Objects().lock);
@@ -331,6 +343,7 @@ QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(colo
 
 HDC CreateWindowDC(HWND hwnd, QImage* surface)
 {
+    if (!ToolkitReady()) return nullptr;
     auto dc = std::make_unique<DcObject>();
     dc->window = hwnd;
     if (surface && !surface->isNull()) {
@@ -384,6 +397,7 @@ std::size_t LiveIcons()
 
 std::size_t LiveGdiObjects()
 {
+    if (!QGuiApplication::instance()) return 0;
     Stocks();
     std::lock_guard lock(Objects().lock);
     return static_cast<std::size_t>(
@@ -439,6 +453,7 @@ int ReleaseDC(HWND hwnd, HDC hdc)
 
 HDC CreateCompatibleDC(HDC)
 {
+    if (!ToolkitReady()) return nullptr;
     auto dc = std::make_unique<DcObject>();
     dc->type = OBJ_MEMDC;
     dc->bitmap = Stocks().bitmap;
@@ -528,6 +543,7 @@ int GetDeviceCaps(HDC, int index)
 
 HGDIOBJ GetStockObject(int object)
 {
+    if (!ToolkitReady()) return nullptr;
     Stock& stock = Stocks();
     if (object >= WHITE_BRUSH && object <= NULL_BRUSH) return stock.brushes[object];
     if (object >= WHITE_PEN && object <= NULL_PEN) return stock.pens[object - WHITE_PEN];
@@ -636,7 +652,7 @@ HBRUSH CreateSolidBrush(COLORREF color)
 
 HFONT CreateFontIndirectW(const LOGFONTW* log)
 {
-    if (!log) return nullptr;
+    if (!log || !ToolkitReady()) return nullptr;
     auto font = std::make_unique<FontObject>();
     font->log = *log;
     font->font = QFontOf(*log);
@@ -964,7 +980,7 @@ DWORD GetSysColor(int index)
 
 HBRUSH GetSysColorBrush(int index)
 {
-    if (index < 0 || index >= kSystemColourCount) return nullptr;
+    if (index < 0 || index >= kSystemColourCount || !ToolkitReady()) return nullptr;
     return reinterpret_cast<HBRUSH>(static_cast<GdiObject*>(Stocks().systemBrushes[index]));
 }
 
