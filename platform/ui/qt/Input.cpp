@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <utility>
 
 #include "platform/ui/Backing.h"
 #include "platform/ui/Dialogs.h"
@@ -205,9 +206,9 @@ InputFilter& Filter()
 
 void Deliver(QWidget* widget, QEvent& event)
 {
-    replaying = true;
+    bool outer = std::exchange(replaying, true);
     QCoreApplication::sendEvent(widget, &event);
-    replaying = false;
+    replaying = outer;
 }
 
 Qt::MouseButton ButtonOf(UINT message)
@@ -256,6 +257,8 @@ Qt::MouseButtons ButtonsOf(WPARAM keys)
 }
 
 }  // namespace
+
+bool ReplayingInput() { return replaying; }
 
 void InstallInputFilter(QWidget* widget)
 {

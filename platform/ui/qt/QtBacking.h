@@ -24,9 +24,9 @@ struct Backing {
     bool invalid = true;        // the surface needs WM_PAINT before it is shown again
     QRect paintRect;
     HFONT font = nullptr;
-    // Notifications a control's widget raised while it handled replayed input; they are sent
-    // once the widget has returned, so that a parent may destroy the control in its handler.
-    std::vector<WORD> pendingNotifications;
+    // What a control's widget asked for while it handled replayed input (its notifications); it
+    // runs once the widget has returned, so that a parent may destroy the control in its handler.
+    std::vector<std::function<void()>> deferred;
 };
 
 // The window's record (null for a window of another thread or a message-only window).
@@ -45,8 +45,13 @@ public:
 // The adapter lives as long as the process; a later registration of the name replaces it.
 void RegisterControlWidget(const std::wstring& className, ControlWidget* adapter);
 
-// For adapters: a notification to send to the parent after the widget's event (see Backing).
+// For adapters: runs the action once the widget has handled the input handed back to it (see
+// Backing), or at once when the widget is not handling such input.
+void Defer(HWND hwnd, std::function<void()> action);
+// For adapters: WM_COMMAND with the code to the parent, deferred as above.
 void QueueNotification(HWND hwnd, WORD code);
+// The widget is handling input handed back to it: a signal it raises now is the person's doing.
+bool ReplayingInput();
 // For adapters: the window's text becomes what the person typed, without WM_SETTEXT.
 void StoreTypedText(HWND hwnd, const QString& text);
 

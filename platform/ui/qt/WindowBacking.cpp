@@ -337,9 +337,9 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         break;
     }
     if (backing && backing->native && ReplayInput(*backing, message, wParam, lParam)) {
-        std::vector<WORD> pending;
-        if (Backing* still = BackingOf(hwnd)) pending.swap(still->pendingNotifications);
-        for (WORD code : pending) detail::NotifyCommand(hwnd, code);
+        std::vector<std::function<void()>> deferred;
+        if (Backing* still = BackingOf(hwnd)) deferred.swap(still->deferred);
+        for (const auto& action : deferred) action();
     }
     return 0;
 }
@@ -371,9 +371,18 @@ void RegisterControlWidget(const std::wstring& className, ControlWidget* adapter
     Adapters()[folded] = adapter;
 }
 
+void Defer(HWND hwnd, std::function<void()> action)
+{
+    Backing* backing = BackingOf(hwnd);
+    if (backing && ReplayingInput())
+        backing->deferred.push_back(std::move(action));
+    else if (backing)
+        action();
+}
+
 void QueueNotification(HWND hwnd, WORD code)
 {
-    if (Backing* backing = BackingOf(hwnd)) backing->pendingNotifications.push_back(code);
+    Defer(hwnd, [hwnd, code] { detail::NotifyCommand(hwnd, code); });
 }
 
 void StoreTypedText(HWND hwnd, const QString& text)
