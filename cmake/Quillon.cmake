@@ -18,30 +18,130 @@ include(GoogleTest)
 # A static library of the system's own code. Compiled position independent and with hidden
 # visibility, so that each shared deliverable keeps its own copy of the process-wide services
 # (as each in-process server has its own on the original platform).
+# Headers are named from the source root ("dtm/runtime/text/StringUtilities.h"); the root is a
+# usage requirement of each library, and the layer check (below) keeps each library to the
+# headers of what it links.
 function(quillon_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  quillon_layer(${name})
+endfunction()
+
+# quillon_interface(name FOLDER folder [LIBS ...])
+# A header-only library: the headers of one folder that several layers share.
+function(quillon_interface name)
+  cmake_parse_arguments(ARG "" "FOLDER" "LIBS" ${ARGN})
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  quillon_layer(${name} FOLDERS ${ARG_FOLDER})
+endfunction()
+
+# quillon_layer(target [FOLDERS folder...])
+# Takes a library of the system into the layer check. Its folders (those of its sources, and
+# the given ones for a header-only library) are its own: no other library owns them.
+function(quillon_layer name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QUILLON_LAYERS ${name})
+  foreach(folder ${ARG_FOLDERS})
+    set_property(TARGET ${name} APPEND PROPERTY QUILLON_LAYER_FOLDERS ${PROJECT_SOURCE_DIR}/${folder})
+  endforeach()
+endfunction()
+
+# quillon_check_layers()
+# Called once after every folder is added. The libraries of the system must form layers: no
+# library reaches itself through what it links, and no file includes a header of a library that
+# its own library does not link (directly or through others). The configure step checks this
+# once; the build checks it again whenever a source file or the list of libraries changes, so an
+# include or a link that closes a cycle fails the build.
+function(quillon_check_layers)
+  get_property(layers GLOBAL PROPERTY QUILLON_LAYERS)
+  set(manifest "set(LAYERS ${layers})\n")
+  set(scanned)
+  foreach(layer ${layers})
+    get_target_property(type ${layer} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${layer} INTERFACE_LINK_LIBRARIES)
+      set(sources)
+    else()
+      get_target_property(links ${layer} LINK_LIBRARIES)
+      get_target_property(sources ${layer} SOURCES)
+    endif()
+    get_target_property(dir ${layer} SOURCE_DIR)
+    get_target_property(folders ${layer} QUILLON_LAYER_FOLDERS)
+    if(NOT folders)
+      set(folders)
+    endif()
+    foreach(source ${sources})
+      if(NOT source MATCHES "\\$<")
+        get_filename_component(source ${source} ABSOLUTE BASE_DIR ${dir})
+        get_filename_component(folder ${source} DIRECTORY)
+        list(APPEND folders ${folder})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    set(deps)
+    foreach(link ${links})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(link IN_LIST layers)
+        list(APPEND deps ${link})
+      endif()
+    endforeach()
+    foreach(folder ${folders})
+      file(GLOB files CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.cpp)
+      list(APPEND scanned ${files})
+    endforeach()
+    string(APPEND manifest "set(LAYER_${layer}_DEPS ${deps})\nset(LAYER_${layer}_FOLDERS ${folders})\n")
+  endforeach()
+  set(file ${PROJECT_BINARY_DIR}/QuillonLayers.cmake)
+  file(WRITE ${file}.new "${manifest}")
+  file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
+  set(check ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DMANIFEST=${file} -DROOT=${PROJECT_SOURCE_DIR} -P ${check}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "The libraries do not form layers (see above).")
+  endif()
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/QuillonLayers.stamp
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${file} -DROOT=${PROJECT_SOURCE_DIR} -P ${check}
+    COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/QuillonLayers.stamp
+    DEPENDS ${check} ${file} ${scanned}
+    COMMENT "Checking that the libraries form layers")
+  add_custom_target(quillon_layers ALL DEPENDS ${PROJECT_BINARY_DIR}/QuillonLayers.stamp)
 endfunction()
 
 # quillon_test(name LABEL label SOURCES ... [LIBS ...])
-# One test program; every GoogleTest case becomes a ctest entry carrying the label.
+# One test program; every GoogleTest case becomes a ctest entry carrying the issue's label and
+# the program's component, its folder below tests/ (as "dtm/runtime"; select one label exactly
+# with -L '^runtime$'). The shared test support comes first on the link line, so that its
+# stand-in for the runtime's log takes the place of the real one in a program that uses it.
 function(quillon_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE quillon_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Rows of parameterised tests are named by the test (a name generator); without one they are
   # numbered. The printed parameter never joins the name: it may hold addresses that change per run.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+  # The component label is the folder's, so it reaches every test the folder adds (the
+  # discovery cannot pass a list of labels).
+  file(RELATIVE_PATH component ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  get_property(labels DIRECTORY PROPERTY LABELS)
+  if(NOT component IN_LIST labels)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${component})
+  endif()
 endfunction()
 
 # quillon_bench(name SOURCES ... [LIBS ...])
+# Every benchmark program goes to build/bench, where scripts/setup.sh --bench runs them all.
 function(quillon_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/com/ComTypes.h"
+#include "platform/base/BaseTypes.h"
 
 namespace frame {
 

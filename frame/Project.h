@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "frame/StreamBytes.h"
-#include "platform/com/ComTypes.h"
+#include "platform/base/BaseTypes.h"
 
 struct IPersistStreamInit;
 

@@ -1,6 +1,6 @@
 #include "DeviceModel/model/DeviceModelLogger.h"
 
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 
 namespace {
 constexpr const wchar_t* kContext = L">>DeviceModel<<";

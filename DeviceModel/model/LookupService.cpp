@@ -1,6 +1,6 @@
 #include "DeviceModel/model/LookupService.h"
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 CLookupService::~CLookupService()
 {

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "DeviceModel/parameters/NumericFormat.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "DeviceModel/parameters/EnumWidths.h"
 
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 
 namespace EnumWidths {
 

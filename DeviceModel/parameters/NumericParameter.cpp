@@ -5,7 +5,7 @@
 
 #include "DeviceModel/parameters/NumericFormat.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 
 CNumericParameter::CNumericParameter(std::wstring name, IVirtualMemory* store, std::int32_t id)
     : CPrimitiveParameter(std::move(name), store, id)

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "DeviceModel/parameters/ParameterTexts.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 
 namespace NumericStorage {
 

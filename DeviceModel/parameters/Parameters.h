@@ -9,7 +9,7 @@
 
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 
 class CParameters : public IParameters, public IVirtualMemory {
 public:

@@ -7,9 +7,9 @@
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/LanguageSupport.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "DeviceModel/parameters/ParameterTexts.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 
 namespace {
 

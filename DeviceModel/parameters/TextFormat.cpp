@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 namespace {
 

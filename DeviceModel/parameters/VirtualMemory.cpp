@@ -9,7 +9,7 @@
 #include "DeviceModel/parameters/IUIManager.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 
 CVirtualMemory::CVirtualMemory(CBinaryBuffer* buffer, ICommonServices* commonServices, std::wstring name, bool online)
     : appliedBuffer_(buffer != nullptr ? buffer : new CBinaryBuffer()),

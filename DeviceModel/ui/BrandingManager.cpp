@@ -2,9 +2,9 @@
 
 #include <source_location>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -24,7 +24,7 @@ void Guard(const wchar_t* operation, Body&& body, std::source_location where = s
     try {
         body();
     } catch (...) {
-        LogCaughtException(_bstr_t(), FormatLocation(operation, where));
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), operation, where);
     }
 }
 

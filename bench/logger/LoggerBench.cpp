@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dtm/runtime/RingLogger.h"
+#include "dtm/runtime/logging/RingLogger.h"
 
 namespace {
 

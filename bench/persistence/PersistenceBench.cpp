@@ -6,9 +6,9 @@
 #include <string>
 
 #include "dtm/core/DTMBase.h"
-#include "dtm/core/IInternalPersistenceAdapter.h"
+#include "dtm/interfaces/IInternalPersistenceAdapter.h"
 #include "dtm/core/PersistenceManager.h"
-#include "dtm/runtime/StringObject.h"
+#include "dtm/runtime/text/StringObject.h"
 #include "dtm/xml/DeviceType.h"
 
 namespace {
@@ -31,6 +31,7 @@ std::wstring DeviceModelText(std::size_t characters)
 class Core : public CDTMBase {
 public:
     bool Callback_IsDeviceTypeSupported(CDeviceType&) override { return true; }
+    IDTMServiceObject* CreateServiceObject() override { return nullptr; }  // never initialised
 };
 
 class Adapter : public IInternalPersistenceAdapter {

@@ -1,6 +1,6 @@
 #include "dtm/HART/BusInformation.h"
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 void CBusInformation::ReadFromXML(const _bstr_t& text)
 {

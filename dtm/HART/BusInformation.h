@@ -3,8 +3,8 @@
 // modified flag, set at construction, by every parse and by every change of its address.
 #pragma once
 
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/Persistence.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/text/Persistence.h"
 #include "dtm/xml/IBusInformation.h"
 #include "platform/xml/XmlNode.h"
 

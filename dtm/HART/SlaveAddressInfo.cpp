@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLUtilities.h"
@@ -60,7 +60,7 @@ bool CSlaveAddressInfo::IsEqual(CBusInformation& other)
         const _bstr_t address = dynamic_cast<const CSlaveAddressInfo&>(other).GetSlaveAddressText();
         return CStringUtilities::Compare(GetSlaveAddressText(), address, false);
     } catch (...) {
-        LogCaughtException(_bstr_t(), FormatLocation(L"CSlaveAddressInfo::IsEqual"));
+        LogCaughtException(LOG_LEVEL_ERROR);
         return false;
     }
 }

@@ -4,18 +4,18 @@
 #include <utility>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/interfaces/IDTMServiceObject.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/UIManager.h"
-#include "dtm/core/RavelinSatellite.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/LanguageSupport.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/MessageDecoupler.h"
-#include "dtm/runtime/RuntimeLog.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/interfaces/RavelinSatellite.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/apartments/MessageDecoupler.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/FdtVersionExtender.h"
 #include "dtm/xml/XMLLoader.h"
@@ -24,13 +24,6 @@
 #include "platform/fdt/Fdt.h"
 
 namespace {
-
-constexpr WORD kClassNotInitialized = 528;
-constexpr WORD kFailedToCreateComObject = 534;
-constexpr WORD kDTMHasOpenViews = 537;
-constexpr WORD kDTMIsBusy = 538;
-constexpr WORD kDeviceTypeNotSupported = 575;
-constexpr WORD kCannotCreateObject = 543;
 
 // A text the frame passed in; a null BSTR is the empty text.
 _bstr_t Text(BSTR text) { return _bstr_t(text, true); }
@@ -67,7 +60,7 @@ BOOL CDTMBase::Initialize(HINSTANCE module, IDtm* self)
     RunProtected(call, [&] {
         Callback_ConfigureLogger();
         m_service.reset(CreateServiceObject());
-        if (!m_service) throw CBaseException(FormatLocation(call.name), kCannotCreateObject, L"CDTMBaseImpl");
+        if (!m_service) throw CBaseException(FormatLocation(call.name), ErrorCode::CannotCreateObject, L"CDTMBaseImpl");
         m_service->Initialize(this, this, module, m_decoupler);
         result = TRUE;
         _bstr_t language = GetLanguageSupport()->GetLanguage();
@@ -91,8 +84,6 @@ bool CDTMBase::CreateMessageDecoupler()
     m_decoupler = decoupler.release();
     return true;
 }
-
-IDTMServiceObject* CDTMBase::CreateServiceObject() { return CreateDTMServiceObject(); }
 
 void CDTMBase::Terminate()
 {
@@ -185,7 +176,7 @@ namespace {
 template <class T>
 T& Required(T* member, const wchar_t* getter, const wchar_t* type)
 {
-    if (!member) throw CBaseException(FormatLocation(getter), kClassNotInitialized, type);
+    if (!member) throw CBaseException(FormatLocation(getter), ErrorCode::ClassNotInitialized, type);
     return *member;
 }
 
@@ -214,7 +205,7 @@ bool CDTMBase::IsOwnSystemTag(BSTR systemTag)
 IDTMServiceObject& CDTMBase::Service()
 {
     if (!m_service)
-        throw CBaseException(FormatLocation(L"CDTMBase::Service"), kClassNotInitialized, L"CDTMBaseImpl");
+        throw CBaseException(FormatLocation(L"CDTMBase::Service"), ErrorCode::ClassNotInitialized, L"CDTMBaseImpl");
     return *m_service;
 }
 
@@ -255,8 +246,7 @@ bool CDTMBase::RunProtected(const FdtCall& call, const std::function<void()>& wo
         work();
         return true;
     } catch (...) {
-        const CaughtException caught = DescribeCurrentException(FormatLocation(L""));
-        RuntimeLog(LOG_LEVEL_ERROR, LogContext(), caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR, LogContext(), L"");  // the handlers' line names no function
         return false;
     }
 }
@@ -325,7 +315,7 @@ HRESULT CDTMBase::_InitNew(BSTR deviceTypeText, VARIANT_BOOL* result)
         const _bstr_t offered = Text(deviceTypeText);
         CDeviceType deviceType(offered, this);
         if (!Callback_IsDeviceTypeSupported(deviceType)) {
-            SignalErrorCode(kDeviceTypeNotSupported, call);
+            SignalErrorCode(ErrorCode::DeviceTypeNotSupported, call);
             RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(call.name, call.where),
                        L"Device type was not accepted!", offered);
             return false;
@@ -368,7 +358,7 @@ HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_PrepareToRelease", DTMCondition::PrepareToRelease};
     return BooleanCall(call, result, [&] {
-        if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
+        if (IsBusy()) throw CBaseException(FormatLocation(call.name), ErrorCode::DTMBusy, L"");
         if (!Callback_PrepareToRelease()) return false;
         UserInterfaces().Shutdown();
         PublishConfiguredDataSet();
@@ -388,7 +378,7 @@ HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_PrepareToReleaseCommunication", DTMCondition::PrepareToReleaseCommunication};
     return BooleanCall(call, result, [&] {
-        if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
+        if (IsBusy()) throw CBaseException(FormatLocation(call.name), ErrorCode::DTMBusy, L"");
         bool signalLater = false;
         if (!Callback_PrepareToReleaseCommunication(signalLater)) return false;
         if (!signalLater) SignalPreparedToReleaseCommunication();
@@ -411,10 +401,10 @@ HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
 {
     const FdtCall call{L"CDTMBase::_PrepareToDelete", DTMCondition::PrepareToDelete};
     return BooleanCall(call, result, [&] {
-        if (IsBusy()) throw CBaseException(FormatLocation(call.name), kDTMIsBusy, L"");
+        if (IsBusy()) throw CBaseException(FormatLocation(call.name), ErrorCode::DTMBusy, L"");
         if (!Callback_PrepareToDelete()) return false;
         if (UserInterfaces().HasRegisteredControls())
-            throw CBaseException(FormatLocation(call.name), kDTMHasOpenViews, L"");
+            throw CBaseException(FormatLocation(call.name), ErrorCode::OpenViews, L"");
         SetState(DTMState::Destroyed, false, L"");
         return true;
     });
@@ -845,7 +835,7 @@ IFdtChannelCollection* CDTMBase::OnCreateChannelCollection()
         SUCCEEDED(OleRun(object)))
         object.As(collection);
     if (!collection)
-        throw CBaseException(FormatLocation(L"CDTMBase::OnCreateChannelCollection"), kFailedToCreateComObject,
+        throw CBaseException(FormatLocation(L"CDTMBase::OnCreateChannelCollection"), ErrorCode::ComObjectFailed,
                              L"CChannelDictionary");
     return collection.Detach();
 }

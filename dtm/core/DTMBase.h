@@ -10,14 +10,14 @@
 #include <string>
 #include <source_location>
 
-#include "dtm/core/IChannelAdministration.h"
-#include "dtm/core/IContainerServices.h"
-#include "dtm/core/IDTMBaseCallback.h"
-#include "dtm/core/IDTMBaseCustomization.h"
-#include "dtm/core/IDTMNotification.h"
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/core/IFdtInterfaceAccess.h"
-#include "dtm/runtime/IDecoupledMessages.h"
+#include "dtm/interfaces/IChannelAdministration.h"
+#include "dtm/interfaces/IContainerServices.h"
+#include "dtm/interfaces/IDTMBaseCallback.h"
+#include "dtm/interfaces/IDTMBaseCustomization.h"
+#include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/IFdtInterfaceAccess.h"
+#include "dtm/runtime/apartments/IDecoupledMessages.h"
 #include "dtm/xml/IDTMParameterDocumentOwner.h"
 #include "platform/com/Stream.h"
 #include "platform/com/Variant.h"
@@ -259,8 +259,9 @@ protected:
         std::source_location where = std::source_location::current();
     };
 
-    // The service object the DTM class works with; the DTM's services library provides it.
-    virtual IDTMServiceObject* CreateServiceObject();
+    // The service object the DTM class works with, made for this DTM object; the caller owns it.
+    // The layer above the DTM class (the device DTM, with the services library) provides it.
+    virtual IDTMServiceObject* CreateServiceObject() = 0;
     IDTMServiceObject* GetServiceObject() const { return m_service.get(); }
     CMessageDecoupler* GetMessageDecoupler() const { return m_decoupler; }
 

@@ -4,11 +4,11 @@
 
 #include "dtm/core/DTMBase.h"
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/interfaces/IDTMServiceObject.h"
 #include "dtm/core/PersistenceManager.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/DTMInformationDocumentImpl.h"
 #include "dtm/xml/DTMParameterDocumentImpl.h"
 #include "dtm/xml/DeviceType.h"
@@ -20,12 +20,6 @@
 
 namespace {
 
-constexpr WORD kClassNotInitialized = 528;
-constexpr WORD kNotAccepted = 541;
-constexpr WORD kProtocolNotSupported = 557;
-constexpr WORD kProtocolSchemaMissing = 574;
-constexpr WORD kDeviceTypeNotSupported = 575;
-constexpr WORD kObserverMayNotWrite = 585;
 constexpr LONG kValidModified = 1;
 constexpr wchar_t kParameterNamespace[] = L"x-schema:DTMParameterSchema.xml";
 
@@ -94,10 +88,10 @@ HRESULT CDTMBase::_GetDeviceIdentificationInformation(BSTR deviceTypeText, BSTR 
         CDeviceType deviceType(Text(deviceTypeText), this);
         const _bstr_t protocol = Text(protocolId);
         if (!IsBareFileName(protocol) || !deviceType.HasProtocol(protocol))
-            return SignalErrorCode(kProtocolNotSupported, call);
-        if (!Callback_IsDeviceTypeSupported(deviceType)) return SignalErrorCode(kDeviceTypeNotSupported, call);
+            return SignalErrorCode(ErrorCode::ProtocolNotSupported, call);
+        if (!Callback_IsDeviceTypeSupported(deviceType)) return SignalErrorCode(ErrorCode::DeviceTypeNotSupported, call);
         text = Callback_GetDeviceIdentificationInformation(deviceType, protocol);
-        if (!SchemaFileExists(protocol)) SignalErrorCode(kProtocolSchemaMissing, call);
+        if (!SchemaFileExists(protocol)) SignalErrorCode(ErrorCode::ProtocolSchemaMissing, call);
     });
 }
 
@@ -109,7 +103,7 @@ HRESULT CDTMBase::_GetParameters(BSTR, BSTR* parameters)
     return TextCall(call, parameters, [&](_bstr_t& text) {
         CDTMParameterDocument* document = GetParameterDocument();
         if (!document)
-            throw CBaseException(FormatLocation(call.name, call.where), kClassNotInitialized, L"CDTMParameterDocumentImpl");
+            throw CBaseException(FormatLocation(call.name, call.where), ErrorCode::ClassNotInitialized, L"CDTMParameterDocumentImpl");
         text = document->GetParameters();
         ValidateForFrame(text, &CXMLTagFilterBase::FilterParameterDocument, call);
         RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
@@ -133,7 +127,7 @@ HRESULT CDTMBase::_SetParameters(BSTR, BSTR parameters, VARIANT_BOOL* result)
         VerifyCondition(call.condition);
         CUserInfo* userInfo = GetUserInfo();
         if (!userInfo || userInfo->GetUserLevel() == fdtUserLevelObserver)
-            throw CBaseException(FormatLocation(call.name, call.where), kObserverMayNotWrite, L"");
+            throw CBaseException(FormatLocation(call.name, call.where), ErrorCode::PermissionNotGranted, L"");
         CDTMParameterDocumentImpl document;
         document.Initialize(nullptr, text);
         manager = &Persistence();
@@ -155,7 +149,7 @@ HRESULT CDTMBase::_SetParameters(BSTR, BSTR parameters, VARIANT_BOOL* result)
     }
     if (failure.HasError()) {
         SignalError(failure.GetDescription());
-        SignalErrorCode(kNotAccepted, call);
+        SignalErrorCode(ErrorCode::ParameterDocumentNotAccepted, call);
         RuntimeLog(LOG_LEVEL_ERROR, LogContext(), failure.GetLocation(), failure.GetDescription(), failure.GetText());
     }
     if (locked) manager->UnlockDataSet();

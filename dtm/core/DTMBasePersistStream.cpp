@@ -4,9 +4,9 @@
 #include "dtm/core/DTMBase.h"
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/interfaces/IDTMServiceObject.h"
 #include "dtm/core/PersistenceManager.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 HRESULT CDTMBase::_GetClassID(CLSID* classId)
 {

@@ -7,12 +7,12 @@
 #include <type_traits>
 
 #include "dtm/core/DTMBase.h"
-#include "dtm/core/IDTMBaseServices.h"
-#include "dtm/core/IDTMCore.h"
-#include "dtm/core/IMethodInteraction.h"
-#include "dtm/core/IObserveUIAccess.h"
-#include "dtm/core/IParameterAccess.h"
-#include "dtm/core/IUserInteraction.h"
+#include "dtm/interfaces/IDTMBaseServices.h"
+#include "dtm/interfaces/IDTMCore.h"
+#include "dtm/interfaces/IMethodInteraction.h"
+#include "dtm/interfaces/IObserveUIAccess.h"
+#include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/interfaces/IUserInteraction.h"
 #include "dtm/core/QuillonModule.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/Fdt.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 
@@ -113,9 +113,6 @@ constexpr Condition kConditions[DTMCondition::Count] = {
     {L"IDtmSingleDeviceDataAccess::WriteRequest", kOnline},
 };
 
-constexpr WORD kInvalidStateTransition = 518;
-constexpr WORD kRejectedByStateMachine = 525;
-
 }  // namespace
 
 CDTMStateMachine::CDTMStateMachine() : m_tracker(std::make_unique<CStateTracker>()) {}
@@ -129,7 +126,7 @@ void CDTMStateMachine::SetState(LONG newState, bool force, const _bstr_t& text)
     // Setting the current state again is no transition, so the table's diagonal does not apply.
     if (newState == oldState) return;
     if (!force && !IsTransitionAllowed(oldState, newState))
-        throw CBaseException(FormatLocation(L"CDTMBase::SetState"), kInvalidStateTransition,
+        throw CBaseException(FormatLocation(L"CDTMBase::SetState"), ErrorCode::InvalidStateTransition,
                              GetStateName(oldState) + L" -> " + GetStateName(newState));
     m_state.store(newState);
     m_tracker->Notify(oldState, newState, text);
@@ -143,14 +140,8 @@ void CDTMStateMachine::VerifyCondition(DWORD condition, const _bstr_t& location)
 {
     const LONG state = GetState();
     if (IsConditionAllowed(condition, state)) return;
-    throw CBaseException(location, kRejectedByStateMachine,
+    throw CBaseException(location, ErrorCode::RejectedByStateMachine,
                          GetConditionName(condition) + L" [State:" + GetStateName(state) + L"]");
-}
-
-bool CDTMStateMachine::IsCommunicationSetState(LONG state)
-{
-    return Contains(In({DTMState::GoingOffline, DTMState::Online, DTMState::GoingOnline, DTMState::CommunicationSet}),
-                    state);
 }
 
 _bstr_t CDTMStateMachine::GetStateName(LONG state)

@@ -2,9 +2,9 @@
 
 #include <cwctype>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "platform/com/Guid.h"
 
 namespace {

@@ -1,27 +1,22 @@
 #include "dtm/core/PersistenceManager.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/DataSetImage.h"
-#include "dtm/core/IContainerServices.h"
-#include "dtm/core/IDTMBaseCallback.h"
-#include "dtm/core/IDTMNotification.h"
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/core/IInternalPersistenceAdapter.h"
+#include "dtm/interfaces/IContainerServices.h"
+#include "dtm/interfaces/IDTMBaseCallback.h"
+#include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/IInternalPersistenceAdapter.h"
 #include "dtm/core/StreamWrapper.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/DeviceType.h"
 
 namespace {
-
-constexpr WORD kStreamError = 522;
-constexpr WORD kRejectedByStateMachine = 525;
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kCannotUnlock = 562;
-constexpr WORD kDeviceTypeNotSupported = 575;
 
 // Data-set events of the device DTM core.
 constexpr LONG kBeginImport = 2;
@@ -32,7 +27,7 @@ constexpr LONG kEndExport = 5;
 template <class T>
 T* Required(T* collaborator, const wchar_t* name)
 {
-    if (!collaborator) throw CBaseException(FormatLocation(L"CPersistenceManager::Initialize"), kNotInitialized, name);
+    if (!collaborator) throw CBaseException(FormatLocation(L"CPersistenceManager::Initialize"), ErrorCode::ClassNotInitialized, name);
     return collaborator;
 }
 
@@ -116,6 +111,7 @@ void CPersistenceManager::UnlockDataSet()
 
 void CPersistenceManager::ExecuteUnlock()
 {
+    assert(lockCountLock_.IsHeldByCaller());
     bool unlocked = false;
     try {
         unlocked = container_ && container_->UnlockDataSet();
@@ -125,7 +121,7 @@ void CPersistenceManager::ExecuteUnlock()
     --lockCount_;
     unlockPending_ = false;
     if (unlocked || !notification_) return;
-    CBaseException refused(FormatLocation(L"CPersistenceManager::ExecuteUnlock()"), kCannotUnlock, L"");
+    CBaseException refused(FormatLocation(L"CPersistenceManager::ExecuteUnlock()"), ErrorCode::DataSetCannotBeUnlocked, L"");
     notification_->SignalError(refused.GetDescription());
 }
 
@@ -193,6 +189,7 @@ void CPersistenceManager::Publish(bool requireLock, bool force)
 
 bool CPersistenceManager::IsDataSetModified()
 {
+    assert(dataLock_.IsHeldByCaller());
     if (Required(adapter_, L"IInternalPersistenceAdapter")->IsModified() || repository_.IsModified()) return true;
     return std::any_of(participants_.begin(), participants_.end(), [](IPersistence* p) { return p->IsDirty(); });
 }
@@ -201,6 +198,7 @@ bool CPersistenceManager::IsDataSetModified()
 // a failure part-way leaves the previous image, its size and every modified flag as they were.
 void CPersistenceManager::WriteToInternalStream()
 {
+    assert(dataLock_.IsHeldByCaller());
     IInternalPersistenceAdapter* adapter = Required(adapter_, L"IInternalPersistenceAdapter");
     CDataSetImage image;
     image.deviceType = adapter->GetDeviceTypeXML();
@@ -293,11 +291,11 @@ void CPersistenceManager::ReadImage(IStream* stream)
     CDeviceType deviceType;
     deviceType.ReadFromXML(image.deviceType);
     if (!callback->Callback_IsDeviceTypeSupported(deviceType))
-        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), kDeviceTypeNotSupported, L"");
+        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::DeviceTypeNotSupported, L"");
 
     const bool initialise = adapter->IsDeviceTypeEmpty();
     if (initialise && Required(status_, L"IDTMStatus")->GetState() == DTMState::Zombie)
-        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), kRejectedByStateMachine,
+        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::RejectedByStateMachine,
                              L"Reload in state Zombie not allowed!");
     const bool headerless = header.GetVersion() == 0;
     if (!headerless) image.ReadBody(wrapper, header, 0);
@@ -312,7 +310,7 @@ void CPersistenceManager::ReadImage(IStream* stream)
 
     const ULONGLONG size = wrapper.GetPosition() - wrapper.GetStoredPosition();
     if (size > 0xFFFFFFFFu)
-        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), kStreamError, L"Image size");
+        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::StreamError, L"Image size");
     ComPtr<IStream> copy = CStreamWrapper::CreateMemoryStream();
     wrapper.RestoreSeekPointer();
     wrapper.CopyTo(copy.get(), static_cast<ULONG>(size));
@@ -333,6 +331,7 @@ void CPersistenceManager::ReadImage(IStream* stream)
 
 void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)
 {
+    assert(dataLock_.IsHeldByCaller());
     const size_t count = std::min(image.participants.size(), participants_.size());
     std::vector<_bstr_t> previous;
     bool unpublished = false;  // a participant held a change that no image has yet
@@ -349,9 +348,7 @@ void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)
                 participants_[i]->ReadFromXML(previous[i]);
                 participants_[i]->ClearDirty();
             } catch (...) {
-                const CaughtException caught =
-                    DescribeCurrentException(FormatLocation(L"CPersistenceManager::ApplyParticipantTexts"));
-                RuntimeLog(LOG_LEVEL_ERROR, LogContext(), caught.location, caught.description, caught.text);
+                LogCaughtException(LOG_LEVEL_ERROR, LogContext());
             }
         }
         // The restored texts no longer report that change; the next image must carry it.
@@ -368,8 +365,7 @@ void CPersistenceManager::FireStatusEvent(LONG code, const wchar_t* function)
         if (callback_) callback_->Callback_StatusEvent(code);
     } catch (...) {
         const _bstr_t location = FormatLocation(function);
-        const CaughtException caught = DescribeCurrentException(location);
-        RuntimeLog(LOG_LEVEL_ERROR, location, caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR, location, location);
     }
 }
 

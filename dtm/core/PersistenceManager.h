@@ -13,9 +13,9 @@
 
 #include "dtm/core/Repository.h"
 #include "dtm/core/StorageHeader.h"
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/LogicalThreadLock.h"
-#include "dtm/runtime/Persistence.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/LogicalThreadLock.h"
+#include "dtm/runtime/text/Persistence.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Stream.h"
 
@@ -74,14 +74,17 @@ public:
     void Load(IStream* stream);
 
 private:
+    // With dataLock_ held.
     bool IsDataSetModified();
     void WriteToInternalStream();
     void WriteToStream(IStream* stream, bool clearDirty);
     void ReadFromStream(IStream* stream);
     void HandleReadStream(IStream* stream);
     void ReadImage(IStream* stream);
-    // Hands each participant its text; on a failure the participants get their previous texts.
+    // With dataLock_ held: hands each participant its text; on a failure the participants get
+    // their previous texts.
     void ApplyParticipantTexts(const CDataSetImage& image);
+    // With lockCountLock_ held.
     void ExecuteUnlock();
     void FireOnBeginImportDataSet();
     void FireOnEndImportingDataSet();
@@ -91,20 +94,27 @@ private:
     _bstr_t LogContext();
     size_t ParticipantCount();
 
-    CStorageHeader header_;
-    bool lockedElsewhere_ = false;
-    std::vector<IPersistence*> participants_;
-    ULONG lockCount_ = 0;
-    bool dirty_ = true;
+    // Set by Initialize, before the manager is used from more than one thread.
     IDTMStatus* status_ = nullptr;
     IDTMNotification* notification_ = nullptr;
     IContainerServices* container_ = nullptr;
     IDTMBaseCallback* callback_ = nullptr;
     IInternalPersistenceAdapter* adapter_ = nullptr;
+
+    // Takes its own lock.
     CRepository repository_;
+
+    // The data set: its participants, the image and what is known of it.
     Threading::CCriticalSection dataLock_;
-    bool unlockPending_ = false;
+    std::vector<IPersistence*> participants_;  // guarded by dataLock_
+    CStorageHeader header_;                    // guarded by dataLock_
+    bool dirty_ = true;                        // guarded by dataLock_
+    DWORD dataSize_ = 0;                       // guarded by dataLock_
+    ComPtr<IStream> internalStream_;           // guarded by dataLock_
+
+    // The frame's data-set lock as this DTM holds it; held by one logical thread at a time.
     Threading::CLogicalThreadLock lockCountLock_;
-    DWORD dataSize_ = 0;
-    ComPtr<IStream> internalStream_;
+    ULONG lockCount_ = 0;          // guarded by lockCountLock_
+    bool unlockPending_ = false;   // guarded by lockCountLock_
+    bool lockedElsewhere_ = false; // guarded by lockCountLock_
 };

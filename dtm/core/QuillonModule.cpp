@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "dtm/core/IDTMCore.h"
+#include "dtm/interfaces/IDTMCore.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Module.h"
 

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "dtm/core/StreamWrapper.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "platform/com/ComError.h"
 
 namespace {
@@ -75,7 +75,7 @@ void CRepository::Load(CStreamWrapper& stream)
     const DWORD count = stream.ReadDWORD();
     ULONGLONG remaining = 0;
     if (stream.GetRemainingBytes(remaining) && count > remaining / kMinEntryBytes)
-        throw CBaseException(FormatLocation(L"CRepository::Load"), 522,
+        throw CBaseException(FormatLocation(L"CRepository::Load"), ErrorCode::StreamError,
                              L"Entry count " + CConversions::to_string(static_cast<unsigned long>(count)));
     CRepository loaded;
     for (DWORD i = 0; i < count; ++i) {

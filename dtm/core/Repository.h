@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/com/Variant.h"
 
 class CStreamWrapper;

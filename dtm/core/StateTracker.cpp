@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "dtm/core/IdGenerator.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 
 DWORD CStateTracker::AddTrigger(LONG fromState, LONG toState, IStateObserver* listener)
 {
@@ -51,8 +51,7 @@ void CStateTracker::Notify(LONG oldState, LONG newState, const _bstr_t& text)
         try {
             it->second->GetListener()->OnStateChanged(oldState, newState, text);
         } catch (...) {
-            const CaughtException caught = DescribeCurrentException(FormatLocation(L""));
-            RuntimeLog(LOG_LEVEL_ERROR, L"", caught.location, caught.description, caught.text);
+            LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
         }
     }
 }

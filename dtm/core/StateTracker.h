@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "dtm/core/IStateObserver.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/interfaces/IStateObserver.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 
 class CTrigger {
 public:

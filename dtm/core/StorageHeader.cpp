@@ -1,12 +1,10 @@
 #include "dtm/core/StorageHeader.h"
 
 #include "dtm/core/StreamWrapper.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
 
 namespace {
-
-constexpr WORD kStreamError = 522;
 
 // A text longer than the magic cannot be the magic; reading stops at its count.
 bool ReadMagic(CStreamWrapper& stream, const _bstr_t& magic)
@@ -41,7 +39,7 @@ void CStorageHeader::Read(IStream* stream)
     }
     const auto version = static_cast<LONG>(wrapper.ReadDWORD());
     if (version < 0)
-        throw CBaseException(FormatLocation(L"CStorageHeader::Read"), kStreamError,
+        throw CBaseException(FormatLocation(L"CStorageHeader::Read"), ErrorCode::StreamError,
                              L"Version " + CConversions::to_string(static_cast<long>(version)));
     const ULONG count = wrapper.ReadDWORD();
     version_ = version;

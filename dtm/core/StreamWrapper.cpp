@@ -6,25 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "platform/com/ComError.h"
 
 static_assert(std::endian::native == std::endian::little, "values are copied in their in-memory order");
 
 namespace {
 
-constexpr WORD kStreamError = 522;
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kCannotCreate = 534;
 constexpr ULONG kCopyChunk = 64 * 1024;
 
 [[noreturn]] void RaiseStreamError(const wchar_t* operation, HRESULT hr)
 {
-    throw CBaseException(FormatLocation(operation), kStreamError, CConversions::to_string(static_cast<long>(hr)));
+    throw CBaseException(FormatLocation(operation), ErrorCode::StreamError, CConversions::to_string(static_cast<long>(hr)));
 }
 
 // Bytes of a value of a fixed-size type; 0 for the types written as text.
@@ -62,7 +59,7 @@ CStreamWrapper::CStreamWrapper(IStream* stream) : stream_(stream) {}
 
 IStream* CStreamWrapper::Held(const wchar_t* operation) const
 {
-    if (!stream_) throw CBaseException(FormatLocation(operation), kNotInitialized, L"");
+    if (!stream_) throw CBaseException(FormatLocation(operation), ErrorCode::ClassNotInitialized, L"");
     return stream_.get();
 }
 
@@ -305,6 +302,6 @@ ComPtr<IStream> CStreamWrapper::CreateMemoryStream()
 {
     ComPtr<IStream> stream;
     if (FAILED(::CreateMemoryStream(&stream)) || !stream)
-        throw CBaseException(FormatLocation(L"CStreamWrapper::CreateMemoryStream"), kCannotCreate, L"IStream");
+        throw CBaseException(FormatLocation(L"CStreamWrapper::CreateMemoryStream"), ErrorCode::ComObjectFailed, L"IStream");
     return stream;
 }

@@ -1,6 +1,6 @@
 #include "dtm/device/CommandRequest.h"
 
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/text/StringUtilities.h"
 
 CommandRequest::CommandRequest(LONG type, const _bstr_t& invokeId)
     : type(type), invokeId(invokeId), data(L""), argument(L""), key(L"")

@@ -3,7 +3,7 @@
 // a predicate removes it.
 #pragma once
 
-#include "dtm/runtime/PredicateBase.h"
+#include "dtm/runtime/threading/PredicateBase.h"
 #include "platform/com/Bstr.h"
 
 struct CommandRequest {

@@ -14,15 +14,16 @@
 #include "dtm/core/QuillonModule.h"
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/UIManager.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/LanguageSupport.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/MessageLoop.h"
-#include "dtm/runtime/ProgressTicker.h"
-#include "dtm/runtime/StringUtilities.h"
-#include "dtm/runtime/ThreadRunner.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/services/DTMBaseImpl.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/threading/MessageLoop.h"
+#include "dtm/runtime/threading/ProgressTicker.h"
+#include "dtm/runtime/text/StringUtilities.h"
+#include "dtm/runtime/threading/ThreadRunner.h"
 #include "dtm/xml/DTMInformationDocument.h"
 #include "dtm/xml/DTMParameterDocument.h"
 #include "dtm/xml/DeviceType.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr WORD kItemNotFound = 524;
 constexpr std::int32_t kPollingAddress = 1;
 constexpr std::int32_t kTag = 2;
 constexpr std::int32_t kOfflineStore = 1;
@@ -68,6 +68,8 @@ IParameters* CDTMCoreImpl::GetParameterStores()
     return nullptr;
 }
 
+IDTMServiceObject* CDTMCoreImpl::CreateServiceObject() { return new CDTMBaseImpl(); }
+
 BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
 {
     m_moduleFolder = FindModuleFolder(module);
@@ -93,7 +95,7 @@ void CDTMCoreImpl::EndThreads(bool joinShutdownThreads)
 
 void CDTMCoreImpl::ReadSettings() { m_settings.Read(CombinePath(m_moduleFolder, kSettingsFile)); }
 
-void CDTMCoreImpl::LogCaught(const wchar_t* operation) { LogCaughtException(LogContext(), FormatLocation(operation)); }
+void CDTMCoreImpl::LogCaught(const wchar_t* operation) { LogCaughtException(LOG_LEVEL_ERROR, LogContext(), operation); }
 
 // ---- Logger and language ---------------------------------------------------------------------
 
@@ -226,7 +228,7 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
         // The help window of the user-interface management is not built yet: no help opens.
         return false;
     }
-    throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_SetItem"), kItemNotFound, L"");
+    throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_SetItem"), ErrorCode::ItemNotFound, L"");
 }
 
 // ---- Device type -----------------------------------------------------------------------------

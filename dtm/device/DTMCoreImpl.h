@@ -16,14 +16,14 @@
 #include "DeviceModel/ui/BrandingManager.h"
 #include "dtm/HART/SlaveAddressInfo.h"
 #include "dtm/core/DTMBase.h"
-#include "dtm/core/IStateObserver.h"
+#include "dtm/interfaces/IStateObserver.h"
 #include "dtm/device/CommandRequest.h"
 #include "dtm/device/DTMSettings.h"
 #include "dtm/device/LockedStringObject.h"
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/Event.h"
-#include "dtm/runtime/ThreadInfo.h"
-#include "dtm/runtime/WorkerQueue.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/Event.h"
+#include "dtm/runtime/threading/ThreadInfo.h"
+#include "dtm/runtime/threading/WorkerQueue.h"
 #include "platform/com/ComPtr.h"
 
 class IParameters;
@@ -45,6 +45,8 @@ public:
     BOOL Initialize(HINSTANCE module, IDtm* self) override;
     // Ends the worker and the shutdown thread before the service object goes.
     void Terminate() override;
+    // The services library's service object.
+    IDTMServiceObject* CreateServiceObject() override;
 
     // ---- framework hooks ----
     void Callback_SetLanguage(const _bstr_t& languageId) override;

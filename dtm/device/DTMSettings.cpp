@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"

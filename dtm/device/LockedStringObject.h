@@ -2,8 +2,8 @@
 // changes when the device reports a new one while the frame's thread reads and stores it.
 #pragma once
 
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/StringObject.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/text/StringObject.h"
 
 class CLockedStringObject : public IPersistence {
 public:

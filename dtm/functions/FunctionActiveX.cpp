@@ -1,6 +1,6 @@
 #include "dtm/functions/FunctionActiveX.h"
 
-#include "dtm/core/IDTMNotification.h"
+#include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/functions/UIManager.h"
 
 CFunctionActiveX::CFunctionActiveX(LONG functionId, const _bstr_t& progId, CUIManager* uiManager)

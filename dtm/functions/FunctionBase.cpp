@@ -1,8 +1,8 @@
 #include "dtm/functions/FunctionBase.h"
 
-#include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/interfaces/DTMStates.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 CFunctionBase::CFunctionBase(LONG functionId) : m_functionId(functionId) {}
 
@@ -11,7 +11,7 @@ bool CFunctionBase::IsEnabled(LONG)
     if (m_availabilityMode != kWithCommunication && m_availabilityMode != kWithoutCommunication) return true;
     // Without a status holder the DTM counts as just created.
     const LONG state = m_status ? m_status->GetState() : DTMState::Up;
-    const bool communicationSet = CDTMStateMachine::IsCommunicationSetState(state);
+    const bool communicationSet = DTMState::IsCommunicationSet(state);
     return m_availabilityMode == kWithCommunication ? communicationSet : !communicationSet;
 }
 

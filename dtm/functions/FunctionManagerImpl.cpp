@@ -1,13 +1,13 @@
 #include "dtm/functions/FunctionManagerImpl.h"
 
-#include "dtm/core/IDTMBaseCallback.h"
-#include "dtm/core/IDTMNotification.h"
+#include "dtm/interfaces/IDTMBaseCallback.h"
+#include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/functions/FunctionActiveX.h"
 #include "dtm/functions/XmlDocumentHolder.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/Translator.h"
@@ -21,10 +21,6 @@
 namespace {
 
 // Error codes of the function list.
-constexpr WORD kInvalidKey = 523;
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kFunctionNotFound = 530;
-constexpr WORD kInvalidProgId = 535;
 
 constexpr const wchar_t* kFunctionsNamespace = L"x-schema:DTMFunctionsSchema.xml";
 constexpr const wchar_t* kFunctionCallNamespace = L"x-schema:DTMFunctionCallSchema.xml";
@@ -177,10 +173,10 @@ Entry* CFunctionManagerImpl::RegisterEntry(std::unique_ptr<Entry> entry, XmlNode
 
 void CFunctionManagerImpl::RegisterFunction(IFunction* function)
 {
-    if (!function) throw CBaseException(FormatLocation(L"CFunctionManagerImpl::RegisterFunction"), 551, _bstr_t());
+    if (!function) throw CBaseException(FormatLocation(L"CFunctionManagerImpl::RegisterFunction"), ErrorCode::InvalidArgument, _bstr_t());
     const LONG functionId = function->GetId();
     if (m_functions.contains(functionId))
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::RegisterFunction"), kInvalidKey, _bstr_t());
+        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::RegisterFunction"), ErrorCode::InvalidKey, _bstr_t());
     if (auto* base = dynamic_cast<CFunctionBase*>(function)) base->SetDTMStatus(m_status);
     m_functions.emplace(functionId, function);
 }
@@ -195,7 +191,7 @@ void CFunctionManagerImpl::SetDefaultFunctionId(LONG functionId)
 _bstr_t CFunctionManagerImpl::GetXML(const _bstr_t& operationState)
 {
     if (!m_document)
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::GetXML"), kNotInitialized, _bstr_t());
+        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
     try {
         const LONG phase = GetOperationPhase(operationState);
         UpdateFunctionStatus(phase);
@@ -290,12 +286,10 @@ void CFunctionManagerImpl::CheckFunctionAvailable(LONG functionId, bool forPrint
             }
         }
     } catch (...) {
-        const CaughtException caught =
-            DescribeCurrentException(FormatLocation(L"CFunctionManagerImpl::CheckFunctionAvailable"));
-        RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR);
     }
     if (!available)
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::CheckFunctionAvailable"), kFunctionNotFound,
+        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::CheckFunctionAvailable"), ErrorCode::FunctionNotFound,
                              Number(functionId));
 }
 
@@ -305,7 +299,7 @@ void CFunctionManagerImpl::ExecuteFunction(const _bstr_t& invokeId, const _bstr_
     CheckFunctionAvailable(functionId, false);
     IFunction* function = FindFunction(functionId);
     if (dynamic_cast<IFunctionActiveXInfo*>(function))
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::ExecuteFunction"), kFunctionNotFound,
+        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::ExecuteFunction"), ErrorCode::FunctionNotFound,
                              Number(functionId) + L" (is user interface!)");
     if (auto* command = dynamic_cast<IFunctionCommand*>(function)) {
         command->Execute(invokeId, m_baseExecutor);
@@ -354,7 +348,7 @@ _bstr_t CFunctionManagerImpl::FindActiveXProgId(const _bstr_t& call)
 {
     auto* userInterface = dynamic_cast<IFunctionActiveXInfo*>(FindFunction(call));
     if (!userInterface)
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::FindActiveXProgId"), kFunctionNotFound, call);
+        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::FindActiveXProgId"), ErrorCode::FunctionNotFound, call);
     return userInterface->GetProgId();
 }
 
@@ -363,7 +357,7 @@ _bstr_t CFunctionManagerImpl::FindActiveXClassId(const _bstr_t& call)
     const _bstr_t progId = FindActiveXProgId(call);
     CLSID classId{};
     if (FAILED(CLSIDFromProgID(progId, &classId)))
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::FindActiveXClassId"), kInvalidProgId, progId);
+        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::FindActiveXClassId"), ErrorCode::InvalidProgId, progId);
     return _bstr_t(GuidToRegistryString(classId));
 }
 

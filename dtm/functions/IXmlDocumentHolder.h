@@ -2,7 +2,7 @@
 // device DTM before it leaves): the hook queries this interface to reach the document itself.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "platform/base/BaseTypes.h"
 #include "platform/com/Unknown.h"
 #include "platform/xml/XmlDocument.h"
 

@@ -2,18 +2,18 @@
 
 #include <vector>
 
-#include "dtm/core/IContainerServices.h"
-#include "dtm/core/IDTMNotification.h"
-#include "dtm/core/IUpdateUI.h"
+#include "dtm/interfaces/IContainerServices.h"
+#include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/interfaces/IUpdateUI.h"
 #include "dtm/functions/IFunction.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/GIT.h"
-#include "dtm/runtime/InvokeDecoupler.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/MessageLoop.h"
-#include "dtm/runtime/RuntimeLog.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/apartments/InvokeDecoupler.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/threading/MessageLoop.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/fdt/IDtmActiveXControl.h"
@@ -30,11 +30,7 @@ constexpr const wchar_t* kOpenRequestTemplate =
 // Inside a catch block: one level-1 entry for what a handler of this file does not pass on.
 void LogCaught(const wchar_t* handler) noexcept
 {
-    try {
-        CaughtException caught = DescribeCurrentException(FormatLocation(handler));
-        RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), caught.location, caught.description, caught.text);
-    } catch (...) {
-    }
+    LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), handler);
 }
 
 // Serves the calling thread's messages in steps until the condition ends or about
@@ -234,11 +230,11 @@ void CUIManager::Shutdown()
 bool CUIManager::RequestOpenControl(IFunction* function)
 {
     try {
-        if (!function) throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), 551, _bstr_t());
+        if (!function) throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), ErrorCode::InvalidArgument, _bstr_t());
         XmlDocument call = GetXMLLoader()->LoadFromString(kOpenRequestTemplate, false, GetFdtCommonNamespaceManager());
         XmlNode functionId = call.selectSingleNode(L"//@func:functionId");
         if (!functionId)
-            throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), 558, L"//@func:functionId");
+            throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), ErrorCode::InvalidXPath, L"//@func:functionId");
         functionId.setNodeTypedValue(_variant_t(static_cast<long>(function->GetId())));
         if (!m_container) return false;
         return m_container->OpenActiveXRequest(_bstr_t(call.xml()));

@@ -17,10 +17,10 @@
 #include <list>
 #include <memory>
 
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/IDecoupledFunctionObject.h"
-#include "dtm/runtime/PredicateBase.h"
-#include "dtm/runtime/WorkerQueue.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/apartments/IDecoupledFunctionObject.h"
+#include "dtm/runtime/threading/PredicateBase.h"
+#include "dtm/runtime/threading/WorkerQueue.h"
 #include "platform/com/Bstr.h"
 
 class IContainerServices;

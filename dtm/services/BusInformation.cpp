@@ -1,7 +1,7 @@
 #include "dtm/services/BusInformation.h"
 
 #include "dtm/HART/SlaveAddressInfo.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/services/Profibus/MasterSlaveBusInfo.h"
 
 CUserDefinedBusInfos& CUserDefinedBusInfos::GetInstance()

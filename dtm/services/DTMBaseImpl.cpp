@@ -3,14 +3,14 @@
 #include <utility>
 #include <vector>
 
-#include "dtm/core/IDTMBaseCallback.h"
-#include "dtm/core/IDTMBaseCustomization.h"
-#include "dtm/core/RavelinSatellite.h"
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/GIT.h"
-#include "dtm/runtime/LanguageSupport.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/interfaces/IDTMBaseCallback.h"
+#include "dtm/interfaces/IDTMBaseCustomization.h"
+#include "dtm/interfaces/RavelinSatellite.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr WORD kClassNotInitialized = 528;
-constexpr WORD kRejectedByStateMachine = 525;
-constexpr WORD kFailedToCreateComObject = 534;
 constexpr LONG kStatusNotice = 1;
 // An activity pulse repeats the communicating notice at most this often.
 constexpr DWORD kPulseInterval = 100;
@@ -54,8 +51,6 @@ bool IsChannelCollectionClassCreatable()
 }
 
 }  // namespace
-
-IDTMServiceObject* CreateDTMServiceObject() { return new CDTMBaseImpl(); }
 
 CDTMBaseImpl::CDTMBaseImpl() = default;
 
@@ -124,7 +119,7 @@ void CDTMBaseImpl::SelfRegistration(HINSTANCE module)
             RegisterLibrary(CombinePath(GetModuleDirectory(module), kRavelinSatelliteLibrary), result);
     }, L"CDTMBaseImpl::SelfRegistration");
     if (FAILED(result))
-        throw CBaseException(FormatLocation(L"CDTMBaseImpl::SelfRegistration"), kFailedToCreateComObject,
+        throw CBaseException(FormatLocation(L"CDTMBaseImpl::SelfRegistration"), ErrorCode::ComObjectFailed,
                              kRavelinSatelliteLibrary);
 }
 
@@ -340,7 +335,7 @@ void CDTMBaseImpl::VerifyCondition(DWORD condition)
 void CDTMBaseImpl::VerifyOutgoingCondition(DWORD outgoingCall)
 {
     if (!m_versionExtender || m_versionExtender->IsOutgoingCallAllowed(outgoingCall)) return;
-    throw CBaseException(FormatLocation(L"CDTMBaseImpl::VerifyCondition (outgoing)"), kRejectedByStateMachine,
+    throw CBaseException(FormatLocation(L"CDTMBaseImpl::VerifyCondition (outgoing)"), ErrorCode::RejectedByStateMachine,
                          m_versionExtender->GetConditionName(outgoingCall) + L" [State:" +
                              CDTMStateMachine::GetStateName(GetState()) + L"]");
 }
@@ -351,7 +346,7 @@ _bstr_t CDTMBaseImpl::GetSystemTag() { return Read(m_systemTag); }
 _bstr_t CDTMBaseImpl::GetVersionInfo()
 {
     if (!m_callback)
-        throw CBaseException(FormatLocation(L"CDTMBaseImpl::GetVersionInfo"), kClassNotInitialized, L"");
+        throw CBaseException(FormatLocation(L"CDTMBaseImpl::GetVersionInfo"), ErrorCode::ClassNotInitialized, L"");
     return m_callback->Callback_GetVersionInfo();
 }
 

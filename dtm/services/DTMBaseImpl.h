@@ -14,9 +14,9 @@
 #include <source_location>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMServiceObject.h"
+#include "dtm/interfaces/IDTMServiceObject.h"
 #include "dtm/core/PersistenceManager.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/services/IControlNotices.h"
 #include "dtm/services/InternalPersistenceAdapter.h"
 #include "dtm/functions/FunctionManagerImpl.h"
@@ -180,38 +180,45 @@ private:
     _bstr_t Read(const _bstr_t& value);
     void Write(_bstr_t& value, const _bstr_t& text);
 
-    std::atomic<DWORD> m_containerCookie{0};
-    std::atomic<DWORD> m_communicationCookie{0};
+    // The parts of the DTM's framework this object owns; each guards itself.
     CPersistenceManager m_persistenceManager;
     CInternalPersistenceAdapter m_persistenceAdapter;
     CDeviceType m_deviceType;
     CDTMParameterDocumentImpl m_parameterDocument;
     CFunctionManagerImpl m_functionManager;
     CDTMStateMachine m_stateMachine;
-    _bstr_t m_systemTag;
-    _bstr_t m_informationXML = L"";
-    std::atomic<bool> m_privateDialog{false};
     CUIManager m_uiManager;
     CUserInfo m_userInfo;
-    ComPtr<IFdtChannelCollection> m_channelCollection;
-    std::atomic<bool> m_busy{false};
+    CLinkedDTMListImpl m_linkedDTMs;
+    COnlineStateObserver m_observer;
+    std::unique_ptr<CFdtVersionExtenderBase> m_versionExtender;
+
+    // Set by Initialize and cleared by Terminate on the DTM's thread.
     IDTMBaseCallback* m_callback = nullptr;
     IDTMBaseCustomization* m_customization = nullptr;
-    CLinkedDTMListImpl m_linkedDTMs;
-    _bstr_t m_xmlSchemaPath = L"";
-    LONG m_dataSetState = 0;
-    std::atomic<bool> m_communicating{false};
-    std::unique_ptr<CFdtVersionExtenderBase> m_versionExtender;
-    _bstr_t m_statusText = L"";
-    bool m_modifiedInDevice = false;
-    COnlineStateObserver m_observer;
-    _bstr_t m_language;
     CMessageDecoupler* m_decoupler = nullptr;
-    // Guards the data-set state and the modified-in-device flag.
-    Threading::CCriticalSection m_statusLock;
+    ComPtr<IFdtChannelCollection> m_channelCollection;
+
+    // Read and written from any thread without a lock.
+    std::atomic<DWORD> m_containerCookie{0};
+    std::atomic<DWORD> m_communicationCookie{0};
+    std::atomic<bool> m_privateDialog{false};
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_communicating{false};
     std::atomic<DWORD> m_lastPulse{0};
-    // Guards the texts, which threads of the DTM read while the frame's thread sets them.
+
+    // The texts, which threads of the DTM read while the frame's thread sets them (Read, Write).
     Threading::CCriticalSection m_textLock;
+    _bstr_t m_systemTag;              // guarded by m_textLock
+    _bstr_t m_informationXML = L"";   // guarded by m_textLock
+    _bstr_t m_xmlSchemaPath = L"";    // guarded by m_textLock
+    _bstr_t m_statusText = L"";       // guarded by m_textLock
+    _bstr_t m_language;               // guarded by m_textLock
+
+    // The data set's state as the frame and the device report it.
+    Threading::CCriticalSection m_statusLock;
+    LONG m_dataSetState = 0;          // guarded by m_statusLock
+    bool m_modifiedInDevice = false;  // guarded by m_statusLock
 
     // Of the process: the service objects initialised and not yet terminated, and the DTM
     // objects borrowed from the frame's topology and not yet given back.

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/MessageDecoupler.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/apartments/MessageDecoupler.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/services/DTMBaseImpl.h"
 #include "platform/fdt/IFdtContainer.h"
 

@@ -1,6 +1,6 @@
 // The events of the service object towards the frame.
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/services/DTMBaseImpl.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/NamespaceManager.h"

@@ -1,6 +1,6 @@
 #include "dtm/services/InternalPersistenceAdapter.h"
 
-#include "dtm/core/IDTMStatus.h"
+#include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/xml/DeviceType.h"
 
 void CInternalPersistenceAdapter::Initialize(IDTMStatus* status, CDeviceType* deviceType)

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "dtm/core/IInternalPersistenceAdapter.h"
+#include "dtm/interfaces/IInternalPersistenceAdapter.h"
 
 class CDeviceType;
 class IDTMStatus;

@@ -2,15 +2,14 @@
 
 #include <stdexcept>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
-constexpr WORD kInvalidIndex = 513;
 }
 
 CLinkedDTM* CLinkedDTMListImpl::GetAt(LONG index) const
 {
     if (index < 0) throw std::out_of_range("Invalid index");
-    if (index >= GetCount()) throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::GetAt"), kInvalidIndex, L"");
+    if (index >= GetCount()) throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::GetAt"), ErrorCode::InvalidIndex, L"");
     return m_entries[static_cast<size_t>(index)].get();
 }

@@ -3,7 +3,7 @@
 // an FDT 1.2.1 frame) and every open control through a DTMInfo state notice.
 #pragma once
 
-#include "dtm/core/IStateObserver.h"
+#include "dtm/interfaces/IStateObserver.h"
 
 class CStateTracker;
 class IContainerServices;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 
 _bstr_t LogContextOf(IDTMStatus* status) noexcept
 {
@@ -25,10 +25,9 @@ bool RunLogged(IDTMStatus* status, const std::function<void()>& body, const wcha
     } catch (...) {
         // Through the runtime's log, as every entry of the services.
         try {
-            const CaughtException caught = DescribeCurrentException(FormatLocation(operation, where));
-            RuntimeLog(LOG_LEVEL_ERROR, LogContextOf(status), caught.location, caught.description, caught.text);
+            LogCaughtException(LOG_LEVEL_ERROR, LogContextOf(status), operation, where);
         } catch (...) {
-            // Nothing is left to report a failure of the report to.
+            // The context could not be made: nothing is left to report to.
         }
         return false;
     }

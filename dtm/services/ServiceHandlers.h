@@ -6,7 +6,7 @@
 #include <functional>
 #include <source_location>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "platform/com/ComPtr.h"
 
 class IDTMStatus;

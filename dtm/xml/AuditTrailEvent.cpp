@@ -2,16 +2,14 @@
 
 #include <string_view>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 
 namespace {
-
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kNotSupported = 531;
 
 // The templates, one line each; four tabs and a blank stand between their tags.
 constexpr std::wstring_view kFunctionEventTemplate =
@@ -69,15 +67,14 @@ void CAuditTrailEvent::InitEvent(std::int32_t kind)
         m_document = GetXMLLoader()->LoadFromString(_bstr_t(TemplateOf(kind)), false, GetNullNamespaceManager());
         m_kind = kind;
     } catch (...) {
-        CaughtException caught = DescribeCurrentException(FormatLocation(L""));
-        GetLogger()->Log(LOG_LEVEL_ERROR, L"", caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
     }
 }
 
 void CAuditTrailEvent::CheckLoaded(std::int32_t kind, const _bstr_t& location) const
 {
-    if (!m_document) throw CBaseException(location, kNotInitialized, _bstr_t());
-    if (m_kind != kind) throw CBaseException(location, kNotSupported, L"Invalid method call for this object.");
+    if (!m_document) throw CBaseException(location, ErrorCode::ClassNotInitialized, _bstr_t());
+    if (m_kind != kind) throw CBaseException(location, ErrorCode::NotSupported, L"Invalid method call for this object.");
 }
 
 void CAuditTrailEvent::InitFunctionEvent(const _bstr_t& display)
@@ -98,7 +95,7 @@ void CAuditTrailEvent::InitVariableEvent(const _bstr_t& name, const _bstr_t& old
 
 _bstr_t CAuditTrailEvent::GetXML()
 {
-    if (!m_document) throw CBaseException(FormatLocation(L"CAuditTrailEvent::GetXML"), kNotInitialized, _bstr_t());
+    if (!m_document) throw CBaseException(FormatLocation(L"CAuditTrailEvent::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
     const _bstr_t text = m_document.xml();
     GetXMLLoader()->Validate(L"CAuditTrailEvent::GetXML", text, true);
     return text;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -13,9 +13,6 @@
 #include "platform/xml/XmlNodeList.h"
 
 namespace {
-
-constexpr WORD kInvalidXml = 526;
-constexpr WORD kNotInitialized = 528;
 
 _bstr_t Number(ULONG value) { return CConversions::to_string(static_cast<unsigned long>(value)); }
 
@@ -91,7 +88,7 @@ void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, cons
                                        m_document.createNode(NODE_ELEMENT, L"DtmSchemaPaths", documentNamespace),
                                        {L"FDTVersion", L"fdt:VersionInformation"});
             paths = m_document.selectSingleNode(L"//DtmSchemaPaths");
-            if (!paths) throw CBaseException(FormatLocation(kFunction), kInvalidXml, _bstr_t());
+            if (!paths) throw CBaseException(FormatLocation(kFunction), ErrorCode::InvalidXml, _bstr_t());
         }
         const XmlNode entry = m_document.createNode(NODE_ELEMENT, L"DtmSchemaPath", documentNamespace);
         CXMLUtilities::SetAttributeValue(entry, L".", L"fdt:busCategory", busCategory);
@@ -110,7 +107,7 @@ void CDTMInformationDocumentImpl::AddDeviceType(CDeviceType* deviceType)
 _bstr_t CDTMInformationDocumentImpl::GetXML()
 {
     if (!m_document)
-        throw CBaseException(FormatLocation(L"CDTMInformationDocumentImpl::GetXML"), kNotInitialized, _bstr_t());
+        throw CBaseException(FormatLocation(L"CDTMInformationDocumentImpl::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
     return m_document.xml();
 }
 

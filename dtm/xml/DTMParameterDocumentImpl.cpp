@@ -1,10 +1,10 @@
 #include "dtm/xml/DTMParameterDocumentImpl.h"
 
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
@@ -18,8 +18,6 @@
 #include "platform/xml/XmlNodeList.h"
 
 namespace {
-
-constexpr WORD kNotInitialized = 528;
 
 constexpr const char* kBuiltInTemplate =
     "<?xml version='1.0' ?>\n"
@@ -108,7 +106,7 @@ void CDTMParameterDocumentImpl::FillTemplate()
     constexpr const wchar_t* kFunction = L"CDTMParameterDocumentImpl::FillTemplate";
     if (!m_owner) return;
     GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(kFunction), L"", L"");
-    if (!m_document) throw CBaseException(FormatLocation(kFunction), kNotInitialized, _bstr_t());
+    if (!m_document) throw CBaseException(FormatLocation(kFunction), ErrorCode::ClassNotInitialized, _bstr_t());
     RunWithLocation(kFunction, [&] {
         FillTag();
         FillStorageState();
@@ -144,7 +142,7 @@ void CDTMParameterDocumentImpl::FillDeviceType()
     RunWithLocation(kFunction, [&] {
         RemoveFirst(m_document, L"//fdt:DtmDeviceType");
         CDeviceType* deviceType = m_owner->GetDeviceType();
-        if (!deviceType) throw CBaseException(FormatLocation(kFunction), kNotInitialized, _bstr_t());
+        if (!deviceType) throw CBaseException(FormatLocation(kFunction), ErrorCode::ClassNotInitialized, _bstr_t());
         CXMLUtilities::InsertChildNode(m_document, L"//FDT", deviceType->GetNode(), false, true);
     });
 }

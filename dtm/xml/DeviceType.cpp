@@ -9,12 +9,12 @@
 #include <sstream>
 #include <string>
 
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/StringUtilities.h"
-#include "dtm/runtime/XMLComparer.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/text/StringUtilities.h"
+#include "dtm/runtime/text/XMLComparer.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -26,12 +26,6 @@
 namespace {
 
 constexpr const wchar_t* kFdtNamespace = L"x-schema:FDTDataTypesSchema.xml";
-
-constexpr WORD kOutOfMemory = 515;
-constexpr WORD kInvalidXml = 526;
-constexpr WORD kNotInitialized = 528;
-constexpr WORD kNoProtocols = 536;
-constexpr WORD kMissingFile = 572;
 
 // The children of fdt:DtmDeviceType that the writers create, in the order of the schema. A new
 // child goes after every child named before it in this list.
@@ -94,11 +88,11 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& content)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        throw CBaseException(FormatLocation(L"CDeviceType::SetDeviceTypeInformationFromFile"), kMissingFile,
+        throw CBaseException(FormatLocation(L"CDeviceType::SetDeviceTypeInformationFromFile"), ErrorCode::MissingFile,
                              _bstr_t());
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw CBaseException(FormatLocation(L"CDeviceType::SetDeviceTypeInformationFromFile"), kMissingFile,
+        throw CBaseException(FormatLocation(L"CDeviceType::SetDeviceTypeInformationFromFile"), ErrorCode::MissingFile,
                              _bstr_t());
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
@@ -106,7 +100,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& content)
     // The text goes into an attribute of a document, which could not be loaded again beyond
     // the largest document a load accepts.
     if (size < 0 || static_cast<std::uintmax_t>(size) > kXmlMaxDocumentBytes)
-        throw CBaseException(FormatLocation(L"CDeviceType::SetDeviceTypeInformationFromFile"), kOutOfMemory,
+        throw CBaseException(FormatLocation(L"CDeviceType::SetDeviceTypeInformationFromFile"), ErrorCode::OutOfMemory,
                              _bstr_t(path.wstring()));
     content.assign(static_cast<std::size_t>(size), '\0');
     file.read(content.data(), size);
@@ -129,7 +123,7 @@ CDeviceType::CDeviceType(const _bstr_t& xml, IDTMStatus* status) : m_status(stat
 
 void CDeviceType::RequireElement(const wchar_t* function) const
 {
-    if (!m_element) throw CBaseException(FormatLocation(function), kNotInitialized, _bstr_t());
+    if (!m_element) throw CBaseException(FormatLocation(function), ErrorCode::ClassNotInitialized, _bstr_t());
 }
 
 template <class Body>
@@ -139,7 +133,7 @@ bool CDeviceType::Logged(Body body) const
         body();
         return true;
     } catch (...) {
-        LogCaughtException(_bstr_t(), FormatLocation(L""));
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
         return false;
     }
 }
@@ -150,7 +144,7 @@ void CDeviceType::ReadFromXML(const _bstr_t& text)
         GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(L"CDeviceType::LoadFromXML"), L"", L"");
         XmlDocument document = LoadDocument(text, false, false, GetFdtCommonNamespaceManager());
         XmlNode element = document.selectSingleNode(L"//fdt:DtmDeviceType");
-        if (!element) throw CBaseException(FormatLocation(L"CDeviceType::ReadFromXML"), kInvalidXml, text);
+        if (!element) throw CBaseException(FormatLocation(L"CDeviceType::ReadFromXML"), ErrorCode::InvalidXml, text);
         m_document = document;
         m_element = element;
         m_dirty = false;
@@ -353,7 +347,7 @@ _bstr_t CDeviceType::ExtractSupportedProtocols()
     RequireElement(kFunction);
     const std::vector<XmlNode> supported =
         Select(m_element, L".//fdt:BusCategory[fdt:CommunicationTypeEntry/@communicationType='supported']");
-    if (supported.empty()) throw CBaseException(FormatLocation(kFunction), kNoProtocols, _bstr_t());
+    if (supported.empty()) throw CBaseException(FormatLocation(kFunction), ErrorCode::NoProtocols, _bstr_t());
     return ProtocolsDocument(supported);
 }
 
@@ -373,7 +367,7 @@ _bstr_t CDeviceType::ExtractRequiredProtocols()
         InsertChildNodeInOrder(category, entry, {});
         required.push_back(category);
     }
-    if (required.empty()) throw CBaseException(FormatLocation(kFunction), kNoProtocols, _bstr_t());
+    if (required.empty()) throw CBaseException(FormatLocation(kFunction), ErrorCode::NoProtocols, _bstr_t());
     const _bstr_t document = ProtocolsDocument(required);
     GetXMLLoader()->Validate(FormatLocation(kFunction), document, true);
     return document;
@@ -399,7 +393,7 @@ XmlNode CDeviceType::EnsureContainer(const wchar_t* function, const wchar_t* xpa
     if (XmlNode container = m_element.selectSingleNode(xpath)) return container;
     InsertInSchemaOrder(CreateElement(name), name);
     XmlNode container = m_element.selectSingleNode(xpath);
-    if (!container) throw CBaseException(FormatLocation(function), kOutOfMemory, _bstr_t());
+    if (!container) throw CBaseException(FormatLocation(function), ErrorCode::OutOfMemory, _bstr_t());
     return container;
 }
 
@@ -562,11 +556,11 @@ void CDeviceType::AddCurrentDataSetFormat(const _bstr_t& dataSetId, const _bstr_
     } else {
         if (!formats) {
             formats = CreateElement(L"fdt:DataSetFormats");
-            if (!formats) throw CBaseException(FormatLocation(kFunction), kOutOfMemory, _bstr_t());
+            if (!formats) throw CBaseException(FormatLocation(kFunction), ErrorCode::OutOfMemory, _bstr_t());
             InsertInSchemaOrder(formats, L"fdt:DataSetFormats");
         }
         current = CreateElement(L"fdt:Current");
-        if (!current) throw CBaseException(FormatLocation(kFunction), kOutOfMemory, _bstr_t());
+        if (!current) throw CBaseException(FormatLocation(kFunction), ErrorCode::OutOfMemory, _bstr_t());
         SetAttribute(current, L"dataSetID", dataSetId);
         if (!!description) SetAttribute(current, L"description", description);
         InsertChildNode(formats, current, false, true);

@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "dtm/runtime/Persistence.h"
+#include "dtm/runtime/text/Persistence.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
 

@@ -2,16 +2,12 @@
 // location line a handler adds to an exception it passes on.
 #pragma once
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
 
 class INamespaceManager;
-
-// Inside a catch block: writes the exception being handled as one entry at level 1 with the
-// texts of the standard handlers (a CBaseException or an adapter with its own location, every
-// other kind with handlerLocation). Never throws.
-void LogCaughtException(const _bstr_t& context, const _bstr_t& handlerLocation) noexcept;
 
 // Runs the body; every failure leaves it as a CBaseException with the function's location line
 // (a COM error as 549, a standard exception as 550, anything unknown as 516).

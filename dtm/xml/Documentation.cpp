@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const wchar_t* kDocumentationNamespace = L"x-schema:DTMDocumentationSchema.xml";
-constexpr WORD kNotInitialized = 528;
 
 constexpr const wchar_t* kTemplate =
     L"<?xml version='1.0'?>\t\t"
@@ -25,7 +24,7 @@ constexpr const wchar_t* kTemplate =
 
 [[noreturn]] void ThrowNotInitialized(const wchar_t* function)
 {
-    throw CBaseException(FormatLocation(function), kNotInitialized, _bstr_t());
+    throw CBaseException(FormatLocation(function), ErrorCode::ClassNotInitialized, _bstr_t());
 }
 
 }  // namespace

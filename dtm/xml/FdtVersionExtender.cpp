@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "dtm/core/IDTMStatus.h"
+#include "dtm/interfaces/IDTMStatus.h"
 
 namespace {
 

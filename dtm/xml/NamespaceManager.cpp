@@ -1,6 +1,6 @@
 #include "dtm/xml/NamespaceManager.h"
 
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "platform/xml/Xml.h"
 
 namespace {

@@ -7,18 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
 
 namespace {
 
-constexpr WORD kSchemaVersionError = 573;
 constexpr LONG kLongMax = std::numeric_limits<LONG>::max();
 constexpr LONG kLongMin = std::numeric_limits<LONG>::min();
 
 [[noreturn]] void ThrowUnreadable(const _bstr_t& text)
 {
-    throw CBaseException(FormatLocation(L"SchemaVersion::Parse"), kSchemaVersionError, text);
+    throw CBaseException(FormatLocation(L"SchemaVersion::Parse"), ErrorCode::SchemaVersionError, text);
 }
 
 std::vector<std::wstring> SplitAtDots(const std::wstring& text)

@@ -1,12 +1,10 @@
 #include "dtm/xml/Translator.h"
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "platform/xml/XmlNodeList.h"
 
 namespace {
-
-constexpr WORD kInvalidArgument = 551;
 
 // The key of a value of the form "{key}"; false for any other value.
 bool KeyInBraces(const std::wstring& value, std::wstring& key)
@@ -21,7 +19,7 @@ bool KeyInBraces(const std::wstring& value, std::wstring& key)
 void CTranslator::TranslateAttributeValues(const XmlNode& node)
 {
     if (!node)
-        throw CBaseException(FormatLocation(L"CTranslator::TranslateAttributeValues"), kInvalidArgument, _bstr_t());
+        throw CBaseException(FormatLocation(L"CTranslator::TranslateAttributeValues"), ErrorCode::InvalidArgument, _bstr_t());
     const XmlNodeList attributes = node.selectNodes(L"//@*");
     for (long i = 0; i < attributes.length(); ++i) {
         XmlNode attribute = attributes.item(i);

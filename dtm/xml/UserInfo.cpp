@@ -1,6 +1,6 @@
 #include "dtm/xml/UserInfo.h"
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -10,7 +10,6 @@
 namespace {
 
 constexpr const wchar_t* kUserInformationNamespace = L"x-schema:FDTUserInformationSchema.xml";
-constexpr WORD kInvalidXml = 526;
 
 // A document that was validated names the schemas it used; one that could not be (the loader
 // has no schemas yet) must at least be written in the user information namespace.
@@ -23,7 +22,7 @@ void CheckUserInformationNamespace(const XmlDocument& document)
     }
     const XmlNode root = document.documentElement();
     if (!root || root.namespaceURI() != kUserInformationNamespace)
-        throw CBaseException(FormatLocation(L"CUserInfo::LoadFromXML"), kInvalidXml, kUserInformationNamespace);
+        throw CBaseException(FormatLocation(L"CUserInfo::LoadFromXML"), ErrorCode::InvalidXml, kUserInformationNamespace);
 }
 
 }  // namespace

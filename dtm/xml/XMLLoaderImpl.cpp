@@ -8,17 +8,17 @@
 #include <string>
 #include <system_error>
 
-#include "dtm/runtime/DirectoryHelper.h"
-#include "dtm/runtime/Logger.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/PlainDocument.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "platform/xml/XdrSchemaCache.h"
 #include "platform/xml/Xml.h"
 
 namespace {
 
-constexpr WORD kInvalidXml = 526;
-constexpr WORD kComObjectFailed = 534;
 const wchar_t* const kSchemaNamespacePrefix = L"x-schema:";
 
 bool EndsWithXml(std::wstring name)
@@ -70,42 +70,19 @@ CXMLLoader* GetXMLLoader()
     return &loader;
 }
 
-_bstr_t FormatParseError(const XmlParseError& error)
-{
-    wchar_t code[16];
-    std::swprintf(code, std::size(code), L"%x", static_cast<unsigned int>(error.errorCode));
-    std::wstring report = L"Error #: " + std::wstring(code);
-    report += L"\n Line #: " + std::to_wstring(error.line);
-    report += L"\n LinePos #: " + std::to_wstring(error.linepos);
-    report += L"\n Position in File #: " + std::to_wstring(error.filepos);
-    if (!error.reason.empty()) report += L"\n Reason in File #: " + error.reason;
-    if (!error.srcText.empty()) report += L"\n Source Text #: " + error.srcText;
-    if (!error.url.empty()) report += L"\n Document URL #: " + error.url;
-    return _bstr_t(report);
-}
-
 CXMLLoaderImpl::~CXMLLoaderImpl() { ReleaseSchemaCache(); }
 
 XmlDocument CXMLLoaderImpl::CreateDOMDocument(bool validate, const wchar_t* function)
 {
-    XmlDocument document;
-    try {
-        document = XmlDocument::Create();
-    } catch (...) {
-        document = nullptr;
-    }
-    if (!document) throw CBaseException(FormatLocation(function), kComObjectFailed, L"CLSID_DOMDocument30");
-    document.setAsync(false);
-    document.setResolveExternals(false);
+    XmlDocument document = CreatePlainDocument(function);
     const std::shared_ptr<XmlSchemaCache> cache = validate ? GetSchemaCache() : nullptr;
     if (validate && !cache) {
         GetLogger()->Log(LOG_LEVEL_WARNING, L"", FormatLocation(L"CXMLLoaderImpl::LoadFromString"),
                          L"XML validation not possible. Schema cache is not available yet!", L"");
     }
     if (cache) {
+        document.setValidateOnParse(true);
         document.setSchemas(cache);
-    } else {
-        document.setValidateOnParse(false);
     }
     return document;
 }
@@ -117,7 +94,7 @@ void CXMLLoaderImpl::ThrowParseError(const XmlDocument& document, const wchar_t*
         CAutoLock lock(lock_);
         lastError_ = report;
     }
-    throw CBaseException(FormatLocation(function), kInvalidXml, report);
+    throw CBaseException(FormatLocation(function), ErrorCode::InvalidXml, report);
 }
 
 XmlDocument CXMLLoaderImpl::LoadFromString(const _bstr_t& xml, bool validate, INamespaceManager* namespaces)
@@ -162,7 +139,7 @@ void CXMLLoaderImpl::Validate(const _bstr_t& context, const _bstr_t& xml, bool v
         LoadFromString(xml, validate, GetNullNamespaceManager());
     } catch (...) {
         const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::Validate");
-        throw CBaseException(FormatLocation(L"CXMLLoaderImpl::Validate"), kInvalidXml, failure.GetText());
+        throw CBaseException(FormatLocation(L"CXMLLoaderImpl::Validate"), ErrorCode::InvalidXml, failure.GetText());
     }
 }
 
@@ -218,8 +195,7 @@ bool CXMLLoaderImpl::AddSchema(XmlSchemaCache& cache, const _bstr_t& path)
         cache.add(namespaceURI.str(), path.str());
         return true;
     } catch (...) {
-        const CaughtException caught = DescribeCurrentException(FormatLocation(L"CXMLLoaderImpl::AddSchema"));
-        GetLogger()->Log(LOG_LEVEL_ERROR, L"", caught.location, caught.description, caught.text);
+        LogCaughtException(LOG_LEVEL_ERROR);
         GetLogger()->Write(path);
         return false;
     }
@@ -254,5 +230,5 @@ void CXMLLoaderImpl::CheckNamespace(const XmlDocument& document, const _bstr_t& 
     for (const std::wstring& used : document.namespaces()) {
         if (used == std::wstring_view(namespaceURI, namespaceURI.length())) return;
     }
-    throw CBaseException(FormatLocation(L"CXMLLoaderImpl::CheckNamespace"), kInvalidXml, namespaceURI);
+    throw CBaseException(FormatLocation(L"CXMLLoaderImpl::CheckNamespace"), ErrorCode::InvalidXml, namespaceURI);
 }

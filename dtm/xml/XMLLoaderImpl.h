@@ -5,8 +5,9 @@
 // shared reference to the cache as it is when the load starts.
 #pragma once
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/CriticalSection.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/PlainDocument.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/xml/XMLLoader.h"
 
 class CXMLLoaderImpl : public CXMLLoader {
@@ -47,6 +48,3 @@ private:
     bool resolveExternals_ = false;
 };
 
-// The report of a failed parse: "Error #: c00ce558\n Line #: ..." and, when present, the
-// reason, source text and document URL.
-_bstr_t FormatParseError(const XmlParseError& error);

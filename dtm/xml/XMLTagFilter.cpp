@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "dtm/core/IDTMStatus.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/Logger.h"
+#include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -79,7 +79,7 @@ void CXMLTagFilterBase::LogChange(int level, const wchar_t* location, const _bst
 
 void CXMLTagFilterBase::LogFailure(const wchar_t* location) const noexcept
 {
-    LogCaughtException(GetLogContext(), FormatLocation(location));
+    LogCaughtException(LOG_LEVEL_ERROR, GetLogContext(), location);
 }
 
 void CXMLTagFilterBase::RemoveXMLAttribute(const XmlNode& node, const _bstr_t& name, const wchar_t* documentName,
@@ -257,7 +257,7 @@ void CXMLTagFilter_1_2::FilterDeviceType(const XmlNode& element)
 {
     constexpr const wchar_t* kLocation = L"CXMLTagFilter_1_2::FilterDeviceType";
     try {
-        if (!element) throw CBaseException(FormatLocation(kLocation), 551, _bstr_t());
+        if (!element) throw CBaseException(FormatLocation(kLocation), ErrorCode::InvalidArgument, _bstr_t());
         RemoveXMLAttribute(element, L"deviceTypeInformationPath", kDeviceTypeDocument, LOG_LEVEL_INFO);
         if (IsOneOf(kFdt121ClassificationIds,
                     CXMLUtilities::GetAttributeValue(element, L".", L"classificationId", false)))

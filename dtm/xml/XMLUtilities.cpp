@@ -2,20 +2,15 @@
 
 #include <algorithm>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/Xml.h"
 
 namespace {
 
-constexpr WORD kUnknownError = 516;
-constexpr WORD kMissingAttribute = 545;
-constexpr WORD kInvalidArgument = 551;
-constexpr WORD kInvalidXPath = 558;
-
 [[noreturn]] void ThrowInvalidArgument(const wchar_t* function)
 {
-    throw CBaseException(FormatLocation(function), kInvalidArgument, L"");
+    throw CBaseException(FormatLocation(function), ErrorCode::InvalidArgument, L"");
 }
 
 // The first node of the selection, or the context itself for an empty selection.
@@ -36,7 +31,7 @@ _bstr_t CXMLUtilities::GetNodeValue(XmlNode context, const _bstr_t& xpath, bool 
     if (!context) ThrowInvalidArgument(L"CXMLUtilities::GetNodeValue");
     const XmlNode node = context.selectSingleNode(xpath);
     if (!node) {
-        if (mustExist) throw CBaseException(FormatLocation(L"CXMLUtilities::GetNodeValue"), kInvalidXPath, xpath);
+        if (mustExist) throw CBaseException(FormatLocation(L"CXMLUtilities::GetNodeValue"), ErrorCode::InvalidXPath, xpath);
         return _bstr_t();
     }
     return static_cast<_bstr_t>(node.nodeValue());
@@ -54,7 +49,7 @@ _bstr_t CXMLUtilities::GetAttributeValue(XmlNode context, const _bstr_t& xpath, 
     if (!context) ThrowInvalidArgument(L"CXMLUtilities::GetAttributeValue");
     const XmlNode node = Target(context, xpath);
     if (!node) {
-        if (mustExist) throw CBaseException(FormatLocation(L"CXMLUtilities::GetAttributeValue"), kInvalidXPath, xpath);
+        if (mustExist) throw CBaseException(FormatLocation(L"CXMLUtilities::GetAttributeValue"), ErrorCode::InvalidXPath, xpath);
         return _bstr_t();
     }
     const XmlNamedNodeMap attributes = node.attributes();
@@ -65,7 +60,7 @@ _bstr_t CXMLUtilities::GetAttributeValue(XmlNode context, const _bstr_t& xpath, 
             return static_cast<_bstr_t>(attribute.nodeValue());
         }
     }
-    if (mustExist) throw CBaseException(FormatLocation(L"CXMLUtilities::GetAttributeValue"), kMissingAttribute, name);
+    if (mustExist) throw CBaseException(FormatLocation(L"CXMLUtilities::GetAttributeValue"), ErrorCode::MissingAttribute, name);
     return _bstr_t();
 }
 
@@ -139,7 +134,7 @@ XmlNode CXMLUtilities::CloneNode(XmlNode source, const _bstr_t& newName)
         copy = nullptr;
     }
     if (!copy) {
-        throw CBaseException(FormatLocation(L"CXMLUtilities::CloneNode"), kUnknownError, L"Fail to create new XML node.");
+        throw CBaseException(FormatLocation(L"CXMLUtilities::CloneNode"), ErrorCode::UnknownError, L"Fail to create new XML node.");
     }
     const XmlNamedNodeMap attributes = source.attributes();
     for (long i = 0, count = attributes.length(); i < count; ++i) {

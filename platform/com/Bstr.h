@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/com/ComTypes.h"
+#include "platform/base/BaseTypes.h"
+#include "platform/base/Utf8.h"
 
 using BSTR = OLECHAR*;
 
@@ -16,10 +17,6 @@ UINT SysStringLen(BSTR text);
 inline std::wstring BstrText(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 // Replaces *target with a copy of text; false when out of memory.
 BOOL SysReAllocString(BSTR* target, const OLECHAR* text);
-
-// Conversions at the edges (UTF-8 is the narrow encoding everywhere).
-std::wstring Utf8ToWide(std::string_view text);
-std::string WideToUtf8(std::wstring_view text);
 
 // Owner of one BSTR with value semantics.
 class _bstr_t {

@@ -8,7 +8,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/ComTypes.h"
+#include "platform/base/BaseTypes.h"
 #include "platform/com/GlobalInterfaceTable.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Module.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/com/ComTypes.h"
+#include "platform/base/BaseTypes.h"
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
 std::wstring GuidToString(REFGUID guid);

@@ -7,7 +7,7 @@
 //   };
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "platform/base/BaseTypes.h"
 
 #define QUILLON_INTERFACE(Self, Base, guidText)                        \
     static constexpr IID iid = MakeGuid(guidText);                     \

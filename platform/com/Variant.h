@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/base/SystemTime.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Unknown.h"
 
@@ -77,13 +78,8 @@ HRESULT VariantCopy(VARIANT* destination, const VARIANT* source);
 HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, unsigned short flags, VARTYPE vt);
 
 // Calendar form of DATE.
-struct SYSTEMTIME;
 bool VariantTimeToSystemTime(DATE date, SYSTEMTIME* time);
 bool SystemTimeToVariantTime(const SYSTEMTIME* time, DATE* date);
-
-struct SYSTEMTIME {
-    WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
-};
 
 // Owner of one VARIANT.
 class _com_error;

@@ -8,9 +8,9 @@
 
 namespace quillon::win32 {
 
-std::mutex& KernelLock()
+KernelMutex& KernelLock()
 {
-    static auto* lock = new std::mutex;  // never destroyed: threads may still use it at exit
+    static auto* lock = new KernelMutex;  // never destroyed: threads may still use it at exit
     return *lock;
 }
 

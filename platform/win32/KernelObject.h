@@ -2,8 +2,11 @@
 // the platform library: the system's code reaches them through the Win32-shaped functions.
 #pragma once
 
+#include <atomic>
+#include <cassert>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,37 @@ namespace quillon::win32 {
 struct ThreadState;
 
 // One lock guards every kernel object, message queue, window and apartment, so that a wait on
-// several of them sees one consistent state. Nothing that runs the system's code holds it.
-std::mutex& KernelLock();
+// several of them sees one consistent state. Nothing that runs the system's code holds it. It
+// knows its holder, so that a function called with it held asserts that it is.
+class KernelMutex {
+public:
+    void lock()
+    {
+        mutex_.lock();
+        holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    bool try_lock()
+    {
+        if (!mutex_.try_lock()) return false;
+        holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        return true;
+    }
+    void unlock()
+    {
+        holder_.store(std::thread::id(), std::memory_order_relaxed);
+        mutex_.unlock();
+    }
+    bool HeldByCaller() const { return holder_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
+private:
+    std::mutex mutex_;
+    std::atomic<std::thread::id> holder_{};
+};
+using KernelGuard = std::unique_lock<KernelMutex>;
+
+KernelMutex& KernelLock();
+// The precondition of a function that is called with the kernel lock held.
+inline void AssertKernelLockHeld() { assert(KernelLock().HeldByCaller()); }
 
 // Everything below is called with the kernel lock held.
 class KernelObject {

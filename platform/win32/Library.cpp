@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <mutex>
 
-#include "platform/com/Bstr.h"
+#include "platform/base/Utf8.h"
 #include "platform/win32/Threads.h"
 
 namespace {

@@ -33,6 +33,7 @@ bool Passes(const MSG& m, HWND filter, UINT filterMin, UINT filterMax)
 std::optional<MSG> DueTimer(ThreadState& self, HWND filter, UINT filterMin, UINT filterMax, Clock::time_point now,
                             bool take)
 {
+    AssertKernelLockHeld();
     for (WindowTimer& timer : self.timers) {
         MSG m{timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc), GetTickCount(), {}};
         if (timer.due > now || !Passes(m, filter, filterMin, filterMax)) continue;
@@ -44,10 +45,11 @@ std::optional<MSG> DueTimer(ThreadState& self, HWND filter, UINT filterMin, UINT
 
 // kernel lock: runs one sent message on its window's (this) thread and hands the result back.
 // The sender is answered also when the procedure throws (with 0); the exception goes on here.
-void DeliverSent(ThreadState& self, std::unique_lock<std::mutex>& lock)
+void DeliverSent(ThreadState& self, KernelGuard& lock)
 {
+    AssertKernelLockHeld();
     struct Answer {
-        std::unique_lock<std::mutex>& lock;
+        KernelGuard& lock;
         SentMessage* sent;
         ~Answer()
         {
@@ -65,9 +67,10 @@ void DeliverSent(ThreadState& self, std::unique_lock<std::mutex>& lock)
 }
 
 // kernel lock: what GetMessage and PeekMessage return next, handling sent messages first.
-bool TakeMessage(ThreadState& self, std::unique_lock<std::mutex>& lock, MSG* msg, HWND filter, UINT filterMin,
+bool TakeMessage(ThreadState& self, KernelGuard& lock, MSG* msg, HWND filter, UINT filterMin,
                  UINT filterMax, bool remove)
 {
+    AssertKernelLockHeld();
     while (!self.sent.empty()) DeliverSent(self, lock);
     auto it = std::find_if(self.posted.begin(), self.posted.end(),
                            [&](const MSG& m) { return Passes(m, filter, filterMin, filterMax); });
@@ -101,6 +104,7 @@ namespace quillon::win32 {
 
 bool PostLocked(ThreadState& self, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    AssertKernelLockHeld();
     if (!hwnd) return PostToThread(self, nullptr, message, wParam, lParam);
     auto window = FindWindowLocked(hwnd);
     return window && PostToThread(*window->owner, hwnd, message, wParam, lParam);
@@ -108,6 +112,7 @@ bool PostLocked(ThreadState& self, HWND hwnd, UINT message, WPARAM wParam, LPARA
 
 bool PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt)
 {
+    AssertKernelLockHeld();
     auto window = FindWindowLocked(hwnd);
     if (!window || !window->owner->alive) return false;
     window->owner->posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), pt});
@@ -115,8 +120,9 @@ bool PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POIN
     return true;
 }
 
-bool ServeOne(ThreadState& self, std::unique_lock<std::mutex>& lock, Clock::time_point now)
+bool ServeOne(ThreadState& self, KernelGuard& lock, Clock::time_point now)
 {
+    AssertKernelLockHeld();
     if (!self.sent.empty()) {
         DeliverSent(self, lock);
         return true;
@@ -140,6 +146,7 @@ bool ServeOne(ThreadState& self, std::unique_lock<std::mutex>& lock, Clock::time
 
 bool MessageWaiting(const ThreadState& self, DWORD wakeMask, Clock::time_point now)
 {
+    AssertKernelLockHeld();
     if ((wakeMask & QS_SENDMESSAGE) && !self.sent.empty()) return true;
     if ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE | QS_INPUT)) && (!self.posted.empty() || self.quitRequested))
         return true;
@@ -149,6 +156,7 @@ bool MessageWaiting(const ThreadState& self, DWORD wakeMask, Clock::time_point n
 
 std::optional<Clock::time_point> NextTimerDue(const ThreadState& self)
 {
+    AssertKernelLockHeld();
     std::optional<Clock::time_point> next;
     for (const WindowTimer& timer : self.timers)
         if (!next || timer.due < *next) next = timer.due;

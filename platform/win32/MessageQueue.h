@@ -14,7 +14,7 @@ bool PostLocked(ThreadState& self, HWND hwnd, UINT message, WPARAM wParam, LPARA
 // Handles one waiting item as a modal loop does: a sent message, else (in a single-threaded
 // apartment) a posted window message or a due timer. Unlocks around the handling; false when
 // there was nothing to handle.
-bool ServeOne(ThreadState& self, std::unique_lock<std::mutex>& lock, Clock::time_point now);
+bool ServeOne(ThreadState& self, KernelGuard& lock, Clock::time_point now);
 bool MessageWaiting(const ThreadState& self, DWORD wakeMask, Clock::time_point now);
 std::optional<Clock::time_point> NextTimerDue(const ThreadState& self);
 // Posts an input message with the cursor position it happened at.

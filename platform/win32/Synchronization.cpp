@@ -119,7 +119,12 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     return Wait(request);
 }
 
-void InitializeCriticalSection(LPCRITICAL_SECTION section) { new (section->storage) std::recursive_mutex; }
+void InitializeCriticalSection(LPCRITICAL_SECTION section)
+{
+    new (section->storage) std::recursive_mutex;
+    section->owner.store(std::thread::id(), std::memory_order_relaxed);
+    section->depth = 0;
+}
 
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD)
 {
@@ -127,10 +132,32 @@ BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD)
     return TRUE;
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION section) { MutexOf(section).lock(); }
+namespace {
 
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) { return MutexOf(section).try_lock() ? TRUE : FALSE; }
+void TakeOwnership(LPCRITICAL_SECTION section)
+{
+    if (section->depth++ == 0) section->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
 
-void LeaveCriticalSection(LPCRITICAL_SECTION section) { MutexOf(section).unlock(); }
+}  // namespace
+
+void EnterCriticalSection(LPCRITICAL_SECTION section)
+{
+    MutexOf(section).lock();
+    TakeOwnership(section);
+}
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
+{
+    if (!MutexOf(section).try_lock()) return FALSE;
+    TakeOwnership(section);
+    return TRUE;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section)
+{
+    if (--section->depth == 0) section->owner.store(std::thread::id(), std::memory_order_relaxed);
+    MutexOf(section).unlock();
+}
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section) { MutexOf(section).~recursive_mutex(); }

@@ -1,8 +1,10 @@
 // Events, mutexes, the waits on them, handles and critical sections.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "platform/win32/Win32Types.h"
 
@@ -35,10 +37,18 @@ inline HANDLE CreateMutex(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, L
     return CreateMutexW(attributes, initialOwner, name);
 }
 
-// A critical section is re-entrant for the thread that holds it.
+// A critical section is re-entrant for the thread that holds it. owner (none when free) and
+// depth are written by the holder only; any thread may compare owner with its own id.
 struct CRITICAL_SECTION {
     alignas(std::recursive_mutex) unsigned char storage[sizeof(std::recursive_mutex)];
+    std::atomic<std::thread::id> owner{};
+    LONG depth = 0;
 };
+// Whether the calling thread holds the section (for the preconditions of the system's code).
+inline bool IsCriticalSectionHeldByCaller(const CRITICAL_SECTION* section)
+{
+    return section->owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
 using LPCRITICAL_SECTION = CRITICAL_SECTION*;
 
 void InitializeCriticalSection(LPCRITICAL_SECTION section);

@@ -2,7 +2,7 @@
 
 #include <sys/utsname.h>
 
-#include "platform/com/Bstr.h"
+#include "platform/base/Utf8.h"
 
 BOOL GetOsReleaseInfo(OS_RELEASE_INFO* info)
 {

@@ -31,7 +31,7 @@ ThreadHolder& Holder()
 
 }  // namespace
 
-void ThreadWake::Sleep(std::unique_lock<std::mutex>& lock, std::optional<Clock::time_point> until, bool pump)
+void ThreadWake::Sleep(KernelGuard& lock, std::optional<Clock::time_point> until, bool pump)
 {
     if (pump && pump_) {
         EventPump* own = pump_;
@@ -65,6 +65,7 @@ void AdoptThreadState(std::shared_ptr<ThreadState> state) { Holder().state = std
 
 void DiscardThreadState(ThreadState& state)
 {
+    AssertKernelLockHeld();
     state.alive = false;
     Registry().erase(state.id);
 }
@@ -78,6 +79,7 @@ ThreadState& CurrentThread()
 
 std::shared_ptr<ThreadState> FindThread(DWORD id)
 {
+    AssertKernelLockHeld();
     auto it = Registry().find(id);
     return it == Registry().end() ? nullptr : it->second;
 }

@@ -66,7 +66,7 @@ public:
     }
     // kernel lock held on entry and exit. `pump`: the event pump may run meanwhile (only the waits
     // that serve the thread's messages let it, as they may run the thread's window procedures).
-    void Sleep(std::unique_lock<std::mutex>& lock, std::optional<Clock::time_point> until, bool pump);
+    void Sleep(KernelGuard& lock, std::optional<Clock::time_point> until, bool pump);
     // The thread itself, kernel lock not held: lets the pump handle what the toolkit has waiting.
     void ServePump();
     // kernel lock, the thread itself: installs or removes its pump.
@@ -74,7 +74,7 @@ public:
     bool HasPump() const { return pump_ != nullptr; }
 
 private:
-    std::condition_variable condition_;
+    std::condition_variable_any condition_;
     EventPump* pump_ = nullptr;  // kernel lock
 };
 

@@ -1,7 +1,7 @@
 // Threads, thread ids, time and the calling thread's last error.
 #pragma once
 
-#include "platform/com/Variant.h"  // SYSTEMTIME
+#include "platform/base/SystemTime.h"
 #include "platform/win32/Synchronization.h"
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);

@@ -13,6 +13,7 @@ using Objects = std::vector<std::shared_ptr<KernelObject>>;
 // kernel lock: takes what satisfies the wait; WAIT_TIMEOUT when the wait goes on.
 DWORD TryAcquire(ThreadState& self, const Objects& objects, bool waitAll)
 {
+    AssertKernelLockHeld();
     if (objects.empty()) return WAIT_TIMEOUT;
     if (!waitAll) {
         for (DWORD i = 0; i < objects.size(); ++i)

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/com/ComTypes.h"
+#include "platform/base/BaseTypes.h"
 
 #define WINAPI
 #define CALLBACK

@@ -76,6 +76,7 @@ WindowBackend* CurrentWindowBackend() { return backend.load(); }
 
 std::shared_ptr<Window> FindWindowLocked(HWND hwnd)
 {
+    AssertKernelLockHeld();
     auto& windows = Tables().windows;
     auto it = windows.find(reinterpret_cast<UINT_PTR>(hwnd));
     return it == windows.end() ? nullptr : it->second;
@@ -96,6 +97,7 @@ LRESULT CallOwnWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void DropThreadWindows(ThreadState& thread)
 {
+    AssertKernelLockHeld();
     std::vector<std::shared_ptr<Window>> owned;
     for (const auto& entry : Tables().windows)
         if (entry.second->owner.get() == &thread) owned.push_back(entry.second);

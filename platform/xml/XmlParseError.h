@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/com/ComTypes.h"
+#include "platform/base/BaseTypes.h"
 
 // Error codes of a failed load (XmlParseError::errorCode). The reason text names the fault.
 #define QUILLON_XML_HR(x) static_cast<HRESULT>(static_cast<std::uint32_t>(x))

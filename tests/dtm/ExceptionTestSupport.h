@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "platform/com/ComError.h"
 
 namespace dtmtest {

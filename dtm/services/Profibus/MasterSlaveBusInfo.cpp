@@ -1,6 +1,6 @@
 #include "dtm/services/Profibus/MasterSlaveBusInfo.h"
 
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"

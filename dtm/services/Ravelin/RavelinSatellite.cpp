@@ -1,6 +1,6 @@
 // The entry points of the satellite library as an in-process COM server of the channel-collection
 // class.
-#include "dtm/core/RavelinSatellite.h"
+#include "dtm/interfaces/RavelinSatellite.h"
 #include "dtm/services/Ravelin/ChannelDictionary.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceModel/model/LookupService.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 TEST(NameLookup, EachDirectionKeepsItsFirstEntry)
 {

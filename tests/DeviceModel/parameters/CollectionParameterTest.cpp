@@ -7,7 +7,7 @@
 #include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/IndexParameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "ParameterTestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "ParameterTestSupport.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/dtm/runtime/RecordingLog.h"
 
 using testing::Return;

@@ -4,7 +4,7 @@
 
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/TextFormat.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 TEST(CheckedFormat, MatchingTemplatesAreFormattedAsPrintfWould)
 {

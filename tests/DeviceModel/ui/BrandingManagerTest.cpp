@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "dtm/runtime/DirectoryHelper.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
 #include "platform/xml/XmlNodeList.h"
 #include "tests/dtm/xml/LogCapture.h"
 #include "tests/frame/TempFolder.h"

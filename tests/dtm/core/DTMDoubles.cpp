@@ -1,6 +1,6 @@
 #include "tests/dtm/core/DTMDoubles.h"
 
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 
 #include <functional>
 #include <stdexcept>

@@ -8,10 +8,10 @@
 
 #include "dtm/core/DTMBase.h"
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IDTMServiceObject.h"
-#include "dtm/runtime/MessageDecoupler.h"
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/BaseExceptionAdapter.h"
+#include "dtm/interfaces/IDTMServiceObject.h"
+#include "dtm/runtime/apartments/MessageDecoupler.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/BaseExceptionAdapter.h"
 
 // What the service object double was asked, and what it answers. Owned by the test, so that it
 // outlives the service object.

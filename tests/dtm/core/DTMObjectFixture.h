@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dtm/core/DTMCore.h"
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "tests/dtm/core/DTMDoubles.h"
 #include "tests/dtm/core/LogRecorder.h"
 

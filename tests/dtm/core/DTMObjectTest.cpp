@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "platform/com/Guid.h"
 #include "tests/dtm/core/DTMObjectFixture.h"
 

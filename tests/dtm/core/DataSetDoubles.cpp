@@ -1,7 +1,7 @@
 #include "DataSetDoubles.h"
 
 #include "dtm/core/StreamWrapper.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/DeviceType.h"
 
 namespace persist_test {

@@ -10,7 +10,7 @@
 
 #include "PersistenceFixtures.h"
 #include "dtm/core/DTMBase.h"
-#include "dtm/core/IInternalPersistenceAdapter.h"
+#include "dtm/interfaces/IInternalPersistenceAdapter.h"
 #include "dtm/core/PersistenceManager.h"
 #include "tests/dtm/core/DTMDoubles.h"
 
@@ -39,6 +39,8 @@ public:
     bool Callback_IsDeviceTypeSupported(CDeviceType& deviceType) override;
     void Callback_SetDeviceType(CDeviceType& deviceType) override;
     void Callback_StatusEvent(LONG eventCode) override;
+    // Never initialised as a DTM object: the persistence manager only calls its hooks.
+    IDTMServiceObject* CreateServiceObject() override { return nullptr; }
 
     bool supported = true;
     bool failStatusEvents = false;

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/dtm/core/DTMObjectFixture.h"
 
 namespace {
@@ -12,6 +12,12 @@ std::vector<std::wstring> Errors(const LogRecorder& log)
     for (const LogEntry& e : log.EntriesAt(LOG_LEVEL_ERROR)) descriptions.push_back(e.description);
     return descriptions;
 }
+
+// The DTM class with nothing of its own but the service object it needs (none: never initialised).
+class PlainDTMClass : public CDTMBase {
+public:
+    IDTMServiceObject* CreateServiceObject() override { return nullptr; }
+};
 
 }  // namespace
 
@@ -182,7 +188,7 @@ TEST_F(FdtCallsTest, NamedItemsGoToTheDeviceInEveryState)
 TEST_F(FdtCallsTest, TheDefaultsOfTheDTMClassAnswerForADeviceWithoutHooks)
 {
     // CDTMBase itself as the device DTM.
-    CDTMBase base;
+    PlainDTMClass base;
     EXPECT_EQ(base.Callback_GetTag().str(), L"_tag_not_available");
     EXPECT_EQ(base.Callback_GetVersionInfo().str(), L"");
     EXPECT_EQ(base.Callback_GetDTMInformation().str(), L"");
@@ -218,7 +224,7 @@ TEST_F(FdtCallsTest, TheFunctionListHookReleasesTheDocumentItIsGiven)
         ULONG Release() override { return --refs; }
         ULONG refs = 1;
     } document;
-    CDTMBase base;
+    PlainDTMClass base;
     base.Callback_UpdateFunctions(&document, 0);
     EXPECT_EQ(document.refs, 0u);
 }

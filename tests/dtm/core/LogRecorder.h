@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/logging/Logger.h"
 
 struct LogEntry {
     long level = 0;

@@ -8,8 +8,8 @@
 #include <string>
 #include <tuple>
 
-#include "dtm/core/IDTMCore.h"
-#include "dtm/core/RavelinSatellite.h"
+#include "dtm/interfaces/IDTMCore.h"
+#include "dtm/interfaces/RavelinSatellite.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Module.h"
 #include "tests/dtm/core/DTMObjectFixture.h"

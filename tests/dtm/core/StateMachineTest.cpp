@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/dtm/core/LogRecorder.h"
 
 namespace {

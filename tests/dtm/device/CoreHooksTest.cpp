@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dtm/core/QuillonModule.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/DTMInformationDocument.h"
 #include "dtm/xml/DTMParameterDocument.h"
 #include "dtm/xml/DTMParameterDocumentImpl.h"

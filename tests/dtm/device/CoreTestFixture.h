@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/DeviceType.h"
 #include "tests/dtm/device/DeviceTestSupport.h"
 

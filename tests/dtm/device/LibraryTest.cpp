@@ -3,9 +3,9 @@
 
 #include <dlfcn.h>
 
-#include "dtm/core/IDTMBaseServices.h"
+#include "dtm/interfaces/IDTMBaseServices.h"
 #include "dtm/core/QuillonModule.h"
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "platform/com/Com.h"
 #include "platform/fdt/Fdt.h"
 #include "tests/platform/com/TempRegistry.h"

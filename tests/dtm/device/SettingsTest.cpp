@@ -5,7 +5,7 @@
 #include <map>
 
 #include "dtm/device/DTMSettings.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"

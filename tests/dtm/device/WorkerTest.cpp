@@ -3,7 +3,7 @@
 // and the flush of IDtm::PrepareToRelease.
 #include <gtest/gtest.h>
 
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/dtm/device/CoreTestFixture.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 

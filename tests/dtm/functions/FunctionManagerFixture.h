@@ -7,7 +7,7 @@
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/UIManager.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/dtm/functions/FunctionTestDoubles.h"
 #include "tests/dtm/xml/FdtDocumentTestSupport.h"
 

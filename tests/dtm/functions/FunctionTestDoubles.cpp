@@ -1,7 +1,7 @@
 #include "tests/dtm/functions/FunctionTestDoubles.h"
 
 #include "dtm/functions/UIManager.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 
 namespace fntest {

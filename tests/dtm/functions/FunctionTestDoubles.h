@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "dtm/core/IContainerServices.h"
-#include "dtm/core/IDTMBaseCallback.h"
-#include "dtm/core/IDTMNotification.h"
-#include "dtm/core/IUpdateUI.h"
+#include "dtm/interfaces/IContainerServices.h"
+#include "dtm/interfaces/IDTMBaseCallback.h"
+#include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/interfaces/IUpdateUI.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IDtmActiveXControl.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
+#include "tests/support/NullContainerServices.h"
 
 class CUIManager;
 
@@ -35,7 +36,7 @@ struct FrameEvent {
 };
 
 // The DTM services' outlets as the managers use them: every call is recorded (from any thread).
-class FrameDouble : public IDTMNotification, public IContainerServices {
+class FrameDouble : public IDTMNotification, public quillon::test::NullContainerServices {
 public:
     // The manager whose lock the recorded calls probe; none: no probe.
     CUIManager* probed = nullptr;
@@ -86,17 +87,6 @@ public:
         return openAnswer;
     }
     bool CloseActiveXRequest(const _bstr_t& invokeId, bool decoupled) override;
-    bool LockDataSet() override { return false; }
-    bool UnlockDataSet() override { return false; }
-    IDtm* GetDTMForSystemTag(const _bstr_t&) override { return nullptr; }
-    bool ReleaseDTMForSystemTag(const _bstr_t&) override { return false; }
-    bool IsProtocolRequired(const _bstr_t&, const _bstr_t&) override { return false; }
-    void GetLinkedDTMs(const _bstr_t&, const _bstr_t&, std::list<_bstr_t>&) override {}
-    _bstr_t UserDialog(const _bstr_t&) override { return _bstr_t(); }
-    IFdtContainer* GetContainer() override { return nullptr; }
-    void GetChildren(const _bstr_t&, std::list<_bstr_t>&) override {}
-    void DeleteChild(const _bstr_t&, const _bstr_t&) override {}
-    _bstr_t CreateChild(const _bstr_t&, const _bstr_t&) override { return _bstr_t(); }
 
 private:
     // Records the call; returns the close behaviour as it is at that moment.

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "dtm/functions/FunctionBase.h"
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/functions/FunctionTestDoubles.h"
 #include "tests/dtm/runtime/RecordingLog.h"

@@ -1,18 +1,20 @@
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "dtm/runtime/BaseExceptionAdapter.h"
-#include "dtm/runtime/DefaultErrorTexts.h"
+#include "dtm/runtime/errors/BaseExceptionAdapter.h"
+#include "dtm/runtime/errors/DefaultErrorTexts.h"
 #include "platform/com/ClassRegistry.h"
 #include "tests/platform/com/TempRegistry.h"
 
 namespace {
 
 std::wstring W(const _bstr_t& text) { return text.str(); }
+
+_bstr_t ProbeLocation() { return CurrentLocation(); }
 
 class TestAdapter : public IBaseExceptionAdapter {
 public:
@@ -237,6 +239,31 @@ TEST(BaseExceptionTrace, FormatLocationBuildsTheLine)
     const unsigned long line = __LINE__ + 1;
     _bstr_t here = FormatLocation(L"Test::Here");
     EXPECT_EQ(W(here), L"Test::Here (./BaseExceptionTest.cpp:" + std::to_wstring(line) + L")");
+}
+
+TEST(BaseExceptionTrace, FunctionNamesComeFromTheCompilersSignature)
+{
+    const struct {
+        const char* signature;
+        const wchar_t* name;
+    } cases[] = {
+        {"void CDTMBase::Terminate()", L"CDTMBase::Terminate"},
+        {"static DWORD Threading::CWorkerQueue<Item>::ThreadProc(void*) [with Item = CCommandRequest; DWORD = "
+         "unsigned int]",
+         L"Threading::CWorkerQueue::ThreadProc"},
+        {"bool CDTMBase::RunProtected(const FdtCall&, const std::function<void()>&) const", L"CDTMBase::RunProtected"},
+        {"CDTMBase::Initialize(HINSTANCE, IDtm*)::<lambda()>", L"CDTMBase::Initialize"},
+        {"std::map<int, int> A::B<std::pair<int, int> >::Build(int)", L"A::B::Build"},
+        {"int main()", L"main"},
+        {"void {anonymous}::Guarded(Body) [with Body = X]", L"Guarded"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FunctionNameOf(c.signature), c.name) << c.signature;
+}
+
+TEST(BaseExceptionTrace, CurrentLocationNamesTheCallingFunction)
+{
+    const std::wstring where = W(ProbeLocation());
+    EXPECT_EQ(where.rfind(L"ProbeLocation (./BaseExceptionTest.cpp:", 0), 0u) << where;
 }
 
 TEST(BaseExceptionTrace, TwoHandlerStagesGiveThreeLinesNewestFirst)

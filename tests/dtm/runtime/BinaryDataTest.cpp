@@ -1,10 +1,10 @@
-#include "dtm/runtime/BinaryData.h"
+#include "dtm/runtime/text/BinaryData.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "dtm/runtime/StringObject.h"
+#include "dtm/runtime/text/StringObject.h"
 
 namespace {
 

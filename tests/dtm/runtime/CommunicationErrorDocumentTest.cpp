@@ -1,4 +1,4 @@
-#include "dtm/runtime/CommunicationErrorDocument.h"
+#include "dtm/runtime/xml/CommunicationErrorDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dtm/runtime/Conversions.h"
+#include "dtm/runtime/text/Conversions.h"
 
 #include <gtest/gtest.h>
 

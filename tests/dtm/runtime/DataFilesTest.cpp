@@ -2,8 +2,8 @@
 // lists, and the settings file with its defaults.
 #include <gtest/gtest.h>
 
-#include "dtm/runtime/DefaultErrorTexts.h"
-#include "dtm/runtime/LanguageSupportImpl.h"
+#include "dtm/runtime/errors/DefaultErrorTexts.h"
+#include "dtm/runtime/text/LanguageSupportImpl.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"

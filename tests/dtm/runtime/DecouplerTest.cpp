@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/BaseExceptionAdapter.h"
-#include "dtm/runtime/DefaultErrorTexts.h"
-#include "dtm/runtime/InvokeDecoupler.h"
-#include "dtm/runtime/MessageDecoupler.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/BaseExceptionAdapter.h"
+#include "dtm/runtime/errors/DefaultErrorTexts.h"
+#include "dtm/runtime/apartments/InvokeDecoupler.h"
+#include "dtm/runtime/apartments/MessageDecoupler.h"
 #include "tests/dtm/runtime/RecordingLog.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "dtm/runtime/DirectoryHelper.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dtm/runtime/FileVersionReaderImpl.h"
+#include "dtm/runtime/environment/FileVersionReaderImpl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "dtm/runtime/GIT.h"
+#include "dtm/runtime/apartments/GIT.h"
 
 #include <gtest/gtest.h>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
 
 namespace {

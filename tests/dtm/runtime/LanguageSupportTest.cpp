@@ -11,9 +11,9 @@
 #include <optional>
 #include <thread>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/LanguageSupportImpl.h"
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupportImpl.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/frame/TempFolder.h"
 

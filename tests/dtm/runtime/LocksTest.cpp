@@ -5,15 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "dtm/runtime/CriticalSection.h"
-#include "dtm/runtime/Event.h"
-#include "dtm/runtime/GIT.h"
-#include "dtm/runtime/Lockable.h"
-#include "dtm/runtime/LogicalThreadLock.h"
-#include "dtm/runtime/MessageLoop.h"
-#include "dtm/runtime/Mutex.h"
-#include "dtm/runtime/OsAbstraction.h"
-#include "dtm/runtime/ThreadInfo.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/Event.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/threading/Lockable.h"
+#include "dtm/runtime/threading/LogicalThreadLock.h"
+#include "dtm/runtime/threading/MessageLoop.h"
+#include "dtm/runtime/threading/Mutex.h"
+#include "dtm/runtime/environment/OsAbstraction.h"
+#include "dtm/runtime/threading/ThreadInfo.h"
 #include "platform/win32/Threads.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The progress ticker: stepped and timed runs as sequences of reports, stop, cancel and
 // termination, and the failures of its calls. Every wait has generous patience; nothing depends
 // on how fast the ticker's thread runs.
-#include "dtm/runtime/ProgressTicker.h"
+#include "dtm/runtime/threading/ProgressTicker.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dtm/core/IDTMNotification.h"
+#include "dtm/interfaces/IDTMNotification.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "dtm/runtime/RuntimeLog.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 
 namespace quillon::test {
 namespace {

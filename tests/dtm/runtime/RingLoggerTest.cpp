@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "dtm/runtime/RingLogger.h"
-#include "dtm/runtime/WinOSInfo.h"
+#include "dtm/runtime/logging/RingLogger.h"
+#include "dtm/runtime/environment/WinOSInfo.h"
 #include "platform/win32/Threads.h"
 #include "tests/frame/TempFolder.h"
 

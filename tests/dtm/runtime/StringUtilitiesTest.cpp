@@ -1,4 +1,4 @@
-#include "dtm/runtime/StringUtilities.h"
+#include "dtm/runtime/text/StringUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // User message dialogs: the document sent to the frame (validated against the frame's schemas
 // and compared attribute by attribute), the pressed button read back from the frame's answer,
 // and what a failure of either side gives.
-#include "dtm/runtime/UserDialog.h"
+#include "dtm/runtime/xml/UserDialog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "dtm/core/IContainerServices.h"
-#include "dtm/runtime/XMLComparer.h"
+#include "dtm/interfaces/IContainerServices.h"
+#include "dtm/runtime/text/XMLComparer.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/XMLLoader.h"
 #include "frame/FdtDocuments.h"
@@ -22,6 +22,7 @@
 #include "platform/xml/Xml.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/runtime/RecordingLog.h"
+#include "tests/support/NullContainerServices.h"
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -30,7 +31,7 @@ namespace {
 
 // The DTM object's container services as the dialog sees them: every request is kept and
 // answered by the handler (the empty text when there is none).
-class FakeContainer : public IContainerServices {
+class FakeContainer : public quillon::test::NullContainerServices {
 public:
     std::function<_bstr_t(const _bstr_t&)> answer;
     std::vector<std::wstring> requests;
@@ -40,19 +41,6 @@ public:
         requests.push_back(userMessage.str());
         return answer ? answer(userMessage) : _bstr_t();
     }
-
-    bool OpenActiveXRequest(const _bstr_t&) override { return false; }
-    bool CloseActiveXRequest(const _bstr_t&, bool) override { return false; }
-    bool LockDataSet() override { return false; }
-    bool UnlockDataSet() override { return false; }
-    IDtm* GetDTMForSystemTag(const _bstr_t&) override { return nullptr; }
-    bool ReleaseDTMForSystemTag(const _bstr_t&) override { return false; }
-    bool IsProtocolRequired(const _bstr_t&, const _bstr_t&) override { return false; }
-    void GetLinkedDTMs(const _bstr_t&, const _bstr_t&, std::list<_bstr_t>&) override {}
-    IFdtContainer* GetContainer() override { return nullptr; }
-    void GetChildren(const _bstr_t&, std::list<_bstr_t>&) override {}
-    void DeleteChild(const _bstr_t&, const _bstr_t&) override {}
-    _bstr_t CreateChild(const _bstr_t&, const _bstr_t&) override { return _bstr_t(); }
 };
 
 // The frame's own dialog handling, answering from a script of pressed buttons.

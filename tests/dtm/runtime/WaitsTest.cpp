@@ -3,8 +3,8 @@
 #include <atomic>
 #include <vector>
 
-#include "dtm/runtime/Event.h"
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/threading/Event.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Threads.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"

@@ -1,4 +1,4 @@
-#include "dtm/runtime/WinOSInfo.h"
+#include "dtm/runtime/environment/WinOSInfo.h"
 
 #include <gtest/gtest.h>
 

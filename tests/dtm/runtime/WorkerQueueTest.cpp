@@ -1,4 +1,4 @@
-#include "dtm/runtime/WorkerQueue.h"
+#include "dtm/runtime/threading/WorkerQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "dtm/runtime/ThreadRunner.h"
+#include "dtm/runtime/threading/ThreadRunner.h"
 #include "platform/com/Apartment.h"
 #include "platform/win32/Messages.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"

@@ -1,4 +1,4 @@
-#include "dtm/runtime/XMLComparer.h"
+#include "dtm/runtime/text/XMLComparer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // tag, user dialogs, and the frame's interfaces as every thread of the DTM reaches them.
 #include <memory>
 
-#include "dtm/runtime/IDecoupledMessages.h"
-#include "dtm/runtime/MessageDecoupler.h"
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/apartments/IDecoupledMessages.h"
+#include "dtm/runtime/apartments/MessageDecoupler.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "tests/dtm/services/RealDTMSupport.h"
 
 namespace servicetest {

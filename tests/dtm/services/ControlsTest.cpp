@@ -1,7 +1,7 @@
 // The real DTM with its user-interface controls: registration with and without the data-set
 // lock, the notices the controls receive, a DTM that cannot be deleted while a view is open, and
 // the frame's close requests.
-#include "dtm/core/IUpdateUI.h"
+#include "dtm/interfaces/IUpdateUI.h"
 #include "platform/com/Stream.h"
 #include "tests/dtm/services/RealDTMSupport.h"
 

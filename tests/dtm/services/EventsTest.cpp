@@ -5,7 +5,7 @@
 #include "dtm/xml/AuditTrailEvent.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/XMLLoader.h"
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 
 namespace servicetest {

@@ -3,7 +3,7 @@
 // receives, and the calls each state refuses.
 #include <filesystem>
 
-#include "dtm/core/RavelinSatellite.h"
+#include "dtm/interfaces/RavelinSatellite.h"
 #include "platform/com/Stream.h"
 #include "platform/win32/Library.h"
 #include "tests/dtm/services/RealDTMSupport.h"

@@ -1,13 +1,13 @@
 // The life of the service object: the process-wide services that the last DTM object releases,
 // the registration of the channel-collection class, and the real DTM library created through the
 // class registry.
-#include "dtm/core/RavelinSatellite.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/interfaces/RavelinSatellite.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/win32/Library.h"
 #include "tests/dtm/ExceptionTestSupport.h"
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 #include "tests/platform/com/TempRegistry.h"
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <thread>
 
-#include "dtm/core/IDTMBaseServices.h"
-#include "dtm/runtime/MessageLoop.h"
+#include "dtm/interfaces/IDTMBaseServices.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "frame/FdtDocuments.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "dtm/core/IDTMBaseServices.h"
+#include "dtm/interfaces/IDTMBaseServices.h"
 #include "platform/fdt/Fdt.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 #include "tests/platform/com/TempRegistry.h"

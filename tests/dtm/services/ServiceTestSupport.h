@@ -205,6 +205,8 @@ public:
     _bstr_t Callback_GetTag() override { return tag.c_str(); }
     _bstr_t Callback_GetVersionInfo() override { return L"1.2.3.4"; }
     IFdtChannelCollection* OnCreateChannelCollection() override;
+    // Never initialised as a DTM object: the service object under test is made by the test.
+    IDTMServiceObject* CreateServiceObject() override { return nullptr; }
 };
 
 // The test thread as the DTM object's apartment, a frame container registered with a service

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/core/IStateObserver.h"
+#include "dtm/interfaces/IStateObserver.h"
 #include "platform/win32/Threads.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/services/ServiceTestSupport.h"

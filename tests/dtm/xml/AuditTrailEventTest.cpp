@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dtm/runtime/XMLComparer.h"
+#include "dtm/runtime/text/XMLComparer.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/Xml.h"
 #include "tests/dtm/ExceptionTestSupport.h"

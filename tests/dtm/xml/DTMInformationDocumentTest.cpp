@@ -6,8 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/XMLTagFilter.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/IBusInformation.h"
 #include "dtm/xml/IDTMParameterDocumentOwner.h"

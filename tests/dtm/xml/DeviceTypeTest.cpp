@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/com/ComError.h"
 #include "tests/dtm/xml/FdtDocumentTestSupport.h"

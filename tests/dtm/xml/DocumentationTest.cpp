@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/dtm/xml/FdtDocumentTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "dtm/runtime/XMLComparer.h"
+#include "dtm/runtime/text/XMLComparer.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XdrSchemaCache.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dtm/core/IDTMStatus.h"
+#include "dtm/interfaces/IDTMStatus.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"

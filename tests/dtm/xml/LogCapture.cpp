@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "dtm/runtime/Logger.h"
+#include "dtm/runtime/logging/Logger.h"
 #include "platform/com/Bstr.h"
 #include "tests/frame/TempFolder.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dtm/runtime/BaseException.h"
-#include "dtm/runtime/LanguageSupport.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/dtm/xml/FdtDocumentTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "tests/dtm/xml/FdtDocumentTestSupport.h"
 
 namespace {

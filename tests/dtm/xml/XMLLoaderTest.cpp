@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "dtm/runtime/BaseException.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoaderImpl.h"
 #include "platform/xml/Xml.h"

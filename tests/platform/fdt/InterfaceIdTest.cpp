@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dtm/core/IDTMBaseServices.h"
-#include "dtm/core/IDTMCore.h"
-#include "dtm/core/IMethodInteraction.h"
-#include "dtm/core/IObserveUIAccess.h"
-#include "dtm/core/IParameterAccess.h"
-#include "dtm/core/IUpdateUI.h"
-#include "dtm/core/IUserInteraction.h"
+#include "dtm/interfaces/IDTMBaseServices.h"
+#include "dtm/interfaces/IDTMCore.h"
+#include "dtm/interfaces/IMethodInteraction.h"
+#include "dtm/interfaces/IObserveUIAccess.h"
+#include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/interfaces/IUpdateUI.h"
+#include "dtm/interfaces/IUserInteraction.h"
 #include "platform/com/Guid.h"
 #include "platform/fdt/Fdt.h"
 

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "dtm/core/IDTMBaseServices.h"
-#include "dtm/core/IDTMCore.h"
-#include "dtm/core/IMethodInteraction.h"
-#include "dtm/core/IObserveUIAccess.h"
-#include "dtm/core/IParameterAccess.h"
-#include "dtm/core/IUpdateUI.h"
-#include "dtm/core/IUserInteraction.h"
+#include "dtm/interfaces/IDTMBaseServices.h"
+#include "dtm/interfaces/IDTMCore.h"
+#include "dtm/interfaces/IMethodInteraction.h"
+#include "dtm/interfaces/IObserveUIAccess.h"
+#include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/interfaces/IUpdateUI.h"
+#include "dtm/interfaces/IUserInteraction.h"
 #include "platform/fdt/Fdt.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
 

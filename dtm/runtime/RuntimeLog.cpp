@@ -1,9 +1,0 @@
-#include "dtm/runtime/RuntimeLog.h"
-
-#include "dtm/runtime/Logger.h"
-
-void RuntimeLog(long level, const _bstr_t& context, const _bstr_t& location, const _bstr_t& description,
-                const _bstr_t& detail) noexcept
-{
-    GetLogger()->Log(static_cast<int>(level), context, location, description, detail);
-}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dtm/runtime/environment/FileVersionReader.h"
+
+class CFileVersionReaderImpl : public CFileVersionReader {
+public:
+    bool OpenFromCLSID(REFCLSID clsid) override;
+    bool OpenFromModule(const void* addressInModule) override;
+    bool OpenFromFile(const _bstr_t& path) override;
+    _bstr_t GetFileVersion() override;
+    _bstr_t GetProductVersion() override;
+    _bstr_t GetProductName() override;
+
+    // The server path registered for the class, or "" when none is.
+    static _bstr_t GetServerPath(REFCLSID clsid);
+
+private:
+    _bstr_t Value(const wchar_t* value) const;
+
+    bool opened_ = false;
+};

@@ -1,0 +1,254 @@
+// A queue of items served one at a time, in order, by one worker thread that calls a member
+// function of the owner for each item.
+//
+// States: not started -> running (paused while the worker waits for Resume) -> stopping
+// (pushes refused, the list drains) -> stopped (may be started again). Lock order: state lock
+// before list lock; the handler runs outside both, so it may push further items.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <stdexcept>
+
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/Event.h"
+#include "dtm/runtime/threading/MessageLoop.h"
+#include "dtm/runtime/threading/PredicateBase.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/threading/ThreadInfo.h"
+#include "dtm/runtime/threading/ThreadRunner.h"
+#include "platform/com/Apartment.h"
+
+namespace Threading {
+
+// The COM apartment that a worker thread enters.
+enum WorkerApartment { kNoApartment = 0, kSingleThreadedApartment = 1, kMultithreadedApartment = 2 };
+
+template <class Owner, class Item>
+class CWorkerQueue {
+public:
+    // ownsItems: the queue deletes each item after its handler returns and each item it removes.
+    CWorkerQueue(bool ownsItems, int apartment)
+        : quit_(true, false), work_(true, false), pause_(false, false), resume_(false, false),
+          ownsItems_(ownsItems), apartment_(apartment)
+    {
+    }
+    CWorkerQueue(const CWorkerQueue&) = delete;
+    CWorkerQueue& operator=(const CWorkerQueue&) = delete;
+    // Stops a queue that still runs, so that the worker never outlives the queue.
+    virtual ~CWorkerQueue()
+    {
+        if (IsStarted()) Stop(false);
+    }
+
+    // Starts the worker once; throws std::runtime_error when no thread can be created.
+    template <class Result>
+    void Start(Owner* owner, Result (Owner::*handler)(Item*))
+    {
+        CAutoLock state(state_);
+        if (thread_.IsValid()) return;
+        owner_ = owner;
+        handler_ = [handler](Owner* o, Item* item) { (o->*handler)(item); };
+        thread_ = CThreadRunner<CWorkerQueue>::Run(this, &CWorkerQueue::ThreadProc);
+        if (!thread_.IsValid()) throw std::runtime_error("CWorkerQueue: Thread creation failed!");
+        running_ = true;
+        paused_ = false;
+    }
+
+    bool IsStarted()
+    {
+        CAutoLock state(state_);
+        return thread_.IsValid();
+    }
+
+    // False, leaving the item with the caller, while the worker does not run or is stopping.
+    bool PushFront(Item* item) { return Push(item, true); }
+    bool PushBack(Item* item) { return Push(item, false); }
+
+    // The head item (null for an empty list); used by the worker.
+    virtual Item* PopFront()
+    {
+        CAutoLock state(state_);
+        if (!thread_.IsValid()) return nullptr;
+        CAutoLock list(list_);
+        Item* item = nullptr;
+        if (!items_.empty()) {
+            item = items_.front();
+            items_.pop_front();
+        }
+        if (items_.empty()) work_.Reset();  // also after a wake-up that found nothing
+        return item;
+    }
+
+    // Removes (and deletes) every queued item that the predicate matches, keeping the order of
+    // the rest; the item in hand is no longer queued. A queue that does not own its items keeps
+    // them. Returns the number removed.
+    unsigned int RemoveIf(const CPredicateBase<Item>& predicate)
+    {
+        if (!ownsItems_) return 0;
+        CAutoLock list(list_);
+        unsigned int removed = 0;
+        for (auto it = items_.begin(); it != items_.end();) {
+            if (predicate(*it)) {
+                delete *it;
+                it = items_.erase(it);
+                ++removed;
+            } else {
+                ++it;
+            }
+        }
+        return removed;
+    }
+
+    std::size_t Size()
+    {
+        CAutoLock list(list_);
+        return items_.size();
+    }
+
+    // The worker finishes the item in hand and then waits for Resume (or for the wake-up of a
+    // push into an empty queue, or Stop).
+    void Pause()
+    {
+        CAutoLock state(state_);
+        resume_.Reset();
+        pause_.Set();
+    }
+    void Resume()
+    {
+        CAutoLock state(state_);
+        pause_.Reset();
+        resume_.Set();
+    }
+    // True while the worker waits in a pause.
+    bool IsPaused()
+    {
+        CAutoLock state(state_);
+        return paused_;
+    }
+
+    // Refuses further pushes, lets the worker handle every queued item and waits for its end,
+    // pumping the calling thread's messages when asked. Must not be called by the handler.
+    void Stop(bool pumpMessages)
+    {
+        ThreadInfo worker;
+        {
+            CAutoLock state(state_);
+            if (thread_.IsValid()) {
+                if (thread_.GetId() == ::GetCurrentThreadId())
+                    throw std::logic_error("CWorkerQueue: Stop called on the worker thread");
+                running_ = false;
+                worker = thread_;
+            }
+        }
+        if (worker.IsValid()) {
+            Wake();
+            quit_.Set();
+            if (pumpMessages)
+                WaitForObjectWithMessageLoop(worker.GetHandle(), INFINITE);
+            else
+                ::WaitForSingleObject(worker.GetHandle(), INFINITE);
+            quit_.Reset();
+        }
+        CAutoLock state(state_);
+        if (worker.IsValid() && thread_.GetHandle() == worker.GetHandle()) thread_.Close();
+        handler_ = nullptr;
+    }
+
+private:
+    bool Push(Item* item, bool front)
+    {
+        if (!item) return false;
+        CAutoLock state(state_);
+        if (!thread_.IsValid() || !running_) return false;
+        bool first = false;
+        {
+            CAutoLock list(list_);
+            if (front)
+                items_.push_front(item);
+            else
+                items_.push_back(item);
+            first = items_.size() == 1;
+        }
+        state.Unlock();
+        if (first) Wake();
+        return true;
+    }
+
+    void Wake()
+    {
+        Resume();
+        work_.Set();
+    }
+
+    unsigned ThreadProc()
+    {
+        const bool entered = EnterApartment();
+        const HANDLE events[] = {pause_.GetHandle(), work_.GetHandle(), quit_.GetHandle()};
+        for (;;) {
+            DWORD signalled = ::WaitForMultipleObjects(3, events, FALSE, INFINITE);
+            if (signalled == WAIT_OBJECT_0)
+                WaitWhilePaused();
+            else if (signalled == WAIT_OBJECT_0 + 1)
+                ServeOne();
+            else
+                break;  // quit, or a failed wait that would otherwise spin
+        }
+        if (entered) ::CoUninitialize();
+        return 0;
+    }
+
+    bool EnterApartment()
+    {
+        if (apartment_ == kSingleThreadedApartment) return SUCCEEDED(::CoInitialize(nullptr));
+        if (apartment_ == kMultithreadedApartment) return SUCCEEDED(::CoInitializeEx(nullptr, 0));
+        return false;
+    }
+
+    void WaitWhilePaused()
+    {
+        SetPaused(true);
+        // A stop under way also ends the pause (a Pause may come after its wake-up): the
+        // worker must drain the list and end, or Stop would wait for it forever.
+        const HANDLE events[] = {resume_.GetHandle(), quit_.GetHandle()};
+        ::WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        SetPaused(false);
+    }
+
+    void SetPaused(bool paused)
+    {
+        CAutoLock state(state_);
+        paused_ = paused;
+    }
+
+    void ServeOne()
+    {
+        Item* item = PopFront();
+        if (!item) return;
+        try {
+            handler_(owner_, item);
+        } catch (...) {
+            // Handlers catch their own errors; one that escapes must not end the worker.
+            LogCaughtException(LOG_LEVEL_ERROR);
+        }
+        if (ownsItems_) delete item;
+    }
+
+    std::list<Item*> items_;
+    Owner* owner_ = nullptr;
+    std::function<void(Owner*, Item*)> handler_;
+    CCriticalSection list_;
+    CCriticalSection state_;
+    ThreadInfo thread_;
+    CEvent quit_;
+    CEvent work_;
+    CEvent pause_;
+    CEvent resume_;
+    bool running_ = false;
+    const bool ownsItems_;
+    bool paused_ = false;
+    const int apartment_;
+};
+
+}  // namespace Threading
