@@ -21,10 +21,7 @@ struct DialogState {
 };
 constexpr int kStateSlot = DWLP_USER + static_cast<int>(sizeof(LONG_PTR));
 
-DialogState* StateOf(HWND dialog)
-{
-    return reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, kStateSlot));
-}
+DialogState* StateOf(HWND dialog) { return reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, kStateSlot)); }
 
 int MulDiv(int value, int numerator, int denominator)
 {
@@ -75,7 +72,8 @@ void SetDefault(HWND dialog, DialogState& state, int id)
         old && (SendMessageW(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
         SendMessageW(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     state.defaultId = id;
-    if (HWND button = GetDlgItem(dialog, id); button && (SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+    if (HWND button = GetDlgItem(dialog, id);
+        button && (SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
         SendMessageW(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
@@ -87,13 +85,11 @@ LRESULT DialogDefaults(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return 0;
-    case DM_GETDEFID:
-        return state ? MAKELONG(static_cast<WORD>(state->defaultId), DC_HASDEFID) : 0;
+    case DM_GETDEFID: return state ? MAKELONG(static_cast<WORD>(state->defaultId), DC_HASDEFID) : 0;
     case DM_SETDEFID:
         if (state) SetDefault(dialog, *state, static_cast<int>(wParam));
         return TRUE;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state ? state->font : nullptr);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(state ? state->font : nullptr);
     case WM_NCDESTROY:
         if (state) {
             if (state->ownFont) DeleteObject(state->font);
@@ -101,8 +97,7 @@ LRESULT DialogDefaults(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             delete state;
         }
         return DefWindowProcW(dialog, message, wParam, lParam);
-    default:
-        return DefWindowProcW(dialog, message, wParam, lParam);
+    default: return DefWindowProcW(dialog, message, wParam, lParam);
     }
 }
 
@@ -137,9 +132,8 @@ HWND CreateControls(HWND dialog, HINSTANCE instance, const DialogTemplate& t, Di
     for (const DialogItemTemplate& item : t.items) {
         RECT r = ToPixels(state.baseUnits, item.x, item.y, item.cx, item.cy);
         HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), item.text.c_str(),
-                                       item.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                       dialog, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(item.id)), instance,
-                                       nullptr);
+                                       item.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
+                                       reinterpret_cast<HMENU>(static_cast<LONG_PTR>(item.id)), instance, nullptr);
         if (!control) return nullptr;
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
         if (item.className == WC_BUTTON && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) state.defaultId = item.id;
@@ -319,15 +313,15 @@ bool HandleDialogKey(HWND dialog, const MSG& msg, LRESULT code)
     case VK_RETURN: {
         HWND button = EnterTarget(dialog, GetFocus(), code);
         LRESULT defId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
-        PressButton(dialog, button, button ? 0 : (HIWORD(static_cast<DWORD>(defId)) == DC_HASDEFID ? LOWORD(defId) : IDOK));
+        PressButton(dialog, button,
+                    button ? 0 : (HIWORD(static_cast<DWORD>(defId)) == DC_HASDEFID ? LOWORD(defId) : IDOK));
         return true;
     }
     case VK_ESCAPE:
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -88,7 +88,7 @@ constexpr int DEFAULT_GUI_FONT = 17;
 HGDIOBJ GetStockObject(int object);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);  // the previous object of that kind
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
-BOOL DeleteObject(HGDIOBJ object);  // FALSE for a stock object or one still selected
+BOOL DeleteObject(HGDIOBJ object);                        // FALSE for a stock object or one still selected
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);  // BITMAP or LOGFONTW
 DWORD GetObjectType(HGDIOBJ object);
 constexpr DWORD OBJ_PEN = 1;
@@ -212,8 +212,7 @@ constexpr DWORD PATCOPY = 0x00F00021;
 constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
-                DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh, DWORD rop);
 // Copies the source's pixels except those of the transparent colour, stretched to the target.
 BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
                     UINT transparent);

@@ -16,18 +16,12 @@ struct Answer {
 std::vector<Answer> AnswersOf(UINT type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
-    case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}};
-    case MB_YESNOCANCEL:
-        return {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
-    case MB_YESNO:
-        return {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
-    case MB_RETRYCANCEL:
-        return {{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
-    default:
-        return {{IDOK, L"OK"}};
+    case MB_OKCANCEL: return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
+    case MB_YESNO: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
+    default: return {{IDOK, L"OK"}};
     }
 }
 
@@ -92,8 +86,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     short x = static_cast<short>((width - buttonsWidth) / 2);
     for (size_t i = 0; i < answers.size(); ++i) {
         DWORD style = WS_VISIBLE | WS_TABSTOP | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        box.items.push_back({WC_BUTTON, answers[i].text, answers[i].id, style, 0, x, buttonsTop, kButtonWidth,
-                             kButtonHeight});
+        box.items.push_back(
+            {WC_BUTTON, answers[i].text, answers[i].id, style, 0, x, buttonsTop, kButtonWidth, kButtonHeight});
         x = static_cast<short>(x + kButtonWidth + 4);
     }
     // The default button goes first in the tab order, so that it has the focus when the box opens.

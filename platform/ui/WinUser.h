@@ -241,8 +241,8 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 
 // Visibility, enabled state, focus and activation. A window is shown only on the user-interface
 // thread; elsewhere ShowWindow fails with ERROR_ACCESS_DENIED.
-BOOL ShowWindow(HWND hwnd, int command);  // the previous visibility
-BOOL IsWindowVisible(HWND hwnd);          // it and all its parents are shown
+BOOL ShowWindow(HWND hwnd, int command);    // the previous visibility
+BOOL IsWindowVisible(HWND hwnd);            // it and all its parents are shown
 BOOL EnableWindow(HWND hwnd, BOOL enable);  // TRUE when it was disabled before
 BOOL IsWindowEnabled(HWND hwnd);
 HWND SetFocus(HWND hwnd);  // WM_KILLFOCUS to the old, WM_SETFOCUS to the new; the previous focus

@@ -100,17 +100,11 @@ HWND GetWindow(HWND hwnd, UINT command)
     const auto& siblings = parent->children;
     auto it = std::find(siblings.begin(), siblings.end(), hwnd);
     switch (command) {
-    case GW_HWNDFIRST:
-        return siblings.front();
-    case GW_HWNDLAST:
-        return siblings.back();
-    case GW_HWNDNEXT:
-        return it + 1 < siblings.end() ? *(it + 1) : nullptr;
-    case GW_HWNDPREV:
-        return it > siblings.begin() ? *(it - 1) : nullptr;
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return it + 1 < siblings.end() ? *(it + 1) : nullptr;
+    case GW_HWNDPREV: return it > siblings.begin() ? *(it - 1) : nullptr;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
     }
 }
 
@@ -255,7 +249,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 {
-    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point)
@@ -417,12 +412,8 @@ BOOL ReflectNotifications(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
 {
     HWND child = nullptr;
     switch (message) {
-    case WM_COMMAND:
-        child = reinterpret_cast<HWND>(lParam);
-        break;
-    case WM_NOTIFY:
-        child = lParam ? reinterpret_cast<const NMHDR*>(lParam)->hwndFrom : nullptr;
-        break;
+    case WM_COMMAND: child = reinterpret_cast<HWND>(lParam); break;
+    case WM_NOTIFY: child = lParam ? reinterpret_cast<const NMHDR*>(lParam)->hwndFrom : nullptr; break;
     case WM_PARENTNOTIFY:
         if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY) child = reinterpret_cast<HWND>(lParam);
         break;
@@ -442,11 +433,8 @@ BOOL ReflectNotifications(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        child = reinterpret_cast<HWND>(lParam);
-        break;
-    default:
-        return FALSE;
+    case WM_CTLCOLORSTATIC: child = reinterpret_cast<HWND>(lParam); break;
+    default: return FALSE;
     }
     if (!child || !IsWindow(child)) return FALSE;
     LRESULT answer = SendMessageW(child, OCM__BASE + message, wParam, lParam);

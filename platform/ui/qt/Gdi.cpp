@@ -41,17 +41,20 @@ Registry& Objects()
     return *registry;
 }
 
-COLORREF ToColorRef(QRgb rgb) { return RGB(static_cast<BYTE>(qRed(rgb)), static_cast<BYTE>(qGreen(rgb)), static_cast<BYTE>(qBlue(rgb))); }
+COLORREF ToColorRef(QRgb rgb)
+{
+    return RGB(static_cast<BYTE>(qRed(rgb)), static_cast<BYTE>(qGreen(rgb)), static_cast<BYTE>(qBlue(rgb)));
+}
 
 // The classic desktop scheme.
-const COLORREF kSystemColours[] = {
-    RGB(200, 200, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
-    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
-    RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255),
-    RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
-    RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225),
-    RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(49, 106, 197),
-    RGB(240, 240, 240)};
+const COLORREF kSystemColours[] = {RGB(200, 200, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128),
+                                   RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
+                                   RGB(0, 0, 0),       RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200),
+                                   RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255), RGB(212, 208, 200),
+                                   RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
+                                   RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),
+                                   RGB(255, 255, 225), RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240),
+                                   RGB(192, 192, 192), RGB(49, 106, 197),  RGB(240, 240, 240)};
 constexpr int kSystemColourCount = static_cast<int>(sizeof(kSystemColours) / sizeof(kSystemColours[0]));
 
 template <class Object>
@@ -198,8 +201,10 @@ QString WithoutPrefix(const QString& text)
 {
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) ++i;
-        else if (text[i] == u'&') continue;
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'&')
+            continue;
         out.append(text[i]);
     }
     return out;
@@ -253,14 +258,10 @@ void DrawTextAt(QPainter& painter, const DcObject& dc, QPointF at, const QString
 QPainter::CompositionMode ModeOf(DWORD rop)
 {
     switch (rop) {
-    case SRCAND:
-        return QPainter::RasterOp_SourceAndDestination;
-    case SRCPAINT:
-        return QPainter::RasterOp_SourceOrDestination;
-    case SRCINVERT:
-        return QPainter::RasterOp_SourceXorDestination;
-    default:
-        return QPainter::CompositionMode_Source;
+    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
+    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
+    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
+    default: return QPainter::CompositionMode_Source;
     }
 }
 
@@ -528,16 +529,11 @@ int GetDeviceCaps(HDC, int index)
 {
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY:
-        return 96;
-    case BITSPIXEL:
-        return 32;
-    case HORZRES:
-        return 1920;
-    case VERTRES:
-        return 1080;
-    default:
-        return 0;
+    case LOGPIXELSY: return 96;
+    case BITSPIXEL: return 32;
+    case HORZRES: return 1920;
+    case VERTRES: return 1080;
+    default: return 0;
     }
 }
 
@@ -558,20 +554,16 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
     if (!dc || !object) return nullptr;
     DcState& s = dc->state;
     switch (object->type) {
-    case OBJ_PEN:
-        return Exchange(s.pen, object);
-    case OBJ_BRUSH:
-        return Exchange(s.brush, object);
-    case OBJ_FONT:
-        return Exchange(s.font, object);
+    case OBJ_PEN: return Exchange(s.pen, object);
+    case OBJ_BRUSH: return Exchange(s.brush, object);
+    case OBJ_FONT: return Exchange(s.font, object);
     case OBJ_BITMAP: {
         auto* bitmap = static_cast<BitmapObject*>(object);
         if (dc->type != OBJ_MEMDC || (bitmap->selections > 0 && bitmap != dc->bitmap && !bitmap->stock)) return nullptr;
         dc->target = &bitmap->image;
         return Exchange(dc->bitmap, object);
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -580,16 +572,11 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
     DcObject* dc = DcOf(hdc);
     if (!dc) return nullptr;
     switch (type) {
-    case OBJ_PEN:
-        return dc->state.pen;
-    case OBJ_BRUSH:
-        return dc->state.brush;
-    case OBJ_FONT:
-        return dc->state.font;
-    case OBJ_BITMAP:
-        return dc->bitmap;
-    default:
-        return nullptr;
+    case OBJ_PEN: return dc->state.pen;
+    case OBJ_BRUSH: return dc->state.brush;
+    case OBJ_FONT: return dc->state.font;
+    case OBJ_BITMAP: return dc->bitmap;
+    default: return nullptr;
     }
 }
 
@@ -755,10 +742,10 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
     if ((format & DT_SINGLELINE) && ElideMode(format) != Qt::ElideNone && !(format & DT_CALCRECT))
         s = fm.elidedText(s, ElideMode(format), area.width());
     bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-    QRect bounds = (format & DT_SINGLELINE) ? QRect(0, 0, fm.horizontalAdvance(s), fm.height())
-                                             : fm.boundingRect(QRect(0, 0, wraps ? area.width() : INT_MAX / 4, INT_MAX / 4),
-                                                               flags & ~Qt::AlignVertical_Mask & ~Qt::AlignHorizontal_Mask,
-                                                               s);
+    QRect bounds = (format & DT_SINGLELINE)
+                       ? QRect(0, 0, fm.horizontalAdvance(s), fm.height())
+                       : fm.boundingRect(QRect(0, 0, wraps ? area.width() : INT_MAX / 4, INT_MAX / 4),
+                                         flags & ~Qt::AlignVertical_Mask & ~Qt::AlignHorizontal_Mask, s);
     int height = s.isEmpty() ? fm.height() : bounds.height();
     if (format & DT_CALCRECT) {
         rect->right = rect->left + bounds.width();
@@ -767,8 +754,9 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
     }
     PaintOn(hdc, [&](QPainter& painter) {
         if (dc->state.bkMode == OPAQUE) {
-            QRect filled = QStyle::alignedRect(Qt::LeftToRight, Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)),
-                                               QSize(std::min(bounds.width(), area.width()), height), area);
+            QRect filled = QStyle::alignedRect(
+                Qt::LeftToRight, Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)),
+                QSize(std::min(bounds.width(), area.width()), height), area);
             painter.fillRect(filled, ToQColor(dc->state.bkColor));
         }
         painter.setFont(font);
@@ -789,11 +777,15 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     DcObject* dc = DcOf(hdc);
     if (!dc) return FALSE;
     QString s = Text(text, static_cast<int>(count));
-    return PaintOn(hdc, [&](QPainter& painter) {
-        if (rect && (options & ETO_OPAQUE)) painter.fillRect(ToQRect(*rect), ToQColor(dc->state.bkColor));
-        if (rect && (options & ETO_CLIPPED)) painter.setClipRect(ToQRect(*rect), Qt::IntersectClip);
-        if (!s.isEmpty()) DrawTextAt(painter, *dc, QPointF(x, y), s);
-    }) ? TRUE : FALSE;
+    return PaintOn(hdc,
+                   [&](QPainter& painter) {
+                       if (rect && (options & ETO_OPAQUE))
+                           painter.fillRect(ToQRect(*rect), ToQColor(dc->state.bkColor));
+                       if (rect && (options & ETO_CLIPPED)) painter.setClipRect(ToQRect(*rect), Qt::IntersectClip);
+                       if (!s.isEmpty()) DrawTextAt(painter, *dc, QPointF(x, y), s);
+                   })
+               ? TRUE
+               : FALSE;
 }
 
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count)
@@ -835,25 +827,25 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
     DcObject* dc = DcOf(hdc);
     return dc && PaintOn(hdc, [&](QPainter& painter) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(BrushFor(dc->state.brush));
-        painter.drawRect(QRect(left, top, right - left, bottom - top));
-        QPen pen = PenFor(dc->state.pen);
-        if (pen.style() == Qt::NoPen) return;
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(pen);
-        painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
-    });
+               painter.setPen(Qt::NoPen);
+               painter.setBrush(BrushFor(dc->state.brush));
+               painter.drawRect(QRect(left, top, right - left, bottom - top));
+               QPen pen = PenFor(dc->state.pen);
+               if (pen.style() == Qt::NoPen) return;
+               painter.setBrush(Qt::NoBrush);
+               painter.setPen(pen);
+               painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+           });
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
     DcObject* dc = DcOf(hdc);
     return dc && PaintOn(hdc, [&](QPainter& painter) {
-        painter.setPen(PenFor(dc->state.pen));
-        painter.setBrush(BrushFor(dc->state.brush));
-        painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
-    });
+               painter.setPen(PenFor(dc->state.pen));
+               painter.setBrush(BrushFor(dc->state.brush));
+               painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+           });
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count)
@@ -880,14 +872,17 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
     BrushObject* object = BrushOf(brush);
     if (!rect || !object) return 0;
-    return PaintOn(hdc, [&](QPainter& painter) {
-        QRect r = ToQRect(*rect);
-        QBrush b = BrushFor(object);
-        painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), b);
-        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), b);
-        painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), b);
-        painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), b);
-    }) ? 1 : 0;
+    return PaintOn(hdc,
+                   [&](QPainter& painter) {
+                       QRect r = ToQRect(*rect);
+                       QBrush b = BrushFor(object);
+                       painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), b);
+                       painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), b);
+                       painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), b);
+                       painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), b);
+                   })
+               ? 1
+               : 0;
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y)
@@ -973,10 +968,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
     return static_cast<HBITMAP>(Enter(std::move(bitmap)));
 }
 
-DWORD GetSysColor(int index)
-{
-    return index >= 0 && index < kSystemColourCount ? kSystemColours[index] : 0;
-}
+DWORD GetSysColor(int index) { return index >= 0 && index < kSystemColourCount ? kSystemColours[index] : 0; }
 
 HBRUSH GetSysColorBrush(int index)
 {

@@ -60,8 +60,8 @@ struct DcState {
 
 struct DcObject : GdiObject {
     DcObject() : GdiObject(OBJ_DC) {}
-    HWND window = nullptr;    // a window's device context draws on its surface
-    QImage* target = nullptr;  // the surface, or the selected bitmap's image
+    HWND window = nullptr;           // a window's device context draws on its surface
+    QImage* target = nullptr;        // the surface, or the selected bitmap's image
     BitmapObject* bitmap = nullptr;  // of a memory device context
     QImage scratch;                  // the target of a window that has no surface
     DcState state;

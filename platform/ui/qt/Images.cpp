@@ -108,7 +108,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int cx, int cy, UINT, HBRUS
         FillRect(hdc, &area, background);
     }
     return PaintOn(hdc, [&](QPainter& painter) { painter.drawImage(QRect(QPoint(x, y), size), icon->image); }) ? TRUE
-                                                                                                          : FALSE;
+                                                                                                               : FALSE;
 }
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) { return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }

@@ -24,11 +24,11 @@ struct KeyMapping {
     int virtualKey;
 };
 const KeyMapping kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},   {Qt::Key_Return, VK_RETURN},
-    {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
-    {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_Space, VK_SPACE},   {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},     {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT}, {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},     {Qt::Key_Backtab, VK_TAB},     {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_Space, VK_SPACE}, {Qt::Key_PageUp, VK_PRIOR},    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},   {Qt::Key_Left, VK_LEFT},       {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},   {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
 };
 
 int VirtualKeyOf(int qtKey)
@@ -63,8 +63,8 @@ struct PostedInput {
 std::deque<PostedInput> posted;
 POINT cursor;
 HWND cursorWindow = nullptr;  // the window whose WM_SETCURSOR runs: SetCursor shapes its widget
-bool replaying = false;     // input handed back to a control's widget passes the filter
-bool syncingFocus = false;  // the toolkit's focus follows the layer's: not a change of its own
+bool replaying = false;       // input handed back to a control's widget passes the filter
+bool syncingFocus = false;    // the toolkit's focus follows the layer's: not a change of its own
 
 // The modifiers of the message being handled, for the events replayed to a control.
 Qt::KeyboardModifiers Modifiers()
@@ -143,14 +143,10 @@ UINT MouseMessage(QEvent::Type type, Qt::MouseButton button)
     bool right = button == Qt::RightButton;
     bool middle = button == Qt::MiddleButton;
     switch (type) {
-    case QEvent::MouseButtonPress:
-        return right ? WM_RBUTTONDOWN : middle ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
-    case QEvent::MouseButtonRelease:
-        return right ? WM_RBUTTONUP : middle ? WM_MBUTTONUP : WM_LBUTTONUP;
-    case QEvent::MouseButtonDblClick:
-        return right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
-    default:
-        return WM_MOUSEMOVE;
+    case QEvent::MouseButtonPress: return right ? WM_RBUTTONDOWN : middle ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+    case QEvent::MouseButtonRelease: return right ? WM_RBUTTONUP : middle ? WM_MBUTTONUP : WM_LBUTTONUP;
+    case QEvent::MouseButtonDblClick: return right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+    default: return WM_MOUSEMOVE;
     }
 }
 
@@ -182,18 +178,15 @@ protected:
         if (!hwnd || replaying) return false;
         switch (event->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return PostKey(hwnd, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: return PostKey(hwnd, static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-            return PostMouse(hwnd, static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove: return PostMouse(hwnd, static_cast<QMouseEvent*>(event));
         case QEvent::FocusIn:
             if (!syncingFocus && GetFocus() != hwnd) SetFocus(hwnd);
             return false;
-        default:
-            return false;
+        default: return false;
         }
     }
 };
@@ -216,15 +209,11 @@ Qt::MouseButton ButtonOf(UINT message)
     switch (message) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-        return Qt::RightButton;
+    case WM_RBUTTONDBLCLK: return Qt::RightButton;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-        return Qt::MiddleButton;
-    case WM_MOUSEMOVE:
-        return Qt::NoButton;
-    default:
-        return Qt::LeftButton;
+    case WM_MBUTTONUP: return Qt::MiddleButton;
+    case WM_MOUSEMOVE: return Qt::NoButton;
+    default: return Qt::LeftButton;
     }
 }
 
@@ -233,17 +222,13 @@ QEvent::Type MouseTypeOf(UINT message)
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        return QEvent::MouseButtonPress;
+    case WM_MBUTTONDOWN: return QEvent::MouseButtonPress;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-        return QEvent::MouseButtonRelease;
+    case WM_MBUTTONUP: return QEvent::MouseButtonRelease;
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-        return QEvent::MouseButtonDblClick;
-    default:
-        return QEvent::MouseMove;
+    case WM_RBUTTONDBLCLK: return QEvent::MouseButtonDblClick;
+    default: return QEvent::MouseMove;
     }
 }
 
@@ -275,8 +260,8 @@ bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam)
     QWidget* widget = backing.widget;
     if (!widget) return false;
     if (message == WM_KEYDOWN || message == WM_KEYUP) {
-        QKeyEvent event(message == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, QtKeyOf(static_cast<int>(wParam)),
-                        Modifiers());
+        QKeyEvent event(message == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease,
+                        QtKeyOf(static_cast<int>(wParam)), Modifiers());
         Deliver(widget, event);
         return true;
     }

@@ -50,7 +50,9 @@ public:
         QString text = widget->property(kText).toString();
         label->setText((style & SS_NOPREFIX) ? text : WithoutPrefix(text));
         DWORD kind = style & SS_TYPEMASK;
-        Qt::Alignment horizontal = kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+        Qt::Alignment horizontal = kind == SS_CENTER  ? Qt::AlignHCenter
+                                   : kind == SS_RIGHT ? Qt::AlignRight
+                                                      : Qt::AlignLeft;
         label->setAlignment(horizontal | Qt::AlignTop);
     }
 

@@ -111,7 +111,8 @@ RECT RectOf(HWND hwnd)
 void ApplyGeometry(Backing& backing)
 {
     RECT r = RectOf(backing.hwnd);
-    backing.widget->setGeometry(r.left, r.top, std::max<LONG>(r.right - r.left, 0), std::max<LONG>(r.bottom - r.top, 0));
+    backing.widget->setGeometry(r.left, r.top, std::max<LONG>(r.right - r.left, 0),
+                                std::max<LONG>(r.bottom - r.top, 0));
 }
 
 // Makes the widget, after those of the parents, hidden; false when a parent cannot have one.
@@ -128,7 +129,8 @@ bool EnsureWidget(Backing& backing)
     QWidget* parentWidget = ParentWidget(backing.hwnd);
     ControlWidget* adapter = AdapterOf(backing.hwnd);
     backing.native = adapter != nullptr;
-    backing.widget = adapter ? adapter->Create(backing.hwnd, parentWidget) : new WindowWidget(backing.hwnd, parentWidget);
+    backing.widget =
+        adapter ? adapter->Create(backing.hwnd, parentWidget) : new WindowWidget(backing.hwnd, parentWidget);
     backing.widget->setProperty(kWindowProperty, QVariant::fromValue(reinterpret_cast<qulonglong>(backing.hwnd)));
     backing.widget->setAttribute(Qt::WA_DontShowOnScreen, false);
     backing.widget->hide();
@@ -235,7 +237,8 @@ void Print(HWND hwnd, HDC hdc, LPARAM flags)
     if (flags & PRF_CLIENT) SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), flags);
     if (!(flags & PRF_CHILDREN)) return;
     std::vector<HWND> children;
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {  // bottom first, so the top is drawn last
         if (!(GetWindowLongPtrW(*it, GWL_STYLE) & WS_VISIBLE)) continue;
         RECT r = RectOf(*it);
@@ -282,19 +285,15 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         EndPaint(hwnd, &paint);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND: return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        return ControlColour(reinterpret_cast<HDC>(wParam), message);
-    case WM_PRINT:
-        Print(hwnd, reinterpret_cast<HDC>(wParam), lParam);
-        return 0;
+    case WM_CTLCOLORSTATIC: return ControlColour(reinterpret_cast<HDC>(wParam), message);
+    case WM_PRINT: Print(hwnd, reinterpret_cast<HDC>(wParam), lParam); return 0;
     case WM_PRINTCLIENT:
         if (backing) PrintControl(*backing, reinterpret_cast<HDC>(wParam));
         return 0;
@@ -305,10 +304,8 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
         }
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(backing ? backing->font : nullptr);
-    case WM_HELP:
-        return Help(hwnd, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(backing ? backing->font : nullptr);
+    case WM_HELP: return Help(hwnd, lParam);
     case WM_SETREDRAW:
         if (backing && backing->widget) {
             backing->widget->setUpdatesEnabled(wParam != FALSE);
@@ -325,7 +322,8 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     }
     case WM_CONTEXTMENU:
         // A child that does not show a menu of its own leaves it to its parent.
-        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)
+            return SendMessageW(GetParent(hwnd), message, wParam, lParam);
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_F1) {
@@ -333,8 +331,7 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (backing && backing->native && ReplayInput(*backing, message, wParam, lParam)) {
         std::vector<std::function<void()>> deferred;
@@ -433,7 +430,8 @@ void SyncZOrder(HWND hwnd)
     HWND parent = GetAncestor(hwnd, GA_PARENT);
     if (!parent) return;
     std::vector<HWND> siblings;
-    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) siblings.push_back(child);
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        siblings.push_back(child);
     for (auto it = siblings.rbegin(); it != siblings.rend(); ++it)
         if (Backing* backing = BackingOf(*it); backing && backing->widget) backing->widget->raise();
 }

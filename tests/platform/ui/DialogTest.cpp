@@ -56,7 +56,8 @@ INT_PTR RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     auto* record = reinterpret_cast<Record*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (message == WM_COMMAND && record) {
         record->commands.emplace_back(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)));
-        if (record->endOnCommand && HIWORD(static_cast<DWORD>(wParam)) == BN_CLICKED) EndDialog(dialog, LOWORD(static_cast<DWORD>(wParam)));
+        if (record->endOnCommand && HIWORD(static_cast<DWORD>(wParam)) == BN_CLICKED)
+            EndDialog(dialog, LOWORD(static_cast<DWORD>(wParam)));
         return TRUE;
     }
     return FALSE;
@@ -149,7 +150,8 @@ TEST_F(Dialog, TemplateGivesTheWindowTreeTextsIdsAndGeometryInDialogUnits)
     // A new default button takes the default style from the old one.
     SendMessageW(dialog, DM_SETDEFID, IDCANCEL, 0);
     EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(IDCANCEL, DC_HASDEFID));
-    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK, static_cast<LONG_PTR>(BS_PUSHBUTTON));
+    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK,
+              static_cast<LONG_PTR>(BS_PUSHBUTTON));
     EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(dialog, IDCANCEL), GWL_STYLE) & BS_TYPEMASK,
               static_cast<LONG_PTR>(BS_DEFPUSHBUTTON));
 }
@@ -168,8 +170,8 @@ TEST_F(Dialog, TabMovesTheFocusAndEnterPressesTheDefaultButton)
         bool shift;
         HWND focusAfter;
     };
-    const Step steps[] = {{VK_TAB, false, ok}, {VK_TAB, false, cancel}, {VK_TAB, false, edit},
-                          {VK_TAB, true, cancel}, {VK_TAB, true, ok}, {VK_TAB, true, edit}};
+    const Step steps[] = {{VK_TAB, false, ok},    {VK_TAB, false, cancel}, {VK_TAB, false, edit},
+                          {VK_TAB, true, cancel}, {VK_TAB, true, ok},      {VK_TAB, true, edit}};
     for (const Step& step : steps) {
         ASSERT_TRUE(ui::SimulateKey(GetFocus(), step.key, L'\t', step.shift));
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == step.focusAfter; }, dialog)) << TextOf(step.focusAfter);
@@ -281,7 +283,8 @@ TEST_F(Dialog, ChildDialogIsAControlParentWhoseControlsTabReaches)
     inner.cy = 20;
     inner.items = {{WC_EDIT, L"", 300, WS_VISIBLE | WS_TABSTOP, 0, 2, 2, 50, 12}};
     Record innerRecord;
-    HWND child = CreateDialogIndirectParamW(nullptr, &inner, dialog, RecordingProc, reinterpret_cast<LPARAM>(&innerRecord));
+    HWND child =
+        CreateDialogIndirectParamW(nullptr, &inner, dialog, RecordingProc, reinterpret_cast<LPARAM>(&innerRecord));
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(GetParent(child), dialog);
     EXPECT_TRUE(GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);

@@ -165,12 +165,13 @@ TEST_F(Canvas, RotatedTextRunsUpwards)
 // A 2 × 2 24-bit BMP: red, green / blue, white (rows from the bottom).
 std::string WriteBitmapFile()
 {
-    const unsigned char bmp[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0,
-        255, 0, 0, 255, 255, 255, 0, 0,  // bottom row: blue, white (BGR), padding
-        0, 0, 255, 0, 255, 0, 0, 0};     // top row: red, green
+    const unsigned char bmp[] = {'B', 'M', 70,  0,  0,   0, 0,   0,    0,    0,   54,  0,    0,    0,  // file header
+                                 40,  0,   0,   0,  2,   0, 0,   0,    2,    0,   0,   0,    1,    0, 24, 0, 0,
+                                 0,   0,   0,   16, 0,   0, 0,   0x13, 0x0B, 0,   0,   0x13, 0x0B, 0, 0,  0, 0,
+                                 0,   0,   0,   0,  0,   0, 255, 0,    0,    255, 255, 255,  0,    0,  // bottom row:
+                                                                                                       // blue, white
+                                                                                                       // (BGR), padding
+                                 0,   0,   255, 0,  255, 0, 0,   0};  // top row: red, green
     std::string path = ::testing::TempDir() + "/quillon-ui-test.bmp";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof(bmp));
     return path;

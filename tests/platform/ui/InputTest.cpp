@@ -81,15 +81,18 @@ TEST_F(Input, HookSeesKeyPressesFirstAndCanBlankThem)
     std::vector<std::pair<UINT, WPARAM>> order;
     for (const MSG& msg : hooked) order.emplace_back(msg.message, msg.wParam);
     using Entry = std::pair<UINT, WPARAM>;
-    EXPECT_EQ(order, (std::vector<Entry>{{WM_KEYDOWN, 'X'}, {WM_CHAR, 'x'}, {WM_KEYUP, 'X'},
-                                         {WM_KEYDOWN, 'Y'}, {WM_CHAR, 'y'}, {WM_KEYUP, 'Y'}}));
+    EXPECT_EQ(
+        order,
+        (std::vector<Entry>{
+            {WM_KEYDOWN, 'X'}, {WM_CHAR, 'x'}, {WM_KEYUP, 'X'}, {WM_KEYDOWN, 'Y'}, {WM_CHAR, 'y'}, {WM_KEYUP, 'Y'}}));
     EXPECT_EQ(seen, (std::vector<UINT>{'Y', 'y'}));
     for (const MSG& msg : hooked) EXPECT_EQ(msg.hwnd, window_);
 }
 
 TEST_F(Input, HooksChainAndAnEditNeverGetsABlankedKey)
 {
-    HWND edit = CreateWindowExW(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, window_, nullptr, nullptr, nullptr);
+    HWND edit =
+        CreateWindowExW(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, window_, nullptr, nullptr, nullptr);
     static int outerCalls = 0;
     outerCalls = 0;
     HHOOK outer = SetWindowsHookExW(

@@ -15,8 +15,8 @@ std::vector<std::pair<HWND, UINT>> journal;
 
 bool Journaled(UINT message)
 {
-    static const UINT kMessages[] = {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_PARENTNOTIFY,
-                                     WM_DESTROY, WM_NCDESTROY, WM_SETFOCUS, WM_KILLFOCUS};
+    static const UINT kMessages[] = {WM_NCCREATE,     WM_CREATE,  WM_SIZE,      WM_MOVE,     WM_SHOWWINDOW,
+                                     WM_PARENTNOTIFY, WM_DESTROY, WM_NCDESTROY, WM_SETFOCUS, WM_KILLFOCUS};
     return std::find(std::begin(kMessages), std::end(kMessages), message) != std::end(kMessages);
 }
 
@@ -27,7 +27,8 @@ LRESULT JournalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE: {
         // Each window holds a pen and a font of its own while it lives.
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(CreatePen(PS_SOLID, 1, RGB(1, 2, 3))));
-        SetWindowLongPtrW(hwnd, 8, reinterpret_cast<LONG_PTR>(CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Tahoma")));
+        SetWindowLongPtrW(
+            hwnd, 8, reinterpret_cast<LONG_PTR>(CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Tahoma")));
         return 0;
     }
     case WM_DESTROY:
@@ -43,8 +44,7 @@ LRESULT JournalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(hwnd, &paint);
         return 0;
     }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -65,9 +65,9 @@ protected:
 
     static HWND Make(HWND parent, int id, DWORD style, RECT r = {10, 10, 110, 60})
     {
-        return CreateWindowExW(0, kClass, L"", style | (parent ? WS_CHILD : WS_POPUP), r.left, r.top,
-                               r.right - r.left, r.bottom - r.top, parent,
-                               reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
+        return CreateWindowExW(0, kClass, L"", style | (parent ? WS_CHILD : WS_POPUP), r.left, r.top, r.right - r.left,
+                               r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr,
+                               nullptr);
     }
 };
 
@@ -77,9 +77,15 @@ TEST_F(Windows, CreationSendsItsMessagesInOrderAndLinksTheTree)
     HWND child = Make(top, 7, WS_VISIBLE, RECT{5, 6, 55, 26});
     ASSERT_NE(child, nullptr);
     using Entry = std::pair<HWND, UINT>;
-    EXPECT_EQ(journal, (std::vector<Entry>{{top, WM_NCCREATE},  {top, WM_CREATE},       {top, WM_SIZE},
-                                           {top, WM_MOVE},      {child, WM_NCCREATE},   {child, WM_CREATE},
-                                           {child, WM_SIZE},    {child, WM_MOVE},       {top, WM_PARENTNOTIFY},
+    EXPECT_EQ(journal, (std::vector<Entry>{{top, WM_NCCREATE},
+                                           {top, WM_CREATE},
+                                           {top, WM_SIZE},
+                                           {top, WM_MOVE},
+                                           {child, WM_NCCREATE},
+                                           {child, WM_CREATE},
+                                           {child, WM_SIZE},
+                                           {child, WM_MOVE},
+                                           {top, WM_PARENTNOTIFY},
                                            {child, WM_SHOWWINDOW}}));
     EXPECT_EQ(GetParent(child), top);
     EXPECT_EQ(GetDlgCtrlID(child), 7);
