@@ -357,6 +357,18 @@ HDC CreateWindowDC(HWND hwnd, QImage* surface)
     return static_cast<HDC>(Enter(std::move(dc)));
 }
 
+void DetachWindowDCs(HWND hwnd)
+{
+    std::lock_guard lock(Objects().lock);
+    for (GdiObject* object : Objects().objects) {
+        if (object->type != OBJ_DC) continue;
+        auto* dc = static_cast<DcObject*>(object);
+        if (dc->window != hwnd) continue;
+        dc->scratch = QImage(1, 1, QImage::Format_RGB32);
+        dc->target = &dc->scratch;
+    }
+}
+
 bool PaintOn(HDC hdc, const std::function<void(QPainter&)>& draw)
 {
     DcObject* dc = DcOf(hdc);

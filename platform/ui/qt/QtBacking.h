@@ -64,6 +64,8 @@ QFont FontOf(HFONT font);  // the layer's fixed font for the handle (the dialog 
 
 // GDI internals.
 HDC CreateWindowDC(HWND hwnd, QImage* surface);
+// The window goes: device contexts still open on it draw on nothing from now on.
+void DetachWindowDCs(HWND hwnd);
 // Runs draw on a painter over the device context's target, with its origin and clip.
 bool PaintOn(HDC hdc, const std::function<void(QPainter&)>& draw);
 

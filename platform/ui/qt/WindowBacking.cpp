@@ -186,6 +186,7 @@ public:
         }
         if (!backing) return;
         --liveWindows;
+        DetachWindowDCs(hwnd);
         if (backing->widget) {
             // The children's widgets went before (WM_NCDESTROY comes bottom-up); what the toolkit
             // made inside a control goes with it.

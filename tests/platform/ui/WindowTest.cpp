@@ -143,6 +143,19 @@ TEST_F(Windows, DestroyingATreeSendsItsMessagesInOrderAndLeavesNothingBehind)
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
 }
 
+TEST_F(Windows, ADeviceContextOutlivingItsWindowDrawsOnNothing)
+{
+    HWND top = Make(nullptr, 0, WS_VISIBLE);
+    PumpPending();
+    HDC dc = GetDC(top);
+    ASSERT_NE(dc, nullptr);
+    DestroyWindow(top);
+    RECT r{0, 0, 50, 50};
+    EXPECT_EQ(FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+    EXPECT_EQ(GetPixel(dc, 20, 20), CLR_INVALID);
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST_F(Windows, PositionZOrderEnabledStateAndFocus)
 {
     HWND top = Make(nullptr, 0, WS_VISIBLE);
