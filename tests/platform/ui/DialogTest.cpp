@@ -210,6 +210,37 @@ TEST_F(Dialog, TypingAndClickingReachTheControls)
     EXPECT_EQ(Clicked(record), std::vector<int>{IDCANCEL});
 }
 
+// The hosting pattern of a modeless dialog in a loop that knows nothing of it: a message hook
+// hands the dialog's keys to IsDialogMessage and blanks them for the loop.
+HWND hookedDialog = nullptr;
+LRESULT DialogMessageHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+        IsDialogMessageW(hookedDialog, msg)) {
+        msg->message = WM_NULL;
+        msg->wParam = 0;
+        msg->lParam = 0;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Dialog, AMessageHookGivesAModelessDialogItsKeysInAPlainLoop)
+{
+    Record record;
+    hookedDialog = Create(record);
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, DialogMessageHook, nullptr, GetCurrentThreadId());
+    HWND edit = GetDlgItem(hookedDialog, kName);
+    ASSERT_EQ(GetFocus(), edit);
+    ASSERT_TRUE(ui::SimulateKey(edit, VK_TAB, L'\t'));
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == GetDlgItem(hookedDialog, IDOK); }));  // no IsDialogMessage here
+    ASSERT_TRUE(ui::SimulateKey(GetFocus(), VK_RETURN, L'\r'));
+    ASSERT_TRUE(PumpUntil([&] { return !Clicked(record).empty(); }));
+    EXPECT_EQ(Clicked(record), std::vector<int>{IDOK});
+    EXPECT_EQ(TextOf(edit), L"PT-101");
+    UnhookWindowsHookEx(hook);
+}
+
 TEST_F(Dialog, ModalDialogReturnsWhatEndDialogGaveAndFreesItsWindows)
 {
     size_t widgets = ui::WidgetCount();
