@@ -38,6 +38,7 @@ const char* EventName(EventKind kind)
 
 void FrameEvents::Add(FrameEvent event)
 {
+    ++counts_[{event.kind, event.subject}];
     events_.push_back(std::move(event));
     if (observer_) observer_(events_.back());
 }
@@ -50,8 +51,8 @@ std::size_t FrameEvents::Count(EventKind kind) const
 
 std::size_t FrameEvents::Count(EventKind kind, const std::wstring& subject) const
 {
-    return static_cast<std::size_t>(std::count_if(
-        events_.begin(), events_.end(), [&](const FrameEvent& e) { return e.kind == kind && e.subject == subject; }));
+    const auto found = counts_.find({kind, subject});
+    return found == counts_.end() ? 0 : found->second;
 }
 
 const FrameEvent* FrameEvents::Last(EventKind kind) const

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace frame {
@@ -61,11 +63,17 @@ public:
     std::size_t Count(EventKind kind, const std::wstring& subject) const;
     // The last event of the kind, or null.
     const FrameEvent* Last(EventKind kind) const;
-    void Clear() { events_.clear(); }
+    void Clear()
+    {
+        events_.clear();
+        counts_.clear();
+    }
     void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
 private:
     std::vector<FrameEvent> events_;
+    // Events by kind and subject: a frame with a thousand DTMs counts one DTM's events often.
+    std::map<std::pair<EventKind, std::wstring>, std::size_t> counts_;
     Observer observer_;
 };
 

@@ -5,6 +5,7 @@
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/text/StringUtilities.h"
+#include "dtm/runtime/environment/FileCache.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -28,15 +29,69 @@ void Guard(const wchar_t* operation, Body&& body, std::source_location where = s
     }
 }
 
+// The DTM information template of a branding document: a detached copy of its FDT element
+// whose DtmDeviceTypes lists, after what the template holds, each supported device type. An
+// error leaves in information what was built up to it.
+void BuildDTMInformation(const XmlDocument& document, XmlNode& information)
+{
+    information = document.selectSingleNode(L"/DTMBrandingData/DTMInformationXML/FDT").cloneNode(true);
+    XmlNode deviceTypes = information.selectSingleNode(L"./DtmInfo/DtmDeviceTypes");
+    if (!deviceTypes) {
+        XmlNode dtmInfo = information.selectSingleNode(L"./DtmInfo");
+        deviceTypes = XmlDocument(document).createNode(NODE_ELEMENT, L"DtmDeviceTypes", kInformationNamespace);
+        dtmInfo.appendChild(deviceTypes);
+    }
+    XmlNodeList supported = document.selectNodes(L"//SupportedDeviceTypes/DeviceType");
+    for (XmlNode deviceType = supported.nextNode(); deviceType; deviceType = supported.nextNode())
+        deviceTypes.appendChild(deviceType.selectSingleNode(L"./DeviceTypeInfoXML/fdt:DtmDeviceType").cloneNode(true));
+}
+
+// A branding file as read, with the text of its information template when that could be made
+// whole (empty otherwise).
+struct BrandingFile {
+    XmlDocument document;
+    _bstr_t information{L""};
+};
+
+// The branding file parsed once per process (and again when it changes); each DTM gets a copy
+// of its own. The kept documents are never destroyed: they must not outlive the XML layer when
+// the process ends.
+BrandingFile LoadBrandingFile(const _bstr_t& path)
+{
+    static auto* files = new CFileCache<BrandingFile>;
+    static auto* copying = new Threading::CCriticalSection;
+    const auto parsed = files->Get(path.str(), [](const std::wstring& name) {
+        BrandingFile file;
+        file.document = GetXMLLoader()->LoadFromFile(name.c_str(), false, GetNullNamespaceManager());
+        try {
+            XmlNode information;
+            BuildDTMInformation(file.document, information);
+            file.information = information.xml().c_str();
+        } catch (...) {
+            // No whole template: each DTM finds out (and logs why) for itself.
+        }
+        return file;
+    });
+    CAutoLock lock(*copying);
+    return {XmlDocument(parsed->document.cloneNode(true)), parsed->information};
+}
+
 }  // namespace
 
 bool CBrandingManager::Initialize(const _bstr_t& path)
 {
     Guard(L"CBrandingManager::Initialize", [&] {
-        XmlDocument loaded =
-            GetXMLLoader()->LoadFromFile(CDirectoryHelper::GetAbsolutePath(path), false, GetNullNamespaceManager());
-        if (loaded && loaded.selectSingleNode(L"/DTMBrandingData")) m_document = loaded;
+        BrandingFile loaded = LoadBrandingFile(CDirectoryHelper::GetAbsolutePath(path));
+        if (loaded.document && loaded.document.selectSingleNode(L"/DTMBrandingData")) {
+            m_document = loaded.document;
+            m_informationXML = loaded.information;
+        }
     });
+    // Made once, so that every DTM information document and device-type check reads it.
+    if (!m_informationXML.length()) {
+        const XmlNode information = GetDTMInformation();
+        m_informationXML = information ? _bstr_t(information.xml().c_str()) : _bstr_t(L"");
+    }
     return IsInitialized();
 }
 
@@ -114,18 +169,7 @@ XmlNode CBrandingManager::GetDTMInformation()
 {
     XmlNode information;
     if (!IsInitialized()) return information;
-    Guard(L"CBrandingManager::GetDTMInformation", [&] {
-        information = m_document.selectSingleNode(L"/DTMBrandingData/DTMInformationXML/FDT").cloneNode(true);
-        XmlNode deviceTypes = information.selectSingleNode(L"./DtmInfo/DtmDeviceTypes");
-        if (!deviceTypes) {
-            XmlNode dtmInfo = information.selectSingleNode(L"./DtmInfo");
-            deviceTypes = m_document.createNode(NODE_ELEMENT, L"DtmDeviceTypes", kInformationNamespace);
-            dtmInfo.appendChild(deviceTypes);
-        }
-        XmlNodeList supported = m_document.selectNodes(L"//SupportedDeviceTypes/DeviceType");
-        for (XmlNode deviceType = supported.nextNode(); deviceType; deviceType = supported.nextNode())
-            deviceTypes.appendChild(
-                deviceType.selectSingleNode(L"./DeviceTypeInfoXML/fdt:DtmDeviceType").cloneNode(true));
-    });
+    Guard(L"CBrandingManager::GetDTMInformation", [&] { BuildDTMInformation(m_document, information); });
     return information;
 }
+

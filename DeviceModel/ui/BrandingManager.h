@@ -41,6 +41,8 @@ public:
     // what the template holds, the DtmDeviceType of every supported device type; null without
     // a template.
     XmlNode GetDTMInformation();
+    // The text of GetDTMInformation, made when the document is loaded; empty without a template.
+    _bstr_t GetDTMInformationXML() const { return m_informationXML; }
 
 private:
     _bstr_t GetPath(const wchar_t* operation, const _bstr_t& query);
@@ -48,4 +50,5 @@ private:
 
     XmlDocument m_document;
     _bstr_t m_deviceTypeName;
+    _bstr_t m_informationXML{L""};
 };

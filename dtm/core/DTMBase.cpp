@@ -236,6 +236,8 @@ _bstr_t CDTMBase::LogContext()
 
 void CDTMBase::LogEntry(const FdtCall& call, const _bstr_t& text)
 {
+    // Every FDT call passes here: its location is made only for a log that takes it.
+    if (!IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE)) return;
     RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where), L"", text);
 }
 

@@ -1,6 +1,8 @@
 // The DTM class's documents for the frame and its controls: the DTM information, the device
 // identification, the DTM parameters read and written, and the status document of the controls.
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "dtm/core/DTMBase.h"
 #include "dtm/core/DTMStateMachine.h"
@@ -9,6 +11,7 @@
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/xml/DTMInformationDocumentImpl.h"
 #include "dtm/xml/DTMParameterDocumentImpl.h"
 #include "dtm/xml/DeviceType.h"
@@ -17,6 +20,7 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/UserInfo.h"
 #include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLTagFilter.h"
 
 namespace {
 
@@ -40,18 +44,66 @@ _bstr_t UserLevelText(LONG level)
     return level >= 0 && level < 4 ? kLevels[level] : kLevels[0];
 }
 
+// Documents as the frame got them, by what they were made from: the DTMs of a project hand the
+// frame the same documents, which need checking (and reducing for an older frame) once. A
+// reduction served from here is not logged again. Bounded; thread-safe.
+class FrameDocuments {
+public:
+    static constexpr std::size_t kMaxKept = 64;
+
+    std::optional<_bstr_t> Find(const std::wstring& key)
+    {
+        CAutoLock lock(lock_);
+        const auto found = kept_.find(key);
+        if (found == kept_.end()) return std::nullopt;
+        return _bstr_t(found->second.c_str());
+    }
+    void Keep(std::wstring key, const _bstr_t& text)
+    {
+        CAutoLock lock(lock_);
+        if (kept_.size() >= kMaxKept) kept_.clear();
+        kept_.insert_or_assign(std::move(key), text.str());
+    }
+
+private:
+    Threading::CCriticalSection lock_;
+    std::unordered_map<std::wstring, std::wstring> kept_;
+};
+
+FrameDocuments& CheckedDocuments()
+{
+    static FrameDocuments documents;
+    return documents;
+}
+
 }  // namespace
 
 void CDTMBase::ValidateForFrame(_bstr_t& text, DocumentFilter filter, const FdtCall& call)
 {
+    CFdtVersionExtenderBase* extender = Service().GetFdtVersionExtender();
+    // What the text becomes depends on the schemas, the FDT version and the document's kind.
+    const std::shared_ptr<XmlSchemaCache> schemas = GetXMLLoader()->GetSchemaCache();
+    const std::wstring key =
+        std::to_wstring(GetXMLLoader()->GetSchemaGeneration()) + L"/" + std::to_wstring(schemas ? schemas->length() : -1) +
+        L"/" + std::to_wstring(extender ? extender->GetFdtVersion() : -1) + L"/" +
+        std::to_wstring(filter == &CXMLTagFilterBase::FilterParameterDocument     ? 0
+                        : filter == &CXMLTagFilterBase::FilterInformationDocument ? 1
+                                                                                  : 2) +
+        L"|" + text.str();
+    if (std::optional<_bstr_t> checked = CheckedDocuments().Find(key)) {
+        text = *checked;
+        return;
+    }
     try {
         GetXMLLoader()->Validate(L"", text, true);
+        CheckedDocuments().Keep(key, text);
         return;
     } catch (const CBaseException&) {
         // The frame's schemas refuse it: an older frame gets the reduced form.
     }
-    if (CFdtVersionExtenderBase* extender = Service().GetFdtVersionExtender()) (extender->GetTagFilter().*filter)(text);
+    if (extender) (extender->GetTagFilter().*filter)(text);
     GetXMLLoader()->Validate(FormatLocation(call.name, call.where), text, true);
+    CheckedDocuments().Keep(key, text);
 }
 
 _bstr_t CDTMBase::GetDTMInformationXML()

@@ -24,6 +24,7 @@
 #include "dtm/runtime/threading/ProgressTicker.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/runtime/threading/ThreadRunner.h"
+#include "dtm/runtime/environment/FileCache.h"
 #include "dtm/xml/DTMInformationDocument.h"
 #include "dtm/xml/DTMParameterDocument.h"
 #include "dtm/xml/DeviceType.h"
@@ -93,7 +94,15 @@ void CDTMCoreImpl::EndThreads(bool joinShutdownThreads)
     StopWorker(true);
 }
 
-void CDTMCoreImpl::ReadSettings() { m_settings.Read(CombinePath(m_moduleFolder, kSettingsFile)); }
+void CDTMCoreImpl::ReadSettings()
+{
+    static CFileCache<CDTMSettings> settings;
+    m_settings = *settings.Get(CombinePath(m_moduleFolder, kSettingsFile).str(), [](const std::wstring& path) {
+        CDTMSettings read;
+        read.Read(path.c_str());
+        return read;
+    });
+}
 
 void CDTMCoreImpl::LogCaught(const wchar_t* operation) { LogCaughtException(LOG_LEVEL_ERROR, LogContext(), operation); }
 
@@ -116,13 +125,17 @@ _bstr_t CDTMCoreImpl::ResolveLanguage(const _bstr_t& path, const _bstr_t& langua
 {
     supported = true;
     try {
-        XmlDocument file = GetXMLLoader()->LoadFromFile(path, false, GetNullNamespaceManager());
         // The listed LCIDs are compared as texts: the id never becomes part of a query.
-        std::vector<std::wstring> listed;
-        XmlNodeList languages = file.selectNodes(L"//languages/language/@lcid");
-        for (XmlNode lcid = languages.nextNode(); lcid; lcid = languages.nextNode()) listed.push_back(lcid.text());
+        static CFileCache<std::vector<std::wstring>> listedLanguages;
+        const auto listed = listedLanguages.Get(path.str(), [](const std::wstring& name) {
+            XmlDocument file = GetXMLLoader()->LoadFromFile(name.c_str(), false, GetNullNamespaceManager());
+            std::vector<std::wstring> lcids;
+            XmlNodeList languages = file.selectNodes(L"//languages/language/@lcid");
+            for (XmlNode lcid = languages.nextNode(); lcid; lcid = languages.nextNode()) lcids.push_back(lcid.text());
+            return lcids;
+        });
         const auto isListed = [&](const _bstr_t& id) {
-            return std::find(listed.begin(), listed.end(), id.str()) != listed.end();
+            return std::find(listed->begin(), listed->end(), id.str()) != listed->end();
         };
         if (isListed(languageId)) return languageId;
         const _bstr_t primary = CConversions::to_string(CConversions::to_unsigned_long(languageId) & 0x3FFu);
@@ -235,17 +248,16 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
 
 bool CDTMCoreImpl::Callback_IsDeviceTypeSupported(CDeviceType& deviceType)
 {
-    XmlNode information = m_brandingManager.GetDTMInformation();
-    if (!information) return false;
+    const _bstr_t information = m_brandingManager.GetDTMInformationXML();
+    if (!information.length()) return false;
     std::unique_ptr<CDTMInformationDocument> document(CreateDTMInformationDocument());
-    document->LoadTemplate(information.xml().c_str());
+    document->LoadTemplate(information);
     return IsDeviceTypeSupported(*document, deviceType);
 }
 
 void CDTMCoreImpl::Callback_FillDTMInformation(CDTMInformationDocument& document)
 {
-    XmlNode information = m_brandingManager.GetDTMInformation();
-    document.LoadTemplate(information ? _bstr_t(information.xml().c_str()) : _bstr_t(L""));
+    document.LoadTemplate(m_brandingManager.GetDTMInformationXML());
     for (LONG index = 0; index < document.GetDeviceTypeCount(); ++index) {
         CDeviceType deviceType;
         if (!document.GetDeviceType(index, deviceType)) continue;

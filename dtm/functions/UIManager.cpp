@@ -127,16 +127,26 @@ void CUIManager::Initialize(IContainerServices* container, IDTMNotification* not
 {
     m_container = container;
     m_notification = notification;
-    m_worker.Start(this, &CUIManager::DeliverNotification);
+    m_initialized = true;
+    UpdateWorker();
 }
 
 void CUIManager::RegisterControl(const _bstr_t& progIdKey, const _bstr_t& invokeId, IDtmActiveXControl* control)
 {
-    auto record = std::make_unique<_RegisteredUserControl>(progIdKey, invokeId);
-    record->Initialize(control);
+    auto created = std::make_unique<_RegisteredUserControl>(progIdKey, invokeId);
+    created->Initialize(control);
+    const _RegisteredUserControl* record = created.get();
     {
         CAutoLock lock(m_listLock);
-        m_controls.push_back(std::move(record));
+        m_controls.push_back(std::move(created));
+    }
+    try {
+        UpdateWorker();
+    } catch (...) {
+        // Without a worker the control would never hear from the DTM: it is not registered.
+        std::unique_ptr<_RegisteredUserControl> taken = TakeRecord(record);
+        if (taken && taken->m_cookie) GetGIT().RevokeInterface(taken->m_cookie);
+        throw;
     }
     SignalFunctionChanged();
 }
@@ -147,6 +157,11 @@ void CUIManager::UnregisterControl(const _bstr_t& invokeId)
     if (!record) return;
     RemovePendingNotifications(record->m_cookie);
     DestroyControl(std::move(record));
+    try {
+        UpdateWorker();
+    } catch (...) {
+        LogCaught(L"CUIManager::UnregisterControl");
+    }
     if (!m_closing) SignalFunctionChanged();
 }
 
@@ -221,6 +236,7 @@ void CUIManager::Shutdown()
     WaitForCloseRequests();
     // A delivery in flight may be waiting for a control of this (the frame's) thread.
     try {
+        CAutoLock lock(m_workerLock);
         m_worker.Stop(true);
     } catch (...) {
         LogCaught(L"CUIManager::Shutdown");
@@ -281,6 +297,19 @@ void CUIManager::RemovePendingNotifications(DWORD cookie)
     m_worker.RemoveIf(PredicateRemoveNotification(anyLeft ? cookie : 0));
 }
 
+std::unique_ptr<_RegisteredUserControl> CUIManager::TakeRecord(const _RegisteredUserControl* record)
+{
+    CAutoLock lock(m_listLock);
+    for (auto it = m_controls.begin(); it != m_controls.end(); ++it) {
+        if (it->get() == record) {
+            std::unique_ptr<_RegisteredUserControl> taken = std::move(*it);
+            m_controls.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
 std::unique_ptr<_RegisteredUserControl> CUIManager::RemoveControl(const _bstr_t& invokeId)
 {
     CAutoLock lock(m_listLock);
@@ -322,6 +351,11 @@ void CUIManager::ResumeNotifications() { m_worker.Resume(); }
 
 void CUIManager::DeliverNotification(_Notification* notification)
 {
+    ++m_deliveries;
+    const struct Done {
+        std::atomic<int>& count;
+        ~Done() { --count; }
+    } done{m_deliveries};
     try {
         notification->Execute();
     } catch (...) {
@@ -340,4 +374,22 @@ void CUIManager::WaitForCloseRequests()
 void CUIManager::SignalFunctionChanged()
 {
     if (m_notification) m_notification->SignalFunctionChanged();
+}
+
+void CUIManager::UpdateWorker()
+{
+    CAutoLock lock(m_workerLock);
+    // A registration served while a stop waits (on this thread) finds the worker still there;
+    // the loop starts it again once the stop is over.
+    for (;;) {
+        const bool wanted = m_initialized && !m_closing && HasRegisteredControls();
+        if (wanted == m_worker.IsStarted()) return;
+        if (wanted) {
+            m_worker.Start(this, &CUIManager::DeliverNotification);
+        } else if (m_worker.IsWorkerThread() || m_deliveries.load() > 0) {
+            return;
+        } else {
+            m_worker.Stop(true);
+        }
+    }
 }

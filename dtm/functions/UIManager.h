@@ -6,8 +6,11 @@
 // and delivered, in posting order across all controls, by the manager's own notification worker
 // (a single-threaded apartment), which fetches each control from the table and calls its
 // IUpdateUI: no other thread ever calls a control, and a sender never waits for a delivery.
+// Most DTMs of a project never have a control open, so the worker runs only while one is
+// registered: it starts with the first registration and stops when the last control leaves.
 //
-// Locks: the list lock comes before the worker queue's own locks. No frame event, table call or
+// Locks: the worker lock (start and stop of the worker) comes before the list lock, and the list
+// lock before the worker queue's own locks. No frame event, table call or
 // control call is made while the list lock is held. Waits on the calling thread for the worker
 // or for controls serve its messages (the controls live in the frame's apartment) and end after
 // about 100 ms.
@@ -105,26 +108,31 @@ public:
     // runs; Shutdown is meant to come first.
     virtual ~CUIManager();
 
-    // Keeps both outlets (borrowed) and starts the notification worker; a worker that cannot
-    // start raises std::runtime_error.
+    // Keeps both outlets (borrowed); the notification worker starts here only for controls
+    // that registered before. A worker that cannot start raises std::runtime_error.
     void Initialize(IContainerServices* container, IDTMNotification* notification);
 
-    // Adds a record and tells the frame that the function list changed. A table failure
-    // (CBaseException 548) reaches the caller and nothing is added. Not refused while closing.
+    // Adds a record, starts the notification worker for the first control, and tells the frame
+    // that the function list changed. A table failure (CBaseException 548) or a worker that
+    // cannot start (std::runtime_error) reaches the caller and nothing is added. Not refused
+    // while closing (the worker then stays stopped).
     void RegisterControl(const _bstr_t& progIdKey, const _bstr_t& invokeId, IDtmActiveXControl* control);
     // Removes the first record of the invoke id (any letter case) with its pending
-    // notifications, revokes its table entry, tells the frame the application closed and,
-    // unless closing, that the function list changed. Nothing for an unknown id.
+    // notifications, revokes its table entry, stops the worker when no control is left, tells
+    // the frame the application closed and, unless closing, that the function list changed.
+    // Nothing for an unknown id.
     void UnregisterControl(const _bstr_t& invokeId);
     // Whether a control is open for the ProgID key (case-sensitive) and function.
     bool IsControlRegistered(const _bstr_t& progIdKey, LONG functionId);
     // Queue the notification for the first control of the key, or for every control; nothing
-    // while closing, before Initialize or after Shutdown.
+    // while closing, before Initialize, after Shutdown or without a control.
     void Notify(const _bstr_t& key, LONG notificationId, const _bstr_t& text);
     void NotifyAll(LONG notificationId, const _bstr_t& text);
     bool HasRegisteredControls();
     // Notifications queued and not yet taken by the worker.
     std::size_t GetPendingNotificationCount() { return m_worker.Size(); }
+    // Whether the notification worker runs (a thread of the process).
+    bool HasNotificationWorker() { return m_worker.IsStarted(); }
 
     // Asks the frame from a thread of its own to close the control; false without container
     // services or when the thread does not start.
@@ -157,12 +165,21 @@ private:
     // request still uses the container.
     void WaitForCloseRequests();
     void SignalFunctionChanged();
+    // Runs the worker exactly while the manager is initialised, not closing and has a control.
+    // A worker still inside a delivery (whose control may wait for the calling thread) is not
+    // waited for: it stays until a later call or Shutdown stops it.
+    void UpdateWorker();
+    // Under the list lock: takes the record out of the list and gives it back.
+    std::unique_ptr<_RegisteredUserControl> TakeRecord(const _RegisteredUserControl* record);
 
     IContainerServices* m_container = nullptr;
     IDTMNotification* m_notification = nullptr;
     ControlList m_controls;
     Threading::CCriticalSection m_listLock;
     Threading::CWorkerQueue<CUIManager, _Notification> m_worker;
+    Threading::CCriticalSection m_workerLock;
+    std::atomic<bool> m_initialized{false};
     std::atomic<bool> m_closing{false};
+    std::atomic<int> m_deliveries{0};  // deliveries the worker has in hand
     std::atomic<LONG> m_closeRequests{0};  // close-request threads not yet ended
 };

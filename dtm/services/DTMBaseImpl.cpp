@@ -11,6 +11,7 @@
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/apartments/InvokeDecoupler.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
@@ -18,12 +19,15 @@
 #include "dtm/xml/XMLLoader.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/fdt/Fdt.h"
+#include "platform/win32/Heap.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/Threads.h"
 
 namespace {
 
 constexpr LONG kStatusNotice = 1;
+// After this many DTM objects at once, the last one's release gives the process's free memory back.
+constexpr LONG kDtmsWorthCompacting = 32;
 // An activity pulse repeats the communicating notice at most this often.
 constexpr DWORD kPulseInterval = 100;
 
@@ -50,6 +54,21 @@ bool IsChannelCollectionClassCreatable()
                                       reinterpret_cast<void**>(&collection)));
 }
 
+// Gives the process's free memory back on a thread of its own: compacting a large heap takes a
+// while, and the frame's thread need not wait for it.
+class CompactHeap : public IDecoupledFunctionObject {
+public:
+    void Execute() override { HeapCompact(GetProcessHeap(), 0); }
+};
+
+void CompactHeapAside()
+{
+    auto* compact = new CompactHeap;
+    if (CInvokeDecoupler::Invoke(compact)) return;
+    delete compact;
+    HeapCompact(GetProcessHeap(), 0);
+}
+
 }  // namespace
 
 CDTMBaseImpl::CDTMBaseImpl() = default;
@@ -67,7 +86,9 @@ CDTMBaseImpl::~CDTMBaseImpl()
 void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization* customization, HINSTANCE module,
                               CMessageDecoupler* decoupler)
 {
-    ++s_initializeCount;
+    const LONG count = ++s_initializeCount;
+    for (LONG peak = s_initializePeak.load(); count > peak && !s_initializePeak.compare_exchange_weak(peak, count);) {
+    }
     m_decoupler = decoupler;
     m_customization = customization;
     m_callback = callback;
@@ -80,7 +101,7 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization*
     // The document reads the DTM it describes through the DTM class.
     m_parameterDocument.Initialize(dynamic_cast<IDTMParameterDocumentOwner*>(m_callback), _bstr_t());
     m_functionManager.Init(this, this, &m_uiManager, m_callback);
-    m_uiManager.Initialize(this, this);  // its notification worker starts here
+    m_uiManager.Initialize(this, this);  // its notification worker starts with the first control
     m_observer.Register(&tracker, this, this, this);
     m_versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
 }
@@ -96,9 +117,12 @@ void CDTMBaseImpl::Terminate()
     while (count > 0 && !s_initializeCount.compare_exchange_weak(count, count - 1)) {
     }
     if (count == 1) {
-        // The last DTM object of the process: the process-wide services reload on demand.
+        // The last DTM object of the process: the process-wide services reload on demand, and
+        // after a project of many DTMs their memory goes back to the system (a frame closing a
+        // project of thousands would otherwise keep all of it; for a few it is not worth it).
         GetXMLLoader()->ReleaseSchemaCache();
         GetLanguageSupport()->Clear();
+        if (s_initializePeak.exchange(0) >= kDtmsWorthCompacting) CompactHeapAside();
     } else if (count <= 0) {
         RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"),
                    L"Imbalance between Initialize and Terminate detected!", L"");

@@ -224,6 +224,8 @@ private:
     // objects borrowed from the frame's topology and not yet given back.
     static inline std::atomic<LONG> s_initializeCount{0};
     static inline std::atomic<LONG> s_systemTagBalance{0};
+    // The most DTM objects initialised at once since the heap was last compacted.
+    static inline std::atomic<LONG> s_initializePeak{0};
 };
 
 template <class I, class Call>

@@ -7,6 +7,7 @@
 // external is ever resolved: schemas come only from the cache.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     virtual void ReleaseSchemaCache() = 0;
     virtual std::shared_ptr<XmlSchemaCache> GetSchemaCache() = 0;
     virtual void SetSchemaCache(std::shared_ptr<XmlSchemaCache> cache) = 0;
+    // A number that changes whenever the schemas may validate otherwise (a schema added, the
+    // cache set or released): what was found valid before holds while it stays.
+    virtual std::uint64_t GetSchemaGeneration() = 0;
     // Adds the named schema files of the folder; true when at least one was added.
     virtual bool AddSchemas(const _bstr_t& folder, const std::vector<_bstr_t>& names) = 0;
     // Adds every ".xml" file of the folder (any letter case; names beginning with "." are

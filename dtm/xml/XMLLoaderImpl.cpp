@@ -14,6 +14,7 @@
 #include "dtm/runtime/text/PlainDocument.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/NamespaceManager.h"
+#include "platform/win32/FileStamp.h"
 #include "platform/xml/XdrSchemaCache.h"
 #include "platform/xml/Xml.h"
 
@@ -30,12 +31,16 @@ bool EndsWithXml(std::wstring name)
 // The ".xml" files of the folder in name order, each subfolder's entered where it is met when
 // recursive; names beginning with "." are skipped. A folder that cannot be read gives none, and
 // a folder already entered (a link may lead back up the tree) gives nothing more.
-void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, std::vector<_bstr_t>& files,
+void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, CSchemaFolderListing& listing,
                         std::set<std::filesystem::path>& entered)
 {
     std::error_code error;
     const std::filesystem::path real = std::filesystem::canonical(folder, error);
     if (error || !entered.insert(real).second) return;
+    // Taken before the folder is read: a change while it is read is seen at the next look.
+    const std::wstring name = Utf8ToWide(folder.string());
+    listing.folders.emplace_back(name, GetFileStamp(name));
+    std::vector<_bstr_t>& files = listing.files;
     std::vector<std::filesystem::directory_entry> entries;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         entries.push_back(*it);
@@ -45,7 +50,7 @@ void CollectSchemaFiles(const std::filesystem::path& folder, bool recursive, std
         const std::wstring name = Utf8ToWide(entry.path().filename().string());
         if (name.empty() || name.front() == L'.') continue;
         if (entry.is_directory(error)) {
-            if (recursive) CollectSchemaFiles(entry.path(), true, files, entered);
+            if (recursive) CollectSchemaFiles(entry.path(), true, listing, entered);
         } else if (EndsWithXml(name)) {
             files.push_back(_bstr_t(entry.path().string().c_str()));
         }
@@ -74,8 +79,13 @@ CXMLLoaderImpl::~CXMLLoaderImpl() { ReleaseSchemaCache(); }
 
 XmlDocument CXMLLoaderImpl::CreateDOMDocument(bool validate, const wchar_t* function)
 {
+    return CreateDOMDocument(validate ? GetSchemaCache() : nullptr, validate, function);
+}
+
+XmlDocument CXMLLoaderImpl::CreateDOMDocument(const std::shared_ptr<XmlSchemaCache>& cache, bool validate,
+                                              const wchar_t* function)
+{
     XmlDocument document = CreatePlainDocument(function);
-    const std::shared_ptr<XmlSchemaCache> cache = validate ? GetSchemaCache() : nullptr;
     if (validate && !cache) {
         GetLogger()->Log(LOG_LEVEL_WARNING, L"", FormatLocation(L"CXMLLoaderImpl::LoadFromString"),
                          L"XML validation not possible. Schema cache is not available yet!", L"");
@@ -89,7 +99,12 @@ XmlDocument CXMLLoaderImpl::CreateDOMDocument(bool validate, const wchar_t* func
 
 void CXMLLoaderImpl::ThrowParseError(const XmlDocument& document, const wchar_t* function)
 {
-    const _bstr_t report = FormatParseError(document.parseError());
+    ThrowParseError(document.parseError(), function);
+}
+
+void CXMLLoaderImpl::ThrowParseError(const XmlParseError& error, const wchar_t* function)
+{
+    const _bstr_t report = FormatParseError(error);
     {
         CAutoLock lock(lock_);
         lastError_ = report;
@@ -99,9 +114,28 @@ void CXMLLoaderImpl::ThrowParseError(const XmlDocument& document, const wchar_t*
 
 XmlDocument CXMLLoaderImpl::LoadFromString(const _bstr_t& xml, bool validate, INamespaceManager* namespaces)
 {
-    XmlDocument document = CreateDOMDocument(validate, L"CXMLLoaderImpl::LoadFromString");
-    if (!document.loadXML(xml)) ThrowParseError(document, L"CXMLLoaderImpl::LoadFromString");
+    XmlDocument document = ParseText(xml, validate, true);
     if (namespaces) namespaces->Apply(document);
+    return document;
+}
+
+XmlDocument CXMLLoaderImpl::ParseText(const _bstr_t& xml, bool validate, bool wanted)
+{
+    const wchar_t* const function = L"CXMLLoaderImpl::LoadFromString";
+    const std::shared_ptr<XmlSchemaCache> schemas = validate ? GetSchemaCache() : nullptr;
+    // A validating load without schemas warns each time: it is not served from the texts.
+    const bool kept = !validate || schemas;
+    const std::wstring text = xml.str();
+    if (kept) {
+        if (const auto outcome = texts_.Find(text, schemas.get())) {
+            if (!outcome->document) ThrowParseError(outcome->error, function);
+            return wanted ? texts_.Copy(*outcome) : XmlDocument();
+        }
+    }
+    XmlDocument document = CreateDOMDocument(schemas, validate, function);
+    const bool loaded = document.loadXML(xml);
+    if (kept) texts_.Offer(text, schemas.get(), loaded ? document : XmlDocument(), document.parseError());
+    if (!loaded) ThrowParseError(document, function);
     return document;
 }
 
@@ -123,7 +157,7 @@ CBaseException CXMLLoaderImpl::ValidationFailure(const _bstr_t& context, const w
 bool CXMLLoaderImpl::IsValid(const _bstr_t& context, const _bstr_t& xml, bool validate)
 {
     try {
-        LoadFromString(xml, validate, GetNullNamespaceManager());
+        ParseText(xml, validate, false);
         return true;
     } catch (...) {
         const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::IsValid");
@@ -136,7 +170,7 @@ bool CXMLLoaderImpl::IsValid(const _bstr_t& context, const _bstr_t& xml, bool va
 void CXMLLoaderImpl::Validate(const _bstr_t& context, const _bstr_t& xml, bool validate)
 {
     try {
-        LoadFromString(xml, validate, GetNullNamespaceManager());
+        ParseText(xml, validate, false);
     } catch (...) {
         const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::Validate");
         throw CBaseException(FormatLocation(L"CXMLLoaderImpl::Validate"), ErrorCode::InvalidXml, failure.GetText());
@@ -160,6 +194,7 @@ void CXMLLoaderImpl::ReleaseSchemaCache()
     CAutoLock lock(lock_);
     lastError_ = L"";
     schemaCache_.reset();
+    SchemasChanged();
 }
 
 std::shared_ptr<XmlSchemaCache> CXMLLoaderImpl::GetSchemaCache()
@@ -172,6 +207,7 @@ void CXMLLoaderImpl::SetSchemaCache(std::shared_ptr<XmlSchemaCache> cache)
 {
     CAutoLock lock(lock_);
     schemaCache_ = std::move(cache);
+    SchemasChanged();
 }
 
 void CXMLLoaderImpl::SetResolveExternals(bool resolve)
@@ -193,6 +229,7 @@ bool CXMLLoaderImpl::AddSchema(XmlSchemaCache& cache, const _bstr_t& path)
         const _bstr_t namespaceURI = _bstr_t(kSchemaNamespacePrefix) + CStringUtilities::AfterLast(path, L"/");
         if (cache.contains(namespaceURI.str())) return false;
         cache.add(namespaceURI.str(), path.str());
+        SchemasChanged();  // what validated before may not now, and the other way round
         return true;
     } catch (...) {
         LogCaughtException(LOG_LEVEL_ERROR);
@@ -214,14 +251,30 @@ bool CXMLLoaderImpl::AddSchemas(const _bstr_t& folder, const std::vector<_bstr_t
 bool CXMLLoaderImpl::AddSchemas(const _bstr_t& folder, bool recursive)
 {
     ClearLastError();
-    std::vector<_bstr_t> files;
-    std::set<std::filesystem::path> entered;
-    CollectSchemaFiles(std::filesystem::path(folder.utf8()), recursive, files, entered);
+    const std::vector<_bstr_t> files = SchemaFiles(folder, recursive);
     const std::shared_ptr<XmlSchemaCache> cache = EnsureSchemaCache();
     if (!cache) return false;
     bool added = false;
     for (const _bstr_t& path : files) added = AddSchema(*cache, path) || added;
     return added;
+}
+
+std::vector<_bstr_t> CXMLLoaderImpl::SchemaFiles(const _bstr_t& folder, bool recursive)
+{
+    const std::wstring key = folder.str() + (recursive ? L"|recursive" : L"|");
+    {
+        CAutoLock lock(lock_);
+        const auto found = schemaFolders_.find(key);
+        const auto unchanged = [](const auto& entry) { return GetFileStamp(entry.first) == entry.second; };
+        if (found != schemaFolders_.end() &&
+            std::all_of(found->second.folders.begin(), found->second.folders.end(), unchanged))
+            return found->second.files;
+    }
+    CSchemaFolderListing listing;
+    std::set<std::filesystem::path> entered;
+    CollectSchemaFiles(std::filesystem::path(folder.utf8()), recursive, listing, entered);
+    CAutoLock lock(lock_);
+    return schemaFolders_.insert_or_assign(key, std::move(listing)).first->second.files;
 }
 
 void CXMLLoaderImpl::CheckNamespace(const XmlDocument& document, const _bstr_t& namespaceURI)
@@ -231,4 +284,10 @@ void CXMLLoaderImpl::CheckNamespace(const XmlDocument& document, const _bstr_t& 
         if (used == std::wstring_view(namespaceURI, namespaceURI.length())) return;
     }
     throw CBaseException(FormatLocation(L"CXMLLoaderImpl::CheckNamespace"), ErrorCode::InvalidXml, namespaceURI);
+}
+
+void CXMLLoaderImpl::SchemasChanged()
+{
+    texts_.Clear();
+    ++schemaGeneration_;
 }

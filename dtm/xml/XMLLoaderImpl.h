@@ -2,13 +2,30 @@
 //
 // Loads of separate documents run in parallel on their callers' threads; the loader's lock
 // only guards its own state (the last error, the schema cache pointer), and a load takes a
-// shared reference to the cache as it is when the load starts.
+// shared reference to the cache as it is when the load starts. Texts loaded again and again
+// are parsed once (CXMLTextCache) and each load gets its own copy.
 #pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/text/PlainDocument.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLTextCache.h"
+#include "platform/win32/FileStamp.h"
+
+// The schema files of a folder as last read, with the stamps of the folders read: a folder
+// whose stamp changed (a file added, removed or renamed) is read again.
+struct CSchemaFolderListing {
+    std::vector<std::pair<std::wstring, FileStamp>> folders;
+    std::vector<_bstr_t> files;
+};
 
 class CXMLLoaderImpl : public CXMLLoader {
 public:
@@ -25,6 +42,7 @@ public:
     void ReleaseSchemaCache() override;
     std::shared_ptr<XmlSchemaCache> GetSchemaCache() override;
     void SetSchemaCache(std::shared_ptr<XmlSchemaCache> cache) override;
+    std::uint64_t GetSchemaGeneration() override { return schemaGeneration_.load(); }
     bool AddSchemas(const _bstr_t& folder, const std::vector<_bstr_t>& names) override;
     bool AddSchemas(const _bstr_t& folder, bool recursive) override;
     void CheckNamespace(const XmlDocument& document, const _bstr_t& namespaceURI) override;
@@ -32,16 +50,30 @@ public:
 
 private:
     XmlDocument CreateDOMDocument(bool validate, const wchar_t* function);
+    XmlDocument CreateDOMDocument(const std::shared_ptr<XmlSchemaCache>& cache, bool validate,
+                                  const wchar_t* function);
+    // The document of the text, from the kept texts when it loaded before; raises as
+    // LoadFromString. A text that loads gives a null document when none is wanted.
+    XmlDocument ParseText(const _bstr_t& xml, bool validate, bool wanted);
     // Raises 526 with the document's parse-error report, kept as the last error.
     [[noreturn]] void ThrowParseError(const XmlDocument& document, const wchar_t* function);
+    [[noreturn]] void ThrowParseError(const XmlParseError& error, const wchar_t* function);
     // The load failed: the exception being handled as a CBaseException with the text
     // "XML validation at -->context<-- failed!\n" and its detail.
     CBaseException ValidationFailure(const _bstr_t& context, const wchar_t* function);
     // The schema cache, made when there is none; null when it cannot be made.
     std::shared_ptr<XmlSchemaCache> EnsureSchemaCache();
     bool AddSchema(XmlSchemaCache& cache, const _bstr_t& path);
+    // The ".xml" files of the folder, in the order they are added.
+    std::vector<_bstr_t> SchemaFiles(const _bstr_t& folder, bool recursive);
     void ClearLastError();
 
+    // Forgets the kept texts and counts a new schema generation.
+    void SchemasChanged();
+
+    CXMLTextCache texts_;
+    std::atomic<std::uint64_t> schemaGeneration_{1};
+    std::map<std::wstring, CSchemaFolderListing> schemaFolders_;  // by folder and recursion
     _bstr_t lastError_;
     std::shared_ptr<XmlSchemaCache> schemaCache_;
     Threading::CCriticalSection lock_;

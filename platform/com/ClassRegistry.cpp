@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "platform/com/ClassObjectTable.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Guid.h"
+#include "platform/win32/FileStamp.h"
 
 namespace quillon::com::registry {
 namespace {
@@ -263,11 +265,46 @@ HRESULT Modify(Change change)
     return file.Write(root);
 }
 
-// Without a lock file no writer has run yet: the file is read as it is.
-HRESULT Snapshot(Key& root)
+const Key* FindExisting(const Key& root, const std::wstring& path)
 {
-    LockedFile file(false);
-    return file.Read(root);
+    const Key* key = &root;
+    for (const std::wstring& part : SplitPath(path)) {
+        const auto it = key->subKeys.find(part);
+        if (it == key->subKeys.end()) return nullptr;
+        key = &it->second;
+    }
+    return key;
+}
+
+// The registry as its file is now. Every class creation looks up the registry several times, so
+// the parsed file is kept and read again only when the file changed (a writer replaces it).
+// Without a lock file no writer has run yet: the file is read as it is.
+HRESULT Snapshot(std::shared_ptr<const Key>& root)
+{
+    static std::mutex lock;
+    static std::string keptPath;
+    static FileStamp keptStamp;
+    static std::shared_ptr<const Key> kept;
+    const std::string path = Location();
+    const FileStamp stamp = GetFileStamp(Utf8ToWide(path));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (stamp.exists && kept && path == keptPath && stamp == keptStamp) {
+            root = kept;
+            return S_OK;
+        }
+    }
+    // The stamp is older than what is read: a change in between is seen at the next look.
+    auto read = std::make_shared<Key>();
+    if (HRESULT hr = LockedFile(false).Read(*read); FAILED(hr)) return hr;
+    root = read;
+    if (stamp.exists) {
+        std::lock_guard<std::mutex> guard(lock);
+        keptPath = path;
+        keptStamp = stamp;
+        kept = root;
+    }
+    return S_OK;
 }
 
 }  // namespace
@@ -298,9 +335,9 @@ HRESULT CreateKey(const std::wstring& key)
 
 HRESULT GetValue(const std::wstring& key, const std::wstring& name, std::wstring& value)
 {
-    Key root;
+    std::shared_ptr<const Key> root;
     if (HRESULT hr = Snapshot(root); FAILED(hr)) return hr;
-    Key* k = Find(root, key, false);
+    const Key* k = FindExisting(*root, key);
     if (!k) return REGDB_E_KEYMISSING;
     auto it = k->values.find(name);
     if (it == k->values.end()) return REGDB_E_KEYMISSING;
@@ -310,16 +347,16 @@ HRESULT GetValue(const std::wstring& key, const std::wstring& name, std::wstring
 
 bool KeyExists(const std::wstring& key)
 {
-    Key root;
-    return SUCCEEDED(Snapshot(root)) && Find(root, key, false) != nullptr;
+    std::shared_ptr<const Key> root;
+    return SUCCEEDED(Snapshot(root)) && FindExisting(*root, key) != nullptr;
 }
 
 std::vector<std::wstring> SubKeys(const std::wstring& key)
 {
-    Key root;
+    std::shared_ptr<const Key> root;
     std::vector<std::wstring> names;
     if (FAILED(Snapshot(root))) return names;
-    if (Key* k = Find(root, key, false))
+    if (const Key* k = FindExisting(*root, key))
         for (const auto& entry : k->subKeys) names.push_back(entry.first);
     return names;
 }

@@ -1,6 +1,7 @@
 #include "platform/xml/XdrSchemaCache.h"
 
 #include "platform/com/ComError.h"
+#include "platform/win32/FileStamp.h"
 #include "platform/xml/XmlDocumentState.h"
 #include "platform/xml/XmlParser.h"
 #include "platform/xml/XmlText.h"
@@ -10,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <utility>
 
 using quillon::xml::XmlParser;
 
@@ -74,13 +78,53 @@ std::string XdrSchemaCache::NamespaceOf(std::string_view path)
     return "x-schema:" + std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+namespace {
+
+// Schema files parsed by this process, by path and namespace, with the stamp of the file as it
+// was read: a cache made anew adds them without reading them again, unless a file changed.
+class ParsedFiles {
+public:
+    std::shared_ptr<const XdrSchema> Find(const std::string& path, const std::string& namespaceUri,
+                                          const FileStamp& stamp)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto found = files_.find({path, namespaceUri});
+        return found != files_.end() && found->second.first == stamp ? found->second.second : nullptr;
+    }
+    void Keep(const std::string& path, const std::string& namespaceUri, const FileStamp& stamp,
+              std::shared_ptr<const XdrSchema> schema)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        files_.insert_or_assign({path, namespaceUri}, std::make_pair(stamp, std::move(schema)));
+    }
+
+private:
+    std::mutex lock_;
+    std::map<std::pair<std::string, std::string>, std::pair<FileStamp, std::shared_ptr<const XdrSchema>>> files_;
+};
+
+ParsedFiles& Parsed()
+{
+    static ParsedFiles files;
+    return files;
+}
+
+}  // namespace
+
 XdrSchemaCache::AddResult XdrSchemaCache::AddFile(const std::string& namespaceUri, const std::string& path)
 {
     if (Contains(namespaceUri)) return {AddStatus::AlreadyPresent, {}};
+    const FileStamp stamp = GetFileStamp(Utf8ToWide(path));
+    if (stamp.exists) {
+        if (auto schema = Parsed().Find(path, namespaceUri, stamp)) return AddParsed(namespaceUri, std::move(schema), {});
+    }
     std::string text;
     std::string reason;
     if (!ReadFile(path, text, reason)) return AddParsed(namespaceUri, nullptr, reason);
-    return AddText(namespaceUri, text);
+    const AddResult added = AddText(namespaceUri, text);
+    // The stamp is older than what was read: a change in between is seen at the next look.
+    if (stamp.exists && added.Added()) Parsed().Keep(path, namespaceUri, stamp, Find(namespaceUri));
+    return added;
 }
 
 XdrSchemaCache::AddResult XdrSchemaCache::AddText(const std::string& namespaceUri, std::string_view text)

@@ -143,7 +143,9 @@ XmlNode CloneDocument(xmlNodePtr source, bool deep)
     to.preserveWhiteSpace = from.preserveWhiteSpace;
     to.validateOnParse = from.validateOnParse;
     to.resolveExternals = from.resolveExternals;
+    to.async = from.async;
     to.schemas = from.schemas;
+    to.schemaNamespaces = from.schemaNamespaces;
     to.selection.SetNamespaces(from.selection.Namespaces());
     to.selection.SetLanguage(from.selection.Language());
     if (deep)

@@ -12,8 +12,8 @@ namespace quillon::xml {
 
 namespace {
 
-// A document rarely runs more distinct selections than this; past it the cache starts over.
-constexpr std::size_t kMaxCompiled = 256;
+// A thread rarely runs more distinct selections than this; past it its cache starts over.
+constexpr std::size_t kMaxCompiled = 1024;
 
 // The XPath prefix bound to the one namespace of a written prefix is this followed by the
 // written prefix.
@@ -35,24 +35,66 @@ void OnXPathError(void* userData, xmlErrorPtr error)
 
 bool IsNcNameChar(wchar_t c) { return std::iswalnum(c) || c == L'_' || c == L'-' || c == L'.' || c > 0x7F; }
 
+// The calling thread's XPath context and compiled expressions (by XPath text: the expressions
+// hold prefixes, which are looked up in the context when they run).
+class ThreadSelections {
+public:
+    ThreadSelections() = default;
+    ThreadSelections(const ThreadSelections&) = delete;
+    ThreadSelections& operator=(const ThreadSelections&) = delete;
+    ~ThreadSelections()
+    {
+        Forget();
+        if (context_) xmlXPathFreeContext(context_);
+    }
+
+    xmlXPathContextPtr Context()
+    {
+        if (!context_) {
+            context_ = xmlXPathNewContext(nullptr);
+            if (!context_) Fail(E_OUTOFMEMORY, L"No memory for a selection");
+            context_->userData = &lastError_;
+            context_->error = &OnXPathError;
+        }
+        return context_;
+    }
+    // Null with LastError() when the text does not compile.
+    xmlXPathCompExprPtr Compile(const std::string& xpath)
+    {
+        if (const auto found = compiled_.find(xpath); found != compiled_.end()) return found->second;
+        lastError_.clear();
+        xmlXPathCompExprPtr compiled = xmlXPathCtxtCompile(Context(), X(xpath));
+        if (!compiled) return nullptr;
+        if (compiled_.size() >= kMaxCompiled) Forget();
+        compiled_.emplace(xpath, compiled);
+        return compiled;
+    }
+    std::string& LastError() { return lastError_; }
+
+private:
+    void Forget()
+    {
+        for (auto& entry : compiled_) xmlXPathFreeCompExpr(entry.second);
+        compiled_.clear();
+    }
+
+    xmlXPathContextPtr context_ = nullptr;
+    std::unordered_map<std::string, xmlXPathCompExprPtr> compiled_;
+    std::string lastError_;
+};
+
+ThreadSelections& Selections()
+{
+    thread_local ThreadSelections selections;
+    return selections;
+}
+
 }  // namespace
-
-XmlSelectionContext::~XmlSelectionContext()
-{
-    Forget();
-    if (context_) xmlXPathFreeContext(context_);
-}
-
-void XmlSelectionContext::Forget(Compiled& compiled)
-{
-    for (auto& entry : compiled) xmlXPathFreeCompExpr(entry.second);
-    compiled.clear();
-}
 
 void XmlSelectionContext::Forget()
 {
-    Forget(compiled_);
-    Forget(compiledNative_);
+    translated_.clear();
+    translatedNative_.clear();
     nativeGeneration_ = 0;
     nativePrefixes_.clear();
 }
@@ -88,10 +130,6 @@ void XmlSelectionContext::SetNamespaces(const std::wstring& text)
     namespaces_ = std::move(parsed);
     namespacesText_ = text;
     Forget();
-    if (context_) {
-        xmlXPathRegisteredNsCleanup(context_);
-        for (const auto& [prefix, uri] : namespaces_) xmlXPathRegisterNs(context_, X(prefix), X(uri));
-    }
 }
 
 void XmlSelectionContext::SetLanguage(const std::wstring& language)
@@ -103,16 +141,15 @@ void XmlSelectionContext::SetLanguage(const std::wstring& language)
     xpath_ = xpath;
 }
 
-xmlXPathContextPtr XmlSelectionContext::Context()
+xmlXPathContextPtr XmlSelectionContext::Bind(xmlNodePtr contextNode)
 {
-    if (!context_) {
-        context_ = xmlXPathNewContext(doc_);
-        if (!context_) Fail(E_OUTOFMEMORY, L"No memory for a selection");
-        context_->userData = &lastError_;
-        context_->error = &OnXPathError;
-        for (const auto& [prefix, uri] : namespaces_) xmlXPathRegisterNs(context_, X(prefix), X(uri));
-    }
-    return context_;
+    xmlXPathContextPtr context = Selections().Context();
+    context->doc = doc_;
+    context->node = contextNode;
+    xmlXPathRegisteredNsCleanup(context);
+    for (const auto& [prefix, uri] : namespaces_) xmlXPathRegisterNs(context, X(prefix), X(uri));
+    for (const auto& [prefix, uri] : nativePrefixes_) xmlXPathRegisterNs(context, X(prefix), X(uri));
+    return context;
 }
 
 std::string XmlSelectionContext::Translate(const std::wstring& expression, const XmlNameIndex* names)
@@ -129,7 +166,7 @@ std::string XmlSelectionContext::Translate(const std::wstring& expression, const
             if (!uri || uri->empty()) return uri;
             std::string bound = kNativePrefix + prefix;
             if (rules.declared(bound)) return std::nullopt;  // the selection namespaces use the name
-            if (nativePrefixes_.insert(bound).second) xmlXPathRegisterNs(Context(), X(bound), X(*uri));
+            nativePrefixes_.emplace(bound, *uri);
             return bound;
         };
     try {
@@ -140,36 +177,35 @@ std::string XmlSelectionContext::Translate(const std::wstring& expression, const
     }
 }
 
-xmlXPathCompExprPtr XmlSelectionContext::Compile(const std::wstring& expression, const XmlNameIndex* names)
+const std::string& XmlSelectionContext::Translation(const std::wstring& expression, const XmlNameIndex* names)
 {
     if (xpath_) names = nullptr;
     if (names && names->generation() != nativeGeneration_) {
         // The native prefixes may stand for other namespaces now.
-        Forget(compiledNative_);
-        for (const std::string& prefix : nativePrefixes_) xmlXPathRegisterNs(Context(), X(prefix), nullptr);
+        translatedNative_.clear();
         nativePrefixes_.clear();
         nativeGeneration_ = names->generation();
     }
-    Compiled& cache = names ? compiledNative_ : compiled_;
-    if (auto found = cache.find(expression); found != cache.end()) return found->second;
+    Translations& translations = names ? translatedNative_ : translated_;
+    if (auto found = translations.find(expression); found != translations.end()) return found->second;
     std::string xpath = xpath_ ? WideToUtf8(expression) : Translate(expression, names);
-    lastError_.clear();
-    xmlXPathCompExprPtr compiled = xmlXPathCtxtCompile(Context(), X(xpath));
-    if (!compiled) Fail(E_FAIL, L"Invalid selection '" + expression + L"': " + Wide(lastError_));
-    if (cache.size() >= kMaxCompiled) Forget(cache);
-    cache.emplace(expression, compiled);
-    return compiled;
+    if (translations.size() >= kMaxCompiled) translations.clear();
+    return translations.emplace(expression, std::move(xpath)).first->second;
 }
 
 std::vector<xmlNodePtr> XmlSelectionContext::Select(xmlNodePtr contextNode, const std::wstring& expression,
                                                     const XmlNameIndex* names)
 {
-    xmlXPathCompExprPtr compiled = Compile(expression, names);
-    xmlXPathContextPtr context = Context();
-    context->node = contextNode;
-    lastError_.clear();
+    const std::string& xpath = Translation(expression, names);
+    ThreadSelections& selections = Selections();
+    xmlXPathContextPtr context = Bind(contextNode);
+    xmlXPathCompExprPtr compiled = selections.Compile(xpath);
+    if (!compiled) Fail(E_FAIL, L"Invalid selection '" + expression + L"': " + Wide(selections.LastError()));
+    selections.LastError().clear();
     xmlXPathObjectPtr result = xmlXPathCompiledEval(compiled, context);
-    if (!result) Fail(E_FAIL, L"Selection '" + expression + L"' failed: " + Wide(lastError_));
+    context->doc = nullptr;  // no dangling document in the thread's context
+    context->node = nullptr;
+    if (!result) Fail(E_FAIL, L"Selection '" + expression + L"' failed: " + Wide(selections.LastError()));
     std::vector<xmlNodePtr> nodes;
     bool isNodeSet = result->type == XPATH_NODESET;
     if (isNodeSet && result->nodesetval) {

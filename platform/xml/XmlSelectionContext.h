@@ -1,8 +1,11 @@
-// The selection state of one document: its selection namespaces and language, the libxml2
-// XPath context and the compiled expressions of recent selections.
+// The selection state of one document: its selection namespaces and language, and the XPath
+// text of its recent selections. The libxml2 XPath context and the compiled expressions are the
+// calling thread's, shared by every document the thread selects in: a process with thousands of
+// documents alive holds neither per document.
 #pragma once
 
-#include <set>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,7 +20,6 @@ class XmlNameIndex;
 class XmlSelectionContext {
 public:
     explicit XmlSelectionContext(xmlDocPtr doc) : doc_(doc) {}
-    ~XmlSelectionContext();
     XmlSelectionContext(const XmlSelectionContext&) = delete;
     XmlSelectionContext& operator=(const XmlSelectionContext&) = delete;
 
@@ -36,23 +38,22 @@ public:
     std::vector<xmlNodePtr> Select(xmlNodePtr context, const std::wstring& expression, const XmlNameIndex* names);
 
 private:
-    using Compiled = std::unordered_map<std::wstring, xmlXPathCompExprPtr>;
-    xmlXPathCompExprPtr Compile(const std::wstring& expression, const XmlNameIndex* names);
+    using Translations = std::unordered_map<std::wstring, std::string>;
+    // The XPath text of the expression, translated once per document.
+    const std::string& Translation(const std::wstring& expression, const XmlNameIndex* names);
     std::string Translate(const std::wstring& expression, const XmlNameIndex* names);
-    xmlXPathContextPtr Context();
+    // The thread's context, set for this document and the context node.
+    xmlXPathContextPtr Bind(xmlNodePtr contextNode);
     void Forget();
-    static void Forget(Compiled& compiled);
 
     xmlDocPtr doc_;
-    xmlXPathContextPtr context_ = nullptr;
     std::vector<std::pair<std::string, std::string>> namespaces_;
     std::wstring namespacesText_;
     bool xpath_ = false;
-    Compiled compiled_;         // names compared as written
-    Compiled compiledNative_;   // for the name index of generation nativeGeneration_
+    Translations translated_;        // names compared as written
+    Translations translatedNative_;  // for the name index of generation nativeGeneration_
     std::uint64_t nativeGeneration_ = 0;
-    std::set<std::string> nativePrefixes_;  // XPath prefixes bound for native name tests
-    std::string lastError_;
+    std::map<std::string, std::string> nativePrefixes_;  // XPath prefixes bound for native name tests, with their URI
 };
 
 }  // namespace quillon::xml

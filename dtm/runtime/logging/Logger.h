@@ -23,6 +23,9 @@ public:
     // their own. False when unconfigured or filtered out.
     virtual bool Log(int level, const wchar_t* context, const wchar_t* location, const wchar_t* description,
                      const wchar_t* text) = 0;
+    // Whether an entry of the level would be written now: a caller whose texts cost something to
+    // make (a location, a document) asks first. Without an answer of its own, a logger says yes.
+    virtual bool IsLogged(int /*level*/) const { return true; }
     // Takes a "Configuration" element as XML text; only the first successful call counts.
     // Returns whether the logger is configured.
     virtual bool Configure(const wchar_t* configuration) = 0;

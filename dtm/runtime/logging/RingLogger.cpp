@@ -236,10 +236,15 @@ bool CRingLogger::Write(const wchar_t* text)
     }
 }
 
+bool CRingLogger::IsLogged(int level) const
+{
+    return configured_.load(std::memory_order_relaxed) && level_.load(std::memory_order_relaxed) >= level;
+}
+
 bool CRingLogger::Log(int level, const wchar_t* context, const wchar_t* location, const wchar_t* description,
                       const wchar_t* text)
 {
-    if (!configured_.load(std::memory_order_relaxed) || level_.load(std::memory_order_relaxed) < level) return false;
+    if (!IsLogged(level)) return false;
     try {
         std::wstring body = L"Level: " + std::to_wstring(level);
         if (context && *context) body += L", " + Text(context);

@@ -45,6 +45,7 @@ public:
     bool Log(int level, const wchar_t* context, const wchar_t* location, const wchar_t* description,
              const wchar_t* text) override;
     bool Configure(const wchar_t* configuration) override;
+    bool IsLogged(int level) const override;
 
     // The path of ring file i.
     std::wstring RingFileName(std::uint32_t index) const;

@@ -7,3 +7,5 @@ void RuntimeLog(long level, const _bstr_t& context, const _bstr_t& location, con
 {
     GetLogger()->Log(static_cast<int>(level), context, location, description, detail);
 }
+
+bool IsRuntimeLogged(long level) noexcept { return GetLogger()->IsLogged(static_cast<int>(level)); }

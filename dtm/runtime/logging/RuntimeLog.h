@@ -9,6 +9,9 @@
 
 void RuntimeLog(long level, const _bstr_t& context, const _bstr_t& location, const _bstr_t& description,
                 const _bstr_t& detail) noexcept;
+// Whether RuntimeLog writes an entry of the level now: a caller whose texts cost something to make
+// asks first.
+bool IsRuntimeLogged(long level) noexcept;
 
 // Inside a catch block: describes the exception being handled as the standard handlers do (a
 // CBaseException or an adapter with its own location, every other kind with the handler's

@@ -1,14 +1,28 @@
 #include "dtm/runtime/text/LanguageSupportImpl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "dtm/runtime/environment/FileCache.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/text/PlainDocument.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "platform/com/Stream.h"
 #include "platform/xml/Xml.h"
+
+// What a language file holds, in document order: each listed language with both its lcid and
+// code, and each locale with a code under an element with a key.
+struct LanguageFile {
+    struct Locale {
+        std::wstring code;
+        std::wstring key;
+        std::wstring text;
+    };
+    std::vector<std::pair<std::wstring, std::wstring>> languages;  // lcid, code
+    std::vector<Locale> locales;
+};
 
 namespace {
 
@@ -18,27 +32,35 @@ const wchar_t* const kSetLanguage = L"CLanguageSupportImpl::SetLanguage";
 
 std::wstring_view View(const _bstr_t& text) { return std::wstring_view(text, text.length()); }
 
-// The code of the language whose lcid attribute equals lcid, as the first such language
-// element with a code gives it; false when the document lists none.
-bool FindLanguageCode(const XmlDocument& document, const _bstr_t& lcid, std::wstring& code)
-{
-    for (const XmlNode& language : document.selectNodes(L"//languages/language")) {
-        const XmlNode lcidAttribute = language.getAttributeNode(L"lcid");
-        const XmlNode codeAttribute = language.getAttributeNode(L"code");
-        if (lcidAttribute && codeAttribute && lcidAttribute.text() == View(lcid)) {
-            code = codeAttribute.text();
-            return true;
-        }
-    }
-    return false;
-}
-
 // The key attribute of the locale's parent element; null when the parent has none.
 XmlNode KeyOf(const XmlNode& locale)
 {
     const XmlNode parent = locale.parentNode();
     if (!parent || parent.nodeType() != NODE_ELEMENT) return XmlNode();
     return parent.getAttributeNode(L"key");
+}
+
+LanguageFile ReadLanguageFile(const XmlDocument& document)
+{
+    LanguageFile file;
+    for (const XmlNode& language : document.selectNodes(L"//languages/language")) {
+        const XmlNode lcidAttribute = language.getAttributeNode(L"lcid");
+        const XmlNode codeAttribute = language.getAttributeNode(L"code");
+        if (lcidAttribute && codeAttribute) file.languages.emplace_back(lcidAttribute.text(), codeAttribute.text());
+    }
+    for (const XmlNode& locale : document.selectNodes(L"//locale")) {
+        const XmlNode codeAttribute = locale.getAttributeNode(L"code");
+        const XmlNode key = codeAttribute ? KeyOf(locale) : XmlNode();
+        if (key) file.locales.push_back({codeAttribute.text(), key.text(), locale.text()});
+    }
+    return file;
+}
+
+// Language files read by this process, kept while they do not change.
+CFileCache<LanguageFile>& LanguageFiles()
+{
+    static CFileCache<LanguageFile> files;
+    return files;
 }
 
 // ---- packed language files
@@ -182,8 +204,10 @@ void CLanguageSupportImpl::SetLanguageFromFile(const _bstr_t& path, const _bstr_
     try {
         CAutoLock lock(lock_);
         if (View(path) == sourcePath_ && View(lcid) == language_) return;
-        const XmlDocument document = LoadPlainDocumentFile(path, kSetLanguage);
-        LoadTexts(document, lcid, keep, FormatLocation(kSetLanguage));
+        const auto file = LanguageFiles().Get(path.str(), [](const std::wstring& name) {
+            return ReadLanguageFile(LoadPlainDocumentFile(name.c_str(), kSetLanguage));
+        });
+        LoadTexts(*file, lcid, keep, FormatLocation(kSetLanguage));
         sourcePath_ = path.str();
         language_ = lcid.str();
     } catch (...) {
@@ -196,7 +220,7 @@ void CLanguageSupportImpl::SetLanguageFromString(const _bstr_t& xml, const _bstr
     try {
         CAutoLock lock(lock_);
         const XmlDocument document = LoadPlainDocument(xml, L"CLanguageSupportImpl::SetLanguageFromString");
-        LoadTexts(document, lcid, keep, FormatLocation(L"CLanguageSupportImpl::SetLanguageFromString"));
+        LoadTexts(ReadLanguageFile(document), lcid, keep, FormatLocation(L"CLanguageSupportImpl::SetLanguageFromString"));
         sourcePath_.clear();
         language_ = lcid.str();
     } catch (...) {
@@ -204,17 +228,14 @@ void CLanguageSupportImpl::SetLanguageFromString(const _bstr_t& xml, const _bstr
     }
 }
 
-void CLanguageSupportImpl::LoadTexts(const XmlDocument& document, const _bstr_t& lcid, bool keep,
-                                     const _bstr_t& location)
+void CLanguageSupportImpl::LoadTexts(const LanguageFile& file, const _bstr_t& lcid, bool keep, const _bstr_t& location)
 {
-    std::wstring code;
-    if (!FindLanguageCode(document, lcid, code)) throw CBaseException(location, ErrorCode::LanguageNotSupported, lcid);
+    const auto language = std::find_if(file.languages.begin(), file.languages.end(),
+                                       [&](const auto& listed) { return listed.first == View(lcid); });
+    if (language == file.languages.end()) throw CBaseException(location, ErrorCode::LanguageNotSupported, lcid);
     if (!keep) Clear();
-    for (const XmlNode& locale : document.selectNodes(L"//locale")) {
-        const XmlNode codeAttribute = locale.getAttributeNode(L"code");
-        if (!codeAttribute || codeAttribute.text() != code) continue;
-        const XmlNode key = KeyOf(locale);
-        if (key) SetText(_bstr_t(key.text()), _bstr_t(locale.text()));
+    for (const LanguageFile::Locale& locale : file.locales) {
+        if (locale.code == language->second) texts_.insert_or_assign(locale.key, locale.text);
     }
 }
 

@@ -17,7 +17,7 @@
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 
-class XmlDocument;
+struct LanguageFile;
 
 class CLanguageSupportImpl : public CLanguageSupport {
 public:
@@ -38,8 +38,8 @@ public:
     void SetText(const _bstr_t& key, const _bstr_t& text) override;
 
 private:
-    // Finds the language in the document (520 when it is not listed), then stores its texts.
-    void LoadTexts(const XmlDocument& document, const _bstr_t& lcid, bool keep, const _bstr_t& location);
+    // Finds the language in the file (520 when it is not listed), then stores its texts.
+    void LoadTexts(const LanguageFile& file, const _bstr_t& lcid, bool keep, const _bstr_t& location);
 
     std::wstring sourcePath_;
     std::wstring language_;

@@ -62,6 +62,13 @@ public:
         return thread_.IsValid();
     }
 
+    // Whether the caller is the worker itself (which must not stop its own queue).
+    bool IsWorkerThread()
+    {
+        CAutoLock state(state_);
+        return thread_.IsValid() && thread_.GetId() == ::GetCurrentThreadId();
+    }
+
     // False, leaving the item with the caller, while the worker does not run or is stopping.
     bool PushFront(Item* item) { return Push(item, true); }
     bool PushBack(Item* item) { return Push(item, false); }

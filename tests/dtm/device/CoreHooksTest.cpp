@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "dtm/core/QuillonModule.h"
@@ -79,6 +80,21 @@ TEST_F(CoreTest, UnsupportedLanguageIsRefusedBeforeAnythingSwitches)
         EXPECT_EQ(GetLanguageSupport()->GetLanguage(), _bstr_t(L"1031")) << "the table keeps its language";
     }
     EXPECT_EQ(Count(recording.Events(L"FunctionChanged")), before);
+}
+
+TEST_F(CoreTest, ALanguageAddedToTheFileIsAcceptedWithoutARestart)
+{
+    CreateInitialized();
+    ASSERT_TRUE(Raised([&] { dtm->Callback_SetLanguage(L"3082"); }));
+    const std::string path = WideToUtf8(folder.Path()) + "NLS/Language.xml";
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    text.replace(text.find("<language lcid=\"1033\""), 0, "<language lcid=\"3082\" code=\"es\"/>");
+    text.replace(text.find("<locale code=\"en\">Gas detector"), 0, "<locale code=\"es\">Detector de gas</locale>");
+    folder.Write("NLS/Language.xml", text);
+    dtm->Callback_SetLanguage(L"3082");
+    EXPECT_EQ(GetLanguageSupport()->GetLanguage(), _bstr_t(L"3082"));
+    EXPECT_EQ(GetLanguageText(L"ID_CATEGORY_OF_DEVICE"), _bstr_t(L"Detector de gas"));
 }
 
 TEST_F(CoreTest, LanguageIdThatIsNoNumberFallsBackToEnglish)

@@ -350,6 +350,36 @@ TEST_F(UIManagerTest, UnregisteringTheLastControlRemovesEveryPendingNotification
     EXPECT_THAT(next->Ids(), ElementsAre(4));
 }
 
+// ---- the notification worker
+
+TEST_F(UIManagerTest, TheWorkerRunsOnlyWhileAControlIsRegistered)
+{
+    EXPECT_FALSE(manager.HasNotificationWorker()) << "a DTM without controls holds no thread";
+    for (const wchar_t* invokeId : {L"invoke-1", L"invoke-2"}) {
+        ComPtr<TestControl> control = Register(kOnline, invokeId);
+        EXPECT_TRUE(manager.HasNotificationWorker());
+        for (LONG id = 1; id <= 20; ++id) manager.NotifyAll(id, L"");
+        ASSERT_TRUE(Received(*control, 20));
+        const std::vector<LONG> ids = control->Ids();
+        for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], static_cast<LONG>(i + 1)) << "in order";
+        manager.UnregisterControl(invokeId);
+        EXPECT_FALSE(manager.HasNotificationWorker()) << "the last control took the worker with it";
+    }
+}
+
+TEST_F(UIManagerTest, AWorkerInsideADeliveryWhenTheLastControlLeavesIsNotWaitedFor)
+{
+    ComPtr<TestControl> control = Register(kOnline, L"invoke-1");
+    ASSERT_TRUE(HoldWorkerIn(*control));
+    manager.UnregisterControl(L"invoke-1");  // would hang if it waited for the held delivery
+    release.Open();
+    ComPtr<TestControl> next = Register(kOffline, L"invoke-2");
+    manager.NotifyAll(2, L"next");
+    ASSERT_TRUE(Received(*next, 1));
+    manager.UnregisterControl(L"invoke-2");
+    EXPECT_FALSE(manager.HasNotificationWorker());
+}
+
 // ---- close requests
 
 TEST_F(UIManagerTest, ACloseRequestGoesToTheFrameFromAThreadOfItsOwn)

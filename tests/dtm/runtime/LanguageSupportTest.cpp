@@ -202,6 +202,33 @@ TEST(LanguageLoading, FromAFileOnceForEachPathAndLanguage)
     EXPECT_EQ(table.GetText(L"UPLOAD_SERVICE_PROGRESS"), _bstr_t(L"Hochladen"));
 }
 
+// A read language file is kept for the process; a changed one is read again.
+TEST(LanguageLoading, AChangedFileIsReadAgainAndAnUnchangedOneServesEveryTable)
+{
+    frametest::TempFolder temp;
+    const std::string path = temp.File("Language.xml");
+    WriteFile(path, WideToUtf8(kTwoLanguages));
+    CLanguageSupportImpl first;
+    first.SetLanguageFromFile(path.c_str(), L"1031", false);
+    CLanguageSupportImpl second;
+    second.SetLanguageFromFile(path.c_str(), L"1031", false);
+    EXPECT_EQ(second.GetText(L"UPLOAD_SERVICE_PROGRESS"), _bstr_t(L"Hochladen"));
+    EXPECT_EQ(second.GetText(L"{device_setup}"), _bstr_t(L"Geräteeinstellung"));
+
+    std::wstring changed = kTwoLanguages;
+    changed.replace(changed.find(L"Hochladen"), 9, L"Neu hochladen");
+    WriteFile(path, WideToUtf8(changed));
+    CLanguageSupportImpl third;
+    third.SetLanguageFromFile(path.c_str(), L"1031", false);
+    EXPECT_EQ(third.GetText(L"UPLOAD_SERVICE_PROGRESS"), _bstr_t(L"Neu hochladen"));
+
+    std::filesystem::remove(path);
+    CLanguageSupportImpl fourth;
+    const auto error = Raised([&] { fourth.SetLanguageFromFile(path.c_str(), L"1031", false); });
+    ASSERT_TRUE(error) << "a file gone is not served from what was read before";
+    EXPECT_EQ(error->GetErrorCode(), 526);
+}
+
 TEST(LanguageLoading, FileErrorsCarryTheirCodeAndTheLoadersLocation)
 {
     frametest::TempFolder temp;

@@ -43,3 +43,6 @@ void RuntimeLog(long level, const _bstr_t& context, const _bstr_t& location, con
     std::lock_guard lock(Lock());
     Entries().push_back({level, context.str(), location.str(), description.str(), detail.str()});
 }
+
+// Every entry is kept, whatever its level.
+bool IsRuntimeLogged(long) noexcept { return true; }

@@ -200,8 +200,10 @@ TEST_F(LoggerFixture, TheConfiguredLevelFiltersEntries)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
         CRingLogger logger(CRingLogger::Environment{[] { return SYSTEMTIME{}; }, [](const std::wstring&) {}});
+        for (int level = 1; level <= 5; ++level) EXPECT_FALSE(logger.IsLogged(level)) << "unconfigured";
         ASSERT_TRUE(logger.Configure(Configuration(c.attribute).c_str()));
         for (int level = 1; level <= 5; ++level) {
+            EXPECT_EQ(logger.IsLogged(level), level <= c.level) << "level " << level;
             EXPECT_EQ(logger.Log(level, L"", L"", L"", L""), level <= c.level) << "level " << level;
         }
     }

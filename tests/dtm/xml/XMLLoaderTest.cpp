@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -253,6 +254,41 @@ TEST(XmlValidation, AValidatingLoadGoesThroughTheSchemaCache)
     EXPECT_TRUE(loader.IsValid(L"x", L"<invalid/>", false));
 }
 
+// Texts loaded again are served from what their first loads gave: each load still gets a
+// document of its own, a broken text the same report, and a schema added counts.
+TEST(XmlLoading, ATextLoadedAgainAndAgainBehavesAsAtItsFirstLoad)
+{
+    CXMLLoaderImpl loader;
+    auto cache = std::make_shared<RecordingSchemaCache>();
+    loader.SetSchemaCache(cache);
+    const _bstr_t text = L"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:Item name='a'/></FDT>";
+    for (int load = 0; load < 4; ++load) {
+        XmlDocument document = loader.LoadFromString(text, true, GetFdtCommonNamespaceManager());
+        XmlNode item = document.selectSingleNode(L"//fdt:Item");
+        ASSERT_TRUE(item) << "load " << load;
+        EXPECT_EQ(_bstr_t(item.getAttribute(L"name")), _bstr_t(L"a")) << "load " << load;
+        item.setAttribute(L"name", _variant_t(L"changed by its owner"));
+        EXPECT_TRUE(loader.IsValid(L"x", text, true));
+    }
+    EXPECT_LE(cache->validations, 3) << "a text that came before is not validated again";
+
+    const int before = cache->validations;
+    cache->add(L"x-schema:Another.xml", L"/schemas/Another.xml");
+    loader.LoadFromString(text, true, GetNullNamespaceManager());
+    EXPECT_EQ(cache->validations, before + 1) << "a schema added may change the outcome";
+
+    std::vector<std::wstring> reports;
+    for (int load = 0; load < 3; ++load) {
+        const CBaseException error = LoadFailure(loader, L"<invalid/>", true);
+        EXPECT_EQ(error.GetErrorCode(), 526);
+        EXPECT_EQ(loader.GetLastError(), error.GetText());
+        reports.push_back(error.GetText().str());
+        loader.LoadFromString(L"<valid/>", false, GetNullNamespaceManager());
+    }
+    EXPECT_EQ(reports[2], reports[0]);
+    EXPECT_THAT(reports[2], HasSubstr(L"Element 'invalid' is not declared"));
+}
+
 TEST(XmlValidation, CheckNamespaceRequiresASchemaTheDocumentUsed)
 {
     CXMLLoaderImpl loader;
@@ -307,6 +343,46 @@ TEST(XmlSchemaCacheOfTheLoader, AddsEveryXmlFileOfAFolderTreeOnce)
     };
     EXPECT_EQ(cache->Schemas(), expected);
     EXPECT_FALSE(loader.AddSchemas(_bstr_t(temp.Path().c_str()), true));  // all present already
+}
+
+TEST(XmlSchemaCacheOfTheLoader, AFileAddedToTheFolderIsFoundByTheNextLook)
+{
+    frametest::TempFolder temp;
+    WriteFile(temp.File("a.xml"), "<Schema/>");
+    WriteFile(temp.File("sub/b.xml"), "<Schema/>");
+    CXMLLoaderImpl loader;
+    auto cache = std::make_shared<RecordingSchemaCache>();
+    loader.SetSchemaCache(cache);
+    const _bstr_t folder = temp.Path().c_str();
+    EXPECT_TRUE(loader.AddSchemas(folder, true));
+    EXPECT_FALSE(loader.AddSchemas(folder, true));
+    for (const char* added : {"c.xml", "sub/d.xml"}) {
+        WriteFile(temp.File(added), "<Schema/>");
+        EXPECT_TRUE(loader.AddSchemas(folder, true)) << added;
+        EXPECT_TRUE(cache->contains(L"x-schema:" + std::filesystem::path(added).filename().wstring())) << added;
+    }
+    EXPECT_EQ(cache->Schemas().size(), 4u);
+}
+
+// Callers keep what validated under one schema generation; every change of the schemas starts a new one.
+TEST(XmlSchemaCacheOfTheLoader, EveryChangeOfTheSchemasStartsANewGeneration)
+{
+    frametest::TempFolder temp;
+    WriteFile(temp.File("a.xml"), "<Schema/>");
+    CXMLLoaderImpl loader;
+    std::uint64_t generation = loader.GetSchemaGeneration();
+    const auto changed = [&] {
+        const std::uint64_t now = loader.GetSchemaGeneration();
+        return std::exchange(generation, now) != now;
+    };
+    loader.SetSchemaCache(std::make_shared<RecordingSchemaCache>());
+    EXPECT_TRUE(changed()) << "a cache set";
+    EXPECT_TRUE(loader.AddSchemas(_bstr_t(temp.Path().c_str()), true));
+    EXPECT_TRUE(changed()) << "a schema added";
+    EXPECT_FALSE(loader.AddSchemas(_bstr_t(temp.Path().c_str()), true));
+    EXPECT_FALSE(changed()) << "nothing added";
+    loader.ReleaseSchemaCache();
+    EXPECT_TRUE(changed()) << "the cache released";
 }
 
 TEST(XmlSchemaCacheOfTheLoader, AFolderReachedAgainThroughALinkIsReadOnce)

@@ -239,3 +239,24 @@ TEST(ClassRegistry, AFailedReadOrWriteNamesItsCause)
     EXPECT_NE(text.find(L"Is a directory"), std::wstring::npos) << text;
     ::rmdir(file.c_str());
 }
+
+// Look-ups keep the parsed file; another process changing it must still be seen at once.
+TEST(ClassRegistry, ALookUpSeesTheFileAsAnotherWriterLeftIt)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by a rename" : "rewritten in place");
+        TempRegistry temp;
+        ASSERT_EQ(reg::SetValue(L"Quillon.DTMCore\\CLSID", L"", L"{first}"), S_OK);
+        EXPECT_EQ(Value(L"Quillon.DTMCore\\CLSID"), L"{first}");
+        const std::string file = temp.Folder() + "/classes.reg";
+        const std::string written = replaced ? file + ".other" : file;
+        FILE* f = std::fopen(written.c_str(), "w");
+        std::fputs("[Quillon.DTMCore\\\\CLSID]\n@={second, longer}\n", f);
+        std::fclose(f);
+        if (replaced) {
+            ASSERT_EQ(std::rename(written.c_str(), file.c_str()), 0);
+        }
+        EXPECT_EQ(Value(L"Quillon.DTMCore\\CLSID"), L"{second, longer}");
+        EXPECT_TRUE(reg::KeyExists(L"Quillon.DTMCore"));
+    }
+}

@@ -165,6 +165,25 @@ TEST(XdrSchemaCache, FolderAndSubfoldersBySortedPath)
     EXPECT_TRUE(again.unusable.empty());
 }
 
+// A schema file read once serves every cache made later; a file changed since is read again.
+TEST(XdrSchemaCache, ANewCacheGetsTheSchemaFileAsItIsNow)
+{
+    frametest::TempFolder folder;
+    const std::string file = WriteFile(folder, "S.xml", MarkedSchema("First"));
+    for (const char* expected : {"First", "First"}) {
+        XdrSchemaCache cache;
+        ASSERT_TRUE(cache.AddFile("x-schema:S.xml", file).Added());
+        EXPECT_TRUE(cache.Find("x-schema:S.xml")->FindElementType(expected));
+    }
+    WriteFile(folder, "S.xml", MarkedSchema("SecondAndLonger"));
+    XdrSchemaCache changed;
+    ASSERT_TRUE(changed.AddFile("x-schema:S.xml", file).Added());
+    EXPECT_TRUE(changed.Find("x-schema:S.xml")->FindElementType("SecondAndLonger"));
+    WriteFile(folder, "S.xml", "<Schema/>");
+    XdrSchemaCache broken;
+    EXPECT_EQ(broken.AddFile("x-schema:S.xml", file).status, XdrSchemaCache::AddStatus::Unusable);
+}
+
 TEST(XdrSchemaCache, FolderWithoutRecursion)
 {
     frametest::TempFolder folder;

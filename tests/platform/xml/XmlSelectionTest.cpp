@@ -290,6 +290,24 @@ TEST(SelectionNamespaces, ChangingThemChangesTheMeaningOfCachedSelections)
     EXPECT_FALSE(doc.selectSingleNode(L"//fdt:DtmDeviceType"));
 }
 
+// The documents of a thread share its compiled selections: one expression still means what
+// each document's own namespaces and language make of it.
+TEST(SelectionNamespaces, OneExpressionMeansWhatEachDocumentBindsItsPrefixesTo)
+{
+    XmlDocument first = Load(L"<r xmlns:a='urn:one' xmlns:b='urn:two'><a:x n='one'/><b:x n='two'/></r>");
+    XmlDocument second = Load(L"<r xmlns:a='urn:one' xmlns:b='urn:two'><a:x n='one'/><b:x n='two'/></r>");
+    first.setProperty(L"SelectionNamespaces", L"xmlns:p='urn:one'");
+    second.setProperty(L"SelectionNamespaces", L"xmlns:p='urn:two'");
+    XmlDocument counting = Load(L"<r><x n='first'/><x n='second'/></r>");
+    counting.setProperty(L"SelectionLanguage", L"XPath");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(first.selectSingleNode(L"//p:x/@n").text(), L"one");
+        EXPECT_EQ(second.selectSingleNode(L"//p:x/@n").text(), L"two");
+        EXPECT_EQ(Load(L"<r><x n='first'/><x n='second'/></r>").selectSingleNode(L"//x[1]/@n").text(), L"second");
+        EXPECT_EQ(counting.selectSingleNode(L"//x[1]/@n").text(), L"first");
+    }
+}
+
 TEST(SelectionLanguage, XPathCountsFromOneAndUnknownLanguagesAreRefused)
 {
     XmlDocument doc = Load(kSettings);

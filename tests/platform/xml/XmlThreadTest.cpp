@@ -31,7 +31,7 @@ TEST(XmlThreads, SeparateDocumentsWorkInParallel)
                 device.appendChild(doc.createElement(L"fdt:Extra"));
                 XmlDocument copy = XmlDocument::Create();
                 if (!copy.loadXML(device.xml().c_str()) ||
-                    copy.selectSingleNode(L"/DtmDevice/@fdt:tag").text() != tag ||
+                    copy.selectSingleNode(L"//DtmDevice/@fdt:tag").text() != tag ||
                     copy.selectNodes(L"//fdt:Extra|//SlaveAddress").length() != 3)
                     ++failures;
                 if (doc.loadXML(L"<broken>")) ++failures;
@@ -55,4 +55,36 @@ TEST(XmlThreads, ADocumentHandedToAnotherThreadStaysUsable)
     worker.join();
     EXPECT_EQ(seen, L"changed");
     EXPECT_NE(add.ownerDocument().xml().find(L"changed"), std::wstring::npos);
+}
+
+// Selections run on the calling thread's XPath state, shared by every document it selects in;
+// documents made on one thread are selected in on others, and threads end while they live.
+TEST(XmlThreads, ThreadsSelectInSharedDocumentsEachWithItsOwnState)
+{
+    std::vector<XmlDocument> documents;
+    for (int i = 0; i < 8; ++i) {
+        std::wstring text = kParameters;
+        text.replace(text.find(L"GD-101"), 6, L"GD-" + std::to_wstring(i));
+        XmlDocument doc = Load(text.c_str());
+        doc.setProperty(L"SelectionNamespaces", kFdtNamespaces);
+        documents.push_back(doc);
+    }
+    std::atomic<int> failures{0};
+    for (int wave = 0; wave < 2; ++wave) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            // Each thread reads its own pair of documents: documents are not shared between threads at once.
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 50; ++round) {
+                    for (int i : {2 * t, 2 * t + 1}) {
+                        if (documents[i].selectSingleNode(L"//DtmDevice/@fdt:tag").text() != L"GD-" + std::to_wstring(i))
+                            ++failures;
+                    }
+                }
+            });
+        }
+        for (std::thread& t : threads) t.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(documents[5].selectSingleNode(L"//DtmDevice/@fdt:tag").text(), L"GD-5");
 }

@@ -1,0 +1,163 @@
+// A frame opening a project: N DTMs created through the class registry and taken through
+// InitNew, Environment, GetInformation, the device type and Config, kept alive together, then
+// released. Reported per DTM: the time of the whole round (wall clock, and the frame thread's CPU
+// time), the resident memory and the threads each live DTM holds; and the resident memory the
+// process keeps after all are released (kB in all).
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/FdtDocuments.h"
+#include "frame/FrameHost.h"
+#include "frame/MainJob.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+#include "platform/win32/Heap.h"
+
+namespace {
+
+// A field of /proc/self/status ("VmRSS" in kB, "Threads").
+double Status(const std::string& field)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0) return std::atof(line.c_str() + field.size() + 1);
+    }
+    return 0;
+}
+
+// CPU time of the calling thread, in seconds: the DTMs' work runs on the frame's thread, and a
+// shared machine stretches the wall-clock time with other processes' work.
+double ThreadSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Waits (at most two seconds) until the process runs no more threads than it did at first: a
+// thread that gives memory back after a release may still be ending.
+void SettleThreads(double baseline)
+{
+    for (int waited = 0; waited < 200 && Status("Threads") > baseline; ++waited) ::usleep(10000);
+}
+
+// The process with the DTM library registered in a class registry of its own, and the calling
+// thread as the frame's apartment.
+class Frame {
+public:
+    Frame()
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("quillon-bench-dtm-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        ::setenv("QUILLON_CLASS_REGISTRY", (folder_ / "classes.reg").c_str(), 1);
+        frame::RegisterLibrary(QUILLON_LIBRARY_PATH);
+        CoInitialize(nullptr);
+        frame::FrameHost::Settings settings;
+        settings.schemaFolder = Utf8ToWide(QUILLON_FRAME_SCHEMAS);
+        host_ = std::make_unique<frame::FrameHost>(settings, std::make_shared<sim::QuillonDevice>());
+        classId_ = frame::ClassOf(L"Quillon.DTMCore");
+        user_ = frame::UserInformationDocument(L"planningEngineer");
+    }
+    ~Frame()
+    {
+        host_.reset();
+        CoUninitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::unique_ptr<frame::DtmSession> Open(int index)
+    {
+        auto session = host_->Create(classId_, L"QUILLON-" + std::to_wstring(index));
+        session->InitNew();
+        session->Environment();
+        session->InitNew(DeviceTypeOf(session->Information()));
+        session->Config(user_);
+        return session;
+    }
+
+    // The frame's own record of the DTMs' events is no cost of theirs: it is forgotten, and its
+    // memory given back, before each measurement.
+    void ForgetEvents()
+    {
+        host_->Container().Events().Clear();
+        HeapCompact(GetProcessHeap(), 0);
+    }
+
+private:
+    // A frame reads the device types of a DTM class from its information once, not once for
+    // each of its DTMs.
+    const std::wstring& DeviceTypeOf(const std::wstring& information)
+    {
+        auto found = deviceTypes_.find(information);
+        if (found == deviceTypes_.end())
+            found = deviceTypes_.emplace(information, frame::FirstDeviceType(information)).first;
+        return found->second;
+    }
+
+    std::map<std::wstring, std::wstring> deviceTypes_;
+    std::filesystem::path folder_;
+    std::unique_ptr<frame::FrameHost> host_;
+    CLSID classId_{};
+    std::wstring user_;
+};
+
+Frame& TheFrame()
+{
+    static Frame frame;
+    return frame;
+}
+
+void BM_OpenProject(benchmark::State& state)
+{
+    Frame& frame = TheFrame();
+    frame.Open(0)->Release();  // the library loaded and its files read once, as in a running frame
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const double baselineThreads = Status("Threads");
+    double seconds = 0, cpuSeconds = 0, liveKb = 0, threads = 0, afterKb = 0;
+    for (auto _ : state) {
+        SettleThreads(baselineThreads);
+        const double rssBefore = Status("VmRSS");
+        const double threadsBefore = Status("Threads");
+        const double cpuStart = ThreadSeconds();
+        auto start = std::chrono::steady_clock::now();
+        std::vector<std::unique_ptr<frame::DtmSession>> sessions;
+        sessions.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) sessions.push_back(frame.Open(static_cast<int>(i)));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += ThreadSeconds() - cpuStart;
+        frame.ForgetEvents();
+        const double rssLive = Status("VmRSS");
+        const double threadsLive = Status("Threads");
+        const double cpuRelease = ThreadSeconds();
+        start = std::chrono::steady_clock::now();
+        for (auto& session : sessions) session->Release();
+        sessions.clear();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += ThreadSeconds() - cpuRelease;
+        frame.ForgetEvents();
+        liveKb += (rssLive - rssBefore) / static_cast<double>(count);
+        threads += (threadsLive - threadsBefore) / static_cast<double>(count);
+        afterKb += Status("VmRSS") - rssBefore;
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["ms_per_dtm"] = 1000 * seconds / rounds / static_cast<double>(count);
+    state.counters["cpu_ms_per_dtm"] = 1000 * cpuSeconds / rounds / static_cast<double>(count);
+    state.counters["kB_per_live_dtm"] = liveKb / rounds;
+    state.counters["threads_per_idle_dtm"] = threads / rounds;
+    state.counters["kB_kept_after_release"] = afterKb / rounds;
+}
+BENCHMARK(BM_OpenProject)->Arg(1)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

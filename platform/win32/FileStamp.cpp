@@ -1,0 +1,23 @@
+#include "platform/win32/FileStamp.h"
+
+#include <sys/stat.h>
+
+#include "platform/base/Utf8.h"
+
+namespace {
+std::int64_t Nanoseconds(const timespec& time) { return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
+}  // namespace
+
+FileStamp GetFileStamp(const std::wstring& path)
+{
+    struct stat info {};
+    FileStamp stamp;
+    if (::stat(WideToUtf8(path).c_str(), &info) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = static_cast<std::uint64_t>(info.st_size);
+    stamp.modified = Nanoseconds(info.st_mtim);
+    stamp.changed = Nanoseconds(info.st_ctim);
+    return stamp;
+}
