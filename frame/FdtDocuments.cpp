@@ -60,6 +60,23 @@ std::wstring Document(const wchar_t* root, const wchar_t* attribute, const std::
     return document.xml();
 }
 
+}  // namespace
+
+std::wstring SystemTagListDocument(const std::vector<std::wstring>& systemTags)
+{
+    XmlDocument document = XmlDocument::Create();
+    document.loadXML(L"<?xml version=\"1.0\"?><FDT><DtmSystemTagList/></FDT>");
+    XmlNode list = document.selectSingleNode(L"//DtmSystemTagList");
+    for (const std::wstring& tag : systemTags) {
+        XmlNode entry = document.createElement(L"DtmSystemTag");
+        entry.setAttribute(L"systemTag", _variant_t(tag.c_str()));
+        list.appendChild(entry);
+    }
+    return document.xml();
+}
+
+namespace {
+
 void DescribeGroup(const XmlNode& group, int depth, std::vector<std::string>& lines)
 {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');

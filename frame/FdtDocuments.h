@@ -25,6 +25,10 @@ std::vector<std::string> DescribeInformation(const std::wstring& information);
 // Lines for the user: the function tree, one line per group or function, indented by depth.
 std::vector<std::string> DescribeFunctions(const std::wstring& functions);
 
+// The frame's answer to IFdtTopology::GetChildren: one DtmSystemTag element with the systemTag
+// attribute for each child, in order.
+std::wstring SystemTagListDocument(const std::vector<std::wstring>& systemTags);
+
 // The question of an FDTUserMessage request; FrameError for a text that is not one.
 UserMessage ReadUserMessage(const std::wstring& request);
 // The request with the pressed button in its resultMessage.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "frame/FdtDocuments.h"
 #include "platform/com/Bstr.h"
+#include "platform/fdt/IDtm.h"
 
 namespace frame {
 
@@ -18,6 +20,8 @@ void FrameContainer::RemoveDtm(const std::wstring& systemTag)
 {
     dtms_.erase(systemTag);
     locked_.erase(systemTag);
+    // A DTM that leaves the project leaves the topology too.
+    for (auto& [path, tags] : children_) std::erase(tags, systemTag);
 }
 
 std::vector<std::wstring> FrameContainer::TakeSaveRequests() { return std::exchange(saveRequests_, {}); }
@@ -182,22 +186,92 @@ HRESULT FrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answe
     return S_OK;
 }
 
-HRESULT FrameContainer::GetChildren(BSTR, BSTR, BSTR* children)
+std::vector<std::wstring> FrameContainer::ChildrenOf(const std::wstring& channelPath) const
 {
-    if (children) *children = nullptr;
-    return E_NOTIMPL;
+    const auto it = children_.find(channelPath);
+    return it == children_.end() ? std::vector<std::wstring>{} : it->second;
 }
 
-HRESULT FrameContainer::CreateChild(BSTR, BSTR, BSTR* child)
+ComPtr<IFdtChannelSubTopology> FrameContainer::FindChannel(const std::wstring& channelPath) const
 {
-    if (child) *child = nullptr;
-    return E_NOTIMPL;
+    for (const auto& [tag, dtm] : dtms_) {
+        ComPtr<IDtmChannel> owner;
+        ComPtr<IFdtChannelCollection> channels;
+        LONG count = 0;
+        if (FAILED(dtm.As(owner)) || !owner || FAILED(owner->GetChannels(&channels)) || !channels ||
+            FAILED(channels->Count(&count)))
+            continue;
+        for (LONG position = 1; position <= count; ++position) {
+            _variant_t key(position);
+            ComPtr<IFdtChannel> channel;
+            _bstr_t path;
+            if (FAILED(channels->Item(&key, &channel)) || !channel || FAILED(channel->GetChannelPath(path.GetAddress())))
+                continue;
+            ComPtr<IFdtChannelSubTopology> subTopology;
+            if (BstrText(path) == channelPath && SUCCEEDED(channel.As(subTopology))) return subTopology;
+        }
+    }
+    return nullptr;
 }
 
-HRESULT FrameContainer::DeleteChild(BSTR, BSTR, VARIANT_BOOL* result)
+HRESULT FrameContainer::PlaceChild(const std::wstring& tag, const std::wstring& channelPath)
 {
-    if (result) *result = VARIANT_FALSE;
-    return E_NOTIMPL;
+    if (!dtms_.count(tag)) return E_INVALIDARG;
+    for (const auto& [path, tags] : children_)
+        if (std::find(tags.begin(), tags.end(), tag) != tags.end()) return E_INVALIDARG;
+    const ComPtr<IFdtChannelSubTopology> channel = FindChannel(channelPath);
+    if (!channel) return E_INVALIDARG;
+    _bstr_t child(tag.c_str());
+    VARIANT_BOOL allowed = VARIANT_FALSE;
+    if (FAILED(channel->ValidateAddChild(child.GetBSTR(), &allowed)) || allowed != VARIANT_TRUE) return E_ACCESSDENIED;
+    children_[channelPath].push_back(tag);
+    channel->OnAddChild(child.GetBSTR());
+    return S_OK;
+}
+
+bool FrameContainer::RemoveChild(const std::wstring& tag, const std::wstring& channelPath)
+{
+    const auto it = children_.find(channelPath);
+    if (it == children_.end()) return false;
+    const auto placed = std::find(it->second.begin(), it->second.end(), tag);
+    if (placed == it->second.end()) return false;
+    const ComPtr<IFdtChannelSubTopology> channel = FindChannel(channelPath);
+    _bstr_t child(tag.c_str());
+    VARIANT_BOOL allowed = VARIANT_TRUE;
+    if (channel && (FAILED(channel->ValidateRemoveChild(child.GetBSTR(), &allowed)) || allowed != VARIANT_TRUE))
+        return false;
+    it->second.erase(placed);
+    if (channel) channel->OnRemoveChild(child.GetBSTR());
+    return true;
+}
+
+HRESULT FrameContainer::GetChildren(BSTR parentSystemTag, BSTR channelPath, BSTR* children)
+{
+    if (!children) return E_POINTER;
+    const std::wstring path = BstrText(channelPath).empty() ? BstrText(parentSystemTag) : BstrText(channelPath);
+    Record(EventKind::GetChildren, parentSystemTag, channelPath);
+    _bstr_t document(SystemTagListDocument(ChildrenOf(path)).c_str());
+    *children = document.Detach();
+    return S_OK;
+}
+
+HRESULT FrameContainer::CreateChild(BSTR childDescription, BSTR channelPath, BSTR* child)
+{
+    if (!child) return E_POINTER;
+    *child = nullptr;
+    const std::wstring tag = BstrText(childDescription);
+    const HRESULT hr = PlaceChild(tag, BstrText(channelPath));
+    Record(EventKind::CreateChild, childDescription, channelPath, 0, SUCCEEDED(hr));
+    if (FAILED(hr)) return hr;
+    *child = SysAllocString(tag.c_str());
+    return S_OK;
+}
+
+HRESULT FrameContainer::DeleteChild(BSTR child, BSTR channelPath, VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    return Answer(EventKind::DeleteChild, child, RemoveChild(BstrText(child), BstrText(channelPath)), result,
+                  channelPath);
 }
 
 HRESULT FrameContainer::GetDtmForSystemTag(BSTR systemTag, IDtm** dtm)

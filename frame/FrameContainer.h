@@ -2,6 +2,11 @@
 // queries for the frame's services and event sinks. Every call is recorded in the frame's event
 // log; the frame decides the answers to lock, save, ActiveX and dialog requests.
 //
+// The project's topology places DTMs of the project below the channels of other DTMs: a DTM asks
+// to create a child by naming a project DTM's system tag, and to delete one by the same tag; the
+// frame asks the channel first (ValidateAddChild, ValidateRemoveChild) and tells it afterwards
+// (OnAddChild, OnRemoveChild).
+//
 // It lives in the frame's apartment: DTM threads reach it through proxies, so every method runs
 // on the frame thread.
 #pragma once
@@ -16,6 +21,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/fdt/IDtmEvents.h"
+#include "platform/fdt/IFdtChannel.h"
 #include "platform/fdt/IFdtContainer.h"
 
 namespace frame {
@@ -50,6 +56,8 @@ public:
     void AddDtm(const std::wstring& systemTag, IDtm* dtm);
     void RemoveDtm(const std::wstring& systemTag);
     bool IsLocked(const std::wstring& systemTag) const { return locked_.count(systemTag) != 0; }
+    // The system tags placed below the channel of the path, in the order they were placed.
+    std::vector<std::wstring> ChildrenOf(const std::wstring& channelPath) const;
     // The tags whose DTMs asked to be saved since the last call, each once, in order.
     std::vector<std::wstring> TakeSaveRequests();
 
@@ -83,7 +91,12 @@ public:
     HRESULT CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result) override;
     // IFdtDialog
     HRESULT UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer) override;
-    // IFdtTopology: only the lending of DTMs is served.
+    // IFdtTopology. GetChildren lists the children below the channel path (below the parent's own
+    // tag when the path is empty). CreateChild takes a project DTM's system tag as the child's
+    // description and answers it; a DTM unknown to the project or placed already, or a channel
+    // not found, is refused with E_INVALIDARG, a child the channel refuses with E_ACCESSDENIED.
+    // DeleteChild answers VARIANT_FALSE for a child not below the channel or one the channel
+    // keeps.
     HRESULT GetChildren(BSTR parentSystemTag, BSTR channelPath, BSTR* children) override;
     HRESULT CreateChild(BSTR childDescription, BSTR channelPath, BSTR* child) override;
     HRESULT DeleteChild(BSTR child, BSTR channelPath, VARIANT_BOOL* result) override;
@@ -96,6 +109,10 @@ public:
 private:
     HRESULT Record(EventKind kind, BSTR subject, BSTR text = nullptr, long number = 0, bool flag = false);
     HRESULT Answer(EventKind kind, BSTR subject, bool yes, VARIANT_BOOL* result, BSTR text = nullptr);
+    // The sub-topology of the project DTM's channel with the path; null when none has it.
+    ComPtr<IFdtChannelSubTopology> FindChannel(const std::wstring& channelPath) const;
+    HRESULT PlaceChild(const std::wstring& tag, const std::wstring& channelPath);
+    bool RemoveChild(const std::wstring& tag, const std::wstring& channelPath);
 
     std::wstring schemaPath_;
     FrameEvents events_;
@@ -106,6 +123,7 @@ private:
     std::vector<std::wstring> saveRequests_;
     std::map<std::wstring, ComPtr<IDtm>> dtms_;
     std::map<std::wstring, int> lent_;
+    std::map<std::wstring, std::vector<std::wstring>> children_;  // by channel path
 };
 
 }  // namespace frame

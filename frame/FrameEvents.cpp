@@ -32,6 +32,9 @@ const char* EventName(EventKind kind)
     case EventKind::AuditTrailEnd: return "OnEndTransaction";
     case EventKind::GetDtmForSystemTag: return "GetDtmForSystemTag";
     case EventKind::ReleaseDtmForSystemTag: return "ReleaseDtmForSystemTag";
+    case EventKind::GetChildren: return "GetChildren";
+    case EventKind::CreateChild: return "CreateChild";
+    case EventKind::DeleteChild: return "DeleteChild";
     }
     return "?";
 }

@@ -40,6 +40,9 @@ enum class EventKind {
     AuditTrailEnd,
     GetDtmForSystemTag,
     ReleaseDtmForSystemTag,
+    GetChildren,
+    CreateChild,
+    DeleteChild,
 };
 
 // The name of the frame method that records the kind ("OnProgress", "LockDataSet", ...).

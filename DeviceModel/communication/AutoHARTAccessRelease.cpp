@@ -2,15 +2,13 @@
 
 #include "dtm/HART/HartAccessSynchron.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 
-namespace {
-constexpr WORD kNotInitialized = 528;
-}
 
 CAutoHARTAccessRelease::CAutoHARTAccessRelease(CHartAccessSynchron* access, DWORD milliseconds) : access_(access)
 {
     const _bstr_t location = FormatLocation(L"CAutoHARTAccessRelease::CAutoHARTAccessRelease");
-    if (!access_) throw CBaseException(location, kNotInitialized, _bstr_t());
+    if (!access_) throw CBaseException(location, ErrorCode::ClassNotInitialized, _bstr_t());
     if (!access_->ObtainOwnership(milliseconds))
         throw CBaseException(location, L"Timeout on Device Access object occured.", _bstr_t());
     acquired_ = true;

@@ -1,10 +1,8 @@
 #include "DeviceModel/communication/Command.h"
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 
-namespace {
-constexpr WORD kInvalidArgument = 551;
-}
 
 CTransaction* CCommand::GetTransaction(std::int32_t number) const
 {
@@ -16,7 +14,7 @@ CTransaction& CCommand::Existing(std::int32_t number) const
 {
     CTransaction* transaction = GetTransaction(number);
     if (!transaction) {
-        throw CBaseException(FormatLocation(L"CCommand::GetTransaction"), kInvalidArgument,
+        throw CBaseException(FormatLocation(L"CCommand::GetTransaction"), ErrorCode::InvalidArgument,
                              _bstr_t((L"Command " + name_ + L" has no transaction " + std::to_wstring(number)).c_str()));
     }
     return *transaction;

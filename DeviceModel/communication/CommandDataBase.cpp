@@ -6,9 +6,9 @@
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 
 namespace {
-constexpr WORD kInvalidArgument = 551;
 constexpr std::uint32_t kMaxGroupWidth = 4;
 }  // namespace
 
@@ -35,7 +35,7 @@ std::uint32_t CCommandDataBase::GroupWidth(const CTransactionItem& item)
     const std::uint32_t width =
         item.GetWidth() > 0 ? static_cast<std::uint32_t>(item.GetWidth()) : GetByteCount(item.GetMask());
     if (width > kMaxGroupWidth) {
-        throw CBaseException(FormatLocation(L"CCommandDataBase::GroupWidth"), kInvalidArgument,
+        throw CBaseException(FormatLocation(L"CCommandDataBase::GroupWidth"), ErrorCode::InvalidArgument,
                              L"A bit-field group is wider than 4 bytes");
     }
     return width;

@@ -10,10 +10,10 @@
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 
 namespace {
 constexpr int kTrace = 3;
-constexpr WORD kInvalidCommunicationData = 555;
 
 // The group's bytes, most significant first, as one value.
 std::uint32_t GroupValue(const CBinaryBuffer& response, std::uint32_t position, std::uint32_t width)
@@ -42,7 +42,7 @@ void CCommandDataDisassembler::DisassembleData(TransactionItems& items, const st
     const std::uint32_t expected = GetDataLength(items);
     if (response.GetLength() < expected) {
         throw CBaseException(FormatLocation(L"CCommandDataDisassembler::DisassembleData"),
-                             kInvalidCommunicationData,
+                             ErrorCode::InvalidCommunicationData,
                              _bstr_t((L"Expected data length:" + std::to_wstring(expected) +
                                       L", actual data length: " + std::to_wstring(response.GetLength()))
                                          .c_str()));

@@ -1,19 +1,19 @@
 #include "DeviceModel/communication/CommandIdentifierHelper.h"
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/runtime/text/Conversions.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 
 namespace {
-constexpr WORD kMissingAttribute = 545;
 
 std::int32_t ReadNumber(const XmlNode& element, const wchar_t* attribute)
 {
     const _bstr_t text = CXMLUtilities::GetAttributeValue(element, L".", attribute, false);
     if (text.length() == 0) {
-        throw CBaseException(FormatLocation(L"CCommandIdentifierHelper::ReadFromXML"), kMissingAttribute,
+        throw CBaseException(FormatLocation(L"CCommandIdentifierHelper::ReadFromXML"), ErrorCode::MissingAttribute,
                              _bstr_t(L"CommandIdentifier/@") + attribute);
     }
     return CConversions::to_byte(text, 10);
@@ -25,7 +25,7 @@ void CCommandIdentifierHelper::ReadFromXML(const _bstr_t& text)
     XmlDocument document = GetXMLLoader()->LoadFromString(text, false, GetNullNamespaceManager());
     XmlNode element = document.selectSingleNode(L"//CommandIdentifier");
     if (!element) {
-        throw CBaseException(FormatLocation(L"CCommandIdentifierHelper::ReadFromXML"), kMissingAttribute,
+        throw CBaseException(FormatLocation(L"CCommandIdentifierHelper::ReadFromXML"), ErrorCode::MissingAttribute,
                              L"CommandIdentifier");
     }
     const std::int32_t command = ReadNumber(element, L"commandNumber");

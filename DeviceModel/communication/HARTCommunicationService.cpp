@@ -20,6 +20,7 @@
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/interfaces/IControlNotices.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -38,8 +39,6 @@ constexpr BYTE kMoreStatusAvailable = 0x10;
 constexpr std::int32_t kExtendedCommand = 31;
 constexpr LONG kCommunicationStatusNotice = 550;
 constexpr LONG kResponseCodeNotice = 551;
-constexpr WORD kInvalidArgument = 551;
-constexpr WORD kRequestDenied = 567;
 constexpr wchar_t kExecuteLocation[] = L"CHARTCommunicationService::ExecuteCommand";
 constexpr wchar_t kResponseCodeInfo[] =
     L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
@@ -57,12 +56,6 @@ std::wstring Text(const wchar_t* pattern, std::int32_t command, std::int32_t tra
     return text;
 }
 
-// Inside a catch block: the exception on the process-wide log at error level.
-void LogCaught(const wchar_t* location)
-{
-    const CBaseException error = ConvertCurrentException(FormatLocation(location));
-    RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
-}
 }  // namespace
 
 CHARTCommunicationService::CHARTCommunicationService(CParameters* parameters, IDTMNotification* dtmBase,
@@ -125,7 +118,7 @@ CDataExchangeStatus CHARTCommunicationService::ExecuteCommand(const CCommandIden
 void CHARTCommunicationService::RequireInTable(const CCommandIdentifier& identifier, const wchar_t* location)
 {
     if (GetCommandAssembler()->FindTransaction(identifier)) return;
-    throw CBaseException(FormatLocation(location), kInvalidArgument,
+    throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument,
                          _bstr_t(Text(L"Command %d, transaction %d is not in the command table",
                                       identifier.GetCommandNumber(), identifier.GetTransactionNumber())
                                      .c_str()));
@@ -201,7 +194,7 @@ void CHARTCommunicationService::FailCommand(const CCommandIdentifier& identifier
     try {
         Invalidate(identifier);
     } catch (...) {
-        LogCaught(kExecuteLocation);
+        LogCaughtException(1, _bstr_t(), kExecuteLocation);
     }
     if (GetDTMBase()) GetDTMBase()->SignalError(CommunicationTexts::kCommSyncError.Text().c_str());
     throw error;
@@ -332,7 +325,7 @@ void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest
         const std::wstring detail = Text(L"Command %d, transaction %d may not be executed on request",
                                          identifier.GetCommandNumber(), identifier.GetTransactionNumber());
         Log(kError, L"Request denied", detail);
-        throw CBaseException(FormatLocation(location), kRequestDenied, _bstr_t(detail.c_str()));
+        throw CBaseException(FormatLocation(location), ErrorCode::RequestDenied, _bstr_t(detail.c_str()));
     }
     ExecuteCommand(identifier);
 }
@@ -360,7 +353,7 @@ std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifi
     const wchar_t* location = L"CHARTCommunicationService::ExecuteCommandRaw";
     const std::int32_t number = identifier.GetCommandNumber();
     if (number < 0 || number > 255) {
-        throw CBaseException(FormatLocation(location), kInvalidArgument,
+        throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument,
                              _bstr_t(Text(L"Command %d, transaction %d has no one-byte command number", number,
                                           identifier.GetTransactionNumber())
                                          .c_str()));
@@ -430,7 +423,7 @@ void CHARTCommunicationService::AnalyseDataExchangeStatus(const CDataExchangeSta
         HandleCommunicationError(status);
         if (!methodMode_) HandleResponseCode(status, identifier);
     } catch (...) {
-        LogCaught(L"CHARTCommunicationService::AnalyseDataExchangeStatus");
+        LogCaughtException(1, _bstr_t(), L"CHARTCommunicationService::AnalyseDataExchangeStatus");
     }
 }
 

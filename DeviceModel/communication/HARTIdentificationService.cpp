@@ -31,10 +31,8 @@ bool CHARTIdentificationService::IsExpectedDeviceTypeConnected()
         }
         result = CheckIdentity(PerformDataExchange());
     } catch (...) {
-        const CBaseException error =
-            ConvertCurrentException(FormatLocation(L"CHARTIdentificationService::IsExpectedDeviceTypeConnected"));
         errorText_ = CommunicationTexts::kCannotConnect.Text();
-        RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+        LogCaughtException(1, _bstr_t(), L"CHARTIdentificationService::IsExpectedDeviceTypeConnected");
     }
     return result;
 }

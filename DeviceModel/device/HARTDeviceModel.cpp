@@ -64,6 +64,7 @@ void CHARTDeviceModel::Callback_CreateMethodLayer()
     auto environment = std::make_unique<CHARTMethodEnvironment>(GetOutlet(), static_cast<CParameters*>(GetParameters()),
                                                                 hart, GetCommonServices(), GetIdentificationService());
     auto operations = std::make_unique<COperations>(environment.get());
+    environment->SetDeviceContent(GetDeviceContent());
     CMethodEnvironment* methods = environment.get();
     SetMethodLayer(std::move(environment), std::move(operations));
     if (IDeviceContent* content = GetDeviceContent()) {

@@ -10,6 +10,7 @@
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ std::wstring CBuiltInEmbedVarBase::ParameterText(const std::wstring& digits) con
         if (index >= m_ids.size()) throw invalid_message_exception();
         IVirtualMemory* online = m_environment->GetParameters()->GetVirtualMemory(kOnlineStore);
         if (!online) throw invalid_message_exception();
+        CAutoLock lock(online->GetLock());
         CPrimitiveParameter* parameter = online->FindPrimitiveParameter(m_ids[index]);
         if (auto* enumeration = dynamic_cast<CEnumParameter*>(parameter))
             return GetLanguageText(enumeration->GetCurrentValueLabel().c_str()).str();

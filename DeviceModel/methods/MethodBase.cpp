@@ -134,6 +134,7 @@ CVirtualMemory* CMethodBase::ChooseStore() const
 {
     CParameters* registry = m_environment->GetParameters();
     if (!registry) return nullptr;
+    CAutoLock lock(registry->GetLock());  // the current store may change on the frame's thread
     IVirtualMemory* store = m_storeKind == OnlineStore    ? registry->GetVirtualMemory(kOnlineStoreId)
                             : m_storeKind == OfflineStore ? registry->GetVirtualMemory(kOfflineStoreId)
                                                           : registry->GetCurrentVirtualMemory();
@@ -161,7 +162,8 @@ std::unique_ptr<CVirtualMemory> CMethodBase::CreateWorkingVM(CVirtualMemory& sou
         // The copy is laid out as the device stores are (the standard HART parameters first), so
         // that the source's bytes land on the parameters they belong to. Its names are its own.
         CCommonServices ownNames;
-        CHARTParameterInitializer(copy.get(), &ownNames, m_environment->GetOperations(), m_content).Initialize();
+        CHARTParameterInitializer(copy.get(), &ownNames, m_environment->GetOperations(), m_environment->GetDeviceContent())
+            .Initialize();
     }
     {
         CAutoLock lock(source.GetLock());

@@ -20,7 +20,6 @@ class CBuiltInLibraryBase;
 class CMethodEnvironment;
 class CMethodVariableVM;
 class CVirtualMemory;
-class IDeviceContent;
 
 class CMethodBase : public IMethod {
 public:
@@ -68,9 +67,6 @@ public:
     void RemoveAbortMethod(std::int32_t methodId);
     // The method_abort built-in: ends the body as aborted.
     [[noreturn]] void MethodAbort();
-    // The content that fills a working copy; without it a working copy has only the standard
-    // HART parameters.
-    void SetDeviceContent(IDeviceContent* content) { m_content = content; }
 
     CMethodEnvironment* GetEnvironment() const { return m_environment; }
     CVirtualMemory* GetStore() const { return m_store; }
@@ -120,5 +116,4 @@ private:
     std::wstring m_firstText;
     std::wstring m_secondText;
     bool m_showStartScreen = true;
-    IDeviceContent* m_content = nullptr;
 };

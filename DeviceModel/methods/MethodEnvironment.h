@@ -15,6 +15,7 @@ class CMethodStore;
 class CParameters;
 class IHARTCommunication;
 class ICommonServices;
+class IDeviceContent;
 class ICommunication;
 class IIdentificationService;
 class IOperations;
@@ -41,6 +42,10 @@ public:
     CMethodStore* GetMethodStore() const;
 
     void SetMethodStore(CMethodStore* store) { m_methodStore = store; }
+    // The device type's content, which fills the working copies of methods; none: a working copy
+    // holds only the standard HART parameters.
+    void SetDeviceContent(IDeviceContent* content) { m_content = content; }
+    IDeviceContent* GetDeviceContent() const { return m_content; }
     void SetUIService(IUIService* service) { m_uiService = service; }
     void SetOperations(IOperations* operations) { m_operations = operations; }
 
@@ -59,6 +64,7 @@ private:
     IIdentificationService* m_identification;
     IUIService* m_uiService = nullptr;
     IOperations* m_operations = nullptr;
+    IDeviceContent* m_content = nullptr;
     Threading::CEvent m_closing{true, false};
 };
 

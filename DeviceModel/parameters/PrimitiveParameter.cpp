@@ -68,12 +68,14 @@ const std::uint8_t* CPrimitiveParameter::GetData() const
 
 void CPrimitiveParameter::AddUpdater(CUpdaterBase* updater)
 {
-    updaters_.emplace_back(updater);
+    std::unique_ptr<CUpdaterBase> owned(updater);
+    updaters_.push_back(std::move(owned));
 }
 
 void CPrimitiveParameter::SetChecker(CCheckerBase* checker)
 {
-    checker_.reset(checker);
+    std::unique_ptr<CCheckerBase> owned(checker);
+    checker_ = std::move(owned);
 }
 
 bool CPrimitiveParameter::OnValueWritten()
@@ -178,7 +180,7 @@ bool CPrimitiveParameter::RunEditAction(std::int32_t methodId, IOperations* meth
         return methodLayer->RunMethod(methodId, controlKey);
     } catch (...) {
         const CBaseException error = ConvertCurrentException(FormatLocation(function, L"PrimitiveParameter", line));
-        RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+        RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
         return false;
     }
 }

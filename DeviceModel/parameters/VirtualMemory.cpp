@@ -12,8 +12,8 @@
 #include "dtm/runtime/text/Conversions.h"
 
 CVirtualMemory::CVirtualMemory(CBinaryBuffer* buffer, ICommonServices* commonServices, std::wstring name, bool online)
-    : appliedBuffer_(buffer != nullptr ? buffer : new CBinaryBuffer()),
-      ownsBuffer_(buffer == nullptr),
+    : ownedBuffer_(buffer != nullptr ? nullptr : std::make_unique<CBinaryBuffer>()),
+      appliedBuffer_(buffer != nullptr ? buffer : ownedBuffer_.get()),
       name_(std::move(name)),
       commonServices_(commonServices),
       online_(online)
@@ -22,10 +22,7 @@ CVirtualMemory::CVirtualMemory(CBinaryBuffer* buffer, ICommonServices* commonSer
 
 CVirtualMemory::~CVirtualMemory()
 {
-    parameters_.clear();
-    if (ownsBuffer_) {
-        delete appliedBuffer_;
-    }
+    parameters_.clear();  // before the buffer they point into
 }
 
 void CVirtualMemory::Log(int severity, const std::wstring& description, const std::wstring& text)
@@ -136,11 +133,8 @@ void CVirtualMemory::SetBuffer(CBinaryBuffer* buffer)
     if (buffer == nullptr) {
         throw std::invalid_argument("A parameter store needs a buffer");
     }
-    if (ownsBuffer_) {
-        delete appliedBuffer_;
-    }
     appliedBuffer_ = buffer;
-    ownsBuffer_ = false;
+    ownedBuffer_.reset();
 }
 
 CBinaryBuffer* CVirtualMemory::GetBuffer(bool current)

@@ -89,8 +89,8 @@ private:
     std::map<std::int32_t, std::unique_ptr<CParameterBase>> parameters_;
     ParameterIds ids_;
     std::int32_t count_ = 0;
-    CBinaryBuffer* appliedBuffer_;
-    bool ownsBuffer_;
+    std::unique_ptr<CBinaryBuffer> ownedBuffer_;  // the store's own, while no buffer was given
+    CBinaryBuffer* appliedBuffer_;                // the owned buffer or the given one
     IUIManager* uiManager_ = nullptr;
     std::wstring name_;
     std::unique_ptr<CBinaryBuffer> workingCopy_;

@@ -23,7 +23,6 @@
 #include "dtm/HART/IOptimizable.h"
 #include "dtm/HART/RequestItem.h"
 #include "dtm/HART/ResponseBuffer.h"
-#include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/threading/Event.h"
 #include "dtm/runtime/threading/MessageLoopLock.h"
 #include "dtm/runtime/threading/Mutex.h"

@@ -815,10 +815,10 @@ _bstr_t CDTMBase::Callback_GetDeviceIdentificationInformation(CDeviceType&, cons
 
 void CDTMBase::AddChannel(const _bstr_t& channelId, IFdtChannel* channel) { Service().AddChannel(channelId, channel); }
 
-IFdtChannel* CDTMBase::CreateChannel(DWORD, CDTMBase*, IChannelCallHandler*, IChannelParameterHandler*, DWORD)
+IFdtChannel* CDTMBase::CreateChannel(DWORD flags, CDTMBase* owner, IChannelCallHandler* callHandler,
+                                     IChannelParameterHandler* parameterHandler, DWORD cookie)
 {
-    // No channel class is available to this build of the DTM class.
-    return nullptr;
+    return Service().CreateChannel(flags, owner, callHandler, parameterHandler, cookie);
 }
 
 IFdtChannelCollection* CDTMBase::GetChannelCollection()

@@ -12,6 +12,7 @@
 #include "DeviceModel/dataset/IPersistenceService.h"
 #include "DeviceModel/dataset/IUploadService.h"
 #include "DeviceModel/model/IOperations.h"
+#include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
@@ -65,7 +66,7 @@ constexpr wchar_t kEnglish[] = L"9";
 
 CDTMCoreImpl::CDTMCoreImpl()
     : m_deviceModel(std::make_unique<CHARTDeviceModel>()),
-      m_workerQueue(true, Threading::kSingleThreadedApartment),
+      m_workerQueue(Threading::kSingleThreadedApartment),
       m_shutdownIdle(true, true)
 {
 }
@@ -442,7 +443,8 @@ bool CDTMCoreImpl::Callback_SetParameterDocument(CDTMParameterDocument& document
 
 void CDTMCoreImpl::WriteSlaveAddress(IVirtualMemory& store, BYTE address)
 {
-    CValueWrapper& value = *store.GetNumericParameter(kPollingAddress)->GetValueWrapper();
+    // The polling address is an enumeration of the values 0 to 15: its one byte is written as it is.
+    CValueWrapper& value = *store.GetPrimitiveParameter(kPollingAddress)->GetValueWrapper();
     if (value.GetUInt8() != address) value.SetUInt8(address);
     store.GetAdministration()->Apply();
 }
@@ -457,7 +459,8 @@ void CDTMCoreImpl::LinkSlaveAddressWithDeviceModel()
         WriteSlaveAddress(*stores->GetVirtualMemory(kOfflineStore), address);
         IVirtualMemory& online = *stores->GetVirtualMemory(kOnlineStore);
         auto* polling = dynamic_cast<CPrimitiveParameter*>(online.LookupParameter(kPollingAddress));
-        if (polling && polling->GetValueWrapper() && polling->GetValueWrapper()->IsNumeric())
+        if (polling && polling->GetValueWrapper() &&
+            (polling->GetValueWrapper()->IsNumeric() || dynamic_cast<CEnumParameter*>(polling)))
             WriteSlaveAddress(online, address);
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::LinkSlaveAddressWithDeviceModel");
@@ -499,9 +502,15 @@ void CDTMCoreImpl::OnStateChanged(LONG, LONG newState, const _bstr_t&)
 
 bool CDTMCoreImpl::QueueRequest(CommandRequest* request, bool atFront)
 {
-    std::unique_ptr<CommandRequest> owned(request);
-    const bool queued = atFront ? PushFrontRequest(request) : PushBackRequest(request);
-    if (queued) owned.release();
+    std::unique_ptr<CommandRequest> owned(request);  // a refused request goes here
+    return atFront ? m_workerQueue.PushFront(std::move(owned)) : m_workerQueue.PushBack(std::move(owned));
+}
+
+bool CDTMCoreImpl::PushRequest(CommandRequest* request, bool atFront)
+{
+    std::unique_ptr<CommandRequest> item(request);
+    const bool queued = atFront ? m_workerQueue.PushFront(std::move(item)) : m_workerQueue.PushBack(std::move(item));
+    item.release();  // queued: the queue holds it; refused: the caller still does
     return queued;
 }
 

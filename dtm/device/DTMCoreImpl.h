@@ -109,8 +109,8 @@ public:
     // ---- the worker ----
     // Hand the request to the front or the back of the queue; false, leaving it with the
     // caller, while the worker does not run or stops.
-    bool PushFrontRequest(CommandRequest* request) { return m_workerQueue.PushFront(request); }
-    bool PushBackRequest(CommandRequest* request) { return m_workerQueue.PushBack(request); }
+    bool PushFrontRequest(CommandRequest* request) { return PushRequest(request, true); }
+    bool PushBackRequest(CommandRequest* request) { return PushRequest(request, false); }
     // The worker's dispatcher; a type it does not know is ignored.
     virtual void ExecuteRequest(CommandRequest* request);
     // The shutdown of IDtm::PrepareToReleaseCommunication, on its own thread.
@@ -164,6 +164,8 @@ private:
 
     // Queues the request, deleting it when the queue refuses it; whether it was queued.
     bool QueueRequest(CommandRequest* request, bool atFront);
+    // The request into the queue; a refused request stays with the caller.
+    bool PushRequest(CommandRequest* request, bool atFront);
     void StartWorker();
     // Flushes the queue and stops the worker; the request in hand completes first.
     void StopWorker(bool pumpMessages);

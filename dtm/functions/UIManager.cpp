@@ -107,7 +107,7 @@ bool PredicateRemoveNotification::operator()(_Notification* item) const
 
 // ---- the manager
 
-CUIManager::CUIManager() : m_worker(true, Threading::kSingleThreadedApartment) {}
+CUIManager::CUIManager() : m_worker(Threading::kSingleThreadedApartment) {}
 
 CUIManager::~CUIManager()
 {
@@ -287,8 +287,8 @@ bool CUIManager::Matches(const _RegisteredUserControl& record, const _bstr_t& pr
 void CUIManager::PostNotification(DWORD cookie, LONG notificationId, const std::shared_ptr<const _bstr_t>& text)
 {
     if (cookie == 0) return;  // a control without interface is never called
-    auto* notification = new _Notification(cookie, text, notificationId);
-    if (!m_worker.PushBack(notification)) delete notification;  // no worker: before start or after the end
+    // Refused (and gone) without a worker: before the start or after the end.
+    m_worker.PushBack(std::make_unique<_Notification>(cookie, text, notificationId));
 }
 
 void CUIManager::RemovePendingNotifications(DWORD cookie)

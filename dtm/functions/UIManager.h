@@ -20,11 +20,11 @@
 #include <list>
 #include <memory>
 
+#include "dtm/interfaces/IControlNotices.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/apartments/IDecoupledFunctionObject.h"
 #include "dtm/runtime/threading/PredicateBase.h"
 #include "dtm/runtime/threading/WorkerQueue.h"
-#include "dtm/interfaces/IControlNotices.h"
 #include "platform/com/Bstr.h"
 
 class IContainerServices;

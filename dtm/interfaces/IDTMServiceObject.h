@@ -22,6 +22,9 @@ class CUserInfo;
 class IDTMBaseCallback;
 class IDTMBaseCustomization;
 class CMessageDecoupler;
+class CDTMBase;
+class IChannelCallHandler;
+class IChannelParameterHandler;
 struct IFdtChannel;
 struct IFdtChannelCollection;
 struct IFdtCommunication;
@@ -65,4 +68,9 @@ public:
     virtual IFdtChannelCollection* GetChannelCollection() = 0;
     virtual void AddChannel(const _bstr_t& channelId, IFdtChannel* channel) = 0;
     virtual void ClearChannelCollection() = 0;
+    // A new channel object of the owner with the creation values (the caller owns the
+    // reference), or null when none can be made. The service object detaches it at Terminate,
+    // so that a channel the frame still holds never reaches the gone owner or handlers.
+    virtual IFdtChannel* CreateChannel(DWORD flags, CDTMBase* owner, IChannelCallHandler* callHandler,
+                                       IChannelParameterHandler* parameterHandler, DWORD cookie) = 0;
 };

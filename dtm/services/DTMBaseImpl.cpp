@@ -79,6 +79,7 @@ CDTMBaseImpl::~CDTMBaseImpl()
     // A frame that released the DTM without taking its interfaces back leaves no entry behind.
     GetGIT().RevokeInterface(m_containerCookie.exchange(0));
     GetGIT().RevokeInterface(m_communicationCookie.exchange(0));
+    for (const ComPtr<CChannel>& channel : m_channels) channel->Detach();
 }
 
 // ---- Life of the service object ---------------------------------------------------------------
@@ -130,6 +131,9 @@ void CDTMBaseImpl::Terminate()
     if (s_systemTagBalance.load() != 0)
         RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"),
                    L"Imbalance between GetDTMForSystemTag and ReleaseDTMForSystemTag detected!", L"");
+    // A channel the frame still holds must not reach the DTM or its handlers once they are gone.
+    for (const ComPtr<CChannel>& channel : m_channels) channel->Detach();
+    m_channels.clear();
     m_channelCollection = nullptr;
 }
 
@@ -253,6 +257,20 @@ void CDTMBaseImpl::AddChannel(const _bstr_t& channelId, IFdtChannel* channel)
                                                      reinterpret_cast<void**>(&configuration))))
         configuration->SetChannelId(channelId.copy(false));
     administration->Add(channelId.copy(false), channel);
+}
+
+IFdtChannel* CDTMBaseImpl::CreateChannel(DWORD flags, CDTMBase* owner, IChannelCallHandler* callHandler,
+                                         IChannelParameterHandler* parameterHandler, DWORD cookie)
+{
+    ComPtr<CChannel> channel(new (std::nothrow) CChannel());
+    if (!channel) return nullptr;
+    IFdtChannel* fdtChannel = nullptr;
+    const HRESULT hr = channel->QueryInterface(IFdtChannel::iid, reinterpret_cast<void**>(&fdtChannel));
+    if (hr == E_NOINTERFACE) return nullptr;
+    if (FAILED(hr)) throw _com_error(hr);
+    channel->Init(flags, owner, callHandler, parameterHandler, cookie);
+    m_channels.push_back(channel);
+    return fdtChannel;
 }
 
 void CDTMBaseImpl::ClearChannelCollection()

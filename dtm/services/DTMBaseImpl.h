@@ -12,12 +12,14 @@
 #include <atomic>
 #include <memory>
 #include <source_location>
+#include <vector>
 
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/interfaces/IDTMServiceObject.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/interfaces/IControlNotices.h"
+#include "dtm/services/Channel.h"
 #include "dtm/services/InternalPersistenceAdapter.h"
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/UIManager.h"
@@ -70,6 +72,11 @@ public:
     IFdtChannelCollection* GetChannelCollection() override;
     void AddChannel(const _bstr_t& channelId, IFdtChannel* channel) override;
     void ClearChannelCollection() override;
+    IFdtChannel* CreateChannel(DWORD flags, CDTMBase* owner, IChannelCallHandler* callHandler,
+                               IChannelParameterHandler* parameterHandler, DWORD cookie) override;
+    // The DTM's channel of the name, with a reference for the caller. Without a channel
+    // collection the COM error E_POINTER; 582 when the collection has no channel of the name.
+    IFdtChannel* FindChannelByName(const _bstr_t& channelName);
 
     // Makes sure the channel-collection class is registered: when it cannot be created, the
     // satellite library is loaded (from the system's library folders, else from the module's
@@ -104,8 +111,10 @@ public:
     bool UnlockDataSet() override;
     IDtm* GetDTMForSystemTag(const _bstr_t& systemTag) override;
     bool ReleaseDTMForSystemTag(const _bstr_t& systemTag) override;
-    // The topology of child DTMs is not served by this device DTM: no protocol is required, no
-    // child is listed, created or deleted.
+    // Child DTMs and their protocols in the frame's topology. IsProtocolRequired and
+    // GetLinkedDTMs never raise (a failure is logged: false, or the tags appended so far);
+    // GetChildren, CreateChild and DeleteChild work below one of this DTM's channels and raise
+    // 540 without the frame's topology, 582 for an unknown channel and 583 when the frame refuses.
     bool IsProtocolRequired(const _bstr_t& childSystemTag, const _bstr_t& protocolId) override;
     void GetLinkedDTMs(const _bstr_t& parentSystemTag, const _bstr_t& channelPath,
                        std::list<_bstr_t>& systemTags) override;
@@ -173,6 +182,11 @@ private:
     using DataSetRequest = HRESULT (IFdtContainer::*)(BSTR, VARIANT_BOOL*);
     bool RequestDataSet(DWORD outgoingCall, DataSetRequest request, const wchar_t* operation, const wchar_t* success,
                         const wchar_t* failure);
+    // The frame's topology for GetChildren, CreateChild and DeleteChild, after the outgoing
+    // check: 540 without it.
+    ComPtr<IFdtTopology> RequireTopology();
+    // The path of this DTM's channel of the name; empty when the channel does not tell it.
+    _bstr_t ChannelPath(const _bstr_t& channelName);
     void SignalTransferFinished(const _bstr_t& invokeId, bool success, bool upload);
     void ExplorerView(const wchar_t* operation, HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first,
                       const _bstr_t& second);
@@ -206,6 +220,9 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_communicating{false};
     std::atomic<DWORD> m_lastPulse{0};
+
+    // The channels made for the DTM, detached from it when it terminates; the DTM's thread only.
+    std::vector<ComPtr<CChannel>> m_channels;
 
     // The texts, which threads of the DTM read while the frame's thread sets them (Read, Write).
     Threading::CCriticalSection m_textLock;

@@ -104,7 +104,8 @@ IDtm* CDTMBaseImpl::GetDTMForSystemTag(const _bstr_t& systemTag)
         if (!topology) return nullptr;
         IDtm* dtm = nullptr;
         if (SUCCEEDED(topology->GetDtmForSystemTag(systemTag.copy(false), &dtm))) {
-            ++s_systemTagBalance;
+            // Only a DTM handed out is given back: the balance counts those.
+            if (dtm) ++s_systemTagBalance;
             return dtm;
         }
         RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::GetDTMForSystemTag"),
@@ -158,10 +159,3 @@ _bstr_t CDTMBaseImpl::UserDialog(const _bstr_t& userMessage)
     });
     return answer;
 }
-
-// The child topology belongs to DTMs with channels of their own; this DTM offers none.
-bool CDTMBaseImpl::IsProtocolRequired(const _bstr_t&, const _bstr_t&) { return false; }
-void CDTMBaseImpl::GetLinkedDTMs(const _bstr_t&, const _bstr_t&, std::list<_bstr_t>&) {}
-void CDTMBaseImpl::GetChildren(const _bstr_t&, std::list<_bstr_t>&) {}
-void CDTMBaseImpl::DeleteChild(const _bstr_t&, const _bstr_t&) {}
-_bstr_t CDTMBaseImpl::CreateChild(const _bstr_t&, const _bstr_t&) { return L""; }

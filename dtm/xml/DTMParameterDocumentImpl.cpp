@@ -184,7 +184,11 @@ void CDTMParameterDocumentImpl::FillChannelInformation(IFdtChannel* channel, con
     ComPtr<IChannelConfiguration> configuration;
     if (FAILED(channel->QueryInterface(&configuration)) || !configuration) return;
     LONG modes = 0;
-    Check(configuration->GetChannelModes(&modes));
+    // A channel that keeps no modes (the framework's own channel object) lists none.
+    if (const HRESULT hr = configuration->GetChannelModes(&modes); hr == E_NOTIMPL)
+        modes = 0;
+    else
+        Check(hr);
     _bstr_t protocols;
     Check(configuration->GetSupportedProtocolsXML(protocols.GetAddress()));
     if (!protocols) return;

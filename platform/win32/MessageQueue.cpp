@@ -110,6 +110,16 @@ bool PostLocked(ThreadState& self, HWND hwnd, UINT message, WPARAM wParam, LPARA
     return window && PostToThread(*window->owner, hwnd, message, wParam, lParam);
 }
 
+bool PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt)
+{
+    AssertKernelLockHeld();
+    auto window = FindWindowLocked(hwnd);
+    if (!window || !window->owner->alive) return false;
+    window->owner->posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), pt});
+    window->owner->wake.notify_one();
+    return true;
+}
+
 bool ServeOne(ThreadState& self, KernelGuard& lock, Clock::time_point now)
 {
     AssertKernelLockHeld();
@@ -128,6 +138,7 @@ bool ServeOne(ThreadState& self, KernelGuard& lock, Clock::time_point now)
     }
     if (!next) return false;
     lock.unlock();
+    RunGetMessageHooks(&*next, PM_REMOVE);
     DispatchMessageW(&*next);
     lock.lock();
     return true;
@@ -216,13 +227,13 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
         return -1;
     }
     ThreadState& self = CurrentThread();
-    std::unique_lock lock(KernelLock());
-    while (!TakeMessage(self, lock, msg, hwnd, filterMin, filterMax, true)) {
-        if (auto due = NextTimerDue(self))
-            self.wake.wait_until(lock, *due);
-        else
-            self.wake.wait(lock);
+    self.wake.ServePump();
+    {
+        std::unique_lock lock(KernelLock());
+        while (!TakeMessage(self, lock, msg, hwnd, filterMin, filterMax, true))
+            self.wake.Sleep(lock, NextTimerDue(self), true);
     }
+    RunGetMessageHooks(msg, PM_REMOVE);
     return msg->message == WM_QUIT ? 0 : 1;
 }
 
@@ -230,8 +241,13 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 {
     if (!msg || !ValidFilter(hwnd)) return FALSE;
     ThreadState& self = CurrentThread();
-    std::unique_lock lock(KernelLock());
-    return TakeMessage(self, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    self.wake.ServePump();
+    {
+        std::unique_lock lock(KernelLock());
+        if (!TakeMessage(self, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)) return FALSE;
+    }
+    RunGetMessageHooks(msg, removeFlags);
+    return TRUE;
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }

@@ -1,5 +1,5 @@
 // The message-queue operations that the waits and apartments use. Internal to the platform
-// library; every function here is called with the kernel lock held.
+// library; the functions marked "kernel lock" are called with the kernel lock held.
 #pragma once
 
 #include <mutex>
@@ -17,5 +17,14 @@ bool PostLocked(ThreadState& self, HWND hwnd, UINT message, WPARAM wParam, LPARA
 bool ServeOne(ThreadState& self, KernelGuard& lock, Clock::time_point now);
 bool MessageWaiting(const ThreadState& self, DWORD wakeMask, Clock::time_point now);
 std::optional<Clock::time_point> NextTimerDue(const ThreadState& self);
+// Posts an input message with the cursor position it happened at.
+bool PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt);
+
+// Kernel lock not held: the thread's WH_GETMESSAGE hooks see the message about to be returned
+// (or dispatched by a modal wait); it becomes the thread's last message.
+void RunGetMessageHooks(MSG* msg, UINT removeFlags);
+// The user-interface layer learns of each keyboard and mouse message as it is taken from the
+// queue (after the hooks), so that the input state it reports is that of the message in hand.
+void SetInputObserver(void (*observer)(const MSG& msg));
 
 }  // namespace quillon::win32

@@ -17,7 +17,14 @@ using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_PARENTNOTIFY = 0x0210;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
@@ -55,7 +62,20 @@ constexpr DWORD QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT |
 constexpr DWORD QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
 
 constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_HINSTANCE = -6;
+constexpr int GWLP_HWNDPARENT = -8;
+constexpr int GWLP_ID = -12;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
+// Non-negative indexes address the class's extra window bytes (cbWndExtra) in steps of LONG_PTR.
+
+// The styles that creation and destruction look at; the user-interface layer has the rest.
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
 constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
 
 inline const HWND HWND_MESSAGE = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3));
@@ -104,6 +124,25 @@ struct CREATESTRUCTW {
     DWORD dwExStyle = 0;
 };
 
+// WH_GETMESSAGE hooks see every message that GetMessage or PeekMessage returns on their thread
+// (and each posted window message that a modal wait dispatches) before it is used; they may change
+// it, or blank it out as WM_NULL. wParam is PM_REMOVE or PM_NOREMOVE, lParam the MSG*.
+struct HHOOK__;
+using HHOOK = HHOOK__*;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+constexpr int WH_GETMESSAGE = 3;
+constexpr int HC_ACTION = 0;
+// Only thread hooks of the calling thread (threadId 0 or its own id); null with
+// ERROR_INVALID_PARAMETER for another kind or another thread.
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE instance, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+// Inside a hook: the next hook of the chain being run (the handle is not needed); 0 at its end.
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+// Time (tick count) and cursor position (x in the low, y in the high 16 bits, screen coordinates)
+// of the message that GetMessage or PeekMessage returned last on this thread.
+DWORD GetMessagePos();
+LONG GetMessageTime();
+
 // A class name may also be given as an atom: MAKEINTATOM(atom).
 inline LPCWSTR MAKEINTATOM(ATOM atom) { return reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(atom)); }
 
@@ -115,11 +154,16 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc);
 
 // Creates a window owned by the calling thread: WM_NCCREATE (FALSE refuses) and WM_CREATE
-// (-1 refuses) are sent with the CREATESTRUCTW. Windows are never shown.
+// (-1 refuses) are sent with the CREATESTRUCTW, then WM_SIZE and WM_MOVE, WM_PARENTNOTIFY to the
+// parent of a child window, and WM_SHOWWINDOW for a WS_VISIBLE one. A child window (WS_CHILD)
+// needs a parent of the same thread; its menu argument is its id. Without the user-interface
+// layer no window is ever drawn.
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-// Only the owner thread may destroy a window: WM_DESTROY, then WM_NCDESTROY, then the handle
-// is gone (its timers and waiting posted messages with it).
+// Only the owner thread may destroy a window. Its owned pop-up windows go first; then
+// WM_PARENTNOTIFY to the parent of a child, WM_DESTROY to the window and then to its children from
+// the top down, WM_NCDESTROY to the children first and the window last; then the handles are
+// gone (their timers and waiting posted messages with them).
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 // Calls the procedure for each window of the thread that lives when the call starts, until it
@@ -131,7 +175,9 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// WM_CLOSE destroys the window; WM_NCCREATE answers TRUE; everything else 0.
+// WM_CLOSE destroys the window; WM_NCCREATE answers TRUE; WM_SETTEXT, WM_GETTEXT and
+// WM_GETTEXTLENGTH keep the window's text; everything else goes to the user-interface layer when
+// it runs, else answers 0.
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A null window posts to the calling thread. FALSE for a window that no longer exists.

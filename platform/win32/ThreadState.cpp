@@ -31,6 +31,26 @@ ThreadHolder& Holder()
 
 }  // namespace
 
+void ThreadWake::Sleep(KernelGuard& lock, std::optional<Clock::time_point> until, bool pump)
+{
+    if (pump && pump_) {
+        EventPump* own = pump_;
+        lock.unlock();
+        own->Sleep(until);
+        lock.lock();
+    } else if (until) {
+        condition_.wait_until(lock, *until);
+    } else {
+        condition_.wait(lock);
+    }
+}
+
+void ThreadWake::ServePump()
+{
+    // Only the thread itself sets its pump, so it reads it without the lock.
+    if (EventPump* own = pump_) own->Sleep(Clock::now());
+}
+
 std::shared_ptr<ThreadState> NewThreadState()
 {
     static std::atomic<DWORD> nextId{1};

@@ -41,9 +41,48 @@ struct WindowTimer {
     Clock::time_point due;
 };
 
+// What a thread's waits may sleep in besides their condition variable: the thread that runs the
+// user interface sleeps in the toolkit's event dispatcher, so that one wait serves the toolkit's
+// events and the thread's messages alike and no one polls.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Any thread, kernel lock held: ends the pump's current sleep, or its next one at once.
+    virtual void WakeUp() = 0;
+    // The pump's own thread, kernel lock not held: handles the toolkit's waiting events, then
+    // sleeps until another one arrives, WakeUp is called or `until` has passed (no limit: none).
+    virtual void Sleep(std::optional<Clock::time_point> until) = 0;
+};
+
+// How a thread is woken while it waits: the condition variable, and the event pump when the
+// thread has one.
+class ThreadWake {
+public:
+    // kernel lock
+    void notify_one()
+    {
+        condition_.notify_one();
+        if (pump_) pump_->WakeUp();
+    }
+    // kernel lock held on entry and exit. `pump`: the event pump may run meanwhile (only the waits
+    // that serve the thread's messages let it, as they may run the thread's window procedures).
+    void Sleep(KernelGuard& lock, std::optional<Clock::time_point> until, bool pump);
+    // The thread itself, kernel lock not held: lets the pump handle what the toolkit has waiting.
+    void ServePump();
+    // kernel lock, the thread itself: installs or removes its pump.
+    void SetPump(EventPump* pump) { pump_ = pump; }
+    bool HasPump() const { return pump_ != nullptr; }
+
+private:
+    std::condition_variable_any condition_;
+    EventPump* pump_ = nullptr;  // kernel lock
+};
+
+struct HookRecord;
+
 struct ThreadState {
     DWORD id = 0;
-    std::condition_variable_any wake;  // notified on anything this thread may be waiting for
+    ThreadWake wake;  // notified on anything this thread may be waiting for
 
     // kernel lock
     bool alive = true;
@@ -62,6 +101,11 @@ struct ThreadState {
     std::shared_ptr<com::Apartment> apartment;
     int comInitCount = 0;
     GUID logicalThreadId{};
+    // WH_GETMESSAGE hooks, the newest first.
+    std::vector<std::shared_ptr<HookRecord>> getMessageHooks;
+    // The last message that GetMessage or PeekMessage returned: its time and cursor position.
+    DWORD lastMessageTime = 0;
+    POINT lastMessagePos;
 };
 
 // The calling thread's state, made on first use.

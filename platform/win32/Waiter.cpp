@@ -43,6 +43,7 @@ DWORD Wait(const WaitRequest& request)
     ThreadState& self = CurrentThread();
     const DWORD messageResult = WAIT_OBJECT_0 + static_cast<DWORD>(request.objects.size());
     const bool timersCount = request.serve ? self.servesPostedMessages : (request.wakeMask & QS_TIMER) != 0;
+    if (request.serve || request.wakeMask) self.wake.ServePump();
     std::unique_lock lock(KernelLock());
     for (;;) {
         if (request.done && *request.done) return kWaitDone;
@@ -57,10 +58,7 @@ DWORD Wait(const WaitRequest& request)
 
         auto until = timersCount ? Earliest(request.deadline, NextTimerDue(self)) : request.deadline;
         for (const auto& object : request.objects) object->waiters.push_back(&self);
-        if (until)
-            self.wake.wait_until(lock, *until);
-        else
-            self.wake.wait(lock);
+        self.wake.Sleep(lock, until, request.serve || request.wakeMask);
         for (const auto& object : request.objects) std::erase(object->waiters, &self);
     }
 }

@@ -3,8 +3,10 @@
 
 #include <functional>
 
+#include "frame/FdtDocuments.h"
 #include "frame/FrameContainer.h"
 #include "platform/com/Bstr.h"
+#include "platform/xml/Xml.h"
 
 namespace {
 using frame::EventKind;
@@ -265,6 +267,41 @@ TEST_F(Container, TopologyLendsTheProjectsDtms)
     EXPECT_EQ(result, VARIANT_FALSE) << "a DTM is given back once for each time it was lent";
     frameSide->RemoveDtm(L"CHILD");
     EXPECT_EQ(static_cast<CountedDtm*>(dtm.get())->RefCount(), 1u) << "the container let go of the DTM";
+}
+
+TEST_F(Container, TopologyPlacesOnlyProjectDtmsBelowAChannelItFinds)
+{
+    ComPtr<IDtm> dtm;
+    ASSERT_EQ(CountedDtm::CreateInstance(&dtm), S_OK);
+    auto topology = As<IFdtTopology>();
+    _bstr_t child;
+    EXPECT_EQ(topology->CreateChild(_bstr_t(L"CHILD"), _bstr_t(L"P/CH1"), child.GetAddress()), E_INVALIDARG)
+        << "not in the project";
+    frameSide->AddDtm(L"CHILD", dtm);
+    EXPECT_EQ(topology->CreateChild(_bstr_t(L"CHILD"), _bstr_t(L"P/CH1"), child.GetAddress()), E_INVALIDARG)
+        << "no DTM of the project has a channel with that path";
+    EXPECT_FALSE(child);
+    VARIANT_BOOL deleted = VARIANT_TRUE;
+    EXPECT_EQ(topology->DeleteChild(_bstr_t(L"CHILD"), _bstr_t(L"P/CH1"), &deleted), S_OK);
+    EXPECT_EQ(deleted, VARIANT_FALSE) << "not below the channel";
+    _bstr_t children;
+    EXPECT_EQ(topology->GetChildren(_bstr_t(L"P"), _bstr_t(L"P/CH1"), children.GetAddress()), S_OK);
+    EXPECT_EQ(children.str().find(L"DtmSystemTag "), std::wstring::npos);
+    EXPECT_TRUE(frameSide->ChildrenOf(L"P/CH1").empty());
+    EXPECT_EQ(topology->GetChildren(_bstr_t(L"P"), _bstr_t(L"P/CH1"), nullptr), E_POINTER);
+    EXPECT_EQ(frameSide->Events().Count(EventKind::CreateChild), 2u);
+    EXPECT_EQ(frameSide->Events().Count(EventKind::DeleteChild), 1u);
+}
+
+TEST(SystemTagList, CarriesEveryTagAsWritten)
+{
+    const std::vector<std::wstring> tags{L"PLANT/A", L"odd 'tag' & <more>"};
+    XmlDocument document = XmlDocument::Create();
+    ASSERT_TRUE(document.loadXML(_bstr_t(frame::SystemTagListDocument(tags).c_str())));
+    const XmlNodeList found = document.selectNodes(L"//DtmSystemTag/@systemTag");
+    ASSERT_EQ(found.length(), 2);
+    EXPECT_EQ(found.item(0).text(), tags[0]);
+    EXPECT_EQ(found.item(1).text(), tags[1]);
 }
 
 }  // namespace

@@ -17,8 +17,9 @@
 namespace {
 using frametest::TempFolder;
 
-const std::vector<std::string> kPackages{"g++",          "cmake",        "ninja-build",      "pkg-config", "libxml2-dev",
-                                         "libgtest-dev", "libgmock-dev", "libbenchmark-dev", "tshark"};
+const std::vector<std::string> kPackages{"g++",          "cmake",           "ninja-build",     "pkg-config",
+                                         "libxml2-dev",  "libgtest-dev",    "libgmock-dev",    "libbenchmark-dev",
+                                         "qt6-base-dev", "qt6-qpa-plugins", "fonts-dejavu-core", "tshark"};
 
 // The stand-ins keep the package database, the debconf answers and their log beside themselves.
 // sudo resets the environment as Debian's sudo does (env_reset). Installing tshark asks
@@ -96,16 +97,20 @@ const InstallCase kInstalls[] = {
     {"a fresh machine, as root", 0, {},
      "update frontend= sudo=\ndebconf wireshark-common wireshark-common/install-setuid boolean false sudo=\n"
      "install frontend=noninteractive sudo=\n  g++\n  cmake\n  ninja-build\n  pkg-config\n"
-     "  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  tshark\n"},
+     "  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  qt6-base-dev\n"
+     "  qt6-qpa-plugins\n  fonts-dejavu-core\n  tshark\n"},
     {"a fresh machine, as a user with sudo", 1000, {},
      "update frontend= sudo=yes\ndebconf wireshark-common wireshark-common/install-setuid boolean false sudo=yes\n"
      "install frontend=noninteractive sudo=yes\n  g++\n  cmake\n  ninja-build\n"
-     "  pkg-config\n  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  tshark\n"},
+     "  pkg-config\n  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  qt6-base-dev\n"
+     "  qt6-qpa-plugins\n  fonts-dejavu-core\n  tshark\n"},
     {"one package missing, through sudo", 1000,
-     {"g++", "cmake", "ninja-build", "pkg-config", "libxml2-dev", "libgtest-dev", "libbenchmark-dev", "tshark"},
+     {"g++", "cmake", "ninja-build", "pkg-config", "libxml2-dev", "libgtest-dev", "libbenchmark-dev", "qt6-base-dev",
+      "qt6-qpa-plugins", "fonts-dejavu-core", "tshark"},
      "update frontend= sudo=yes\ninstall frontend=noninteractive sudo=yes\n  libgmock-dev\n"},
     {"only tshark missing, as root", 0,
-     {"g++", "cmake", "ninja-build", "pkg-config", "libxml2-dev", "libgtest-dev", "libgmock-dev", "libbenchmark-dev"},
+     {"g++", "cmake", "ninja-build", "pkg-config", "libxml2-dev", "libgtest-dev", "libgmock-dev", "libbenchmark-dev",
+      "qt6-base-dev", "qt6-qpa-plugins", "fonts-dejavu-core"},
      "update frontend= sudo=\ndebconf wireshark-common wireshark-common/install-setuid boolean false sudo=\n"
      "install frontend=noninteractive sudo=\n  tshark\n"},
     {"everything there", 0, kPackages, ""},

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <stdexcept>
 
 #include "dtm/runtime/errors/BaseException.h"
@@ -28,10 +29,9 @@ enum WorkerApartment { kNoApartment = 0, kSingleThreadedApartment = 1, kMultithr
 template <class Owner, class Item>
 class CWorkerQueue {
 public:
-    // ownsItems: the queue deletes each item after its handler returns and each item it removes.
-    CWorkerQueue(bool ownsItems, int apartment)
-        : quit_(true, false), work_(true, false), pause_(false, false), resume_(false, false),
-          ownsItems_(ownsItems), apartment_(apartment)
+    // The queue owns its items: each goes after its handler returns, or when it is removed.
+    explicit CWorkerQueue(int apartment)
+        : quit_(true, false), work_(true, false), pause_(false, false), resume_(false, false), apartment_(apartment)
     {
     }
     CWorkerQueue(const CWorkerQueue&) = delete;
@@ -69,19 +69,20 @@ public:
         return thread_.IsValid() && thread_.GetId() == ::GetCurrentThreadId();
     }
 
-    // False, leaving the item with the caller, while the worker does not run or is stopping.
-    bool PushFront(Item* item) { return Push(item, true); }
-    bool PushBack(Item* item) { return Push(item, false); }
+    // Takes the item and returns true; false while the worker does not run or is stopping (and
+    // for no item), when the item is not taken: the caller's pointer still holds it.
+    bool PushFront(std::unique_ptr<Item>&& item) { return Push(item, true); }
+    bool PushBack(std::unique_ptr<Item>&& item) { return Push(item, false); }
 
     // The head item (null for an empty list); used by the worker.
-    virtual Item* PopFront()
+    virtual std::unique_ptr<Item> PopFront()
     {
         CAutoLock state(state_);
         if (!thread_.IsValid()) return nullptr;
         CAutoLock list(list_);
-        Item* item = nullptr;
+        std::unique_ptr<Item> item;
         if (!items_.empty()) {
-            item = items_.front();
+            item = std::move(items_.front());
             items_.pop_front();
         }
         if (items_.empty()) work_.Reset();  // also after a wake-up that found nothing
@@ -89,16 +90,13 @@ public:
     }
 
     // Removes (and deletes) every queued item that the predicate matches, keeping the order of
-    // the rest; the item in hand is no longer queued. A queue that does not own its items keeps
-    // them. Returns the number removed.
+    // the rest; the item in hand is no longer queued. Returns the number removed.
     unsigned int RemoveIf(const CPredicateBase<Item>& predicate)
     {
-        if (!ownsItems_) return 0;
         CAutoLock list(list_);
         unsigned int removed = 0;
         for (auto it = items_.begin(); it != items_.end();) {
-            if (predicate(*it)) {
-                delete *it;
+            if (predicate(it->get())) {
                 it = items_.erase(it);
                 ++removed;
             } else {
@@ -164,7 +162,7 @@ public:
     }
 
 private:
-    bool Push(Item* item, bool front)
+    bool Push(std::unique_ptr<Item>& item, bool front)
     {
         if (!item) return false;
         CAutoLock state(state_);
@@ -173,9 +171,9 @@ private:
         {
             CAutoLock list(list_);
             if (front)
-                items_.push_front(item);
+                items_.push_front(std::move(item));
             else
-                items_.push_back(item);
+                items_.push_back(std::move(item));
             first = items_.size() == 1;
         }
         state.Unlock();
@@ -231,18 +229,17 @@ private:
 
     void ServeOne()
     {
-        Item* item = PopFront();
+        const std::unique_ptr<Item> item = PopFront();
         if (!item) return;
         try {
-            handler_(owner_, item);
+            handler_(owner_, item.get());
         } catch (...) {
             // Handlers catch their own errors; one that escapes must not end the worker.
             LogCaughtException(LOG_LEVEL_ERROR);
         }
-        if (ownsItems_) delete item;
     }
 
-    std::list<Item*> items_;
+    std::list<std::unique_ptr<Item>> items_;
     Owner* owner_ = nullptr;
     std::function<void(Owner*, Item*)> handler_;
     CCriticalSection list_;
@@ -253,7 +250,6 @@ private:
     CEvent pause_;
     CEvent resume_;
     bool running_ = false;
-    const bool ownsItems_;
     bool paused_ = false;
     const int apartment_;
 };

@@ -1,5 +1,7 @@
 #include "dtm/services/Profibus/MasterSlaveBusInfo.h"
 
+#include <memory>
+
 #include "dtm/runtime/text/Conversions.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/DocumentErrors.h"
@@ -65,12 +67,12 @@ bool CMasterSlaveBusInfo::IsEqual(CBusInformation& other)
 
 CBusInformation* CMasterSlaveBusInfo::Clone()
 {
-    auto* copy = new CMasterSlaveBusInfo();
+    auto copy = std::make_unique<CMasterSlaveBusInfo>();
     copy->m_busAddress = m_busAddress;
     copy->m_busMasterConfigurationPart = m_busMasterConfigurationPart;
     copy->m_readAccess = m_readAccess;
     copy->m_writeAccess = m_writeAccess;
-    return copy;
+    return copy.release();  // the interface hands a raw pointer; the caller owns it
 }
 
 XmlNode CMasterSlaveBusInfo::GetClonedNode()

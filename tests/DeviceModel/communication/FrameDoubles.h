@@ -10,12 +10,12 @@
 #include "DeviceModel/model/IOperations.h"
 #include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/interfaces/IControlNotices.h"
-#include "tests/dtm/core/SilentNotification.h"
+#include "tests/support/NullNotification.h"
 #include "tests/dtm/runtime/FakeContainer.h"
 
 namespace hartservicetest {
 
-class FakeDTM : public SilentNotification, public IDTMStatus {
+class FakeDTM : public quillon::test::NullNotification, public IDTMStatus {
 public:
     std::vector<std::wstring> errors;
     bool modifiedInDevice = false;

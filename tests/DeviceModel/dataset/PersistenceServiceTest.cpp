@@ -10,11 +10,11 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "tests/DeviceModel/parameters/ParameterTestSupport.h"
-#include "tests/dtm/core/SilentNotification.h"
+#include "tests/support/NullNotification.h"
 
 namespace {
 
-class ErrorRecorder : public SilentNotification {
+class ErrorRecorder : public quillon::test::NullNotification {
 public:
     void SignalError(const _bstr_t& message) override { errors.push_back(message.str()); }
     std::vector<std::wstring> errors;

@@ -19,7 +19,7 @@
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "tests/DeviceModel/parameters/ParameterTestSupport.h"
-#include "tests/dtm/core/SilentNotification.h"
+#include "tests/support/NullNotification.h"
 #include "tests/dtm/runtime/FakeContainer.h"
 
 namespace {
@@ -27,7 +27,7 @@ namespace {
 constexpr std::int32_t kOffline = 1;
 constexpr std::int32_t kOnline = 2;
 
-class FrameEvents : public SilentNotification {
+class FrameEvents : public quillon::test::NullNotification {
 public:
     void SignalProgress(const _bstr_t&, LONG percent, bool show) override
     {

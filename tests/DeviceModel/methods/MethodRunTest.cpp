@@ -5,7 +5,11 @@
 #include <atomic>
 #include <thread>
 
+#include "DeviceModel/methods/HARTBuiltInLibrary.h"
 #include "DeviceModel/methods/MethodStore.h"
+#include "DeviceModel/parameters/MethodVariableVM.h"
+#include "DeviceModel/parameters/NumericParameters.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "DeviceModel/model/MethodExceptions.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/text/LanguageSupport.h"
@@ -252,6 +256,52 @@ TEST_F(MethodRun, ClosingEndsAWaitingPageAndEveryLaterOne)
     rig.operations->Close();
     runner.join();
     EXPECT_TRUE(rig.operations->RunMethod(kMethod, kKey));  // returns without an answer
+}
+
+// A method that works on a working copy of the online store.
+class WorkingCopyMethod : public CMethodBase {
+public:
+    WorkingCopyMethod(CMethodEnvironment* environment, std::function<void(CMethodBase&)> body)
+        : CMethodBase(environment, kMethod, L"copy", L"", L"", true, OnlineStore),
+          m_library(L"", environment),
+          m_body(std::move(body))
+    {
+        SetBuiltInLibrary(&m_library);
+        SetShowStartScreen(false);
+    }
+    std::wstring ExecuteBody(const std::wstring&, IMethod*) override
+    {
+        m_body(*this);
+        return L"";
+    }
+
+private:
+    CHARTBuiltInLibrary m_library;
+    std::function<void(CMethodBase&)> m_body;
+};
+
+TEST_F(MethodRun, AWorkingCopyHoldsTheSourceValuesAtTheirParameters)
+{
+    {
+        CAutoLock lock(rig.registry.GetLock());
+        static_cast<CUInt8Parameter*>(rig.Online().GetPrimitiveParameter(kByte))->SetValue(77);
+    }
+    std::wstring name;
+    std::wstring copied;
+    std::wstring status;
+    auto* method = new WorkingCopyMethod(rig.environment.get(), [&](CMethodBase& m) {
+        name = m.GetStore()->GetName();
+        copied = m.GetStore()->GetPrimitiveParameter(kByte)->GetEngineeringValue();
+        status = m.GetStore()->GetPrimitiveParameter(0)->GetName();
+        static_cast<CUInt8Parameter*>(m.GetStore()->GetPrimitiveParameter(kByte))->SetValue(5);
+    });
+    rig.environment->SetDeviceContent(&content);
+    rig.operations->GetMethodStore()->AddMethod(kMethod, method);
+    EXPECT_TRUE(rig.operations->RunMethod(kMethod, kKey));
+    EXPECT_EQ(name, L"WorkingVM");
+    EXPECT_EQ(copied, L"77") << "the copy's layout matches its source";
+    EXPECT_EQ(status, L"device_status");
+    EXPECT_EQ(rig.Online().GetPrimitiveParameter(kByte)->GetEngineeringValue(), L"77") << "the source is untouched";
 }
 
 }  // namespace

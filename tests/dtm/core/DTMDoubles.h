@@ -65,6 +65,10 @@ public:
     IFdtChannelCollection* GetChannelCollection() override;
     void AddChannel(const _bstr_t&, IFdtChannel*) override {}
     void ClearChannelCollection() override {}
+    IFdtChannel* CreateChannel(DWORD, CDTMBase*, IChannelCallHandler*, IChannelParameterHandler*, DWORD) override
+    {
+        return nullptr;
+    }
 
     // IDTMNotification
     void SignalParameterChanged() override { Event(L"SignalParameterChanged"); }

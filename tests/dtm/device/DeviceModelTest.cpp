@@ -189,6 +189,11 @@ TEST_F(DeviceModelTest, StoresOpenWithTheStandardHartParameters)
         EXPECT_EQ(address->GetValueLabel(15), L"DIGIT_15");
         EXPECT_EQ(store.GetPrimitiveParameter(2)->GetLabel(), L"STANDARD_HART_TAG_LABEL");
     }
+    // The DTM's slave address reaches both stores' polling address.
+    dtm->GetSlaveAddressInfo().SetSlaveAddress(12);
+    dtm->LinkSlaveAddressWithDeviceModel();
+    for (const std::int32_t id : {1, 2})
+        EXPECT_EQ(Store(id).GetPrimitiveParameter(1)->GetValueWrapper()->GetUInt8(), 12) << id;
     INameLookup* names = dtm->GetDeviceModel()->GetCommonServices()->GetNameLookup();
     EXPECT_EQ(names->GetIDForName(L"device_status"), 0);
     EXPECT_EQ(names->GetIDForName(L"tag"), 2);

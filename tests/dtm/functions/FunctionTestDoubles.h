@@ -15,9 +15,9 @@
 #include "dtm/interfaces/IUpdateUI.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IDtmActiveXControl.h"
-#include "tests/dtm/core/SilentNotification.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
 #include "tests/support/NullContainerServices.h"
+#include "tests/support/NullNotification.h"
 
 class CUIManager;
 
@@ -37,7 +37,7 @@ struct FrameEvent {
 };
 
 // The DTM services' outlets as the managers use them: every call is recorded (from any thread).
-class FrameDouble : public SilentNotification, public quillon::test::NullContainerServices {
+class FrameDouble : public quillon::test::NullNotification, public quillon::test::NullContainerServices {
 public:
     // The manager whose lock the recorded calls probe; none: no probe.
     CUIManager* probed = nullptr;

@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "dtm/interfaces/IDTMNotification.h"
 #include "tests/dtm/ExceptionTestSupport.h"
-#include "tests/dtm/core/SilentNotification.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
+#include "tests/support/NullNotification.h"
 
 using ::testing::StartsWith;
 
@@ -34,7 +33,7 @@ struct Report {
 };
 
 // The DTM's event outlet as the ticker sees it: it records every progress report.
-class RecordingReceiver : public SilentNotification {
+class RecordingReceiver : public quillon::test::NullNotification {
 public:
     std::vector<Report> Reports() const
     {

@@ -18,7 +18,8 @@ struct Record {
 
 bool IsLifecycleMessage(UINT message)
 {
-    return message == WM_NCCREATE || message == WM_CREATE || message == WM_DESTROY || message == WM_NCDESTROY;
+    return message == WM_NCCREATE || message == WM_CREATE || message == WM_SIZE || message == WM_MOVE ||
+           message == WM_DESTROY || message == WM_NCDESTROY;
 }
 
 }  // namespace

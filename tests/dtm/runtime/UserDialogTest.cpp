@@ -23,7 +23,6 @@
 #include "tests/dtm/ExceptionTestSupport.h"
 #include "tests/dtm/runtime/FakeContainer.h"
 #include "tests/dtm/runtime/RecordingLog.h"
-#include "tests/support/NullContainerServices.h"
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;

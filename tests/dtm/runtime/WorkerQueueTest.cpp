@@ -86,7 +86,7 @@ using Queue = Threading::CWorkerQueue<Recorder, Item>;
 
 class WorkerQueueTest : public ::testing::Test {
 protected:
-    Item* New(int id) { return new Item(id, &destroyed); }
+    std::unique_ptr<Item> New(int id) { return std::make_unique<Item>(id, &destroyed); }
     // Starts the queue and parks the worker on a gate item, so that the list can be arranged.
     void StartHeld(Queue& queue)
     {
@@ -112,23 +112,26 @@ public:
 
 TEST_F(WorkerQueueTest, PushesAreRefusedBeforeStartAndAfterStop)
 {
-    Queue queue(true, Threading::kNoApartment);
-    Item before(1, nullptr), after(2, nullptr);
+    Queue queue(Threading::kNoApartment);
+    auto before = New(1), after = New(2);
     EXPECT_FALSE(queue.IsStarted());
-    EXPECT_FALSE(queue.PushBack(&before));
-    EXPECT_FALSE(queue.PushFront(&before));
+    EXPECT_FALSE(queue.PushBack(std::move(before)));
+    EXPECT_FALSE(queue.PushFront(std::move(before)));
     queue.Start(&recorder, &Recorder::Handle);
     EXPECT_TRUE(queue.IsStarted());
     queue.Stop(false);
     EXPECT_FALSE(queue.IsStarted());
-    EXPECT_FALSE(queue.PushBack(&after));  // the refused items stay with the caller
+    EXPECT_FALSE(queue.PushBack(std::move(after)));
+    // The refused items stay with the caller.
+    EXPECT_NE(before, nullptr);
+    EXPECT_NE(after, nullptr);
     EXPECT_EQ(destroyed, 0);
     EXPECT_FALSE(queue.PushBack(nullptr));
 }
 
 TEST_F(WorkerQueueTest, HandlesInListOrderWithFrontPushesFirst)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     StartHeld(queue);
     ASSERT_TRUE(queue.PushBack(New(1)));   // a
     ASSERT_TRUE(queue.PushBack(New(2)));   // b
@@ -143,7 +146,7 @@ TEST_F(WorkerQueueTest, HandlesInListOrderWithFrontPushesFirst)
 
 TEST_F(WorkerQueueTest, StartTwiceKeepsOneWorkerAndAStoppedQueueStartsAgain)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     queue.Start(&recorder, &Recorder::Handle);
     queue.Start(&recorder, &Recorder::HandleAndAnswer);
     ASSERT_TRUE(queue.PushBack(New(1)));
@@ -158,7 +161,7 @@ TEST_F(WorkerQueueTest, WorkerEntersTheRequestedApartment)
 {
     for (int apartment : {Threading::kNoApartment, Threading::kSingleThreadedApartment,
                           Threading::kMultithreadedApartment}) {
-        Queue queue(true, apartment);
+        Queue queue(apartment);
         queue.Start(&recorder, &Recorder::Handle);
         ASSERT_TRUE(queue.PushBack(New(apartment)));
         queue.Stop(false);
@@ -168,7 +171,7 @@ TEST_F(WorkerQueueTest, WorkerEntersTheRequestedApartment)
 
 TEST_F(WorkerQueueTest, AnEscapingHandlerErrorDoesNotEndTheWorker)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     queue.Start(&recorder, &Recorder::Handle);
     ASSERT_TRUE(queue.PushBack(New(kThrows)));
     ASSERT_TRUE(queue.PushBack(New(5)));
@@ -181,7 +184,7 @@ TEST_F(WorkerQueueTest, AnEscapingHandlerErrorDoesNotEndTheWorker)
 
 TEST_F(WorkerQueueTest, RemoveIfDeletesMatchesAndKeepsTheOrderOfTheRest)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     StartHeld(queue);
     for (int id = 1; id <= 6; ++id) ASSERT_TRUE(queue.PushBack(New(id)));
     EXPECT_EQ(queue.RemoveIf(MatchEven()), 3u);
@@ -195,7 +198,7 @@ TEST_F(WorkerQueueTest, RemoveIfDeletesMatchesAndKeepsTheOrderOfTheRest)
 
 TEST_F(WorkerQueueTest, RemovingEverythingLeavesAWorkerThatWaitsForMore)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     StartHeld(queue);
     for (int id = 1; id <= 3; ++id) ASSERT_TRUE(queue.PushBack(New(id)));
     EXPECT_EQ(queue.RemoveIf(MatchAll()), 3u);
@@ -209,27 +212,11 @@ TEST_F(WorkerQueueTest, RemovingEverythingLeavesAWorkerThatWaitsForMore)
     EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 7}));
 }
 
-TEST_F(WorkerQueueTest, AQueueThatDoesNotOwnItsItemsNeitherDeletesNorRemovesThem)
-{
-    Queue queue(false, Threading::kNoApartment);
-    Item gate(kGate, &destroyed), a(2, &destroyed);
-    queue.Start(&recorder, &Recorder::Handle);
-    ASSERT_TRUE(queue.PushBack(&gate));
-    recorder.WaitAtGate();
-    ASSERT_TRUE(queue.PushBack(&a));
-    EXPECT_EQ(queue.RemoveIf(MatchAll()), 0u);
-    EXPECT_EQ(queue.Size(), 1u);
-    recorder.OpenGate();
-    queue.Stop(false);
-    EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 2}));
-    EXPECT_EQ(destroyed, 0);
-}
-
 // ---- Pause and resume ------------------------------------------------------------------------
 
 TEST_F(WorkerQueueTest, PauseLetsTheItemInHandFinishAndHoldsTheNext)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     StartHeld(queue);
     ASSERT_TRUE(queue.PushBack(New(1)));
     queue.Pause();
@@ -248,7 +235,7 @@ TEST_F(WorkerQueueTest, PauseLetsTheItemInHandFinishAndHoldsTheNext)
 
 TEST_F(WorkerQueueTest, APushIntoAnEmptyQueueEndsThePause)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     queue.Start(&recorder, &Recorder::Handle);
     queue.Pause();
     ASSERT_TRUE(Eventually([&] { return queue.IsPaused(); }));
@@ -259,7 +246,7 @@ TEST_F(WorkerQueueTest, APushIntoAnEmptyQueueEndsThePause)
 
 TEST_F(WorkerQueueTest, ResumeWithoutPauseDoesNotCancelALaterPause)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     queue.Resume();
     queue.Start(&recorder, &Recorder::Handle);
     queue.Resume();
@@ -279,7 +266,7 @@ TEST_F(WorkerQueueTest, ResumeWithoutPauseDoesNotCancelALaterPause)
 
 TEST_F(WorkerQueueTest, StopHandlesEveryQueuedItemFirst)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     StartHeld(queue);
     for (int id = 1; id <= 3; ++id) ASSERT_TRUE(queue.PushBack(New(id)));
     TestThread stopper([&] { queue.Stop(false); });
@@ -292,7 +279,7 @@ TEST_F(WorkerQueueTest, StopHandlesEveryQueuedItemFirst)
 
 TEST_F(WorkerQueueTest, StopOfAPausedWorkerReleasesIt)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     queue.Start(&recorder, &Recorder::Handle);
     queue.Pause();
     ASSERT_TRUE(Eventually([&] { return queue.IsPaused(); }));
@@ -302,7 +289,7 @@ TEST_F(WorkerQueueTest, StopOfAPausedWorkerReleasesIt)
 
 TEST_F(WorkerQueueTest, APauseThatArrivesWhileTheQueueStopsDoesNotHoldTheStop)
 {
-    Queue queue(true, Threading::kNoApartment);
+    Queue queue(Threading::kNoApartment);
     StartHeld(queue);
     ASSERT_TRUE(queue.PushBack(New(1)));
     std::atomic<HWND> stopperWindow{nullptr};
@@ -327,7 +314,7 @@ TEST_F(WorkerQueueTest, StopWithPumpingServesTheWorkersCallsIntoTheStoppingThrea
 {
     RecordingWindow window;
     recorder.mainWindow = window.Handle();
-    Queue queue(true, Threading::kSingleThreadedApartment);
+    Queue queue(Threading::kSingleThreadedApartment);
     queue.Start(&recorder, &Recorder::Handle);
     ASSERT_TRUE(queue.PushBack(New(kSendsToMain)));
     ::PostMessageW(window.Handle(), WM_KEYDOWN, 0, 0);  // input that arrives meanwhile is dropped
@@ -354,7 +341,7 @@ struct SelfStopper {
 TEST_F(WorkerQueueTest, StopFromTheHandlerIsRefused)
 {
     SelfStopper stopper;
-    Threading::CWorkerQueue<SelfStopper, Item> queue(true, Threading::kNoApartment);
+    Threading::CWorkerQueue<SelfStopper, Item> queue(Threading::kNoApartment);
     stopper.queue = &queue;
     queue.Start(&stopper, &SelfStopper::Handle);
     ASSERT_TRUE(queue.PushBack(New(1)));
@@ -366,7 +353,7 @@ TEST_F(WorkerQueueTest, StopFromTheHandlerIsRefused)
 TEST_F(WorkerQueueTest, DestroyingARunningQueueStopsItFirst)
 {
     {
-        Queue queue(true, Threading::kNoApartment);
+        Queue queue(Threading::kNoApartment);
         queue.Start(&recorder, &Recorder::Handle);
         for (int id = 1; id <= 3; ++id) ASSERT_TRUE(queue.PushBack(New(id)));
     }

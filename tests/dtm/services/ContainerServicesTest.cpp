@@ -6,6 +6,7 @@
 #include "dtm/runtime/apartments/MessageDecoupler.h"
 #include "dtm/runtime/threading/MessageLoop.h"
 #include "tests/dtm/services/RealDTMSupport.h"
+#include "tests/dtm/services/TopologyTestSupport.h"
 
 namespace servicetest {
 namespace {
@@ -206,6 +207,12 @@ INSTANTIATE_TEST_SUITE_P(Frame, RefusedLocks, ::testing::ValuesIn(kLockCases),
 
 class Balance : public ServiceObjectTest {
 protected:
+    void SetUp() override
+    {
+        ServiceObjectTest::SetUp();
+        frame->lentDtm = child.get();
+    }
+
     // Whether the next Terminate of a service object warns of the balance.
     bool TerminateWarns()
     {
@@ -218,6 +225,8 @@ protected:
                 return true;
         return false;
     }
+
+    ComPtr<topologytest::ChildDTM> child = Make<topologytest::ChildDTM>();
 };
 
 TEST_F(Balance, ABorrowedDTMGivenBackLeavesTheBalanceEven)
@@ -241,6 +250,14 @@ TEST_F(Balance, ARefusedReleaseLeavesTheBalanceOpenAndEveryTerminateWarns)
     frame->answers[L"ReleaseDtmForSystemTag"] = VARIANT_TRUE;
     EXPECT_TRUE(service->ReleaseDTMForSystemTag(L"CHILD"));
     EXPECT_FALSE(TerminateWarns());
+}
+
+TEST_F(Balance, OnlyADTMHandedOutCounts)
+{
+    Connect();
+    frame->lentDtm = nullptr;
+    EXPECT_EQ(service->GetDTMForSystemTag(L"CHILD"), nullptr) << "the frame answered success without a DTM";
+    EXPECT_FALSE(TerminateWarns()) << "nothing was borrowed, so nothing is to be given back";
 }
 
 TEST_F(Balance, AnUnknownSystemTagIsAWarningAndNoBorrow)

@@ -63,6 +63,20 @@ HRESULT FakeFrame::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer)
     return hr;
 }
 
+HRESULT FakeFrame::GetChildren(BSTR parentSystemTag, BSTR channelPath, BSTR* children)
+{
+    const HRESULT hr = Tell(L"GetChildren", {parentSystemTag, channelPath});
+    *children = SUCCEEDED(hr) ? SysAllocString(childrenAnswer.c_str()) : nullptr;
+    return hr;
+}
+
+HRESULT FakeFrame::CreateChild(BSTR childDescription, BSTR channelPath, BSTR* child)
+{
+    const HRESULT hr = Tell(L"CreateChild", {childDescription, channelPath});
+    *child = SUCCEEDED(hr) ? SysAllocString(createdChild.c_str()) : nullptr;
+    return hr;
+}
+
 HRESULT FakeFrame::GetDtmForSystemTag(BSTR systemTag, IDtm** dtm)
 {
     const HRESULT hr = Tell(L"GetDtmForSystemTag", {systemTag});
@@ -139,6 +153,11 @@ void ServiceObjectTest::Connect(const wchar_t* systemTag)
 }
 
 std::vector<LogEntry> ServiceObjectTest::ErrorsNamed(const std::wstring& description) const
+{
+    return servicetest::ErrorsNamed(log, description);
+}
+
+std::vector<LogEntry> ErrorsNamed(const LogRecorder& log, const std::wstring& description)
 {
     std::vector<LogEntry> found;
     for (const LogEntry& entry : log.EntriesAt(1))

@@ -26,6 +26,9 @@ ComPtr<T> Make()
     return ComPtr<T>(new T());
 }
 
+// The level-1 entries of the log whose description is the text.
+std::vector<LogEntry> ErrorsNamed(const LogRecorder& log, const std::wstring& description);
+
 // Text of a BSTR for the records: "<null>" for a null one.
 std::wstring Text(BSTR text);
 
@@ -58,6 +61,9 @@ public:
     std::wstring schemaPath = L"/frame/schemas";
     std::wstring dialogAnswer = L"<answer/>";
     IDtm* lentDtm = nullptr;
+    // The answers of the topology: the children document and the created child's text.
+    std::wstring childrenAnswer = L"<FDT><DtmSystemTagList/></FDT>";
+    std::wstring createdChild = L"CHILD-1";
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     void* QueryExtraInterface(REFIID riid);
@@ -137,9 +143,12 @@ public:
     // IFdtDialog
     HRESULT UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer) override;
     // IFdtTopology
-    HRESULT GetChildren(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT CreateChild(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT DeleteChild(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetChildren(BSTR parentSystemTag, BSTR channelPath, BSTR* children) override;
+    HRESULT CreateChild(BSTR childDescription, BSTR channelPath, BSTR* child) override;
+    HRESULT DeleteChild(BSTR child, BSTR channelPath, VARIANT_BOOL* result) override
+    {
+        return Ask(L"DeleteChild", result, {child, channelPath});
+    }
     HRESULT Reserved4() override { return E_NOTIMPL; }
     HRESULT GetDtmForSystemTag(BSTR systemTag, IDtm** dtm) override;
     HRESULT Reserved6() override { return E_NOTIMPL; }

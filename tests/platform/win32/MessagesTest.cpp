@@ -95,7 +95,8 @@ TEST_F(Messages, LifeOfAWindowInMessages)
     EXPECT_EQ(GetWindowThreadProcessId(hwnd, nullptr), GetCurrentThreadId());
     EXPECT_EQ(SendMessageW(hwnd, WM_CLOSE, 0, 0), 0);  // the default handling destroys it
     EXPECT_FALSE(IsWindow(hwnd));
-    EXPECT_EQ(seen.Messages(), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_EQ(seen.Messages(),
+              (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(DestroyWindow(hwnd));
     EXPECT_FALSE(PostMessageW(hwnd, kAnswer, 0, 0));
     EXPECT_EQ(SendMessageW(hwnd, kAnswer, 1, 0), 0);
@@ -132,7 +133,7 @@ TEST_F(Messages, OnlyTheOwnerMayDestroyOrDispatch)
         EXPECT_EQ(DispatchMessageW(&msg), 0);
         EXPECT_FALSE(SetTimer(hwnd, 1, 10, nullptr));
     });
-    EXPECT_EQ(seen.Messages(), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+    EXPECT_EQ(seen.Messages(), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));
     DestroyWindow(hwnd);
 }
 

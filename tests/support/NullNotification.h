@@ -1,10 +1,12 @@
-// The DTM's event outlet that drops every event; test doubles derive from it and record the
-// events they look at.
+// The DTM's event outlet that drops every event. A test's double derives from it and overrides
+// the events the test looks at.
 #pragma once
 
 #include "dtm/interfaces/IDTMNotification.h"
 
-class SilentNotification : public IDTMNotification {
+namespace quillon::test {
+
+class NullNotification : public IDTMNotification {
 public:
     void SignalParameterChanged() override {}
     bool SignalSaveRequest() override { return false; }
@@ -26,3 +28,5 @@ public:
     void SignalExplorerView2(const _bstr_t&, const _bstr_t&) override {}
     void SignalExplorerView3(const _bstr_t&, const _bstr_t&) override {}
 };
+
+}  // namespace quillon::test

@@ -1,0 +1,40 @@
+// What the window calls ask of the toolkit side (platform/ui/qt): the widget that mirrors a
+// window follows its geometry, visibility, enabled state, z-order and focus. Internal to the
+// user-interface layer; every function is called on the window's own thread, without the kernel
+// lock, and does nothing for a window without a widget unless it says otherwise.
+#pragma once
+
+#include "platform/ui/WinUser.h"
+
+namespace quillon::ui::detail {
+
+// The calling thread is the user-interface thread.
+bool OnUserInterfaceThread();
+// Makes the widget (and those of the parents) when the window is shown, then shows or hides it;
+// false when the window may not be shown on this thread (last error set).
+bool SyncVisibility(HWND hwnd);
+void SyncGeometry(HWND hwnd);
+// The enabled state and what the window's style says of its widget (a default button, a
+// read-only edit).
+void SyncState(HWND hwnd);
+void SyncZOrder(HWND hwnd);
+void SyncFocus(HWND hwnd);
+// Asks for a paint of the rectangle (null: all); `now` paints before returning.
+void RequestPaint(HWND hwnd, const RECT* rect, bool erase, bool now);
+// The focus window of the calling thread is gone or changes: the thread's record of it.
+HWND& FocusWindow();
+// The window LockWindowUpdate holds, or null.
+HWND& LockedWindow();
+HWND& ActiveWindow();
+
+}  // namespace quillon::ui::detail
+
+namespace quillon::ui::detail {
+
+// The layer's own window classes: the dialog class and the standard controls.
+void RegisterDialogClasses();
+void RegisterStandardClasses();
+// WM_COMMAND with the notification code from the control to its parent.
+void NotifyCommand(HWND hwnd, WORD code);
+
+}  // namespace quillon::ui::detail

@@ -1,0 +1,83 @@
+#include "platform/ui/Buttons.h"
+
+#include <mutex>
+
+#include "platform/ui/Backing.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+void NotifyParent(HWND hwnd, WORD code)
+{
+    HWND parent = GetParent(hwnd);
+    if (parent)
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
+                     reinterpret_cast<LPARAM>(hwnd));
+}
+
+LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_BUTTON | ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case BM_CLICK:
+        if (IsWindowEnabled(hwnd)) NotifyParent(hwnd, BN_CLICKED);
+        return 0;
+    case BM_SETSTYLE:
+        SetWindowLongPtrW(hwnd, GWL_STYLE, (style & 0xFFFF0000) | LOWORD(static_cast<DWORD>(wParam)));
+        quillon::ui::detail::SyncState(hwnd);
+        if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETDLGCODE) return DLGC_STATIC;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case EM_SETREADONLY: {
+        DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+        SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~ES_READONLY));
+        quillon::ui::detail::SyncState(hwnd);
+        return TRUE;
+    }
+    case WM_SETFOCUS: NotifyParent(hwnd, EN_SETFOCUS); return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_KILLFOCUS: NotifyParent(hwnd, EN_KILLFOCUS); return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+void Register(const wchar_t* name, WNDPROC proc, int background)
+{
+    WNDCLASSEXW wc;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(background + 1));
+    RegisterClassExW(&wc);
+}
+
+}  // namespace
+
+namespace quillon::ui::detail {
+
+void RegisterStandardClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Register(WC_BUTTON, ButtonProc, 15);  // COLOR_BTNFACE
+        Register(WC_STATIC, StaticProc, 15);
+        Register(WC_EDIT, EditProc, 5);  // COLOR_WINDOW
+    });
+}
+
+void NotifyCommand(HWND hwnd, WORD code) { NotifyParent(hwnd, code); }
+
+}  // namespace quillon::ui::detail

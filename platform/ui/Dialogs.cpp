@@ -1,0 +1,375 @@
+#include "platform/ui/Dialogs.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "platform/ui/Backing.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Gdi.h"
+
+namespace {
+
+// What the dialog manager keeps of a dialog, in its private window long.
+struct DialogState {
+    HFONT font = nullptr;
+    bool ownFont = false;
+    SIZE baseUnits{};
+    int defaultId = IDOK;
+    bool ended = false;
+    INT_PTR result = 0;
+};
+constexpr int kStateSlot = DWLP_USER + static_cast<int>(sizeof(LONG_PTR));
+
+DialogState* StateOf(HWND dialog) { return reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, kStateSlot)); }
+
+int MulDiv(int value, int numerator, int denominator)
+{
+    long long product = static_cast<long long>(value) * numerator;
+    return static_cast<int>((product + (product >= 0 ? denominator / 2 : -denominator / 2)) / denominator);
+}
+
+// The average character width and the height of the font, as dialog units use them.
+SIZE BaseUnitsOf(HFONT font)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE extent;
+    GetTextExtentPoint32W(dc, kLetters, 52, &extent);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return SIZE{(extent.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+HFONT TemplateFont(const DialogTemplate& t, bool& own)
+{
+    own = (t.style & DS_SETFONT) != 0;
+    if (!own) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return CreateFontW(-MulDiv(t.pointSize, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                       t.fontName.c_str());
+}
+
+RECT ToPixels(SIZE units, short x, short y, short cx, short cy)
+{
+    return RECT{MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), MulDiv(x + cx, units.cx, 4),
+                MulDiv(y + cy, units.cy, 8)};
+}
+
+// Results that a dialog procedure gives as its own return value instead of DWLP_MSGRESULT.
+bool AnswersDirectly(UINT message)
+{
+    return message == WM_INITDIALOG || message == WM_COMPAREITEM || message == WM_VKEYTOITEM ||
+           message == WM_CHARTOITEM || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
+}
+
+// The default push button changes: the old one loses its default style, the new one gets it.
+void SetDefault(HWND dialog, DialogState& state, int id)
+{
+    if (HWND old = GetDlgItem(dialog, state.defaultId);
+        old && (SendMessageW(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+        SendMessageW(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    state.defaultId = id;
+    if (HWND button = GetDlgItem(dialog, id);
+        button && (SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+        SendMessageW(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+LRESULT DialogDefaults(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DialogState* state = StateOf(dialog);
+    switch (message) {
+    case WM_CLOSE:
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        return 0;
+    case DM_GETDEFID: return state ? MAKELONG(static_cast<WORD>(state->defaultId), DC_HASDEFID) : 0;
+    case DM_SETDEFID:
+        if (state) SetDefault(dialog, *state, static_cast<int>(wParam));
+        return TRUE;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(state ? state->font : nullptr);
+    case WM_NCDESTROY:
+        if (state) {
+            if (state->ownFont) DeleteObject(state->font);
+            SetWindowLongPtrW(dialog, kStateSlot, 0);
+            delete state;
+        }
+        return DefWindowProcW(dialog, message, wParam, lParam);
+    default: return DefWindowProcW(dialog, message, wParam, lParam);
+    }
+}
+
+void RegisterDialogClass()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSEXW wc;
+        wc.lpfnWndProc = DefDlgProcW;
+        wc.cbWndExtra = DLGWINDOWEXTRA;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1));
+        wc.lpszClassName = WC_DIALOG;
+        RegisterClassExW(&wc);
+    });
+}
+
+// Windows of the dialog that tab may reach, in z-order, stepping into control parents.
+void CollectTabItems(HWND parent, std::vector<HWND>& items)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        DWORD style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+        if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) continue;
+        if (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)
+            CollectTabItems(child, items);
+        else if (style & WS_TABSTOP)
+            items.push_back(child);
+    }
+}
+
+HWND CreateControls(HWND dialog, HINSTANCE instance, const DialogTemplate& t, DialogState& state)
+{
+    for (const DialogItemTemplate& item : t.items) {
+        RECT r = ToPixels(state.baseUnits, item.x, item.y, item.cx, item.cy);
+        HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), item.text.c_str(),
+                                       item.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
+                                       reinterpret_cast<HMENU>(static_cast<LONG_PTR>(item.id)), instance, nullptr);
+        if (!control) return nullptr;
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+        if (item.className == WC_BUTTON && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) state.defaultId = item.id;
+    }
+    return dialog;
+}
+
+// Creates the dialog hidden; WM_INITDIALOG has been answered.
+HWND CreateHidden(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM initParam)
+{
+    RegisterDialogClass();
+    auto state = std::make_unique<DialogState>();
+    state->font = TemplateFont(t, state->ownFont);
+    state->baseUnits = BaseUnitsOf(state->font);
+    DWORD style = t.style & ~WS_VISIBLE;
+    DWORD exStyle = t.exStyle;
+    if (t.style & DS_CONTROL) {
+        style = (style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
+        exStyle |= WS_EX_CONTROLPARENT;
+    }
+    RECT r = ToPixels(state->baseUnits, t.x, t.y, t.cx, t.cy);
+    if (parent && !(style & WS_CHILD)) {
+        POINT origin{r.left, r.top};
+        ClientToScreen(parent, &origin);
+        OffsetRect(&r, origin.x - r.left, origin.y - r.top);
+    }
+    HWND dialog = CreateWindowExW(exStyle, WC_DIALOG, t.title.c_str(), style, r.left, r.top, r.right - r.left,
+                                  r.bottom - r.top, parent, nullptr, instance, nullptr);
+    if (!dialog) {
+        if (state->ownFont) DeleteObject(state->font);
+        return nullptr;
+    }
+    DialogState& own = *state;
+    SetWindowLongPtrW(dialog, kStateSlot, reinterpret_cast<LONG_PTR>(state.release()));
+    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+    SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(own.font), FALSE);
+    if (!CreateControls(dialog, instance, t, own)) {
+        DestroyWindow(dialog);
+        return nullptr;
+    }
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) && first && IsWindow(first))
+        SetFocus(first);
+    return IsWindow(dialog) ? dialog : nullptr;
+}
+
+}  // namespace
+
+namespace quillon::ui::detail {
+void RegisterDialogClasses() { RegisterDialogClass(); }
+}  // namespace quillon::ui::detail
+
+LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));
+    if (proc) {
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+        INT_PTR handled = proc(dialog, message, wParam, lParam);
+        if (AnswersDirectly(message)) {
+            if (handled || message == WM_INITDIALOG) return handled;
+        } else if (handled) {
+            return IsWindow(dialog) ? GetWindowLongPtrW(dialog, DWLP_MSGRESULT) : 0;
+        }
+    } else if (message == WM_INITDIALOG) {
+        return TRUE;
+    }
+    return DialogDefaults(dialog, message, wParam, lParam);
+}
+
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM initParam)
+{
+    if (!dialogTemplate) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HWND dialog = CreateHidden(instance, *dialogTemplate, parent, proc, initParam);
+    if (dialog && (dialogTemplate->style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOW);
+    return dialog;
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM initParam)
+{
+    if (!dialogTemplate) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    // No one could answer a modal dialog that is never shown: it would wait for ever.
+    if (!quillon::ui::detail::OnUserInterfaceThread()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+    HWND dialog = CreateHidden(instance, *dialogTemplate, owner, proc, initParam);
+    if (!dialog) return -1;
+    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    if (!StateOf(dialog)->ended) ShowWindow(dialog, SW_SHOW);
+    // A dialog procedure may destroy its own dialog instead of ending it: then the box gives -1.
+    auto running = [dialog] { return IsWindow(dialog) && !StateOf(dialog)->ended; };
+    MSG msg;
+    while (running()) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // the loop that waits for it sees it too
+            break;
+        }
+        if (got == -1) break;
+        if (!IsDialogMessageW(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    INT_PTR result = IsWindow(dialog) ? StateOf(dialog)->result : -1;
+    if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+    if (owner && IsWindow(owner)) SetActiveWindow(owner);
+    return result;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
+    DialogState* state = IsWindow(dialog) ? StateOf(dialog) : nullptr;
+    if (!state) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    state->ended = true;
+    state->result = result;
+    ShowWindow(dialog, SW_HIDE);
+    PostMessageW(nullptr, WM_NULL, 0, 0);  // wakes the modal loop when it waits
+    return TRUE;
+}
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
+{
+    std::vector<HWND> items;
+    CollectTabItems(dialog, items);
+    if (items.empty()) return nullptr;
+    auto it = std::find(items.begin(), items.end(), control);
+    if (it == items.end()) return previous ? items.back() : items.front();
+    size_t index = static_cast<size_t>(it - items.begin());
+    size_t count = items.size();
+    return items[previous ? (index + count - 1) % count : (index + 1) % count];
+}
+
+namespace {
+
+bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
+// The push button that enter presses: the focused push button, else the default one.
+HWND EnterTarget(HWND dialog, HWND focus, LRESULT focusCode)
+{
+    if (focus && (focusCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return focus;
+    LRESULT defId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(static_cast<DWORD>(defId)) != DC_HASDEFID) return nullptr;
+    return GetDlgItem(dialog, LOWORD(static_cast<DWORD>(defId)));
+}
+
+void PressButton(HWND dialog, HWND button, int fallbackId)
+{
+    if (button && IsWindowEnabled(button))
+        SendMessageW(button, BM_CLICK, 0, 0);
+    else if (!button)
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(fallbackId), BN_CLICKED), 0);
+}
+
+bool HandleDialogKey(HWND dialog, const MSG& msg, LRESULT code)
+{
+    if (code & DLGC_WANTALLKEYS) return false;
+    switch (msg.wParam) {
+    case VK_TAB:
+        if (code & DLGC_WANTTAB) return false;
+        if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), KeyDown(VK_SHIFT))) SetFocus(next);
+        return true;
+    case VK_RETURN: {
+        HWND button = EnterTarget(dialog, GetFocus(), code);
+        LRESULT defId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+        PressButton(dialog, button,
+                    button ? 0 : (HIWORD(static_cast<DWORD>(defId)) == DC_HASDEFID ? LOWORD(defId) : IDOK));
+        return true;
+    }
+    case VK_ESCAPE:
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
+{
+    if (!msg || !IsWindow(dialog) || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) return FALSE;
+    if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
+        LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        bool dialogKey = msg->wParam == VK_TAB || msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE;
+        if (msg->message == WM_KEYDOWN && HandleDialogKey(dialog, *msg, code)) return TRUE;
+        // The characters of the keys the dialog took are not typed into the control.
+        if (msg->message == WM_CHAR && dialogKey && !(code & (DLGC_WANTALLKEYS | DLGC_WANTCHARS))) return TRUE;
+    }
+    DispatchMessageW(msg);
+    return TRUE;
+}
+
+BOOL MapDialogRect(HWND dialog, LPRECT rect)
+{
+    DialogState* state = IsWindow(dialog) ? StateOf(dialog) : nullptr;
+    if (!state || !rect) return FALSE;
+    *rect = RECT{MulDiv(rect->left, state->baseUnits.cx, 4), MulDiv(rect->top, state->baseUnits.cy, 8),
+                 MulDiv(rect->right, state->baseUnits.cx, 4), MulDiv(rect->bottom, state->baseUnits.cy, 8)};
+    return TRUE;
+}
+
+LONG GetDialogBaseUnits()
+{
+    SIZE units = BaseUnitsOf(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    return static_cast<LONG>(MAKELONG(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy)));
+}
+
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND control = GetDlgItem(dialog, id);
+    return control ? SendMessageW(control, message, wParam, lParam) : 0;
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) { return SetWindowTextW(GetDlgItem(dialog, id), text); }
+
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int size)
+{
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) {
+        if (text && size > 0) text[0] = L'\0';
+        return 0;
+    }
+    return static_cast<UINT>(GetWindowTextW(control, text, size));
+}

@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/UserInterface.h"
+
+namespace {
+
+struct Answer {
+    int id;
+    const wchar_t* text;
+};
+
+std::vector<Answer> AnswersOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
+    case MB_YESNO: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
+    default: return {{IDOK, L"OK"}};
+    }
+}
+
+// The text's size in dialog units of the message box font.
+SIZE TextUnits(LPCWSTR text)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+    HGDIOBJ previous = SelectObject(dc, font);
+    RECT r{0, 0, 400, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    LONG base = GetDialogBaseUnits();
+    int cx = std::max<int>(LOWORD(static_cast<DWORD>(base)), 1);
+    int cy = std::max<int>(HIWORD(static_cast<DWORD>(base)), 1);
+    return SIZE{(r.right * 4 + cx - 1) / cx + 2, (r.bottom * 8 + cy - 1) / cy + 1};
+}
+
+INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(wParam)) == BN_CLICKED) {
+        int id = LOWORD(static_cast<DWORD>(wParam));
+        // Escape and the close box answer cancel only where the box offers it.
+        if (id == IDCANCEL && !GetDlgItem(dialog, IDCANCEL)) {
+            if (GetDlgItem(dialog, IDOK) && !GetDlgItem(dialog, IDNO)) EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (GetDlgItem(dialog, id)) EndDialog(dialog, id);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+    if (!quillon::ui::IsUserInterfaceThread()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    constexpr short kButtonWidth = 50;
+    constexpr short kButtonHeight = 14;
+    constexpr short kGap = 7;
+    std::vector<Answer> answers = AnswersOf(type);
+    SIZE textSize = TextUnits(text ? text : L"");
+    short buttonsWidth = static_cast<short>(answers.size() * (kButtonWidth + 4) - 4);
+    short width = static_cast<short>(std::max<LONG>(textSize.cx, buttonsWidth) + 2 * kGap);
+    short buttonsTop = static_cast<short>(kGap + textSize.cy + kGap);
+
+    DialogTemplate box;
+    box.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    box.cx = width;
+    box.cy = static_cast<short>(buttonsTop + kButtonHeight + kGap);
+    box.title = caption ? caption : L"Error";
+    box.items.push_back({WC_STATIC, text ? text : L"", IDC_STATIC, SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 0, kGap, kGap,
+                         static_cast<short>(textSize.cx), static_cast<short>(textSize.cy)});
+    size_t defaultIndex = std::min<size_t>((type & MB_DEFMASK) >> 8, answers.size() - 1);
+    short x = static_cast<short>((width - buttonsWidth) / 2);
+    for (size_t i = 0; i < answers.size(); ++i) {
+        DWORD style = WS_VISIBLE | WS_TABSTOP | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        box.items.push_back(
+            {WC_BUTTON, answers[i].text, answers[i].id, style, 0, x, buttonsTop, kButtonWidth, kButtonHeight});
+        x = static_cast<short>(x + kButtonWidth + 4);
+    }
+    // The default button goes first in the tab order, so that it has the focus when the box opens.
+    std::rotate(box.items.begin() + 1, box.items.begin() + 1 + static_cast<long>(defaultIndex), box.items.end());
+    return static_cast<int>(DialogBoxIndirectParamW(nullptr, &box, owner, MessageBoxProc, 0));
+}

@@ -1,0 +1,40 @@
+// The user-interface thread: the one thread that runs the toolkit's application, shows windows
+// and draws them. It is also an apartment thread with a message queue; its waits that serve the
+// queue sleep in the toolkit's event dispatcher, so that the toolkit's events, the thread's
+// messages and calls from other apartments are all served by one loop without polling.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/ui/Gdi.h"
+
+namespace quillon::ui {
+
+// Makes the calling thread the user-interface thread (the toolkit's application, the layer's
+// window classes, the event pump). Starting it again on the same thread does nothing; false
+// when another thread already is the user-interface thread or the toolkit cannot start (the
+// reason is logged to stderr). The toolkit's platform comes from QT_QPA_PLATFORM ("offscreen"
+// for tests).
+bool StartUserInterface();
+// Ends it on the same thread: every window of the thread must be gone.
+void StopUserInterface();
+bool IsUserInterfaceThread();
+
+// Lets the toolkit handle what it has waiting (paint requests, input, window-system events)
+// without waiting; the thread's messages are not touched.
+void ProcessToolkitEvents();
+
+// Living toolkit widgets behind windows.
+std::size_t WidgetCount();
+
+// Writes what the window shows (with its children) as a PNG file; false when the window has no
+// widget (it was never shown) or the file cannot be written.
+bool SaveWindowImage(HWND hwnd, const std::string& path);
+
+// Input as a person gives it, for tests and demonstrations: the toolkit's events are made and
+// delivered to the window's widget, from where they go the way of real input.
+bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false);
+bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
+
+}  // namespace quillon::ui

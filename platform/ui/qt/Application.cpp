@@ -1,0 +1,133 @@
+// The user-interface thread: the toolkit's application and the event pump through which the
+// thread's waits sleep in the toolkit's dispatcher.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/ui/Backing.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/ui/qt/QtBacking.h"
+#include "platform/win32/ThreadState.h"
+#include "platform/win32/Window.h"
+
+namespace quillon::ui::qt {
+void InstallWindowBackend();
+}
+
+namespace {
+
+using quillon::win32::Clock;
+
+std::atomic<DWORD> uiThread{0};
+QApplication* application = nullptr;
+
+// Sleeps in the toolkit's dispatcher: its wakeUp ends the sleep from any thread, and a wake-up
+// that comes before the sleep ends the next one at once, so none is lost.
+class QtEventPump : public quillon::win32::EventPump {
+public:
+    explicit QtEventPump(QAbstractEventDispatcher* dispatcher) : dispatcher_(dispatcher) {}
+
+    void WakeUp() override { dispatcher_->wakeUp(); }
+
+    void Sleep(std::optional<Clock::time_point> until) override
+    {
+        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+        QTimer limit;
+        if (until) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+            if (left > 0) {
+                limit.setSingleShot(true);
+                limit.setTimerType(Qt::PreciseTimer);
+                limit.start(static_cast<int>(std::min<long long>(left, 0x7FFFFFFF)));
+                flags |= QEventLoop::WaitForMoreEvents;
+            }
+        } else {
+            flags |= QEventLoop::WaitForMoreEvents;
+        }
+        dispatcher_->processEvents(flags);
+    }
+
+private:
+    QAbstractEventDispatcher* dispatcher_;
+};
+
+QtEventPump* pump = nullptr;
+
+void LoadFixedFont()
+{
+    static const char* const kFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+    for (const char* file : kFiles)
+        if (QFontDatabase::addApplicationFont(QString::fromUtf8(file)) < 0)
+            std::fprintf(stderr, "user interface: the font %s cannot be loaded; text sizes will differ\n", file);
+}
+
+}  // namespace
+
+namespace quillon::ui {
+
+bool StartUserInterface()
+{
+    DWORD self = GetCurrentThreadId();
+    DWORD none = 0;
+    if (!uiThread.compare_exchange_strong(none, self)) return none == self;
+    static int argc = 1;
+    static char name[] = "quillon";
+    static char* argv[] = {name, nullptr};
+    application = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    LoadFixedFont();
+    detail::RegisterDialogClasses();
+    detail::RegisterStandardClasses();
+    qt::RegisterStandardWidgets();
+    qt::InstallWindowBackend();
+    pump = new QtEventPump(QAbstractEventDispatcher::instance());
+    auto& thread = win32::CurrentThread();
+    std::lock_guard lock(win32::KernelLock());
+    thread.wake.SetPump(pump);
+    return true;
+}
+
+void StopUserInterface()
+{
+    if (!IsUserInterfaceThread()) return;
+    {
+        std::lock_guard lock(win32::KernelLock());
+        win32::CurrentThread().wake.SetPump(nullptr);
+    }
+    win32::SetWindowBackend(nullptr);
+    delete pump;
+    pump = nullptr;
+    delete application;
+    application = nullptr;
+    uiThread = 0;
+}
+
+bool IsUserInterfaceThread() { return uiThread != 0 && uiThread == GetCurrentThreadId(); }
+
+void ProcessToolkitEvents()
+{
+    if (!IsUserInterfaceThread()) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::size_t WidgetCount() { return application ? static_cast<std::size_t>(QApplication::allWidgets().size()) : 0; }
+
+bool SaveWindowImage(HWND hwnd, const std::string& path)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return false;
+    ProcessToolkitEvents();
+    return backing->widget->grab().save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace quillon::ui
+
+namespace quillon::ui::detail {
+bool OnUserInterfaceThread() { return IsUserInterfaceThread(); }
+}  // namespace quillon::ui::detail

@@ -1,0 +1,170 @@
+// Bitmaps and icons from files through the toolkit's image readers, their copies, and cursors.
+#include <QImageReader>
+#include <QPainter>
+#include <cmath>
+
+#include "platform/ui/qt/GdiObjects.h"
+#include "platform/ui/qt/QtBacking.h"
+
+using namespace quillon::ui::qt;
+
+namespace {
+
+constexpr DWORD kErrorFileNotFound = 2;
+
+// The image of the file nearest to the size asked for (0 × 0: the first one).
+QImage ReadNearest(const QString& path, int cx, int cy)
+{
+    QImageReader reader(path);
+    QImage best = reader.read();
+    if (best.isNull() || cx <= 0 || cy <= 0) return best;
+    auto distance = [&](const QImage& image) { return std::abs(image.width() - cx) + std::abs(image.height() - cy); };
+    while (reader.jumpToNextImage()) {
+        QImage next = reader.read();
+        if (!next.isNull() && distance(next) < distance(best)) best = next;
+    }
+    return best;
+}
+
+QImage Sized(const QImage& image, int cx, int cy)
+{
+    if (cx <= 0 || cy <= 0 || (image.width() == cx && image.height() == cy)) return image;
+    return image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+HBITMAP EnterBitmap(const QImage& image)
+{
+    auto bitmap = std::make_unique<BitmapObject>();
+    bitmap->image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                            : image.convertToFormat(QImage::Format_RGB32);
+    return static_cast<HBITMAP>(Enter(std::move(bitmap)));
+}
+
+}  // namespace
+
+HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (!(flags & LR_LOADFROMFILE) || !name || reinterpret_cast<UINT_PTR>(name) < 0x10000) {
+        SetLastError(kErrorFileNotFound);
+        return nullptr;
+    }
+    QImage image = ReadNearest(ToQString(name), cx, cy);
+    if (image.isNull()) {
+        SetLastError(kErrorFileNotFound);
+        return nullptr;
+    }
+    if (type == IMAGE_BITMAP) return EnterBitmap(Sized(image, cx, cy));
+    if (type == IMAGE_ICON || type == IMAGE_CURSOR)
+        return EnterIcon(Sized(image, cx, cy).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags)
+{
+    HANDLE copy = nullptr;
+    if (type == IMAGE_BITMAP) {
+        if (BitmapObject* bitmap = BitmapOf(image)) copy = EnterBitmap(Sized(bitmap->image, cx, cy));
+        if (copy && (flags & LR_COPYDELETEORG)) DeleteObject(image);
+    } else if (IconObject* icon = IconOf(static_cast<HICON>(image))) {
+        copy = EnterIcon(Sized(icon->image, cx, cy));
+        if (flags & LR_COPYDELETEORG) DestroyIcon(static_cast<HICON>(image));
+    }
+    if (!copy) SetLastError(ERROR_INVALID_HANDLE);
+    return copy;
+}
+
+BOOL DestroyIcon(HICON handle)
+{
+    IconObject* icon = IconOf(handle);
+    if (!icon || icon->shared || !ForgetIcon(icon)) return FALSE;
+    delete icon;
+    return TRUE;
+}
+
+BOOL GetIconInfo(HICON handle, ICONINFO* info)
+{
+    IconObject* icon = IconOf(handle);
+    if (!icon || !info) return FALSE;
+    QImage mask(icon->image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x)
+            mask.setPixel(x, y, qAlpha(icon->image.pixel(x, y)) == 0 ? 0xFFFFFFFF : 0xFF000000);
+    *info = ICONINFO{};
+    info->xHotspot = static_cast<DWORD>(icon->image.width() / 2);
+    info->yHotspot = static_cast<DWORD>(icon->image.height() / 2);
+    info->hbmColor = EnterBitmap(icon->image);
+    info->hbmMask = EnterBitmap(mask);
+    return TRUE;
+}
+
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int cx, int cy, UINT, HBRUSH background, UINT)
+{
+    IconObject* icon = IconOf(handle);
+    if (!icon) return FALSE;
+    QSize size(cx > 0 ? cx : icon->image.width(), cy > 0 ? cy : icon->image.height());
+    if (background) {
+        RECT area{x, y, x + size.width(), y + size.height()};
+        FillRect(hdc, &area, background);
+    }
+    return PaintOn(hdc, [&](QPainter& painter) { painter.drawImage(QRect(QPoint(x, y), size), icon->image); }) ? TRUE
+                                                                                                               : FALSE;
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) { return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
+
+namespace {
+
+// The shared cursors: a shape each, never freed.
+struct Cursors {
+    HICON arrow = nullptr;
+    HICON hand = nullptr;
+    HICON ibeam = nullptr;
+    HICON wait = nullptr;
+    HICON current = nullptr;
+};
+
+HICON SharedCursor(Qt::CursorShape shape)
+{
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    HICON cursor = EnterIcon(image);
+    IconObject* icon = IconOf(cursor);
+    icon->shared = true;
+    icon->cursorShape = shape;
+    return cursor;
+}
+
+Cursors& TheCursors()
+{
+    static Cursors* cursors = [] {
+        auto* c = new Cursors;
+        c->arrow = SharedCursor(Qt::ArrowCursor);
+        c->hand = SharedCursor(Qt::PointingHandCursor);
+        c->ibeam = SharedCursor(Qt::IBeamCursor);
+        c->wait = SharedCursor(Qt::WaitCursor);
+        c->current = c->arrow;
+        return c;
+    }();
+    return *cursors;
+}
+
+}  // namespace
+
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
+{
+    if (instance) return nullptr;
+    Cursors& cursors = TheCursors();
+    if (name == IDC_HAND) return cursors.hand;
+    if (name == IDC_IBEAM) return cursors.ibeam;
+    if (name == IDC_WAIT) return cursors.wait;
+    return cursors.arrow;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    if (IconObject* icon = IconOf(cursor); icon && icon->cursorShape >= 0) ShowCursorShape(icon->cursorShape);
+    return std::exchange(TheCursors().current, cursor);
+}
+
+HCURSOR GetCursor() { return TheCursors().current; }

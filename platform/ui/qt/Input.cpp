@@ -1,0 +1,368 @@
+// Input: the toolkit's mouse and keyboard events on a window's widget become window messages
+// posted to the thread's queue (so that WH_GETMESSAGE hooks see them before the window does);
+// a control's widget gets them back from the default window procedure. Focus is the layer's own
+// state; the toolkit's focus follows it.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <utility>
+
+#include "platform/ui/Backing.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/ui/qt/QtBacking.h"
+#include "platform/win32/MessageQueue.h"
+
+namespace quillon::ui::qt {
+namespace {
+
+struct KeyMapping {
+    int qtKey;
+    int virtualKey;
+};
+const KeyMapping kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},     {Qt::Key_Backtab, VK_TAB},     {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_Space, VK_SPACE}, {Qt::Key_PageUp, VK_PRIOR},    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},   {Qt::Key_Left, VK_LEFT},       {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},   {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
+};
+
+int VirtualKeyOf(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return VK_F1 + (qtKey - Qt::Key_F1);
+    for (const KeyMapping& mapping : kKeys)
+        if (mapping.qtKey == qtKey) return mapping.virtualKey;
+    return 0;
+}
+
+int QtKeyOf(int virtualKey)
+{
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) return virtualKey;
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return Qt::Key_F1 + (virtualKey - VK_F1);
+    for (const KeyMapping& mapping : kKeys)
+        if (mapping.virtualKey == virtualKey) return mapping.qtKey;
+    return Qt::Key_unknown;
+}
+
+using KeyStates = std::array<bool, 256>;
+KeyStates keyDown{};      // as the toolkit's events left it
+KeyStates messageKeys{};  // as of the input message taken from the queue last: what GetKeyState says
+// The key state that came with each input message posted and not yet taken, oldest first.
+struct PostedInput {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    KeyStates keys;
+};
+std::deque<PostedInput> posted;
+POINT cursor;
+HWND cursorWindow = nullptr;  // the window whose WM_SETCURSOR runs: SetCursor shapes its widget
+bool replaying = false;       // input handed back to a control's widget passes the filter
+bool syncingFocus = false;    // the toolkit's focus follows the layer's: not a change of its own
+
+// The modifiers of the message being handled, for the events replayed to a control.
+Qt::KeyboardModifiers Modifiers()
+{
+    Qt::KeyboardModifiers modifiers;
+    if (messageKeys[VK_SHIFT]) modifiers |= Qt::ShiftModifier;
+    if (messageKeys[VK_CONTROL]) modifiers |= Qt::ControlModifier;
+    if (messageKeys[VK_MENU]) modifiers |= Qt::AltModifier;
+    return modifiers;
+}
+
+void NoteModifiers(Qt::KeyboardModifiers modifiers)
+{
+    keyDown[VK_SHIFT] = (modifiers & Qt::ShiftModifier) != 0;
+    keyDown[VK_CONTROL] = (modifiers & Qt::ControlModifier) != 0;
+    keyDown[VK_MENU] = (modifiers & Qt::AltModifier) != 0;
+}
+
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    WPARAM keys = 0;
+    if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+    return keys;
+}
+
+void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    {
+        std::lock_guard lock(win32::KernelLock());
+        if (!win32::PostInputLocked(hwnd, message, wParam, lParam, cursor)) return;
+    }
+    posted.push_back(PostedInput{hwnd, message, wParam, lParam, keyDown});
+    if (posted.size() > 1024) posted.pop_front();  // taken by someone else's filter: not kept for ever
+}
+
+// The input message is in hand: its key state becomes the one reported. Messages before it
+// that no one took (a hook blanked them) are passed over.
+void Taken(const MSG& msg)
+{
+    if (!IsUserInterfaceThread()) return;
+    auto it = std::find_if(posted.begin(), posted.end(), [&](const PostedInput& p) {
+        return p.hwnd == msg.hwnd && p.message == msg.message && p.wParam == msg.wParam && p.lParam == msg.lParam;
+    });
+    if (it == posted.end()) return;
+    messageKeys = it->keys;
+    posted.erase(posted.begin(), it + 1);
+}
+
+// The characters that WM_CHAR carries: printable text and the control keys a dialog reads.
+bool IsTyped(const QString& text)
+{
+    if (text.size() != 1) return !text.isEmpty();
+    QChar c = text.at(0);
+    return c.isPrint() || c == u'\r' || c == u'\t' || c == u'\x1b' || c == u'\b';
+}
+
+bool PostKey(HWND hwnd, QKeyEvent* event)
+{
+    int vk = VirtualKeyOf(event->key());
+    bool press = event->type() == QEvent::KeyPress;
+    NoteModifiers(event->modifiers());
+    if (vk) keyDown[static_cast<size_t>(vk)] = press;
+    LPARAM flags = 1 | (press ? 0 : (LPARAM{3} << 30));
+    if (vk) Post(hwnd, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), flags);
+    if (press && IsTyped(event->text()))
+        for (QChar c : event->text()) Post(hwnd, WM_CHAR, c.unicode(), flags);
+    return true;
+}
+
+UINT MouseMessage(QEvent::Type type, Qt::MouseButton button)
+{
+    bool right = button == Qt::RightButton;
+    bool middle = button == Qt::MiddleButton;
+    switch (type) {
+    case QEvent::MouseButtonPress: return right ? WM_RBUTTONDOWN : middle ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+    case QEvent::MouseButtonRelease: return right ? WM_RBUTTONUP : middle ? WM_MBUTTONUP : WM_LBUTTONUP;
+    case QEvent::MouseButtonDblClick: return right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+    default: return WM_MOUSEMOVE;
+    }
+}
+
+bool PostMouse(HWND hwnd, QMouseEvent* event)
+{
+    QPoint local = event->position().toPoint();
+    QPoint global = event->globalPosition().toPoint();
+    cursor = POINT{global.x(), global.y()};
+    NoteModifiers(event->modifiers());
+    keyDown[VK_LBUTTON] = (event->buttons() & Qt::LeftButton) != 0;
+    keyDown[VK_RBUTTON] = (event->buttons() & Qt::RightButton) != 0;
+    UINT message = MouseMessage(event->type(), event->button());
+    if (message == WM_MOUSEMOVE) {
+        HWND outer = std::exchange(cursorWindow, hwnd);
+        SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        cursorWindow = outer;
+    }
+    Post(hwnd, message, MouseKeys(event->buttons(), event->modifiers()),
+         MAKELPARAM(static_cast<WORD>(local.x()), static_cast<WORD>(local.y())));
+    return true;
+}
+
+class InputFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        HWND hwnd = WindowOfWidget(widget);
+        if (!hwnd || replaying) return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return PostKey(hwnd, static_cast<QKeyEvent*>(event));
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: return PostMouse(hwnd, static_cast<QMouseEvent*>(event));
+        case QEvent::FocusIn:
+            if (!syncingFocus && GetFocus() != hwnd) SetFocus(hwnd);
+            return false;
+        default: return false;
+        }
+    }
+};
+
+InputFilter& Filter()
+{
+    static auto* filter = new InputFilter;
+    return *filter;
+}
+
+void Deliver(QWidget* widget, QEvent& event)
+{
+    bool outer = std::exchange(replaying, true);
+    QCoreApplication::sendEvent(widget, &event);
+    replaying = outer;
+}
+
+Qt::MouseButton ButtonOf(UINT message)
+{
+    switch (message) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK: return Qt::RightButton;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: return Qt::MiddleButton;
+    case WM_MOUSEMOVE: return Qt::NoButton;
+    default: return Qt::LeftButton;
+    }
+}
+
+QEvent::Type MouseTypeOf(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: return QEvent::MouseButtonPress;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: return QEvent::MouseButtonRelease;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK: return QEvent::MouseButtonDblClick;
+    default: return QEvent::MouseMove;
+    }
+}
+
+Qt::MouseButtons ButtonsOf(WPARAM keys)
+{
+    Qt::MouseButtons buttons;
+    if (keys & MK_LBUTTON) buttons |= Qt::LeftButton;
+    if (keys & MK_RBUTTON) buttons |= Qt::RightButton;
+    if (keys & MK_MBUTTON) buttons |= Qt::MiddleButton;
+    return buttons;
+}
+
+}  // namespace
+
+bool ReplayingInput() { return replaying; }
+
+void InstallInputFilter(QWidget* widget)
+{
+    static const bool observing = [] {
+        win32::SetInputObserver(Taken);
+        return true;
+    }();
+    (void)observing;
+    widget->installEventFilter(&Filter());
+}
+
+bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QWidget* widget = backing.widget;
+    if (!widget) return false;
+    if (message == WM_KEYDOWN || message == WM_KEYUP) {
+        QKeyEvent event(message == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease,
+                        QtKeyOf(static_cast<int>(wParam)), Modifiers());
+        Deliver(widget, event);
+        return true;
+    }
+    if (message == WM_CHAR) {
+        QKeyEvent event(QEvent::KeyPress, 0, Modifiers(), QString(QChar(static_cast<char16_t>(wParam))));
+        Deliver(widget, event);
+        return true;
+    }
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL) {
+        QPointF local(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                      static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam))));
+        Qt::MouseButton button = ButtonOf(message);
+        Qt::MouseButtons buttons = ButtonsOf(wParam);
+        if (MouseTypeOf(message) == QEvent::MouseButtonRelease) buttons &= ~Qt::MouseButtons(button);
+        QMouseEvent event(MouseTypeOf(message), local, widget->mapToGlobal(local), button, buttons, Modifiers());
+        Deliver(widget, event);
+        return true;
+    }
+    return false;
+}
+
+void ShowCursorShape(int shape)
+{
+    Backing* backing = BackingOf(cursorWindow);
+    if (backing && backing->widget) backing->widget->setCursor(static_cast<Qt::CursorShape>(shape));
+}
+
+}  // namespace quillon::ui::qt
+
+namespace quillon::ui::detail {
+
+HWND& FocusWindow()
+{
+    thread_local HWND focus = nullptr;
+    return focus;
+}
+
+HWND& LockedWindow()
+{
+    thread_local HWND locked = nullptr;
+    return locked;
+}
+
+HWND& ActiveWindow()
+{
+    thread_local HWND active = nullptr;
+    return active;
+}
+
+void SyncFocus(HWND hwnd)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return;
+    qt::syncingFocus = true;
+    backing->widget->setFocus(Qt::OtherFocusReason);
+    qt::syncingFocus = false;
+}
+
+}  // namespace quillon::ui::detail
+
+namespace quillon::ui {
+
+bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character, bool shift)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return false;
+    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    int key = virtualKey == VK_TAB && shift ? Qt::Key_Backtab : qt::QtKeyOf(virtualKey);
+    QString text = character ? QString(QChar(static_cast<char16_t>(character))) : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(backing->widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(backing->widget, &release);
+    return true;
+}
+
+bool SimulateClick(HWND hwnd, POINT clientPoint, bool right)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return false;
+    QPointF local(clientPoint.x, clientPoint.y);
+    QPointF global = backing->widget->mapToGlobal(local);
+    Qt::MouseButton button = right ? Qt::RightButton : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(backing->widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(backing->widget, &release);
+    return true;
+}
+
+}  // namespace quillon::ui
+
+SHORT GetKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey >= 256) return 0;
+    return quillon::ui::qt::messageKeys[static_cast<size_t>(virtualKey)] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point) return FALSE;
+    *point = quillon::ui::qt::cursor;
+    return TRUE;
+}

@@ -1,0 +1,93 @@
+// The widgets of the layer's standard controls: push buttons, static texts and one-line edits.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/ui/Buttons.h"
+#include "platform/ui/qt/QtBacking.h"
+
+namespace quillon::ui::qt {
+namespace {
+
+class ButtonWidget : public ControlWidget {
+public:
+    QWidget* Create(HWND hwnd, QWidget* parent) override
+    {
+        auto* button = new QPushButton(parent);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, [hwnd] { QueueNotification(hwnd, BN_CLICKED); });
+        return button;
+    }
+    void SetText(QWidget* widget, const QString& text) override
+    {
+        static_cast<QPushButton*>(widget)->setText(WithoutPrefix(text));
+    }
+    void SyncStyle(QWidget* widget, DWORD style) override
+    {
+        static_cast<QPushButton*>(widget)->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    }
+};
+
+class StaticWidget : public ControlWidget {
+public:
+    QWidget* Create(HWND, QWidget* parent) override
+    {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+    void SetText(QWidget* widget, const QString& text) override
+    {
+        widget->setProperty(kText, text);
+        SyncStyle(widget, static_cast<DWORD>(GetWindowLongPtrW(WindowOfWidget(widget), GWL_STYLE)));
+    }
+    void SyncStyle(QWidget* widget, DWORD style) override
+    {
+        auto* label = static_cast<QLabel*>(widget);
+        QString text = widget->property(kText).toString();
+        label->setText((style & SS_NOPREFIX) ? text : WithoutPrefix(text));
+        DWORD kind = style & SS_TYPEMASK;
+        Qt::Alignment horizontal = kind == SS_CENTER  ? Qt::AlignHCenter
+                                   : kind == SS_RIGHT ? Qt::AlignRight
+                                                      : Qt::AlignLeft;
+        label->setAlignment(horizontal | Qt::AlignTop);
+    }
+
+private:
+    static constexpr char kText[] = "quillonText";
+};
+
+class EditWidget : public ControlWidget {
+public:
+    QWidget* Create(HWND hwnd, QWidget* parent) override
+    {
+        auto* edit = new QLineEdit(parent);
+        QObject::connect(edit, &QLineEdit::textEdited, [hwnd](const QString& text) {
+            StoreTypedText(hwnd, text);
+            QueueNotification(hwnd, EN_CHANGE);
+        });
+        return edit;
+    }
+    void SetText(QWidget* widget, const QString& text) override { static_cast<QLineEdit*>(widget)->setText(text); }
+    void SyncStyle(QWidget* widget, DWORD style) override
+    {
+        static_cast<QLineEdit*>(widget)->setReadOnly((style & ES_READONLY) != 0);
+    }
+};
+
+}  // namespace
+
+void RegisterStandardWidgets()
+{
+    static ButtonWidget button;
+    static StaticWidget label;
+    static EditWidget edit;
+    RegisterControlWidget(WC_BUTTON, &button);
+    RegisterControlWidget(WC_STATIC, &label);
+    RegisterControlWidget(WC_EDIT, &edit);
+}
+
+}  // namespace quillon::ui::qt

@@ -1,0 +1,453 @@
+// The widgets behind windows: made when a window is first shown, kept in step with its geometry,
+// visibility, enabled state, z-order and focus, and painted through WM_ERASEBKGND and WM_PAINT.
+#include <QCloseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <atomic>
+#include <map>
+
+#include "platform/ui/Backing.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/qt/GdiObjects.h"
+#include "platform/ui/qt/QtBacking.h"
+#include "platform/win32/Window.h"
+
+using quillon::win32::FindWindowLocked;
+using quillon::win32::KernelLock;
+
+namespace quillon::ui::qt {
+namespace {
+
+constexpr char kWindowProperty[] = "quillonWindow";
+std::atomic<std::size_t> liveWindows{0};
+
+std::map<std::wstring, ControlWidget*>& Adapters()
+{
+    static auto* adapters = new std::map<std::wstring, ControlWidget*>;
+    return *adapters;
+}
+
+ControlWidget* AdapterOf(HWND hwnd)
+{
+    wchar_t name[64];
+    if (!GetClassNameW(hwnd, name, 64)) return nullptr;
+    std::wstring folded;
+    for (const wchar_t* c = name; *c; ++c) folded.push_back(static_cast<wchar_t>(towlower(*c)));
+    auto it = Adapters().find(folded);
+    return it == Adapters().end() ? nullptr : it->second;
+}
+
+// A window drawn by its own procedure: the widget shows the window's surface, which WM_PAINT
+// draws on when it is invalid.
+class WindowWidget : public QWidget {
+public:
+    WindowWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Backing* backing = BackingOf(hwnd_);
+        if (!backing) return;
+        if (backing->surface.size() != size()) {
+            backing->surface = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+            backing->surface.fill(ToQColor(GetSysColor(COLOR_BTNFACE)));
+            backing->invalid = true;
+        }
+        if (backing->invalid) {
+            backing->invalid = false;
+            backing->paintRect = rect();
+            SendMessageW(hwnd_, WM_PAINT, 0, 0);
+            backing = BackingOf(hwnd_);
+            if (!backing) return;
+        }
+        QPainter painter(this);
+        painter.drawImage(event->rect(), backing->surface, event->rect());
+    }
+
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (Backing* backing = BackingOf(hwnd_)) backing->invalid = true;
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The window system's close box: the window decides, as with its own close box.
+        event->ignore();
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    }
+
+private:
+    HWND hwnd_;
+};
+
+// The window's own text, as it keeps it (not through WM_GETTEXT, which a control may answer).
+QString TextOf(HWND hwnd)
+{
+    std::lock_guard lock(KernelLock());
+    auto window = FindWindowLocked(hwnd);
+    return window ? ToQString(window->text) : QString();
+}
+
+QWidget* ParentWidget(HWND hwnd)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    if (!(style & WS_CHILD)) return nullptr;
+    Backing* parent = BackingOf(GetParent(hwnd));
+    return parent ? parent->widget : nullptr;
+}
+
+RECT RectOf(HWND hwnd)
+{
+    std::lock_guard lock(KernelLock());
+    auto window = FindWindowLocked(hwnd);
+    return window ? window->rect : RECT{};
+}
+
+void ApplyGeometry(Backing& backing)
+{
+    RECT r = RectOf(backing.hwnd);
+    backing.widget->setGeometry(r.left, r.top, std::max<LONG>(r.right - r.left, 0),
+                                std::max<LONG>(r.bottom - r.top, 0));
+}
+
+// Makes the widget, after those of the parents, hidden; false when a parent cannot have one.
+bool EnsureWidget(Backing& backing)
+{
+    if (backing.widget) return true;
+    HWND parent = nullptr;
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(backing.hwnd, GWL_STYLE));
+    if (style & WS_CHILD) {
+        parent = GetParent(backing.hwnd);
+        Backing* parentBacking = BackingOf(parent);
+        if (!parentBacking || !EnsureWidget(*parentBacking)) return false;
+    }
+    QWidget* parentWidget = ParentWidget(backing.hwnd);
+    ControlWidget* adapter = AdapterOf(backing.hwnd);
+    backing.native = adapter != nullptr;
+    backing.widget =
+        adapter ? adapter->Create(backing.hwnd, parentWidget) : new WindowWidget(backing.hwnd, parentWidget);
+    backing.widget->setProperty(kWindowProperty, QVariant::fromValue(reinterpret_cast<qulonglong>(backing.hwnd)));
+    backing.widget->setAttribute(Qt::WA_DontShowOnScreen, false);
+    backing.widget->hide();
+    InstallInputFilter(backing.widget);
+    QString text = TextOf(backing.hwnd);
+    if (!parentWidget) backing.widget->setWindowTitle(text);
+    if (adapter) {
+        adapter->SetText(backing.widget, text);
+        adapter->SyncStyle(backing.widget, style);
+    }
+    backing.widget->setFont(FontOf(backing.font));
+    backing.widget->setEnabled(!(style & WS_DISABLED));
+    ApplyGeometry(backing);
+    detail::SyncZOrder(backing.hwnd);
+    return true;
+}
+
+class QtWindowBackend : public win32::WindowBackend {
+public:
+    bool MayCreate(DWORD style, HWND parent) override
+    {
+        if (!(style & WS_VISIBLE) || parent == HWND_MESSAGE || detail::OnUserInterfaceThread()) return true;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+
+    void Created(HWND hwnd) override
+    {
+        if (!detail::OnUserInterfaceThread()) return;
+        {
+            std::lock_guard lock(KernelLock());
+            auto window = FindWindowLocked(hwnd);
+            if (!window || window->messageOnly) return;
+            auto* backing = new Backing;
+            backing->hwnd = hwnd;
+            window->backing = backing;
+            ++liveWindows;
+        }
+        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) detail::SyncVisibility(hwnd);
+    }
+
+    void Destroyed(HWND hwnd) override
+    {
+        if (detail::FocusWindow() == hwnd) detail::FocusWindow() = nullptr;
+        if (detail::ActiveWindow() == hwnd) detail::ActiveWindow() = nullptr;
+        Backing* backing = nullptr;
+        {
+            std::lock_guard lock(KernelLock());
+            auto window = FindWindowLocked(hwnd);
+            if (!window) return;
+            backing = static_cast<Backing*>(window->backing);
+            window->backing = nullptr;
+        }
+        if (!backing) return;
+        --liveWindows;
+        DetachWindowDCs(hwnd);
+        if (backing->widget) {
+            // The children's widgets went before (WM_NCDESTROY comes bottom-up); what the toolkit
+            // made inside a control goes with it.
+            delete backing->widget;
+        }
+        delete backing;
+    }
+
+    void TextChanged(HWND hwnd) override
+    {
+        Backing* backing = BackingOf(hwnd);
+        if (!backing || !backing->widget) return;
+        QString text = TextOf(hwnd);
+        if (backing->widget->isWindow()) backing->widget->setWindowTitle(text);
+        if (ControlWidget* adapter = backing->native ? AdapterOf(hwnd) : nullptr)
+            adapter->SetText(backing->widget, text);
+        else
+            detail::RequestPaint(hwnd, nullptr, true, false);
+    }
+
+    LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+LRESULT EraseBackground(HWND hwnd, HDC hdc)
+{
+    wchar_t name[64];
+    WNDCLASSEXW wc;
+    if (!GetClassNameW(hwnd, name, 64) || !GetClassInfoExW(nullptr, name, &wc) || !wc.hbrBackground) return 0;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(hdc, &client, wc.hbrBackground);
+    return 1;
+}
+
+LRESULT ControlColour(HDC hdc, UINT message)
+{
+    bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    int background = window ? COLOR_WINDOW : COLOR_BTNFACE;
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(hdc, GetSysColor(background));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+}
+
+// WM_PRINT: background, client area and children, each child at its place.
+void Print(HWND hwnd, HDC hdc, LPARAM flags)
+{
+    if ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd)) return;
+    if (flags & PRF_ERASEBKGND) SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+    if (flags & PRF_CLIENT) SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), flags);
+    if (!(flags & PRF_CHILDREN)) return;
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {  // bottom first, so the top is drawn last
+        if (!(GetWindowLongPtrW(*it, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT r = RectOf(*it);
+        int saved = SaveDC(hdc);
+        OffsetViewportOrgEx(hdc, r.left, r.top, nullptr);
+        IntersectClipRect(hdc, 0, 0, r.right - r.left, r.bottom - r.top);
+        SendMessageW(*it, WM_PRINT, reinterpret_cast<WPARAM>(hdc), flags | PRF_ERASEBKGND);
+        RestoreDC(hdc, saved);
+    }
+}
+
+void PrintControl(Backing& backing, HDC hdc)
+{
+    if (!backing.native || !backing.widget) return;
+    PaintOn(hdc, [&](QPainter& painter) {
+        backing.widget->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    });
+}
+
+LRESULT Help(HWND hwnd, LPARAM lParam)
+{
+    if (HWND parent = GetParent(hwnd); parent && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD))
+        return SendMessageW(parent, WM_HELP, 0, lParam);
+    return TRUE;
+}
+
+void SendHelp(HWND hwnd)
+{
+    HELPINFO info;
+    info.iCtrlId = GetDlgCtrlID(hwnd);
+    info.hItemHandle = hwnd;
+    info.dwContextId = GetWindowContextHelpId(hwnd);
+    GetCursorPos(&info.MousePos);
+    SendMessageW(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Backing* backing = BackingOf(hwnd);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return ControlColour(reinterpret_cast<HDC>(wParam), message);
+    case WM_PRINT: Print(hwnd, reinterpret_cast<HDC>(wParam), lParam); return 0;
+    case WM_PRINTCLIENT:
+        if (backing) PrintControl(*backing, reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_SETFONT:
+        if (backing) {
+            backing->font = reinterpret_cast<HFONT>(wParam);
+            if (backing->widget) backing->widget->setFont(FontOf(backing->font));
+            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(backing ? backing->font : nullptr);
+    case WM_HELP: return Help(hwnd, lParam);
+    case WM_SETREDRAW:
+        if (backing && backing->widget) {
+            backing->widget->setUpdatesEnabled(wParam != FALSE);
+            if (wParam) backing->invalid = true;
+        }
+        return 0;
+    case WM_RBUTTONUP: {
+        POINT at{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                 static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+        ClientToScreen(hwnd, &at);
+        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+        break;
+    }
+    case WM_CONTEXTMENU:
+        // A child that does not show a menu of its own leaves it to its parent.
+        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)
+            return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_F1) {
+            SendHelp(hwnd);
+            return 0;
+        }
+        break;
+    default: break;
+    }
+    if (backing && backing->native && ReplayInput(*backing, message, wParam, lParam)) {
+        std::vector<std::function<void()>> deferred;
+        if (Backing* still = BackingOf(hwnd)) deferred.swap(still->deferred);
+        for (const auto& action : deferred) action();
+    }
+    return 0;
+}
+
+QtWindowBackend& Backend()
+{
+    static auto* backend = new QtWindowBackend;
+    return *backend;
+}
+
+}  // namespace
+
+Backing* BackingOf(HWND hwnd)
+{
+    std::lock_guard lock(KernelLock());
+    auto window = FindWindowLocked(hwnd);
+    return window ? static_cast<Backing*>(window->backing) : nullptr;
+}
+
+HWND WindowOfWidget(const QWidget* widget)
+{
+    return widget ? reinterpret_cast<HWND>(widget->property(kWindowProperty).toULongLong()) : nullptr;
+}
+
+void RegisterControlWidget(const std::wstring& className, ControlWidget* adapter)
+{
+    std::wstring folded;
+    for (wchar_t c : className) folded.push_back(static_cast<wchar_t>(towlower(c)));
+    Adapters()[folded] = adapter;
+}
+
+void Defer(HWND hwnd, std::function<void()> action)
+{
+    Backing* backing = BackingOf(hwnd);
+    if (backing && ReplayingInput())
+        backing->deferred.push_back(std::move(action));
+    else if (backing)
+        action();
+}
+
+void QueueNotification(HWND hwnd, WORD code)
+{
+    Defer(hwnd, [hwnd, code] { detail::NotifyCommand(hwnd, code); });
+}
+
+void StoreTypedText(HWND hwnd, const QString& text)
+{
+    std::lock_guard lock(KernelLock());
+    if (auto window = FindWindowLocked(hwnd)) window->text = text.toStdWString();
+}
+
+std::size_t LiveWindows() { return liveWindows; }
+
+void InstallWindowBackend() { win32::SetWindowBackend(&Backend()); }
+
+}  // namespace quillon::ui::qt
+
+namespace quillon::ui::detail {
+
+using qt::Backing;
+using qt::BackingOf;
+
+bool SyncVisibility(HWND hwnd)
+{
+    Backing* backing = BackingOf(hwnd);
+    bool visible = (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (!backing) return !visible || OnUserInterfaceThread();
+    if (!backing->widget && (!visible || !qt::EnsureWidget(*backing))) return !visible;
+    backing->widget->setVisible(visible);
+    if (visible) backing->invalid = true;
+    return true;
+}
+
+void SyncGeometry(HWND hwnd)
+{
+    Backing* backing = BackingOf(hwnd);
+    if (backing && backing->widget) qt::ApplyGeometry(*backing);
+}
+
+void SyncState(HWND hwnd)
+{
+    Backing* backing = BackingOf(hwnd);
+    if (!backing || !backing->widget) return;
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    backing->widget->setEnabled(!(style & WS_DISABLED));
+    if (auto* adapter = backing->native ? qt::AdapterOf(hwnd) : nullptr) adapter->SyncStyle(backing->widget, style);
+}
+
+void SyncZOrder(HWND hwnd)
+{
+    HWND parent = GetAncestor(hwnd, GA_PARENT);
+    if (!parent) return;
+    std::vector<HWND> siblings;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        siblings.push_back(child);
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it)
+        if (Backing* backing = BackingOf(*it); backing && backing->widget) backing->widget->raise();
+}
+
+void RequestPaint(HWND hwnd, const RECT* rect, bool, bool now)
+{
+    Backing* backing = BackingOf(hwnd);
+    if (!backing || !backing->widget) return;
+    backing->invalid = true;
+    QRect area = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+                      : backing->widget->rect();
+    if (now && backing->widget->isVisible())
+        backing->widget->repaint(area);
+    else
+        backing->widget->update(area);
+}
+
+}  // namespace quillon::ui::detail
