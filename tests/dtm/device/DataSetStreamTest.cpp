@@ -3,6 +3,7 @@
 // save that fails without touching the stored image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "DeviceModel/dataset/IPersistenceService.h"
@@ -90,6 +91,46 @@ TEST_F(DataSetStreamTest, AFailedSaveKeepsThePreviousImageAndTheDirtyState)
     EXPECT_EQ(dtm.persistence.GetDataSize(), size);
     EXPECT_TRUE(Offline(dtm).IsChanged());
     EXPECT_FALSE(dtm.recording.Events(L"Error").empty());
+}
+
+TEST_F(DataSetStreamTest, TransfersAreAskedForOnlineOnlyAndACancelNeedsTheirId)
+{
+    DTMWithDataSet dtm(folder);
+    dtm.Accept();
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    EXPECT_EQ(dtm.dtm.UploadRequest(_bstr_t(L"u1"), nullptr, &answer), S_OK);
+    EXPECT_EQ(answer, VARIANT_FALSE) << "a configured DTM is not online";
+    EXPECT_EQ(dtm.dtm.DownloadRequest(_bstr_t(L"d1"), nullptr, &answer), S_OK);
+    EXPECT_EQ(answer, VARIANT_FALSE);
+    for (const wchar_t* id : {L"", L"u1", L"unknown"}) {
+        answer = VARIANT_FALSE;
+        EXPECT_EQ(dtm.dtm.CancelAction(_bstr_t(id), &answer), S_OK);
+        EXPECT_EQ(answer, VARIANT_TRUE) << id;
+    }
+    const auto executed = dtm.dtm.Executed();
+    EXPECT_EQ(std::count(executed.begin(), executed.end(), CommandRequest::Upload), 0);
+}
+
+TEST_F(DataSetStreamTest, TheDocumentationOfAPrintableFunctionIsBuiltOnTheWorker)
+{
+    DTMWithDataSet dtm(folder);
+    dtm.Accept();
+    dtm.recording.service.machine.SetState(DTMState::Configured, true, L"");
+    const auto documentation = [&](const wchar_t* id) {
+        const _bstr_t call((std::wstring(L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' "
+                                         L"xmlns:func='x-schema:DTMFunctionsSchema.xml'><FDTFunctionCall "
+                                         L"func:functionId='") + id + L"'/></FDT>")
+                               .c_str());
+        BSTR text = nullptr;
+        EXPECT_EQ(dtm.dtm._GetDocumentation(call, &text), S_OK);
+        return _bstr_t(text, false);
+    };
+    const std::wstring offline = documentation(L"2").str();
+    EXPECT_NE(offline.find(L"Offline UI"), std::wstring::npos) << offline;
+    const auto executed = dtm.dtm.Executed();
+    EXPECT_EQ(std::count(executed.begin(), executed.end(), CommandRequest::Print), 1);
+    EXPECT_EQ(documentation(L"10").length(), 0u) << "the about function is not printable";
+    EXPECT_EQ(documentation(L"x").length(), 0u);
 }
 
 }  // namespace
