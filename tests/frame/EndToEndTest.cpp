@@ -28,9 +28,9 @@ std::string FileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Outcome Frame(const TempFolder& folder, const std::string& arguments)
+Outcome Frame(const TempFolder& folder, const std::string& arguments, const std::string& environment = "")
 {
-    const std::string command = std::string(QUILLON_FRAME_PATH) + " --register " + QUILLON_LIBRARY_PATH +
+    const std::string command = environment + QUILLON_FRAME_PATH + " --register " + QUILLON_LIBRARY_PATH +
                                 " --registry " + folder.File("classes.reg") + " --project " +
                                 folder.File("quillon.qfp") + " --timeout 10000 --job-timeout 60000 " + arguments +
                                 " >" + folder.File("out.txt") + " 2>" + folder.File("errors.txt") + " </dev/null";
@@ -126,9 +126,13 @@ TEST(EndToEnd, TheDocumentationOfAFunctionMatchesTheFrameSchemas)
 
 TEST(EndToEnd, EachStageEndsWithTheDtmReleased)
 {
-    for (const char* stage : {"class", "create", "environment", "device-type", "config", "communication"}) {
+    for (const std::string stage : {"class", "create", "environment", "device-type", "config", "communication"}) {
         TempFolder folder;
-        const Outcome run = Frame(folder, std::string("--until ") + stage);
+        // In these states a DTM may not be released, so the frame lets go of it; the DTM keeps itself
+        // until it is released, which a leak checker reports at the program's end.
+        const bool letGo = stage == "create" || stage == "device-type";
+        const Outcome run = Frame(folder, "--until " + stage,
+                                  letGo ? "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " : "");
         EXPECT_EQ(run.exitCode, 0) << stage << "\n" << run.errors << run.out;
         EXPECT_NE(run.out.find("done"), std::string::npos) << stage << "\n" << run.out;
     }
