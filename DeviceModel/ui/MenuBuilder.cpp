@@ -2,6 +2,8 @@
 
 #include "DeviceModel/model/INameLookup.h"
 #include "DeviceModel/ui/TabContainerMenuItem.h"
+#include "dtm/xml/FdtEnumerations.h"
+#include "dtm/xml/UserInfo.h"
 
 namespace {
 
@@ -10,6 +12,9 @@ void InheritFlags(IMenuItem& item, std::int32_t flags)
     if (item.GetFlags() == 0) item.AddFlags(flags);
     for (std::size_t i = 0; i < item.GetChildCount(); ++i) InheritFlags(*item.GetChild(i), flags);
 }
+
+constexpr std::int32_t kAdministratorBit = 0x20;
+constexpr std::int32_t kOEMServiceBit = 0x10;
 
 }  // namespace
 
@@ -271,4 +276,32 @@ IMenuItem* CMenuBuilder::FindMenuItemByName(std::int32_t mask, const std::wstrin
     const CMenuUserInterface* ui = FindUserInterface(progId);
     if (!ui || !m_lookup || !m_lookup->HasName(name)) return nullptr;
     return FindMenuItem(mask, ui->root.get(), m_lookup->GetIDForName(name));
+}
+
+std::int32_t CMenuBuilder::GetUserMask(const CUserInfo* userInfo)
+{
+    if (!userInfo) return 1 << fdtUserLevelObserver;
+    const LONG level = userInfo->GetUserLevel();
+    const bool known = level >= fdtUserLevelObserver && level <= fdtUserLevelPlanningEngineer;
+    std::int32_t mask = 1 << (known ? level : fdtUserLevelObserver);
+    if (userInfo->IsAdministrator()) mask |= kAdministratorBit;
+    if (userInfo->IsOEMService()) mask |= kOEMServiceBit;
+    return mask;
+}
+
+bool CMenuBuilder::IsOfferedTo(std::int32_t mask, const IMenuItem* item)
+{
+    if (!item) return false;
+    for (; item; item = item->GetParent()) {
+        if ((item->GetFlags() & mask) == 0) return false;
+    }
+    return true;
+}
+
+IMenuItem* CMenuBuilder::FindOfferedMenuItem(std::int32_t mask, const std::wstring& progId, std::int32_t id) const
+{
+    const CMenuUserInterface* ui = FindUserInterface(progId);
+    if (!ui) return nullptr;
+    IMenuItem* item = FindMenuItem(mask, ui->root.get(), id);
+    return IsOfferedTo(mask, item) ? item : nullptr;
 }

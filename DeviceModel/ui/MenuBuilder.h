@@ -9,6 +9,7 @@
 #include "DeviceModel/ui/IMenuBuilder.h"
 #include "DeviceModel/ui/IMenuItem.h"
 
+class CUserInfo;
 class INameLookup;
 class CTabContainerMenuItem;
 
@@ -69,6 +70,15 @@ public:
     // Depth first through the sub-menus (not a container's pages): the first item with the id
     // whose flags meet the mask.
     static IMenuItem* FindMenuItem(std::int32_t mask, IMenuItem* item, std::int32_t id);
+
+    // The user's visibility bits: one for the user level (an unknown level or no user information
+    // counts as observer), plus the administrator and OEM-service bits.
+    static std::int32_t GetUserMask(const CUserInfo* userInfo);
+    // A menu is offered when it and every menu above it meet the mask, so a menu hidden from the
+    // user hides its whole subtree, wherever the request for it comes from.
+    static bool IsOfferedTo(std::int32_t mask, const IMenuItem* item);
+    // The menu with the id in the control's tree, when it is offered to the mask; none otherwise.
+    IMenuItem* FindOfferedMenuItem(std::int32_t mask, const std::wstring& progId, std::int32_t id) const;
 
     const CMenuUserInterface* FindUserInterface(const std::wstring& progId) const;
     std::size_t GetUserInterfaceCount() const { return m_userInterfaces.size(); }

@@ -3,6 +3,7 @@
 #include "DeviceModel/model/LookupService.h"
 #include "DeviceModel/ui/MenuBuilder.h"
 #include "DeviceModel/ui/TabContainerMenuItem.h"
+#include "dtm/xml/UserInfo.h"
 
 namespace {
 
@@ -111,6 +112,45 @@ TEST_F(MenuBuilderTest, TabPagesOnlyUnderContainersAndContainersKeepNoElements)
     builder.CloseMenu();
     EXPECT_EQ(builder.GetCurrentMenu(), Root());
     EXPECT_EQ(container->GetPage(0)->GetFlags(), 0) << "pages are not handed the root's flags";
+}
+
+TEST(MenuBuilderUserMask, LevelAndRightsGiveTheBits)
+{
+    struct Case {
+        const wchar_t* attributes;
+        std::int32_t mask;
+    };
+    const Case cases[] = {
+        {L"userLevel='observer'", 0x01},
+        {L"userLevel='operator'", 0x02},
+        {L"userLevel='maintenance'", 0x04},
+        {L"userLevel='planningEngineer' administrator='1'", 0x28},
+        {L"userLevel='Maintenance'", 0x01},
+        {L"userLevel='operator' oemService='1' administrator='0'", 0x12},
+    };
+    for (const Case& c : cases) {
+        CUserInfo info;
+        info.LoadFromXML(L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml' " + std::wstring(c.attributes) + L"/>");
+        EXPECT_EQ(CMenuBuilder::GetUserMask(&info), c.mask) << _bstr_t(c.attributes).utf8();
+    }
+    CUserInfo empty;
+    EXPECT_EQ(CMenuBuilder::GetUserMask(&empty), 0x01);
+    EXPECT_EQ(CMenuBuilder::GetUserMask(nullptr), 0x01);
+}
+
+TEST_F(MenuBuilderTest, AMenuHiddenByItsRightsHidesItsSubtreeFromDirectRequests)
+{
+    builder.OpenMenu(10, L"planning", L"{Planning}", 1, -1);
+    builder.AddMenuFlags(0x08);
+    builder.OpenMenu(11, L"shared", L"{Shared}", 1, -1);
+    builder.AddMenuFlags(0x01 | 0x08);
+    builder.CloseMenu();
+    builder.CloseMenu();
+    EXPECT_NE(CMenuBuilder::FindMenuItem(0x01, Root(), 11), nullptr) << "the search alone sees the bit";
+    EXPECT_EQ(builder.FindOfferedMenuItem(0x01, L"Test.UICtrl", 11), nullptr);
+    EXPECT_EQ(builder.FindOfferedMenuItem(0x08, L"Test.UICtrl", 11), builder.GetMenuItem(11));
+    EXPECT_EQ(builder.FindOfferedMenuItem(0x08, L"Other.UICtrl", 11), nullptr);
+    EXPECT_FALSE(CMenuBuilder::IsOfferedTo(0x01, nullptr));
 }
 
 TEST(MenuBuilderWithoutControl, BuildingCallsBeforeAControlChangeNothing)
