@@ -1,6 +1,9 @@
 #include "DeviceModel/ui/MenuBuilder.h"
 
 #include "DeviceModel/model/INameLookup.h"
+#include "DeviceModel/parameters/IParameters.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/TabContainerMenuItem.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/UserInfo.h"
@@ -18,7 +21,9 @@ constexpr std::int32_t kOEMServiceBit = 0x10;
 
 }  // namespace
 
-CMenuBuilder::CMenuBuilder(INameLookup* lookup) : m_lookup(lookup) {}
+CMenuBuilder::CMenuBuilder(INameLookup* lookup, IParameters* parameters) : m_lookup(lookup), m_parameters(parameters)
+{
+}
 
 CMenuBuilder::~CMenuBuilder() = default;
 
@@ -304,4 +309,13 @@ IMenuItem* CMenuBuilder::FindOfferedMenuItem(std::int32_t mask, const std::wstri
     if (!ui) return nullptr;
     IMenuItem* item = FindMenuItem(mask, ui->root.get(), id);
     return IsOfferedTo(mask, item) ? item : nullptr;
+}
+
+CPrimitiveParameter* CMenuBuilder::GetPrimitiveParameter(std::int32_t datasetId, std::int32_t parameterId) const
+{
+    if (!m_parameters) return nullptr;
+    IVirtualMemory* store = m_parameters->GetVirtualMemory(datasetId);
+    CParameterBase* parameter = store ? store->LookupParameter(parameterId) : nullptr;
+    if (!parameter || parameter->GetKind() != EPrimitive) return nullptr;
+    return dynamic_cast<CPrimitiveParameter*>(parameter);
 }

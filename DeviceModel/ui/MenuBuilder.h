@@ -9,7 +9,9 @@
 #include "DeviceModel/ui/IMenuBuilder.h"
 #include "DeviceModel/ui/IMenuItem.h"
 
+class CPrimitiveParameter;
 class CUserInfo;
+class IParameters;
 class INameLookup;
 class CTabContainerMenuItem;
 
@@ -25,7 +27,8 @@ public:
     static constexpr std::int32_t kAllUsers = 63;
 
     // The lookup (not owned, may be null) learns every menu's name so menus can be found by name.
-    explicit CMenuBuilder(INameLookup* lookup);
+    // The registry (not owned, may be null) answers GetPrimitiveParameter.
+    explicit CMenuBuilder(INameLookup* lookup, IParameters* parameters = nullptr);
     ~CMenuBuilder() override;
 
     void AddUserInterface(const std::wstring& progId, std::uint8_t hide) override;
@@ -55,6 +58,9 @@ public:
     void CloseMenu() override;
     IMenuItem* GetMenuItem(std::int32_t id) const;
     IMenuItem* FindMenuItemByName(std::int32_t mask, const std::wstring& progId, const std::wstring& name) const;
+    // The parameter of the dataset's store when it is a primitive one; an unknown dataset raises
+    // the registry's error.
+    CPrimitiveParameter* GetPrimitiveParameter(std::int32_t datasetId, std::int32_t parameterId) const;
     void AddImage(const std::wstring& path);
     void AddColumnBreak() override;
     void AddNewRow() override;
@@ -98,6 +104,7 @@ private:
     void RegisterName(std::int32_t id, const std::wstring& name);
 
     INameLookup* m_lookup;
+    IParameters* m_parameters;
     std::vector<CMenuUserInterface> m_userInterfaces;
     IMenuItem* m_current = nullptr;
     std::int32_t m_generatedId = 1000000;

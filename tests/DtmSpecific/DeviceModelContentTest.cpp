@@ -10,6 +10,7 @@
 #include "DeviceModel/methods/MethodBase.h"
 #include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/model/INameLookup.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/MenuBuilder.h"
 #include "DtmSpecific/initializers/MethodInitializer.h"
 #include "DtmSpecific/initializers/QuillonContent.h"
@@ -113,6 +114,8 @@ TEST_F(QuillonModel, AcceptanceBuildsBothControlsMenuTreesOverRealParameters)
     CMenuBuilder* menus = model->GetMenuBuilder();
     ASSERT_NE(menus, nullptr);
     ASSERT_EQ(menus->GetUserInterfaceCount(), 2u);
+    EXPECT_EQ(menus->GetPrimitiveParameter(1, 999999), nullptr);
+    EXPECT_THROW(menus->GetPrimitiveParameter(77, 4), std::runtime_error) << "the registry's error for an unknown store";
     IVirtualMemory* online = dtm->Stores()->GetVirtualMemory(1);
     for (const wchar_t* progId : {L"QuillonOnline.UICtrl", L"QuillonOffline.UICtrl"}) {
         const CMenuUserInterface* ui = menus->FindUserInterface(progId);
@@ -124,5 +127,6 @@ TEST_F(QuillonModel, AcceptanceBuildsBothControlsMenuTreesOverRealParameters)
         EXPECT_GT(count, 1u) << progId;
         EXPECT_FALSE(ids.empty()) << progId;
         for (std::int32_t id : ids) EXPECT_NE(online->GetParameter(id), nullptr) << progId << " " << id;
+        EXPECT_EQ(static_cast<CParameterBase*>(menus->GetPrimitiveParameter(1, ids.front())), online->GetParameter(ids.front())) << progId;
     }
 }
