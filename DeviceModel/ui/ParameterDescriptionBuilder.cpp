@@ -4,14 +4,17 @@
 #include <string>
 
 #include "DeviceModel/parameters/BitEnumParameter.h"
+#include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/DateParameters.h"
 #include "DeviceModel/parameters/EnumParameter.h"
+#include "DeviceModel/parameters/IndexParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/NumericParameter.h"
 #include "DeviceModel/parameters/PossibleEnumValue.h"
 #include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "dtm/functions/UILayoutDescription.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -55,6 +58,28 @@ void FillEnumeration(XmlNode& element, CEnumParameter& enumeration)
     element.setAttribute(L"selectedIndex", static_cast<long>(index < 0 ? 0 : index));
 }
 
+// The choices are the elements of the array the index selects in; without a store to find
+// the array in there are none.
+void FillIndex(XmlNode& element, CNumericParameter& index, IVirtualMemory* store)
+{
+    auto* indexes = dynamic_cast<CIndexParameter*>(&index);
+    const std::int32_t arrayId = indexes ? indexes->GetIndexArrayId() : 0;
+    if (indexes && store && store->ExistsParameter(arrayId)) {
+        if (auto* array = dynamic_cast<CHARTIndexArray*>(store->GetParameter(arrayId)))
+            for (const ArrayElement& entry : array->GetElements())
+                CUILayoutDescription::AddChoiceElement(element, Translated(entry.label).c_str(),
+                                                       std::to_wstring(entry.index).c_str());
+    }
+    element.setAttribute(L"selectedIndex", index.GetValueWrapper()->GetText());
+}
+
+void FillImage(XmlNode& element, const CImageParameter& image)
+{
+    element.setAttribute(L"tag", std::to_wstring(image.GetID()));
+    const std::wstring path = Translated(image.GetImagePath());
+    element.setAttribute(L"imagePath", CDirectoryHelper::GetAbsolutePath(path.c_str()));
+}
+
 void FillBits(XmlNode& element, CBitEnumParameter& bits)
 {
     for (std::int32_t i = 0; i < bits.GetPossibleValueCount(); ++i) {
@@ -92,6 +117,10 @@ bool IsUnchanged(const CPrimitiveParameter& primitive)
 
 void CParameterDescriptionBuilder::FillControlData(XmlNode controlData, CParameterBase& parameter)
 {
+    if (auto* image = dynamic_cast<CImageParameter*>(&parameter); image && parameter.GetKind() == EImage) {
+        FillImage(controlData, *image);
+        return;
+    }
     auto* primitive = dynamic_cast<CPrimitiveParameter*>(&parameter);
     if (parameter.GetKind() != EPrimitive || !primitive) return;
     const std::wstring id = std::to_wstring(parameter.GetID());
@@ -113,7 +142,10 @@ void CParameterDescriptionBuilder::FillControlData(XmlNode controlData, CParamet
     const std::int32_t type = primitive->GetValueType();
     controlData.setAttribute(L"valueType", GetValueTypeName(type));
 
-    if (auto* numeric = dynamic_cast<CNumericParameter*>(primitive); numeric && !(type >= 40 && type <= 43))
+    auto* numeric = dynamic_cast<CNumericParameter*>(primitive);
+    if (numeric && type >= 40 && type <= 43)
+        FillIndex(controlData, *numeric, m_store);
+    else if (numeric)
         FillNumeric(controlData, *numeric);
     else if (auto* enumeration = dynamic_cast<CEnumParameter*>(primitive))
         FillEnumeration(controlData, *enumeration);

@@ -4,13 +4,17 @@
 
 #include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/DateParameters.h"
+#include "DeviceModel/parameters/IndexParameters.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/NumericParameters.h"
 #include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
+#include "platform/xml/XmlNodeList.h"
 #include "../parameters/ParameterTestSupport.h"
 
 namespace {
@@ -179,4 +183,44 @@ TEST_F(DescriptionTest, ADateIsShownAsYearMonthDay)
     date->GetValueWrapper()->SetDay(5);
     EXPECT_EQ(Attribute(CParameterDescriptionBuilder(&offline).GetParameterDescription(50, true), L"value"),
               L"2014-03-05");
+}
+
+TEST_F(DescriptionTest, AnIndexOffersTheElementsOfItsArrayAndSelectsItsValue)
+{
+    auto* array = new CHARTIndexArray(L"gases", &offline, 60);
+    offline.AddParameter(array, 60);
+    array->AddElement(0, 61, -1, true, L"methane", L"");
+    array->AddElement(3, 62, -1, true, L"propane", L"");
+    auto* index = new CIndex8Parameter(L"gasIndex", &offline, 63, 60);
+    offline.AddParameter(index, 63);
+    index->SetValue(3);
+
+    const std::wstring description = CParameterDescriptionBuilder(&offline).GetParameterDescription(63, true);
+    EXPECT_EQ(Attribute(description, L"selectedIndex"), L"3");
+    EXPECT_EQ(Attribute(description, L"min"), L"<absent>");
+    XmlDocument document = GetXMLLoader()->LoadFromString(description.c_str(), false, GetNullNamespaceManager());
+    XmlNodeList choices = document.selectNodes(L"/ControlData/ChoiceCollection/Choice");
+    ASSERT_EQ(choices.length(), 2);
+    EXPECT_EQ(choices.item(1).getAttributeNode(L"tag").text(), L"3");
+    EXPECT_EQ(choices.item(1).getAttributeNode(L"caption").text(), GetLanguageText(L"propane").str());
+
+    // Without a store the array cannot be found: no choices, the value still selected.
+    XmlDocument page = GetXMLLoader()->LoadFromString(L"<ControlData/>", false, GetNullNamespaceManager());
+    XmlNode element = page.selectSingleNode(L"/ControlData");
+    CParameterDescriptionBuilder(nullptr).FillControlData(element, *index);
+    EXPECT_FALSE(page.selectSingleNode(L"//Choice"));
+    EXPECT_EQ(element.getAttributeNode(L"selectedIndex").text(), L"3");
+}
+
+TEST_F(DescriptionTest, AnImageNamesOnlyItsTagAndItsPathBesideTheLibrary)
+{
+    offline.AddParameter(new CImageParameter(L"logo", &offline, 70, L"images/logo.png"), 70);
+    const std::wstring description = CParameterDescriptionBuilder(&offline).GetParameterDescription(70, true);
+    EXPECT_EQ(Attribute(description, L"tag"), L"70");
+    const std::wstring expected(static_cast<const wchar_t*>(
+        CDirectoryHelper::GetAbsolutePath(GetLanguageText(L"images/logo.png").str().c_str())));
+    EXPECT_EQ(Attribute(description, L"imagePath"), expected);
+    EXPECT_EQ(expected.rfind(static_cast<const wchar_t*>(CDirectoryHelper::GetModuleFolder()), 0), 0u);
+    for (const wchar_t* empty : {L"name", L"label", L"value", L"unit"}) EXPECT_EQ(Attribute(description, empty), L"");
+    EXPECT_EQ(Attribute(description, L"parameterID"), L"<absent>");
 }
