@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/ui/Backing.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/ThreadState.h"
@@ -83,7 +84,9 @@ bool StartUserInterface()
     LoadFixedFont();
     detail::RegisterDialogClasses();
     detail::RegisterStandardClasses();
+    detail::RegisterProgressBarClass();
     qt::RegisterStandardWidgets();
+    qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();
     pump = new QtEventPump(QAbstractEventDispatcher::instance());
     auto& thread = win32::CurrentThread();
