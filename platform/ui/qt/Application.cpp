@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/ui/Backing.h"
+#include "platform/ui/LedLamp.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
@@ -85,6 +86,7 @@ bool StartUserInterface()
     detail::RegisterDialogClasses();
     detail::RegisterStandardClasses();
     detail::RegisterProgressBarClass();
+    detail::RegisterLedLampClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();
