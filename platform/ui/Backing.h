@@ -34,6 +34,9 @@ namespace quillon::ui::detail {
 // The layer's own window classes: the dialog class and the standard controls.
 void RegisterDialogClasses();
 void RegisterStandardClasses();
+// A control's window class, once per process: its background is a system colour index and its
+// window keeps its values in `extraBytes` of window-long slots.
+void RegisterControlClass(const wchar_t* name, WNDPROC proc, int background, int extraBytes = 0);
 // WM_COMMAND with the notification code from the control to its parent.
 void NotifyCommand(HWND hwnd, WORD code);
 

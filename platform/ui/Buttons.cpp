@@ -55,26 +55,27 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void Register(const wchar_t* name, WNDPROC proc, int background)
+}  // namespace
+
+namespace quillon::ui::detail {
+
+void RegisterControlClass(const wchar_t* name, WNDPROC proc, int background, int extraBytes)
 {
     WNDCLASSEXW wc;
     wc.lpfnWndProc = proc;
+    wc.cbWndExtra = extraBytes;
     wc.lpszClassName = name;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(background + 1));
     RegisterClassExW(&wc);
 }
 
-}  // namespace
-
-namespace quillon::ui::detail {
-
 void RegisterStandardClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Register(WC_BUTTON, ButtonProc, 15);  // COLOR_BTNFACE
-        Register(WC_STATIC, StaticProc, 15);
-        Register(WC_EDIT, EditProc, 5);  // COLOR_WINDOW
+        RegisterControlClass(WC_BUTTON, ButtonProc, 15);  // COLOR_BTNFACE
+        RegisterControlClass(WC_STATIC, StaticProc, 15);
+        RegisterControlClass(WC_EDIT, EditProc, 5);  // COLOR_WINDOW
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/ui/Backing.h"
 #include "platform/ui/Gdi.h"
 
 namespace {
@@ -72,14 +73,7 @@ namespace quillon::ui::detail {
 void RegisterLedLampClass()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSEXW wc;
-        wc.lpfnWndProc = LampProc;
-        wc.cbWndExtra = kFramed + 8;
-        wc.lpszClassName = WC_LEDLAMP;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1));
-        RegisterClassExW(&wc);
-    });
+    std::call_once(once, [] { RegisterControlClass(WC_LEDLAMP, LampProc, COLOR_BTNFACE, kFramed + 8); });
 }
 
 }  // namespace quillon::ui::detail

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/ui/Backing.h"
+#include "platform/ui/Gdi.h"
 
 namespace {
 
@@ -76,14 +77,7 @@ namespace quillon::ui::detail {
 void RegisterProgressBarClass()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSEXW wc;
-        wc.lpfnWndProc = ProgressProc;
-        wc.cbWndExtra = kProgressStep + 8;
-        wc.lpszClassName = PROGRESS_CLASSW;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(15 + 1));  // COLOR_BTNFACE
-        RegisterClassExW(&wc);
-    });
+    std::call_once(once, [] { RegisterControlClass(PROGRESS_CLASSW, ProgressProc, COLOR_BTNFACE, kProgressStep + 8); });
 }
 
 }  // namespace quillon::ui::detail

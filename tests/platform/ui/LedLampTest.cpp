@@ -2,32 +2,18 @@
 // nothing behind.
 #include <vector>
 
-#include "platform/ui/Buttons.h"
 #include "platform/ui/LedLamp.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace quillon::test {
 namespace {
 
-class LedLamp : public testing::Test {
+class LedLamp : public CountedControls {
 protected:
     void SetUp() override
     {
-        gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-        user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-        widgets = ui::WidgetCount();
-        parent = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 40, nullptr, nullptr, nullptr,
-                                 nullptr);
-        lamp = CreateWindowExW(0, WC_LEDLAMP, L"", WS_CHILD | WS_VISIBLE, 4, 4, 20, 20, parent, nullptr, nullptr,
-                               nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(parent);
-        PumpPending();
-        EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
-        EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
-        EXPECT_EQ(ui::WidgetCount(), widgets);
+        CountedControls::SetUp();
+        lamp = Make(WC_LEDLAMP, 0, RECT{4, 4, 24, 24});
     }
     // The colour at the lamp's centre as it draws itself.
     COLORREF Centre()
@@ -43,10 +29,6 @@ protected:
         return centre;
     }
 
-    DWORD gdi = 0;
-    DWORD user = 0;
-    std::size_t widgets = 0;
-    HWND parent = nullptr;
     HWND lamp = nullptr;
 };
 

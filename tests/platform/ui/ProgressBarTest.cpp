@@ -3,41 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Buttons.h"
 #include "platform/ui/ProgressBar.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace quillon::test {
 namespace {
 
-class ProgressBar : public testing::Test {
+class ProgressBar : public CountedControls {
 protected:
-    void SetUp() override
-    {
-        gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-        user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-        widgets = ui::WidgetCount();
-        parent = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
-                                 nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(parent);
-        PumpPending();
-        EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
-        EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
-        EXPECT_EQ(ui::WidgetCount(), widgets);
-    }
-    HWND Make(DWORD style)
-    {
-        return CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | style, 10, 10, 150, 20, parent,
-                               reinterpret_cast<HMENU>(static_cast<LONG_PTR>(5)), nullptr, nullptr);
-    }
-
-    DWORD gdi = 0;
-    DWORD user = 0;
-    std::size_t widgets = 0;
-    HWND parent = nullptr;
+    HWND Make(DWORD style) { return CountedControls::Make(PROGRESS_CLASSW, style, RECT{10, 10, 160, 30}); }
 };
 
 struct Step {
