@@ -4,6 +4,7 @@
 // lock, and does nothing for a window without a widget unless it says otherwise.
 #pragma once
 
+#include "platform/ui/Gdi.h"
 #include "platform/ui/WinUser.h"
 
 namespace quillon::ui::detail {
@@ -37,6 +38,9 @@ void RegisterStandardClasses();
 // A control's window class, once per process: its background is a system colour index and its
 // window keeps its values in `extraBytes` of window-long slots.
 void RegisterControlClass(const wchar_t* name, WNDPROC proc, int background, int extraBytes = 0);
+// WM_PAINT and WM_PRINTCLIENT of a control that draws itself: `draw` paints the client area on
+// the device context; false for any other message.
+bool PaintControl(HWND hwnd, UINT message, WPARAM wParam, void (*draw)(HWND, HDC));
 // WM_COMMAND with the notification code from the control to its parent.
 void NotifyCommand(HWND hwnd, WORD code);
 

@@ -59,16 +59,6 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 namespace quillon::ui::detail {
 
-void RegisterControlClass(const wchar_t* name, WNDPROC proc, int background, int extraBytes)
-{
-    WNDCLASSEXW wc;
-    wc.lpfnWndProc = proc;
-    wc.cbWndExtra = extraBytes;
-    wc.lpszClassName = name;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(background + 1));
-    RegisterClassExW(&wc);
-}
-
 void RegisterStandardClasses()
 {
     static std::once_flag once;

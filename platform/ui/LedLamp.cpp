@@ -54,15 +54,9 @@ LRESULT LampProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case LLM_GETCOLOR: return Get(hwnd, kColor);
     case LLM_SETFRAMED: return Set(hwnd, kFramed, wParam ? TRUE : FALSE);
     case LLM_GETFRAMED: return Get(hwnd, kFramed);
-    case WM_PRINTCLIENT: Draw(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        Draw(hwnd, dc);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    default:
+        if (quillon::ui::detail::PaintControl(hwnd, message, wParam, Draw)) return 0;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/ui/AnalogGauge.h"
 #include "platform/ui/Backing.h"
 #include "platform/ui/LedLamp.h"
 #include "platform/ui/ProgressBar.h"
@@ -87,6 +88,7 @@ bool StartUserInterface()
     detail::RegisterStandardClasses();
     detail::RegisterProgressBarClass();
     detail::RegisterLedLampClass();
+    detail::RegisterAnalogGaugeClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();
