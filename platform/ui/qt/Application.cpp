@@ -10,6 +10,7 @@
 
 #include "platform/ui/AnalogGauge.h"
 #include "platform/ui/Backing.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/LedLamp.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/UserInterface.h"
@@ -89,6 +90,7 @@ bool StartUserInterface()
     detail::RegisterProgressBarClass();
     detail::RegisterLedLampClass();
     detail::RegisterAnalogGaugeClass();
+    detail::RegisterComboBoxClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();

@@ -1,8 +1,12 @@
 // The widgets of the common controls: each shows what its window keeps and turns the person's
 // actions into the control's notifications.
+#include <QComboBox>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <algorithm>
+#include <string>
 
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/qt/QtBacking.h"
 
@@ -30,12 +34,53 @@ public:
     }
 };
 
+// The list and the selection are the window's; the widget is filled from them when they change
+// and left alone when it already shows them (as after the person's own choice).
+class ComboWidget : public ControlWidget {
+public:
+    QWidget* Create(HWND hwnd, QWidget* parent) override
+    {
+        auto* combo = new QComboBox(parent);
+        combo->setFocusPolicy(Qt::StrongFocus);
+        QObject::connect(combo, &QComboBox::activated, [hwnd](int index) {
+            if (SendMessageW(hwnd, CB_GETCURSEL, 0, 0) == index) return;
+            SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+            QueueNotification(hwnd, CBN_SELCHANGE);
+            QueueNotification(hwnd, CBN_SELENDOK);
+        });
+        return combo;
+    }
+    void SetText(QWidget*, const QString&) override {}
+    void SyncStyle(QWidget* widget, DWORD) override
+    {
+        auto* combo = static_cast<QComboBox*>(widget);
+        HWND hwnd = WindowOfWidget(widget);
+        QStringList items;
+        auto count = static_cast<int>(SendMessageW(hwnd, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            std::wstring text(static_cast<size_t>(SendMessageW(hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)), L'\0');
+            SendMessageW(hwnd, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+            items.append(ToQString(text));
+        }
+        QSignalBlocker quiet(combo);
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i) shown.append(combo->itemText(i));
+        if (shown != items) {
+            combo->clear();
+            combo->addItems(items);
+        }
+        combo->setCurrentIndex(static_cast<int>(SendMessageW(hwnd, CB_GETCURSEL, 0, 0)));
+    }
+};
+
 }  // namespace
 
 void RegisterCommonWidgets()
 {
     static ProgressWidget progress;
+    static ComboWidget combo;
     RegisterControlWidget(PROGRESS_CLASSW, &progress);
+    RegisterControlWidget(WC_COMBOBOX, &combo);
 }
 
 }  // namespace quillon::ui::qt
