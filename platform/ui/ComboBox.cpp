@@ -20,7 +20,7 @@ struct ComboState {
     int selected = -1;
 };
 
-ComboState& StateOf(HWND hwnd) { return *reinterpret_cast<ComboState*>(GetWindowLongPtrW(hwnd, 0)); }
+ComboState& StateOf(HWND hwnd) { return quillon::ui::detail::ControlState<ComboState>(hwnd); }
 
 bool Valid(const ComboState& state, WPARAM index) { return index < state.items.size(); }
 
@@ -70,14 +70,8 @@ LRESULT ListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    quillon::ui::detail::KeepControlState<ComboState>(hwnd, message);
     switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new ComboState));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-        delete &StateOf(hwnd);
-        SetWindowLongPtrW(hwnd, 0, 0);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case CB_GETCOUNT:
     case CB_GETCURSEL:

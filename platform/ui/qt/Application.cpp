@@ -13,6 +13,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/LedLamp.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/ThreadState.h"
@@ -91,6 +92,7 @@ bool StartUserInterface()
     detail::RegisterLedLampClass();
     detail::RegisterAnalogGaugeClass();
     detail::RegisterComboBoxClass();
+    detail::RegisterStatusBarClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();
