@@ -11,6 +11,7 @@
 #include "platform/ui/AnalogGauge.h"
 #include "platform/ui/Backing.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/IpAddress.h"
 #include "platform/ui/LedLamp.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
@@ -93,6 +94,7 @@ bool StartUserInterface()
     detail::RegisterAnalogGaugeClass();
     detail::RegisterComboBoxClass();
     detail::RegisterStatusBarClass();
+    detail::RegisterIpAddressClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();
