@@ -11,6 +11,7 @@
 #include "platform/ui/AnalogGauge.h"
 #include "platform/ui/Backing.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/IpAddress.h"
 #include "platform/ui/LedLamp.h"
 #include "platform/ui/ProgressBar.h"
@@ -95,6 +96,7 @@ bool StartUserInterface()
     detail::RegisterComboBoxClass();
     detail::RegisterStatusBarClass();
     detail::RegisterIpAddressClass();
+    detail::RegisterDatePickerClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();

@@ -1,12 +1,14 @@
 // The widgets of the common controls: each shows what its window keeps and turns the person's
 // actions into the control's notifications.
 #include <QComboBox>
+#include <QDateEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <string>
 
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/qt/QtBacking.h"
 
@@ -73,10 +75,51 @@ public:
     }
 };
 
+// Sends the person's new date to the parent once the widget has returned.
+void NotifyDateChange(HWND hwnd)
+{
+    Defer(hwnd, [hwnd] {
+        NMDATETIMECHANGE change;
+        change.nmhdr = {hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), DTN_DATETIMECHANGE};
+        change.dwFlags = static_cast<DWORD>(SendMessageW(hwnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&change.st)));
+        if (HWND parent = GetParent(hwnd))
+            SendMessageW(parent, WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(&change));
+    });
+}
+
+class DateWidget : public ControlWidget {
+public:
+    QWidget* Create(HWND hwnd, QWidget* parent) override
+    {
+        auto* edit = new QDateEdit(parent);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        // Signals while the window's date is shown are blocked, so this is the person's change.
+        QObject::connect(edit, &QDateEdit::dateChanged, [hwnd](QDate date) {
+            SYSTEMTIME st{static_cast<WORD>(date.year()), static_cast<WORD>(date.month()),
+                          static_cast<WORD>(date.dayOfWeek() % 7), static_cast<WORD>(date.day()), 0, 0, 0, 0};
+            SendMessageW(hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+            NotifyDateChange(hwnd);
+        });
+        return edit;
+    }
+    void SetText(QWidget*, const QString&) override {}
+    void SyncStyle(QWidget* widget, DWORD) override
+    {
+        auto* edit = static_cast<QDateEdit*>(widget);
+        SYSTEMTIME st{};
+        if (SendMessageW(WindowOfWidget(widget), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID) return;
+        QSignalBlocker quiet(edit);
+        edit->setDate(QDate(st.wYear, st.wMonth, st.wDay));
+    }
+};
+
 }  // namespace
 
 void RegisterCommonWidgets()
 {
+    static DateWidget date;
+    RegisterControlWidget(DATETIMEPICK_CLASSW, &date);
     static ProgressWidget progress;
     static ComboWidget combo;
     RegisterControlWidget(PROGRESS_CLASSW, &progress);
