@@ -39,6 +39,9 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// What EM_GETLIMITTEXT answers for an edit without a limit of its own.
+constexpr LRESULT kNoLimit = 0x7FFFFFFE;
+
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -49,6 +52,11 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         quillon::ui::detail::SyncState(hwnd);
         return TRUE;
     }
+    case EM_LIMITTEXT:
+        SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wParam));
+        quillon::ui::detail::SyncState(hwnd);
+        return 0;
+    case EM_GETLIMITTEXT: return GetWindowLongPtrW(hwnd, 0) ? GetWindowLongPtrW(hwnd, 0) : kNoLimit;
     case WM_SETFOCUS: NotifyParent(hwnd, EN_SETFOCUS); return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_KILLFOCUS: NotifyParent(hwnd, EN_KILLFOCUS); return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -65,7 +73,7 @@ void RegisterStandardClasses()
     std::call_once(once, [] {
         RegisterControlClass(WC_BUTTON, ButtonProc, 15);  // COLOR_BTNFACE
         RegisterControlClass(WC_STATIC, StaticProc, 15);
-        RegisterControlClass(WC_EDIT, EditProc, 5);  // COLOR_WINDOW
+        RegisterControlClass(WC_EDIT, EditProc, 5, 8);  // COLOR_WINDOW
     });
 }
 

@@ -28,7 +28,12 @@ constexpr DWORD SS_NOTIFY = 0x100;
 constexpr DWORD ES_LEFT = 0x0;
 constexpr DWORD ES_AUTOHSCROLL = 0x80;
 constexpr DWORD ES_READONLY = 0x800;
+constexpr DWORD ES_PASSWORD = 0x20;
 constexpr UINT EM_SETREADONLY = 0x00CF;
+// wParam the most characters the person may type (0: no limit of ours).
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD EN_CHANGE = 0x0300;

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/qt/QtBacking.h"
@@ -74,7 +75,11 @@ public:
     void SetText(QWidget* widget, const QString& text) override { static_cast<QLineEdit*>(widget)->setText(text); }
     void SyncStyle(QWidget* widget, DWORD style) override
     {
-        static_cast<QLineEdit*>(widget)->setReadOnly((style & ES_READONLY) != 0);
+        auto* edit = static_cast<QLineEdit*>(widget);
+        edit->setReadOnly((style & ES_READONLY) != 0);
+        edit->setEchoMode((style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
+        auto limit = SendMessageW(WindowOfWidget(widget), EM_GETLIMITTEXT, 0, 0);
+        edit->setMaxLength(static_cast<int>(std::min<LRESULT>(limit, 32767)));
     }
 };
 
