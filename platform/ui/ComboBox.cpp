@@ -18,6 +18,7 @@ struct Item {
 struct ComboState {
     std::vector<Item> items;
     int selected = -1;
+    bool dropped = false;  // asked for by CB_SHOWDROPDOWN, or the list the person opened
 };
 
 ComboState& StateOf(HWND hwnd) { return quillon::ui::detail::ControlState<ComboState>(hwnd); }
@@ -56,13 +57,19 @@ LRESULT ListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!Valid(state, wParam)) return CB_ERR;
         state.items[wParam].data = lParam;
         return TRUE;
+    case CB_GETDROPPEDSTATE: return state.dropped;
+    case CB_SHOWDROPDOWN:
+        state.dropped = wParam != 0;
+        quillon::ui::detail::SyncState(hwnd);
+        return TRUE;
     case CB_SETCURSEL:
         // An index outside the list clears the selection and reports it as an error.
         state.selected = Valid(state, wParam) ? static_cast<int>(wParam) : -1;
         quillon::ui::detail::SyncState(hwnd);
         return state.selected < 0 ? CB_ERR : state.selected;
     default:  // CB_RESETCONTENT
-        state = {};
+        state.items.clear();
+        state.selected = -1;
         quillon::ui::detail::SyncState(hwnd);
         return TRUE;
     }
@@ -82,6 +89,8 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case CB_GETITEMDATA:
     case CB_SETITEMDATA:
     case CB_SETCURSEL:
+    case CB_GETDROPPEDSTATE:
+    case CB_SHOWDROPDOWN:
     case CB_RESETCONTENT: return ListMessage(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -36,13 +36,40 @@ public:
     }
 };
 
+// Tells the parent when the list opens and closes, and keeps the window's dropped state with it.
+class DropDownList : public QComboBox {
+public:
+    DropDownList(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {}
+    void showPopup() override
+    {
+        if (dropped_) return;
+        dropped_ = true;
+        QueueNotification(hwnd_, CBN_DROPDOWN);
+        QComboBox::showPopup();
+        if (!SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0)) SendMessageW(hwnd_, CB_SHOWDROPDOWN, TRUE, 0);
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (!dropped_) return;
+        dropped_ = false;
+        if (SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0)) SendMessageW(hwnd_, CB_SHOWDROPDOWN, FALSE, 0);
+        QueueNotification(hwnd_, CBN_CLOSEUP);
+    }
+    bool Dropped() const { return dropped_; }
+
+private:
+    HWND hwnd_;
+    bool dropped_ = false;
+};
+
 // The list and the selection are the window's; the widget is filled from them when they change
 // and left alone when it already shows them (as after the person's own choice).
 class ComboWidget : public ControlWidget {
 public:
     QWidget* Create(HWND hwnd, QWidget* parent) override
     {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new DropDownList(hwnd, parent);
         combo->setFocusPolicy(Qt::StrongFocus);
         QObject::connect(combo, &QComboBox::activated, [hwnd](int index) {
             if (SendMessageW(hwnd, CB_GETCURSEL, 0, 0) == index) return;
@@ -72,6 +99,10 @@ public:
             combo->addItems(items);
         }
         combo->setCurrentIndex(static_cast<int>(SendMessageW(hwnd, CB_GETCURSEL, 0, 0)));
+        auto* list = static_cast<DropDownList*>(combo);
+        bool dropped = SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        if (dropped && !list->Dropped()) list->showPopup();
+        if (!dropped && list->Dropped()) list->hidePopup();
     }
 };
 

@@ -89,5 +89,18 @@ TEST_F(ComboBox, ThePersonsChoiceReachesTheParentAsSelChangeThenSelEndOk)
     EXPECT_TRUE(ui::SaveWindowImage(parent, QUILLON_UI_PICTURE_DIR "/combo-box.png"));
 }
 
+TEST_F(ComboBox, OpeningAndClosingTheListReachTheParent)
+{
+    SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
+    Add(L"Off");
+    PumpPending();
+    EXPECT_TRUE(SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0));
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0));
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    ASSERT_TRUE(PumpUntil([] { return notifications.size() >= 2; }));
+    EXPECT_EQ(notifications, (std::vector<WORD>{CBN_DROPDOWN, CBN_CLOSEUP}));
+}
+
 }  // namespace
 }  // namespace quillon::test
