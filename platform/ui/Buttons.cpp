@@ -22,7 +22,16 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return DLGC_BUTTON | ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case BM_CLICK:
-        if (IsWindowEnabled(hwnd)) NotifyParent(hwnd, BN_CLICKED);
+        if (!IsWindowEnabled(hwnd)) return 0;
+        // An automatic check box turns itself over before its parent hears of the click.
+        if ((style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+            SendMessageW(hwnd, BM_SETCHECK, GetWindowLongPtrW(hwnd, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+        NotifyParent(hwnd, BN_CLICKED);
+        return 0;
+    case BM_GETCHECK: return GetWindowLongPtrW(hwnd, 0);
+    case BM_SETCHECK:
+        SetWindowLongPtrW(hwnd, 0, wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED);
+        quillon::ui::detail::SyncState(hwnd);
         return 0;
     case BM_SETSTYLE:
         SetWindowLongPtrW(hwnd, GWL_STYLE, (style & 0xFFFF0000) | LOWORD(static_cast<DWORD>(wParam)));
@@ -71,7 +80,7 @@ void RegisterStandardClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        RegisterControlClass(WC_BUTTON, ButtonProc, 15);  // COLOR_BTNFACE
+        RegisterControlClass(WC_BUTTON, ButtonProc, 15, 8);  // COLOR_BTNFACE
         RegisterControlClass(WC_STATIC, StaticProc, 15);
         RegisterControlClass(WC_EDIT, EditProc, 5, 8);  // COLOR_WINDOW
     });
