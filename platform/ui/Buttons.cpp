@@ -45,6 +45,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_GETDLGCODE) return DLGC_STATIC;
+    if (message == WM_LBUTTONUP && (GetWindowLongPtrW(hwnd, GWL_STYLE) & SS_NOTIFY)) NotifyParent(hwnd, STN_CLICKED);
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

@@ -27,7 +27,8 @@ constexpr DWORD SS_CENTER = 0x1;
 constexpr DWORD SS_RIGHT = 0x2;
 constexpr DWORD SS_TYPEMASK = 0x1F;
 constexpr DWORD SS_NOPREFIX = 0x80;
-constexpr DWORD SS_NOTIFY = 0x100;
+constexpr DWORD SS_NOTIFY = 0x100;  // a click reaches the parent as STN_CLICKED
+constexpr WORD STN_CLICKED = 0;
 
 constexpr DWORD ES_LEFT = 0x0;
 constexpr DWORD ES_AUTOHSCROLL = 0x80;

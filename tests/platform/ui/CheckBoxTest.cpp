@@ -1,4 +1,4 @@
-// Check boxes: the check the caller sets and reads, and a click that turns over only an
+// Static texts that notify and check boxes: the check the caller sets and reads, and a click that turns over only an
 // automatic one, each reaching the parent as BN_CLICKED.
 #include <vector>
 
@@ -47,6 +47,20 @@ TEST_F(CheckBox, AClickTurnsOverOnlyAnAutomaticCheckBox)
         EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(c.style == BS_AUTOCHECKBOX ? c.before : c.after));
         DestroyWindow(box);
     }
+}
+
+TEST_F(CheckBox, AStaticTextTellsOfAClickOnlyWithTheNotifyStyle)
+{
+    SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
+    HWND quiet = Make(WC_STATIC, 0, RECT{10, 10, 100, 30});
+    HWND notifying = Make(WC_STATIC, SS_NOTIFY, RECT{10, 40, 100, 60});
+    PumpPending();
+    clicks = 0;
+    ASSERT_TRUE(ui::SimulateClick(quiet, POINT{5, 5}));
+    ASSERT_TRUE(ui::SimulateClick(notifying, POINT{5, 5}));
+    ASSERT_TRUE(PumpUntil([] { return clicks > 0; }));
+    PumpPending();
+    EXPECT_EQ(clicks, 1);  // STN_CLICKED shares BN_CLICKED's code
 }
 
 }  // namespace
