@@ -188,7 +188,7 @@ void CHARTCommunicationService::FailCommand(const CCommandIdentifier& identifier
         if (hartAccess_) hartAccess_->Abort();
         failureCount_ = 0;
     }
-    RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+    RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
     if (GetOptimizer()) GetOptimizer()->Reset();
     SetIsCommunicating(false);
     try {
@@ -286,7 +286,7 @@ CCommandIdentifier CHARTCommunicationService::IdentifierWithPresets(std::int32_t
         const std::wstring text = write ? L"\nCan't find an identifier to write parameter: " + name + L"."
                                         : L"\nCan't find an identifier to read parameter: " + name;
         error.SetText(error.GetText() + _bstr_t(text.c_str()));
-        RuntimeLog(1, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+        RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
         throw error;
     }
 }

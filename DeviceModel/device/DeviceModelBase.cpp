@@ -1,5 +1,7 @@
 #include "DeviceModel/device/DeviceModelBase.h"
 
+#include "DeviceModel/ui/MenuBuilder.h"
+
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/dataset/DocumentationService.h"
@@ -244,7 +246,10 @@ void CDeviceModelBase::CreateUIService(CDTMBase*, int)
 {
     Step(L"CDeviceModelBase::CreateUIService", [&] {
         // The user-interface service of the mode (0 the layout file, 1 the menu builder) takes
-        // its place here; until it exists the model has none, as with any other mode.
+        // its place here; until it exists the model has none, as with any other mode. The menu
+        // trees are the model's whatever the mode, so the content's menus always have a home.
+        m_menuBuilder = std::make_unique<CMenuBuilder>(m_commonServices ? m_commonServices->GetNameLookup() : nullptr,
+                                                       &m_parameters);
         Callback_UIServiceCreated();
         LogInfo(L"UI Service is up and running!");
         if (m_methodEnvironment) m_methodEnvironment->SetUIService(GetUIService());

@@ -27,6 +27,7 @@
 
 class CBaseException;
 class CBaseLibraryInterfaces;
+class CMenuBuilder;
 class CDTMBase;
 class CDeviceType;
 class CMethodEnvironment;
@@ -64,6 +65,8 @@ public:
     IOperations* GetOperations() override;
     IOnlineConsistencyService* GetOnlineConsistencyService() override;
     ICommonServices* GetCommonServices() override { return m_commonServices.get(); }
+    // The menu tree of every control, filled by the content's menu initializer.
+    CMenuBuilder* GetMenuBuilder() const { return m_menuBuilder.get(); }
 
     // The start sequence; failures leave as CBaseException (after an error line and an error
     // message to the frame, except for a missing outlet or DTM base, which fail before anything
@@ -133,6 +136,7 @@ private:
     CBinaryBuffer m_onlineData;
     CParameters m_parameters;
     std::unique_ptr<CCommonServices> m_commonServices;
+    std::unique_ptr<CMenuBuilder> m_menuBuilder;
     std::unique_ptr<CBaseLibraryInterfaces> m_libraryInterfaces;
     std::unique_ptr<CUIManagerOutlet> m_outlet;
     std::unique_ptr<ICommunication> m_communication;

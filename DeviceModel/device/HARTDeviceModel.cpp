@@ -1,5 +1,7 @@
 #include "DeviceModel/device/HARTDeviceModel.h"
 
+#include "DeviceModel/ui/MenuBuilder.h"
+
 #include "DeviceModel/communication/HARTCommunicationService.h"
 #include "DeviceModel/communication/HARTIdentificationService.h"
 #include "DeviceModel/dataset/ExportServiceBase.h"
@@ -89,9 +91,10 @@ void CHARTDeviceModel::Callback_RunInitializers(CDeviceType*)
         }
     }
     if (content) {
-        // Until the data-set services exist the model has none, and this step passes. The menu
-        // initializer (CreateMenuInitializer) runs here on the model's menu builder once the
-        // user-interface service is one.
+        if (GetMenuBuilder()) {
+            if (auto menus = content->CreateMenuInitializer(GetMenuBuilder())) menus->Initialize();
+        }
+        // Until the data-set services exist the model has none, and this step passes.
         if (GetUploadService() && GetDownloadService()) {
             if (auto lists = content->CreateTransferListInitializer(GetUploadService(), GetDownloadService()))
                 lists->Initialize();

@@ -10,6 +10,8 @@
 #include "DeviceModel/methods/MethodBase.h"
 #include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/model/INameLookup.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/ui/MenuBuilder.h"
 #include "DtmSpecific/initializers/MethodInitializer.h"
 #include "DtmSpecific/initializers/QuillonContent.h"
 #include "tests/dtm/device/CoreTestFixture.h"
@@ -90,4 +92,41 @@ TEST_F(QuillonModel, AcceptanceFillsStoresCommandsMethodsAndIdentity)
     EXPECT_TRUE(identity->CheckIdentity(L"FEE4A105070301"));
     EXPECT_FALSE(identity->CheckIdentity(L"FEE4A205070301"));
     EXPECT_FALSE(identity->CheckIdentity(L"FEE4A105070201"));
+}
+
+namespace {
+
+// Every parameter element of a tree, for checking that the menus name only real parameters.
+void CollectParameters(const IMenuItem& item, std::vector<std::int32_t>& ids, std::size_t& menus)
+{
+    ++menus;
+    EXPECT_NE(item.GetFlags(), 0) << "closing a top-level menu leaves no menu without users, " << item.GetId();
+    for (std::size_t i = 0; i < item.GetElementCount(); ++i) {
+        if (item.GetElement(i)->kind == EMenuElementKind::Parameter) ids.push_back(item.GetElement(i)->id);
+    }
+    for (std::size_t i = 0; i < item.GetChildCount(); ++i) CollectParameters(*item.GetChild(i), ids, menus);
+}
+
+}  // namespace
+
+TEST_F(QuillonModel, AcceptanceBuildsBothControlsMenuTreesOverRealParameters)
+{
+    CMenuBuilder* menus = model->GetMenuBuilder();
+    ASSERT_NE(menus, nullptr);
+    ASSERT_EQ(menus->GetUserInterfaceCount(), 2u);
+    EXPECT_EQ(menus->GetPrimitiveParameter(1, 999999), nullptr);
+    EXPECT_THROW(menus->GetPrimitiveParameter(77, 4), std::runtime_error) << "the registry's error for an unknown store";
+    IVirtualMemory* online = dtm->Stores()->GetVirtualMemory(1);
+    for (const wchar_t* progId : {L"QuillonOnline.UICtrl", L"QuillonOffline.UICtrl"}) {
+        const CMenuUserInterface* ui = menus->FindUserInterface(progId);
+        ASSERT_NE(ui, nullptr) << progId;
+        EXPECT_EQ(menus->GetCurrentMenu()->GetParent(), nullptr) << "every menu was closed";
+        std::vector<std::int32_t> ids;
+        std::size_t count = 0;
+        CollectParameters(*ui->root, ids, count);
+        EXPECT_GT(count, 1u) << progId;
+        EXPECT_FALSE(ids.empty()) << progId;
+        for (std::int32_t id : ids) EXPECT_NE(online->GetParameter(id), nullptr) << progId << " " << id;
+        EXPECT_EQ(static_cast<CParameterBase*>(menus->GetPrimitiveParameter(1, ids.front())), online->GetParameter(ids.front())) << progId;
+    }
 }

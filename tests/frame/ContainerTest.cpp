@@ -7,6 +7,7 @@
 #include "frame/FrameContainer.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/Xml.h"
+#include "tests/support/NullDtm.h"
 
 namespace {
 using frame::EventKind;
@@ -233,21 +234,7 @@ TEST_F(Container, DialogsGoToTheHandler)
 }
 
 // A DTM object that only counts its references.
-class CountedDtm : public ComObject<CountedDtm, IDtm> {
-public:
-    HRESULT Environment(BSTR, IFdtContainer*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT InitNew(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Config(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetCommunication(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToRelease(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetLanguage(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetFunctions(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrivateDialogEnabled(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-};
+class CountedDtm : public quillon::test::NullDtm<CountedDtm> {};
 
 TEST_F(Container, TopologyLendsTheProjectsDtms)
 {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "DeviceModel/model/IOperations.h"
-#include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/interfaces/IControlNotices.h"
+#include "tests/support/NullDTMStatus.h"
 #include "tests/support/NullNotification.h"
 #include "tests/dtm/runtime/FakeContainer.h"
 
 namespace hartservicetest {
 
-class FakeDTM : public quillon::test::NullNotification, public IDTMStatus {
+class FakeDTM : public quillon::test::NullNotification, public quillon::test::NullDTMStatus {
 public:
     std::vector<std::wstring> errors;
     bool modifiedInDevice = false;
@@ -23,26 +23,7 @@ public:
     void SignalError(const _bstr_t& message) override { errors.push_back(message.str()); }
     void SetIsModifiedInDevice(bool modified) override { modifiedInDevice = modified; }
     bool GetIsModifiedInDevice() override { return modifiedInDevice; }
-
-    void SetState(LONG, bool, const _bstr_t&) override {}
-    void SetDataSetState(LONG) override {}
-    void SetIsCommunicating(LONG) override {}
-    void SetIsCommunicating(bool) override {}
     LONG GetState() override { return 7; }
-    LONG GetDataSetState() override { return 0; }
-    void VerifyOutgoingCondition(DWORD) override {}
-    void VerifyCondition(DWORD) override {}
-    bool IsBusy() override { return false; }
-    void SetBusy(bool) override {}
-    _bstr_t GetTag() override { return L"QUILLON-1"; }
-    _bstr_t GetSystemTag() override { return L""; }
-    _bstr_t GetVersionInfo() override { return L""; }
-    bool IsPrivateDialogEnabled() override { return false; }
-    void CanOpenPrivateDialog(bool) override {}
-    LONG GetFdtVersion() override { return 1; }
-    _bstr_t GetStatusText() override { return L""; }
-    void SetStatusText(const _bstr_t&) override {}
-    _bstr_t GetLanguage() override { return L"1033"; }
 };
 
 struct Notice {

@@ -18,6 +18,7 @@
 #include "tests/dtm/core/LogRecorder.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
+#include "tests/support/NullDtm.h"
 
 class CLinkedDTMListImpl;
 
@@ -91,7 +92,7 @@ using ChannelTestCore = CDTMCoreT<ChannelTestDTM>;
 // A HART field device's DTM as a channel's child: its parameter document names its device type
 // with the HART protocol and its slave address. It takes a new document unless told to refuse it
 // or to keep its address.
-class ChildDTM : public ComObject<ChildDTM, IDtm, IDtmParameter> {
+class ChildDTM : public quillon::test::NullDtm<ChildDTM, IDtmParameter> {
 public:
     std::wstring tag = L"TT-CHILD";
     std::wstring usage = L"required";  // the communication type of its HART bus category
@@ -107,19 +108,6 @@ public:
     ULONG AddRef() override { return ComObject::AddRef(); }
     ULONG Release() override { return ComObject::Release(); }
 
-    // IDtm: not used by the topology.
-    HRESULT Environment(BSTR, IFdtContainer*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT InitNew(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Config(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetCommunication(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToRelease(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetLanguage(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetFunctions(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrivateDialogEnabled(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
     // IDtmParameter
     HRESULT GetParameters(BSTR parameterPath, BSTR* parameters) override;
     HRESULT SetParameters(BSTR parameterPath, BSTR parameters, VARIANT_BOOL* result) override;

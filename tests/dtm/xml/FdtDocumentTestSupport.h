@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dtm/interfaces/IDTMStatus.h"
+#include "tests/support/NullDTMStatus.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
@@ -25,7 +25,7 @@ namespace fdtdocs {
 WORD ErrorOf(const std::function<void()>& call);
 
 // The DTM's status as the documents read it; every field is the test's to set.
-class StatusDouble : public IDTMStatus {
+class StatusDouble : public quillon::test::NullDTMStatus {
 public:
     LONG state = 0;
     LONG fdtVersion = 0;
@@ -35,25 +35,15 @@ public:
 
     void SetState(LONG newState, bool, const _bstr_t&) override { state = newState; }
     void SetDataSetState(LONG value) override { dataSetState = value; }
-    void SetIsCommunicating(LONG) override {}
-    void SetIsCommunicating(bool) override {}
     LONG GetState() override { return state; }
     LONG GetDataSetState() override { return dataSetState; }
-    void VerifyOutgoingCondition(DWORD) override {}
-    void VerifyCondition(DWORD) override {}
-    bool IsBusy() override { return false; }
-    void SetBusy(bool) override {}
     _bstr_t GetTag() override { return tag; }
     _bstr_t GetSystemTag() override { return tag; }
     _bstr_t GetVersionInfo() override { return _bstr_t(); }
-    bool IsPrivateDialogEnabled() override { return false; }
-    void CanOpenPrivateDialog(bool) override {}
     LONG GetFdtVersion() override { return fdtVersion; }
     _bstr_t GetStatusText() override { return _bstr_t(); }
-    void SetStatusText(const _bstr_t&) override {}
     void SetIsModifiedInDevice(bool modified) override { modifiedInDevice = modified; }
     bool GetIsModifiedInDevice() override { return modifiedInDevice; }
-    _bstr_t GetLanguage() override { return L"1033"; }
 };
 
 // The HART protocol.

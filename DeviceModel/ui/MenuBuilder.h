@@ -1,0 +1,115 @@
+// Holds the menu tree of every registered control, built once by the device content's menu
+// initializer and read afterwards by the layout writers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "DeviceModel/ui/IMenuBuilder.h"
+#include "DeviceModel/ui/IMenuItem.h"
+
+class CPrimitiveParameter;
+class CUserInfo;
+class IParameters;
+class INameLookup;
+class CTabContainerMenuItem;
+
+struct CMenuUserInterface {
+    std::wstring progId;
+    std::uint8_t hide = 0;
+    std::unique_ptr<IMenuItem> root;
+};
+
+class CMenuBuilder : public IMenuBuilder {
+public:
+    static constexpr std::int32_t kRootMenuId = 999999;
+    static constexpr std::int32_t kAllUsers = 63;
+
+    // The lookup (not owned, may be null) learns every menu's name so menus can be found by name.
+    // The registry (not owned, may be null) answers GetPrimitiveParameter.
+    explicit CMenuBuilder(INameLookup* lookup, IParameters* parameters = nullptr);
+    ~CMenuBuilder() override;
+
+    void AddUserInterface(const std::wstring& progId, std::uint8_t hide) override;
+    void AddParameter(std::int32_t id, std::uint8_t visible, std::uint8_t readOnly, std::uint8_t autoSize,
+                      std::int32_t helpContextId, std::int32_t controlWidth,
+                      std::uint8_t showInstanceDatasetIcon) override;
+    void AddCustomDialog(std::int32_t id);
+    void AddFloatBar(std::int32_t id, std::uint8_t horizontal, std::uint8_t visible,
+                     std::uint8_t showInstanceDatasetIcon);
+    void AddMethod(const std::wstring& name, std::uint8_t visible) override;
+    void AddCaption(const std::wstring& text, std::uint8_t visible) override;
+    void AddCaptionWithId(std::int32_t id, const std::wstring& text, std::uint8_t visible);
+    void AddStaticText(const std::wstring& text, std::uint8_t visible) override;
+    void AddParameterByPath(std::int32_t id, const std::vector<std::wstring>& selectors, std::uint8_t visible,
+                            std::uint8_t readOnly, std::uint8_t showInstanceDatasetIcon);
+    void AddMenuFlags(std::int32_t flags);
+    void OpenMenu(std::int32_t id, const std::wstring& name, const std::wstring& label, std::uint8_t visible,
+                  std::int32_t helpContextId) override;
+    void OpenUnnamedMenu(const std::wstring& label, const std::wstring& name, std::uint8_t visible);
+    void OpenTabContainer(std::int32_t id, const std::wstring& name, const std::wstring& label,
+                          std::uint8_t visible, std::int32_t helpContextId);
+    void OpenUnnamedTabContainer(const std::wstring& label, const std::wstring& name, std::uint8_t visible);
+    void OpenTabPage(std::int32_t id, const std::wstring& name, const std::wstring& label, std::uint8_t visible,
+                     std::int32_t helpContextId);
+    void OpenUnnamedTabPage(const std::wstring& label, const std::wstring& name, std::uint8_t visible);
+    void CloseCurrentMenu() { CloseMenu(); }
+    void CloseMenu() override;
+    IMenuItem* GetMenuItem(std::int32_t id) const;
+    IMenuItem* FindMenuItemByName(std::int32_t mask, const std::wstring& progId, const std::wstring& name) const;
+    // The parameter of the dataset's store when it is a primitive one; an unknown dataset raises
+    // the registry's error.
+    CPrimitiveParameter* GetPrimitiveParameter(std::int32_t datasetId, std::int32_t parameterId) const;
+    void AddImage(const std::wstring& path);
+    void AddColumnBreak() override;
+    void AddNewRow() override;
+    void SetDoubleColumn(std::uint8_t verticalDivider);
+    CMenuElement* GetElement(std::int32_t id) const;
+    void AddHiddenParameter(std::int32_t id, std::uint8_t visible, std::uint8_t readOnly, std::uint8_t autoSize,
+                            std::int32_t helpContextId, std::int32_t controlWidth,
+                            std::uint8_t showInstanceDatasetIcon);
+    void AddParameterEx(std::int32_t id, std::int32_t bitMask, std::uint8_t visible, std::uint8_t readOnly,
+                        std::uint8_t autoSize, std::int32_t helpContextId, std::int32_t controlWidth,
+                        std::uint8_t showInstanceDatasetIcon);
+
+    // Depth first through the sub-menus (not a container's pages): the first item with the id
+    // whose flags meet the mask.
+    static IMenuItem* FindMenuItem(std::int32_t mask, IMenuItem* item, std::int32_t id);
+
+    // The user's visibility bits: one for the user level (an unknown level or no user information
+    // counts as observer), plus the administrator and OEM-service bits.
+    static std::int32_t GetUserMask(const CUserInfo* userInfo);
+    // A menu is offered when it and every menu above it meet the mask, so a menu hidden from the
+    // user hides its whole subtree, wherever the request for it comes from.
+    static bool IsOfferedTo(std::int32_t mask, const IMenuItem* item);
+    // The menu with the id in the control's tree, when it is offered to the mask; none otherwise.
+    IMenuItem* FindOfferedMenuItem(std::int32_t mask, const std::wstring& progId, std::int32_t id) const;
+
+    const CMenuUserInterface* FindUserInterface(const std::wstring& progId) const;
+    std::size_t GetUserInterfaceCount() const { return m_userInterfaces.size(); }
+    IMenuItem* GetCurrentMenu() const { return m_current; }
+    // The view writer points the current menu at the view it writes.
+    void SetCurrentMenu(IMenuItem* item) { m_current = item; }
+
+private:
+    enum class EMenuType { Menu, TabContainer, TabPage };
+
+    CMenuElement* AddElement(EMenuElementKind kind, std::int32_t id, std::uint8_t visible);
+    CMenuElement* AddParameterElement(EMenuElementKind kind, std::int32_t id, std::uint8_t visible,
+                                      std::uint8_t readOnly, std::uint8_t autoSize, std::int32_t helpContextId,
+                                      std::int32_t controlWidth, std::uint8_t showInstanceDatasetIcon);
+    void OpenItem(EMenuType type, std::int32_t id, const std::wstring& name, const std::wstring& label,
+                  std::uint8_t visible, std::int32_t helpContextId, bool explicitId);
+    void RegisterName(std::int32_t id, const std::wstring& name);
+
+    INameLookup* m_lookup;
+    IParameters* m_parameters;
+    std::vector<CMenuUserInterface> m_userInterfaces;
+    IMenuItem* m_current = nullptr;
+    std::int32_t m_generatedId = 1000000;
+    std::map<std::int32_t, IMenuItem*> m_menus;
+    std::map<std::int32_t, CMenuElement*> m_elements;
+    // Records added while a tab container was current: in no tree, still reachable by id.
+    std::vector<std::unique_ptr<CMenuElement>> m_dropped;
+};
