@@ -10,6 +10,7 @@
 #include "DtmSpecific/methods/CMethod_cal_fault.h"
 #include "DtmSpecific/methods/CMethod_clear_config_chg_flag.h"
 #include "DtmSpecific/methods/CMethod_return_to_normal.h"
+#include "DtmSpecific/methods/CMethod_selectAvgInterval.h"
 #include "DtmSpecific/methods/CMethod_trim_warning.h"
 #include "DtmSpecific/methods/CMethod_warning_message.h"
 #include "dtm/runtime/errors/BaseException.h"
@@ -51,7 +52,7 @@ const std::vector<MethodRow>& MethodRows()
         {20004, L"SetpointEdit", L"SetpointEdit_Label", L"SetpointEdit_Help", WithoutSteps},
         {20005, L"clear_config_chg_flag", L"clear_config_chg_flag_Label", L"clear_config_chg_flag_Help", MakeDeviceMethod<CMethod_clear_config_chg_flag>},
         {20006, L"AlarmAck", L"AlarmAck_Label", L"AlarmAck_Help", WithoutSteps},
-        {20007, L"selectAvgInterval", L"selectAvgInterval_Label", L"selectAvgInterval_Help", WithoutSteps},
+        {20007, L"selectAvgInterval", L"selectAvgInterval_Label", L"selectAvgInterval_Help", MakeDeviceMethod<CMethod_selectAvgInterval>},
         {20008, L"resetSensor", L"resetSensor_Label", L"resetSensor_Help", WithoutSteps},
         {20009, L"configProtectMode", L"configProtectMode_Label", L"configProtectMode_Help", WithoutSteps},
         {20010, L"RelayEdit", L"RelayEdit_Label", L"RelayEdit_Help", WithoutSteps},

@@ -12,6 +12,7 @@
 #include "DtmSpecific/initializers/ParameterInitializer.h"
 #include "DtmSpecific/methods/DeviceMethod.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "sim/DeviceParameters.h"
 #include "sim/DeviceState.h"
 #include "tests/DeviceModel/communication/SimulatedHartTest.h"
 #include "tests/DeviceModel/methods/MethodTestSupport.h"
@@ -107,6 +108,12 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
              t.Device().InjectFault(sim::Fault::Busy().ForCommand(38).Times(6));
          },
          {kOk, kOk}, 2, configurationCleared},
+        {"selectAvgInterval: the third entry writes 24", 20007, none,
+         {kOk, AnswerText(L"ok", L"2", true), kOk}, 3,
+         [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::avgInterval), 24.0); }},
+        {"selectAvgInterval: the first entry writes 1", 20007, none,
+         {kOk, AnswerText(L"ok", L"0", true), kOk}, 3,
+         [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::avgInterval), 1.0); }},
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.what);
