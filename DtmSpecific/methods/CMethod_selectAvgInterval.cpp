@@ -2,15 +2,11 @@
 
 #include <array>
 
-#include "dtm/runtime/text/LanguageSupport.h"
-
 namespace {
 
 constexpr std::int32_t kAvgInterval = 32;
 constexpr std::int32_t kWriteAvgInterval = 176;
 constexpr std::array<std::int32_t, 3> kIntervals = {1, 8, 24};
-
-std::wstring Language(const wchar_t* key) { return static_cast<const wchar_t*>(GetLanguageText(key)); }
 
 }  // namespace
 
@@ -18,7 +14,7 @@ std::wstring CMethod_selectAvgInterval::ExecuteBody(const std::wstring&, IMethod
 {
     UseUsualMasks();
     const std::int32_t choice =
-        Library().SelectFromList(Language(L"selectAvgInterval_1"), {}, Language(L"selectAvgInterval_2"));
+        Library().SelectFromList(LanguageText(L"selectAvgInterval_1"), {}, LanguageText(L"selectAvgInterval_2"));
     if (choice < 0 || choice >= static_cast<std::int32_t>(kIntervals.size())) MethodAbort();
     Library().AssignInt(kAvgInterval, kIntervals[static_cast<std::size_t>(choice)]);
     const std::uint8_t code = SendForCode(kWriteAvgInterval);
@@ -26,6 +22,6 @@ std::wstring CMethod_selectAvgInterval::ExecuteBody(const std::wstring&, IMethod
         Library().DisplayResponseStatus(kWriteAvgInterval, code);
         FailureExit();
     }
-    Library().Acknowledge(Language(L"selectAvgInterval_3"), {kAvgInterval});
+    Library().Acknowledge(LanguageText(L"selectAvgInterval_3"), {kAvgInterval});
     return L"";
 }

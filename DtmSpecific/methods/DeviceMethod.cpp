@@ -33,9 +33,13 @@ void CDeviceMethod::AddReturnToNormal()
 
 std::wstring CDeviceMethod::DictionaryText(const std::wstring& key) const
 {
-    const _bstr_t text = GetLanguageText(key.c_str());
-    const std::wstring whole = text.length() ? static_cast<const wchar_t*>(text) : L"";
-    return whole.substr(0, static_cast<std::size_t>(m_bufferLength));
+    return LanguageText(key.c_str()).substr(0, static_cast<std::size_t>(m_bufferLength));
+}
+
+std::wstring CDeviceMethod::LanguageText(const wchar_t* key)
+{
+    const _bstr_t text = GetLanguageText(key);
+    return text.length() ? static_cast<const wchar_t*>(text) : L"";
 }
 
 std::uint8_t CDeviceMethod::SendForCode(std::int32_t command)

@@ -31,6 +31,8 @@ protected:
     void AddReturnToNormal();
     // A dictionary text: the first buffer-length characters of the key's text, Unicode kept.
     std::wstring DictionaryText(const std::wstring& key) const;
+    // A language text: the key's whole text.
+    static std::wstring LanguageText(const wchar_t* key);
     // The response code of the command's answer.
     std::uint8_t SendForCode(std::int32_t command);
     [[noreturn]] void FailureExit();
