@@ -18,6 +18,7 @@ void CHARTBuiltInMasks::SetDefaults()
 
 void CHARTBuiltInMasks::IgnoreAllResponseCodes() { m_bytes[0] = m_bytes[1] = 0; }
 void CHARTBuiltInMasks::IgnoreAllDeviceStatus() { m_bytes[4] = m_bytes[5] = 0; }
+void CHARTBuiltInMasks::IgnoreAllMoreStatusDeviceStatus() { m_bytes[MoreStatusAbort] = 0; }
 void CHARTBuiltInMasks::ClearMaskBytes2And3() { m_bytes[2] = m_bytes[3] = 0; }
 void CHARTBuiltInMasks::ClearMaskBytes6And11() { m_bytes[6] = m_bytes[11] = 0; }
 void CHARTBuiltInMasks::SetMaskByte13() { m_bytes[13] = 0xFF; }

@@ -32,6 +32,8 @@ public:
 
     void IgnoreAllResponseCodes();
     void IgnoreAllDeviceStatus();
+    // The device status of a more-status answer no longer aborts.
+    void IgnoreAllMoreStatusDeviceStatus();
     void ClearMaskBytes2And3();
     void ClearMaskBytes6And11();
     void SetMaskByte13();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeviceModel/model/MethodInitializerBase.h"
+#include "DtmSpecific/methods/MethodIds.h"
 
 class CMethodEnvironment;
 class IMethod;
@@ -26,11 +27,6 @@ struct MethodRow {
 };
 
 const std::vector<MethodRow>& MethodRows();
-
-// The methods other methods run as abort methods.
-constexpr std::int32_t kUserAbortCal = 20001;
-constexpr std::int32_t kReturnToNormal = 20013;
-constexpr std::int32_t kLeaveFixedCurrentMode = 20022;
 
 }  // namespace QuillonContent
 

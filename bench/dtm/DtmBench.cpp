@@ -113,10 +113,19 @@ private:
     std::wstring user_;
 };
 
+// Closed at the end of main, not among the static destructors at exit: closing waits on the
+// platform's own per-thread state, which is gone by then.
+std::unique_ptr<Frame>& FrameSlot()
+{
+    static std::unique_ptr<Frame> frame;
+    return frame;
+}
+
 Frame& TheFrame()
 {
-    static Frame frame;
-    return frame;
+    auto& frame = FrameSlot();
+    if (!frame) frame = std::make_unique<Frame>();
+    return *frame;
 }
 
 void BM_OpenProject(benchmark::State& state)
@@ -161,3 +170,13 @@ void BM_OpenProject(benchmark::State& state)
 BENCHMARK(BM_OpenProject)->Arg(1)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FrameSlot().reset();
+    return 0;
+}

@@ -59,10 +59,13 @@ LONG CResponseBuffer::WaitForResponse(RequestItem& item, DWORD milliseconds)
     }
     const DWORD result = Wait(milliseconds, dispatch);
     CAutoLock lock(m_lock);
+    // An answer pushed between the wait's end and this lock is already in the item and no longer
+    // kept here: it counts, whatever ended the wait, or it would be lost.
+    const bool handedOver = m_awaited == nullptr;
     m_awaited = nullptr;
     m_response.Reset();
     if (!m_enabled) return Cancelled;
-    if (result == WAIT_OBJECT_0 + 1) return Received;
+    if (handedOver) return Received;
     return result == WAIT_TIMEOUT ? TimedOut : Cancelled;
 }
 

@@ -62,6 +62,7 @@ void EraseWindow(const Window& window)
     std::erase_if(owner.timers, [&](const WindowTimer& t) { return t.hwnd == window.handle; });
     std::erase_if(owner.posted, [&](const MSG& m) { return m.hwnd == window.handle; });
     if (auto parent = FindWindowLocked(window.parent)) std::erase(parent->children, window.handle);
+    if (auto ownerWindow = FindWindowLocked(window.ownerWindow)) std::erase(ownerWindow->owned, window.handle);
     Tables().windows.erase(reinterpret_cast<UINT_PTR>(window.handle));
 }
 
@@ -215,6 +216,7 @@ HWND InsertWindow(ThreadState& self, CREATESTRUCTW& create, DWORD exStyle)
         parent->children.push_back(window->handle);
     } else if (parent) {
         window->ownerWindow = parent->handle;
+        parent->owned.push_back(window->handle);
     }
     tables.windows.emplace(reinterpret_cast<UINT_PTR>(window->handle), window);
     create.lpszClass = windowClass->info.lpszClassName;
@@ -245,8 +247,8 @@ Relatives RelativesOf(HWND hwnd)
     relatives.id = window->id;
     relatives.notifyParent = window->parent && !(window->exStyle & WS_EX_NOPARENTNOTIFY);
     relatives.children = window->children;
-    for (const auto& [handle, other] : Tables().windows)
-        if (other->ownerWindow == hwnd && !other->destroying) relatives.owned.push_back(other->handle);
+    for (HWND ownedWindow : window->owned)
+        if (auto other = FindWindowLocked(ownedWindow); other && !other->destroying) relatives.owned.push_back(ownedWindow);
     return relatives;
 }
 

@@ -25,6 +25,7 @@ struct Window {
     HWND ownerWindow = nullptr;  // of a top-level or pop-up window
     bool messageOnly = false;
     std::vector<HWND> children;
+    std::vector<HWND> owned;  // windows whose ownerWindow this is, so destroying one finds them at once
     DWORD style = 0;
     DWORD exStyle = 0;
     LONG_PTR id = 0;

@@ -100,6 +100,12 @@ protected:
         for (int i = 0; i < 3000 && channel->GetStatistics().transactions == before; ++i)
             std::this_thread::sleep_for(10ms);
     }
+    // Every request the channel took has had its answer (delivered or not).
+    bool AllAnswered() const
+    {
+        const auto stats = channel->GetStatistics();
+        return stats.answers + stats.undelivered >= stats.requests;
+    }
     void Connect()
     {
         const auto raised = OnWorker([&] { access.Reconnect(); });
@@ -174,10 +180,11 @@ TEST_F(AccessOnChannel, EachInjectedFaultEndsAsTheTablesSay)
     for (const auto& c : cases) {
         device->InjectFault(c.fault.ForCommand(1));
         CDataExchangeStatus exchangeStatus;
-        const unsigned answered = channel->GetStatistics().answers;
         const auto raised = OnWorker([&] { access.DataExchange(1, exchangeStatus, L""); });
-        // A late answer has come (and gone) before the next command is sent.
-        EXPECT_TRUE(Eventually([&] { return channel->GetStatistics().answers > answered; })) << c.name;
+        // A late answer has come (and gone) before the next command is sent. A count taken before
+        // the command would not do: the channel counts an answer only after its sink returned,
+        // which may be after the waiter already has it.
+        EXPECT_TRUE(Eventually([&] { return AllAnswered(); })) << c.name;
         if (c.error) {
             ASSERT_TRUE(raised) << c.name;
             EXPECT_EQ(raised->GetErrorCode(), c.error) << c.name;

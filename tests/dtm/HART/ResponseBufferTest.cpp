@@ -83,11 +83,39 @@ TEST(ResponseBuffer, DisablingEndsTheWaitAndDropsLaterAnswers)
     EXPECT_EQ(buffer.WaitForResponse(item, 0), CResponseBuffer::TimedOut);
 }
 
+TEST(ResponseBuffer, AnAnswerMeetingTheTimeOutIsNeverLost)
+{
+    // Whatever the order of the time-out and the push, the answer is either received or still
+    // kept for a later wait; the short time-out only makes the two meet often.
+    CResponseBuffer buffer;
+    for (int i = 0; i < 500; ++i) {
+        RequestItem item = Waiter(L"late");
+        std::thread events([&] { buffer.PushResponse(Answered(L"late")); });
+        const LONG result = buffer.WaitForResponse(item, 1);
+        events.join();
+        if (result == CResponseBuffer::TimedOut) {
+            ASSERT_EQ(buffer.WaitForResponse(item, 0), CResponseBuffer::Received) << i;
+        } else {
+            ASSERT_EQ(result, CResponseBuffer::Received) << i;
+        }
+        ASSERT_TRUE(item.IsAnswered()) << i;
+    }
+}
+
 TEST(ResponseBuffer, OneWaiterAtATimeAndAbortedItemsArrive)
 {
     CResponseBuffer buffer;
     RequestItem first = Waiter(L"1");
-    std::thread waiter([&] { buffer.WaitForResponse(first, 60000); });
+    LONG firstResult = CResponseBuffer::TimedOut;
+    std::thread waiter([&] {
+        // This thread's probes below hold the one wait for a moment each: the waiter may meet
+        // one of them and must then try again, or it never waits at all.
+        for (int i = 0; i < 60000; ++i) {
+            firstResult = buffer.WaitForResponse(first, 60000);
+            if (firstResult != CResponseBuffer::AnotherWaitActive) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     RequestItem second = Waiter(L"2");
     LONG result = CResponseBuffer::TimedOut;
     // The other thread's wait may not have begun yet: ask until it has.
@@ -100,6 +128,7 @@ TEST(ResponseBuffer, OneWaiterAtATimeAndAbortedItemsArrive)
     aborted->MarkAborted();
     buffer.PushResponse(aborted);
     waiter.join();
+    EXPECT_EQ(firstResult, CResponseBuffer::Received);
     EXPECT_TRUE(first.IsAborted());
     EXPECT_TRUE(first.IsAnswered());
     EXPECT_EQ(first.GetResponse(), _bstr_t(L""));

@@ -1,0 +1,10 @@
+#include "DtmSpecific/methods/CMethod_clear_config_chg_flag.h"
+
+std::wstring CMethod_clear_config_chg_flag::ExecuteBody(const std::wstring&, IMethod*)
+{
+    UseUsualMasks();
+    AddReturnToNormal();
+    SendWhileBusy(38);
+    Library().Acknowledge(LanguageText(L"clear_config_chg_flag_1"));
+    return L"";
+}

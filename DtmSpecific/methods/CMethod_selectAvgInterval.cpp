@@ -1,0 +1,27 @@
+#include "DtmSpecific/methods/CMethod_selectAvgInterval.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::int32_t kAvgInterval = 32;
+constexpr std::int32_t kWriteAvgInterval = 176;
+constexpr std::array<std::int32_t, 3> kIntervals = {1, 8, 24};
+
+}  // namespace
+
+std::wstring CMethod_selectAvgInterval::ExecuteBody(const std::wstring&, IMethod*)
+{
+    UseUsualMasks();
+    const std::int32_t choice =
+        Library().SelectFromList(LanguageText(L"selectAvgInterval_1"), {}, LanguageText(L"selectAvgInterval_2"));
+    if (choice < 0 || choice >= static_cast<std::int32_t>(kIntervals.size())) MethodAbort();
+    Library().AssignInt(kAvgInterval, kIntervals[static_cast<std::size_t>(choice)]);
+    const std::uint8_t code = SendForCode(kWriteAvgInterval);
+    if (code != 0) {
+        Library().DisplayResponseStatus(kWriteAvgInterval, code);
+        FailureExit();
+    }
+    Library().Acknowledge(LanguageText(L"selectAvgInterval_3"), {kAvgInterval});
+    return L"";
+}

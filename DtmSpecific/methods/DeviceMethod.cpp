@@ -1,0 +1,74 @@
+#include "DtmSpecific/methods/DeviceMethod.h"
+
+#include "DeviceModel/methods/MethodEnvironment.h"
+#include "DeviceModel/methods/MethodStore.h"
+#include "DeviceModel/model/MethodExceptions.h"
+#include "DtmSpecific/methods/MethodIds.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "platform/win32/Synchronization.h"
+
+DeviceMethodSettings& GetDeviceMethodSettings()
+{
+    static DeviceMethodSettings settings;
+    return settings;
+}
+
+CDeviceMethod::CDeviceMethod(CMethodEnvironment* environment, std::int32_t id, const std::wstring& name,
+                             std::int32_t bufferLength)
+    : CHARTMethodBase(environment, id, name, L"", L"", false), m_bufferLength(bufferLength)
+{
+}
+
+void CDeviceMethod::UseUsualMasks()
+{
+    Masks().IgnoreAllDeviceStatus();
+    Masks().IgnoreAllResponseCodes();
+    Masks().IgnoreAllMoreStatusDeviceStatus();
+}
+
+void CDeviceMethod::AddReturnToNormal()
+{
+    AddAbortMethod(GetEnvironment()->GetMethodStore()->GetMethod(QuillonContent::kReturnToNormal));
+}
+
+std::wstring CDeviceMethod::DictionaryText(const std::wstring& key) const
+{
+    return LanguageText(key.c_str()).substr(0, static_cast<std::size_t>(m_bufferLength));
+}
+
+std::wstring CDeviceMethod::LanguageText(const wchar_t* key)
+{
+    const _bstr_t text = GetLanguageText(key);
+    return text.length() ? static_cast<const wchar_t*>(text) : L"";
+}
+
+std::uint8_t CDeviceMethod::SendForCode(std::int32_t command)
+{
+    std::uint8_t status[3] = {};
+    Library().Send(CCommandIdentifier(command, 0), status);
+    return status[0];
+}
+
+void CDeviceMethod::FailureExit()
+{
+    Library().Delay(2, DictionaryText(L"abort_last_error"));
+    MethodAbort();
+}
+
+void CDeviceMethod::SendWhileBusy(std::int32_t command)
+{
+    const DeviceMethodSettings settings = GetDeviceMethodSettings();
+    for (int tries = 1;; ++tries) {
+        const std::uint8_t code = SendForCode(command);
+        if (code == 0) return;
+        if (code != kBusy || tries >= settings.busyTries) FailureExit();
+        PauseForBusy();
+    }
+}
+
+void CDeviceMethod::PauseForBusy()
+{
+    const HANDLE handles[] = {Library().GetAbortEvent(), GetEnvironment()->GetClosingEvent()};
+    const DWORD wait = static_cast<DWORD>(GetDeviceMethodSettings().busyPause.count());
+    if (WaitForMultipleObjects(2, handles, FALSE, wait) != WAIT_TIMEOUT) throw cancel_exception();
+}

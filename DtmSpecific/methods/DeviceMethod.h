@@ -1,0 +1,54 @@
+// What the device's methods share: construction on the current store, the usual masks, the
+// usual abort method, the texts, the failure exit and the bounded resend while the device is busy.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "DeviceModel/methods/HARTMethodBase.h"
+
+// How long a method keeps resending a command the device answers busy: a device that stays busy
+// must not hold the worker for ever.
+struct DeviceMethodSettings {
+    int busyTries = 20;
+    std::chrono::milliseconds busyPause{250};
+};
+
+DeviceMethodSettings& GetDeviceMethodSettings();
+
+class CDeviceMethod : public CHARTMethodBase {
+public:
+    CDeviceMethod(CMethodEnvironment* environment, std::int32_t id, const std::wstring& name,
+                  std::int32_t bufferLength);
+
+protected:
+    static constexpr std::uint8_t kBusy = 32;
+
+    // Neither a response code nor a device-status bit ends or repeats a command: the method
+    // judges the response code itself.
+    void UseUsualMasks();
+    void AddReturnToNormal();
+    // A dictionary text: the first buffer-length characters of the key's text, Unicode kept.
+    std::wstring DictionaryText(const std::wstring& key) const;
+    // A language text: the key's whole text.
+    static std::wstring LanguageText(const wchar_t* key);
+    // The response code of the command's answer.
+    std::uint8_t SendForCode(std::int32_t command);
+    [[noreturn]] void FailureExit();
+    // Sends until the device is no longer busy; any code but 0 takes the failure exit.
+    void SendWhileBusy(std::int32_t command);
+
+private:
+    // Waits the pause between two busy answers; a cancel ends the body.
+    void PauseForBusy();
+
+    std::int32_t m_bufferLength;
+};
+
+// The maker of the method table's row for a method class.
+template <class Method>
+IMethod* MakeDeviceMethod(CMethodEnvironment* environment, std::int32_t id, const std::wstring& name)
+{
+    return new Method(environment, id, name);
+}
