@@ -10,6 +10,7 @@
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"
 #include "DeviceModel/ui/TabContainerMenuItem.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/UserInfo.h"
 #include "platform/xml/XmlDocument.h"
@@ -471,4 +472,106 @@ std::wstring CMenuBuilder::GetApplicationViewStates(std::int32_t datasetId, cons
         LogCaughtException(LOG_LEVEL_ERROR, L"CMenuBuilder::GetApplicationViewStates");
     }
     return CLayoutDescriptionDocument::Finish(document);
+}
+
+void CMenuBuilder::AppendControl(XmlNode& view, XmlNode control)
+{
+    if (m_current && m_current->GetDoubleColumn() == 1) {
+        XmlNode location = control.selectSingleNode(L"Location");
+        if (!location) location = control.appendChild(control.ownerDocument().createElement(L"Location"));
+        location.setAttribute(L"newRow", m_rowState);
+        location.setAttribute(L"column", m_columnState);
+    }
+    view.appendChild(control);
+}
+
+void CMenuBuilder::WriteViewElement(XmlNode& view, const CMenuElement& element)
+{
+    XmlDocument document = view.ownerDocument();
+    auto textControl = [&](const wchar_t* name, const wchar_t* attribute) {
+        XmlNode control = document.createElement(name);
+        control.setAttribute(attribute, element.text.c_str());
+        AppendControl(view, control);
+    };
+    switch (element.kind) {
+    case EMenuElementKind::Caption: textControl(L"FdtCaptionControl", L"label"); break;
+    case EMenuElementKind::StaticText: textControl(L"FdtStaticTextControl", L"staticText"); break;
+    case EMenuElementKind::Image: {
+        XmlNode control = document.createElement(L"FdtImageControl");
+        control.setAttribute(L"tag", L"");
+        control.setAttribute(L"imagePath", element.text.c_str());
+        AppendControl(view, control);
+        break;
+    }
+    case EMenuElementKind::CustomDialog: {
+        XmlNode control = document.createElement(L"FdtCustomDialogControl");
+        control.setAttribute(L"tag", static_cast<std::uint32_t>(element.id));
+        view.appendChild(control);  // a dialog is never placed
+        break;
+    }
+    case EMenuElementKind::ColumnBreak: m_columnState = L"1"; return;
+    case EMenuElementKind::NewRow: m_rowState = L"1"; m_columnState = L"0"; return;
+    case EMenuElementKind::HiddenParameter: break;
+    default: return;  // controls of parameters, methods and float bars are not written yet
+    }
+    m_rowState = L"0";
+}
+
+void CMenuBuilder::WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask)
+{
+    m_current = &menu;
+    const std::uint32_t id = static_cast<std::uint32_t>(menu.GetId());
+    if (auto* container = dynamic_cast<CTabContainerMenuItem*>(&menu)) {
+        if (container->GetPageCount() == 0) return;
+        XmlNode tabbed = parent.appendChild(parent.ownerDocument().createElement(L"TabbedContainer"));
+        tabbed.setAttribute(L"viewId", id);
+        // Pages follow the menus' rights too, so a tab cannot show what the tree hides; a page
+        // without flags of its own has its container's, which the request already met.
+        for (std::size_t i = 0; i < container->GetPageCount(); ++i) {
+            IMenuItem* page = container->GetPage(i);
+            if (page && page->IsVisible() && (page->GetFlags() == 0 || (page->GetFlags() & mask) != 0))
+                WriteView(tabbed, *page, mask);
+        }
+        return;
+    }
+    m_rowState = L"1";
+    m_columnState = L"0";
+    XmlNode view = parent.ownerDocument().createElement(L"GenericView");
+    view.setAttribute(L"viewId", id);
+    view.setAttribute(L"label", GetLanguageText(menu.GetLabel().c_str()).str().c_str());
+    view.setAttribute(L"layoutManager", menu.GetDoubleColumn() != 0 ? L"DoubleColumnLayout" : L"SingleColumnLayout");
+    if (menu.GetDoubleColumn() == 1)
+        view.setAttribute(L"verticalDivider", static_cast<std::uint32_t>(menu.GetVerticalDivider()));
+    if (menu.GetHelpContextId() >= 0)
+        view.setAttribute(L"helpContextId", static_cast<std::uint32_t>(menu.GetHelpContextId()));
+    parent.appendChild(view);
+    for (std::size_t i = 0; i < menu.GetElementCount(); ++i) {
+        const CMenuElement* element = menu.GetElement(i);
+        if (element && element->visible) WriteViewElement(view, *element);
+    }
+}
+
+std::wstring CMenuBuilder::GetViewLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
+                                                    std::int32_t datasetId, std::int32_t menuId)
+{
+    CAutoLock lock(m_serviceLock);
+    XmlDocument document = CLayoutDescriptionDocument::CreateNavigationDocument();
+    const std::wstring unchanged = document.xml();
+    m_writingStore = GetStore(datasetId);
+    const std::int32_t mask = GetUserMask(userInfo);
+    const CMenuUserInterface* ui = FindUserInterface(progId);
+    if (!ui || !ui->root) return unchanged;
+    XmlNode root = document.documentElement();
+    XmlNode application = root.selectSingleNode(L"ApplicationArea");
+    try {
+        root.setAttribute(L"progId", ui->progId.c_str());
+        root.selectSingleNode(L"NavigationArea").setAttribute(L"hide", ui->hide ? L"1" : L"0");
+        IMenuItem* menu = FindOfferedMenuItem(mask, progId, menuId);
+        if (!menu) return unchanged;
+        WriteView(application, *menu, mask);
+        return CLayoutDescriptionDocument::Finish(document);
+    } catch (...) {
+        LogCaughtException(LOG_LEVEL_ERROR, L"CMenuBuilder::GetViewLayoutDescription");
+    }
+    return unchanged;
 }

@@ -101,6 +101,10 @@ public:
     // The status of the menu's own view: its visible parameters in element order.
     static CViewStatus GetViewStatus(const IMenuItem& menu, IVirtualMemory* store);
     std::int32_t GetKeptUserMask() const { return m_userMask; }
+    // The view of one menu as the user may see it: the template unchanged when the menu is not
+    // offered to the user in the control's tree, so a direct request cannot bypass the rights.
+    std::wstring GetViewLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
+                                          std::int32_t datasetId, std::int32_t menuId);
 
     const CMenuUserInterface* FindUserInterface(const std::wstring& progId) const;
     std::size_t GetUserInterfaceCount() const { return m_userInterfaces.size(); }
@@ -120,6 +124,9 @@ private:
     void RegisterName(std::int32_t id, const std::wstring& name);
     bool IsVisibleTo(const IMenuItem* item) const;
     void WriteEntry(XmlNode& parent, const IMenuItem& menu);
+    void WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask);
+    void WriteViewElement(XmlNode& view, const CMenuElement& element);
+    void AppendControl(XmlNode& view, XmlNode control);
     std::uint32_t WriteViewStates(XmlNode& area, const IMenuItem& menu, IVirtualMemory* store);
     IVirtualMemory* GetStore(std::int32_t datasetId) const;
 
@@ -137,4 +144,7 @@ private:
     Threading::CCriticalSection m_serviceLock;
     IVirtualMemory* m_writingStore = nullptr;
     std::int32_t m_userMask = 0;
+    // Where the view writer places its next control in a double-column view.
+    const wchar_t* m_rowState = L"1";
+    const wchar_t* m_columnState = L"0";
 };

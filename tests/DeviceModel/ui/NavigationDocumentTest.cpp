@@ -187,3 +187,78 @@ TEST_F(NavigationTest, ViewStatesRollUpSubMenusBeforeTheirMenuForTheLastUser)
     EXPECT_FALSE(Parse(builder.GetApplicationViewStates(7, kProgId)).selectSingleNode(L"//ApplicationView"))
         << "an unknown dataset writes nothing";
 }
+
+TEST_F(NavigationTest, AViewLayoutIsRefusedWhenTheTreeHidesTheMenu)
+{
+    const std::wstring unchanged = builder.GetViewLayoutDescription(nullptr, L"Other.UICtrl", 1, 10);
+    struct Case {
+        const wchar_t* user;
+        std::int32_t menu;
+        bool written;
+    };
+    const Case cases[] = {
+        {L"userLevel='observer'", 11, true},
+        {L"userLevel='observer'", 12, false},                     // needs the administrator bit
+        {L"userLevel='observer'", 21, false},                     // its parent needs it
+        {L"userLevel='observer' administrator='1'", 21, true},
+        {L"userLevel='observer'", 99, false},                     // not in the tree
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = builder.GetViewLayoutDescription(User(c.user).get(), kProgId, 1, c.menu);
+        XmlDocument document = Parse(text);
+        // The template's placeholder view comes first; a written view follows it.
+        XmlNode view = document.documentElement().selectSingleNode(L"ApplicationArea").lastChild();
+        EXPECT_EQ(c.written ? std::to_wstring(c.menu) : L"0", Attribute(view, L"viewId")) << c.user << c.menu;
+        if (!c.written) EXPECT_EQ(unchanged, text) << c.user << c.menu;
+    }
+}
+
+TEST_F(NavigationTest, DoubleColumnPlacementAndTabPagesByRights)
+{
+    builder.OpenMenu(40, L"layout", L"{Layout}", 1, 7);
+    builder.AddMenuFlags(0x01);
+    builder.SetDoubleColumn(1);
+    builder.AddCaption(L"{A}", 1);
+    builder.AddStaticText(L"{B}", 1);
+    builder.AddColumnBreak();
+    builder.AddCaption(L"{C}", 1);
+    builder.AddNewRow();
+    builder.AddHiddenParameter(1, 1, 0, 0, -1, -1, 0);
+    builder.AddCaption(L"{D}", 1);
+    builder.AddCaption(L"{E}", 0);
+    builder.CloseMenu();
+    builder.OpenTabContainer(50, L"tabs", L"{Tabs}", 1, -1);
+    builder.AddMenuFlags(0x01);
+    builder.OpenTabPage(51, L"open", L"{Open}", 1, -1);
+    builder.CloseMenu();
+    builder.OpenTabPage(52, L"admin page", L"{AdminPage}", 1, -1);
+    builder.AddMenuFlags(0x20);
+    builder.CloseMenu();
+    builder.OpenTabPage(53, L"hidden page", L"{HiddenPage}", 0, -1);
+    builder.CloseMenu();
+    builder.CloseMenu();
+
+    const auto observer = User(L"userLevel='observer'");
+    XmlDocument view = Parse(builder.GetViewLayoutDescription(observer.get(), kProgId, 1, 40));
+    XmlNode generic = view.documentElement().selectSingleNode(L"ApplicationArea/GenericView[@viewId='40']");
+    ASSERT_TRUE(generic);
+    EXPECT_EQ(L"DoubleColumnLayout", Attribute(generic, L"layoutManager"));
+    EXPECT_EQ(L"7", Attribute(generic, L"helpContextId"));
+    std::wstring placed;
+    for (XmlNode control = generic.firstChild(); control; control = control.nextSibling()) {
+        XmlNode location = control.selectSingleNode(L"Location");
+        placed += L"(" + Attribute(location, L"newRow") + L"," + Attribute(location, L"column") + L")";
+    }
+    EXPECT_EQ(L"(1,0)(0,0)(0,1)(0,0)", placed);  // the hidden parameter ends the new row's start
+
+    for (const auto& [user, pages] : {std::pair{L"userLevel='observer'", L"51 "},
+                                      std::pair{L"userLevel='observer' administrator='1'", L"51 52 "}}) {
+        XmlDocument tabs = Parse(builder.GetViewLayoutDescription(User(user).get(), kProgId, 1, 50));
+        XmlNode container = tabs.documentElement().selectSingleNode(L"ApplicationArea/TabbedContainer");
+        ASSERT_TRUE(container) << user;
+        std::wstring written;
+        for (XmlNode page = container.firstChild(); page; page = page.nextSibling())
+            written += Attribute(page, L"viewId") + L" ";
+        EXPECT_EQ(std::wstring(pages), written) << user;
+    }
+}
