@@ -3,7 +3,12 @@
 #include <algorithm>
 
 #include "DeviceModel/model/INameLookup.h"
+#include "DeviceModel/parameters/BitEnumParameter.h"
+#include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameters.h"
+#include "DeviceModel/parameters/NumericParameter.h"
+#include "DeviceModel/parameters/NumericOptions.h"
+#include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/LayoutDescriptionDocument.h"
@@ -11,6 +16,7 @@
 #include "DeviceModel/ui/TabContainerMenuItem.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/functions/UILayoutDescription.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/UserInfo.h"
 #include "platform/xml/XmlDocument.h"
@@ -369,7 +375,133 @@ bool RemoveEmptyEntries(XmlNode node, const XmlNode& applicationArea)
     return true;
 }
 
+enum class EValueControl { None, Numeric, Index, Enumeration, Bits, PackedAscii, Text, Date };
+
+EValueControl ValueControlFor(std::int32_t valueType)
+{
+    if ((valueType >= 10 && valueType <= 13) || (valueType >= 18 && valueType <= 21) || valueType == 50 ||
+        valueType == 51)
+        return EValueControl::Numeric;
+    if (valueType >= 40 && valueType <= 43) return EValueControl::Index;
+    if (valueType >= 60 && valueType <= 63) return EValueControl::Enumeration;
+    if (valueType >= 70 && valueType <= 73) return EValueControl::Bits;
+    if (valueType == 80) return EValueControl::PackedAscii;
+    if (valueType == 81 || valueType == 82 || valueType == 83 || valueType == 91 ||
+        (valueType >= 100 && valueType <= 104))
+        return EValueControl::Text;
+    if (valueType == 90 || valueType == 92) return EValueControl::Date;
+    return EValueControl::None;
+}
+
+const wchar_t* ControlName(EValueControl control, CPrimitiveParameter& parameter, const CMenuElement& record)
+{
+    const bool readHandling = parameter.GetHandling() == EParameterHandlingRead;
+    switch (control) {
+    case EValueControl::Numeric:
+        return !parameter.IsDynamic() || (!readHandling && !record.readOnly) ? L"FdtNumericControl"
+                                                                             : L"FdtAnalogDisplayControl";
+    case EValueControl::Index: return L"FdtCustomComboBoxControl";
+    case EValueControl::Enumeration: {
+        const std::int32_t style = static_cast<CEnumParameter&>(parameter).GetPresentation();
+        if (style == 2) return L"FdtOptionControl";
+        return readHandling || record.readOnly || style == 3 ? L"FdtEnumTextControl" : L"FdtCustomComboBoxControl";
+    }
+    case EValueControl::Bits: {
+        if (record.bitMask != 0) return L"FdtBitControl";
+        const std::int32_t style = static_cast<CBitEnumParameter&>(parameter).GetPresentation();
+        return style == 1 ? L"FdtLEDControl" : style == 2 ? L"FdtLEDControl2" : L"FdtBitEnumeratedControl";
+    }
+    case EValueControl::PackedAscii: return L"FdtPackedAsciiControl";
+    case EValueControl::Text: return L"FdtTextControl";
+    case EValueControl::Date: return L"FdtDatePickerControl";
+    default: return nullptr;
+    }
+}
+
+void SetCommonHead(XmlNode& control, const CPrimitiveParameter& parameter, const CMenuElement& record)
+{
+    control.setAttribute(L"tag", static_cast<std::uint32_t>(parameter.GetID()));
+    if (record.helpContextId != -1) control.setAttribute(L"helpContextID", static_cast<long>(record.helpContextId));
+}
+
+void FillNumericControl(XmlNode& control, CPrimitiveParameter& parameter, const CMenuElement& record)
+{
+    SetCommonHead(control, parameter, record);
+    if (record.readOnly) control.setAttribute(L"enabled", L"0");
+    control.setAttribute(L"showInstanceDatasetIcon", static_cast<std::uint32_t>(record.showInstanceDatasetIcon));
+    auto* numeric = dynamic_cast<CNumericParameter*>(&parameter);
+    if (numeric && numeric->GetOptionsIfAny() && !numeric->GetOptions()->GetEditFormat().empty())
+        control.setAttribute(L"editFormat", numeric->GetOptions()->GetEditFormat());
+}
+
+void FillOptionControl(XmlNode& control, CEnumParameter& enumeration, const CMenuElement& record)
+{
+    SetCommonHead(control, enumeration, record);
+    control.setAttribute(L"enabled", record.readOnly ? L"0" : L"1");
+    control.setAttribute(L"showInstanceDatasetIcon", static_cast<std::uint32_t>(record.showInstanceDatasetIcon));
+    bool horizontal = false;
+    std::int32_t itemsPerLine = -1;
+    enumeration.GetOptionLayout(horizontal, itemsPerLine);
+    control.setAttribute(L"horizontal", horizontal ? L"1" : L"0");
+    control.setAttribute(L"itemsEachLine", static_cast<long>(itemsPerLine));
+    for (std::int32_t i = 0; i < enumeration.GetPossibleValueCount(); ++i) {
+        std::uint32_t value = 0;
+        if (!enumeration.GetPossibleValue(i, value)) continue;
+        CUILayoutDescription::AddChoiceElement(control, GetLanguageText(enumeration.GetValueLabel(value).c_str()),
+                                               std::to_wstring(value).c_str());
+    }
+}
+
+void FillBitControl(XmlNode& control, CBitEnumParameter& bits, const CMenuElement& record)
+{
+    SetCommonHead(control, bits, record);
+    if (record.readOnly) control.setAttribute(L"enabled", L"0");
+    control.setAttribute(L"showInstanceDatasetIcon", static_cast<std::uint32_t>(record.showInstanceDatasetIcon));
+    for (std::int32_t i = 0; i < bits.GetPossibleValueCount(); ++i) {
+        const std::uint32_t bit = bits.GetPossibleValueAt(i);
+        if (record.bitMask != 0 && bit != static_cast<std::uint32_t>(record.bitMask)) continue;
+        const std::wstring help = bits.GetValueHelp(bit);
+        CUILayoutDescription::AddBitEnumeratorElement(control, (L"{" + bits.GetValueLabel(bit) + L"}").c_str(), bit,
+                                                      help.empty() ? L"" : (L"{" + help + L"}").c_str(), L"ok");
+    }
+}
+
+void FillOtherControl(XmlNode& control, CPrimitiveParameter& parameter, const CMenuElement& record)
+{
+    control.setAttribute(L"tag", static_cast<std::uint32_t>(parameter.GetID()));
+    if (record.controlWidth != -1) {
+        XmlNode size = control.ownerDocument().createElement(L"OverwriteSize");
+        size.setAttribute(L"controlWidth", static_cast<long>(record.controlWidth));
+        control.insertBefore(size, control.firstChild());
+    }
+    if (record.helpContextId != -1) control.setAttribute(L"helpContextID", static_cast<long>(record.helpContextId));
+    if (auto* text = dynamic_cast<CStringParameter*>(&parameter); text && record.autoSize) {
+        control.setAttribute(L"autoSize", L"1");
+        control.setAttribute(L"stringLength", text->GetMaxLength());
+    }
+    if (record.readOnly) control.setAttribute(L"enabled", L"0");
+    control.setAttribute(L"showInstanceDatasetIcon", static_cast<std::uint32_t>(record.showInstanceDatasetIcon));
+}
+
 }  // namespace
+
+// The control of a primitive parameter chosen by its value type and display settings; none for
+// a hidden parameter or a value type no control shows.
+XmlNode CMenuBuilder::CreateValueControl(XmlDocument& document, CPrimitiveParameter& parameter,
+                                          const CMenuElement& record)
+{
+    if (!parameter.IsVisible()) return XmlNode();
+    const EValueControl kind = ValueControlFor(parameter.GetValueType());
+    const wchar_t* name = ControlName(kind, parameter, record);
+    if (!name) return XmlNode();
+    XmlNode control = document.createElement(name);
+    const std::wstring element = name;
+    if (kind == EValueControl::Numeric) FillNumericControl(control, parameter, record);
+    else if (element == L"FdtOptionControl") FillOptionControl(control, static_cast<CEnumParameter&>(parameter), record);
+    else if (kind == EValueControl::Bits) FillBitControl(control, static_cast<CBitEnumParameter&>(parameter), record);
+    else FillOtherControl(control, parameter, record);
+    return control;
+}
 
 bool CMenuBuilder::IsVisibleTo(const IMenuItem* item) const
 {
@@ -511,8 +643,16 @@ void CMenuBuilder::WriteViewElement(XmlNode& view, const CMenuElement& element)
     }
     case EMenuElementKind::ColumnBreak: m_columnState = L"1"; return;
     case EMenuElementKind::NewRow: m_rowState = L"1"; m_columnState = L"0"; return;
+    case EMenuElementKind::Parameter: {
+        auto* parameter = m_writingStore && m_writingStore->ExistsParameter(element.id)
+                              ? dynamic_cast<CPrimitiveParameter*>(m_writingStore->GetParameter(element.id))
+                              : nullptr;
+        if (parameter && parameter->GetKind() == EPrimitive)
+            if (XmlNode control = CreateValueControl(document, *parameter, element)) AppendControl(view, control);
+        break;
+    }
     case EMenuElementKind::HiddenParameter: break;
-    default: return;  // controls of parameters, methods and float bars are not written yet
+    default: return;  // controls of parameter paths, methods and float bars are not written yet
     }
     m_rowState = L"0";
 }

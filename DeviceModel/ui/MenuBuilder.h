@@ -127,6 +127,8 @@ private:
     void WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask);
     void WriteViewElement(XmlNode& view, const CMenuElement& element);
     void AppendControl(XmlNode& view, XmlNode control);
+    static XmlNode CreateValueControl(XmlDocument& document, CPrimitiveParameter& parameter,
+                                      const CMenuElement& record);
     std::uint32_t WriteViewStates(XmlNode& area, const IMenuItem& menu, IVirtualMemory* store);
     IVirtualMemory* GetStore(std::int32_t datasetId) const;
 

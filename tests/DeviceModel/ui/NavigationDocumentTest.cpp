@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "DeviceModel/model/LookupService.h"
+#include "DeviceModel/parameters/BitEnumParameter.h"
+#include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/NumericParameters.h"
+#include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "DeviceModel/ui/MenuBuilder.h"
@@ -261,4 +264,57 @@ TEST_F(NavigationTest, DoubleColumnPlacementAndTabPagesByRights)
             written += Attribute(page, L"viewId") + L" ";
         EXPECT_EQ(std::wstring(pages), written) << user;
     }
+}
+
+TEST_F(NavigationTest, EachParameterGetsTheControlItsTypeAndRecordAskFor)
+{
+    auto* dynamicRead = Add(offline, 60);
+    dynamicRead->SetDynamic(true);
+    dynamicRead->SetHandling(EParameterHandlingRead);
+    auto* dynamicBoth = Add(offline, 61);
+    dynamicBoth->SetDynamic(true);
+    dynamicBoth->SetHandling(EParameterHandlingBoth);
+    auto* options = new CEnum8Parameter(L"p62", &offline, 62);
+    options->AddPossibleValue(1, L"One", L"");
+    options->AddPossibleValue(2, L"Two", L"");
+    options->SetPresentation(2);
+    offline.AddParameter(options, 62);
+    auto* bits = new CBitEnum8Parameter(L"p63", &offline, 63);
+    for (std::uint32_t bit : {1u, 2u, 4u}) bits->AddPossibleValue(bit, L"Bit" + std::to_wstring(bit), L"");
+    offline.AddParameter(bits, 63);
+    offline.AddParameter(new CStringAsciiParameter(L"p64", &offline, 8u, 64), 64);
+    Add(offline, 65)->SetVisible(false);
+
+    builder.OpenMenu(60, L"controls", L"{Controls}", 1, -1);
+    builder.AddMenuFlags(0x01);
+    builder.AddParameter(60, 1, 0, 0, -1, -1, 0);
+    builder.AddParameter(61, 1, 0, 0, -1, -1, 0);
+    builder.AddParameter(61, 1, 1, 0, -1, -1, 0);
+    builder.AddParameter(1, 1, 1, 0, -1, -1, 0);   // not dynamic: numeric, disabled
+    builder.AddParameter(62, 1, 1, 0, -1, -1, 0);  // option control even when read-only
+    builder.AddParameterEx(63, 4, 1, 0, 0, -1, -1, 0);
+    builder.AddParameterEx(63, 0, 1, 0, 0, -1, -1, 0);
+    builder.AddParameter(64, 1, 0, 1, 5, 120, 0);
+    builder.AddParameter(65, 1, 0, 0, -1, -1, 0);  // an invisible parameter: no control
+    builder.AddParameter(99, 1, 0, 0, -1, -1, 0);  // not in the store: no control
+    builder.CloseMenu();
+
+    const auto observer = User(L"userLevel='observer'");
+    XmlDocument document = Parse(builder.GetViewLayoutDescription(observer.get(), kProgId, 1, 60));
+    XmlNode view = document.documentElement().selectSingleNode(L"ApplicationArea/GenericView[@viewId='60']");
+    ASSERT_TRUE(view);
+    std::wstring written;
+    for (XmlNode control = view.firstChild(); control; control = control.nextSibling())
+        written += control.nodeName() + L":" + Attribute(control, L"tag") + L":" + Attribute(control, L"enabled") + L" ";
+    EXPECT_EQ(L"FdtAnalogDisplayControl:60:<absent> FdtNumericControl:61:<absent> FdtAnalogDisplayControl:61:0 "
+              L"FdtNumericControl:1:0 FdtOptionControl:62:0 FdtBitControl:63:<absent> "
+              L"FdtBitEnumeratedControl:63:<absent> FdtTextControl:64:<absent> ",
+              written);
+    EXPECT_EQ(2, view.selectNodes(L"FdtOptionControl//Choice").length());
+    EXPECT_EQ(1, view.selectNodes(L"FdtBitControl//BitEnumerator").length());
+    EXPECT_EQ(3, view.selectNodes(L"FdtBitEnumeratedControl//BitEnumerator").length());
+    XmlNode text = view.selectSingleNode(L"FdtTextControl");
+    EXPECT_EQ(L"OverwriteSize", text.firstChild().nodeName());
+    EXPECT_EQ(L"8", Attribute(text, L"stringLength"));
+    EXPECT_EQ(L"5", Attribute(text, L"helpContextID"));
 }
