@@ -4,11 +4,14 @@
 
 #include "DeviceModel/model/INameLookup.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
+#include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/NumericParameter.h"
 #include "DeviceModel/parameters/NumericOptions.h"
 #include "DeviceModel/parameters/StringParameters.h"
+#include "DeviceModel/ui/BrandingManager.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/LayoutDescriptionDocument.h"
@@ -643,18 +646,54 @@ void CMenuBuilder::WriteViewElement(XmlNode& view, const CMenuElement& element)
     }
     case EMenuElementKind::ColumnBreak: m_columnState = L"1"; return;
     case EMenuElementKind::NewRow: m_rowState = L"1"; m_columnState = L"0"; return;
-    case EMenuElementKind::Parameter: {
-        auto* parameter = m_writingStore && m_writingStore->ExistsParameter(element.id)
-                              ? dynamic_cast<CPrimitiveParameter*>(m_writingStore->GetParameter(element.id))
-                              : nullptr;
-        if (parameter && parameter->GetKind() == EPrimitive)
-            if (XmlNode control = CreateValueControl(document, *parameter, element)) AppendControl(view, control);
+    case EMenuElementKind::Parameter: WriteParameterControl(view, element); break;
+    case EMenuElementKind::FloatBar: {
+        CParameterBase* parameter = FindStoreParameter(element.id);
+        if (!dynamic_cast<CNumericParameter*>(parameter)) break;
+        XmlNode control = document.createElement(L"FdtFloatBarControl");
+        control.setAttribute(L"tag", static_cast<std::uint32_t>(element.id));
+        control.setAttribute(L"horizontalBar", static_cast<std::uint32_t>(element.horizontal));
+        control.setAttribute(L"showInstanceDatasetIcon", static_cast<std::uint32_t>(element.showInstanceDatasetIcon));
+        AppendControl(view, control);
         break;
     }
     case EMenuElementKind::HiddenParameter: break;
-    default: return;  // controls of parameter paths, methods and float bars are not written yet
+    default: return;  // controls of parameter paths and methods are not written yet
     }
     m_rowState = L"0";
+}
+
+CParameterBase* CMenuBuilder::FindStoreParameter(std::int32_t id) const
+{
+    return m_writingStore && m_writingStore->ExistsParameter(id) ? m_writingStore->GetParameter(id) : nullptr;
+}
+
+void CMenuBuilder::WriteParameterControl(XmlNode& view, const CMenuElement& element)
+{
+    CParameterBase* parameter = FindStoreParameter(element.id);
+    if (!parameter) return;
+    XmlDocument document = view.ownerDocument();
+    if (auto* image = dynamic_cast<CImageParameter*>(parameter); image && parameter->GetKind() == EImage) {
+        XmlNode control = document.createElement(L"FdtImageControl");
+        control.setAttribute(L"tag", static_cast<std::uint32_t>(element.id));
+        const std::wstring path = GetLanguageText(image->GetImagePath().c_str()).str();
+        control.setAttribute(L"imagePath", CDirectoryHelper::GetAbsolutePath(path.c_str()));
+        AppendControl(view, control);
+        return;
+    }
+    auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter);
+    if (primitive && parameter->GetKind() == EPrimitive)
+        if (XmlNode control = CreateValueControl(document, *primitive, element)) AppendControl(view, control);
+}
+
+// The large picture of the device type the DTM serves; none without the branding manager.
+void CMenuBuilder::WriteDevicePicture(XmlNode& view)
+{
+    if (!m_branding) return;
+    XmlNode control = view.ownerDocument().createElement(L"FdtImageControl");
+    control.setAttribute(L"tag", L"");
+    control.setAttribute(L"imagePath", m_branding->GetLargeDevicePicturePath(_bstr_t(L"")));
+    AppendControl(view, control);
 }
 
 void CMenuBuilder::WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask)
@@ -685,9 +724,14 @@ void CMenuBuilder::WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask
     if (menu.GetHelpContextId() >= 0)
         view.setAttribute(L"helpContextId", static_cast<std::uint32_t>(menu.GetHelpContextId()));
     parent.appendChild(view);
-    for (std::size_t i = 0; i < menu.GetElementCount(); ++i) {
+    // A view with nothing to show but a caption shows the device instead.
+    const std::size_t count = menu.GetElementCount();
+    if (count == 0) WriteDevicePicture(view);
+    for (std::size_t i = 0; i < count; ++i) {
         const CMenuElement* element = menu.GetElement(i);
-        if (element && element->visible) WriteViewElement(view, *element);
+        if (!element || !element->visible) continue;
+        WriteViewElement(view, *element);
+        if (count == 1 && element->kind == EMenuElementKind::Caption) WriteDevicePicture(view);
     }
 }
 

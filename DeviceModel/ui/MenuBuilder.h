@@ -12,6 +12,8 @@
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/xml/XmlNode.h"
 
+class CBrandingManager;
+class CParameterBase;
 class CPrimitiveParameter;
 class CUserInfo;
 class IParameters;
@@ -111,6 +113,8 @@ public:
     IMenuItem* GetCurrentMenu() const { return m_current; }
     // The view writer points the current menu at the view it writes.
     void SetCurrentMenu(IMenuItem* item) { m_current = item; }
+    // The DTM core hands the branding over at start; views show the device picture through it.
+    void SetBrandingManager(CBrandingManager* branding) { m_branding = branding; }
 
 private:
     enum class EMenuType { Menu, TabContainer, TabPage };
@@ -127,6 +131,9 @@ private:
     void WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask);
     void WriteViewElement(XmlNode& view, const CMenuElement& element);
     void AppendControl(XmlNode& view, XmlNode control);
+    CParameterBase* FindStoreParameter(std::int32_t id) const;
+    void WriteParameterControl(XmlNode& view, const CMenuElement& element);
+    void WriteDevicePicture(XmlNode& view);
     static XmlNode CreateValueControl(XmlDocument& document, CPrimitiveParameter& parameter,
                                       const CMenuElement& record);
     std::uint32_t WriteViewStates(XmlNode& area, const IMenuItem& menu, IVirtualMemory* store);
@@ -136,6 +143,7 @@ private:
     IParameters* m_parameters;
     std::vector<CMenuUserInterface> m_userInterfaces;
     IMenuItem* m_current = nullptr;
+    CBrandingManager* m_branding = nullptr;
     std::int32_t m_generatedId = 1000000;
     std::map<std::int32_t, IMenuItem*> m_menus;
     std::map<std::int32_t, CMenuElement*> m_elements;

@@ -12,6 +12,7 @@
 #include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
+#include "DeviceModel/ui/BrandingManager.h"
 #include "DeviceModel/ui/MenuBuilder.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/UserInfo.h"
@@ -317,4 +318,35 @@ TEST_F(NavigationTest, EachParameterGetsTheControlItsTypeAndRecordAskFor)
     EXPECT_EQ(L"OverwriteSize", text.firstChild().nodeName());
     EXPECT_EQ(L"8", Attribute(text, L"stringLength"));
     EXPECT_EQ(L"5", Attribute(text, L"helpContextID"));
+}
+
+TEST_F(NavigationTest, AViewWithNothingButACaptionShowsTheDevicePicture)
+{
+    builder.OpenMenu(70, L"empty", L"{Empty}", 1, -1);
+    builder.CloseMenu();
+    builder.OpenMenu(71, L"caption", L"{CaptionOnly}", 1, -1);
+    builder.AddCaption(L"{Title}", 1);
+    builder.CloseMenu();
+    builder.OpenMenu(72, L"caption and bar", L"{Bar}", 1, -1);
+    builder.AddCaption(L"{Title}", 1);
+    builder.AddFloatBar(1, 0, 1, 0);
+    builder.AddFloatBar(99, 1, 1, 0);  // not in the store: no bar
+    builder.CloseMenu();
+    for (std::int32_t menu : {70, 71, 72}) builder.GetMenuItem(menu)->AddFlags(0x01);
+
+    const auto observer = User(L"userLevel='observer'");
+    auto controls = [&](std::int32_t menu) {
+        XmlDocument document = Parse(builder.GetViewLayoutDescription(observer.get(), kProgId, 1, menu));
+        XmlNode view = document.documentElement().selectSingleNode(L"ApplicationArea").lastChild();
+        std::wstring names;
+        for (XmlNode control = view.firstChild(); control; control = control.nextSibling())
+            names += control.nodeName() + L" ";
+        return names;
+    };
+    EXPECT_EQ(L"", controls(70));  // no branding handed over: no picture
+    CBrandingManager branding;
+    builder.SetBrandingManager(&branding);
+    EXPECT_EQ(L"FdtImageControl ", controls(70));
+    EXPECT_EQ(L"FdtCaptionControl FdtImageControl ", controls(71));
+    EXPECT_EQ(L"FdtCaptionControl FdtFloatBarControl ", controls(72));
 }
