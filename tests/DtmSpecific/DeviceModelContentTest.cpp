@@ -169,3 +169,39 @@ TEST_F(QuillonModel, BothControlsNavigationAndViewStatesFollowTheUsersRights)
         EXPECT_GE(counts[1], counts[0]) << progId;
     }
 }
+
+// Every view a full-rights user is offered comes back as a well-formed layout of that menu, and
+// every control of a parameter names a parameter of the dataset's store.
+TEST_F(QuillonModel, EveryOfferedViewOfBothControlsHasALayoutOverRealParameters)
+{
+    CMenuBuilder* menus = model->GetMenuBuilder();
+    ASSERT_NE(menus, nullptr);
+    IVirtualMemory* store = dtm->Stores()->GetVirtualMemory(1);
+    const auto parse = [](const std::wstring& text) {
+        return GetXMLLoader()->LoadFromString(text.c_str(), false, GetNullNamespaceManager());
+    };
+    CUserInfo user;
+    user.LoadFromXML(L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml' "
+                     L"userLevel='planningEngineer' administrator='1' oemService='1'/>");
+    for (const wchar_t* progId : {L"QuillonOnline.UICtrl", L"QuillonOffline.UICtrl"}) {
+        XmlNodeList entries = parse(menus->GetLayoutDescription(&user, progId, 1)).selectNodes(L"//Entry");
+        long parameterControls = 0;
+        for (long i = 0; i < entries.length(); ++i) {
+            const std::wstring id = entries.item(i).getAttributeNode(L"assignedApplicationViewId").text();
+            XmlDocument layout = parse(menus->GetViewLayoutDescription(&user, progId, 1, std::stoi(id)));
+            ASSERT_TRUE(layout) << progId << " " << id;
+            XmlNode view = layout.documentElement().selectSingleNode(L"ApplicationArea").lastChild();
+            EXPECT_EQ(view.getAttributeNode(L"viewId").text(), id) << progId;
+            XmlNodeList controls = view.selectNodes(L".//*[@tag]");
+            for (long c = 0; c < controls.length(); ++c) {
+                XmlNode control = controls.item(c);
+                const std::wstring name = control.nodeName();
+                const std::wstring tag = control.getAttributeNode(L"tag").text();
+                if (tag.empty() || name == L"FdtCustomDialogControl" || name == L"Choice") continue;
+                ++parameterControls;
+                EXPECT_TRUE(store->ExistsParameter(std::stoi(tag))) << progId << " " << id << " " << name << " " << tag;
+            }
+        }
+        EXPECT_GT(parameterControls, 0) << progId;
+    }
+}
