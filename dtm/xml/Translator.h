@@ -3,6 +3,9 @@
 // processing instructions are left alone.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/xml/XmlNode.h"
 
 class CTranslator {
@@ -14,4 +17,7 @@ public:
     // translated once: the text put in is not looked at again. A key the language table does
     // not hold becomes its missing-text marker followed by the key. A null node raises 551.
     void TranslateAttributeValues(const XmlNode& node);
+    // The same for only the attributes with one of the names, so data that merely looks like a
+    // key (a text value "{X}") stays as it is.
+    void TranslateAttributeValues(const XmlNode& node, const std::vector<std::wstring>& names);
 };
