@@ -12,6 +12,8 @@
 #include "DeviceModel/model/INameLookup.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/MenuBuilder.h"
+#include "DeviceModel/ui/ParameterDescriptionBuilder.h"
+#include "DeviceModel/ui/ViewBuilder.h"
 #include "DtmSpecific/initializers/MethodInitializer.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/UserInfo.h"
@@ -171,8 +173,8 @@ TEST_F(QuillonModel, BothControlsNavigationAndViewStatesFollowTheUsersRights)
 }
 
 // Every view a full-rights user is offered comes back as a well-formed layout of that menu, and
-// every control of a parameter names a parameter of the dataset's store.
-TEST_F(QuillonModel, EveryOfferedViewOfBothControlsHasALayoutOverRealParameters)
+// every control of a parameter names a parameter of the dataset's store; its view data describes them.
+TEST_F(QuillonModel, EveryOfferedViewOfBothControlsHasALayoutAndViewData)
 {
     CMenuBuilder* menus = model->GetMenuBuilder();
     ASSERT_NE(menus, nullptr);
@@ -180,18 +182,25 @@ TEST_F(QuillonModel, EveryOfferedViewOfBothControlsHasALayoutOverRealParameters)
     const auto parse = [](const std::wstring& text) {
         return GetXMLLoader()->LoadFromString(text.c_str(), false, GetNullNamespaceManager());
     };
+    CParameterDescriptionBuilder descriptions(store);
+    CViewBuilder viewData(store, &descriptions, &descriptions, nullptr);
     CUserInfo user;
     user.LoadFromXML(L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml' "
                      L"userLevel='planningEngineer' administrator='1' oemService='1'/>");
     for (const wchar_t* progId : {L"QuillonOnline.UICtrl", L"QuillonOffline.UICtrl"}) {
         XmlNodeList entries = parse(menus->GetLayoutDescription(&user, progId, 1)).selectNodes(L"//Entry");
         long parameterControls = 0;
+        long describedControls = 0;
         for (long i = 0; i < entries.length(); ++i) {
             const std::wstring id = entries.item(i).getAttributeNode(L"assignedApplicationViewId").text();
             XmlDocument layout = parse(menus->GetViewLayoutDescription(&user, progId, 1, std::stoi(id)));
             ASSERT_TRUE(layout) << progId << " " << id;
             XmlNode view = layout.documentElement().selectSingleNode(L"ApplicationArea").lastChild();
             EXPECT_EQ(view.getAttributeNode(L"viewId").text(), id) << progId;
+            XmlDocument data = parse(viewData.GetViewData(layout.xml(), std::stoi(id)));
+            ASSERT_TRUE(data) << progId << " " << id;
+            EXPECT_EQ(data.documentElement().nodeName(), L"ViewData");
+            describedControls += data.selectNodes(L"/ViewData/ControlData[@parameterID]").length();
             XmlNodeList controls = view.selectNodes(L".//*[@tag]");
             for (long c = 0; c < controls.length(); ++c) {
                 XmlNode control = controls.item(c);
@@ -203,5 +212,6 @@ TEST_F(QuillonModel, EveryOfferedViewOfBothControlsHasALayoutOverRealParameters)
             }
         }
         EXPECT_GT(parameterControls, 0) << progId;
+        EXPECT_GT(describedControls, 0) << progId;
     }
 }
