@@ -306,6 +306,12 @@ TEST_F(BuiltIns, DelayIgnoresAnswersOtherThanCancel)
     }
     // A cancel after an ignored answer still ends the delay early.
     EXPECT_EQ(runDelay(3600, {AnswerText(L"ok"), AnswerText(L"cancel")}), std::make_pair(false, std::size_t{2}));
+
+    // A refresh the control refuses on the timer's thread is logged; the count-down goes on.
+    rig.control.RefusePage(2);
+    EXPECT_EQ(runDelay(3, {}), std::make_pair(true, std::size_t{2}));
+    EXPECT_EQ(Attribute(rig.control.Pages().back(), L"//ControlData/@label"), L"Waiting\nUpdate in 1 s");
+    rig.control.RefusePage(0);
 }
 
 TEST_F(BuiltIns, TransmitterStatusTexts)
