@@ -1,12 +1,19 @@
 #include "DeviceModel/ui/MenuBuilder.h"
 
+#include <algorithm>
+
 #include "DeviceModel/model/INameLookup.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/ui/LayoutDescriptionDocument.h"
+#include "DeviceModel/ui/ParameterDescriptionBuilder.h"
 #include "DeviceModel/ui/TabContainerMenuItem.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/UserInfo.h"
+#include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlNodeList.h"
 
 namespace {
 
@@ -318,4 +325,150 @@ CPrimitiveParameter* CMenuBuilder::GetPrimitiveParameter(std::int32_t datasetId,
     CParameterBase* parameter = store ? store->LookupParameter(parameterId) : nullptr;
     if (!parameter || parameter->GetKind() != EPrimitive) return nullptr;
     return dynamic_cast<CPrimitiveParameter*>(parameter);
+}
+
+namespace {
+
+bool IsStatusParameter(const CMenuElement& element)
+{
+    return element.visible && element.id != 0 &&
+           (element.kind == EMenuElementKind::Parameter || element.kind == EMenuElementKind::ParameterByPath);
+}
+
+std::wstring AttributeText(const XmlNode& element, const wchar_t* name)
+{
+    XmlNode attribute = element.getAttributeNode(name);
+    return attribute ? attribute.text() : std::wstring();
+}
+
+// A view counts as empty when the application area holds it without content. The id is
+// compared here, not put into a selection.
+bool IsViewEmpty(const XmlNode& applicationArea, const std::wstring& viewId)
+{
+    XmlNodeList views = applicationArea.selectNodes(L".//GenericView");
+    for (long i = 0; i < views.length(); ++i) {
+        XmlNode view = views.item(i);
+        if (AttributeText(view, L"viewId") == viewId) return !view.hasChildNodes();
+    }
+    return false;
+}
+
+// Removes the entries whose sub-entries all went and whose view is empty; true when the node went.
+bool RemoveEmptyEntries(XmlNode node, const XmlNode& applicationArea)
+{
+    bool allRemoved = true;
+    for (XmlNode child = node.firstChild(); child;) {
+        XmlNode next = child.nextSibling();
+        if (!RemoveEmptyEntries(child, applicationArea)) allRemoved = false;
+        child = next;
+    }
+    const std::wstring viewId = AttributeText(node, L"assignedApplicationViewId");
+    if (!allRemoved || viewId.empty() || !IsViewEmpty(applicationArea, viewId)) return false;
+    node.parentNode().removeChild(node);
+    return true;
+}
+
+}  // namespace
+
+bool CMenuBuilder::IsVisibleTo(const IMenuItem* item) const
+{
+    return item && item->IsVisible() == 1 && (item->GetFlags() & m_userMask) != 0;
+}
+
+IVirtualMemory* CMenuBuilder::GetStore(std::int32_t datasetId) const
+{
+    return m_parameters ? m_parameters->GetVirtualMemory(datasetId) : nullptr;
+}
+
+CViewStatus CMenuBuilder::GetViewStatus(const IMenuItem& menu, IVirtualMemory* store)
+{
+    CViewStatus status;
+    const CParameterDescriptionBuilder states(store);
+    for (std::size_t i = 0; i < menu.GetElementCount(); ++i) {
+        const CMenuElement* element = menu.GetElement(i);
+        if (!element || !IsStatusParameter(*element) || !store || !store->ExistsParameter(element->id)) continue;
+        if (!status.Add(states.GetAvailability(store->GetParameter(element->id)))) break;
+    }
+    return status;
+}
+
+void CMenuBuilder::WriteEntry(XmlNode& parent, const IMenuItem& menu)
+{
+    XmlNode entry = parent.ownerDocument().createElement(L"Entry");
+    entry.setAttribute(L"label", menu.GetLabel().c_str());
+    entry.setAttribute(L"assignedApplicationViewId", static_cast<std::uint32_t>(menu.GetId()));
+    if (menu.GetParent() && menu.GetParent()->GetId() == kRootMenuId) entry.setAttribute(L"tag", L"RootItem");
+    const CViewStatus status = GetViewStatus(menu, m_writingStore);
+    entry.setAttribute(L"dataStatus", status.GetStatus());
+    entry.setAttribute(L"semanticError", status.GetErrorText().c_str());
+    parent.appendChild(entry);
+    for (std::size_t i = 0; i < menu.GetChildCount(); ++i) {
+        const IMenuItem* child = menu.GetChild(i);
+        if (IsVisibleTo(child)) WriteEntry(entry, *child);
+    }
+}
+
+std::wstring CMenuBuilder::GetLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
+                                                std::int32_t datasetId)
+{
+    CAutoLock lock(m_serviceLock);
+    m_writingStore = GetStore(datasetId);
+    m_userMask = GetUserMask(userInfo);
+    XmlDocument document = CLayoutDescriptionDocument::CreateNavigationDocument();
+    XmlNode root = document.documentElement();
+    XmlNode navigation = root.selectSingleNode(L"NavigationArea");
+    const XmlNode application = root.selectSingleNode(L"ApplicationArea");
+    try {
+        if (const CMenuUserInterface* ui = FindUserInterface(progId); ui && ui->root) {
+            root.setAttribute(L"progId", ui->progId.c_str());
+            navigation.setAttribute(L"hide", ui->hide ? L"1" : L"0");
+            for (std::size_t i = 0; i < ui->root->GetChildCount(); ++i) {
+                const IMenuItem* menu = ui->root->GetChild(i);
+                if (IsVisibleTo(menu)) WriteEntry(navigation, *menu);
+            }
+        }
+    } catch (...) {
+        LogCaughtException(LOG_LEVEL_ERROR, L"CMenuBuilder::GetLayoutDescription");
+    }
+    for (XmlNode entry = navigation.firstChild(); entry;) {
+        XmlNode next = entry.nextSibling();
+        RemoveEmptyEntries(entry, application);
+        entry = next;
+    }
+    return CLayoutDescriptionDocument::Finish(document);
+}
+
+std::uint32_t CMenuBuilder::WriteViewStates(XmlNode& area, const IMenuItem& menu, IVirtualMemory* store)
+{
+    const CViewStatus own = GetViewStatus(menu, store);
+    std::uint32_t state = own.GetStatus();
+    for (std::size_t i = 0; i < menu.GetChildCount(); ++i) {
+        const IMenuItem* child = menu.GetChild(i);
+        if (IsVisibleTo(child)) state = std::max(state, WriteViewStates(area, *child, store));
+    }
+    XmlNode view = area.ownerDocument().createElement(L"ApplicationView");
+    view.setAttribute(L"viewID", static_cast<std::uint32_t>(menu.GetId()));
+    view.setAttribute(L"state", state);
+    view.setAttribute(L"semanticError", own.GetErrorText().c_str());
+    area.appendChild(view);
+    return state;
+}
+
+std::wstring CMenuBuilder::GetApplicationViewStates(std::int32_t datasetId, const std::wstring& progId)
+{
+    CAutoLock lock(m_serviceLock);
+    XmlDocument document = CLayoutDescriptionDocument::CreateViewStateDocument();
+    XmlNode area = document.documentElement().selectSingleNode(L"NavigationArea");
+    try {
+        IVirtualMemory* store = GetStore(datasetId);
+        if (const CMenuUserInterface* ui = FindUserInterface(progId); ui && ui->root && store) {
+            for (std::size_t i = 0; i < ui->root->GetChildCount(); ++i) {
+                const IMenuItem* menu = ui->root->GetChild(i);
+                if (IsVisibleTo(menu)) WriteViewStates(area, *menu, store);
+            }
+        }
+    } catch (...) {
+        LogCaughtException(LOG_LEVEL_ERROR, L"CMenuBuilder::GetApplicationViewStates");
+    }
+    return CLayoutDescriptionDocument::Finish(document);
 }

@@ -8,11 +8,15 @@
 
 #include "DeviceModel/ui/IMenuBuilder.h"
 #include "DeviceModel/ui/IMenuItem.h"
+#include "DeviceModel/ui/ViewStatus.h"
+#include "dtm/runtime/threading/CriticalSection.h"
+#include "platform/xml/XmlNode.h"
 
 class CPrimitiveParameter;
 class CUserInfo;
 class IParameters;
 class INameLookup;
+class IVirtualMemory;
 class CTabContainerMenuItem;
 
 struct CMenuUserInterface {
@@ -86,6 +90,18 @@ public:
     // The menu with the id in the control's tree, when it is offered to the mask; none otherwise.
     IMenuItem* FindOfferedMenuItem(std::int32_t mask, const std::wstring& progId, std::int32_t id) const;
 
+    // The control's navigation tree as the user may see it, each entry with its view's status
+    // over the dataset's store; the mask is kept for the view states. An unknown dataset raises
+    // the registry's error; a failure while writing gives the document as far as it was written.
+    std::wstring GetLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
+                                      std::int32_t datasetId);
+    // Every menu of the control offered to the last navigation request's user, with its view's
+    // status rolled up over its sub-menus; sub-menus come before their menu.
+    std::wstring GetApplicationViewStates(std::int32_t datasetId, const std::wstring& progId);
+    // The status of the menu's own view: its visible parameters in element order.
+    static CViewStatus GetViewStatus(const IMenuItem& menu, IVirtualMemory* store);
+    std::int32_t GetKeptUserMask() const { return m_userMask; }
+
     const CMenuUserInterface* FindUserInterface(const std::wstring& progId) const;
     std::size_t GetUserInterfaceCount() const { return m_userInterfaces.size(); }
     IMenuItem* GetCurrentMenu() const { return m_current; }
@@ -102,6 +118,10 @@ private:
     void OpenItem(EMenuType type, std::int32_t id, const std::wstring& name, const std::wstring& label,
                   std::uint8_t visible, std::int32_t helpContextId, bool explicitId);
     void RegisterName(std::int32_t id, const std::wstring& name);
+    bool IsVisibleTo(const IMenuItem* item) const;
+    void WriteEntry(XmlNode& parent, const IMenuItem& menu);
+    std::uint32_t WriteViewStates(XmlNode& area, const IMenuItem& menu, IVirtualMemory* store);
+    IVirtualMemory* GetStore(std::int32_t datasetId) const;
 
     INameLookup* m_lookup;
     IParameters* m_parameters;
@@ -112,4 +132,9 @@ private:
     std::map<std::int32_t, CMenuElement*> m_elements;
     // Records added while a tab container was current: in no tree, still reachable by id.
     std::vector<std::unique_ptr<CMenuElement>> m_dropped;
+    // The layout requests come from the frame's thread and from the worker (printing); the
+    // writing store and the kept mask are per request.
+    Threading::CCriticalSection m_serviceLock;
+    IVirtualMemory* m_writingStore = nullptr;
+    std::int32_t m_userMask = 0;
 };

@@ -4,6 +4,7 @@
 // lock, and does nothing for a window without a widget unless it says otherwise.
 #pragma once
 
+#include "platform/ui/Gdi.h"
 #include "platform/ui/WinUser.h"
 
 namespace quillon::ui::detail {
@@ -34,6 +35,28 @@ namespace quillon::ui::detail {
 // The layer's own window classes: the dialog class and the standard controls.
 void RegisterDialogClasses();
 void RegisterStandardClasses();
+// A control's window class, once per process: its background is a system colour index and its
+// window keeps its values in `extraBytes` of window-long slots.
+void RegisterControlClass(const wchar_t* name, WNDPROC proc, int background, int extraBytes = 0);
+// WM_PAINT and WM_PRINTCLIENT of a control that draws itself: `draw` paints the client area on
+// the device context; false for any other message.
+bool PaintControl(HWND hwnd, UINT message, WPARAM wParam, void (*draw)(HWND, HDC));
+
+// A control whose values do not fit window longs keeps them in a record of its own in its first
+// window-long slot, made with the window and deleted with it; call first for every message.
+template <class State>
+void KeepControlState(HWND hwnd, UINT message)
+{
+    if (message == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State));
+    if (message != WM_NCDESTROY) return;
+    delete reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0));
+    SetWindowLongPtrW(hwnd, 0, 0);
+}
+template <class State>
+State& ControlState(HWND hwnd)
+{
+    return *reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0));
+}
 // WM_COMMAND with the notification code from the control to its parent.
 void NotifyCommand(HWND hwnd, WORD code);
 

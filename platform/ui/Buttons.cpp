@@ -22,7 +22,16 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return DLGC_BUTTON | ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case BM_CLICK:
-        if (IsWindowEnabled(hwnd)) NotifyParent(hwnd, BN_CLICKED);
+        if (!IsWindowEnabled(hwnd)) return 0;
+        // An automatic check box turns itself over before its parent hears of the click.
+        if ((style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+            SendMessageW(hwnd, BM_SETCHECK, GetWindowLongPtrW(hwnd, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+        NotifyParent(hwnd, BN_CLICKED);
+        return 0;
+    case BM_GETCHECK: return GetWindowLongPtrW(hwnd, 0);
+    case BM_SETCHECK:
+        SetWindowLongPtrW(hwnd, 0, wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED);
+        quillon::ui::detail::SyncState(hwnd);
         return 0;
     case BM_SETSTYLE:
         SetWindowLongPtrW(hwnd, GWL_STYLE, (style & 0xFFFF0000) | LOWORD(static_cast<DWORD>(wParam)));
@@ -36,8 +45,12 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_GETDLGCODE) return DLGC_STATIC;
+    if (message == WM_LBUTTONUP && (GetWindowLongPtrW(hwnd, GWL_STYLE) & SS_NOTIFY)) NotifyParent(hwnd, STN_CLICKED);
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
+
+// What EM_GETLIMITTEXT answers for an edit without a limit of its own.
+constexpr LRESULT kNoLimit = 0x7FFFFFFE;
 
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -49,19 +62,15 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         quillon::ui::detail::SyncState(hwnd);
         return TRUE;
     }
+    case EM_LIMITTEXT:
+        SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wParam));
+        quillon::ui::detail::SyncState(hwnd);
+        return 0;
+    case EM_GETLIMITTEXT: return GetWindowLongPtrW(hwnd, 0) ? GetWindowLongPtrW(hwnd, 0) : kNoLimit;
     case WM_SETFOCUS: NotifyParent(hwnd, EN_SETFOCUS); return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_KILLFOCUS: NotifyParent(hwnd, EN_KILLFOCUS); return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-}
-
-void Register(const wchar_t* name, WNDPROC proc, int background)
-{
-    WNDCLASSEXW wc;
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = name;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(background + 1));
-    RegisterClassExW(&wc);
 }
 
 }  // namespace
@@ -72,9 +81,9 @@ void RegisterStandardClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Register(WC_BUTTON, ButtonProc, 15);  // COLOR_BTNFACE
-        Register(WC_STATIC, StaticProc, 15);
-        Register(WC_EDIT, EditProc, 5);  // COLOR_WINDOW
+        RegisterControlClass(WC_BUTTON, ButtonProc, 15, 8);  // COLOR_BTNFACE
+        RegisterControlClass(WC_STATIC, StaticProc, 15);
+        RegisterControlClass(WC_EDIT, EditProc, 5, 8);  // COLOR_WINDOW
     });
 }
 

@@ -13,6 +13,11 @@
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/MenuBuilder.h"
 #include "DtmSpecific/initializers/MethodInitializer.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/UserInfo.h"
+#include "dtm/xml/XMLLoader.h"
+#include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlNodeList.h"
 #include "DtmSpecific/initializers/QuillonContent.h"
 #include "tests/dtm/device/CoreTestFixture.h"
 
@@ -128,5 +133,39 @@ TEST_F(QuillonModel, AcceptanceBuildsBothControlsMenuTreesOverRealParameters)
         EXPECT_FALSE(ids.empty()) << progId;
         for (std::int32_t id : ids) EXPECT_NE(online->GetParameter(id), nullptr) << progId << " " << id;
         EXPECT_EQ(static_cast<CParameterBase*>(menus->GetPrimitiveParameter(1, ids.front())), online->GetParameter(ids.front())) << progId;
+    }
+}
+
+// Every menu of both controls reaches the navigation and the view states, the user with every
+// right sees at least what an observer sees, and each entry names a menu of the control's tree.
+TEST_F(QuillonModel, BothControlsNavigationAndViewStatesFollowTheUsersRights)
+{
+    CMenuBuilder* menus = model->GetMenuBuilder();
+    ASSERT_NE(menus, nullptr);
+    const auto parse = [](const std::wstring& text) {
+        return GetXMLLoader()->LoadFromString(text.c_str(), false, GetNullNamespaceManager());
+    };
+    for (const wchar_t* progId : {L"QuillonOnline.UICtrl", L"QuillonOffline.UICtrl"}) {
+        long counts[2] = {0, 0};
+        const wchar_t* users[2] = {L"userLevel='observer'",
+                                   L"userLevel='planningEngineer' administrator='1' oemService='1'"};
+        for (int u = 0; u < 2; ++u) {
+            CUserInfo user;
+            user.LoadFromXML(L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml' " + std::wstring(users[u]) + L"/>");
+            XmlDocument navigation = parse(menus->GetLayoutDescription(&user, progId, 1));
+            XmlNodeList entries = navigation.selectNodes(L"//Entry");
+            counts[u] = entries.length();
+            for (long i = 0; i < entries.length(); ++i) {
+                const std::wstring id = entries.item(i).getAttributeNode(L"assignedApplicationViewId").text();
+                EXPECT_NE(CMenuBuilder::FindMenuItem(menus->GetKeptUserMask(),
+                                                     menus->FindUserInterface(progId)->root.get(), std::stoi(id)),
+                          nullptr)
+                    << progId << " " << id;
+            }
+            XmlDocument states = parse(menus->GetApplicationViewStates(1, progId));
+            EXPECT_EQ(states.selectNodes(L"//ApplicationView").length(), counts[u]) << progId;
+        }
+        EXPECT_GT(counts[0], 0) << progId;
+        EXPECT_GE(counts[1], counts[0]) << progId;
     }
 }

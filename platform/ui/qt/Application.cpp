@@ -8,7 +8,14 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/ui/AnalogGauge.h"
 #include "platform/ui/Backing.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/IpAddress.h"
+#include "platform/ui/LedLamp.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/ThreadState.h"
@@ -83,7 +90,15 @@ bool StartUserInterface()
     LoadFixedFont();
     detail::RegisterDialogClasses();
     detail::RegisterStandardClasses();
+    detail::RegisterProgressBarClass();
+    detail::RegisterLedLampClass();
+    detail::RegisterAnalogGaugeClass();
+    detail::RegisterComboBoxClass();
+    detail::RegisterStatusBarClass();
+    detail::RegisterIpAddressClass();
+    detail::RegisterDatePickerClass();
     qt::RegisterStandardWidgets();
+    qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();
     pump = new QtEventPump(QAbstractEventDispatcher::instance());
     auto& thread = win32::CurrentThread();

@@ -75,6 +75,8 @@ void InstallInputFilter(QWidget* widget);
 bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam);
 
 void RegisterStandardWidgets();
+// The widgets of the common controls (progress bar, ...).
+void RegisterCommonWidgets();
 // SetCursor while a window handles WM_SETCURSOR: its widget shows the shape (a Qt::CursorShape).
 void ShowCursorShape(int shape);
 

@@ -145,6 +145,13 @@ bool EnsureWidget(Backing& backing)
     backing.widget->setEnabled(!(style & WS_DISABLED));
     ApplyGeometry(backing);
     detail::SyncZOrder(backing.hwnd);
+    // Visible children made while this window was being created (in its WM_CREATE) found no
+    // widget to live in; they get theirs now.
+    for (HWND child = GetWindow(backing.hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        Backing* childBacking = BackingOf(child);
+        if (childBacking && !childBacking->widget && (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE))
+            detail::SyncVisibility(child);
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UserInterface.h"
 
@@ -36,5 +37,38 @@ inline void PumpPending()
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
+
+// A shown parent window for the controls of a test; when the test ends the parent goes with
+// its controls, and no GDI object, window or widget may be left of them.
+class CountedControls : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+        user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+        widgets = ui::WidgetCount();
+        parent = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                 nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(parent);
+        PumpPending();
+        EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
+        EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+        EXPECT_EQ(ui::WidgetCount(), widgets);
+    }
+    HWND Make(const wchar_t* className, DWORD style, RECT r)
+    {
+        return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                               r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(5)), nullptr,
+                               nullptr);
+    }
+
+    DWORD gdi = 0;
+    DWORD user = 0;
+    std::size_t widgets = 0;
+    HWND parent = nullptr;
+};
 
 }  // namespace quillon::test

@@ -1,0 +1,63 @@
+#include "platform/ui/DatePicker.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "platform/ui/Backing.h"
+#include "platform/ui/Gdi.h"
+
+namespace {
+
+struct PickerState {
+    SYSTEMTIME date{2000, 1, 6, 1, 0, 0, 0, 0};
+    bool valid = true;
+};
+
+bool RealDate(const SYSTEMTIME& date)
+{
+    using namespace std::chrono;
+    return date.wYear >= 1601 && year_month_day{year{date.wYear}, month{date.wMonth}, day{date.wDay}}.ok();
+}
+
+LRESULT SetDate(HWND hwnd, WPARAM flag, LPARAM lParam)
+{
+    auto& state = quillon::ui::detail::ControlState<PickerState>(hwnd);
+    const auto* date = reinterpret_cast<const SYSTEMTIME*>(lParam);
+    if (flag == GDT_NONE) {
+        state.valid = false;
+    } else if (flag != GDT_VALID || !date || !RealDate(*date)) {
+        return FALSE;
+    } else {
+        state = {*date, true};
+    }
+    quillon::ui::detail::SyncState(hwnd);
+    return TRUE;
+}
+
+LRESULT PickerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    quillon::ui::detail::KeepControlState<PickerState>(hwnd, message);
+    switch (message) {
+    case DTM_SETSYSTEMTIME: return SetDate(hwnd, wParam, lParam);
+    case DTM_GETSYSTEMTIME: {
+        if (!lParam) return GDT_ERROR;
+        const auto& state = quillon::ui::detail::ControlState<PickerState>(hwnd);
+        if (!state.valid) return GDT_NONE;
+        *reinterpret_cast<SYSTEMTIME*>(lParam) = state.date;
+        return GDT_VALID;
+    }
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+namespace quillon::ui::detail {
+
+void RegisterDatePickerClass()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterControlClass(DATETIMEPICK_CLASSW, PickerProc, COLOR_WINDOW, 8); });
+}
+
+}  // namespace quillon::ui::detail

@@ -1,0 +1,165 @@
+#include "platform/ui/StatusBar.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Backing.h"
+#include "platform/ui/Gdi.h"
+
+namespace {
+
+constexpr int kHeight = 22;
+constexpr int kBorders[3] = {0, 2, 2};  // horizontal, vertical, between parts
+constexpr WPARAM kMaxParts = 256;
+
+struct Part {
+    int right = -1;  // -1: to the end of the bar
+    std::wstring text;
+    std::wstring tip;
+    HICON icon = nullptr;
+};
+
+struct BarState {
+    std::vector<Part> parts = std::vector<Part>(1);
+    bool placing = false;
+};
+
+BarState& StateOf(HWND hwnd) { return quillon::ui::detail::ControlState<BarState>(hwnd); }
+
+// Along the bottom of the parent at the bar's own height, whatever the caller asked.
+void Place(HWND hwnd)
+{
+    BarState& state = StateOf(hwnd);
+    RECT parent;
+    if (state.placing || !GetClientRect(GetParent(hwnd), &parent)) return;
+    state.placing = true;
+    MoveWindow(hwnd, 0, parent.bottom - kHeight, parent.right, kHeight, TRUE);
+    state.placing = false;
+}
+
+RECT PartRect(HWND hwnd, size_t index)
+{
+    const auto& parts = StateOf(hwnd).parts;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int left = index == 0 ? kBorders[0] : parts[index - 1].right + kBorders[2];
+    int right = parts[index].right < 0 ? client.right - kBorders[0] : parts[index].right;
+    return RECT{left, kBorders[1], std::max(left, right), client.bottom - kBorders[1]};
+}
+
+void CopyOut(const std::wstring& text, LPARAM buffer, size_t size)
+{
+    if (!buffer || size == 0) return;
+    size_t count = std::min(text.size(), size - 1);
+    text.copy(reinterpret_cast<LPWSTR>(buffer), count);
+    reinterpret_cast<LPWSTR>(buffer)[count] = L'\0';
+}
+
+void Draw(HWND hwnd, HDC dc)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    const auto& parts = StateOf(hwnd).parts;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        RECT r = PartRect(hwnd, i);
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+        r.left += 3;
+        if (parts[i].icon) {
+            DrawIconEx(dc, r.left, r.top + (r.bottom - r.top - 16) / 2, parts[i].icon, 16, 16, 0, nullptr, DI_NORMAL);
+            r.left += 19;
+        }
+        DrawTextW(dc, parts[i].text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    SelectObject(dc, oldFont);
+}
+
+LRESULT PartMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto& parts = StateOf(hwnd).parts;
+    size_t index = LOWORD(static_cast<DWORD>(wParam)) & 0xFF;
+    if (index >= parts.size()) return message == SB_GETICON ? 0 : FALSE;
+    Part& part = parts[index];
+    switch (message) {
+    case SB_SETTEXTW:
+        part.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    case SB_GETTEXTLENGTHW: return static_cast<LRESULT>(part.text.size());
+    case SB_GETTEXTW: CopyOut(part.text, lParam, part.text.size() + 1); return static_cast<LRESULT>(part.text.size());
+    case SB_GETRECT:
+        if (!lParam) return FALSE;
+        *reinterpret_cast<RECT*>(lParam) = PartRect(hwnd, index);
+        return TRUE;
+    case SB_SETICON:
+        part.icon = reinterpret_cast<HICON>(lParam);  // the caller's: it stays the caller's to destroy
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    case SB_GETICON: return reinterpret_cast<LRESULT>(part.icon);
+    case SB_SETTIPTEXTW: part.tip = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L""; return TRUE;
+    default:  // SB_GETTIPTEXTW
+        CopyOut(part.tip, lParam, HIWORD(static_cast<DWORD>(wParam)));
+        return TRUE;
+    }
+}
+
+LRESULT SetParts(HWND hwnd, WPARAM count, LPARAM edges)
+{
+    if (count == 0 || count > kMaxParts || !edges) return FALSE;
+    auto& parts = StateOf(hwnd).parts;
+    parts.resize(count);
+    for (size_t i = 0; i < count; ++i) parts[i].right = reinterpret_cast<const int*>(edges)[i];
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT GetParts(HWND hwnd, WPARAM size, LPARAM edges)
+{
+    const auto& parts = StateOf(hwnd).parts;
+    for (size_t i = 0; edges && i < std::min<size_t>(size, parts.size()); ++i)
+        reinterpret_cast<int*>(edges)[i] = parts[i].right;
+    return static_cast<LRESULT>(parts.size());
+}
+
+LRESULT StatusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    quillon::ui::detail::KeepControlState<BarState>(hwnd, message);
+    switch (message) {
+    case WM_CREATE:
+    case WM_SIZE: Place(hwnd); return 0;
+    case SB_SETPARTS: return SetParts(hwnd, wParam, lParam);
+    case SB_GETPARTS: return GetParts(hwnd, wParam, lParam);
+    case SB_GETBORDERS:
+        if (!lParam) return FALSE;
+        std::copy(std::begin(kBorders), std::end(kBorders), reinterpret_cast<int*>(lParam));
+        return TRUE;
+    case SB_SETTEXTW:
+    case SB_GETTEXTW:
+    case SB_GETTEXTLENGTHW:
+    case SB_GETRECT:
+    case SB_SETICON:
+    case SB_GETICON:
+    case SB_SETTIPTEXTW:
+    case SB_GETTIPTEXTW: return PartMessage(hwnd, message, wParam, lParam);
+    default:
+        if (quillon::ui::detail::PaintControl(hwnd, message, wParam, Draw)) return 0;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+namespace quillon::ui::detail {
+
+void RegisterStatusBarClass()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterControlClass(STATUSCLASSNAMEW, StatusProc, COLOR_BTNFACE, 8); });
+}
+
+}  // namespace quillon::ui::detail

@@ -1,0 +1,160 @@
+// The widgets of the common controls: each shows what its window keeps and turns the person's
+// actions into the control's notifications.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <string>
+
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/qt/QtBacking.h"
+
+namespace quillon::ui::qt {
+namespace {
+
+class ProgressWidget : public ControlWidget {
+public:
+    QWidget* Create(HWND, QWidget* parent) override
+    {
+        auto* bar = new QProgressBar(parent);
+        bar->setTextVisible(false);
+        return bar;
+    }
+    void SetText(QWidget*, const QString&) override {}
+    // Range and position change with the style's sync, so one place shows all of them.
+    void SyncStyle(QWidget* widget, DWORD style) override
+    {
+        auto* bar = static_cast<QProgressBar*>(widget);
+        HWND hwnd = WindowOfWidget(widget);
+        auto get = [hwnd](int slot) { return static_cast<int>(GetWindowLongPtrW(hwnd, slot)); };
+        bar->setOrientation((style & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
+        bar->setRange(get(detail::kProgressLow), std::max(get(detail::kProgressLow), get(detail::kProgressHigh)));
+        bar->setValue(get(detail::kProgressPos));
+    }
+};
+
+// Tells the parent when the list opens and closes, and keeps the window's dropped state with it.
+class DropDownList : public QComboBox {
+public:
+    DropDownList(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {}
+    void showPopup() override
+    {
+        if (dropped_) return;
+        dropped_ = true;
+        QueueNotification(hwnd_, CBN_DROPDOWN);
+        QComboBox::showPopup();
+        if (!SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0)) SendMessageW(hwnd_, CB_SHOWDROPDOWN, TRUE, 0);
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (!dropped_) return;
+        dropped_ = false;
+        if (SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0)) SendMessageW(hwnd_, CB_SHOWDROPDOWN, FALSE, 0);
+        QueueNotification(hwnd_, CBN_CLOSEUP);
+    }
+    bool Dropped() const { return dropped_; }
+
+private:
+    HWND hwnd_;
+    bool dropped_ = false;
+};
+
+// The list and the selection are the window's; the widget is filled from them when they change
+// and left alone when it already shows them (as after the person's own choice).
+class ComboWidget : public ControlWidget {
+public:
+    QWidget* Create(HWND hwnd, QWidget* parent) override
+    {
+        auto* combo = new DropDownList(hwnd, parent);
+        combo->setFocusPolicy(Qt::StrongFocus);
+        QObject::connect(combo, &QComboBox::activated, [hwnd](int index) {
+            if (SendMessageW(hwnd, CB_GETCURSEL, 0, 0) == index) return;
+            SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+            QueueNotification(hwnd, CBN_SELCHANGE);
+            QueueNotification(hwnd, CBN_SELENDOK);
+        });
+        return combo;
+    }
+    void SetText(QWidget*, const QString&) override {}
+    void SyncStyle(QWidget* widget, DWORD) override
+    {
+        auto* combo = static_cast<QComboBox*>(widget);
+        HWND hwnd = WindowOfWidget(widget);
+        QStringList items;
+        auto count = static_cast<int>(SendMessageW(hwnd, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            std::wstring text(static_cast<size_t>(SendMessageW(hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)), L'\0');
+            SendMessageW(hwnd, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+            items.append(ToQString(text));
+        }
+        QSignalBlocker quiet(combo);
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i) shown.append(combo->itemText(i));
+        if (shown != items) {
+            combo->clear();
+            combo->addItems(items);
+        }
+        combo->setCurrentIndex(static_cast<int>(SendMessageW(hwnd, CB_GETCURSEL, 0, 0)));
+        auto* list = static_cast<DropDownList*>(combo);
+        bool dropped = SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        if (dropped && !list->Dropped()) list->showPopup();
+        if (!dropped && list->Dropped()) list->hidePopup();
+    }
+};
+
+// Sends the person's new date to the parent once the widget has returned.
+void NotifyDateChange(HWND hwnd)
+{
+    Defer(hwnd, [hwnd] {
+        NMDATETIMECHANGE change;
+        change.nmhdr = {hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), DTN_DATETIMECHANGE};
+        change.dwFlags = static_cast<DWORD>(SendMessageW(hwnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&change.st)));
+        if (HWND parent = GetParent(hwnd))
+            SendMessageW(parent, WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(&change));
+    });
+}
+
+class DateWidget : public ControlWidget {
+public:
+    QWidget* Create(HWND hwnd, QWidget* parent) override
+    {
+        auto* edit = new QDateEdit(parent);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        // Signals while the window's date is shown are blocked, so this is the person's change.
+        QObject::connect(edit, &QDateEdit::dateChanged, [hwnd](QDate date) {
+            SYSTEMTIME st{static_cast<WORD>(date.year()), static_cast<WORD>(date.month()),
+                          static_cast<WORD>(date.dayOfWeek() % 7), static_cast<WORD>(date.day()), 0, 0, 0, 0};
+            SendMessageW(hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+            NotifyDateChange(hwnd);
+        });
+        return edit;
+    }
+    void SetText(QWidget*, const QString&) override {}
+    void SyncStyle(QWidget* widget, DWORD) override
+    {
+        auto* edit = static_cast<QDateEdit*>(widget);
+        SYSTEMTIME st{};
+        if (SendMessageW(WindowOfWidget(widget), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID) return;
+        QSignalBlocker quiet(edit);
+        edit->setDate(QDate(st.wYear, st.wMonth, st.wDay));
+    }
+};
+
+}  // namespace
+
+void RegisterCommonWidgets()
+{
+    static DateWidget date;
+    RegisterControlWidget(DATETIMEPICK_CLASSW, &date);
+    static ProgressWidget progress;
+    static ComboWidget combo;
+    RegisterControlWidget(PROGRESS_CLASSW, &progress);
+    RegisterControlWidget(WC_COMBOBOX, &combo);
+}
+
+}  // namespace quillon::ui::qt
