@@ -9,6 +9,8 @@
 #include "DtmSpecific/initializers/ContentGuard.h"
 #include "DtmSpecific/methods/CMethod_cal_fault.h"
 #include "DtmSpecific/methods/CMethod_clear_config_chg_flag.h"
+#include "DtmSpecific/methods/CMethod_device_master_reset.h"
+#include "DtmSpecific/methods/CMethod_device_self_test.h"
 #include "DtmSpecific/methods/CMethod_return_to_normal.h"
 #include "DtmSpecific/methods/CMethod_selectAvgInterval.h"
 #include "DtmSpecific/methods/CMethod_trim_warning.h"
@@ -60,8 +62,8 @@ const std::vector<MethodRow>& MethodRows()
         {20012, L"zero_trim", L"zero_trim", L"zero_trim_help", WithoutSteps},
         {20013, L"return_to_normal", L"aborting_return_to_normal", nullptr, MakeDeviceMethod<CMethod_return_to_normal>},
         {20014, L"warning_message", L"set_loop_to_manual", nullptr, MakeDeviceMethod<CMethod_warning_message>},
-        {20015, L"device_self_test", L"selftest", L"selftest_help", WithoutSteps},
-        {20016, L"device_master_reset", L"device_reset", L"device_reset_help", WithoutSteps},
+        {20015, L"device_self_test", L"selftest", L"selftest_help", MakeDeviceMethod<CMethod_device_self_test>},
+        {20016, L"device_master_reset", L"device_reset", L"device_reset_help", MakeDeviceMethod<CMethod_device_master_reset>},
         {20017, L"transmitter_loop_test", L"loop_test", L"loop_test_help", WithoutSteps},
         {20018, L"transmitter_dac_trim", L"DAC_trim", L"digital_to_analog_trim_help", WithoutSteps},
         {20019, L"makeItSquawk", L"squawk", L"squawk_field_device_help", WithoutSteps},

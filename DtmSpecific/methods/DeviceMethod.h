@@ -38,6 +38,20 @@ protected:
     [[noreturn]] void FailureExit();
     // Sends until the device is no longer busy; any code but 0 takes the failure exit.
     void SendWhileBusy(std::int32_t command);
+    // Sends; any code but 0 shows the response status and takes the failure exit.
+    void SendOrShowAndAbort(std::int32_t command);
+
+    // The dictionary keys of a command whose outcome the device reports in its more status.
+    struct PolledCommandTexts {
+        const wchar_t* warning;
+        const wchar_t* progress;
+        const wchar_t* stuck;
+        const wchar_t* success;
+    };
+    // Warns, sends the command, reads the more status until the device has finished (at most ten
+    // reads) and tells the outcome; always ends through the abort list so that the loop goes back
+    // to automatic control.
+    [[noreturn]] void RunPolledCommand(std::int32_t command, const PolledCommandTexts& texts);
 
 private:
     // Waits the pause between two busy answers; a cancel ends the body.
