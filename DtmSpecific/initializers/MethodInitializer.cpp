@@ -7,6 +7,7 @@
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/MethodStore.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
+#include "DtmSpecific/methods/CMethod_applied_rerange.h"
 #include "DtmSpecific/methods/CMethod_cal_fault.h"
 #include "DtmSpecific/methods/CMethod_clear_config_chg_flag.h"
 #include "DtmSpecific/methods/CMethod_device_master_reset.h"
@@ -58,7 +59,7 @@ const std::vector<MethodRow>& MethodRows()
         {20008, L"resetSensor", L"resetSensor_Label", L"resetSensor_Help", WithoutSteps},
         {20009, L"configProtectMode", L"configProtectMode_Label", L"configProtectMode_Help", WithoutSteps},
         {20010, L"RelayEdit", L"RelayEdit_Label", L"RelayEdit_Help", WithoutSteps},
-        {20011, L"applied_rerange", L"apply_values", L"applied_values_help", WithoutSteps},
+        {20011, L"applied_rerange", L"apply_values", L"applied_values_help", MakeDeviceMethod<CMethod_applied_rerange>},
         {20012, L"zero_trim", L"zero_trim", L"zero_trim_help", WithoutSteps},
         {20013, L"return_to_normal", L"aborting_return_to_normal", nullptr, MakeDeviceMethod<CMethod_return_to_normal>},
         {20014, L"warning_message", L"set_loop_to_manual", nullptr, MakeDeviceMethod<CMethod_warning_message>},

@@ -33,7 +33,18 @@ void CDeviceMethod::AddReturnToNormal()
 
 std::wstring CDeviceMethod::DictionaryText(const std::wstring& key) const
 {
-    return LanguageText(key.c_str()).substr(0, static_cast<std::size_t>(m_bufferLength));
+    return CutText(key, m_bufferLength);
+}
+
+std::wstring CDeviceMethod::ListText(const std::wstring& key)
+{
+    constexpr std::int32_t kListBufferLength = 60;
+    return CutText(key, kListBufferLength);
+}
+
+std::wstring CDeviceMethod::CutText(const std::wstring& key, std::int32_t length)
+{
+    return LanguageText(key.c_str()).substr(0, static_cast<std::size_t>(length));
 }
 
 std::wstring CDeviceMethod::LanguageText(const wchar_t* key)

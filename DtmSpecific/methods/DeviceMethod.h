@@ -31,6 +31,8 @@ protected:
     void AddReturnToNormal();
     // A dictionary text: the first buffer-length characters of the key's text, Unicode kept.
     std::wstring DictionaryText(const std::wstring& key) const;
+    // A choice list read the dictionary way, through the 60-character list buffer.
+    static std::wstring ListText(const std::wstring& key);
     // A language text: the key's whole text.
     static std::wstring LanguageText(const wchar_t* key);
     // The response code of the command's answer.
@@ -54,6 +56,7 @@ protected:
     [[noreturn]] void RunPolledCommand(std::int32_t command, const PolledCommandTexts& texts);
 
 private:
+    static std::wstring CutText(const std::wstring& key, std::int32_t length);
     // Waits the pause between two busy answers; a cancel ends the body.
     void PauseForBusy();
 

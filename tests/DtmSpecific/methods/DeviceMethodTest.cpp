@@ -68,6 +68,10 @@ public:
         const std::vector<std::wstring> pages = control.Pages();
         return pages.size() >= 2 && pages[pages.size() - 2].find(text) != std::wstring::npos;
     }
+    void ApplyGas(double lel)
+    {
+        device->SetGasProfile([lel](std::chrono::milliseconds) { return lel; });
+    }
     // Raises the configuration-changed flag as any configuration write does.
     void ChangeConfiguration()
     {
@@ -154,6 +158,34 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
                  sim::Fault::WithResponseCode(8).ForCommand(48).Times(9), L"self_test_ok", 0),
         selfTest("device_self_test: still updating after ten reads is reported stuck",
                  sim::Fault::WithResponseCode(8).ForCommand(48).Times(11), L"device_stuck_in_self_test", 1),
+        {"applied_rerange: the applied input becomes the upper range value", 20011,
+         [](DeviceMethods& t) { t.ApplyGas(30.0); },
+         {kOk, kOk, AnswerText(L"ok", L"1", true), kOk, AnswerText(L"ok", L"0", true),
+          AnswerText(L"ok", L"2", true), kOk},
+         7,
+         [](DeviceMethods& t) {
+             EXPECT_NEAR(t.Device().Number(sim::id::upperRange_value), t.Device().Number(sim::id::snsrValue), 0.01);
+             EXPECT_NEAR(t.Device().Number(sim::id::upperRange_value), 30.0, 1.0);
+         }},
+        {"applied_rerange: reading the input again, then setting the lower range value", 20011,
+         [](DeviceMethods& t) { t.ApplyGas(10.0); },
+         {kOk, kOk, AnswerText(L"ok", L"0", true), kOk, AnswerText(L"ok", L"1", true),
+          AnswerText(L"ok", L"0", true), AnswerText(L"ok", L"2", true), kOk},
+         8,
+         [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::lowerRange_value), 10.0, 1.0); }},
+        {"applied_rerange: a refused range value is shown and the method goes on", 20011,
+         [](DeviceMethods& t) {
+             t.ApplyGas(30.0);
+             t.Device().SetNumber(sim::id::upperRange_value, 80.0);
+             t.Device().InjectFault(sim::Fault::WithResponseCode(9).ForCommand(36));
+         },
+         {kOk, kOk, AnswerText(L"ok", L"1", true), kOk, AnswerText(L"ok", L"0", true), kOk,
+          AnswerText(L"ok", L"2", true), kOk},
+         8,
+         [](DeviceMethods& t) {
+             EXPECT_EQ(t.Device().PendingFaults(), 0u);
+             EXPECT_EQ(t.Device().Number(sim::id::upperRange_value), 80.0);
+         }},
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.what);
