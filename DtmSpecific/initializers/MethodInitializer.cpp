@@ -12,6 +12,7 @@
 #include "DtmSpecific/methods/CMethod_clear_config_chg_flag.h"
 #include "DtmSpecific/methods/CMethod_device_master_reset.h"
 #include "DtmSpecific/methods/CMethod_device_self_test.h"
+#include "DtmSpecific/methods/CMethod_device_variable_trim_reset.h"
 #include "DtmSpecific/methods/CMethod_return_to_normal.h"
 #include "DtmSpecific/methods/CMethod_selectAvgInterval.h"
 #include "DtmSpecific/methods/CMethod_trim_warning.h"
@@ -69,7 +70,7 @@ const std::vector<MethodRow>& MethodRows()
         {20018, L"transmitter_dac_trim", L"DAC_trim", L"digital_to_analog_trim_help", WithoutSteps},
         {20019, L"makeItSquawk", L"squawk", L"squawk_field_device_help", WithoutSteps},
         {20020, L"trim_warning", L"trim_warning", nullptr, MakeDeviceMethod<CMethod_trim_warning>},
-        {20021, L"device_variable_trim_reset", L"device_variable_trim_reset", L"device_variable_trim_reset_help", WithoutSteps},
+        {20021, L"device_variable_trim_reset", L"device_variable_trim_reset", L"device_variable_trim_reset_help", MakeDeviceMethod<CMethod_device_variable_trim_reset>},
         {20022, L"leave_fixed_current_mode", L"leaving_fixed_current_mode", L"leaving_fixed_current_mode_help_2", WithoutSteps},
     };
     return rows;

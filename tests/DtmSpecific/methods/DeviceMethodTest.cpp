@@ -104,6 +104,12 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
         EXPECT_EQ(t.DeviceStatus() & sim::status::kConfigurationChanged, 0);
     };
     const std::vector<std::wstring> sixOks(6, kOk);
+    // 2 %LEL applied and taken as the zero: the device reads 0 until its trim is reset.
+    const auto zeroTrimmedAt2 = [](DeviceMethods& t) {
+        t.ApplyGas(2.0);
+        t.Device().Transact(43, {});
+        ASSERT_NEAR(t.Device().Number(sim::id::snsrValue), 0.0, 0.1);
+    };
     // A self test against a device fault: the outcome's text and the faults the device has not used.
     const auto selfTest = [&sixOks](const char* what, const sim::Fault& fault, const wchar_t* outcome,
                                     std::size_t faultsLeft) {
@@ -186,6 +192,14 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
              EXPECT_EQ(t.Device().PendingFaults(), 0u);
              EXPECT_EQ(t.Device().Number(sim::id::upperRange_value), 80.0);
          }},
+        {"device_variable_trim_reset: the gas variable's zero trim is undone", 20021,
+         zeroTrimmedAt2,
+         {kOk, kOk, kOk, AnswerText(L"ok", L"0", true), AnswerText(L"ok", L"0", true)}, 5,
+         [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), 2.0, 0.1); }},
+        {"device_variable_trim_reset: answering no keeps the trim", 20021,
+         zeroTrimmedAt2,
+         {kOk, kOk, kOk, AnswerText(L"ok", L"0", true), AnswerText(L"ok", L"1", true)}, 5,
+         [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), 0.0, 0.1); }},
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.what);
