@@ -4,6 +4,7 @@
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/model/MethodExceptions.h"
 #include "dtm/functions/UILayoutDescription.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/win32/MultimediaTimer.h"
 #include "platform/win32/Synchronization.h"
@@ -12,7 +13,16 @@ namespace {
 
 constexpr long kLineHeight = 20;
 
-void DelayTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) { reinterpret_cast<CBuiltInDelay*>(user)->OnTick(); }
+// Nothing may leave the timer's thread: an escaping exception would end the process. A tick whose
+// page could not be refreshed has already counted, so the delay still ends on time.
+void DelayTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) noexcept
+{
+    try {
+        reinterpret_cast<CBuiltInDelay*>(user)->OnTick();
+    } catch (...) {
+        LogCaughtException(LOG_LEVEL_ERROR, L">>DeviceModel<<");
+    }
+}
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // delay: shows a message with the seconds that remain and counts them down, one page a second,
 // without waiting for the user. A "cancel" answer, a cancel of the method or the DTM's closing
-// end it early.
+// end it early; any other answer is ignored and the count-down goes on.
 #pragma once
 
 #include "DeviceModel/methods/BuiltInEmbedVarBase.h"
@@ -24,6 +24,10 @@ public:
     // One tick of the timer (on the timer's thread).
     void OnTick();
     std::int32_t GetTicks() const { return m_ticks; }
+
+protected:
+    // The count-down rewrites its own page on every tick, whatever the control answered.
+    bool AnswerReplacesPage() const override { return false; }
 
 private:
     void WriteRemaining(std::int32_t remaining);

@@ -40,7 +40,7 @@ void CBuiltInUIBase::TakeAnswer(const _bstr_t& answer)
     else if (value == L"yes") m_answerCode = Yes;
     else if (value == L"No") m_answerCode = No;
     else m_answerCode = Other;
-    m_page = document;
+    if (AnswerReplacesPage()) m_page = document;
 }
 
 std::wstring CBuiltInUIBase::StripLeadingLineBreak(const std::wstring& text)

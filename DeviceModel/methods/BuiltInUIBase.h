@@ -30,8 +30,8 @@ public:
     virtual void ProcessAnswer() {}
 
     _bstr_t GetPageXml() const;
-    // The answer replaces the page; a text that does not load raises the loader's error and
-    // leaves the page as it was.
+    // The answer replaces the page (unless the built-in keeps its page); a text that does not
+    // load raises the loader's error and leaves the page as it was.
     void TakeAnswer(const _bstr_t& answer);
     std::int32_t GetAnswerCode() const { return m_answerCode; }
     std::int32_t GetReturnValue() const { return m_returnValue; }
@@ -40,6 +40,9 @@ public:
     static std::int32_t CountLines(const std::wstring& text);
 
 protected:
+    // A built-in that goes on rewriting its page after an answer keeps the page and takes only
+    // the answer's button.
+    virtual bool AnswerReplacesPage() const { return true; }
     XmlDocument& Page() { return m_page; }
     const std::wstring& GetTitle() const { return m_title; }
     void SetReturnValue(std::int32_t value) { m_returnValue = value; }

@@ -283,6 +283,37 @@ TEST_F(BuiltIns, DelayCountsDownAndEndsEarlyOnCancel)
     EXPECT_FALSE(returned);
 }
 
+// The control may answer a delay page with any button while the count-down runs: only a cancel
+// ends it, any other answer leaves the page the delay keeps refreshing.
+TEST_F(BuiltIns, DelayIgnoresAnswersOtherThanCancel)
+{
+    // Whether the delay returned, and how many pages it sent.
+    const auto runDelay = [&](std::int32_t seconds, std::vector<std::wstring> answers) {
+        bool returned = false;
+        const std::size_t before = rig.control.Pages().size();
+        Run(
+            [&](TestMethod& m) {
+                m.Library().Delay(seconds, L"Waiting");
+                returned = true;
+                return std::wstring();
+            },
+            std::move(answers));
+        return std::make_pair(returned, rig.control.Pages().size() - before);
+    };
+    for (const wchar_t* clicked : {L"ok", L"Cancel"}) {
+        EXPECT_EQ(runDelay(3, {AnswerText(clicked)}), std::make_pair(true, std::size_t{3})) << clicked;
+        EXPECT_EQ(Attribute(rig.control.Pages().back(), L"//ControlData/@label"), L"Waiting\nUpdate in 1 s") << clicked;
+    }
+    // A cancel after an ignored answer still ends the delay early.
+    EXPECT_EQ(runDelay(3600, {AnswerText(L"ok"), AnswerText(L"cancel")}), std::make_pair(false, std::size_t{2}));
+
+    // A refresh the control refuses on the timer's thread is logged; the count-down goes on.
+    rig.control.RefusePage(2);
+    EXPECT_EQ(runDelay(3, {}), std::make_pair(true, std::size_t{2}));
+    EXPECT_EQ(Attribute(rig.control.Pages().back(), L"//ControlData/@label"), L"Waiting\nUpdate in 1 s");
+    rig.control.RefusePage(0);
+}
+
 TEST_F(BuiltIns, TransmitterStatusTexts)
 {
     const struct {

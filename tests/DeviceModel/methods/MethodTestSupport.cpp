@@ -1,6 +1,7 @@
 #include "tests/DeviceModel/methods/MethodTestSupport.h"
 
 #include <chrono>
+#include <stdexcept>
 
 #include "DeviceModel/methods/MethodStore.h"
 #include "DeviceModel/initializers/HARTParameterInitializer.h"
@@ -93,6 +94,7 @@ void ScriptedControl::Notify(const std::wstring& key, std::int32_t id, const std
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        if (id == 5000 && ++m_pagesSeen == m_refusedPage) throw std::runtime_error("page refused");
         m_notifications.push_back({key, id, text});
         if (id == 5000) ++m_pending;
         if (id == 5001) m_pending = 0;  // the run's pages wait no more
@@ -101,6 +103,13 @@ void ScriptedControl::Notify(const std::wstring& key, std::int32_t id, const std
 }
 
 void ScriptedControl::NotifyAll(std::int32_t id, const std::wstring& text) { Notify(L"*", id, text); }
+
+void ScriptedControl::RefusePage(std::size_t number)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_pagesSeen = 0;
+    m_refusedPage = number;
+}
 
 void ScriptedControl::Answer(std::vector<std::wstring> answers)
 {

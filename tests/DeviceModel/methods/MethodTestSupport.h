@@ -79,6 +79,9 @@ public:
     // Answers for the next pages, in order; a page without an answer waits (the test cancels).
     void Answer(std::vector<std::wstring> answers);
     void SetOperations(IOperations* operations);
+    // The page with this number (counted from 1 over all pages sent) is refused with an error
+    // instead of recorded; 0 refuses none.
+    void RefusePage(std::size_t number);
 
     std::vector<Notification> Notifications();
     std::vector<std::wstring> Pages();
@@ -93,6 +96,8 @@ private:
     std::vector<Notification> m_notifications;
     std::deque<std::wstring> m_answers;
     std::size_t m_pending = 0;  // pages not yet answered
+    std::size_t m_pagesSeen = 0;
+    std::size_t m_refusedPage = 0;
     IOperations* m_operations = nullptr;
     bool m_stop = false;
     std::thread m_thread;
