@@ -17,11 +17,7 @@ std::wstring CMethod_selectAvgInterval::ExecuteBody(const std::wstring&, IMethod
         Library().SelectFromList(LanguageText(L"selectAvgInterval_1"), {}, LanguageText(L"selectAvgInterval_2"));
     if (choice < 0 || choice >= static_cast<std::int32_t>(kIntervals.size())) MethodAbort();
     Library().AssignInt(kAvgInterval, kIntervals[static_cast<std::size_t>(choice)]);
-    const std::uint8_t code = SendForCode(kWriteAvgInterval);
-    if (code != 0) {
-        Library().DisplayResponseStatus(kWriteAvgInterval, code);
-        FailureExit();
-    }
+    SendOrShowAndAbort(kWriteAvgInterval);
     Library().Acknowledge(LanguageText(L"selectAvgInterval_3"), {kAvgInterval});
     return L"";
 }

@@ -33,7 +33,18 @@ void CDeviceMethod::AddReturnToNormal()
 
 std::wstring CDeviceMethod::DictionaryText(const std::wstring& key) const
 {
-    return LanguageText(key.c_str()).substr(0, static_cast<std::size_t>(m_bufferLength));
+    return CutText(key, m_bufferLength);
+}
+
+std::wstring CDeviceMethod::ListText(const std::wstring& key)
+{
+    constexpr std::int32_t kListBufferLength = 60;
+    return CutText(key, kListBufferLength);
+}
+
+std::wstring CDeviceMethod::CutText(const std::wstring& key, std::int32_t length)
+{
+    return LanguageText(key.c_str()).substr(0, static_cast<std::size_t>(length));
 }
 
 std::wstring CDeviceMethod::LanguageText(const wchar_t* key)
@@ -64,6 +75,51 @@ void CDeviceMethod::SendWhileBusy(std::int32_t command)
         if (code != kBusy || tries >= settings.busyTries) FailureExit();
         PauseForBusy();
     }
+}
+
+void CDeviceMethod::SendOrShowAndAbort(std::int32_t command)
+{
+    const std::uint8_t code = SendForCode(command);
+    if (code == 0) return;
+    Library().DisplayResponseStatus(command, code);
+    FailureExit();
+}
+
+namespace {
+
+constexpr std::int32_t kMoreStatus = 48;
+constexpr std::int32_t kDeviceSpecificStatus0 = 140;
+constexpr std::uint8_t kUpdating = 8;
+constexpr int kMoreStatusReads = 10;
+
+}  // namespace
+
+void CDeviceMethod::RunPolledCommand(std::int32_t command, const PolledCommandTexts& texts)
+{
+    Library().Acknowledge(DictionaryText(L"remove_loop_from_auto"));
+    AddReturnToNormal();
+    Library().Acknowledge(DictionaryText(texts.warning));
+    Library().PutMessage(DictionaryText(texts.progress));
+    SendOrShowAndAbort(command);
+    std::uint8_t status[3] = {};
+    std::uint8_t data[8] = {};
+    int reads = 0;
+    do {
+        Library().GetMoreStatus(status, data, sizeof data);
+        ++reads;
+    } while ((status[0] == kBusy || status[0] == kUpdating) && reads < kMoreStatusReads);
+    if (status[0] == kBusy || status[0] == kUpdating) {
+        Library().Acknowledge(DictionaryText(texts.stuck));
+    } else if (status[0] != 0) {
+        Library().DisplayResponseStatus(kMoreStatus, status[0]);
+        Library().Delay(2, DictionaryText(L"abort_last_error"));
+    } else if (data[0] != 0) {
+        for (std::int32_t bit = 0x01; bit <= 0x80; bit <<= 1)
+            if (data[0] & bit) Library().DisplayXmtrStatus(kDeviceSpecificStatus0, bit);
+    } else {
+        Library().Acknowledge(DictionaryText(texts.success));
+    }
+    MethodAbort();
 }
 
 void CDeviceMethod::PauseForBusy()

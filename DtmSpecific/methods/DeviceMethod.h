@@ -31,6 +31,8 @@ protected:
     void AddReturnToNormal();
     // A dictionary text: the first buffer-length characters of the key's text, Unicode kept.
     std::wstring DictionaryText(const std::wstring& key) const;
+    // A choice list read the dictionary way, through the 60-character list buffer.
+    static std::wstring ListText(const std::wstring& key);
     // A language text: the key's whole text.
     static std::wstring LanguageText(const wchar_t* key);
     // The response code of the command's answer.
@@ -38,8 +40,23 @@ protected:
     [[noreturn]] void FailureExit();
     // Sends until the device is no longer busy; any code but 0 takes the failure exit.
     void SendWhileBusy(std::int32_t command);
+    // Sends; any code but 0 shows the response status and takes the failure exit.
+    void SendOrShowAndAbort(std::int32_t command);
+
+    // The dictionary keys of a command whose outcome the device reports in its more status.
+    struct PolledCommandTexts {
+        const wchar_t* warning;
+        const wchar_t* progress;
+        const wchar_t* stuck;
+        const wchar_t* success;
+    };
+    // Warns, sends the command, reads the more status until the device has finished (at most ten
+    // reads) and tells the outcome; always ends through the abort list so that the loop goes back
+    // to automatic control.
+    [[noreturn]] void RunPolledCommand(std::int32_t command, const PolledCommandTexts& texts);
 
 private:
+    static std::wstring CutText(const std::wstring& key, std::int32_t length);
     // Waits the pause between two busy answers; a cancel ends the body.
     void PauseForBusy();
 

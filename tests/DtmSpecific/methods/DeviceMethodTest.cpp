@@ -13,6 +13,7 @@
 #include "DtmSpecific/methods/DeviceMethod.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "sim/DeviceParameters.h"
+#include "sim/HartCoding.h"
 #include "sim/DeviceState.h"
 #include "tests/DeviceModel/communication/SimulatedHartTest.h"
 #include "tests/DeviceModel/methods/MethodTestSupport.h"
@@ -60,6 +61,17 @@ public:
     }
     sim::QuillonDevice& Device() { return *device; }
     std::uint8_t DeviceStatus() { return device->DeviceStatus(); }
+    void FixLoopCurrent(float milliamps) { device->Transact(40, sim::EncodeFloat(milliamps)); }
+    // Whether the page before the last one (the last is the abort method's) shows the text.
+    bool ShownBeforeTheEnd(const std::wstring& text)
+    {
+        const std::vector<std::wstring> pages = control.Pages();
+        return pages.size() >= 2 && pages[pages.size() - 2].find(text) != std::wstring::npos;
+    }
+    void ApplyGas(double lel)
+    {
+        device->SetGasProfile([lel](std::chrono::milliseconds) { return lel; });
+    }
     // Raises the configuration-changed flag as any configuration write does.
     void ChangeConfiguration()
     {
@@ -91,6 +103,27 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
     const auto configurationCleared = [](DeviceMethods& t) {
         EXPECT_EQ(t.DeviceStatus() & sim::status::kConfigurationChanged, 0);
     };
+    const std::vector<std::wstring> sixOks(6, kOk);
+    // 2 %LEL applied and taken as the zero: the device reads 0 until its trim is reset.
+    const auto zeroTrimmedAt2 = [](DeviceMethods& t) {
+        t.ApplyGas(2.0);
+        t.Device().Transact(43, {});
+        ASSERT_NEAR(t.Device().Number(sim::id::snsrValue), 0.0, 0.1);
+    };
+    // A self test against a device fault: the outcome's text and the faults the device has not used.
+    const auto selfTest = [&sixOks](const char* what, const sim::Fault& fault, const wchar_t* outcome,
+                                    std::size_t faultsLeft) {
+        return MethodCase{what, 20015,
+                          [fault, outcome](DeviceMethods& t) {
+                              t.Device().InjectFault(fault);
+                              GetLanguageSupport()->SetText(outcome, L"self test outcome");
+                          },
+                          sixOks, 6,
+                          [faultsLeft](DeviceMethods& t) {
+                              EXPECT_EQ(t.Device().PendingFaults(), faultsLeft);
+                              EXPECT_TRUE(t.ShownBeforeTheEnd(L"self test outcome"));
+                          }};
+    };
     const std::vector<MethodCase> cases = {
         {"return_to_normal: start screen, one text", 20013, none, {kOk, kOk}, 2, none},
         {"warning_message", 20014, none, {kOk, kOk}, 2, none},
@@ -114,6 +147,59 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
         {"selectAvgInterval: the first entry writes 1", 20007, none,
          {kOk, AnswerText(L"ok", L"0", true), kOk}, 3,
          [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::avgInterval), 1.0); }},
+        {"device_master_reset: the reset releases a fixed loop current, return_to_normal ends", 20016,
+         [](DeviceMethods& t) {
+             t.FixLoopCurrent(12.0F);
+             ASSERT_NE(t.DeviceStatus() & sim::status::kLoopCurrentFixed, 0);
+             GetLanguageSupport()->SetText(L"device_reset_ok", L"reset went well");
+         },
+         sixOks, 6,
+         [](DeviceMethods& t) {
+             EXPECT_EQ(t.DeviceStatus() & sim::status::kLoopCurrentFixed, 0);
+             EXPECT_TRUE(t.ShownBeforeTheEnd(L"reset went well"));
+         }},
+        selfTest("device_self_test: command 41 reaches the device, the test is reported good",
+                 sim::Fault::Delayed(std::chrono::milliseconds(1)).ForCommand(41), L"self_test_ok", 0),
+        selfTest("device_self_test: more status is read again while the device is updating",
+                 sim::Fault::WithResponseCode(8).ForCommand(48).Times(9), L"self_test_ok", 0),
+        selfTest("device_self_test: still updating after ten reads is reported stuck",
+                 sim::Fault::WithResponseCode(8).ForCommand(48).Times(11), L"device_stuck_in_self_test", 1),
+        {"applied_rerange: the applied input becomes the upper range value", 20011,
+         [](DeviceMethods& t) { t.ApplyGas(30.0); },
+         {kOk, kOk, AnswerText(L"ok", L"1", true), kOk, AnswerText(L"ok", L"0", true),
+          AnswerText(L"ok", L"2", true), kOk},
+         7,
+         [](DeviceMethods& t) {
+             EXPECT_NEAR(t.Device().Number(sim::id::upperRange_value), t.Device().Number(sim::id::snsrValue), 0.01);
+             EXPECT_NEAR(t.Device().Number(sim::id::upperRange_value), 30.0, 1.0);
+         }},
+        {"applied_rerange: reading the input again, then setting the lower range value", 20011,
+         [](DeviceMethods& t) { t.ApplyGas(10.0); },
+         {kOk, kOk, AnswerText(L"ok", L"0", true), kOk, AnswerText(L"ok", L"1", true),
+          AnswerText(L"ok", L"0", true), AnswerText(L"ok", L"2", true), kOk},
+         8,
+         [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::lowerRange_value), 10.0, 1.0); }},
+        {"applied_rerange: a refused range value is shown and the method goes on", 20011,
+         [](DeviceMethods& t) {
+             t.ApplyGas(30.0);
+             t.Device().SetNumber(sim::id::upperRange_value, 80.0);
+             t.Device().InjectFault(sim::Fault::WithResponseCode(9).ForCommand(36));
+         },
+         {kOk, kOk, AnswerText(L"ok", L"1", true), kOk, AnswerText(L"ok", L"0", true), kOk,
+          AnswerText(L"ok", L"2", true), kOk},
+         8,
+         [](DeviceMethods& t) {
+             EXPECT_EQ(t.Device().PendingFaults(), 0u);
+             EXPECT_EQ(t.Device().Number(sim::id::upperRange_value), 80.0);
+         }},
+        {"device_variable_trim_reset: the gas variable's zero trim is undone", 20021,
+         zeroTrimmedAt2,
+         {kOk, kOk, kOk, AnswerText(L"ok", L"0", true), AnswerText(L"ok", L"0", true)}, 5,
+         [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), 2.0, 0.1); }},
+        {"device_variable_trim_reset: answering no keeps the trim", 20021,
+         zeroTrimmedAt2,
+         {kOk, kOk, kOk, AnswerText(L"ok", L"0", true), AnswerText(L"ok", L"1", true)}, 5,
+         [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), 0.0, 0.1); }},
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.what);

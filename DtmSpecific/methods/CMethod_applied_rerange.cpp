@@ -1,0 +1,51 @@
+#include "DtmSpecific/methods/CMethod_applied_rerange.h"
+
+#include "DeviceModel/communication/CommandIdentifier.h"
+
+namespace {
+
+constexpr std::int32_t kSnsrValue = 4;
+constexpr std::int32_t kSnsrUnits = 5;
+constexpr std::int32_t kReadPrimaryVariable = 1;
+constexpr std::int32_t kReadDeviceInformation = 15;
+constexpr std::int32_t kSetUpperRangeValue = 36;
+constexpr std::int32_t kSetLowerRangeValue = 37;
+
+}  // namespace
+
+// The user leaves only by the exit entry or a cancel; both run return_to_normal.
+std::wstring CMethod_applied_rerange::ExecuteBody(const std::wstring&, IMethod*)
+{
+    UseUsualMasks();
+    Library().Acknowledge(DictionaryText(L"remove_loop_from_auto"));
+    AddReturnToNormal();
+    for (;;) {
+        const std::int32_t choice =
+            Library().SelectFromList(DictionaryText(L"set_the"), {}, ListText(L"choice_4_20_exit"));
+        if (choice == 0)
+            ApplyInput(L"apply_new_4ma_input", L"set_4ma_read_new_leave", kSetLowerRangeValue);
+        else if (choice == 1)
+            ApplyInput(L"apply_new_20ma_input", L"set_20ma_read_new_leave", kSetUpperRangeValue);
+        else
+            MethodAbort();
+    }
+}
+
+void CMethod_applied_rerange::ApplyInput(const wchar_t* applyKey, const wchar_t* choicesKey,
+                                         std::int32_t setCommand)
+{
+    constexpr std::int32_t kSet = 0;
+    constexpr std::int32_t kReadAgain = 1;
+    Library().Acknowledge(DictionaryText(applyKey));
+    std::int32_t answer = kReadAgain;
+    while (answer == kReadAgain) {
+        Library().SendCommand(CCommandIdentifier(kReadPrimaryVariable, 0));
+        answer = Library().SelectFromList(DictionaryText(L"current_applied_process_val"), {kSnsrValue, kSnsrUnits},
+                                          ListText(choicesKey));
+    }
+    if (answer != kSet) return;
+    // A refused range value is only shown: the user may apply another input and try again.
+    const std::uint8_t code = SendForCode(setCommand);
+    if (code != 0) Library().DisplayResponseStatus(setCommand, code);
+    Library().SendCommand(CCommandIdentifier(kReadDeviceInformation, 0));
+}
