@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "DeviceModel/model/IOperations.h"
+#include "DeviceModel/model/SharedText.h"
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
@@ -26,7 +27,7 @@ std::wstring UnitTextOf(const CPrimitiveParameter& unitParameter)
 }  // namespace
 
 CPrimitiveParameter::CPrimitiveParameter(std::wstring name, IVirtualMemory* store, std::int32_t id)
-    : CParameterBase(std::move(name), EPrimitive, store, id)
+    : CParameterBase(std::move(name), EPrimitive, store, id), unitText_(&SharedText::Empty())
 {
 }
 
@@ -119,8 +120,8 @@ bool CPrimitiveParameter::CheckValue(std::wstring& message)
 
 std::wstring CPrimitiveParameter::GetUnit() const
 {
-    if (!unitText_.empty()) {
-        return GetLanguageText(unitText_).str();
+    if (!unitText_->empty()) {
+        return GetLanguageText(*unitText_).str();
     }
     if (unitRelation_ != nullptr) {
         return UnitTextOf(*unitRelation_);
@@ -222,7 +223,7 @@ void CPrimitiveParameter::SetDynamic(bool dynamic)
 
 void CPrimitiveParameter::SetUnitText(const std::wstring& key)
 {
-    unitText_ = key;
+    unitText_ = &SharedText::Intern(key);
     NotifySettingChanged();
 }
 

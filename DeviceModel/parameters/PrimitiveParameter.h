@@ -51,7 +51,7 @@ public:
     virtual bool OnValueWritten();
     // After device data changed the value: updaters, checker, observers. True when updaters ran.
     virtual bool OnValueReceived();
-    virtual std::wstring GetUnitText() const { return unitText_; }
+    virtual std::wstring GetUnitText() const { return *unitText_; }
     // Writes the type's default value.
     virtual void ApplyDefaultValue() = 0;
     // The checker's verdict on the value; true without a checker.
@@ -133,7 +133,7 @@ private:
     std::vector<CPrimitiveParameter*> dependants_;
     std::int32_t handling_ = EParameterHandlingBoth;
     bool visible_ = true;
-    std::wstring unitText_;
+    const std::wstring* unitText_;  // pooled, as the keys are
     CPrimitiveParameter* unitRelation_ = nullptr;
     IOperations* methodLayer_ = nullptr;
     bool valid_ = true;
