@@ -16,6 +16,7 @@
 #include "platform/ui/LedLamp.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/ThreadState.h"
@@ -97,6 +98,7 @@ bool StartUserInterface()
     detail::RegisterStatusBarClass();
     detail::RegisterIpAddressClass();
     detail::RegisterDatePickerClass();
+    detail::RegisterTreeViewClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();
