@@ -16,6 +16,7 @@
 #include "platform/ui/LedLamp.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/TabControl.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
@@ -99,6 +100,7 @@ bool StartUserInterface()
     detail::RegisterIpAddressClass();
     detail::RegisterDatePickerClass();
     detail::RegisterTreeViewClass();
+    detail::RegisterTabControlClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
     qt::InstallWindowBackend();
