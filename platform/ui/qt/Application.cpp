@@ -17,6 +17,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabControl.h"
+#include "platform/ui/Tooltip.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
@@ -101,8 +102,10 @@ bool StartUserInterface()
     detail::RegisterDatePickerClass();
     detail::RegisterTreeViewClass();
     detail::RegisterTabControlClass();
+    detail::RegisterTooltipClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
+    qt::RegisterTipWidgets();
     qt::InstallWindowBackend();
     pump = new QtEventPump(QAbstractEventDispatcher::instance());
     auto& thread = win32::CurrentThread();
