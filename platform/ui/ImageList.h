@@ -15,6 +15,7 @@ constexpr UINT ILC_COLOR32 = 0x0020;
 
 constexpr UINT ILD_NORMAL = 0x0000;
 constexpr UINT ILD_TRANSPARENT = 0x0001;
+constexpr UINT ILD_BLEND50 = 0x0004;  // drawn half through, as for a disabled button
 
 constexpr int I_IMAGENONE = -2;
 

@@ -17,6 +17,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabControl.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Tooltip.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
@@ -103,6 +104,7 @@ bool StartUserInterface()
     detail::RegisterTreeViewClass();
     detail::RegisterTabControlClass();
     detail::RegisterTooltipClass();
+    detail::RegisterToolbarClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
     qt::RegisterTipWidgets();

@@ -122,12 +122,18 @@ BOOL ImageList_Remove(HIMAGELIST handle, int index)
     return TRUE;
 }
 
-BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT)
+BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT style)
 {
     ImageListObject* list = ListOf(handle);
     if (!list || index < 0 || index >= static_cast<int>(list->images.size())) return FALSE;
     const QImage& image = list->images[static_cast<size_t>(index)];
-    return PaintOn(hdc, [&](QPainter& painter) { painter.drawImage(QPoint(x, y), image); }) ? TRUE : FALSE;
+    return PaintOn(hdc,
+                   [&](QPainter& painter) {
+                       if (style & ILD_BLEND50) painter.setOpacity(0.5);
+                       painter.drawImage(QPoint(x, y), image);
+                   })
+               ? TRUE
+               : FALSE;
 }
 
 HICON ImageList_GetIcon(HIMAGELIST handle, int index, UINT)
