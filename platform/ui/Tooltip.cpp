@@ -104,7 +104,7 @@ void Show(HWND hwnd)
     DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_NOPREFIX | (now.maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
     SelectObject(dc, old);
     DeleteDC(dc);
-    SetWindowPos(hwnd, nullptr, now.anchor.x, now.anchor.y + 20, box.right + 2 * padding,
+    SetWindowPos(hwnd, nullptr, now.anchor.x, now.anchor.y + 20, box.right + 2 * padding + 1,
                  box.bottom + 2 * padding, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     SetTimer(hwnd, kHideTimer, kShownFor, nullptr);

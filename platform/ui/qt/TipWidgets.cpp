@@ -21,7 +21,13 @@ public:
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return label;
     }
-    void SetText(QWidget* widget, const QString& text) override { static_cast<QLabel*>(widget)->setText(text); }
+    void SetText(QWidget* widget, const QString& text) override
+    {
+        // Only a tip with a maximum width wraps; the others keep to one line.
+        auto* label = static_cast<QLabel*>(widget);
+        label->setWordWrap(SendMessageW(WindowOfWidget(widget), TTM_GETMAXTIPWIDTH, 0, 0) > 0);
+        label->setText(text);
+    }
     void SyncStyle(QWidget* widget, DWORD style) override
     {
         bool balloon = (style & TTS_BALLOON) != 0;

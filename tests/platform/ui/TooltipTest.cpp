@@ -111,7 +111,7 @@ TEST_F(Tooltip, AMoveOntoAToolShowsItsTipAndAButtonOrAMoveAwayHidesIt)
     EXPECT_EQ(Shown(), text);
     RECT r;
     GetWindowRect(tip, &r);
-    EXPECT_LE(r.right - r.left, 150 + 16);  // wrapped at the width asked for
+    EXPECT_LE(r.right - r.left, 150 + 20);  // wrapped at the width asked for, with the frame
     EXPECT_GT(r.bottom - r.top, 30);
     RECT at;
     GetWindowRect(label, &at);
