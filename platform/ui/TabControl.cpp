@@ -247,8 +247,8 @@ void DrawLabel(HWND hwnd, HDC dc, const Tab& tab, RECT r, bool vertical)
     int slack = std::max<int>(0, (r.bottom - r.top - size.cx) / 2);
     int side = std::max<int>(0, (r.right - r.left - size.cy) / 2);
     if (right)
-        ExtTextOutW(dc, r.right - side, r.top + slack, 0, nullptr, tab.text.c_str(),
-                    static_cast<UINT>(tab.text.size()), nullptr);
+        ExtTextOutW(dc, r.right - side, r.top + slack, 0, nullptr, tab.text.c_str(), static_cast<UINT>(tab.text.size()),
+                    nullptr);
     else
         ExtTextOutW(dc, r.left + side, r.bottom - slack, 0, nullptr, tab.text.c_str(),
                     static_cast<UINT>(tab.text.size()), nullptr);

@@ -56,7 +56,9 @@ std::vector<RECT> Rects(HWND hwnd)
     int x = kPadding;
     int top = Top(hwnd);
     for (const TBBUTTON& button : StateOf(hwnd).buttons) {
-        int width = (button.fsState & TBSTATE_HIDDEN) ? 0 : (button.fsStyle & TBSTYLE_SEP) ? kSeparatorWidth : kButtonWidth;
+        int width = (button.fsState & TBSTATE_HIDDEN) ? 0
+                    : (button.fsStyle & TBSTYLE_SEP)  ? kSeparatorWidth
+                                                      : kButtonWidth;
         rects.push_back(RECT{x, top, x + width, top + kButtonHeight});
         x += width;
     }
@@ -309,8 +311,8 @@ LRESULT ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE:
         if (Style(hwnd) & TBSTYLE_TOOLTIPS)
-            StateOf(hwnd).tips = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, hwnd, nullptr,
-                                                 nullptr, nullptr);
+            StateOf(hwnd).tips =
+                CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
         Place(hwnd);
         return 0;
     case WM_SIZE:

@@ -101,11 +101,12 @@ void Show(HWND hwnd)
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     RECT box{0, 0, now.maxWidth > 0 ? now.maxWidth : 4000, 0};
-    DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_NOPREFIX | (now.maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    DrawTextW(dc, text.c_str(), -1, &box,
+              DT_CALCRECT | DT_NOPREFIX | (now.maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
     SelectObject(dc, old);
     DeleteDC(dc);
-    SetWindowPos(hwnd, nullptr, now.anchor.x, now.anchor.y + 20, box.right + 2 * padding + 1,
-                 box.bottom + 2 * padding, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, now.anchor.x, now.anchor.y + 20, box.right + 2 * padding + 1, box.bottom + 2 * padding,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     SetTimer(hwnd, kHideTimer, kShownFor, nullptr);
 }

@@ -39,7 +39,7 @@ using TOOLINFOW = TTTOOLINFOW;
 using TTTOOLINFO = TTTOOLINFOW;
 using TOOLINFO = TTTOOLINFOW;
 
-constexpr UINT TTM_ACTIVATE = WM_USER + 1;  // wParam TRUE: tips show; FALSE: they do not
+constexpr UINT TTM_ACTIVATE = WM_USER + 1;    // wParam TRUE: tips show; FALSE: they do not
 constexpr UINT TTM_RELAYEVENT = WM_USER + 7;  // lParam MSG*: a mouse message of a tool's window
 constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;  // lParam pixels (-1: no wrapping); the previous width
@@ -48,7 +48,8 @@ constexpr UINT TTM_POP = WM_USER + 28;
 constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
 constexpr UINT TTM_DELTOOLW = WM_USER + 51;
 constexpr UINT TTM_NEWTOOLRECTW = WM_USER + 52;
-constexpr UINT TTM_GETTEXTW = WM_USER + 56;  // wParam the buffer's size, lParam the record naming the tool and the buffer
+constexpr UINT TTM_GETTEXTW =
+    WM_USER + 56;  // wParam the buffer's size, lParam the record naming the tool and the buffer
 constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
 
 constexpr UINT TTN_FIRST = 0U - 520U;

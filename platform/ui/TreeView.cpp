@@ -505,7 +505,7 @@ void Draw(HWND hwnd, HDC dc)
         RECT label = LabelRect(hwnd, state, node, row);
         bool marked = selected && (focused || (GetWindowLongPtrW(hwnd, GWL_STYLE) & TVS_SHOWSELALWAYS));
         if (marked) FillRect(dc, &label, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-        SetTextColor(dc, !enabled                ? GetSysColor(COLOR_GRAYTEXT)
+        SetTextColor(dc, !enabled            ? GetSysColor(COLOR_GRAYTEXT)
                          : marked && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                              : GetSysColor(COLOR_WINDOWTEXT));
         RECT text = label;

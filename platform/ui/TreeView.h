@@ -29,8 +29,8 @@ constexpr DWORD TVS_LINESATROOT = 0x0004;
 constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
 
 constexpr UINT TV_FIRST = 0x1100;
-constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;  // lParam the item; TVI_ROOT or null: all items
-constexpr UINT TVM_EXPAND = TV_FIRST + 2;      // wParam TVE_*, lParam the item
+constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;   // lParam the item; TVI_ROOT or null: all items
+constexpr UINT TVM_EXPAND = TV_FIRST + 2;       // wParam TVE_*, lParam the item
 constexpr UINT TVM_GETITEMRECT = TV_FIRST + 4;  // wParam TRUE: the text only; lParam RECT* holding the item
 constexpr UINT TVM_GETCOUNT = TV_FIRST + 5;
 constexpr UINT TVM_GETINDENT = TV_FIRST + 6;
@@ -88,7 +88,7 @@ struct TVITEMW {
 using TVITEM = TVITEMW;
 
 struct TVINSERTSTRUCTW {
-    HTREEITEM hParent = nullptr;  // TVI_ROOT or null: a root item
+    HTREEITEM hParent = nullptr;       // TVI_ROOT or null: a root item
     HTREEITEM hInsertAfter = nullptr;  // TVI_FIRST, TVI_LAST, TVI_SORT or a child of hParent
     TVITEMW item;
 };

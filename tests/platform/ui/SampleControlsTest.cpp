@@ -44,7 +44,8 @@ HIMAGELIST SampleImages()
     return images;
 }
 
-HWND AddTree(HWND tree)
+// A root item with two children, opened and selected.
+void AddTree(HWND tree)
 {
     TVINSERTSTRUCTW insert;
     insert.hInsertAfter = TVI_LAST;
@@ -54,12 +55,12 @@ HWND AddTree(HWND tree)
         insert.hParent = root ? root : TVI_ROOT;
         insert.item.pszText = const_cast<LPWSTR>(text);
         insert.item.iImage = insert.item.iSelectedImage = root ? 1 : 0;
-        auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        auto item =
+            reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
         if (!root) root = item;
     }
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
-    return tree;
 }
 
 TEST_F(SampleControls, OneOfEachControlIsShownInOnePicture)
@@ -114,15 +115,16 @@ TEST_F(SampleControls, OneOfEachControlIsShownInOnePicture)
     buttons[2].idCommand = 11;
     buttons[2].fsState = TBSTATE_ENABLED;
     SendMessageW(toolbar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons));
-    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP | TTS_BALLOON, 0, 0, 0, 0, parent, nullptr, nullptr,
-                               nullptr);
+    HWND tip =
+        CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP | TTS_BALLOON, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
     TTTOOLINFOW tool;
     tool.uFlags = TTF_IDISHWND;
     tool.hwnd = parent;
     tool.uId = reinterpret_cast<UINT_PTR>(gauge);
     tool.lpszText = const_cast<LPWSTR>(L"Gas concentration in %LEL");
     SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    for (HWND control : {label, edit, combo, button, progress, lamp, gauge, ip, picker, status, tree, tabs, toolbar, tip})
+    for (HWND control :
+         {label, edit, combo, button, progress, lamp, gauge, ip, picker, status, tree, tabs, toolbar, tip})
         ASSERT_NE(control, nullptr);
     PumpPending();
     // The tip is a window of its own over the others: it is written beside the sample.

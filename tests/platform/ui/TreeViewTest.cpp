@@ -58,7 +58,10 @@ protected:
     {
         return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
     }
-    LRESULT Select(HTREEITEM item) { return SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)); }
+    LRESULT Select(HTREEITEM item)
+    {
+        return SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    }
     std::wstring Text(HTREEITEM item)
     {
         wchar_t buffer[64] = {};
