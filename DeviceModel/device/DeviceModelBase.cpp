@@ -264,6 +264,12 @@ void CDeviceModelBase::CreateUIService(CDTMBase* dtmBase, int uiMode)
             m_menuBuilder = menus.get();
             m_uiService = std::move(menus);
         }
+        // The printouts document what the controls show.
+        if (auto* documentation = dynamic_cast<CDocumentationService*>(m_documentationService.get())) {
+            documentation->SetUIService(GetUIService());
+            documentation->SetViewServices(dtmBase, m_libraryInterfaces ? m_libraryInterfaces->GetFunctionManager() : nullptr,
+                                           m_communication.get());
+        }
         Callback_UIServiceCreated();
         LogInfo(L"UI Service is up and running!");
         if (m_methodEnvironment) m_methodEnvironment->SetUIService(GetUIService());
