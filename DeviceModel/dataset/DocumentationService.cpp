@@ -5,18 +5,16 @@
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/model/ICommonServices.h"
-#include "DeviceModel/ui/IUIService.h"
-#include "dtm/core/DTMBase.h"
-#include "dtm/core/DTMStateMachine.h"
-#include "dtm/functions/FunctionManagerImpl.h"
-#include "platform/xml/XmlDocument.h"
-#include "platform/xml/XmlNodeList.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/NumericParameter.h"
 #include "DeviceModel/parameters/ValueTypes.h"
+#include "DeviceModel/ui/IUIService.h"
+#include "dtm/core/DTMBase.h"
+#include "dtm/core/DTMStateMachine.h"
+#include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/logging/Logger.h"
@@ -28,6 +26,8 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
+#include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlNodeList.h"
 
 namespace {
 
@@ -293,7 +293,8 @@ void CDocumentationService::BuildViewDocumentation(std::int32_t functionId, CDoc
     const std::int32_t kind = m_viewKinds.at(functionId);
     m_onlinePrinting = online && IsOnlineKind(kind);
     IVirtualMemory& store = *m_stores->GetVirtualMemory(IsOnlineKind(kind) ? kOnlineStore : kOfflineStore);
-    const std::wstring progId = m_functions->FindActiveXProgId(m_functions->CreateFunctionCall(functionId, false, 0, 0)).str();
+    const std::wstring progId =
+        m_functions->FindActiveXProgId(m_functions->CreateFunctionCall(functionId, false, 0, 0)).str();
     const XmlDocument layout = GetXMLLoader()->LoadFromString(
         m_uiService->GetLayoutDescription(m_dtm ? m_dtm->GetUserInfo() : nullptr, progId, kind).c_str(), false,
         GetNullNamespaceManager());
@@ -325,7 +326,8 @@ void CDocumentationService::AddViewDocumentation(const XmlDocument& layout, cons
         XmlNodeList tags = view.selectNodes(L"./*/@tag");
         for (long i = 0; i < tags.length(); ++i) {
             try {
-                ids.push_back(static_cast<std::int32_t>(CConversions::to_unsigned_long(tags.item(i).text().c_str(), 10)));
+                ids.push_back(
+                    static_cast<std::int32_t>(CConversions::to_unsigned_long(tags.item(i).text().c_str(), 10)));
             } catch (...) {
                 // A method button or an image: not a parameter.
             }

@@ -252,22 +252,22 @@ void CDeviceModelBase::CreateUIService(CDTMBase* dtmBase, int uiMode)
         // Mode 0 takes its layouts from a layout file; any other mode writes them from the
         // content's menu trees.
         if (uiMode == kLayoutFileUI) {
-            m_uiService = std::make_unique<CUIService>(&m_parameters, m_communication.get(), m_commonServices.get(),
-                                                       GetDocumentationService(), nullptr,
-                                                       CombinePath(CDirectoryHelper::GetModuleFolder(),
-                                                                   GetLayoutFileName().c_str()).str(),
-                                                       dtmBase, m_operations.get());
+            m_uiService = std::make_unique<CUIService>(
+                &m_parameters, m_communication.get(), m_commonServices.get(), GetDocumentationService(), nullptr,
+                CombinePath(CDirectoryHelper::GetModuleFolder(), GetLayoutFileName().c_str()).str(), dtmBase,
+                m_operations.get());
         } else {
-            auto menus = std::make_unique<CMenuBuilder>(&m_parameters, m_communication.get(), m_commonServices.get(),
-                                                        GetDocumentationService(), nullptr, dtmBase,
-                                                        m_operations.get());
+            auto menus =
+                std::make_unique<CMenuBuilder>(&m_parameters, m_communication.get(), m_commonServices.get(),
+                                               GetDocumentationService(), nullptr, dtmBase, m_operations.get());
             m_menuBuilder = menus.get();
             m_uiService = std::move(menus);
         }
         // The printouts document what the controls show.
         if (auto* documentation = dynamic_cast<CDocumentationService*>(m_documentationService.get())) {
             documentation->SetUIService(GetUIService());
-            documentation->SetViewServices(dtmBase, m_libraryInterfaces ? m_libraryInterfaces->GetFunctionManager() : nullptr,
+            documentation->SetViewServices(dtmBase,
+                                           m_libraryInterfaces ? m_libraryInterfaces->GetFunctionManager() : nullptr,
                                            m_communication.get());
         }
         Callback_UIServiceCreated();

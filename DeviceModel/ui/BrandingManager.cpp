@@ -2,11 +2,11 @@
 
 #include <source_location>
 
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/environment/FileCache.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
-#include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/text/StringUtilities.h"
-#include "dtm/runtime/environment/FileCache.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"

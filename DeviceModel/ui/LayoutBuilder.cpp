@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "DeviceModel/ui/DeviceModelUILayoutDescription.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/ParameterBase.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/ui/DeviceModelUILayoutDescription.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"

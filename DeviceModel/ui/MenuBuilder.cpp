@@ -10,20 +10,20 @@
 #include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameters.h"
-#include "DeviceModel/parameters/NumericParameter.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/NumericOptions.h"
+#include "DeviceModel/parameters/NumericParameter.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/ui/BrandingManager.h"
-#include "dtm/runtime/environment/DirectoryHelper.h"
-#include "DeviceModel/parameters/IVirtualMemory.h"
-#include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/LayoutDescriptionDocument.h"
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"
 #include "DeviceModel/ui/TabContainerMenuItem.h"
+#include "dtm/functions/UILayoutDescription.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/LanguageSupport.h"
-#include "dtm/functions/UILayoutDescription.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/UserInfo.h"
 #include "platform/xml/XmlDocument.h"
@@ -160,9 +160,8 @@ void CMenuBuilder::AddStaticText(const std::wstring& text, std::uint8_t visible)
     if (CMenuElement* element = AddElement(EMenuElementKind::StaticText, 0, visible)) element->text = text;
 }
 
-void CMenuBuilder::AddParameterByPath(std::int32_t id, const MemberPath& selectors,
-                                      std::uint8_t visible, std::uint8_t readOnly,
-                                      std::uint8_t showInstanceDatasetIcon)
+void CMenuBuilder::AddParameterByPath(std::int32_t id, const MemberPath& selectors, std::uint8_t visible,
+                                      std::uint8_t readOnly, std::uint8_t showInstanceDatasetIcon)
 {
     if (CMenuElement* element = AddElement(EMenuElementKind::ParameterByPath, id, visible)) {
         element->memberSelectors = selectors;

@@ -53,8 +53,8 @@ public:
     void AddCaption(const std::wstring& text, std::uint8_t visible) override;
     void AddCaptionWithId(std::int32_t id, const std::wstring& text, std::uint8_t visible);
     void AddStaticText(const std::wstring& text, std::uint8_t visible) override;
-    void AddParameterByPath(std::int32_t id, const MemberPath& selectors, std::uint8_t visible,
-                            std::uint8_t readOnly, std::uint8_t showInstanceDatasetIcon);
+    void AddParameterByPath(std::int32_t id, const MemberPath& selectors, std::uint8_t visible, std::uint8_t readOnly,
+                            std::uint8_t showInstanceDatasetIcon);
     void AddMenuFlags(std::int32_t flags);
     void OpenMenu(std::int32_t id, const std::wstring& name, const std::wstring& label, std::uint8_t visible,
                   std::int32_t helpContextId) override;
@@ -110,8 +110,8 @@ public:
     std::int32_t GetKeptUserMask() const { return m_userMask; }
     // The view of one menu as the user may see it: the template unchanged when the menu is not
     // offered to the user in the control's tree, so a direct request cannot bypass the rights.
-    std::wstring GetViewLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
-                                          std::int32_t datasetId, std::int32_t menuId) override;
+    std::wstring GetViewLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId, std::int32_t datasetId,
+                                          std::int32_t menuId) override;
 
     const CMenuUserInterface* FindUserInterface(const std::wstring& progId) const;
     std::size_t GetUserInterfaceCount() const { return m_userInterfaces.size(); }

@@ -22,8 +22,8 @@ public:
     std::wstring GetLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
                                       std::int32_t storeId) override;
     // The file holds no single views: always "<UILayoutDescription />".
-    std::wstring GetViewLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
-                                          std::int32_t storeId, std::int32_t viewId) override;
+    std::wstring GetViewLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId, std::int32_t storeId,
+                                          std::int32_t viewId) override;
     // Drops the base's builders and the layout builder.
     void ReleaseBuilders();
 

@@ -119,15 +119,17 @@ std::wstring CUIServiceBase::GetParameterDescription(std::int32_t storeId, std::
         return kEmptyControlData;
     }
     if (!m_standardBuilder) {
-        LogError(L"Error in CUIServiceBase::GetParameterDescription - there is no parameter description builder "
-                 L"available");
+        LogError(
+            L"Error in CUIServiceBase::GetParameterDescription - there is no parameter description builder "
+            L"available");
         *parameterType = EParameterTypeNotPrimitive;
         return kEmptyControlData;
     }
     auto* custom = dynamic_cast<ICustomParameterDescriptionBuilder*>(m_standardBuilder.get());
     if (!custom) {
-        LogError(L"Error in CUIServiceBase::GetParameterDescription - there is no custom parameter description "
-                 L"builder available");
+        LogError(
+            L"Error in CUIServiceBase::GetParameterDescription - there is no custom parameter description "
+            L"builder available");
         *parameterType = EParameterTypeNotPrimitive;
         return kEmptyControlData;
     }
@@ -139,8 +141,9 @@ std::wstring CUIServiceBase::GetParameterDescription(std::int32_t storeId, std::
 {
     CAutoLock lock(m_serviceLock);
     if (!m_standardBuilder) {
-        LogError(L"Error in CUIServiceBase::GetParameterDescription - there is no parameter description builder "
-                 L"available");
+        LogError(
+            L"Error in CUIServiceBase::GetParameterDescription - there is no parameter description builder "
+            L"available");
         return kEmptyControlData;
     }
     m_standardBuilder->SetVirtualMemory(m_parameters->GetVirtualMemory(storeId));

@@ -9,8 +9,9 @@
 
 namespace {
 
-constexpr const wchar_t* kTemplate = L"<MethodPage>\t<UILayoutDescription>\t</UILayoutDescription>\t<ControlData>\t"
-                                     L"</ControlData>\t<Response>\t</Response></MethodPage>";
+constexpr const wchar_t* kTemplate =
+    L"<MethodPage>\t<UILayoutDescription>\t</UILayoutDescription>\t<ControlData>\t"
+    L"</ControlData>\t<Response>\t</Response></MethodPage>";
 
 }  // namespace
 

@@ -14,13 +14,13 @@
 #include "dtm/functions/EditActionPage.h"
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/UIManager.h"
-#include "tests/dtm/device/CoreTestFixture.h"
-#include "tests/dtm/functions/FunctionTestDoubles.h"
-#include "tests/dtm/runtime/ThreadTestSupport.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
+#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/dtm/functions/FunctionTestDoubles.h"
+#include "tests/dtm/runtime/ThreadTestSupport.h"
 
 namespace notices_test {
 

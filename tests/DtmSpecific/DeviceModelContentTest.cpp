@@ -8,20 +8,20 @@
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/methods/MethodBase.h"
-#include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/model/INameLookup.h"
+#include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/ui/IUIService.h"
 #include "DeviceModel/ui/MenuBuilder.h"
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"
-#include "DeviceModel/ui/IUIService.h"
 #include "DeviceModel/ui/ViewBuilder.h"
 #include "DtmSpecific/initializers/MethodInitializer.h"
+#include "DtmSpecific/initializers/QuillonContent.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/UserInfo.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
-#include "DtmSpecific/initializers/QuillonContent.h"
 #include "tests/dtm/device/CoreTestFixture.h"
 
 namespace {
@@ -334,7 +334,8 @@ TEST_F(QuillonModel, AUserWithFewerRightsGetsASmallerTreeAndNoRestrictedView)
     EXPECT_EQ(entries(admin.get()), entries(observer.get()) + 2);
     for (std::int32_t restricted : {9000001, 9000002}) {
         SCOPED_TRACE(restricted);
-        XmlDocument refused = ParseText(ui->GetViewLayoutDescription(observer.get(), L"QuillonOnline.UICtrl", 2, restricted));
+        XmlDocument refused =
+            ParseText(ui->GetViewLayoutDescription(observer.get(), L"QuillonOnline.UICtrl", 2, restricted));
         EXPECT_EQ(refused.selectNodes(L"//*[@tag]").length(), 0);
         EXPECT_EQ(ParseText(ui->GetViewData(observer.get(), L"QuillonOnline.UICtrl", 2, restricted))
                       .selectNodes(L"//ControlData")

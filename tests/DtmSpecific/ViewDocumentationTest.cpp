@@ -83,7 +83,8 @@ TEST_F(ViewDocumentation, EachFunctionDocumentsItsControlsTreeFromItsStore)
         SCOPED_TRACE(c.function);
         XmlDocument printout = Parse(documentation->GetDocumentation(c.function, false));
         ASSERT_TRUE(printout);
-        XmlNodeList lists = printout.selectNodes(L"/*/*[local-name()='DocumentVariables']/*[local-name()='DocumentVariables']");
+        XmlNodeList lists =
+            printout.selectNodes(L"/*/*[local-name()='DocumentVariables']/*[local-name()='DocumentVariables']");
         XmlNodeList variables = printout.selectNodes(L"//*[local-name()='DocumentVariable']");
         EXPECT_GT(lists.length(), 0) << "one list per top-level entry";
         EXPECT_GT(variables.length(), 0);
@@ -112,8 +113,9 @@ TEST_F(ViewDocumentation, AnOnlinePrintoutReadsFromTheDeviceEvenWhatWasReadBefor
     // The communication reports its failed read; the printout then stops reading, once.
     const auto errors = recording.Events(L"Error");
     ASSERT_FALSE(errors.empty()) << "a parameter marked read was read again";
-    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
-                            [](const RaisedEvent& e) { return e.text == GetLanguageText(L"ERROR_UPLOAD_PRINT").str(); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(errors.begin(), errors.end(),
+                      [](const RaisedEvent& e) { return e.text == GetLanguageText(L"ERROR_UPLOAD_PRINT").str(); }),
+        1);
     EXPECT_EQ(errors.back().text, GetLanguageText(L"ERROR_UPLOAD_PRINT").str());
 }

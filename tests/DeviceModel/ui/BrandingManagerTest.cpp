@@ -198,8 +198,9 @@ TEST_F(BrandingTest, NamesWithQuerySyntaxAreComparedAsText)
         EXPECT_FALSE(manager.GetDeviceIdentInformation(name, L"036D1498-387B-11D4-86E1-00E0987270B9"));
     }
     const std::string path = folder.File("Apostrophe.xml");
-    std::ofstream(path) << "<DTMBrandingData><SupportedDeviceTypes><DeviceType name=\"O'Brien\">"
-                           "<DevicePicture path='/abs/obrien.png'/></DeviceType></SupportedDeviceTypes></DTMBrandingData>";
+    std::ofstream(path)
+        << "<DTMBrandingData><SupportedDeviceTypes><DeviceType name=\"O'Brien\">"
+           "<DevicePicture path='/abs/obrien.png'/></DeviceType></SupportedDeviceTypes></DTMBrandingData>";
     CBrandingManager named;
     ASSERT_TRUE(named.Initialize(_bstr_t(path.c_str())));
     EXPECT_EQ(named.GetDevicePicturePath(L"O'Brien"), _bstr_t(L"/abs/obrien.png"));

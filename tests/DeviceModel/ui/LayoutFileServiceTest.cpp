@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../parameters/ParameterTestSupport.h"
 #include "DeviceModel/parameters/NumericParameters.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
@@ -18,7 +19,6 @@
 #include "platform/xml/XmlNodeList.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/support/NullNotification.h"
-#include "../parameters/ParameterTestSupport.h"
 
 namespace layoutfile_test {
 
@@ -94,14 +94,15 @@ TEST_F(LayoutFileTest, EachControlGetsItsOwnDescriptionOrTheSharedOne)
         const wchar_t* views;
     };
     const Case cases[] = {
-        {L"A.UICtrl", L"1 "},          // the first of two with the ProgID
-        {L"a.uictrl", L"2 "},          // letter case counts
-        {L"Other.UICtrl", L"2 "},      // no description of its own
-        {L"O'Brien.UICtrl", L"4 "},    // a quote is only a character of the name
-        {L"x' or '1'='1", L"2 "},      // query syntax selects nothing
+        {L"A.UICtrl", L"1 "},        // the first of two with the ProgID
+        {L"a.uictrl", L"2 "},        // letter case counts
+        {L"Other.UICtrl", L"2 "},    // no description of its own
+        {L"O'Brien.UICtrl", L"4 "},  // a quote is only a character of the name
+        {L"x' or '1'='1", L"2 "},    // query syntax selects nothing
         {L"A.UICtrl' or @progId='O'Brien.UICtrl", L"2 "},
     };
-    for (const Case& c : cases) EXPECT_EQ(Views(service->GetLayoutDescription(nullptr, c.progId, 1)), c.views) << c.progId;
+    for (const Case& c : cases)
+        EXPECT_EQ(Views(service->GetLayoutDescription(nullptr, c.progId, 1)), c.views) << c.progId;
     EXPECT_NE(service->GetLayoutDescription(nullptr, L"A.UICtrl", 1).find(L"label=\"First view\""), std::wstring::npos);
     const std::wstring shared = service->GetLayoutDescription(nullptr, L"Other.UICtrl", 1);
     EXPECT_NE(shared.find(L"label=\"Any view\""), std::wstring::npos) << shared;

@@ -5,25 +5,25 @@
 #include <memory>
 #include <vector>
 
+#include "../parameters/ParameterTestSupport.h"
 #include "DeviceModel/model/IMethod.h"
 #include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/model/LookupService.h"
-#include "DeviceModel/parameters/CollectionParameters.h"
-#include "dtm/runtime/text/LanguageSupport.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
+#include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/NumericParameters.h"
-#include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/Parameters.h"
+#include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "DeviceModel/ui/BrandingManager.h"
 #include "DeviceModel/ui/MenuBuilder.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/UserInfo.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
-#include "../parameters/ParameterTestSupport.h"
 
 namespace {
 
@@ -478,11 +478,12 @@ TEST_F(NavigationTest, MethodButtonsAndPathRecordsGetTheirControls)
                    L":" + Attribute(control, L"icon") + L":" + Attribute(control, L"buttonText") + L":" +
                    Attribute(control, L"enabled") + L" ";
     }
-    EXPECT_EQ(L"FdtButtonControl:zero:20001:<absent>:<absent>:<absent> "
-              L"FdtLabelButtonControl:span:20002:/icons/span.png:Span:<absent> "
-              L"FdtLabelButtonControl:text only:20003:<absent>:Span:<absent> "
-              L"FdtNumericControl:3:<absent>:<absent>:<absent>:0 ",
-              written);
+    EXPECT_EQ(
+        L"FdtButtonControl:zero:20001:<absent>:<absent>:<absent> "
+        L"FdtLabelButtonControl:span:20002:/icons/span.png:Span:<absent> "
+        L"FdtLabelButtonControl:text only:20003:<absent>:Span:<absent> "
+        L"FdtNumericControl:3:<absent>:<absent>:<absent>:0 ",
+        written);
     EXPECT_EQ(L"(1,0)(0,0)(0,0)(0,0)", [&] {
         std::wstring placed;
         for (XmlNode control = view.firstChild(); control; control = control.nextSibling()) {

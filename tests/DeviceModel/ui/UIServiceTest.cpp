@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../parameters/ParameterTestSupport.h"
 #include "DeviceModel/model/IAuditTrailService.h"
 #include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/parameters/NumericParameters.h"
@@ -21,7 +22,6 @@
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
-#include "../parameters/ParameterTestSupport.h"
 
 namespace uiservice_test {
 
@@ -205,9 +205,9 @@ TEST_F(UIServiceTest, EachRequestReadsTheStoreItNames)
 TEST_F(UIServiceTest, AFailedViewDataBuildAnswersAnEmptyViewNeverThePreviousOne)
 {
     ASSERT_EQ(Value(service->GetViewData(nullptr, kProgId, 1, 10), L"1"), L"11");
-    for (const std::wstring& answer : {service->GetViewData(nullptr, kProgId, 1, 20),
-                                       service->GetViewData(nullptr, kProgId, 1, 99),
-                                       service->GetViewData(nullptr, L"Other.UICtrl", 1, 10)}) {
+    for (const std::wstring& answer :
+         {service->GetViewData(nullptr, kProgId, 1, 20), service->GetViewData(nullptr, kProgId, 1, 99),
+          service->GetViewData(nullptr, L"Other.UICtrl", 1, 10)}) {
         XmlDocument data = Parse(answer);
         ASSERT_TRUE(data) << answer;
         EXPECT_EQ(data.documentElement().nodeName(), L"ViewData");
