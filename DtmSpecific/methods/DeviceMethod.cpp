@@ -3,8 +3,11 @@
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/MethodStore.h"
 #include "DeviceModel/model/MethodExceptions.h"
+#include "DeviceModel/parameters/EnumParameter.h"
+#include "DeviceModel/parameters/VirtualMemory.h"
 #include "DtmSpecific/methods/MethodIds.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/win32/Synchronization.h"
 
 DeviceMethodSettings& GetDeviceMethodSettings()
@@ -53,6 +56,17 @@ std::wstring CDeviceMethod::LanguageText(const wchar_t* key)
     return text.length() ? static_cast<const wchar_t*>(text) : L"";
 }
 
+bool CDeviceMethod::AssignEnumeration(std::int32_t parameterId, std::int32_t value)
+{
+    CVirtualMemory* store = GetStore();
+    if (store == nullptr || value < 0) return false;
+    CAutoLock lock(store->GetLock());
+    auto* enumeration = dynamic_cast<CEnumParameter*>(store->GetPrimitiveParameter(parameterId));
+    if (enumeration == nullptr || !enumeration->IsPossibleValue(static_cast<std::uint32_t>(value))) return false;
+    enumeration->SetValue(static_cast<std::uint32_t>(value));
+    return true;
+}
+
 std::uint8_t CDeviceMethod::SendForCode(std::int32_t command)
 {
     std::uint8_t status[3] = {};
@@ -73,7 +87,7 @@ void CDeviceMethod::SendWhileBusy(std::int32_t command)
         const std::uint8_t code = SendForCode(command);
         if (code == 0) return;
         if (code != kBusy || tries >= settings.busyTries) FailureExit();
-        PauseForBusy();
+        Pause(settings.busyPause);
     }
 }
 
@@ -122,9 +136,9 @@ void CDeviceMethod::RunPolledCommand(std::int32_t command, const PolledCommandTe
     MethodAbort();
 }
 
-void CDeviceMethod::PauseForBusy()
+void CDeviceMethod::Pause(std::chrono::milliseconds pause)
 {
     const HANDLE handles[] = {Library().GetAbortEvent(), GetEnvironment()->GetClosingEvent()};
-    const DWORD wait = static_cast<DWORD>(GetDeviceMethodSettings().busyPause.count());
+    const DWORD wait = static_cast<DWORD>(pause.count());
     if (WaitForMultipleObjects(2, handles, FALSE, wait) != WAIT_TIMEOUT) throw cancel_exception();
 }
