@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "DeviceModel/methods/MethodStore.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
+#include "DeviceModel/methods/MethodStore.h"
 #include "DtmSpecific/methods/CalibrationIds.h"
 #include "DtmSpecific/methods/MethodIds.h"
 
@@ -44,8 +44,8 @@ std::int32_t CMethod_device_variable_trim::StartCalibration()
     const DeviceMethodSettings settings = GetDeviceMethodSettings();
     IMethod* abortCalibration = GetEnvironment()->GetMethodStore()->GetMethod(QuillonContent::kUserAbortCal);
     for (int tries = 1;; ++tries) {
-        const std::int32_t mode =
-            Library().SelectFromList(LanguageText(L"device_variable_trim_1"), {}, LanguageText(L"device_variable_trim_2"));
+        const std::int32_t mode = Library().SelectFromList(LanguageText(L"device_variable_trim_1"), {},
+                                                           LanguageText(L"device_variable_trim_2"));
         // A mode the parameter refuses would start the calibration the device ran last.
         if (!AssignEnumeration(kCalMode, mode)) FailureExit();
         AddAbortMethod(abortCalibration);
@@ -129,22 +129,15 @@ CMethod_device_variable_trim::StepOutcome CMethod_device_variable_trim::ShowStep
         if (mode != kConfirmedMode) return StepOutcome::Waiting;
         ConfirmStep(L"device_variable_trim_15", L"device_variable_trim_16", L"device_variable_trim_17");
         return StepOutcome::Asked;
-    case kAbortedByDevice:
-        MethodAbort();
-    case kZeroFailed:
-        Library().Delay(5, LanguageText(L"device_variable_trim_18"));
-        MethodAbort();
-    case kSpanFailed:
-        Library().Delay(5, LanguageText(L"device_variable_trim_19"));
-        MethodAbort();
+    case kAbortedByDevice: MethodAbort();
+    case kZeroFailed: Library().Delay(5, LanguageText(L"device_variable_trim_18")); MethodAbort();
+    case kSpanFailed: Library().Delay(5, LanguageText(L"device_variable_trim_19")); MethodAbort();
     case kComplete:
         Library().Delay(5, LanguageText(L"device_variable_trim_20"), kUnitsAndType);
         Library().Delay(5, LanguageText(L"device_variable_trim_21"), kUnitsAndType);
         // A normal end runs no abort method, so the loop text is shown here.
         Library().Acknowledge(DictionaryText(L"loop_may_be_returned_to_auto"));
         return StepOutcome::Ended;
-    default:
-        Library().Delay(5, LanguageText(L"device_variable_trim_22"));
-        return StepOutcome::Ended;
+    default: Library().Delay(5, LanguageText(L"device_variable_trim_22")); return StepOutcome::Ended;
     }
 }

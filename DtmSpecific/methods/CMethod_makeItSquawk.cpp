@@ -22,21 +22,17 @@ std::wstring CMethod_makeItSquawk::ExecuteBody(const std::wstring&, IMethod*)
     count->SetValue(kDefaultCount);
     enum Choice { SetCount = 0, Squawk = 1, Leave = 2 };
     for (;;) {
-        switch (Library().SelectFromList(DictionaryText(L"begin_squawk"), {},
-                                         ListText(L"choices_number_squawk_exit"))) {
-        case SetCount:
-            Library().GetLocalVarValue(DictionaryText(L"change_number_of_squawks"), {}, L"count");
-            break;
+        switch (
+            Library().SelectFromList(DictionaryText(L"begin_squawk"), {}, ListText(L"choices_number_squawk_exit"))) {
+        case SetCount: Library().GetLocalVarValue(DictionaryText(L"change_number_of_squawks"), {}, L"count"); break;
         case Squawk:
             for (std::int16_t i = 0; i < count->GetValue(); ++i) {
                 SendForCode(kSquawk);
                 Library().Delay(1, DictionaryText(L"squawk_in_process"));
             }
             break;
-        case Leave:
-            return L"";
-        default:
-            break;
+        case Leave: return L"";
+        default: break;
         }
     }
 }
