@@ -188,9 +188,7 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
         t.ApplyGas(5.0);
         ASSERT_NEAR(t.Device().Number(sim::id::maxValue), 15.0, 0.1);
     };
-    const auto statisticsKept = [](DeviceMethods& t) {
-        EXPECT_NEAR(t.Device().Number(sim::id::maxValue), 15.0, 0.1);
-    };
+    const auto statisticsKept = [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::maxValue), 15.0, 0.1); };
     const auto countSquawks = [](DeviceMethods& t) { t.squawksBefore = t.Device().Squawks(); };
     const auto squawked = [](int times) {
         return [times](DeviceMethods& t) { EXPECT_EQ(t.Device().Squawks() - t.squawksBefore, times); };
@@ -259,6 +257,9 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
          {kOk, kOk, kOk, kOk, kOk}, 7, statisticsKept},
         {"resetSensor: a cancel before the reset leaves the statistics", 20008, peakOf15Then5, {kOk, kOk, kCancel}, 3,
          statisticsKept},
+        {"resetSensor: a cancel after the reset runs return_to_normal", 20008, peakOf15Then5,
+         {kOk, kOk, kOk, kCancel, kOk}, 10,
+         [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::maxValue), 5.0, 0.1); }},
         {"configProtectMode: the second entry protects the device", 20009, none, {kOk, Choice(1)}, 7,
          [](DeviceMethods& t) {
              EXPECT_EQ(t.Device().Number(sim::id::protectMode), 1.0);
