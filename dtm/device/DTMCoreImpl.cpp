@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/dataset/IDocumentationService.h"
 #include "DeviceModel/dataset/IDownloadService.h"
@@ -76,6 +78,7 @@ CDTMCoreImpl::~CDTMCoreImpl()
     if (m_deviceModel) m_deviceModel->Close();
     EndThreads(true);
     // First of the members: its services still reach the ones below.
+    m_controlUI.reset();
     m_deviceModel.reset();
 }
 
@@ -380,6 +383,7 @@ void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
         m_deviceModel = std::make_unique<CHARTDeviceModel>();
         throw;
     }
+    m_controlUI = std::make_unique<ControlUIService>(*m_deviceModel);
     m_deviceModelBuilt = true;
 }
 
@@ -506,6 +510,11 @@ bool CDTMCoreImpl::QueueRequest(CommandRequest* request, bool atFront)
     return atFront ? m_workerQueue.PushFront(std::move(owned)) : m_workerQueue.PushBack(std::move(owned));
 }
 
+bool CDTMCoreImpl::QueueRequest(std::unique_ptr<CommandRequest> request, bool atFront)
+{
+    return atFront ? m_workerQueue.PushFront(std::move(request)) : m_workerQueue.PushBack(std::move(request));
+}
+
 bool CDTMCoreImpl::PushRequest(CommandRequest* request, bool atFront)
 {
     std::unique_ptr<CommandRequest> item(request);
@@ -580,8 +589,10 @@ void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
     case CommandRequest::Download:
         ExecuteTransfer(request->type == CommandRequest::Upload, request->invokeId);
         break;
+    case CommandRequest::EditCommand:
+        ExecuteEditSession(request);
+        break;
     default:
-        // Edit commands come from the controls' interfaces, which are not built yet.
         break;
     }
 }
@@ -705,7 +716,8 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
     try {
         locked = persistence && persistence->LockDataSet();
         CHARTDeviceModel* model = GetDeviceModel();
-        if (locked && model && PrepareOnlineAccess()) {
+        // The transfer reads or writes the whole data set: no consistency read before it.
+        if (locked && model && EnsureDeviceIdentity()) {
             if (upload && model->GetUploadService())
                 success = model->GetUploadService()->PerformUploadFromDevice(canceled);
             else if (!upload && model->GetDownloadService())
@@ -819,9 +831,32 @@ void CDTMCoreImpl::HandlePrintRequest()
 
 // ---- Device identity -------------------------------------------------------------------------
 
+bool CDTMCoreImpl::EnsureDeviceIdentity()
+{
+    const LONG state = m_identityCheckState;
+    if (state != IdentityConfirmed && state != IdentityCheckFailed) CheckDeviceIdentity();
+    return m_identityCheckState == IdentityConfirmed;
+}
+
 bool CDTMCoreImpl::PrepareOnlineAccess()
 {
-    if (m_identityCheckState == NotChecked) CheckDeviceIdentity();
+    constexpr std::uint32_t kConsistencyValueAge = 240;
+    constexpr std::uint32_t kDefaultValueAge = 10;
+    EnsureDeviceIdentity();
+    ControlUIService* ui = GetControlUIService();
+    if (ui) ui->SetDescriptionOption(kConsistencyValueAge);
+    CHARTDeviceModel* model = GetDeviceModel();
+    IOnlineConsistencyService* consistency = model ? model->GetOnlineConsistencyService() : nullptr;
+    try {
+        if (consistency && m_identityCheckState == IdentityConfirmed && !consistency->IsConsistent() &&
+            !consistency->CreateConsistentOnlineDataSet())
+            m_identityCheckState = NotChecked;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::PrepareOnlineAccess");
+        m_identityCheckState = NotChecked;
+    }
+    if (ui) ui->SetDescriptionOption(kDefaultValueAge);
+    SetOnlineRequest(false);
     return m_identityCheckState == IdentityConfirmed;
 }
 
@@ -868,10 +903,14 @@ HRESULT CDTMCoreImpl::StartMethod(BSTR controlId, BSTR methodName, VARIANT_BOOL*
     if (!started) return E_POINTER;
     *started = VARIANT_FALSE;
     try {
-        QueueRequest(new CommandRequest(CommandRequest::RunMethod, L"", _bstr_t(methodName, true),
-                                        _bstr_t(controlId, true)),
-                     false);
-        *started = VARIANT_TRUE;
+        const _bstr_t control(controlId, true);
+        // The method's pages go to the control registered under the identifier: none, no run.
+        CUIManager* ui = GetUIManager();
+        if (!ui || !ui->IsControlKeyRegistered(control)) return S_OK;
+        if (QueueRequest(std::make_unique<CommandRequest>(CommandRequest::RunMethod, L"", _bstr_t(methodName, true),
+                                                          control),
+                         false))
+            *started = VARIANT_TRUE;
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::StartMethod");
     }
@@ -965,7 +1004,10 @@ void CDTMCoreImpl::PrepareHartAccess()
 
 void CDTMCoreImpl::ResetReadOptimizer()
 {
-    // The device model's communication optimizer forgets what it read; no device model yet.
+    CHARTDeviceModel* model = GetDeviceModel();
+    ICommunication* communication = model ? model->GetCommunicationService() : nullptr;
+    if (ICommunicationOptimizer* optimizer = communication ? communication->GetOptimizer() : nullptr)
+        optimizer->Reset();
 }
 
 void CDTMCoreImpl::StoreChangedTag()
