@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "DeviceModel/communication/CommunicationRequest.h"
 #include "DeviceModel/communication/HARTCommunicationService.h"
@@ -85,10 +86,10 @@ HRESULT Answer(const std::wstring& document, BSTR* out)
 
 // ---- State shared with the worker -------------------------------------------------------------
 
-void CDTMCoreImpl::SetOnlineRequest(bool pending)
+bool CDTMCoreImpl::SetOnlineRequest(bool pending)
 {
     std::lock_guard<std::mutex> lock(m_sessionLock);
-    m_onlineRequest = pending;
+    return std::exchange(m_onlineRequest, pending);
 }
 
 bool CDTMCoreImpl::IsOnlineRequestPending()
@@ -290,7 +291,10 @@ HRESULT CDTMCoreImpl::RequestParameterRead(LONG dataSetKind, BSTR controlKey, LO
             ServiceLock lock(communication);
             if (optimizer) needed = optimizer->IsReadNeeded(parameterId);
             if (needed) {
+                // Set before the worker can take the request, whose preparation clears it.
+                const bool pending = SetOnlineRequest(true);
                 taken = QueueRequest(std::move(request), urgent == VARIANT_TRUE);
+                if (!taken) SetOnlineRequest(pending);
                 if (optimizer) {
                     // A read the worker never gets must not count as done.
                     if (taken)
@@ -301,10 +305,7 @@ HRESULT CDTMCoreImpl::RequestParameterRead(LONG dataSetKind, BSTR controlKey, LO
             }
         }
         if (!taken && (needed || !DTMState::IsCommunicationSet(GetState()))) InvalidateReadCommand(parameterId);
-        if (taken) {
-            SetOnlineRequest(true);
-            *queued = VARIANT_TRUE;
-        }
+        if (taken) *queued = VARIANT_TRUE;
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::RequestParameterRead");
     }
@@ -468,8 +469,9 @@ bool CDTMCoreImpl::QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& 
     case EditPrint: return QueueRequest(std::move(request), true);
     case EditPrepareOnline: {
         ResetReadOptimizer();
+        const bool pending = SetOnlineRequest(true);
         const bool taken = QueueRequest(std::move(request), true);
-        if (taken) SetOnlineRequest(true);
+        if (!taken) SetOnlineRequest(pending);
         return taken;
     }
     case EditPreEditActions: {

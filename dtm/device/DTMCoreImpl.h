@@ -295,7 +295,8 @@ private:
     void RegisterDocumentation(const _bstr_t& userDocumentation);
     // A failure of a control's online work on the worker: logged, and the control learns of it.
     void ReportEditFailure(LONG code, const _bstr_t& text);
-    void SetOnlineRequest(bool pending);
+    // Sets the online-request flag; what it was.
+    bool SetOnlineRequest(bool pending);
     HRESULT RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* result);
     // Before online work on the worker: the identity check, unless it has a result, then the
     // read of the online data set when it is not consistent with the device; whether the
