@@ -242,8 +242,12 @@ _variant_t CDTMCoreImpl::ItemValue(const _bstr_t& name)
         if (CStringUtilities::Compare(name, item, false)) return _variant_t(text(*this));
     if (CStringUtilities::Compare(name, L"CyclicTimeInterval", false))
         return _variant_t(static_cast<ULONG>(m_settings.CyclicTimeInterval));
-    // "OfflineUIIcons" (the user-interface service's view states) comes from the user-interface
-    // service, which is not built yet: it stays empty, as every unknown item does.
+    if (CStringUtilities::Compare(name, L"OfflineUIIcons", false)) {
+        // Without the device model's menus it stays empty, as every unknown item does.
+        ControlUIService* ui = GetControlUIService();
+        if (ui && ui->HasMenus())
+            return _variant_t(_bstr_t(ui->GetApplicationViewStates(kOfflineStore, L"QuillonOffline.UICtrl").c_str()));
+    }
     return _variant_t();
 }
 

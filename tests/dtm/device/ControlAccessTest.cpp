@@ -602,6 +602,14 @@ TEST_F(ControlAccess, OfflineEditsAreDiscardedAppliedFromAViewOrAskedForOnClose)
     EXPECT_FALSE(Session(kOfflineKind, 16, L"130"));
     EXPECT_GE(offline->WaitFor(131, mark), 0);
     EXPECT_NE(Device().GetLastViewStates().length(), 0u);
+    // The frame reads the same view states as an item of the DTM.
+    VARIANT item;
+    VariantInit(&item);
+    ASSERT_EQ(As<IDTMBaseServices>()->GetItem(_bstr_t(L"OfflineUIIcons"), &item), S_OK);
+    const _variant_t icons(item);
+    VariantClear(&item);
+    ASSERT_EQ(icons.vt, VT_BSTR);
+    EXPECT_NE(std::wstring(icons.bstrVal).find(L"UILayoutDescription"), std::wstring::npos);
 }
 
 TEST_F(ControlAccess, AValueTheParameterRefusesComesBackAsItsErrorText)
