@@ -4,6 +4,9 @@
 // lock, and does nothing for a window without a widget unless it says otherwise.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/ui/Gdi.h"
 #include "platform/ui/WinUser.h"
 
@@ -59,5 +62,14 @@ State& ControlState(HWND hwnd)
 }
 // WM_COMMAND with the notification code from the control to its parent.
 void NotifyCommand(HWND hwnd, WORD code);
+
+}  // namespace quillon::ui::detail
+
+namespace quillon::ui::detail {
+
+// The toolkit's clipboard text (none when it holds no text); false off the user-interface thread,
+// where the clipboard keeps its own.
+bool ToolkitClipboardText(std::optional<std::wstring>* text);
+bool SetToolkitClipboardText(const std::optional<std::wstring>& text);
 
 }  // namespace quillon::ui::detail
