@@ -1,5 +1,6 @@
 // One of each control in one window, written as a picture for a person to look at; the whole
 // window goes without leaving anything behind.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/ui/AnalogGauge.h"
@@ -45,6 +46,27 @@ TEST_F(SampleControls, OneOfEachControlIsShownInOnePicture)
     SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"Online"));
     for (HWND control : {label, edit, combo, button, progress, lamp, gauge, ip, picker, status})
         ASSERT_NE(control, nullptr);
+    // A radio group, an image button and an image static, an etched line and a caption cut short.
+    HWND relayOne = Make(WC_BUTTON, BS_AUTORADIOBUTTON | WS_GROUP, RECT{200, 168, 340, 186});
+    SetWindowTextW(relayOne, L"Relay latched");
+    SendMessageW(relayOne, BM_SETCHECK, BST_CHECKED, 0);
+    HWND relayTwo = Make(WC_BUTTON, BS_AUTORADIOBUTTON, RECT{200, 188, 340, 206});
+    SetWindowTextW(relayTwo, L"Relay follows");
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = 16;
+    void* bits = nullptr;
+    HBITMAP amber = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(amber, nullptr);
+    std::fill_n(static_cast<DWORD*>(bits), 16 * 16, 0xFFF0A000);
+    HWND imageButton = Make(WC_BUTTON, BS_BITMAP, RECT{200, 212, 230, 238});
+    SendMessageW(imageButton, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(amber));
+    HWND imageStatic = Make(WC_STATIC, SS_BITMAP, RECT{240, 217, 241, 218});
+    SendMessageW(imageStatic, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(amber));
+    HWND line = Make(WC_STATIC, SS_ETCHEDHORZ, RECT{200, 246, 340, 248});
+    HWND caption = Make(WC_STATIC, SS_ENDELLIPSIS, RECT{200, 252, 340, 270});
+    SetWindowTextW(caption, L"Alarm, setpoint and relay settings");
+    for (HWND control : {relayOne, relayTwo, imageButton, imageStatic, line, caption}) ASSERT_NE(control, nullptr);
     PumpPending();
     const char* path = QUILLON_UI_PICTURE_DIR "/sample-controls.png";
     ASSERT_TRUE(ui::SaveWindowImage(parent, path));
@@ -53,6 +75,7 @@ TEST_F(SampleControls, OneOfEachControlIsShownInOnePicture)
     std::fseek(file, 0, SEEK_END);
     EXPECT_GT(std::ftell(file), 3000);  // far more than a blank picture
     std::fclose(file);
+    EXPECT_TRUE(DeleteObject(amber));  // the image is the caller's; the controls only show it
 }
 
 }  // namespace
