@@ -9,6 +9,7 @@
 #include "platform/ui/Backing.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Scrolling.h"
 #include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/Window.h"
@@ -191,6 +192,7 @@ public:
             backing = static_cast<Backing*>(window->backing);
             window->backing = nullptr;
         }
+        detail::ForgetScrollBars(hwnd);
         if (!backing) return;
         --liveWindows;
         DetachWindowDCs(hwnd);
