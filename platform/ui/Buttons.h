@@ -1,6 +1,6 @@
-// The few standard controls that dialogs and message boxes need of the layer itself: "Button"
-// (push buttons), "Static" (text) and "Edit" (one line). Each is a window class registered by
-// name whose window is drawn by a toolkit widget. The common controls build on the same
+// The standard controls: "Button" (push, default, check box, radio, image), "Static" (text, icon,
+// bitmap, etched line) and "Edit" (one line). Each is a window class registered by name whose
+// window is drawn by a toolkit widget. The common controls build on the same
 // extension point (a window class and a widget factory per class name).
 #pragma once
 

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -106,6 +107,8 @@ private:
 };
 
 // A text that ends in "..." where it does not fit, cut again whenever the label's width changes.
+// A static whose procedure another one stands before (a subclass) may paint itself: its WM_PAINT
+// draws on the window's surface, which is then shown, unless it leaves the painting to the static.
 class StaticLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -122,6 +125,30 @@ protected:
     {
         QLabel::resizeEvent(event);
         if (ellipsis_) Elide();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        HWND hwnd = WindowOfWidget(this);
+        Backing* backing = BackingOf(hwnd);
+        WNDCLASSEXW wc;
+        if (!backing || !GetClassInfoExW(nullptr, WC_STATIC, &wc) ||
+            GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(wc.lpfnWndProc)) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        backing->surface = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        backing->surface.fill(ToQColor(GetSysColor(COLOR_BTNFACE)));
+        backing->paintRect = rect();
+        backing->defaultPainted = false;
+        SendMessageW(hwnd, WM_PAINT, 0, 0);
+        backing = BackingOf(hwnd);
+        if (!backing) return;
+        if (backing->defaultPainted) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), backing->surface);
     }
 
 private:

@@ -290,6 +290,7 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     Backing* backing = BackingOf(hwnd);
     switch (message) {
     case WM_PAINT: {
+        if (backing) backing->defaultPainted = true;
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
         EndPaint(hwnd, &paint);

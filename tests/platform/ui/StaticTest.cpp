@@ -105,5 +105,38 @@ TEST_F(StaticControl, EtchedLinesAndEllipsisTextsKeepTheirPlaceAndText)
     EXPECT_TRUE(ui::SaveWindowImage(parent, QUILLON_UI_PICTURE_DIR "/etched-statics.png"));
 }
 
+WNDPROC staticProc = nullptr;
+int ownPaints = 0;
+
+// A line of its own drawing over a static, as a separator draws one.
+LRESULT SeparatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT) return CallWindowProcW(staticProc, hwnd, message, wParam, lParam);
+    ++ownPaints;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(200, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, 2, client.bottom / 2, nullptr);
+    LineTo(dc, client.right - 2, client.bottom / 2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+TEST_F(StaticControl, ASubclassThatPaintsIsShown)
+{
+    HWND separator = Make(WC_STATIC, 0, RECT{10, 40, 190, 50});
+    staticProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(separator, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SeparatorProc)));
+    ownPaints = 0;
+    PumpPending();
+    EXPECT_TRUE(ui::SaveWindowImage(parent, QUILLON_UI_PICTURE_DIR "/painted-static.png"));
+    EXPECT_GT(ownPaints, 0);
+}
+
 }  // namespace
 }  // namespace quillon::test
