@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kVertical[] = "quillonVerticalBar";
 constexpr char kHorizontal[] = "quillonHorizontalBar";
+constexpr char kPlacer[] = "quillonBarPlacer";
 
 WORD CodeOf(int action)
 {
@@ -79,8 +80,12 @@ QScrollBar* MakeBar(HWND hwnd, QWidget* widget, int which)
         SendMessageW(hwnd, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
         QMetaObject::invokeMethod(bar, resync, Qt::QueuedConnection);
     });
-    if (!widget->findChild<BarPlacer*>(QString(), Qt::FindDirectChildrenOnly))
-        widget->installEventFilter(new BarPlacer(hwnd, widget));
+    // The placer has no meta-object of its own, so it is found by name.
+    if (!widget->findChild<QObject*>(kPlacer, Qt::FindDirectChildrenOnly)) {
+        auto* placer = new BarPlacer(hwnd, widget);
+        placer->setObjectName(kPlacer);
+        widget->installEventFilter(placer);
+    }
     return bar;
 }
 
