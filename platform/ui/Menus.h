@@ -52,6 +52,25 @@ int GetMenuStringW(HMENU menu, UINT which, LPWSTR text, int size, UINT flags);
 // of the menu can be chosen.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 
+// The screens a menu may be shown on. A point on no screen has no monitor unless the caller asks
+// for the nearest (or the primary) one; the work area is the screen less the desktop's own bars.
+struct HMONITOR__;
+using HMONITOR = HMONITOR__*;
+constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+constexpr DWORD MONITORINFOF_PRIMARY = 1;
+struct MONITORINFO {
+    DWORD cbSize = sizeof(MONITORINFO);
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags = 0;
+};
+using LPMONITORINFO = MONITORINFO*;
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);  // null off the user-interface thread
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
+inline BOOL GetMonitorInfo(HMONITOR monitor, LPMONITORINFO info) { return GetMonitorInfoW(monitor, info); }
+
 inline BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) { return AppendMenuW(menu, flags, id, text); }
 inline BOOL InsertMenu(HMENU menu, UINT where, UINT flags, UINT_PTR id, LPCWSTR text)
 {

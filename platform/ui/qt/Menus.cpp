@@ -1,6 +1,9 @@
 // Popup menus shown by the toolkit, tracked in a loop that serves the thread's messages.
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
+#include <climits>
 
 #include "platform/ui/Backing.h"
 #include "platform/ui/Menus.h"
@@ -48,3 +51,51 @@ UINT ShowPopupMenu(const std::vector<MenuItemView>& items, HWND, POINT screenPoi
 }
 
 }  // namespace quillon::ui::detail
+
+namespace {
+
+QScreen* ScreenOf(HMONITOR monitor)
+{
+    if (!quillon::ui::detail::OnUserInterfaceThread()) return nullptr;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    auto index = reinterpret_cast<std::intptr_t>(monitor) - 1;
+    return index >= 0 && index < screens.size() ? screens[static_cast<int>(index)] : nullptr;
+}
+
+HMONITOR MonitorOf(int index) { return reinterpret_cast<HMONITOR>(static_cast<std::intptr_t>(index) + 1); }
+
+RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+
+}  // namespace
+
+HMONITOR MonitorFromPoint(POINT point, DWORD flags)
+{
+    if (!quillon::ui::detail::OnUserInterfaceThread()) return nullptr;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QPoint at(point.x, point.y);
+    int nearest = -1;
+    long long nearestDistance = LLONG_MAX;
+    for (int i = 0; i < screens.size(); ++i) {
+        QRect r = screens[i]->geometry();
+        if (r.contains(at)) return MonitorOf(i);
+        long long dx = at.x() < r.left() ? r.left() - at.x() : at.x() > r.right() ? at.x() - r.right() : 0;
+        long long dy = at.y() < r.top() ? r.top() - at.y() : at.y() > r.bottom() ? at.y() - r.bottom() : 0;
+        if (dx * dx + dy * dy < nearestDistance) {
+            nearestDistance = dx * dx + dy * dy;
+            nearest = i;
+        }
+    }
+    if (screens.isEmpty() || flags == MONITOR_DEFAULTTONULL) return nullptr;
+    if (flags == MONITOR_DEFAULTTOPRIMARY) return MonitorOf(static_cast<int>(screens.indexOf(QGuiApplication::primaryScreen())));
+    return MonitorOf(nearest);
+}
+
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info)
+{
+    QScreen* screen = ScreenOf(monitor);
+    if (!screen || !info) return FALSE;
+    info->rcMonitor = RectOf(screen->geometry());
+    info->rcWork = RectOf(screen->availableGeometry());
+    info->dwFlags = screen == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}

@@ -133,5 +133,31 @@ TEST_F(PopupMenu, MenusAreCountedUntilDestroyedAndStaleHandlesRefused)
     EXPECT_FALSE(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr));  // no owner
 }
 
+TEST(Monitors, APointOnNoScreenHasAMonitorOnlyWhenTheNearestIsAskedFor)
+{
+    HMONITOR primary = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONULL);
+    ASSERT_NE(primary, nullptr);
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfoW(primary, &info));
+    EXPECT_EQ(info.dwFlags, MONITORINFOF_PRIMARY);
+    EXPECT_GT(info.rcWork.right, info.rcWork.left);
+    EXPECT_TRUE(PtInRect(&info.rcMonitor, POINT{10, 10}));
+    struct Case {
+        const char* what;
+        POINT point;
+        DWORD flags;
+        bool found;
+    };
+    for (const Case& c : std::vector<Case>{{"left of every screen", {-40, 10}, MONITOR_DEFAULTTONULL, false},
+                                           {"the nearest", {-40, 10}, MONITOR_DEFAULTTONEAREST, true},
+                                           {"the primary", {-40, -40}, MONITOR_DEFAULTTOPRIMARY, true}}) {
+        SCOPED_TRACE(c.what);
+        HMONITOR monitor = MonitorFromPoint(c.point, c.flags);
+        EXPECT_EQ(monitor != nullptr, c.found);
+        if (c.found) EXPECT_EQ(monitor, primary);  // the one screen of the offscreen platform
+    }
+    EXPECT_FALSE(GetMonitorInfoW(nullptr, &info));
+}
+
 }  // namespace
 }  // namespace quillon::test
