@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/ui/Backing.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Gdi.h"
 
 namespace {
@@ -51,6 +52,7 @@ LRESULT PickerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     quillon::ui::detail::KeepControlState<PickerState>(hwnd, message);
     switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;  // the arrows step the date
     case DTM_SETSYSTEMTIME: return SetDate(hwnd, wParam, lParam);
     case DTM_CLOSEMONTHCAL: return SetDropped(hwnd, false);
     case quillon::ui::detail::kPickerSetDropped: return SetDropped(hwnd, wParam != 0);

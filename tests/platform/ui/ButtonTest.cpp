@@ -125,5 +125,36 @@ TEST_F(Button, ImagesAndTheDefaultLookAnswerAsSet)
     EXPECT_TRUE(DeleteObject(second));
 }
 
+TEST_F(Button, ArrowKeysMoveWithinTheGroupAndChooseTheRadioButtonReached)
+{
+    SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
+    std::vector<HWND> buttons = {Radio(11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0), Radio(12, BS_AUTORADIOBUTTON, 20),
+                                 Radio(13, BS_AUTORADIOBUTTON, 40), Radio(14, BS_PUSHBUTTON | WS_GROUP, 60)};
+    SendMessageW(buttons[0], BM_SETCHECK, BST_CHECKED, 0);
+    PumpPending();
+    SetFocus(buttons[0]);
+    struct Case {
+        const char* what;
+        int key;
+        HWND focus;  // afterwards
+        std::vector<LRESULT> checks;
+    };
+    const std::vector<Case> cases = {
+        {"down to the second", VK_DOWN, buttons[1], {0, 1, 0, 0}},
+        {"right to the third", VK_RIGHT, buttons[2], {0, 0, 1, 0}},
+        {"round to the first, not out of the group", VK_DOWN, buttons[0], {1, 0, 0, 0}},
+        {"back round to the third", VK_UP, buttons[2], {0, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicks.clear();
+        ASSERT_TRUE(ui::SimulateKey(GetFocus(), c.key));
+        ASSERT_TRUE(PumpUntil([] { return !clicks.empty(); }, parent));
+        EXPECT_EQ(GetFocus(), c.focus);
+        EXPECT_EQ(Checks(buttons), c.checks);
+        EXPECT_EQ(clicks.back().second, BN_CLICKED);
+    }
+}
+
 }  // namespace
 }  // namespace quillon::test
