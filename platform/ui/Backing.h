@@ -72,4 +72,8 @@ namespace quillon::ui::detail {
 bool ToolkitClipboardText(std::optional<std::wstring>* text);
 bool SetToolkitClipboardText(const std::optional<std::wstring>& text);
 
+// WM_NOTIFY to the parent: the record's header is filled with the control and its id and the
+// code; the parent's answer (0 without a parent).
+LRESULT SendNotify(HWND hwnd, UINT code, NMHDR* record);
+
 }  // namespace quillon::ui::detail
