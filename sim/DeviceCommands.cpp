@@ -264,19 +264,20 @@ std::uint8_t SetClock(DeviceState& state, Exchange& exchange)
     return rc::kSuccess;
 }
 
-// Alarm set points lie within the sensor's limits.
+// Alarm set points lie within the sensor's limits. Commands 174 and 175 address an alarm by its
+// index (0 for the first), as the host's alarm choice gives it.
 std::uint8_t WriteAlarmSetpoint(DeviceState& state, Exchange& exchange)
 {
     double setpoint = exchange.WrittenNumber(almSetpoint);
     if (setpoint > state.Number(snsrUSL)) return rc::kTooLarge;
     if (setpoint < state.Number(snsrLSL)) return rc::kTooSmall;
-    state.SetNumber(alm1Setpoint + static_cast<int>(exchange.WrittenNumber(almNum)) - 1, setpoint);
+    state.SetNumber(alm1Setpoint + static_cast<int>(exchange.WrittenNumber(almNum)), setpoint);
     return rc::kSuccess;
 }
 
 std::uint8_t WriteAlarmAction(DeviceState& state, Exchange& exchange)
 {
-    state.SetNumber(alm1Actions + static_cast<int>(exchange.WrittenNumber(almNum)) - 1, exchange.WrittenNumber(almAction));
+    state.SetNumber(alm1Actions + static_cast<int>(exchange.WrittenNumber(almNum)), exchange.WrittenNumber(almAction));
     return rc::kSuccess;
 }
 

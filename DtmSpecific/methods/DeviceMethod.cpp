@@ -3,8 +3,15 @@
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/MethodStore.h"
 #include "DeviceModel/model/MethodExceptions.h"
+#include "DeviceModel/parameters/MethodVariableVM.h"
+#include "DeviceModel/parameters/ParameterFactory.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/parameters/ValueTypes.h"
+#include "DeviceModel/parameters/ValueWrapper.h"
+#include "DeviceModel/parameters/VirtualMemory.h"
 #include "DtmSpecific/methods/MethodIds.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/win32/Synchronization.h"
 
 DeviceMethodSettings& GetDeviceMethodSettings()
@@ -29,6 +36,12 @@ void CDeviceMethod::UseUsualMasks()
 void CDeviceMethod::AddReturnToNormal()
 {
     AddAbortMethod(GetEnvironment()->GetMethodStore()->GetMethod(QuillonContent::kReturnToNormal));
+}
+
+void CDeviceMethod::LeaveFixedCurrentModeOnAbort()
+{
+    RemoveAbortMethod(QuillonContent::kReturnToNormal);
+    AddAbortMethod(GetEnvironment()->GetMethodStore()->GetMethod(QuillonContent::kLeaveFixedCurrentMode));
 }
 
 std::wstring CDeviceMethod::DictionaryText(const std::wstring& key) const
@@ -128,3 +141,39 @@ void CDeviceMethod::PauseForBusy()
     const DWORD wait = static_cast<DWORD>(GetDeviceMethodSettings().busyPause.count());
     if (WaitForMultipleObjects(2, handles, FALSE, wait) != WAIT_TIMEOUT) throw cancel_exception();
 }
+
+CValueWrapper& CDeviceMethod::StoreValue(std::int32_t parameterId)
+{
+    CPrimitiveParameter* parameter = GetStore() ? GetStore()->GetPrimitiveParameter(parameterId) : nullptr;
+    if (!parameter || !parameter->GetValueWrapper()) MethodAbort();
+    return *parameter->GetValueWrapper();
+}
+
+double CDeviceMethod::GetStoreNumber(std::int32_t parameterId)
+{
+    CAutoLock lock(GetStore() ? GetStore()->GetLock() : nullptr);
+    return StoreValue(parameterId).GetDouble();
+}
+
+void CDeviceMethod::SetStoreByte(std::int32_t parameterId, std::uint8_t value)
+{
+    CAutoLock lock(GetStore() ? GetStore()->GetLock() : nullptr);
+    StoreValue(parameterId).SetUInt8(value);
+}
+
+void CDeviceMethod::CreateLocalFloat(std::int32_t id, const std::wstring& name)
+{
+    CParameterFactory factory(GetLocalVariables(), nullptr);
+    if (!GetLocalVariables() || !factory.CreateNumericParameter(id, name, EFloat)) MethodAbort();
+}
+
+CValueWrapper& CDeviceMethod::LocalValue(const std::wstring& name)
+{
+    CPrimitiveParameter* variable = GetLocalVariables() ? GetLocalVariables()->GetLocalNumericParameter(name) : nullptr;
+    if (!variable || !variable->GetValueWrapper()) MethodAbort();
+    return *variable->GetValueWrapper();
+}
+
+void CDeviceMethod::SetLocalFloat(const std::wstring& name, float value) { LocalValue(name).SetFloat(value); }
+
+float CDeviceMethod::GetLocalFloat(const std::wstring& name) { return LocalValue(name).GetFloat(); }

@@ -8,6 +8,8 @@
 
 #include "DeviceModel/methods/HARTMethodBase.h"
 
+class CValueWrapper;
+
 // How long a method keeps resending a command the device answers busy: a device that stays busy
 // must not hold the worker for ever.
 struct DeviceMethodSettings {
@@ -42,6 +44,21 @@ protected:
     void SendWhileBusy(std::int32_t command);
     // Sends; any code but 0 shows the response status and takes the failure exit.
     void SendOrShowAndAbort(std::int32_t command);
+    // Waits the pause between two busy answers; a cancel ends the body.
+    void PauseForBusy();
+    // From a fixed loop current on, an ended method returns the loop from it instead of only
+    // telling that the loop may go back to automatic control.
+    void LeaveFixedCurrentModeOnAbort();
+
+    // Values of the method's store, read and set through the parameters' value wrappers under the
+    // device-model lock; a parameter the store lacks ends the method through its abort list.
+    double GetStoreNumber(std::int32_t parameterId);
+    // An 8-bit number or bit enumeration.
+    void SetStoreByte(std::int32_t parameterId, std::uint8_t value);
+    // A float of the run's local store that a page can edit by its name; it starts at 0.
+    void CreateLocalFloat(std::int32_t id, const std::wstring& name);
+    void SetLocalFloat(const std::wstring& name, float value);
+    float GetLocalFloat(const std::wstring& name);
 
     // The dictionary keys of a command whose outcome the device reports in its more status.
     struct PolledCommandTexts {
@@ -57,8 +74,8 @@ protected:
 
 private:
     static std::wstring CutText(const std::wstring& key, std::int32_t length);
-    // Waits the pause between two busy answers; a cancel ends the body.
-    void PauseForBusy();
+    CValueWrapper& StoreValue(std::int32_t parameterId);
+    CValueWrapper& LocalValue(const std::wstring& name);
 
     std::int32_t m_bufferLength;
 };

@@ -18,6 +18,7 @@
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
+#include "DeviceModel/ui/IUIService.h"
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/core/QuillonModule.h"
@@ -381,6 +382,8 @@ void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
         throw;
     }
     m_deviceModelBuilt = true;
+    // The views show the device's picture from the branding.
+    if (IUIService* ui = m_deviceModel->GetUIService()) ui->SetBrandingManager(&m_brandingManager);
 }
 
 // ---- Tag and bus address ---------------------------------------------------------------------

@@ -148,14 +148,14 @@ TEST_F(LiveDevice, AFallingAlarmTripsBelowItsSetPoint)
 {
     Start(Constant(12.5));
     EXPECT_FALSE(device->AlarmActive(1));
-    Send(175, "01 02");
+    Send(175, "00 02");
     EXPECT_TRUE(device->AlarmActive(1));
 }
 
 TEST_F(LiveDevice, ANewSetPointTakesEffectAtOnce)
 {
     Start(Constant(12.5));
-    sim::Answer answer = Send(174, "02 41200000");  // alarm 2 at 10
+    sim::Answer answer = Send(174, "01 41200000");  // alarm 2 at 10
     EXPECT_TRUE(device->AlarmActive(2));
     EXPECT_NE(answer.deviceStatus & status::kMoreStatusAvailable, 0);
     EXPECT_EQ(Spaced(Send(131).data), Spaced("41A00000 41200000 42700000"));

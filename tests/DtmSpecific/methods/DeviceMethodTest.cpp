@@ -3,6 +3,7 @@
 // to show what each method did to the device.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "DeviceModel/communication/HARTIdentificationService.h"
@@ -220,5 +221,259 @@ TEST_F(DeviceMethods, DictionaryTextsAreCutToTheBufferButKeepUnicode)
     EXPECT_NE(pages.back().find(text.substr(0, 125)), std::wstring::npos);
     EXPECT_EQ(pages.back().find(text.substr(0, 126)), std::wstring::npos);
 }
+
+// ---- loop current, alarms, set points and relays ------------------------------------------
+// These methods wait on pages that count down seconds, so each row runs as a test of its own and
+// the rows run side by side. A count-down page takes an answer per second like any page; the
+// answers given to it are ignored unless they cancel.
+
+std::vector<std::wstring> Waiting(std::size_t seconds) { return std::vector<std::wstring>(seconds, kOk); }
+std::wstring Choose(int index) { return AnswerText(L"ok", std::to_wstring(index), true); }
+std::wstring Enter(const wchar_t* value) { return AnswerText(L"ok", value, true); }
+
+std::vector<std::wstring> Script(std::initializer_list<std::vector<std::wstring>> parts)
+{
+    std::vector<std::wstring> answers;
+    for (const auto& part : parts) answers.insert(answers.end(), part.begin(), part.end());
+    return answers;
+}
+
+class DeviceMethodRows : public DeviceMethods, public testing::WithParamInterface<MethodCase> {
+public:
+    double Stored(std::int32_t id) { return store.Find(id)->GetValueWrapper()->GetDouble(); }
+    void Store(std::int32_t id, const std::wstring& text) { store.Set(id, text); }
+    bool Fixed() { return (DeviceStatus() & sim::status::kLoopCurrentFixed) != 0; }
+    // The last page shows the text (the pages of a count-down show it with the seconds left).
+    bool EndsWith(const std::wstring& text)
+    {
+        const std::vector<std::wstring> pages = control.Pages();
+        return !pages.empty() && pages.back().find(text) != std::wstring::npos;
+    }
+    // A failed method has freed the worker: the next method runs.
+    void TakesTheNextRequest() { EXPECT_EQ(Run(20013, {kOk, kOk}), 2u); }
+};
+
+DeviceMethodRows& Rows(DeviceMethods& t) { return static_cast<DeviceMethodRows&>(t); }
+
+std::string RowName(const testing::TestParamInfo<MethodCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+}
+
+TEST_P(DeviceMethodRows, RunsOnTheDevice)
+{
+    const MethodCase& c = GetParam();
+    GetLanguageSupport()->SetText(L"loop_may_be_returned_to_auto", L"loop back to automatic");
+    GetLanguageSupport()->SetText(L"abort_last_error", L"the method failed");
+    c.arrange(*this);
+    EXPECT_EQ(Run(c.id, c.answers), c.pages);
+    c.check(*this);
+}
+
+const auto kNothing = [](DeviceMethods&) {};
+const auto kFixedAt = [](double milliamps) {
+    return [milliamps](DeviceMethods& t) { t.Device().Transact(40, sim::EncodeFloat(static_cast<float>(milliamps))); };
+};
+const auto kReleased = [](DeviceMethods& t) {
+    EXPECT_FALSE(Rows(t).Fixed());
+    EXPECT_TRUE(Rows(t).EndsWith(L"loop back to automatic"));
+};
+const auto kStillFixedAt = [](double milliamps) {
+    return [milliamps](DeviceMethods& t) {
+        EXPECT_TRUE(Rows(t).Fixed());
+        EXPECT_NEAR(t.Device().Number(sim::id::loopCurrent), milliamps, 0.001);
+    };
+};
+const auto kConfigurationFlagCleared = [](DeviceMethods& t) {
+    t.Device().Transact(38, {});
+    ASSERT_EQ(t.DeviceStatus() & sim::status::kConfigurationChanged, 0);
+};
+// Alarm 3 latches: gas above its set point, then gone again.
+const auto kAlarm3Latched = [](DeviceMethods& t) {
+    t.ApplyGas(70.0);
+    ASSERT_TRUE(t.Device().AlarmActive(3));
+    t.ApplyGas(5.0);
+    ASSERT_TRUE(t.Device().AlarmActive(3));
+};
+const auto kBusyBoundOf2 = [](DeviceMethods&) { GetDeviceMethodSettings().busyTries = 2; };
+// The HART service itself asks a busy device again eleven times before the method sees "busy".
+constexpr unsigned kBusyToTheMethod = 12;
+
+const std::vector<MethodCase> kLoopAndAlarmCases = {
+    // leave_fixed_current_mode
+    {"leave_fixed_current_mode releases a fixed current", 20022, kFixedAt(12.0), Script({{kOk}, Waiting(3), {kOk}}), 5,
+     kReleased},
+    {"leave_fixed_current_mode asks again after a refusal", 20022,
+     [](DeviceMethods& t) {
+         kFixedAt(12.0)(t);
+         t.Device().InjectFault(sim::Fault::WithResponseCode(16).ForCommand(40));
+     },
+     Script({{kOk}, Waiting(3), {kOk}, Waiting(3), {kOk}}), 9, kReleased},
+    {"leave_fixed_current_mode cancelled at its count down leaves the current fixed", 20022, kFixedAt(12.0),
+     {kOk, kCancel}, 2, kStillFixedAt(12.0)},
+    // transmitter_loop_test
+    {"loop test fixes 4 mA and its end leaves fixed current mode", 20017, kNothing,
+     Script({{kOk, kOk, Choose(0), kOk, Choose(3)}, Waiting(3), {kOk}}), 9, kReleased},
+    {"loop test fixes 20 mA, a cancelled leaving keeps it", 20017, kNothing,
+     {kOk, kOk, Choose(1), kOk, Choose(3), kCancel}, 6, kStillFixedAt(20.0)},
+    {"loop test fixes the user s own current", 20017, kNothing,
+     {kOk, kOk, Choose(2), Enter(L"12.5"), kOk, Choose(3), kCancel}, 7, kStillFixedAt(12.5)},
+    {"loop test ended at once only returns to normal", 20017, kNothing, {kOk, kOk, Choose(3), kOk}, 4, kReleased},
+    {"loop test a current out of range is shown and nothing is swapped", 20017, kNothing,
+     {kOk, kOk, Choose(2), Enter(L"25"), kOk, Choose(3), kOk}, 7, kReleased},
+    {"loop test another refusal takes the failure exit", 20017,
+     [](DeviceMethods& t) { t.Device().InjectFault(sim::Fault::WithResponseCode(16).ForCommand(40)); },
+     Script({{kOk, kOk, Choose(0), kOk}, Waiting(2), {kOk}}), 7,
+     [](DeviceMethods& t) {
+         kReleased(t);
+         EXPECT_TRUE(t.ShownBeforeTheEnd(L"the method failed"));
+     }},
+    {"loop test cancelled while fixed leaves fixed current mode", 20017, kNothing,
+     Script({{kOk, kOk, Choose(1), kOk, kCancel}, Waiting(3), {kOk}}), 9, kReleased},
+    // transmitter_dac_trim
+    {"output trim at 4 and 20 mA, then the loop is released", 20018, kConfigurationFlagCleared,
+     Script({{kOk, kOk, kOk, kOk, Enter(L"4.1"), Choose(0), kOk, Enter(L"19.9"), Choose(0)}, Waiting(3), {kOk}}), 13,
+     [](DeviceMethods& t) {
+         kReleased(t);
+         EXPECT_NE(t.DeviceStatus() & sim::status::kConfigurationChanged, 0);
+     }},
+    {"output trim a refused reading and a no ask for the reading again", 20018, kNothing,
+     Script({{kOk, kOk, kOk, kOk, Enter(L"5.5"), kOk, Enter(L"4.1"), Choose(1), Enter(L"4.0"), Choose(0), kOk,
+              Enter(L"19.9"), Choose(0)},
+             Waiting(3),
+             {kOk}}),
+     17, kReleased},
+    {"output trim a busy device restarts at 4 mA and leaving runs twice", 20018,
+     [](DeviceMethods& t) { t.Device().InjectFault(sim::Fault::Busy().ForCommand(45).Times(kBusyToTheMethod)); },
+     Script({{kOk, kOk, kOk, kOk, Enter(L"4.1"), kOk, Enter(L"4.1"), Choose(0), kOk, Enter(L"19.9"), Choose(0)},
+             Waiting(3),
+             {kOk},
+             Waiting(3),
+             {kOk}}),
+     19,
+     [](DeviceMethods& t) {
+         kReleased(t);
+         EXPECT_EQ(t.Device().PendingFaults(), 0u);
+     }},
+    {"output trim a device busy for ever ends within the bound", 20018,
+     [](DeviceMethods& t) {
+         kBusyBoundOf2(t);
+         t.Device().InjectFault(sim::Fault::Busy().ForCommand(45).Always());
+     },
+     Script({{kOk, kOk, kOk, kOk, Enter(L"4.1"), kOk, Enter(L"4.1"), kOk}, Waiting(2), Waiting(3), {kOk},
+             Waiting(3), {kOk}}),
+     18,
+     [](DeviceMethods& t) {
+         t.Device().ClearFaults();
+         kReleased(t);
+         Rows(t).TakesTheNextRequest();
+     }},
+    {"output trim cancelled at the reading leaves fixed current mode", 20018, kNothing,
+     Script({{kOk, kOk, kOk, kOk, kCancel}, Waiting(3), {kOk}}), 9, kReleased},
+    {"output trim cancelled before any current was fixed only returns to normal", 20018, kNothing,
+     {kOk, kOk, kCancel, kOk}, 4, kReleased},
+    // SetpointEdit
+    {"SetpointEdit sets alarm 2 s set point", 20004, kNothing, {kOk, Choose(1), Enter(L"30"), kOk}, 4,
+     [](DeviceMethods& t) {
+         EXPECT_EQ(t.Device().Number(sim::id::alm2Setpoint), 30.0);
+         EXPECT_EQ(Rows(t).Stored(sim::id::almSetpoint), 30.0);
+         EXPECT_EQ(Rows(t).Stored(sim::id::almNum), 1.0);
+     }},
+    {"SetpointEdit sends a set point of exactly 0", 20004, kNothing, {kOk, Choose(0), Enter(L"0"), kOk}, 4,
+     [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::alm1Setpoint), 0.0); }},
+    {"SetpointEdit refuses a negative set point and leaves the store as it was", 20004,
+     [](DeviceMethods& t) {
+         Rows(t).Store(sim::id::almSetpoint, L"7");
+         Rows(t).Store(sim::id::almNum, L"1");
+     },
+     {kOk, Choose(2), Enter(L"-0.1"), kOk}, 4,
+     [](DeviceMethods& t) {
+         EXPECT_EQ(t.Device().Number(sim::id::alm3Setpoint), 60.0);
+         EXPECT_EQ(Rows(t).Stored(sim::id::almSetpoint), 7.0);
+         EXPECT_EQ(Rows(t).Stored(sim::id::almNum), 1.0);
+     }},
+    {"SetpointEdit a set point the device refuses leaves the store as it was", 20004,
+     [](DeviceMethods& t) { Rows(t).Store(sim::id::almSetpoint, L"7"); }, {kOk, Choose(2), Enter(L"150"), kOk}, 4,
+     [](DeviceMethods& t) {
+         EXPECT_EQ(t.Device().Number(sim::id::alm3Setpoint), 60.0);
+         EXPECT_EQ(Rows(t).Stored(sim::id::almSetpoint), 7.0);
+         EXPECT_EQ(Rows(t).Stored(sim::id::almNum), 0.0);
+     }},
+    {"SetpointEdit cancelled at the set point changes nothing", 20004, kNothing, {kOk, Choose(0), kCancel, kOk}, 4,
+     [](DeviceMethods& t) {
+         EXPECT_EQ(t.Device().Number(sim::id::alm1Setpoint), 20.0);
+         EXPECT_TRUE(Rows(t).EndsWith(L"loop back to automatic"));
+     }},
+    // AlarmAck
+    {"AlarmAck releases a latched alarm", 20006, kAlarm3Latched, Script({{kOk}, Waiting(5), Waiting(5), {kOk}}), 12,
+     [](DeviceMethods& t) { EXPECT_FALSE(t.Device().AlarmActive(3)); }},
+    {"AlarmAck a busy device is asked again", 20006,
+     [](DeviceMethods& t) {
+         kAlarm3Latched(t);
+         t.Device().InjectFault(sim::Fault::Busy().ForCommand(185).Times(kBusyToTheMethod));
+     },
+     Script({{kOk}, Waiting(5), Waiting(5), {kOk}}), 12,
+     [](DeviceMethods& t) {
+         EXPECT_FALSE(t.Device().AlarmActive(3));
+         EXPECT_EQ(t.Device().PendingFaults(), 0u);
+     }},
+    {"AlarmAck a device busy for ever ends within the bound", 20006,
+     [](DeviceMethods& t) {
+         kAlarm3Latched(t);
+         kBusyBoundOf2(t);
+         t.Device().InjectFault(sim::Fault::Busy().ForCommand(185).Always());
+     },
+     Script({{kOk}, Waiting(5), Waiting(5), Waiting(2), {kOk}}), 14,
+     [](DeviceMethods& t) {
+         t.Device().ClearFaults();
+         EXPECT_TRUE(t.Device().AlarmActive(3));
+         EXPECT_TRUE(t.ShownBeforeTheEnd(L"the method failed"));
+         Rows(t).TakesTheNextRequest();
+     }},
+    {"AlarmAck cancelled at its first count down sends nothing", 20006, kAlarm3Latched, {kOk, kCancel, kOk}, 3,
+     [](DeviceMethods& t) { EXPECT_TRUE(t.Device().AlarmActive(3)); }},
+    // AlarmFunctionEdit
+    {"AlarmFunctionEdit sets alarm 2 s actions and reads them back", 20003, kNothing,
+     Script({{kOk, Choose(1), Choose(1), Choose(1), Choose(0)}, Waiting(5), {kOk}}), 11,
+     [](DeviceMethods& t) {
+         EXPECT_EQ(t.Device().Number(sim::id::alm2Actions), 0x03);
+         EXPECT_EQ(Rows(t).Stored(sim::id::alm2Actions), 0x03);
+     }},
+    {"AlarmFunctionEdit a first choice at index 0 writes no action at all", 20003,
+     [](DeviceMethods& t) { t.Device().SetNumber(sim::id::alm1Actions, 0x07); },
+     Script({{kOk, Choose(0), Choose(0), Choose(1), Choose(1)}, Waiting(5), {kOk}}), 11,
+     [](DeviceMethods& t) {
+         EXPECT_EQ(t.Device().Number(sim::id::alm1Actions), 0);
+         EXPECT_EQ(Rows(t).Stored(sim::id::alm1Actions), 0);
+     }},
+    {"AlarmFunctionEdit cancelled at an action changes nothing on the device", 20003, kNothing,
+     {kOk, Choose(2), Choose(1), kCancel, kOk}, 5,
+     [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::alm3Actions), 0x01); }},
+    // RelayEdit
+    {"RelayEdit first entries set every option", 20010, kNothing,
+     Script({{kOk, Choose(0), Choose(0), Choose(0)}, Waiting(5), {kOk}}), 10,
+     [](DeviceMethods& t) {
+         EXPECT_EQ(t.Device().Number(sim::id::relaySettings), 0x07);
+         EXPECT_EQ(Rows(t).Stored(sim::id::relaySettings), 0x07);
+     }},
+    {"RelayEdit second entries clear every option", 20010,
+     [](DeviceMethods& t) { t.Device().SetNumber(sim::id::relaySettings, 0x07); },
+     Script({{kOk, Choose(1), Choose(1), Choose(1)}, Waiting(5), {kOk}}), 10,
+     [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::relaySettings), 0); }},
+    {"RelayEdit cancelled at its count down writes nothing", 20010,
+     [](DeviceMethods& t) { t.Device().SetNumber(sim::id::relaySettings, 0x05); },
+     {kOk, Choose(1), Choose(1), Choose(1), kCancel, kOk}, 6,
+     [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::relaySettings), 0x05); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(LoopAndAlarmMethods, DeviceMethodRows, testing::ValuesIn(kLoopAndAlarmCases), RowName);
 
 }  // namespace

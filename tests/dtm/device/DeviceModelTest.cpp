@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "DeviceModel/ui/MenuBuilder.h"
 #include "DeviceModel/model/IDeviceContent.h"
 #include "DeviceModel/model/IObserveService.h"
 #include "DeviceModel/model/IOperations.h"
@@ -158,7 +159,8 @@ TEST_F(DeviceModelTest, AcceptanceBuildsTheModelInItsOrder)
     EXPECT_NE(model->GetOperations(), nullptr);
     EXPECT_NE(model->GetObserveService(), nullptr);
     EXPECT_EQ(model->GetAuditTrailService(), nullptr);
-    EXPECT_EQ(model->GetUIService(), nullptr);
+    ASSERT_NE(model->GetUIService(), nullptr);
+    EXPECT_EQ(model->GetUIService(), static_cast<IUIService*>(model->GetMenuBuilder())) << "mode 1: the menu builder";
     EXPECT_NE(model->GetCommunicationService(), nullptr);
     EXPECT_NE(model->GetIdentificationService(), nullptr);
     EXPECT_TRUE(static_cast<CVirtualMemory&>(Store(1)).HasWorkingCopy());
