@@ -26,7 +26,7 @@ std::wstring CMethod_transmitter_dac_trim::ExecuteBody(const std::wstring&, IMet
     for (int tries = 1;; ++tries) {
         if (RunTrim() == Step::Done) MethodAbort();
         if (tries >= restarts) FailureExit();
-        PauseForBusy();
+        Pause(GetDeviceMethodSettings().busyPause);
     }
 }
 

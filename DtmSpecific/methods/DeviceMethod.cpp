@@ -8,6 +8,7 @@
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
+#include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "DtmSpecific/methods/MethodIds.h"
 #include "dtm/runtime/text/LanguageSupport.h"
@@ -66,6 +67,17 @@ std::wstring CDeviceMethod::LanguageText(const wchar_t* key)
     return text.length() ? static_cast<const wchar_t*>(text) : L"";
 }
 
+bool CDeviceMethod::AssignEnumeration(std::int32_t parameterId, std::int32_t value)
+{
+    CVirtualMemory* store = GetStore();
+    if (store == nullptr || value < 0) return false;
+    CAutoLock lock(store->GetLock());
+    auto* enumeration = dynamic_cast<CEnumParameter*>(store->GetPrimitiveParameter(parameterId));
+    if (enumeration == nullptr || !enumeration->IsPossibleValue(static_cast<std::uint32_t>(value))) return false;
+    enumeration->SetValue(static_cast<std::uint32_t>(value));
+    return true;
+}
+
 std::uint8_t CDeviceMethod::SendForCode(std::int32_t command)
 {
     std::uint8_t status[3] = {};
@@ -86,7 +98,7 @@ void CDeviceMethod::SendWhileBusy(std::int32_t command)
         const std::uint8_t code = SendForCode(command);
         if (code == 0) return;
         if (code != kBusy || tries >= settings.busyTries) FailureExit();
-        PauseForBusy();
+        Pause(settings.busyPause);
     }
 }
 
@@ -135,10 +147,10 @@ void CDeviceMethod::RunPolledCommand(std::int32_t command, const PolledCommandTe
     MethodAbort();
 }
 
-void CDeviceMethod::PauseForBusy()
+void CDeviceMethod::Pause(std::chrono::milliseconds pause)
 {
     const HANDLE handles[] = {Library().GetAbortEvent(), GetEnvironment()->GetClosingEvent()};
-    const DWORD wait = static_cast<DWORD>(GetDeviceMethodSettings().busyPause.count());
+    const DWORD wait = static_cast<DWORD>(pause.count());
     if (WaitForMultipleObjects(2, handles, FALSE, wait) != WAIT_TIMEOUT) throw cancel_exception();
 }
 

@@ -10,11 +10,16 @@
 
 class CValueWrapper;
 
-// How long a method keeps resending a command the device answers busy: a device that stays busy
-// must not hold the worker for ever.
+// How long a method keeps resending a command the device answers busy, and how long it waits for
+// the device's calibration to move on: a device that stays busy or stuck must not hold the
+// worker for ever.
 struct DeviceMethodSettings {
     int busyTries = 20;
     std::chrono::milliseconds busyPause{250};
+    // Reads of the calibration step while waiting for a calibration to start, and passes over
+    // one unchanged step while it runs.
+    int calibrationPolls = 60;
+    std::chrono::milliseconds calibrationPause{1000};
 };
 
 DeviceMethodSettings& GetDeviceMethodSettings();
@@ -37,6 +42,10 @@ protected:
     static std::wstring ListText(const std::wstring& key);
     // A language text: the key's whole text.
     static std::wstring LanguageText(const wchar_t* key);
+    // Sets an enumeration parameter of the store to one of its listed values, as AssignInt does
+    // for numbers (which it is limited to); false, and the store as it was, for a value the
+    // parameter does not list.
+    bool AssignEnumeration(std::int32_t parameterId, std::int32_t value);
     // The response code of the command's answer.
     std::uint8_t SendForCode(std::int32_t command);
     [[noreturn]] void FailureExit();
@@ -44,8 +53,6 @@ protected:
     void SendWhileBusy(std::int32_t command);
     // Sends; any code but 0 shows the response status and takes the failure exit.
     void SendOrShowAndAbort(std::int32_t command);
-    // Waits the pause between two busy answers; a cancel ends the body.
-    void PauseForBusy();
     // From a fixed loop current on, an ended method returns the loop from it instead of only
     // telling that the loop may go back to automatic control.
     void LeaveFixedCurrentModeOnAbort();
@@ -71,6 +78,9 @@ protected:
     // reads) and tells the outcome; always ends through the abort list so that the loop goes back
     // to automatic control.
     [[noreturn]] void RunPolledCommand(std::int32_t command, const PolledCommandTexts& texts);
+
+    // Waits between two tries; a cancel ends the body.
+    void Pause(std::chrono::milliseconds pause);
 
 private:
     static std::wstring CutText(const std::wstring& key, std::int32_t length);

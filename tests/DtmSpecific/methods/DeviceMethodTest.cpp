@@ -5,14 +5,17 @@
 
 #include <cctype>
 #include <functional>
+#include <mutex>
 
 #include "DeviceModel/communication/HARTIdentificationService.h"
 #include "DeviceModel/initializers/StandardHartParameterInitializer.h"
+#include "DeviceModel/methods/BuiltInDelay.h"
 #include "DtmSpecific/initializers/CommunicationInitializers.h"
 #include "DtmSpecific/initializers/MethodInitializer.h"
 #include "DtmSpecific/initializers/ParameterInitializer.h"
 #include "DtmSpecific/methods/DeviceMethod.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "sim/Clock.h"
 #include "sim/DeviceParameters.h"
 #include "sim/HartCoding.h"
 #include "sim/DeviceState.h"
@@ -27,9 +30,40 @@ using methodtest::ScriptedControl;
 
 const std::wstring kOk = AnswerText(L"ok");
 const std::wstring kCancel = AnswerText(L"cancel");
+// The answer that picks the entry with this index from a list, or enters this value.
+std::wstring Choice(int index) { return AnswerText(L"ok", std::to_wstring(index), true); }
+
+// Real time, except while a test has it tick: then time stands still but for a fixed step at
+// every look of the device, so that a calibration settles after a fixed number of transactions
+// however fast or slow they go.
+class TickingClock : public sim::Clock {
+public:
+    std::chrono::milliseconds Now() const override
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (step_ == std::chrono::milliseconds::zero()) return real_.Now() + ahead_;
+        ahead_ += step_;
+        return frozen_ + ahead_;
+    }
+    void Tick(std::chrono::milliseconds step)
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        frozen_ = real_.Now();
+        step_ = step;
+    }
+
+private:
+    sim::SteadyClock real_;
+    mutable std::mutex lock_;
+    mutable std::chrono::milliseconds ahead_{0};
+    std::chrono::milliseconds frozen_{0};
+    std::chrono::milliseconds step_{0};
+};
 
 class DeviceMethods : public SimulatedHartTest {
 public:
+    DeviceMethods() { device = std::make_shared<sim::QuillonDevice>(clock); }
+
     void SetUp() override
     {
         SimulatedHartTest::SetUp();
@@ -44,9 +78,16 @@ public:
         CMethodInitializer(&environment).Initialize();
         saved = GetDeviceMethodSettings();
         GetDeviceMethodSettings().busyPause = std::chrono::milliseconds(1);
+        GetDeviceMethodSettings().busyTries = 2;
+        GetDeviceMethodSettings().calibrationPolls = 10;
+        GetDeviceMethodSettings().calibrationPause = std::chrono::milliseconds(1);
+        // Delays count down quickly; their pages need no answer.
+        CBuiltInDelay::SetTickMilliseconds(2);
+        control.AnswerOnlyPagesWithOk(true);
     }
     void TearDown() override
     {
+        CBuiltInDelay::SetTickMilliseconds(CBuiltInDelay::kTickMilliseconds);
         GetDeviceMethodSettings() = saved;
         control.SetOperations(nullptr);
         SimulatedHartTest::TearDown();
@@ -80,6 +121,16 @@ public:
         device->Transact(6, address);
     }
 
+    // No offset and unit gain, as the sensor left the factory.
+    void RestoreFactoryTrim()
+    {
+        const std::vector<std::uint8_t> gasVariable{0};
+        device->Transact(83, gasVariable);
+    }
+    std::uint8_t CalibrationStep() { return static_cast<std::uint8_t>(device->Number(142)); }
+
+    std::shared_ptr<TickingClock> clock = std::make_shared<TickingClock>();
+    int squawksBefore = 0;
     CHARTIdentificationService identification{&access};
     ScriptedControl control;
     CHARTMethodEnvironment environment{&control, &store.registry, &service, &store.services, &identification};
@@ -125,6 +176,34 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
                               EXPECT_TRUE(t.ShownBeforeTheEnd(L"self test outcome"));
                           }};
     };
+    const auto gasReading = [](double lel) {
+        return [lel](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), lel, 0.1); };
+    };
+    const auto busyForEver = [](DeviceMethods& t, std::uint8_t command) {
+        t.Device().InjectFault(sim::Fault::Busy().ForCommand(command).Always());
+        GetLanguageSupport()->SetText(L"abort_last_error", L"gave up");
+    };
+    // The reading peaked at 15 %LEL and is 5 now.
+    const auto peakOf15Then5 = [](DeviceMethods& t) {
+        t.ApplyGas(15.0);
+        t.ApplyGas(5.0);
+        ASSERT_NEAR(t.Device().Number(sim::id::maxValue), 15.0, 0.1);
+    };
+    const auto statisticsKept = [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::maxValue), 15.0, 0.1); };
+    const auto countSquawks = [](DeviceMethods& t) { t.squawksBefore = t.Device().Squawks(); };
+    const auto squawked = [](int times) {
+        return [times](DeviceMethods& t) { EXPECT_EQ(t.Device().Squawks() - t.squawksBefore, times); };
+    };
+    // The gas on the sensor, the calibration gas at the upper trim point, and time that moves on
+    // by a few seconds at every transaction so that the calibration settles within a run.
+    const auto calibrating = [](double lel) {
+        return [lel](DeviceMethods& t) {
+            t.ApplyGas(lel);
+            t.Device().SetNumber(sim::id::snsrUpperTrimPoint, 50.0);
+            GetLanguageSupport()->SetText(L"device_variable_trim_21", L"calibration complete");
+            t.clock->Tick(std::chrono::seconds(2));
+        };
+    };
     const std::vector<MethodCase> cases = {
         {"return_to_normal: start screen, one text", 20013, none, {kOk, kOk}, 2, none},
         {"warning_message", 20014, none, {kOk, kOk}, 2, none},
@@ -148,6 +227,92 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
         {"selectAvgInterval: the first entry writes 1", 20007, none,
          {kOk, AnswerText(L"ok", L"0", true), kOk}, 3,
          [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::avgInterval), 1.0); }},
+        {"zero_trim: the applied gas becomes the zero, return_to_normal ends", 20012,
+         [](DeviceMethods& t) { t.ApplyGas(2.0); }, std::vector<std::wstring>(5, kOk), 11,
+         [](DeviceMethods& t) {
+             EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), 0.0, 0.1);
+             t.RestoreFactoryTrim();
+         }},
+        {"zero_trim: too much gas is shown, the user tries again and then leaves", 20012,
+         [](DeviceMethods& t) { t.ApplyGas(12.5); },
+         {kOk, kOk, kOk, kOk, kOk, Choice(0), kOk, kOk, Choice(1), kOk}, 16, gasReading(12.5)},
+        {"zero_trim: a device busy for ever ends with the failure text", 20012,
+         [&busyForEver](DeviceMethods& t) {
+             t.ApplyGas(2.0);
+             busyForEver(t, 43);
+         },
+         std::vector<std::wstring>(6, kOk), 11,
+         [](DeviceMethods& t) {
+             EXPECT_TRUE(t.ShownBeforeTheEnd(L"gave up"));
+             EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), 2.0, 0.1);
+         }},
+        {"zero_trim: a cancel runs return_to_normal and leaves the zero", 20012,
+         [](DeviceMethods& t) { t.ApplyGas(2.0); }, {kOk, kOk, kOk, kCancel, kOk}, 5, gasReading(2.0)},
+        {"resetSensor: the statistics start again, the method ends normally", 20008, peakOf15Then5,
+         {kOk, kOk, kOk, kOk}, 9, [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::maxValue), 5.0, 0.1); }},
+        {"resetSensor: a refused reset is shown, return_to_normal ends", 20008,
+         [&peakOf15Then5](DeviceMethods& t) {
+             peakOf15Then5(t);
+             t.Device().InjectFault(sim::Fault::WithResponseCode(16).ForCommand(179));
+         },
+         {kOk, kOk, kOk, kOk, kOk}, 7, statisticsKept},
+        {"resetSensor: a cancel before the reset leaves the statistics", 20008, peakOf15Then5, {kOk, kOk, kCancel}, 3,
+         statisticsKept},
+        {"resetSensor: a cancel after the reset runs return_to_normal", 20008, peakOf15Then5,
+         {kOk, kOk, kOk, kCancel, kOk}, 10,
+         [](DeviceMethods& t) { EXPECT_NEAR(t.Device().Number(sim::id::maxValue), 5.0, 0.1); }},
+        {"configProtectMode: the second entry protects the device", 20009, none, {kOk, Choice(1)}, 7,
+         [](DeviceMethods& t) {
+             EXPECT_EQ(t.Device().Number(sim::id::protectMode), 1.0);
+             EXPECT_EQ(t.Device().Number(sim::id::write_protect), 1.0);
+         }},
+        {"configProtectMode: the first entry lifts the protection", 20009, none, {kOk, Choice(0)}, 7,
+         [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::write_protect), 0.0); }},
+        {"configProtectMode: a cancel changes nothing", 20009, none, {kOk, kCancel}, 2,
+         [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::write_protect), 0.0); }},
+        {"makeItSquawk: five squawks by default", 20019, countSquawks, {kOk, Choice(1), Choice(2)}, 8, squawked(5)},
+        {"makeItSquawk: the user sets two squawks", 20019, countSquawks,
+         {kOk, Choice(0), Choice(2), Choice(1), Choice(2)}, 7, squawked(2)},
+        {"makeItSquawk: no squawk for a count of 0", 20019, countSquawks,
+         {kOk, Choice(0), Choice(0), Choice(1), Choice(2)}, 5, squawked(0)},
+        {"makeItSquawk: a cancel ends it", 20019, countSquawks, {kOk, kCancel}, 2, squawked(0)},
+        {"device_variable_trim: a zero settles, the device takes it, the method ends normally", 20000,
+         calibrating(2.0), {kOk, kOk, kOk, Choice(1), kOk}, 30,
+         [](DeviceMethods& t) {
+             EXPECT_TRUE(t.ShownBeforeTheEnd(L"calibration complete"));
+             EXPECT_EQ(t.CalibrationStep(), sim::calibration::kComplete);
+             EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), 0.0, 0.1);
+             t.RestoreFactoryTrim();
+         }},
+        {"device_variable_trim: a span without gas fails, both abort methods run", 20000, calibrating(0.0),
+         {kOk, kOk, kOk, Choice(2), kOk}, 35,
+         [](DeviceMethods& t) {
+             EXPECT_EQ(t.CalibrationStep(), sim::calibration::kSpanFailed);
+             EXPECT_EQ(t.Device().Number(sim::id::calMode), 0.0);
+         }},
+        {"device_variable_trim: a cancel at the confirmation aborts the calibration", 20000, calibrating(2.0),
+         {kOk, kOk, kOk, Choice(3), kCancel, kOk}, 36,
+         [](DeviceMethods& t) {
+             EXPECT_EQ(t.CalibrationStep(), sim::calibration::kAborted);
+             EXPECT_EQ(t.Device().Number(sim::id::calMode), 0.0);
+             EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), 2.0, 0.1);
+         }},
+        {"device_variable_trim: the zero is confirmed, a cancel at the span aborts the calibration", 20000,
+         calibrating(2.0), {kOk, kOk, kOk, Choice(3), Choice(0), kCancel, kOk}, 57,
+         [](DeviceMethods& t) {
+             EXPECT_EQ(t.CalibrationStep(), sim::calibration::kAborted);
+             EXPECT_NEAR(t.Device().Number(sim::id::snsrValue), 0.0, 0.1);
+             t.RestoreFactoryTrim();
+         }},
+        {"device_variable_trim: a calibration that never starts ends with the failure text", 20000, calibrating(2.0),
+         {kOk, kOk, kOk, Choice(0), kOk}, 27,
+         [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::calMode), 0.0); }},
+        {"device_variable_trim: a device busy for ever is asked twice, then given up", 20000,
+         [&busyForEver](DeviceMethods& t) { busyForEver(t, 182); }, {kOk, kOk, kOk, Choice(1), Choice(1), kOk}, 28,
+         [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::calMode), 0.0); }},
+        {"clear_config_chg_flag: a device busy for ever ends with the failure text", 20005,
+         [&busyForEver](DeviceMethods& t) { busyForEver(t, 38); }, {kOk, kOk}, 4,
+         [](DeviceMethods& t) { EXPECT_TRUE(t.ShownBeforeTheEnd(L"gave up")); }},
         {"device_master_reset: the reset releases a fixed loop current, return_to_normal ends", 20016,
          [](DeviceMethods& t) {
              t.FixLoopCurrent(12.0F);
@@ -208,6 +373,7 @@ TEST_F(DeviceMethods, EachBuiltMethodRunsToItsEndOnTheDevice)
         EXPECT_EQ(Run(c.id, c.answers), c.pages);
         c.check(*this);
         device->ClearFaults();
+        clock->Tick({});
     }
 }
 
@@ -240,6 +406,13 @@ std::vector<std::wstring> Script(std::initializer_list<std::vector<std::wstring>
 
 class DeviceMethodRows : public DeviceMethods, public testing::WithParamInterface<MethodCase> {
 public:
+    // These scripts answer every count-down page, one answer per real second.
+    void SetUp() override
+    {
+        DeviceMethods::SetUp();
+        CBuiltInDelay::SetTickMilliseconds(CBuiltInDelay::kTickMilliseconds);
+        control.AnswerOnlyPagesWithOk(false);
+    }
     double Stored(std::int32_t id) { return store.Find(id)->GetValueWrapper()->GetDouble(); }
     void Store(std::int32_t id, const std::wstring& text) { store.Set(id, text); }
     bool Fixed() { return (DeviceStatus() & sim::status::kLoopCurrentFixed) != 0; }

@@ -306,10 +306,19 @@ TEST_F(DeviceModelTest, MethodPagesReachTheControlAndAnswersComeBack)
 // Releasing the communication ends a method that waits for an answer, so the worker stops.
 TEST_F(DeviceModelTest, ReleasingTheCommunicationEndsAWaitingMethod)
 {
+    // A method starts only for a control that is registered to see its pages.
+    fntest::FrameDouble frame;
+    fntest::FrameThread frameThread;
+    CUIManager manager;
+    manager.Initialize(&frame, &frame);
+    recording.controls = &manager;
     CreateAndAccept();
+    ComPtr<fntest::TestControl> control = frameThread.NewControl();
+    frameThread.Run([&] { manager.RegisterControl(kOnlineKey, L"invoke-1", control.get()); });
     ASSERT_TRUE(dtm->Callback_SetCommunication());
     VARIANT_BOOL started = VARIANT_FALSE;
     dtm->StartMethod(_bstr_t(kOnlineKey), _bstr_t(L"set_value"), &started);
+    EXPECT_EQ(started, VARIANT_TRUE);
     ASSERT_TRUE(Eventually([&] { return dtm->GetDeviceModel()->GetOperations()->IsMethodRunning(); }));
     bool signalLater = false;
     ASSERT_TRUE(dtm->Callback_PrepareToReleaseCommunication(signalLater));
@@ -317,6 +326,8 @@ TEST_F(DeviceModelTest, ReleasingTheCommunicationEndsAWaitingMethod)
     EXPECT_FALSE(dtm->GetDeviceModel()->GetOperations()->IsMethodRunning());
     CAutoLock lock(dtm->Stores()->GetLock());
     EXPECT_EQ(Store(2).GetPrimitiveParameter(kValue)->GetEngineeringValue(), L"1");  // ended at the page
+    dtm.reset();
+    manager.Shutdown();
 }
 
 }  // namespace
