@@ -61,3 +61,11 @@ State& ControlState(HWND hwnd)
 void NotifyCommand(HWND hwnd, WORD code);
 
 }  // namespace quillon::ui::detail
+
+namespace quillon::ui::detail {
+
+// WM_NOTIFY to the parent: the record's header is filled with the control and its id and the
+// code; the parent's answer (0 without a parent).
+LRESULT SendNotify(HWND hwnd, UINT code, NMHDR* record);
+
+}  // namespace quillon::ui::detail

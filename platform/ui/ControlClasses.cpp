@@ -29,3 +29,17 @@ bool PaintControl(HWND hwnd, UINT message, WPARAM wParam, void (*draw)(HWND, HDC
 }
 
 }  // namespace quillon::ui::detail
+
+namespace quillon::ui::detail {
+
+LRESULT SendNotify(HWND hwnd, UINT code, NMHDR* record)
+{
+    HWND parent = GetParent(hwnd);
+    if (!parent || !record) return 0;
+    record->hwndFrom = hwnd;
+    record->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+    record->code = code;
+    return SendMessageW(parent, WM_NOTIFY, record->idFrom, reinterpret_cast<LPARAM>(record));
+}
+
+}  // namespace quillon::ui::detail

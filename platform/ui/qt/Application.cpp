@@ -16,6 +16,10 @@
 #include "platform/ui/LedLamp.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/TabControl.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/Tooltip.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/ThreadState.h"
@@ -97,8 +101,13 @@ bool StartUserInterface()
     detail::RegisterStatusBarClass();
     detail::RegisterIpAddressClass();
     detail::RegisterDatePickerClass();
+    detail::RegisterTreeViewClass();
+    detail::RegisterTabControlClass();
+    detail::RegisterTooltipClass();
+    detail::RegisterToolbarClass();
     qt::RegisterStandardWidgets();
     qt::RegisterCommonWidgets();
+    qt::RegisterTipWidgets();
     qt::InstallWindowBackend();
     pump = new QtEventPump(QAbstractEventDispatcher::instance());
     auto& thread = win32::CurrentThread();

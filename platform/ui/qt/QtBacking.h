@@ -77,6 +77,8 @@ bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterStandardWidgets();
 // The widgets of the common controls (progress bar, ...).
 void RegisterCommonWidgets();
+// The widget of tooltips.
+void RegisterTipWidgets();
 // SetCursor while a window handles WM_SETCURSOR: its widget shows the shape (a Qt::CursorShape).
 void ShowCursorShape(int shape);
 

@@ -46,6 +46,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);  // moves without a button too, for hover and tooltips
     }
 
 protected:

@@ -1,0 +1,250 @@
+// The tree view: the item messages' answers, the selection the parent hears of (and may
+// refuse), the person's clicks and keys, and that it leaves nothing behind.
+#include <string>
+#include <vector>
+
+#include "platform/ui/TreeView.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace quillon::test {
+namespace {
+
+struct Heard {
+    UINT code;
+    HTREEITEM oldItem;
+    HTREEITEM newItem;
+    UINT action;
+};
+std::vector<Heard> heard;
+bool refuse = false;
+
+LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_NOTIFY) return DefWindowProcW(hwnd, message, wParam, lParam);
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr->code == TVN_SELCHANGINGW || hdr->code == TVN_SELCHANGEDW) {
+        const auto* change = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+        heard.push_back({hdr->code, change->itemOld.hItem, change->itemNew.hItem, change->action});
+        return hdr->code == TVN_SELCHANGINGW && refuse;
+    }
+    heard.push_back({hdr->code, nullptr, nullptr, 0});
+    return 0;
+}
+
+class TreeView : public CountedControls {
+protected:
+    void SetUp() override
+    {
+        CountedControls::SetUp();
+        heard.clear();
+        refuse = false;
+        SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
+        tree = Make(WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_TABSTOP,
+                    RECT{0, 0, 200, 100});
+    }
+    HTREEITEM Add(const wchar_t* text, LPARAM value, HTREEITEM under = TVI_ROOT, HTREEITEM after = TVI_LAST)
+    {
+        TVINSERTSTRUCTW insert;
+        insert.hParent = under;
+        insert.hInsertAfter = after;
+        insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+        insert.item.pszText = const_cast<LPWSTR>(text);
+        insert.item.iImage = 1;
+        insert.item.iSelectedImage = 2;
+        insert.item.lParam = value;
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    }
+    HTREEITEM Next(WPARAM code, HTREEITEM item = nullptr)
+    {
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+    }
+    LRESULT Select(HTREEITEM item)
+    {
+        return SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    }
+    std::wstring Text(HTREEITEM item)
+    {
+        wchar_t buffer[64] = {};
+        TVITEMW get;
+        get.mask = TVIF_TEXT;
+        get.hItem = item;
+        get.pszText = buffer;
+        get.cchTextMax = 64;
+        return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)) ? buffer : L"(none)";
+    }
+    POINT LabelCentre(HTREEITEM item)
+    {
+        RECT r{};
+        *reinterpret_cast<HTREEITEM*>(&r) = item;  // the item goes in where the rectangle comes out
+        EXPECT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    HWND tree = nullptr;
+};
+
+TEST_F(TreeView, ItemMessagesAnswerAsTheCallersExpect)
+{
+    ASSERT_NE(tree, nullptr);
+    HTREEITEM device = Add(L"Device", 10);
+    HTREEITEM settings = Add(L"Settings", 20, device);
+    HTREEITEM alarms = Add(L"Alarms", 30, device);
+    HTREEITEM first = Add(L"Overview", 40, device, TVI_FIRST);
+    HTREEITEM service = Add(L"Service", 50);
+    ASSERT_TRUE(device && settings && alarms && first && service);
+    struct Case {
+        const char* what;
+        WPARAM code;
+        HTREEITEM from;
+        HTREEITEM expected;
+    };
+    for (const Case& c : std::vector<Case>{{"root", TVGN_ROOT, nullptr, device},
+                                           {"first child", TVGN_CHILD, device, first},
+                                           {"next sibling", TVGN_NEXT, first, settings},
+                                           {"after the last", TVGN_NEXT, alarms, nullptr},
+                                           {"previous root", TVGN_PREVIOUS, service, device},
+                                           {"parent", TVGN_PARENT, alarms, device},
+                                           {"a root item has none", TVGN_PARENT, device, nullptr},
+                                           {"nothing selected", TVGN_CARET, nullptr, nullptr},
+                                           {"a closed item's child is not shown", TVGN_NEXTVISIBLE, device, service}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Next(c.code, c.from), c.expected);
+    }
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 5);
+    EXPECT_EQ(Text(alarms), L"Alarms");
+    TVITEMW item;
+    item.mask = TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+    item.hItem = device;
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_EQ(item.lParam, 10);
+    EXPECT_EQ(item.iImage, 1);
+    EXPECT_EQ(item.iSelectedImage, 2);
+    EXPECT_EQ(item.cChildren, 1);
+    item.mask = TVIF_TEXT | TVIF_IMAGE;
+    item.pszText = const_cast<LPWSTR>(L"Gas detector");
+    item.iImage = 4;
+    EXPECT_TRUE(SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_EQ(Text(device), L"Gas detector");
+
+    // Selecting an item in a closed branch opens the branch.
+    EXPECT_TRUE(Select(settings));
+    EXPECT_EQ(Next(TVGN_CARET), settings);
+    EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(device), TVIS_EXPANDED), TVIS_EXPANDED);
+    EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(settings), TVIS_SELECTED), TVIS_SELECTED);
+    EXPECT_EQ(Next(TVGN_NEXTVISIBLE, device), first);
+    EXPECT_TRUE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(alarms)));
+    EXPECT_FALSE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(service)));  // no children
+
+    // A handle the tree did not give out, or one of a deleted item, is refused.
+    auto stranger = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(0x1234));
+    EXPECT_EQ(Text(stranger), L"(none)");
+    EXPECT_FALSE(Select(stranger));
+    EXPECT_EQ(Add(L"Orphan", 0, stranger), nullptr);
+    EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(device)));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(Next(TVGN_CARET), nullptr);  // the selected item went with its parent
+    EXPECT_EQ(Text(settings), L"(none)");
+    EXPECT_FALSE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(settings)));
+    EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 0);
+    EXPECT_TRUE(heard.size() >= 2);  // the selection above was heard; the deletions were not
+    EXPECT_EQ(heard.back().code, TVN_SELCHANGEDW);
+}
+
+TEST_F(TreeView, TheParentHearsOfASelectionBeforeAndAfterAndMayRefuseIt)
+{
+    HTREEITEM device = Add(L"Device", 10);
+    HTREEITEM settings = Add(L"Settings", 20, device);
+    HTREEITEM service = Add(L"Service", 50);
+    EXPECT_TRUE(Select(device));
+    heard.clear();
+    refuse = true;
+    EXPECT_FALSE(Select(service));
+    EXPECT_EQ(Next(TVGN_CARET), device);  // refused: nothing changed
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].code, TVN_SELCHANGINGW);
+    EXPECT_EQ(heard[0].oldItem, device);
+    EXPECT_EQ(heard[0].newItem, service);
+    refuse = false;
+    heard.clear();
+    EXPECT_TRUE(Select(settings));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].code, TVN_SELCHANGINGW);
+    EXPECT_EQ(heard[1].code, TVN_SELCHANGEDW);
+    EXPECT_EQ(heard[1].oldItem, device);
+    EXPECT_EQ(heard[1].newItem, settings);
+    heard.clear();
+    EXPECT_TRUE(Select(settings));  // already selected: nothing to hear
+    EXPECT_TRUE(heard.empty());
+    // Closing the branch that holds the selection selects the branch's item.
+    EXPECT_TRUE(SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(device)));
+    EXPECT_EQ(Next(TVGN_CARET), device);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].newItem, device);
+}
+
+TEST_F(TreeView, ThePersonsClicksAndKeysReachTheParentInOrder)
+{
+    HTREEITEM device = Add(L"Device", 10);
+    HTREEITEM settings = Add(L"Settings", 20, device);
+    HTREEITEM service = Add(L"Service", 50);
+    PumpPending();
+    ASSERT_TRUE(ui::SimulateClick(tree, LabelCentre(service)));
+    ASSERT_TRUE(PumpUntil([] { return heard.size() >= 3; }));
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].code, TVN_SELCHANGINGW);
+    EXPECT_EQ(heard[0].action, TVC_BYMOUSE);
+    EXPECT_EQ(heard[1].code, TVN_SELCHANGEDW);
+    EXPECT_EQ(heard[1].newItem, service);
+    EXPECT_EQ(heard[2].code, NM_CLICK);
+    EXPECT_EQ(GetFocus(), tree);
+
+    heard.clear();
+    ASSERT_TRUE(ui::SimulateKey(tree, VK_UP));
+    ASSERT_TRUE(PumpUntil([] { return heard.size() >= 2; }));
+    EXPECT_EQ(heard[0].action, TVC_BYKEYBOARD);
+    EXPECT_EQ(Next(TVGN_CARET), device);
+    ASSERT_TRUE(ui::SimulateKey(tree, VK_RIGHT));  // opens
+    ASSERT_TRUE(ui::SimulateKey(tree, VK_RIGHT));  // goes to the first child
+    ASSERT_TRUE(PumpUntil([&] { return Next(TVGN_CARET) == settings; }));
+
+    // A refused click leaves the selection; a right click is the parent's to handle.
+    refuse = true;
+    heard.clear();
+    ASSERT_TRUE(ui::SimulateClick(tree, LabelCentre(service)));
+    ASSERT_TRUE(PumpUntil([] { return heard.size() >= 2; }));
+    EXPECT_EQ(heard[0].code, TVN_SELCHANGINGW);
+    EXPECT_EQ(heard[1].code, NM_CLICK);
+    EXPECT_EQ(Next(TVGN_CARET), settings);
+    heard.clear();
+    ASSERT_TRUE(ui::SimulateClick(tree, LabelCentre(service), true));
+    ASSERT_TRUE(PumpUntil([] { return !heard.empty(); }));
+    EXPECT_EQ(heard[0].code, NM_RCLICK);
+    TVHITTESTINFO hit;
+    hit.pt = LabelCentre(service);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), service);
+    EXPECT_TRUE(hit.flags & TVHT_ONITEMLABEL);
+}
+
+TEST_F(TreeView, ShowsTheImagesOfItsListWhichStaysTheCallers)
+{
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 5, 2);
+    ASSERT_NE(images, nullptr);
+    HBITMAP strip = CreateCompatibleBitmap(nullptr, 48, 16);
+    EXPECT_EQ(ImageList_AddMasked(images, strip, RGB(0, 0, 0)), 0);
+    EXPECT_EQ(ImageList_GetImageCount(images), 3);
+    DeleteObject(strip);
+    EXPECT_EQ(SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images)), 0);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0)), images);
+    HTREEITEM device = Add(L"Device", 10);
+    Add(L"Settings", 20, device);
+    Select(device);
+    PumpPending();
+    EXPECT_TRUE(ui::SaveWindowImage(parent, QUILLON_UI_PICTURE_DIR "/tree-view.png"));
+    DestroyWindow(tree);
+    EXPECT_EQ(ImageList_GetImageCount(images), 3);  // the tree did not free it
+    EXPECT_TRUE(ImageList_Destroy(images));
+    EXPECT_FALSE(ImageList_Destroy(images));
+}
+
+}  // namespace
+}  // namespace quillon::test
