@@ -440,13 +440,13 @@ void Job::Change(DtmSession& session)
         document = WithTag(document, Wide(value));
     }
     session.SetParameters(document);
+    // Of several changes of one parameter the last one holds.
+    const std::wstring wanted = TagOf(document);
     const std::wstring tag = TagOf(session.Parameters());
-    for (const auto& [name, value] : options_.changes) {
-        if (name == "tag" && tag != Wide(value))
-            throw FrameError("the DTM took the parameter document but its tag is " + WideToUtf8(tag) + ", not " +
-                             value);
-        report_.Note("changed " + name + " to " + value);
-    }
+    if (tag != wanted)
+        throw FrameError("the DTM took the parameter document but its tag is " + WideToUtf8(tag) + ", not " +
+                         WideToUtf8(wanted));
+    for (const auto& [name, value] : options_.changes) report_.Note("changed " + name + " to " + value);
 }
 
 void Job::ReadBack(FrameHost& host, DtmSession& session)
@@ -456,13 +456,14 @@ void Job::ReadBack(FrameHost& host, DtmSession& session)
     const sim::Bytes packed = host.Device().Value(sim::id::tag);
     std::string deviceTag = sim::UnpackAscii(packed);
     deviceTag.erase(deviceTag.find_last_not_of(' ') + 1);
-    for (const auto& [name, value] : options_.changes) {
-        if (name != "tag") continue;
-        const std::string dtmTag = session.Offers(IDtmParameter::iid) ? WideToUtf8(TagOf(session.Parameters())) : "";
-        report_.Note(deviceTag == value ? "the device holds the new tag " + value
-                                        : "the device holds the tag " + deviceTag + "; the DTM's tag " + dtmTag +
-                                              " is the DTM's own and no download writes it");
-    }
+    const auto last = std::find_if(options_.changes.rbegin(), options_.changes.rend(),
+                                   [](const auto& change) { return change.first == "tag"; });
+    if (last == options_.changes.rend()) return;
+    const std::string& value = last->second;
+    const std::string dtmTag = session.Offers(IDtmParameter::iid) ? WideToUtf8(TagOf(session.Parameters())) : "";
+    report_.Note(deviceTag == value ? "the device holds the new tag " + value
+                                    : "the device holds the tag " + deviceTag + "; the DTM's tag " + dtmTag +
+                                          " is the DTM's own and no download writes it");
 }
 
 void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)

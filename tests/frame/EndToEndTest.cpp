@@ -127,7 +127,8 @@ TEST(EndToEnd, TheDocumentationOfAFunctionMatchesTheFrameSchemas)
 TEST(EndToEnd, AUsersDayChangesTheTagAndKeepsTheDataSetThroughTheProject)
 {
     TempFolder folder;
-    const Outcome run = Frame(folder, "--day --set tag=TI-101");
+    // Of two changes of the tag the last one holds.
+    const Outcome run = Frame(folder, "--day --set tag=TI-100 --set tag=TI-101");
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
     const char* steps[] = {"QUILLON-1 is online",
                            "OnUploadFinished upload-QUILLON-1 succeeded",
