@@ -264,19 +264,20 @@ std::uint8_t SetClock(DeviceState& state, Exchange& exchange)
     return rc::kSuccess;
 }
 
-// Alarm set points lie within the sensor's limits.
+// Alarm set points lie within the sensor's limits. Commands 174 and 175 address an alarm by its
+// index (0 for the first), as the host's alarm choice gives it.
 std::uint8_t WriteAlarmSetpoint(DeviceState& state, Exchange& exchange)
 {
     double setpoint = exchange.WrittenNumber(almSetpoint);
     if (setpoint > state.Number(snsrUSL)) return rc::kTooLarge;
     if (setpoint < state.Number(snsrLSL)) return rc::kTooSmall;
-    state.SetNumber(alm1Setpoint + static_cast<int>(exchange.WrittenNumber(almNum)) - 1, setpoint);
+    state.SetNumber(alm1Setpoint + static_cast<int>(exchange.WrittenNumber(almNum)), setpoint);
     return rc::kSuccess;
 }
 
 std::uint8_t WriteAlarmAction(DeviceState& state, Exchange& exchange)
 {
-    state.SetNumber(alm1Actions + static_cast<int>(exchange.WrittenNumber(almNum)) - 1, exchange.WrittenNumber(almAction));
+    state.SetNumber(alm1Actions + static_cast<int>(exchange.WrittenNumber(almNum)), exchange.WrittenNumber(almAction));
     return rc::kSuccess;
 }
 
@@ -294,48 +295,28 @@ std::uint8_t ResetSensor(DeviceState& state, Exchange&)
     return rc::kSuccess;
 }
 
-// Calibration modes: 1 zero, 2 span (against the calibration gas at the upper trim point),
-// 3 zero and then span. cal_step counts the steps of the running calibration; 0 when none runs.
-constexpr int kZero = 1, kSpan = 2, kZeroAndSpan = 3;
-
-void EndCalibration(DeviceState& state)
-{
-    state.SetNumber(calMode, 0);
-    state.SetNumber(cal_step, 0);
-}
-
 std::uint8_t StartCalibration(DeviceState& state, Exchange& exchange)
 {
-    state.SetNumber(cal_step, exchange.WrittenNumber(calMode) != 0 ? 1 : 0);
+    state.StartCalibration(static_cast<int>(exchange.WrittenNumber(calMode)));
     return rc::kSuccess;
 }
 
 std::uint8_t AbortCalibration(DeviceState& state, Exchange& exchange)
 {
-    if (exchange.WrittenNumber(cal_abort) != 0) EndCalibration(state);
+    if (exchange.WrittenNumber(cal_abort) != 0) state.AbortCalibration();
     return rc::kSuccess;
 }
 
+// The host's go: the reading the calibration is at is taken now.
 std::uint8_t CalibrationStep(DeviceState& state, Exchange&)
 {
-    auto mode = static_cast<int>(state.Number(calMode));
-    if (mode == 0) return rc::kAccessRestricted;
-    GasSensor& sensor = state.Sensor();
-    double concentration = sensor.Concentration(state.Now());
-    bool zeroStep = mode == kZero || (mode == kZeroAndSpan && state.Number(cal_step) == 1);
-    if (zeroStep) {
-        sensor.SetCalibration(concentration, sensor.Gain());
-    } else {
-        double applied = concentration - sensor.Offset();
-        if (applied <= 0) return rc::kTooSmall;
-        sensor.SetCalibration(sensor.Offset(), state.Number(snsrUpperTrimPoint) / applied);
-    }
-    if (mode == kZeroAndSpan && zeroStep) {
-        state.SetNumber(cal_step, 2);
-        return rc::kSuccess;
-    }
-    EndCalibration(state);
-    state.SetValue(lastCalDate, EncodeDate(state.Today()));
+    if (state.Number(calMode) == 0) return rc::kAccessRestricted;
+    return state.TakeCalibrationReading();
+}
+
+std::uint8_t Squawk(DeviceState& state, Exchange&)
+{
+    state.Squawk();
     return rc::kSuccess;
 }
 
@@ -392,7 +373,7 @@ const CommandEntry kCommands[] = {
     {54, kVariableCode, kVariableInformation, kStores, SelectDeviceVariable},
     {59, kResponsePreambles, kResponsePreambles, kWrite},
     {71, kLockCode, kLockCode, kStores},
-    {72, kNone, kNone},
+    {72, kNone, kNone, 0, Squawk},
     {80, kTrimCode, kTrimPoints, kStores, SelectTrimVariable},
     {83, kTrimCode, kTrimCode, kStores | kConfiguration | kWriteProtected, ResetTrim},
     {129, kNone, kSensorType},
@@ -513,7 +494,7 @@ void PowerUp(DeviceState& state)
 {
     state.SetFixedCurrent(std::nullopt);
     state.Sensor().AcknowledgeAlarms();
-    EndCalibration(state);
+    state.ClearCalibration();
     state.Sensor().ResetStatistics(state.Now());
     state.SetColdStart(true);
     state.Advance(state.Now());

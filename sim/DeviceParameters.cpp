@@ -52,7 +52,8 @@ using T = ValueType;
 constexpr std::uint16_t kOffOn[] = {0, 1};
 constexpr std::uint16_t kUnits[] = {57, 139, 161};
 constexpr std::uint16_t kGasTables[] = {1, 2, 3, 4, 5, 6, 7, 8, 21, 47, 48, 49, 50, 250};
-constexpr std::uint16_t kAlarms[] = {1, 2, 3};
+// Alarms are addressed by their index, 0 for the first.
+constexpr std::uint16_t kAlarms[] = {0, 1, 2};
 constexpr std::uint16_t kCalModes[] = {0, 1, 2, 3};
 constexpr std::uint16_t kLockCodes[] = {0, 1, 2};
 
@@ -94,7 +95,7 @@ const ParameterDefinition kParameters[] = {
     Value(id::alm2Setpoint, "alm2Setpoint", T::Float, 40),
     Value(id::alm3Setpoint, "alm3Setpoint", T::Float, 60),
     Value(id::almSetpoint, "almSetpoint", T::Float),
-    OneOf(Value(id::almNum, "almNum", T::UInt8, 1), kAlarms),
+    OneOf(Value(id::almNum, "almNum", T::UInt8), kAlarms),
     Value(id::almAction, "almAction", T::BitEnum8),
     Value(id::alm1Actions, "alm1Actions", T::BitEnum8),
     Value(id::alm2Actions, "alm2Actions", T::BitEnum8),

@@ -41,7 +41,7 @@ constexpr ParameterId request_preambles = 115, universal_revision = 116, transmi
                       longTag = 124, message = 129, descriptor = 130, date = 131, final_assembly_number = 132,
                       loopCurrent = 133, loop_alarm_code = 134, loop_flags = 135, percentRange = 136,
                       transfer_function = 137, upperRange_value = 138, lowerRange_value = 139,
-                      device_specific_status_0 = 140, device_specific_status_5 = 145,
+                      device_specific_status_0 = 140, device_specific_status_2 = 142, device_specific_status_5 = 145,
                       device_variable_code = 146, device_variable_trim_code = 147, lock_device_code = 148;
 }  // namespace id
 

@@ -62,6 +62,7 @@ void DeviceState::Advance(std::chrono::milliseconds now)
     for (int i = 0; i < 3; ++i)
         alarms[i] = {Number(id::alm1Setpoint + i), static_cast<std::uint8_t>(Number(id::alm1Actions + i))};
     sensor_.Advance(now_, alarms, std::chrono::hours{static_cast<int>(Number(id::avgInterval))});
+    UpdateCalibration();
     UpdateSensorValues();
     UpdateLoop();
     UpdateClockValues();
@@ -142,6 +143,64 @@ void DeviceState::UpdateStatusValues()
     auto extended = static_cast<std::uint8_t>(Number(id::extended_fld_device_status));
     extended = anyActive ? extended | kDeviceVariableAlert : extended & ~kDeviceVariableAlert;
     SetNumber(id::extended_fld_device_status, extended);
+}
+
+void DeviceState::StartCalibration(int mode)
+{
+    SetNumber(id::cal_step, mode != 0 ? 1 : 0);
+    SetNumber(id::device_specific_status_2, mode != 0 ? calibration::kFirstSettling : 0);
+    settlingSince_ = now_;
+}
+
+std::uint8_t DeviceState::TakeCalibrationReading()
+{
+    using namespace calibration;
+    auto mode = static_cast<int>(Number(id::calMode));
+    double concentration = sensor_.Concentration(now_);
+    bool zeroStep = mode == kZero || (mode == kZeroAndSpan && Number(id::cal_step) == 1);
+    if (zeroStep) {
+        sensor_.SetCalibration(concentration, sensor_.Gain());
+    } else {
+        double applied = concentration - sensor_.Offset();
+        if (applied <= 0) return 4;  // passed parameter too small: no calibration gas
+        sensor_.SetCalibration(sensor_.Offset(), Number(id::snsrUpperTrimPoint) / applied);
+    }
+    if (mode == kZeroAndSpan && zeroStep) {
+        SetNumber(id::cal_step, 2);
+        SetNumber(id::device_specific_status_2, kSecondSettling);
+        settlingSince_ = now_;
+        return 0;
+    }
+    EndCalibration(kComplete);
+    SetValue(id::lastCalDate, EncodeDate(Today()));
+    return 0;
+}
+
+void DeviceState::AbortCalibration()
+{
+    if (Number(id::calMode) != 0) EndCalibration(calibration::kAborted);
+}
+
+void DeviceState::ClearCalibration() { EndCalibration(0); }
+
+void DeviceState::EndCalibration(std::uint8_t step)
+{
+    SetNumber(id::calMode, 0);
+    SetNumber(id::cal_step, 0);
+    SetNumber(id::device_specific_status_2, step);
+}
+
+void DeviceState::UpdateCalibration()
+{
+    using namespace calibration;
+    auto mode = static_cast<int>(Number(id::calMode));
+    auto step = static_cast<std::uint8_t>(Number(id::device_specific_status_2));
+    if (mode == 0 || (step != kFirstSettling && step != kSecondSettling) || now_ - settlingSince_ < kSettling) return;
+    if (mode == kZeroAndSpan) {
+        SetNumber(id::device_specific_status_2, step == kFirstSettling ? kFirstReady : kSecondReady);
+        return;
+    }
+    if (TakeCalibrationReading() != 0) EndCalibration(kSpanFailed);
 }
 
 Bytes DeviceState::AdditionalStatus() const

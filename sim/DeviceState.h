@@ -26,6 +26,20 @@ constexpr std::uint8_t kAlarm1 = 0x01, kAlarm2 = 0x02, kAlarm3 = 0x04, kAlarmLat
                        kCalibrating = 0x10, kOverRange = 0x20;
 }  // namespace specific
 
+// The calibration's step, one bit at a time, in device_specific_status_2 (the third byte of
+// the command-48 answer). A calibration reads its gas once (zero or span) or twice (zero, then
+// span); each reading first settles, then is taken. It stays on the last step until the next
+// calibration starts.
+namespace calibration {
+constexpr std::uint8_t kFirstSettling = 0x01, kFirstReady = 0x02, kSecondSettling = 0x04, kSecondReady = 0x08,
+                       kAborted = 0x10, kZeroFailed = 0x20, kSpanFailed = 0x40, kComplete = 0x80;
+// Calibration modes: 1 zero, 2 span (against the calibration gas at the upper trim point),
+// 3 zero and then span, each reading taken only when the host says so (command 184).
+constexpr int kZero = 1, kSpan = 2, kZeroAndSpan = 3;
+// How long the gas on the sensor settles before a reading can be taken.
+constexpr std::chrono::seconds kSettling{20};
+}  // namespace calibration
+
 // Bit of extended_fld_device_status raised while an alarm is active.
 constexpr std::uint8_t kDeviceVariableAlert = 0x02;
 
@@ -68,11 +82,25 @@ public:
     Bytes AdditionalStatus() const;
     void MarkAdditionalStatusRead() { lastAdditionalStatus_ = AdditionalStatus(); }
 
+    // The calibration (calMode and cal_step name the running one; calMode 0: none runs).
+    void StartCalibration(int mode);
+    // Takes the reading the calibration is at, settled or not: a response code, "too small"
+    // when a span finds no gas (the calibration then waits on).
+    std::uint8_t TakeCalibrationReading();
+    void AbortCalibration();
+    // Power-up: no calibration and no step.
+    void ClearCalibration();
+    int Squawks() const { return squawks_; }
+    void Squawk() { ++squawks_; }
+
 private:
     void UpdateSensorValues();
     void UpdateLoop();
     void UpdateStatusValues();
     void UpdateClockValues();
+    // A settled reading becomes ready; in zero or span mode the device takes it itself.
+    void UpdateCalibration();
+    void EndCalibration(std::uint8_t step);
     std::size_t IndexOf(ParameterId id) const;
 
     std::vector<Bytes> values_;  // in the order of DeviceParameters()
@@ -86,6 +114,8 @@ private:
     bool coldStart_ = true;
     bool malfunction_ = false;
     Bytes lastAdditionalStatus_;
+    std::chrono::milliseconds settlingSince_{0};
+    int squawks_ = 0;
 };
 
 }  // namespace sim

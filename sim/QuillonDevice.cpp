@@ -103,4 +103,10 @@ void QuillonDevice::SetMalfunction(bool on)
     state_.SetMalfunction(on);
 }
 
+int QuillonDevice::Squawks() const
+{
+    std::lock_guard lock(mutex_);
+    return state_.Squawks();
+}
+
 }  // namespace sim

@@ -50,6 +50,8 @@ public:
     // The gas concentration (%LEL, before calibration) over the time since the device was made.
     void SetGasProfile(GasSensor::Profile profile);
     void SetMalfunction(bool on);
+    // How often the device has squawked since it was made.
+    int Squawks() const;
 
 private:
     void Update();

@@ -83,24 +83,51 @@ CParameterBase* CCommunicationOptimizer::ResolvePath(const CTransactionItem& ite
     }
 }
 
-bool CCommunicationOptimizer::MarkCarried(CTransaction& transaction)
+bool CCommunicationOptimizer::CollectCarried(CTransaction& transaction, std::vector<std::int32_t>& ids)
 {
-    bool needed = false;
+    bool complete = true;
     for (const CTransactionItem& item : transaction.GetResponseItems()) {
         std::int32_t id = item.GetId();
         if (item.GetKind() == EItemConstant) continue;
         if (item.GetKind() == EItemIndexedParameter) {
             CParameterBase* resolved = ResolvePath(item);
             if (!resolved || resolved->GetKind() != EPrimitive) {
-                needed = true;
+                complete = false;
                 continue;
             }
             id = resolved->GetID();
         } else if (item.GetKind() != EItemParameter) {
-            needed = true;
+            complete = false;
             continue;
         }
-        needed = read_.insert(id).second || needed;
+        ids.push_back(id);
     }
+    return complete;
+}
+
+bool CCommunicationOptimizer::MarkCarried(CTransaction& transaction)
+{
+    std::vector<std::int32_t> ids;
+    bool needed = !CollectCarried(transaction, ids);
+    for (const std::int32_t id : ids) needed = read_.insert(id).second || needed;
     return needed;
+}
+
+void CCommunicationOptimizer::ForgetParameter(std::int32_t parameterId)
+{
+    const std::vector<std::int32_t> carried = GetReadCommandParameters(parameterId);
+    CAutoLock guard(lock_);
+    read_.erase(parameterId);
+    for (const std::int32_t id : carried) read_.erase(id);
+}
+
+std::vector<std::int32_t> CCommunicationOptimizer::GetReadCommandParameters(std::int32_t parameterId)
+{
+    std::vector<std::int32_t> ids;
+    try {
+        CollectCarried(ReadTransaction(parameterId), ids);
+    } catch (...) {
+        ids.clear();
+    }
+    return ids;
 }

@@ -32,6 +32,8 @@ public:
     bool IsReadNeeded(std::int32_t parameterId) override;
     void Reset() override;
     void SetCommandRead(std::int32_t parameterId) override;
+    void ForgetParameter(std::int32_t parameterId) override;
+    std::vector<std::int32_t> GetReadCommandParameters(std::int32_t parameterId) override;
     bool IsParameterRead(std::int32_t parameterId);
 
 private:
@@ -40,6 +42,8 @@ private:
     // Records every parameter the transaction carries; true when one was not read yet (or an
     // indexed item does not resolve).
     bool MarkCarried(CTransaction& transaction);
+    // The primitive parameters the transaction carries; false when an item does not resolve.
+    bool CollectCarried(CTransaction& transaction, std::vector<std::int32_t>& ids);
     // Where an indexed item's path leads; null when it leads nowhere.
     CParameterBase* ResolvePath(const CTransactionItem& item);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class ICommunicationOptimizer {
 public:
@@ -17,4 +18,9 @@ public:
     virtual void Reset() = 0;
     // Records every parameter that the parameter's read command carries as read.
     virtual void SetCommandRead(std::int32_t parameterId) = 0;
+    // After a write: the parameter and every parameter its read command carries count as not
+    // read, so that the next read of any of them goes to the device.
+    virtual void ForgetParameter(std::int32_t parameterId) = 0;
+    // The primitive parameters that the parameter's read command answers with; none on any error.
+    virtual std::vector<std::int32_t> GetReadCommandParameters(std::int32_t parameterId) = 0;
 };

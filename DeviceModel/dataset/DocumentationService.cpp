@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/model/ICommonServices.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/EnumParameter.h"
@@ -9,6 +11,10 @@
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/NumericParameter.h"
 #include "DeviceModel/parameters/ValueTypes.h"
+#include "DeviceModel/ui/IUIService.h"
+#include "dtm/core/DTMBase.h"
+#include "dtm/core/DTMStateMachine.h"
+#include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/logging/Logger.h"
@@ -20,6 +26,8 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
+#include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlNodeList.h"
 
 namespace {
 
@@ -155,7 +163,7 @@ bool CDocumentationService::RemoveParameter(std::int32_t parameterId, std::int32
     return section != nullptr;
 }
 
-std::wstring CDocumentationService::GetDocumentation(std::int32_t functionId, bool)
+std::wstring CDocumentationService::GetDocumentation(std::int32_t functionId, bool online)
 {
     if (const auto text = m_texts.find(functionId); text != m_texts.end()) {
         if (!GetXMLLoader()->IsValid(L"user documentation", text->second.c_str(), true))
@@ -172,10 +180,10 @@ std::wstring CDocumentationService::GetDocumentation(std::int32_t functionId, bo
         CDocumentation document;
         document.CreateDocument(title.c_str(), name, m_deviceType ? m_deviceType->GetVerInfo_Vendor() : _bstr_t(L""),
                                 version, m_deviceType ? m_deviceType->GetVerInfo_Date(false) : _bstr_t(L""), L"");
-        // A view documentation shows what the function's control shows: that needs the control's
-        // layout description, so until then it carries the title and version information only.
         if (!m_viewKinds.count(functionId))
             SectionDocumentation(document, *definition, *m_stores->GetVirtualMemory(kOfflineStore));
+        else
+            BuildViewDocumentation(functionId, document, online);
         return document.GetXML().str();
     } catch (...) {
         LogCaughtException(LOG_LEVEL_ERROR);
@@ -241,4 +249,123 @@ void CDocumentationService::LogError(const wchar_t* description, const std::wstr
 {
     if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr)
         logger->Log(0, description, text);
+}
+
+// ---- View documentation ------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int32_t kOnlineStore = 2;
+
+std::wstring AttributeOr(const XmlNode& element, const wchar_t* name, const wchar_t* fallback)
+{
+    XmlNode attribute = element.getAttributeNode(name);
+    return attribute ? attribute.text() : std::wstring(fallback);
+}
+
+// The first generic view with the id below the node; the id is compared here.
+XmlNode FindView(const XmlNode& node, const wchar_t* path, const std::wstring& viewId)
+{
+    XmlNodeList views = node.selectNodes(path);
+    for (long i = 0; i < views.length(); ++i)
+        if (AttributeOr(views.item(i), L"viewId", L"") == viewId) return views.item(i);
+    return XmlNode();
+}
+
+}  // namespace
+
+void CDocumentationService::SetViewServices(CDTMBase* dtm, CFunctionManagerImpl* functions,
+                                            ICommunication* communication)
+{
+    m_dtm = dtm;
+    m_functions = functions;
+    m_communication = communication;
+}
+
+bool CDocumentationService::IsOnlineKind(std::int32_t kind)
+{
+    return kind == 0 || kind == 2 || kind == 4 || kind == 12;
+}
+
+void CDocumentationService::BuildViewDocumentation(std::int32_t functionId, CDocumentation& document, bool online)
+{
+    if (!m_uiService || !m_functions) return;
+    const std::int32_t kind = m_viewKinds.at(functionId);
+    m_onlinePrinting = online && IsOnlineKind(kind);
+    IVirtualMemory& store = *m_stores->GetVirtualMemory(IsOnlineKind(kind) ? kOnlineStore : kOfflineStore);
+    const std::wstring progId =
+        m_functions->FindActiveXProgId(m_functions->CreateFunctionCall(functionId, false, 0, 0)).str();
+    const XmlDocument layout = GetXMLLoader()->LoadFromString(
+        m_uiService->GetLayoutDescription(m_dtm ? m_dtm->GetUserInfo() : nullptr, progId, kind).c_str(), false,
+        GetNullNamespaceManager());
+    // A printout shows the device as it is now: what earlier work recorded as read may have
+    // changed in the device since, so the reads of this printout start afresh.
+    if (m_onlinePrinting && m_communication) {
+        if (ICommunicationOptimizer* optimizer = m_communication->GetOptimizer()) optimizer->Reset();
+    }
+    XmlNodeList entries = layout.selectNodes(L"//NavigationArea/Entry");
+    for (long i = 0; i < entries.length(); ++i)
+        AddViewDocumentation(layout, entries.item(i), document, store, kind, progId);
+}
+
+void CDocumentationService::AddViewDocumentation(const XmlDocument& layout, const XmlNode& entry,
+                                                 CDocumentation& document, IVirtualMemory& store, std::int32_t kind,
+                                                 const std::wstring& progId)
+{
+    const std::wstring label = AttributeOr(entry, L"label", L"");
+    const std::wstring viewId = AttributeOr(entry, L"assignedApplicationViewId", L"0");
+    document.PushVariableList(label.c_str());
+    const auto menuId = static_cast<std::int32_t>(CConversions::to_unsigned_long(viewId.c_str(), 10));
+    const XmlDocument viewLayout = GetXMLLoader()->LoadFromString(
+        m_uiService->GetViewLayoutDescription(m_dtm ? m_dtm->GetUserInfo() : nullptr, progId, kind, menuId).c_str(),
+        false, GetNullNamespaceManager());
+    XmlNode view = FindView(viewLayout, L"//ApplicationArea/GenericView", viewId);
+    if (!view) view = FindView(layout, L"//GenericView", viewId);
+    if (view) {
+        std::vector<std::int32_t> ids;
+        XmlNodeList tags = view.selectNodes(L"./*/@tag");
+        for (long i = 0; i < tags.length(); ++i) {
+            try {
+                ids.push_back(
+                    static_cast<std::int32_t>(CConversions::to_unsigned_long(tags.item(i).text().c_str(), 10)));
+            } catch (...) {
+                // A method button or an image: not a parameter.
+            }
+        }
+        CDTMStateMachine* machine = m_dtm ? m_dtm->GetStateMachine() : nullptr;
+        if (machine && machine->IsCommunicationSet() && m_onlinePrinting)
+            m_onlinePrinting = UploadParametersForOnlinePrinting(ids, store);
+        for (const std::int32_t id : ids) InsertDocumentVariable(document, store, id);
+    }
+    XmlNodeList children = entry.selectNodes(L"./Entry");
+    for (long i = 0; i < children.length(); ++i)
+        AddViewDocumentation(layout, children.item(i), document, store, kind, progId);
+    document.PopVariableList();
+}
+
+bool CDocumentationService::UploadParametersForOnlinePrinting(const std::vector<std::int32_t>& ids,
+                                                              IVirtualMemory& store)
+{
+    try {
+        ICommunicationOptimizer* optimizer = m_communication ? m_communication->GetOptimizer() : nullptr;
+        std::vector<std::int32_t> toRead;
+        for (const std::int32_t id : ids)
+            if (!optimizer || optimizer->IsReadNeeded(id)) toRead.push_back(id);
+        for (const std::int32_t id : toRead) ReadParameterForPrinting(store, id);
+        return true;
+    } catch (...) {
+        const CBaseException error =
+            ConvertCurrentException(FormatLocation(L"CDocumentationService::UploadParametersForOnlinePrinting"));
+        RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
+        if (m_frame) m_frame->SignalError(GetLanguageText(L"ERROR_UPLOAD_PRINT"));
+        return false;
+    }
+}
+
+void CDocumentationService::ReadParameterForPrinting(IVirtualMemory& store, std::int32_t parameterId)
+{
+    if (!m_communication || !store.ExistsParameter(parameterId)) return;
+    CParameterBase* parameter = store.GetParameter(parameterId);
+    if (!parameter || parameter->GetKind() != EPrimitive || !parameter->GetReadFromDevice()) return;
+    m_communication->ReadParameter(parameterId);
 }

@@ -2,19 +2,28 @@
 // a registered text as it is, or the parameters of a definition's sections documented from the
 // offline store with their translated labels, value texts, units and ranges.
 //
-// A view documentation (the parameters a function's control shows) needs the layout description
-// of that control; until the user-interface service exists it documents the title and version
-// information only. Runs on the DTM worker; the registration on the frame's thread at set-up.
+// A view documentation documents what a function's control shows: one variable list per entry of
+// the control's navigation tree, holding the parameters of the entry's view. Asked for online,
+// the shown parameters are first read from the device, each once per printout. Without the
+// user-interface service it documents the title and version information only. Runs on the DTM
+// worker; the registration on the frame's thread at set-up.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "DeviceModel/dataset/DMDocumentation.h"
 #include "DeviceModel/dataset/IDocumentationService.h"
 
 class CDeviceType;
 class CDocumentation;
+class CDTMBase;
+class CFunctionManagerImpl;
+class ICommunication;
+class IUIService;
+class XmlDocument;
+class XmlNode;
 class ICommonServices;
 class IDTMNotification;
 class IParameters;
@@ -41,11 +50,24 @@ public:
     std::wstring GetDocumentation(std::int32_t functionId, bool online) override;
     std::wstring GetFunctionCallDocumentation(const std::wstring& functionCall, bool online) override;
 
+    // What a view documentation needs besides the stores; none is owned and each may be null
+    // (without the service, the function manager or the DTM there is no view documentation;
+    // without the DTM or the communication no device read).
+    void SetUIService(IUIService* service) { m_uiService = service; }
+    void SetViewServices(CDTMBase* dtm, CFunctionManagerImpl* functions, ICommunication* communication);
+    // Kinds 0, 2, 4 and 12 document an online user interface.
+    static bool IsOnlineKind(std::int32_t kind);
+
 private:
     CDMDocumentation* Definition(std::int32_t functionId);
     void SectionDocumentation(CDocumentation& document, CDMDocumentation& definition, IVirtualMemory& store);
     void InsertDocumentVariable(CDocumentation& document, IVirtualMemory& store, std::int32_t parameterId);
     void LogError(const wchar_t* description, const std::wstring& text);
+    void BuildViewDocumentation(std::int32_t functionId, CDocumentation& document, bool online);
+    void AddViewDocumentation(const XmlDocument& layout, const XmlNode& entry, CDocumentation& document,
+                              IVirtualMemory& store, std::int32_t kind, const std::wstring& progId);
+    bool UploadParametersForOnlinePrinting(const std::vector<std::int32_t>& ids, IVirtualMemory& store);
+    void ReadParameterForPrinting(IVirtualMemory& store, std::int32_t parameterId);
 
     std::map<std::int32_t, std::wstring> m_texts;
     std::map<std::int32_t, std::unique_ptr<CDMDocumentation>> m_definitions;
@@ -54,4 +76,11 @@ private:
     IParameters* m_stores;
     IDTMNotification* m_frame;
     CDeviceType* m_deviceType;
+    IUIService* m_uiService = nullptr;
+    CDTMBase* m_dtm = nullptr;
+    CFunctionManagerImpl* m_functions = nullptr;
+    ICommunication* m_communication = nullptr;
+    // Whether the view documentation being built still reads from the device; a failed read
+    // ends the reading for the rest of it.
+    bool m_onlinePrinting = false;
 };

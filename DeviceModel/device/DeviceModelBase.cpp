@@ -1,6 +1,8 @@
 #include "DeviceModel/device/DeviceModelBase.h"
 
 #include "DeviceModel/ui/MenuBuilder.h"
+#include "DeviceModel/ui/UIService.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
 
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/IIdentificationService.h"
@@ -33,6 +35,8 @@ CDeviceModelBase::CDeviceModelBase() : m_commonServices(std::make_unique<CCommon
 CDeviceModelBase::~CDeviceModelBase()
 {
     if (m_commonServices) LogInfo(L"Shutting down Device Model ...");
+    m_menuBuilder = nullptr;
+    m_uiService.reset();
     m_identification.reset();
     m_observeService.reset();
     m_onlineConsistency.reset();
@@ -242,14 +246,30 @@ void CDeviceModelBase::CreateExportService(CDTMBase* dtmBase)
          });
 }
 
-void CDeviceModelBase::CreateUIService(CDTMBase*, int)
+void CDeviceModelBase::CreateUIService(CDTMBase* dtmBase, int uiMode)
 {
     Step(L"CDeviceModelBase::CreateUIService", [&] {
-        // The user-interface service of the mode (0 the layout file, 1 the menu builder) takes
-        // its place here; until it exists the model has none, as with any other mode. The menu
-        // trees are the model's whatever the mode, so the content's menus always have a home.
-        m_menuBuilder = std::make_unique<CMenuBuilder>(m_commonServices ? m_commonServices->GetNameLookup() : nullptr,
-                                                       &m_parameters);
+        // Mode 0 takes its layouts from a layout file; any other mode writes them from the
+        // content's menu trees.
+        if (uiMode == kLayoutFileUI) {
+            m_uiService = std::make_unique<CUIService>(
+                &m_parameters, m_communication.get(), m_commonServices.get(), GetDocumentationService(), nullptr,
+                CombinePath(CDirectoryHelper::GetModuleFolder(), GetLayoutFileName().c_str()).str(), dtmBase,
+                m_operations.get());
+        } else {
+            auto menus =
+                std::make_unique<CMenuBuilder>(&m_parameters, m_communication.get(), m_commonServices.get(),
+                                               GetDocumentationService(), nullptr, dtmBase, m_operations.get());
+            m_menuBuilder = menus.get();
+            m_uiService = std::move(menus);
+        }
+        // The printouts document what the controls show.
+        if (auto* documentation = dynamic_cast<CDocumentationService*>(m_documentationService.get())) {
+            documentation->SetUIService(GetUIService());
+            documentation->SetViewServices(dtmBase,
+                                           m_libraryInterfaces ? m_libraryInterfaces->GetFunctionManager() : nullptr,
+                                           m_communication.get());
+        }
         Callback_UIServiceCreated();
         LogInfo(L"UI Service is up and running!");
         if (m_methodEnvironment) m_methodEnvironment->SetUIService(GetUIService());

@@ -43,6 +43,8 @@ class CDeviceModelBase : public IDeviceModel {
 public:
     static constexpr std::int32_t kOfflineStore = 1;
     static constexpr std::int32_t kOnlineStore = 2;
+    // The user-interface mode whose layouts come from a layout file.
+    static constexpr int kLayoutFileUI = 0;
 
     // The empty model: buffers, the empty registry and the common services (whose logger starts
     // logging now).
@@ -53,7 +55,7 @@ public:
 
     IParameters* GetParameters() override { return &m_parameters; }
     ICommunication* GetCommunicationService() override;
-    IUIService* GetUIService() override { return nullptr; }
+    IUIService* GetUIService() override { return m_uiService.get(); }
     IUploadService* GetUploadService() override { return m_uploadService.get(); }
     IObserveService* GetObserveService() override { return m_observeService.get(); }
     IDownloadService* GetDownloadService() override { return m_downloadService.get(); }
@@ -65,8 +67,9 @@ public:
     IOperations* GetOperations() override;
     IOnlineConsistencyService* GetOnlineConsistencyService() override;
     ICommonServices* GetCommonServices() override { return m_commonServices.get(); }
-    // The menu tree of every control, filled by the content's menu initializer.
-    CMenuBuilder* GetMenuBuilder() const { return m_menuBuilder.get(); }
+    // The user-interface service when it writes its layouts from menu trees (every mode but the
+    // layout file's): the menu tree of every control, filled by the content's menu initializer.
+    CMenuBuilder* GetMenuBuilder() const { return m_menuBuilder; }
 
     // The start sequence; failures leave as CBaseException (after an error line and an error
     // message to the frame, except for a missing outlet or DTM base, which fail before anything
@@ -93,6 +96,8 @@ protected:
     virtual void Callback_CreateIdentificationService() = 0;
     virtual void Callback_CreateExportService(CDTMBase* dtmBase) = 0;
     virtual void Callback_UIServiceCreated() {}
+    // The layout file of the layout-file mode, in the DTM library's folder; none by default.
+    virtual std::wstring GetLayoutFileName() const { return std::wstring(); }
     virtual void Callback_RunInitializers(CDeviceType*) {}
     virtual void Callback_CreateObserveService();
     // The upload and download services of the device's protocol; none by default.
@@ -136,7 +141,8 @@ private:
     CBinaryBuffer m_onlineData;
     CParameters m_parameters;
     std::unique_ptr<CCommonServices> m_commonServices;
-    std::unique_ptr<CMenuBuilder> m_menuBuilder;
+    std::unique_ptr<IUIService> m_uiService;
+    CMenuBuilder* m_menuBuilder = nullptr;
     std::unique_ptr<CBaseLibraryInterfaces> m_libraryInterfaces;
     std::unique_ptr<CUIManagerOutlet> m_outlet;
     std::unique_ptr<ICommunication> m_communication;

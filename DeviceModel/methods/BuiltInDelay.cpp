@@ -1,5 +1,7 @@
 #include "DeviceModel/methods/BuiltInDelay.h"
 
+#include <atomic>
+
 #include "DeviceModel/methods/BuiltInLibraryBase.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/model/MethodExceptions.h"
@@ -12,6 +14,8 @@
 namespace {
 
 constexpr long kLineHeight = 20;
+
+std::atomic<unsigned> tickMilliseconds{CBuiltInDelay::kTickMilliseconds};
 
 // Nothing may leave the timer's thread: an escaping exception would end the process. A tick whose
 // page could not be refreshed has already counted, so the delay still ends on time.
@@ -54,7 +58,7 @@ void CBuiltInDelay::ProcessAnswer()
 {
     m_ticks = 0;
     if (m_seconds <= 0) return;
-    const MMRESULT timer = timeSetEvent(kTickMilliseconds, 500, &DelayTick, reinterpret_cast<DWORD_PTR>(this),
+    const MMRESULT timer = timeSetEvent(GetTickMilliseconds(), 500, &DelayTick, reinterpret_cast<DWORD_PTR>(this),
                                         TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
     if (!timer) throw std::runtime_error("The delay's timer could not be started");
     const HANDLE handles[] = {m_done.GetHandle(), m_library.GetAbortEvent(),
@@ -63,6 +67,10 @@ void CBuiltInDelay::ProcessAnswer()
     timeKillEvent(timer);  // also waits for a tick in progress
     if (woken != WAIT_OBJECT_0) throw cancel_exception();
 }
+
+void CBuiltInDelay::SetTickMilliseconds(unsigned milliseconds) { tickMilliseconds = milliseconds; }
+
+unsigned CBuiltInDelay::GetTickMilliseconds() { return tickMilliseconds; }
 
 void CBuiltInDelay::OnTick()
 {

@@ -12,6 +12,10 @@ class CBuiltInLibraryBase;
 class CBuiltInDelay : public CBuiltInUIBase, public CBuiltInEmbedVarBase {
 public:
     static constexpr unsigned kTickMilliseconds = 1000;
+    // The length of one counted second, kTickMilliseconds unless a test shortens it to run a
+    // method's delays quickly; the pages and their count stay the same.
+    static void SetTickMilliseconds(unsigned milliseconds);
+    static unsigned GetTickMilliseconds();
 
     // The library sends the refreshed pages and guards the page against an arriving answer.
     CBuiltInDelay(const std::wstring& title, CBuiltInLibraryBase& library, const std::wstring& message,

@@ -40,6 +40,12 @@ public:
     virtual bool HasSecondText() = 0;
     virtual void SetShowStartScreen(bool show) = 0;
     virtual bool GetShowStartScreen() = 0;
+    // How a view shows the method's button: not at all when the flag is off; with a picture
+    // (an image-path key) or a text key of its own when the method has one.
+    virtual bool GetUIFlag() { return true; }
+    virtual bool HasIcon() { return false; }
+    virtual std::wstring GetIcon() { return std::wstring(); }
+    virtual std::wstring GetButtonText() { return std::wstring(); }
     // The body, written per method.
     virtual std::wstring ExecuteBody(const std::wstring& input, IMethod* callingMethod) = 0;
 };

@@ -2,10 +2,11 @@
 
 #include <source_location>
 
-#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/environment/DirectoryHelper.h"
-#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/runtime/environment/FileCache.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr wchar_t kDeviceTypes[] = L"/DTMBrandingData/SupportedDeviceTypes/DeviceType[@name='";
+constexpr wchar_t kDeviceTypes[] = L"/DTMBrandingData/SupportedDeviceTypes/DeviceType";
 constexpr wchar_t kInformationNamespace[] = L"x-schema:DTMInformationSchema.xml";
 
 // Runs the body of an operation; what it throws is logged at level 1 with the operation's
@@ -95,10 +96,31 @@ bool CBrandingManager::Initialize(const _bstr_t& path)
     return IsInitialized();
 }
 
-_bstr_t CBrandingManager::DeviceTypeQuery(const _bstr_t& deviceTypeName, const wchar_t* child)
+// The name comes from the frame: it is compared here, never put into a query, so no name can
+// change what the query selects.
+XmlNode CBrandingManager::FindDeviceType(const _bstr_t& deviceTypeName) const
 {
-    // The name goes into the query as it is: a name the file cannot hold finds nothing.
-    return _bstr_t(kDeviceTypes) + deviceTypeName + L"']/" + child;
+    const std::wstring wanted = deviceTypeName.str();
+    XmlNodeList types = m_document.selectNodes(kDeviceTypes);
+    for (XmlNode type = types.nextNode(); type; type = types.nextNode()) {
+        XmlNode name = type.getAttributeNode(L"name");
+        if (name && name.text() == wanted) return type;
+    }
+    return XmlNode();
+}
+
+_bstr_t CBrandingManager::GetDeviceTypePath(const wchar_t* operation, const _bstr_t& deviceTypeName,
+                                            const wchar_t* child)
+{
+    _bstr_t path;
+    if (!IsInitialized()) return path;
+    Guard(operation, [&] {
+        // An unknown device type is logged as a missing entry is.
+        const XmlNode deviceType = FindDeviceType(deviceTypeName);
+        if (!deviceType) throw CBaseException(FormatLocation(operation), ErrorCode::InvalidXPath, child);
+        path = CDirectoryHelper::GetAbsolutePath(CXMLUtilities::GetAttributeValue(deviceType, child, L"path", true));
+    });
+    return path;
 }
 
 _bstr_t CBrandingManager::GetPath(const wchar_t* operation, const _bstr_t& query)
@@ -133,19 +155,19 @@ _bstr_t CBrandingManager::GetAboutFilePath()
 
 _bstr_t CBrandingManager::GetDeviceIconPath(const _bstr_t& deviceTypeName)
 {
-    return GetPath(L"CBrandingManager::GetDeviceIconPath", DeviceTypeQuery(deviceTypeName, L"DeviceIcon"));
+    return GetDeviceTypePath(L"CBrandingManager::GetDeviceIconPath", deviceTypeName, L"DeviceIcon");
 }
 
 _bstr_t CBrandingManager::GetDevicePicturePath(const _bstr_t& deviceTypeName)
 {
-    return GetPath(L"CBrandingManager::GetDevicePicturePath", DeviceTypeQuery(deviceTypeName, L"DevicePicture"));
+    return GetDeviceTypePath(L"CBrandingManager::GetDevicePicturePath", deviceTypeName, L"DevicePicture");
 }
 
 _bstr_t CBrandingManager::GetLargeDevicePicturePath(const _bstr_t& deviceTypeName)
 {
     const _bstr_t& name = deviceTypeName.length() ? deviceTypeName : m_deviceTypeName;
-    const _bstr_t query = name.length() ? DeviceTypeQuery(name, L"LargeDevicePicture") : _bstr_t(L"//LargeDevicePicture");
-    return GetPath(L"CBrandingManager::GetLargeDevicePicturePath", query);
+    if (!name.length()) return GetPath(L"CBrandingManager::GetLargeDevicePicturePath", L"//LargeDevicePicture");
+    return GetDeviceTypePath(L"CBrandingManager::GetLargeDevicePicturePath", name, L"LargeDevicePicture");
 }
 
 XmlNode CBrandingManager::GetDeviceIdentInformation(const _bstr_t& deviceTypeName, const _bstr_t& protocolId)
@@ -153,7 +175,9 @@ XmlNode CBrandingManager::GetDeviceIdentInformation(const _bstr_t& deviceTypeNam
     XmlNode identification;
     if (!IsInitialized()) return identification;
     Guard(L"CBrandingManager::GetDeviceIdentInformation", [&] {
-        XmlNodeList entries = m_document.selectNodes(DeviceTypeQuery(deviceTypeName, L"DTMDeviceIdentInfoXML"));
+        const XmlNode deviceType = FindDeviceType(deviceTypeName);
+        if (!deviceType) return;
+        XmlNodeList entries = deviceType.selectNodes(L"DTMDeviceIdentInfoXML");
         for (XmlNode entry = entries.nextNode(); entry; entry = entries.nextNode()) {
             XmlNode protocol = entry.selectSingleNode(L"./@protocolId");
             if (!protocol) continue;

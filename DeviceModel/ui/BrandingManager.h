@@ -46,7 +46,8 @@ public:
 
 private:
     _bstr_t GetPath(const wchar_t* operation, const _bstr_t& query);
-    static _bstr_t DeviceTypeQuery(const _bstr_t& deviceTypeName, const wchar_t* child);
+    _bstr_t GetDeviceTypePath(const wchar_t* operation, const _bstr_t& deviceTypeName, const wchar_t* child);
+    XmlNode FindDeviceType(const _bstr_t& deviceTypeName) const;
 
     XmlDocument m_document;
     _bstr_t m_deviceTypeName;

@@ -2,11 +2,16 @@
 
 #include <string>
 
-#include "DeviceModel/ui/DeviceModelUILayoutDescription.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/ParameterBase.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/ui/DeviceModelUILayoutDescription.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/Translator.h"
+#include "dtm/xml/XMLLoader.h"
+#include "platform/xml/XmlNodeList.h"
 
 namespace {
 
@@ -21,7 +26,55 @@ void AddBits(CBitEnumParameter& bits, CDeviceModelUILayoutDescription& writer)
     }
 }
 
+constexpr const wchar_t* kEmptyLayout = L"<UILayoutDescription />";
+
 }  // namespace
+
+void CLayoutBuilder::Initialize(const std::wstring& path)
+{
+    const _bstr_t location = FormatLocation(L"CLayoutBuilder::Initialize");
+    XmlDocument loaded;
+    try {
+        loaded = GetXMLLoader()->LoadFromFile(path.c_str(), true, GetNullNamespaceManager());
+    } catch (...) {
+        throw ConvertCurrentException(location);
+    }
+    if (!loaded)
+        throw CBaseException(location, GetLanguageText(L"ID_ERROR_NOPUILAYOUTFILE") + L" (" + path.c_str() + L")",
+                             _bstr_t(L""));
+    m_document = loaded;
+}
+
+std::wstring CLayoutBuilder::GetLayoutDescription(const std::wstring& progId)
+{
+    XmlNode chosen;
+    XmlNode fallback;
+    if (m_document) {
+        XmlNodeList descriptions = m_document.selectNodes(L"//UILayoutDescription");
+        for (long i = 0; i < descriptions.length() && !chosen; ++i) {
+            XmlNode description = descriptions.item(i);
+            XmlNode named = description.getAttributeNode(L"progId");
+            if (!named) {
+                if (!fallback) fallback = description;
+            } else if (named.text() == progId) {
+                chosen = description;
+            }
+        }
+    }
+    if (!chosen) chosen = fallback;
+    if (!chosen) return kEmptyLayout;
+    m_selected = chosen.xml();
+    TranslateLayout();
+    return m_translated.empty() ? std::wstring(kEmptyLayout) : m_translated;
+}
+
+void CLayoutBuilder::TranslateLayout()
+{
+    if (m_selected.empty()) return;
+    XmlDocument layout = GetXMLLoader()->LoadFromString(m_selected.c_str(), false, GetNullNamespaceManager());
+    CTranslator().TranslateAttributeValues(layout.documentElement());
+    m_translated = layout.xml();
+}
 
 void CLayoutBuilder::AddParameterControl(CParameterBase& parameter, CDeviceModelUILayoutDescription& writer,
                                          unsigned long controlId, const _bstr_t& label, bool)

@@ -2,24 +2,28 @@
 
 #include <algorithm>
 
+#include "DeviceModel/model/ICommonServices.h"
+#include "DeviceModel/model/IMethod.h"
 #include "DeviceModel/model/INameLookup.h"
+#include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameters.h"
-#include "DeviceModel/parameters/NumericParameter.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/NumericOptions.h"
+#include "DeviceModel/parameters/NumericParameter.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/ui/BrandingManager.h"
-#include "dtm/runtime/environment/DirectoryHelper.h"
-#include "DeviceModel/parameters/IVirtualMemory.h"
-#include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/LayoutDescriptionDocument.h"
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"
 #include "DeviceModel/ui/TabContainerMenuItem.h"
+#include "dtm/functions/UILayoutDescription.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/LanguageSupport.h"
-#include "dtm/functions/UILayoutDescription.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/UserInfo.h"
 #include "platform/xml/XmlDocument.h"
@@ -38,7 +42,16 @@ constexpr std::int32_t kOEMServiceBit = 0x10;
 
 }  // namespace
 
-CMenuBuilder::CMenuBuilder(INameLookup* lookup, IParameters* parameters) : m_lookup(lookup), m_parameters(parameters)
+CMenuBuilder::CMenuBuilder(INameLookup* lookup, IParameters* parameters)
+    : CUIServiceBase(parameters, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), m_lookup(lookup)
+{
+}
+
+CMenuBuilder::CMenuBuilder(IParameters* parameters, ICommunication* communication, ICommonServices* commonServices,
+                           IDocumentationService* documentation, IAuditTrailService* auditTrail,
+                           IDTMNotification* dtmBase, IOperations* operations)
+    : CUIServiceBase(parameters, communication, commonServices, documentation, auditTrail, dtmBase, operations),
+      m_lookup(commonServices ? commonServices->GetNameLookup() : nullptr)
 {
 }
 
@@ -147,9 +160,8 @@ void CMenuBuilder::AddStaticText(const std::wstring& text, std::uint8_t visible)
     if (CMenuElement* element = AddElement(EMenuElementKind::StaticText, 0, visible)) element->text = text;
 }
 
-void CMenuBuilder::AddParameterByPath(std::int32_t id, const std::vector<std::wstring>& selectors,
-                                      std::uint8_t visible, std::uint8_t readOnly,
-                                      std::uint8_t showInstanceDatasetIcon)
+void CMenuBuilder::AddParameterByPath(std::int32_t id, const MemberPath& selectors, std::uint8_t visible,
+                                      std::uint8_t readOnly, std::uint8_t showInstanceDatasetIcon)
 {
     if (CMenuElement* element = AddElement(EMenuElementKind::ParameterByPath, id, visible)) {
         element->memberSelectors = selectors;
@@ -330,8 +342,8 @@ IMenuItem* CMenuBuilder::FindOfferedMenuItem(std::int32_t mask, const std::wstri
 
 CPrimitiveParameter* CMenuBuilder::GetPrimitiveParameter(std::int32_t datasetId, std::int32_t parameterId) const
 {
-    if (!m_parameters) return nullptr;
-    IVirtualMemory* store = m_parameters->GetVirtualMemory(datasetId);
+    if (!GetParameters()) return nullptr;
+    IVirtualMemory* store = GetParameters()->GetVirtualMemory(datasetId);
     CParameterBase* parameter = store ? store->LookupParameter(parameterId) : nullptr;
     if (!parameter || parameter->GetKind() != EPrimitive) return nullptr;
     return dynamic_cast<CPrimitiveParameter*>(parameter);
@@ -513,7 +525,7 @@ bool CMenuBuilder::IsVisibleTo(const IMenuItem* item) const
 
 IVirtualMemory* CMenuBuilder::GetStore(std::int32_t datasetId) const
 {
-    return m_parameters ? m_parameters->GetVirtualMemory(datasetId) : nullptr;
+    return GetParameters() ? GetParameters()->GetVirtualMemory(datasetId) : nullptr;
 }
 
 CViewStatus CMenuBuilder::GetViewStatus(const IMenuItem& menu, IVirtualMemory* store)
@@ -547,7 +559,7 @@ void CMenuBuilder::WriteEntry(XmlNode& parent, const IMenuItem& menu)
 std::wstring CMenuBuilder::GetLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
                                                 std::int32_t datasetId)
 {
-    CAutoLock lock(m_serviceLock);
+    CAutoLock lock(GetServiceLock());
     m_writingStore = GetStore(datasetId);
     m_userMask = GetUserMask(userInfo);
     XmlDocument document = CLayoutDescriptionDocument::CreateNavigationDocument();
@@ -592,7 +604,7 @@ std::uint32_t CMenuBuilder::WriteViewStates(XmlNode& area, const IMenuItem& menu
 
 std::wstring CMenuBuilder::GetApplicationViewStates(std::int32_t datasetId, const std::wstring& progId)
 {
-    CAutoLock lock(m_serviceLock);
+    CAutoLock lock(GetServiceLock());
     XmlDocument document = CLayoutDescriptionDocument::CreateViewStateDocument();
     XmlNode area = document.documentElement().selectSingleNode(L"NavigationArea");
     try {
@@ -647,6 +659,8 @@ void CMenuBuilder::WriteViewElement(XmlNode& view, const CMenuElement& element)
     case EMenuElementKind::ColumnBreak: m_columnState = L"1"; return;
     case EMenuElementKind::NewRow: m_rowState = L"1"; m_columnState = L"0"; return;
     case EMenuElementKind::Parameter: WriteParameterControl(view, element); break;
+    case EMenuElementKind::ParameterByPath: WriteParameterControl(view, ResolvePath(element), element); break;
+    case EMenuElementKind::Method: WriteMethodButton(view, element); break;
     case EMenuElementKind::FloatBar: {
         CParameterBase* parameter = FindStoreParameter(element.id);
         if (!dynamic_cast<CNumericParameter*>(parameter)) break;
@@ -658,9 +672,21 @@ void CMenuBuilder::WriteViewElement(XmlNode& view, const CMenuElement& element)
         break;
     }
     case EMenuElementKind::HiddenParameter: break;
-    default: return;  // controls of parameter paths and methods are not written yet
+    default: return;
     }
     m_rowState = L"0";
+}
+
+// The parameter a path record reaches through its collections and index arrays over their
+// current selections; none when the path leads nowhere.
+CParameterBase* CMenuBuilder::ResolvePath(const CMenuElement& element) const
+{
+    if (!m_writingStore || !m_writingStore->ExistsParameter(element.id)) return nullptr;
+    try {
+        return GetParameterByPath(m_writingStore, element.id, element.memberSelectors);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 CParameterBase* CMenuBuilder::FindStoreParameter(std::int32_t id) const
@@ -670,12 +696,18 @@ CParameterBase* CMenuBuilder::FindStoreParameter(std::int32_t id) const
 
 void CMenuBuilder::WriteParameterControl(XmlNode& view, const CMenuElement& element)
 {
-    CParameterBase* parameter = FindStoreParameter(element.id);
+    WriteParameterControl(view, FindStoreParameter(element.id), element);
+}
+
+// The control of the parameter (one a path reached, for a path record); the control names the
+// parameter itself, so a path's control reads and writes the member it resolved to.
+void CMenuBuilder::WriteParameterControl(XmlNode& view, CParameterBase* parameter, const CMenuElement& element)
+{
     if (!parameter) return;
     XmlDocument document = view.ownerDocument();
     if (auto* image = dynamic_cast<CImageParameter*>(parameter); image && parameter->GetKind() == EImage) {
         XmlNode control = document.createElement(L"FdtImageControl");
-        control.setAttribute(L"tag", static_cast<std::uint32_t>(element.id));
+        control.setAttribute(L"tag", static_cast<std::uint32_t>(parameter->GetID()));
         const std::wstring path = GetLanguageText(image->GetImagePath().c_str()).str();
         control.setAttribute(L"imagePath", CDirectoryHelper::GetAbsolutePath(path.c_str()));
         AppendControl(view, control);
@@ -686,13 +718,43 @@ void CMenuBuilder::WriteParameterControl(XmlNode& view, const CMenuElement& elem
         if (XmlNode control = CreateValueControl(document, *primitive, element)) AppendControl(view, control);
 }
 
+// A button that runs the method: with its picture or text when it has one. A method the method
+// layer lacks, or one not meant for the user interface, gets no button; a method whose name has
+// no id fails the whole view, as any other broken record does.
+void CMenuBuilder::WriteMethodButton(XmlNode& view, const CMenuElement& element)
+{
+    IOperations* operations = GetOperations();
+    IMethod* method = operations ? operations->GetMethodByName(element.text) : nullptr;
+    if (!method || !method->GetUIFlag()) return;
+    std::int32_t actionId = 0;
+    try {
+        if (!m_lookup) throw std::runtime_error("no name lookup");
+        actionId = m_lookup->GetIDForName(element.text);
+    } catch (...) {
+        CBaseException error = ConvertCurrentException(FormatLocation(L"CMenuBuilder::WriteMethodButton"));
+        throw error;
+    }
+    const std::wstring buttonText = method->GetButtonText();
+    const bool labelled = method->HasIcon() || !buttonText.empty();
+    XmlNode control = view.ownerDocument().createElement(labelled ? L"FdtLabelButtonControl" : L"FdtButtonControl");
+    control.setAttribute(L"tag", element.text.c_str());
+    if (method->HasIcon()) {
+        const std::wstring icon = GetLanguageText(method->GetIcon().c_str()).str();
+        control.setAttribute(L"icon", CDirectoryHelper::GetAbsolutePath(icon.c_str()));
+    }
+    if (!buttonText.empty()) control.setAttribute(L"buttonText", GetLanguageText(buttonText.c_str()));
+    control.setAttribute(L"actionId", static_cast<std::uint32_t>(actionId));
+    AppendControl(view, control);
+}
+
 // The large picture of the device type the DTM serves; none without the branding manager.
 void CMenuBuilder::WriteDevicePicture(XmlNode& view)
 {
-    if (!m_branding) return;
+    CBrandingManager* branding = GetBrandingManager();
+    if (!branding) return;
     XmlNode control = view.ownerDocument().createElement(L"FdtImageControl");
     control.setAttribute(L"tag", L"");
-    control.setAttribute(L"imagePath", m_branding->GetLargeDevicePicturePath(_bstr_t(L"")));
+    control.setAttribute(L"imagePath", branding->GetLargeDevicePicturePath(_bstr_t(L"")));
     AppendControl(view, control);
 }
 
@@ -738,7 +800,7 @@ void CMenuBuilder::WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask
 std::wstring CMenuBuilder::GetViewLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
                                                     std::int32_t datasetId, std::int32_t menuId)
 {
-    CAutoLock lock(m_serviceLock);
+    CAutoLock lock(GetServiceLock());
     XmlDocument document = CLayoutDescriptionDocument::CreateNavigationDocument();
     const std::wstring unchanged = document.xml();
     m_writingStore = GetStore(datasetId);

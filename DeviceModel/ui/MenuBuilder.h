@@ -1,5 +1,6 @@
-// Holds the menu tree of every registered control, built once by the device content's menu
-// initializer and read afterwards by the layout writers.
+// The user-interface service of the device model that writes its layouts from menu trees: it
+// holds the menu tree of every registered control, built once by the device content's menu
+// initializer, and writes from them each control's navigation, view states and views.
 #pragma once
 
 #include <map>
@@ -8,8 +9,8 @@
 
 #include "DeviceModel/ui/IMenuBuilder.h"
 #include "DeviceModel/ui/IMenuItem.h"
+#include "DeviceModel/ui/UIServiceBase.h"
 #include "DeviceModel/ui/ViewStatus.h"
-#include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/xml/XmlNode.h"
 
 class CBrandingManager;
@@ -27,7 +28,7 @@ struct CMenuUserInterface {
     std::unique_ptr<IMenuItem> root;
 };
 
-class CMenuBuilder : public IMenuBuilder {
+class CMenuBuilder : public CUIServiceBase, public IMenuBuilder {
 public:
     static constexpr std::int32_t kRootMenuId = 999999;
     static constexpr std::int32_t kAllUsers = 63;
@@ -35,6 +36,10 @@ public:
     // The lookup (not owned, may be null) learns every menu's name so menus can be found by name.
     // The registry (not owned, may be null) answers GetPrimitiveParameter.
     explicit CMenuBuilder(INameLookup* lookup, IParameters* parameters = nullptr);
+    // The device model's service; the name lookup is that of the common services.
+    CMenuBuilder(IParameters* parameters, ICommunication* communication, ICommonServices* commonServices,
+                 IDocumentationService* documentation, IAuditTrailService* auditTrail, IDTMNotification* dtmBase,
+                 IOperations* operations);
     ~CMenuBuilder() override;
 
     void AddUserInterface(const std::wstring& progId, std::uint8_t hide) override;
@@ -48,8 +53,8 @@ public:
     void AddCaption(const std::wstring& text, std::uint8_t visible) override;
     void AddCaptionWithId(std::int32_t id, const std::wstring& text, std::uint8_t visible);
     void AddStaticText(const std::wstring& text, std::uint8_t visible) override;
-    void AddParameterByPath(std::int32_t id, const std::vector<std::wstring>& selectors, std::uint8_t visible,
-                            std::uint8_t readOnly, std::uint8_t showInstanceDatasetIcon);
+    void AddParameterByPath(std::int32_t id, const MemberPath& selectors, std::uint8_t visible, std::uint8_t readOnly,
+                            std::uint8_t showInstanceDatasetIcon);
     void AddMenuFlags(std::int32_t flags);
     void OpenMenu(std::int32_t id, const std::wstring& name, const std::wstring& label, std::uint8_t visible,
                   std::int32_t helpContextId) override;
@@ -96,7 +101,7 @@ public:
     // over the dataset's store; the mask is kept for the view states. An unknown dataset raises
     // the registry's error; a failure while writing gives the document as far as it was written.
     std::wstring GetLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
-                                      std::int32_t datasetId);
+                                      std::int32_t datasetId) override;
     // Every menu of the control offered to the last navigation request's user, with its view's
     // status rolled up over its sub-menus; sub-menus come before their menu.
     std::wstring GetApplicationViewStates(std::int32_t datasetId, const std::wstring& progId);
@@ -105,16 +110,14 @@ public:
     std::int32_t GetKeptUserMask() const { return m_userMask; }
     // The view of one menu as the user may see it: the template unchanged when the menu is not
     // offered to the user in the control's tree, so a direct request cannot bypass the rights.
-    std::wstring GetViewLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId,
-                                          std::int32_t datasetId, std::int32_t menuId);
+    std::wstring GetViewLayoutDescription(const CUserInfo* userInfo, const std::wstring& progId, std::int32_t datasetId,
+                                          std::int32_t menuId) override;
 
     const CMenuUserInterface* FindUserInterface(const std::wstring& progId) const;
     std::size_t GetUserInterfaceCount() const { return m_userInterfaces.size(); }
     IMenuItem* GetCurrentMenu() const { return m_current; }
     // The view writer points the current menu at the view it writes.
     void SetCurrentMenu(IMenuItem* item) { m_current = item; }
-    // The DTM core hands the branding over at start; views show the device picture through it.
-    void SetBrandingManager(CBrandingManager* branding) { m_branding = branding; }
 
 private:
     enum class EMenuType { Menu, TabContainer, TabPage };
@@ -132,7 +135,10 @@ private:
     void WriteViewElement(XmlNode& view, const CMenuElement& element);
     void AppendControl(XmlNode& view, XmlNode control);
     CParameterBase* FindStoreParameter(std::int32_t id) const;
+    CParameterBase* ResolvePath(const CMenuElement& element) const;
     void WriteParameterControl(XmlNode& view, const CMenuElement& element);
+    void WriteParameterControl(XmlNode& view, CParameterBase* parameter, const CMenuElement& element);
+    void WriteMethodButton(XmlNode& view, const CMenuElement& element);
     void WriteDevicePicture(XmlNode& view);
     static XmlNode CreateValueControl(XmlDocument& document, CPrimitiveParameter& parameter,
                                       const CMenuElement& record);
@@ -140,18 +146,15 @@ private:
     IVirtualMemory* GetStore(std::int32_t datasetId) const;
 
     INameLookup* m_lookup;
-    IParameters* m_parameters;
     std::vector<CMenuUserInterface> m_userInterfaces;
     IMenuItem* m_current = nullptr;
-    CBrandingManager* m_branding = nullptr;
     std::int32_t m_generatedId = 1000000;
     std::map<std::int32_t, IMenuItem*> m_menus;
     std::map<std::int32_t, CMenuElement*> m_elements;
     // Records added while a tab container was current: in no tree, still reachable by id.
     std::vector<std::unique_ptr<CMenuElement>> m_dropped;
-    // The layout requests come from the frame's thread and from the worker (printing); the
-    // writing store and the kept mask are per request.
-    Threading::CCriticalSection m_serviceLock;
+    // Per request, under the service lock: the layout requests come from the frame's thread and
+    // from the worker (printing).
     IVirtualMemory* m_writingStore = nullptr;
     std::int32_t m_userMask = 0;
     // Where the view writer places its next control in a double-column view.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "DeviceModel/parameters/CollectionParameters.h"
+
 enum class EMenuElementKind : std::int32_t {
     Parameter = 1,
     Method = 2,
@@ -27,7 +29,7 @@ struct CMenuElement {
     std::wstring text;
     std::uint8_t visible = 1;
     // Path into a collection or index array.
-    std::vector<std::wstring> memberSelectors;
+    MemberPath memberSelectors;
     std::uint8_t horizontal = 1;
     std::uint8_t autoSize = 0;
     std::int32_t controlWidth = -1;

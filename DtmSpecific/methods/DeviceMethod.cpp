@@ -3,8 +3,16 @@
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/MethodStore.h"
 #include "DeviceModel/model/MethodExceptions.h"
+#include "DeviceModel/parameters/MethodVariableVM.h"
+#include "DeviceModel/parameters/ParameterFactory.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/parameters/ValueTypes.h"
+#include "DeviceModel/parameters/ValueWrapper.h"
+#include "DeviceModel/parameters/EnumParameter.h"
+#include "DeviceModel/parameters/VirtualMemory.h"
 #include "DtmSpecific/methods/MethodIds.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/win32/Synchronization.h"
 
 DeviceMethodSettings& GetDeviceMethodSettings()
@@ -31,6 +39,12 @@ void CDeviceMethod::AddReturnToNormal()
     AddAbortMethod(GetEnvironment()->GetMethodStore()->GetMethod(QuillonContent::kReturnToNormal));
 }
 
+void CDeviceMethod::LeaveFixedCurrentModeOnAbort()
+{
+    RemoveAbortMethod(QuillonContent::kReturnToNormal);
+    AddAbortMethod(GetEnvironment()->GetMethodStore()->GetMethod(QuillonContent::kLeaveFixedCurrentMode));
+}
+
 std::wstring CDeviceMethod::DictionaryText(const std::wstring& key) const
 {
     return CutText(key, m_bufferLength);
@@ -53,6 +67,17 @@ std::wstring CDeviceMethod::LanguageText(const wchar_t* key)
     return text.length() ? static_cast<const wchar_t*>(text) : L"";
 }
 
+bool CDeviceMethod::AssignEnumeration(std::int32_t parameterId, std::int32_t value)
+{
+    CVirtualMemory* store = GetStore();
+    if (store == nullptr || value < 0) return false;
+    CAutoLock lock(store->GetLock());
+    auto* enumeration = dynamic_cast<CEnumParameter*>(store->GetPrimitiveParameter(parameterId));
+    if (enumeration == nullptr || !enumeration->IsPossibleValue(static_cast<std::uint32_t>(value))) return false;
+    enumeration->SetValue(static_cast<std::uint32_t>(value));
+    return true;
+}
+
 std::uint8_t CDeviceMethod::SendForCode(std::int32_t command)
 {
     std::uint8_t status[3] = {};
@@ -73,7 +98,7 @@ void CDeviceMethod::SendWhileBusy(std::int32_t command)
         const std::uint8_t code = SendForCode(command);
         if (code == 0) return;
         if (code != kBusy || tries >= settings.busyTries) FailureExit();
-        PauseForBusy();
+        Pause(settings.busyPause);
     }
 }
 
@@ -122,9 +147,45 @@ void CDeviceMethod::RunPolledCommand(std::int32_t command, const PolledCommandTe
     MethodAbort();
 }
 
-void CDeviceMethod::PauseForBusy()
+void CDeviceMethod::Pause(std::chrono::milliseconds pause)
 {
     const HANDLE handles[] = {Library().GetAbortEvent(), GetEnvironment()->GetClosingEvent()};
-    const DWORD wait = static_cast<DWORD>(GetDeviceMethodSettings().busyPause.count());
+    const DWORD wait = static_cast<DWORD>(pause.count());
     if (WaitForMultipleObjects(2, handles, FALSE, wait) != WAIT_TIMEOUT) throw cancel_exception();
 }
+
+CValueWrapper& CDeviceMethod::StoreValue(std::int32_t parameterId)
+{
+    CPrimitiveParameter* parameter = GetStore() ? GetStore()->GetPrimitiveParameter(parameterId) : nullptr;
+    if (!parameter || !parameter->GetValueWrapper()) MethodAbort();
+    return *parameter->GetValueWrapper();
+}
+
+double CDeviceMethod::GetStoreNumber(std::int32_t parameterId)
+{
+    CAutoLock lock(GetStore() ? GetStore()->GetLock() : nullptr);
+    return StoreValue(parameterId).GetDouble();
+}
+
+void CDeviceMethod::SetStoreByte(std::int32_t parameterId, std::uint8_t value)
+{
+    CAutoLock lock(GetStore() ? GetStore()->GetLock() : nullptr);
+    StoreValue(parameterId).SetUInt8(value);
+}
+
+void CDeviceMethod::CreateLocalFloat(std::int32_t id, const std::wstring& name)
+{
+    CParameterFactory factory(GetLocalVariables(), nullptr);
+    if (!GetLocalVariables() || !factory.CreateNumericParameter(id, name, EFloat)) MethodAbort();
+}
+
+CValueWrapper& CDeviceMethod::LocalValue(const std::wstring& name)
+{
+    CPrimitiveParameter* variable = GetLocalVariables() ? GetLocalVariables()->GetLocalNumericParameter(name) : nullptr;
+    if (!variable || !variable->GetValueWrapper()) MethodAbort();
+    return *variable->GetValueWrapper();
+}
+
+void CDeviceMethod::SetLocalFloat(const std::wstring& name, float value) { LocalValue(name).SetFloat(value); }
+
+float CDeviceMethod::GetLocalFloat(const std::wstring& name) { return LocalValue(name).GetFloat(); }

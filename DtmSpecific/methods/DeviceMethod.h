@@ -8,11 +8,18 @@
 
 #include "DeviceModel/methods/HARTMethodBase.h"
 
-// How long a method keeps resending a command the device answers busy: a device that stays busy
-// must not hold the worker for ever.
+class CValueWrapper;
+
+// How long a method keeps resending a command the device answers busy, and how long it waits for
+// the device's calibration to move on: a device that stays busy or stuck must not hold the
+// worker for ever.
 struct DeviceMethodSettings {
     int busyTries = 20;
     std::chrono::milliseconds busyPause{250};
+    // Reads of the calibration step while waiting for a calibration to start, and passes over
+    // one unchanged step while it runs.
+    int calibrationPolls = 60;
+    std::chrono::milliseconds calibrationPause{1000};
 };
 
 DeviceMethodSettings& GetDeviceMethodSettings();
@@ -35,6 +42,10 @@ protected:
     static std::wstring ListText(const std::wstring& key);
     // A language text: the key's whole text.
     static std::wstring LanguageText(const wchar_t* key);
+    // Sets an enumeration parameter of the store to one of its listed values, as AssignInt does
+    // for numbers (which it is limited to); false, and the store as it was, for a value the
+    // parameter does not list.
+    bool AssignEnumeration(std::int32_t parameterId, std::int32_t value);
     // The response code of the command's answer.
     std::uint8_t SendForCode(std::int32_t command);
     [[noreturn]] void FailureExit();
@@ -42,6 +53,19 @@ protected:
     void SendWhileBusy(std::int32_t command);
     // Sends; any code but 0 shows the response status and takes the failure exit.
     void SendOrShowAndAbort(std::int32_t command);
+    // From a fixed loop current on, an ended method returns the loop from it instead of only
+    // telling that the loop may go back to automatic control.
+    void LeaveFixedCurrentModeOnAbort();
+
+    // Values of the method's store, read and set through the parameters' value wrappers under the
+    // device-model lock; a parameter the store lacks ends the method through its abort list.
+    double GetStoreNumber(std::int32_t parameterId);
+    // An 8-bit number or bit enumeration.
+    void SetStoreByte(std::int32_t parameterId, std::uint8_t value);
+    // A float of the run's local store that a page can edit by its name; it starts at 0.
+    void CreateLocalFloat(std::int32_t id, const std::wstring& name);
+    void SetLocalFloat(const std::wstring& name, float value);
+    float GetLocalFloat(const std::wstring& name);
 
     // The dictionary keys of a command whose outcome the device reports in its more status.
     struct PolledCommandTexts {
@@ -55,10 +79,13 @@ protected:
     // to automatic control.
     [[noreturn]] void RunPolledCommand(std::int32_t command, const PolledCommandTexts& texts);
 
+    // Waits between two tries; a cancel ends the body.
+    void Pause(std::chrono::milliseconds pause);
+
 private:
     static std::wstring CutText(const std::wstring& key, std::int32_t length);
-    // Waits the pause between two busy answers; a cancel ends the body.
-    void PauseForBusy();
+    CValueWrapper& StoreValue(std::int32_t parameterId);
+    CValueWrapper& LocalValue(const std::wstring& name);
 
     std::int32_t m_bufferLength;
 };

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/dataset/IDocumentationService.h"
 #include "DeviceModel/dataset/IDownloadService.h"
@@ -18,6 +20,7 @@
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
+#include "DeviceModel/ui/IUIService.h"
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/core/QuillonModule.h"
@@ -76,6 +79,7 @@ CDTMCoreImpl::~CDTMCoreImpl()
     if (m_deviceModel) m_deviceModel->Close();
     EndThreads(true);
     // First of the members: its services still reach the ones below.
+    m_controlUI.reset();
     m_deviceModel.reset();
 }
 
@@ -239,8 +243,12 @@ _variant_t CDTMCoreImpl::ItemValue(const _bstr_t& name)
         if (CStringUtilities::Compare(name, item, false)) return _variant_t(text(*this));
     if (CStringUtilities::Compare(name, L"CyclicTimeInterval", false))
         return _variant_t(static_cast<ULONG>(m_settings.CyclicTimeInterval));
-    // "OfflineUIIcons" (the user-interface service's view states) comes from the user-interface
-    // service, which is not built yet: it stays empty, as every unknown item does.
+    if (CStringUtilities::Compare(name, L"OfflineUIIcons", false)) {
+        // Without the device model's menus it stays empty, as every unknown item does.
+        ControlUIService* ui = GetControlUIService();
+        if (ui && ui->HasMenus())
+            return _variant_t(_bstr_t(ui->GetApplicationViewStates(kOfflineStore, L"QuillonOffline.UICtrl").c_str()));
+    }
     return _variant_t();
 }
 
@@ -380,7 +388,10 @@ void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
         m_deviceModel = std::make_unique<CHARTDeviceModel>();
         throw;
     }
+    m_controlUI = std::make_unique<ControlUIService>(*m_deviceModel);
     m_deviceModelBuilt = true;
+    // The views show the device's picture from the branding.
+    if (IUIService* ui = m_deviceModel->GetUIService()) ui->SetBrandingManager(&m_brandingManager);
 }
 
 // ---- Tag and bus address ---------------------------------------------------------------------
@@ -506,6 +517,11 @@ bool CDTMCoreImpl::QueueRequest(CommandRequest* request, bool atFront)
     return atFront ? m_workerQueue.PushFront(std::move(owned)) : m_workerQueue.PushBack(std::move(owned));
 }
 
+bool CDTMCoreImpl::QueueRequest(std::unique_ptr<CommandRequest> request, bool atFront)
+{
+    return atFront ? m_workerQueue.PushFront(std::move(request)) : m_workerQueue.PushBack(std::move(request));
+}
+
 bool CDTMCoreImpl::PushRequest(CommandRequest* request, bool atFront)
 {
     std::unique_ptr<CommandRequest> item(request);
@@ -580,8 +596,10 @@ void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
     case CommandRequest::Download:
         ExecuteTransfer(request->type == CommandRequest::Upload, request->invokeId);
         break;
+    case CommandRequest::EditCommand:
+        ExecuteEditSession(request);
+        break;
     default:
-        // Edit commands come from the controls' interfaces, which are not built yet.
         break;
     }
 }
@@ -705,7 +723,8 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
     try {
         locked = persistence && persistence->LockDataSet();
         CHARTDeviceModel* model = GetDeviceModel();
-        if (locked && model && PrepareOnlineAccess()) {
+        // The transfer reads or writes the whole data set: no consistency read before it.
+        if (locked && model && EnsureDeviceIdentity()) {
             if (upload && model->GetUploadService())
                 success = model->GetUploadService()->PerformUploadFromDevice(canceled);
             else if (!upload && model->GetDownloadService())
@@ -819,9 +838,32 @@ void CDTMCoreImpl::HandlePrintRequest()
 
 // ---- Device identity -------------------------------------------------------------------------
 
+bool CDTMCoreImpl::EnsureDeviceIdentity()
+{
+    const LONG state = m_identityCheckState;
+    if (state != IdentityConfirmed && state != IdentityCheckFailed) CheckDeviceIdentity();
+    return m_identityCheckState == IdentityConfirmed;
+}
+
 bool CDTMCoreImpl::PrepareOnlineAccess()
 {
-    if (m_identityCheckState == NotChecked) CheckDeviceIdentity();
+    constexpr std::uint32_t kConsistencyValueAge = 240;
+    constexpr std::uint32_t kDefaultValueAge = 10;
+    EnsureDeviceIdentity();
+    ControlUIService* ui = GetControlUIService();
+    if (ui) ui->SetDescriptionOption(kConsistencyValueAge);
+    CHARTDeviceModel* model = GetDeviceModel();
+    IOnlineConsistencyService* consistency = model ? model->GetOnlineConsistencyService() : nullptr;
+    try {
+        if (consistency && m_identityCheckState == IdentityConfirmed && !consistency->IsConsistent() &&
+            !consistency->CreateConsistentOnlineDataSet())
+            m_identityCheckState = NotChecked;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::PrepareOnlineAccess");
+        m_identityCheckState = NotChecked;
+    }
+    if (ui) ui->SetDescriptionOption(kDefaultValueAge);
+    SetOnlineRequest(false);
     return m_identityCheckState == IdentityConfirmed;
 }
 
@@ -868,10 +910,14 @@ HRESULT CDTMCoreImpl::StartMethod(BSTR controlId, BSTR methodName, VARIANT_BOOL*
     if (!started) return E_POINTER;
     *started = VARIANT_FALSE;
     try {
-        QueueRequest(new CommandRequest(CommandRequest::RunMethod, L"", _bstr_t(methodName, true),
-                                        _bstr_t(controlId, true)),
-                     false);
-        *started = VARIANT_TRUE;
+        const _bstr_t control(controlId, true);
+        // The method's pages go to the control registered under the identifier: none, no run.
+        CUIManager* ui = GetUIManager();
+        if (!ui || !ui->IsControlKeyRegistered(control)) return S_OK;
+        if (QueueRequest(std::make_unique<CommandRequest>(CommandRequest::RunMethod, L"", _bstr_t(methodName, true),
+                                                          control),
+                         false))
+            *started = VARIANT_TRUE;
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::StartMethod");
     }
@@ -965,7 +1011,10 @@ void CDTMCoreImpl::PrepareHartAccess()
 
 void CDTMCoreImpl::ResetReadOptimizer()
 {
-    // The device model's communication optimizer forgets what it read; no device model yet.
+    CHARTDeviceModel* model = GetDeviceModel();
+    ICommunication* communication = model ? model->GetCommunicationService() : nullptr;
+    if (ICommunicationOptimizer* optimizer = communication ? communication->GetOptimizer() : nullptr)
+        optimizer->Reset();
 }
 
 void CDTMCoreImpl::StoreChangedTag()

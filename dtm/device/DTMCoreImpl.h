@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "dtm/core/DTMBase.h"
 #include "dtm/interfaces/IStateObserver.h"
 #include "dtm/device/CommandRequest.h"
+#include "dtm/device/ControlUIService.h"
 #include "dtm/device/DTMSettings.h"
 #include "dtm/device/LockedStringObject.h"
 #include "dtm/runtime/threading/CriticalSection.h"
@@ -72,8 +74,72 @@ public:
     bool Callback_SetItem(const _bstr_t& name, const VARIANT& value) override;
     _bstr_t Callback_GetDeviceIdentificationInformation(CDeviceType& deviceType, const _bstr_t& protocolId) override;
 
+    // ---- IParameterAccess: the controls' views and parameters ----
+    // Every operation answers only while one of the DTM's controls is registered: before, a
+    // document operation returns E_FAIL and a queueing one FALSE. Documents come back as fresh
+    // copies; a failure is logged and returns E_FAIL without a document.
+    HRESULT GetLayoutDescription(BSTR progId, LONG dataSetKind, BSTR* layout);
+    HRESULT GetViewDataEx(BSTR progId, LONG dataSetKind, LONG viewId, BSTR* viewData);
+    HRESULT GetViewData(LONG dataSetKind, BSTR controlList, BSTR* viewData);
+    HRESULT GetParameterDescription(LONG dataSetKind, LONG parameterId, LONG* valueType, BSTR* description);
+    HRESULT GetControlLayoutDescription(BSTR progId, LONG dataSetKind, LONG viewId, BSTR* layout);
+    // Sets the value from its text; the error text is empty when it was taken. For the offline
+    // data set the offline control receives its new view states (notification 131).
+    HRESULT SetEngineeringValue(LONG dataSetKind, LONG parameterId, BSTR value, BSTR* error);
+    // Queue a read or write of one parameter of the online data set for the worker; the key
+    // names the requesting control's requests when they are cancelled. A read answers FALSE
+    // unless the DTM is online and the read is needed; a read given up marks the values it
+    // would have read invalid (change code 100).
+    HRESULT RequestParameterRead(LONG dataSetKind, BSTR controlKey, LONG parameterId, VARIANT_BOOL urgent,
+                                 VARIANT_BOOL* queued);
+    HRESULT RequestParameterWrite(LONG dataSetKind, BSTR controlKey, LONG parameterId, VARIANT_BOOL urgent,
+                                  VARIANT_BOOL* queued);
+    // Remove the queued reads or writes of the key, or of every control; always TRUE.
+    HRESULT CancelParameterReads(BSTR controlKey, VARIANT_BOOL allControls, VARIANT_BOOL* done);
+    HRESULT CancelParameterWrites(BSTR controlKey, VARIANT_BOOL allControls, VARIANT_BOOL* done);
+    // One step of a control's edit session (the edit codes below); see ControlAccess.cpp.
+    HRESULT _ManageEditSession(LONG dataSetKind, LONG editCode, BSTR text, VARIANT_BOOL* answer);
+    // The data set kind of the function the call names (2 online, 1 offline); any other
+    // function leaves the value as it is.
+    HRESULT GetFunctionIdOfCall(BSTR functionCall, LONG* dataSetKind);
+
+    // The parameter store of a control's data set kind, and whether the kind is the online one.
+    static LONG GetDataSetMemoryId(LONG dataSetKind);
+    static bool IsOnlineDataSet(LONG dataSetKind);
+
+    // What an edit-session call does.
+    enum EditCode : LONG {
+        EditPrepareOnline = 0,
+        EditCancel = 1,
+        EditApply = 2,
+        EditDiscard = 3,
+        EditRead = 4,
+        EditWrite = 5,
+        EditCancelReads = 6,
+        EditCancelWrites = 7,
+        EditPrint = 8,
+        EditDocumentation = 9,
+        EditMessage = 11,
+        EditPreEditActions = 12,
+        EditPostEditAction = 13,
+        EditAskApplyOnClose = 14,
+        EditApplyValue = 15,
+        EditRefreshViewStates = 16,
+        EditRunCommand = 17,
+    };
+
+    // ---- IUserInteraction: messages and questions through the frame's user dialog ----
+    HRESULT ShowUserMessage(LONG messageType, BSTR title, BSTR text);
+    // E_POINTER without a place for the answer.
+    HRESULT ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultAnswer, LONG* answer);
+
+    // ---- IObserveUIAccess ----
+    // The observed parameters; an empty ObserveUIParams document without an observe service.
+    HRESULT GetObserveUIParams(BSTR* parameters);
+
     // ---- IMethodInteraction: device methods for the controls ----
-    // Queues the run of the named method for the control; TRUE whether or not the worker took it.
+    // Queues the run of the named method for the control; FALSE when the control is not
+    // registered or the worker did not take the request.
     HRESULT StartMethod(BSTR controlId, BSTR methodName, VARIANT_BOOL* started);
     // Both act at once on the calling thread, so that they reach a method that holds the worker.
     // E_FAIL without a device model.
@@ -129,6 +195,10 @@ public:
     CHartAccessSynchron& GetHartAccess() { return m_hartAccess; }
     LONG GetMaxNumberOfWorkerQueueItems() const { return static_cast<LONG>(m_maxNumberOfWorkerQueueItems); }
     LONG GetIdentityCheckState() const { return m_identityCheckState; }
+    // Whether a control's online work waits for its preparation on the worker.
+    bool IsOnlineRequestPending();
+    // The offline control's view states last sent to it.
+    _bstr_t GetLastViewStates();
     void SetIdentityCheckState(LONG state) { m_identityCheckState = state; }
     bool IsShuttingDown() const { return m_shuttingDown; }
     bool IsWorkerRunning() { return m_workerQueue.IsStarted(); }
@@ -188,10 +258,52 @@ private:
     // the settings.
     void PrepareHartAccess();
     void ResetReadOptimizer();
+
+    // ---- the controls' work (ControlAccess.cpp) ----
+    // Whether one of the DTM's controls is registered; the private interfaces answer only then.
+    bool HasRegisteredControl();
+    // The user-interface description of the device model; null before it is built.
+    ControlUIService* GetControlUIService();
+    // Queues the request (deleted when refused); whether it was queued.
+    bool QueueRequest(std::unique_ptr<CommandRequest> request, bool atFront);
+    // Marks the online values that the parameter's read command would have read invalid and
+    // reports change code 100 for each.
+    void InvalidateReadCommand(std::int32_t parameterId);
+    void InvalidateOnlineValue(std::int32_t parameterId);
+    // Notification 131 with the offline control's view states, for the offline data set only.
+    void RefreshOfflineViewStates(LONG dataSetKind);
+    void SendEditActionPage();
+    bool QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& text, bool& answer);
+    void ApplyDataSetChanges(LONG dataSetKind);
+    void DiscardDataSetChanges(LONG dataSetKind);
+    void AskApplyOnClose(LONG dataSetKind);
+    bool ApplyValueFromView(const _bstr_t& applyData);
+    LONG AskUser(LONG messageType, const _bstr_t& title, const _bstr_t& text, LONG buttons, LONG defaultAnswer);
+    // The worker's side of an edit command.
+    void ExecuteEditSession(CommandRequest* request);
+    bool ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr_t& text);
+    bool ExecuteCommandIdentifierRequest(LONG code, const _bstr_t& text);
+    bool HandleOtherEditCode(LONG code, const _bstr_t& text);
+    virtual void RunPreEditActions(LONG dataSetKind, const _bstr_t& controlList);
+    // Runs the action when the expected device is connected, else tells the frame; the controls
+    // receive the end of the edit action (1601) either way.
+    void RunEditAction(bool preEdit, const std::function<void(ControlUIService&)>& action);
+    HRESULT DocumentAnswer(const wchar_t* location, BSTR* out,
+                           const std::function<std::wstring(ControlUIService&)>& build);
+    void RunPostEditAction(LONG dataSetKind, std::int32_t parameterId);
+    void RequestPrinting(const _bstr_t& functionId);
+    void RegisterDocumentation(const _bstr_t& userDocumentation);
+    // A failure of a control's online work on the worker: logged, and the control learns of it.
+    void ReportEditFailure(LONG code, const _bstr_t& text);
+    // Sets the online-request flag; what it was.
+    bool SetOnlineRequest(bool pending);
     HRESULT RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* result);
-    // Before online work on the worker: the identity check, unless it has a result; whether the
+    // Before online work on the worker: the identity check, unless it has a result, then the
+    // read of the online data set when it is not consistent with the device; whether the
     // expected device is connected.
     bool PrepareOnlineAccess();
+    // The identity check alone, unless it has a result; whether the expected device is connected.
+    bool EnsureDeviceIdentity();
     // Identifies the connected device; another device (or none) gets the user's stop message
     // and the connection closed. Worker thread only.
     bool CheckDeviceIdentity();
@@ -243,4 +355,11 @@ private:
     // each raises its final event).
     std::vector<Threading::ThreadInfo> m_shutdownThreads;
     Threading::CEvent m_shutdownIdle;
+    // The device model's user-interface description as the controls use it; made with the model.
+    std::unique_ptr<ControlUIService> m_controlUI;
+    // A control's online work is queued and its preparation has not run yet; and the view
+    // states last sent to the offline control. Shared by the frame's thread and the worker.
+    std::mutex m_sessionLock;
+    bool m_onlineRequest = false;        // guarded by m_sessionLock
+    _bstr_t m_lastViewStates{L""};       // guarded by m_sessionLock
 };

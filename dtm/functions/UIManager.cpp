@@ -187,6 +187,12 @@ void CUIManager::NotifyAll(LONG notificationId, const _bstr_t& text)
     for (const auto& record : m_controls) PostNotification(record->m_cookie, notificationId, shared);
 }
 
+bool CUIManager::IsControlKeyRegistered(const _bstr_t& progIdKey)
+{
+    // The key a notification is sent to: the first record Notify would find.
+    return progIdKey.length() && FindControl(progIdKey, -1) != nullptr;
+}
+
 bool CUIManager::HasRegisteredControls()
 {
     CAutoLock lock(m_listLock);

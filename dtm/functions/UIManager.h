@@ -130,6 +130,8 @@ public:
     void Notify(const _bstr_t& key, LONG notificationId, const _bstr_t& text) override;
     void NotifyAll(LONG notificationId, const _bstr_t& text) override;
     bool HasRegisteredControls();
+    // Whether a control is open under the key, the ProgID by which notifications reach it.
+    bool IsControlKeyRegistered(const _bstr_t& progIdKey);
     // Notifications queued and not yet taken by the worker.
     std::size_t GetPendingNotificationCount() { return m_worker.Size(); }
     // Whether the notification worker runs (a thread of the process).

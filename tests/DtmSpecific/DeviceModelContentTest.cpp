@@ -8,19 +8,20 @@
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/methods/MethodBase.h"
-#include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/model/INameLookup.h"
+#include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/ui/IUIService.h"
 #include "DeviceModel/ui/MenuBuilder.h"
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"
 #include "DeviceModel/ui/ViewBuilder.h"
 #include "DtmSpecific/initializers/MethodInitializer.h"
+#include "DtmSpecific/initializers/QuillonContent.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/UserInfo.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
-#include "DtmSpecific/initializers/QuillonContent.h"
 #include "tests/dtm/device/CoreTestFixture.h"
 
 namespace {
@@ -206,12 +207,143 @@ TEST_F(QuillonModel, EveryOfferedViewOfBothControlsHasALayoutAndViewData)
                 XmlNode control = controls.item(c);
                 const std::wstring name = control.nodeName();
                 const std::wstring tag = control.getAttributeNode(L"tag").text();
-                if (tag.empty() || name == L"FdtCustomDialogControl" || name == L"Choice") continue;
+                if (tag.empty() || name == L"FdtCustomDialogControl" || name == L"Choice" ||
+                    name == L"FdtButtonControl" || name == L"FdtLabelButtonControl")
+                    continue;
                 ++parameterControls;
                 EXPECT_TRUE(store->ExistsParameter(std::stoi(tag))) << progId << " " << id << " " << name << " " << tag;
             }
         }
         EXPECT_GT(parameterControls, 0) << progId;
         EXPECT_GT(describedControls, 0) << progId;
+    }
+}
+
+namespace {
+
+XmlDocument ParseText(const std::wstring& text)
+{
+    return GetXMLLoader()->LoadFromString(text.c_str(), false, GetNullNamespaceManager());
+}
+
+std::unique_ptr<CUserInfo> MakeUser(const wchar_t* attributes)
+{
+    auto user = std::make_unique<CUserInfo>();
+    user->LoadFromXML(L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml' " + std::wstring(attributes) + L"/>");
+    return user;
+}
+
+// Every menu of a tree, depth first, containers' pages included.
+void CollectMenus(IMenuItem& item, std::vector<IMenuItem*>& menus)
+{
+    if (item.GetId() != CMenuBuilder::kRootMenuId) menus.push_back(&item);
+    for (std::size_t i = 0; i < item.GetChildCount(); ++i) CollectMenus(*item.GetChild(i), menus);
+}
+
+}  // namespace
+
+// Through the model's user-interface service, as the DTM core asks it: for each control over the
+// store it edits, the navigation, the view states and, for every menu of its tree, the view's
+// layout and its view data are well formed, and every control names a parameter of that store or
+// a method of the method layer.
+TEST_F(QuillonModel, TheUIServiceServesEveryMenuOfBothControls)
+{
+    IUIService* ui = model->GetUIService();
+    ASSERT_NE(ui, nullptr);
+    CMenuBuilder* menus = model->GetMenuBuilder();
+    ASSERT_EQ(static_cast<IUIService*>(menus), ui) << "the menu builder is the model's service";
+    const auto user = MakeUser(L"userLevel='planningEngineer' administrator='1' oemService='1'");
+    struct Control {
+        const wchar_t* progId;
+        std::int32_t store;
+    };
+    for (const Control control : {Control{L"QuillonOnline.UICtrl", 2}, Control{L"QuillonOffline.UICtrl", 1}}) {
+        SCOPED_TRACE(testing::Message() << _bstr_t(control.progId).utf8());
+        IVirtualMemory* store = dtm->Stores()->GetVirtualMemory(control.store);
+        XmlDocument navigation = ParseText(ui->GetLayoutDescription(user.get(), control.progId, control.store));
+        ASSERT_TRUE(navigation);
+        EXPECT_GT(navigation.selectNodes(L"/UILayoutDescription/NavigationArea//Entry").length(), 0);
+        XmlDocument states = ParseText(menus->GetApplicationViewStates(control.store, control.progId));
+        ASSERT_TRUE(states);
+        EXPECT_GT(states.selectNodes(L"/UILayoutDescription/NavigationArea/ApplicationView").length(), 0);
+
+        std::vector<IMenuItem*> all;
+        CollectMenus(*menus->FindUserInterface(control.progId)->root, all);
+        ASSERT_FALSE(all.empty());
+        long parameters = 0, buttons = 0, described = 0;
+        for (IMenuItem* menu : all) {
+            const std::int32_t id = menu->GetId();
+            SCOPED_TRACE(id);
+            XmlDocument layout = ParseText(ui->GetViewLayoutDescription(user.get(), control.progId, control.store, id));
+            ASSERT_TRUE(layout);
+            XmlNode view = layout.documentElement().selectSingleNode(L"ApplicationArea").lastChild();
+            ASSERT_EQ(view.getAttributeNode(L"viewId").text(), std::to_wstring(id));
+            XmlNodeList controls = view.selectNodes(L".//*[@tag]");
+            for (long c = 0; c < controls.length(); ++c) {
+                const XmlNode element = controls.item(c);
+                const std::wstring name = element.nodeName();
+                const std::wstring tag = element.getAttributeNode(L"tag").text();
+                if (name == L"FdtButtonControl" || name == L"FdtLabelButtonControl") {
+                    ++buttons;
+                    EXPECT_NE(model->GetOperations()->GetMethodByName(tag), nullptr) << tag;
+                    EXPECT_EQ(element.getAttributeNode(L"actionId").text(),
+                              std::to_wstring(model->GetCommonServices()->GetNameLookup()->GetIDForName(tag)));
+                } else if (!tag.empty() && name != L"Choice") {
+                    ++parameters;
+                    EXPECT_TRUE(store->ExistsParameter(std::stoi(tag))) << name << " " << tag;
+                }
+            }
+            XmlDocument data = ParseText(ui->GetViewData(user.get(), control.progId, control.store, id));
+            ASSERT_TRUE(data);
+            ASSERT_EQ(data.documentElement().nodeName(), L"ViewData");
+            XmlNodeList described_ = data.selectNodes(L"/ViewData/ControlData[@parameterID]");
+            described += described_.length();
+            for (long c = 0; c < described_.length(); ++c) {
+                const std::wstring parameter = described_.item(c).getAttributeNode(L"parameterID").text();
+                EXPECT_TRUE(store->ExistsParameter(std::stoi(parameter))) << parameter;
+            }
+        }
+        EXPECT_GT(parameters, 0);
+        EXPECT_GT(described, 0);
+        if (control.store == 2) EXPECT_GT(buttons, 0) << "the online tree has method buttons";
+    }
+}
+
+// A menu for administrators only, added to the online tree: an observer's tree lacks it, and
+// asking for its view directly gives the observer neither its layout nor its data.
+TEST_F(QuillonModel, AUserWithFewerRightsGetsASmallerTreeAndNoRestrictedView)
+{
+    IUIService* ui = model->GetUIService();
+    CMenuBuilder* menus = model->GetMenuBuilder();
+    ASSERT_NE(menus, nullptr);
+    menus->SetCurrentMenu(menus->FindUserInterface(L"QuillonOnline.UICtrl")->root.get());
+    menus->OpenMenu(9000001, L"admin_only", L"{admin_only}", 1, -1);
+    menus->AddMenuFlags(0x20);
+    menus->AddParameter(4, 1, 0, 0, -1, -1, 0);
+    menus->OpenMenu(9000002, L"admin_inner", L"{admin_inner}", 1, -1);
+    menus->AddMenuFlags(0x01);
+    menus->AddParameter(4, 1, 0, 0, -1, -1, 0);
+    menus->CloseMenu();
+    menus->CloseMenu();
+
+    const auto observer = MakeUser(L"userLevel='observer'");
+    const auto admin = MakeUser(L"userLevel='observer' administrator='1'");
+    const auto entries = [&](const CUserInfo* user) {
+        return ParseText(ui->GetLayoutDescription(user, L"QuillonOnline.UICtrl", 2)).selectNodes(L"//Entry").length();
+    };
+    EXPECT_EQ(entries(admin.get()), entries(observer.get()) + 2);
+    for (std::int32_t restricted : {9000001, 9000002}) {
+        SCOPED_TRACE(restricted);
+        XmlDocument refused =
+            ParseText(ui->GetViewLayoutDescription(observer.get(), L"QuillonOnline.UICtrl", 2, restricted));
+        EXPECT_EQ(refused.selectNodes(L"//*[@tag]").length(), 0);
+        EXPECT_EQ(ParseText(ui->GetViewData(observer.get(), L"QuillonOnline.UICtrl", 2, restricted))
+                      .selectNodes(L"//ControlData")
+                      .length(),
+                  0);
+        EXPECT_EQ(ParseText(ui->GetViewData(admin.get(), L"QuillonOnline.UICtrl", 2, restricted))
+                      .selectNodes(L"//ControlData")
+                      .length(),
+                  1);
     }
 }

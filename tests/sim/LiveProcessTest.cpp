@@ -148,14 +148,14 @@ TEST_F(LiveDevice, AFallingAlarmTripsBelowItsSetPoint)
 {
     Start(Constant(12.5));
     EXPECT_FALSE(device->AlarmActive(1));
-    Send(175, "01 02");
+    Send(175, "00 02");
     EXPECT_TRUE(device->AlarmActive(1));
 }
 
 TEST_F(LiveDevice, ANewSetPointTakesEffectAtOnce)
 {
     Start(Constant(12.5));
-    sim::Answer answer = Send(174, "02 41200000");  // alarm 2 at 10
+    sim::Answer answer = Send(174, "01 41200000");  // alarm 2 at 10
     EXPECT_TRUE(device->AlarmActive(2));
     EXPECT_NE(answer.deviceStatus & status::kMoreStatusAvailable, 0);
     EXPECT_EQ(Spaced(Send(131).data), Spaced("41A00000 41200000 42700000"));
@@ -319,6 +319,64 @@ TEST_F(LiveDevice, AbortingACalibrationKeepsTheOldOne)
     EXPECT_EQ(device->Number(id::calMode), 0);
     EXPECT_EQ(Reading(), 3.0f);
     EXPECT_EQ(device->Transact(184, Hex("01")).status, 16);
+}
+
+// The third byte of the command-48 answer follows the calibration one step at a time.
+TEST_F(LiveDevice, TheCalibrationReportsItsStepInTheAdditionalStatus)
+{
+    namespace cal = sim::calibration;
+    const auto step = [this] { return int(Send(48).data[2]); };
+    struct Case {
+        const char* what;
+        const char* mode;
+        double gas;
+        std::vector<int> steps;  // after the start, then after each settling time
+    };
+    const Case cases[] = {
+        {"zero: settles, then the device takes it", "01", 3, {cal::kFirstSettling, cal::kComplete, cal::kComplete}},
+        {"span: settles, then the device takes it", "02", 25, {cal::kFirstSettling, cal::kComplete}},
+        {"span without gas fails", "02", 0, {cal::kFirstSettling, cal::kSpanFailed}},
+        {"zero and span wait for the host", "03", 2, {cal::kFirstSettling, cal::kFirstReady, cal::kFirstReady}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(Constant(c.gas));
+        Send(177, "42480000");
+        Send(182, c.mode);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            if (i > 0) clock->Advance(cal::kSettling);
+            EXPECT_EQ(step(), c.steps[i]) << i;
+        }
+    }
+    // Zero and span: the host's go takes each settled reading.
+    double gas = 2;
+    Start([&gas](auto) { return gas; });
+    Send(177, "42480000");
+    Send(182, "03");
+    clock->Advance(cal::kSettling);
+    Send(184, "01");
+    EXPECT_EQ(step(), cal::kSecondSettling);
+    gas = 27;
+    clock->Advance(cal::kSettling);
+    EXPECT_EQ(step(), cal::kSecondReady);
+    Send(184, "01");
+    EXPECT_EQ(step(), cal::kComplete);
+    EXPECT_EQ(Reading(), 50.0f);
+    // An abort ends a running calibration only; a new start clears the step.
+    Send(182, "01");
+    Send(183, "01");
+    EXPECT_EQ(step(), cal::kAborted);
+    Send(183, "01");
+    EXPECT_EQ(step(), cal::kAborted);
+    Send(182, "00");
+    EXPECT_EQ(step(), 0);
+}
+
+TEST_F(LiveDevice, EverySquawkIsCounted)
+{
+    Start(Constant(0));
+    for (int i = 0; i < 3; ++i) Send(72);
+    EXPECT_EQ(device->Squawks(), 3);
 }
 
 // ---- Status bits ------------------------------------------------------------------------------

@@ -14,6 +14,8 @@ public:
 
     void Enter() { ::EnterCriticalSection(&section_); }
     void Leave() { ::LeaveCriticalSection(&section_); }
+    // Enters when no other thread holds the section; whether it entered.
+    bool TryEnter() { return ::TryEnterCriticalSection(&section_) != FALSE; }
     CRITICAL_SECTION* Get() { return &section_; }
     // For the preconditions of functions that need the section held.
     bool IsHeldByCaller() const { return ::IsCriticalSectionHeldByCaller(&section_); }

@@ -73,6 +73,21 @@ TEST_F(Optimizer, AReadCommandIsNeededOnceUntilTheReset)
     EXPECT_FALSE(optimizer.IsReadNeeded(29));
 }
 
+TEST_F(Optimizer, AWrittenParameterMakesItsReadCommandNeededAgain)
+{
+    EXPECT_EQ(optimizer.GetReadCommandParameters(28), (std::vector<std::int32_t>{27, 28}));
+    EXPECT_EQ(optimizer.GetReadCommandParameters(29), (std::vector<std::int32_t>{29, 30}));
+    EXPECT_TRUE(optimizer.GetReadCommandParameters(99).empty()) << "no read command";
+    EXPECT_TRUE(optimizer.IsReadNeeded(27));
+    EXPECT_TRUE(optimizer.IsReadNeeded(29));
+    optimizer.ForgetParameter(28);
+    EXPECT_FALSE(optimizer.IsParameterRead(27)) << "the companion of the same command";
+    EXPECT_TRUE(optimizer.IsParameterRead(29)) << "another command's parameters stay recorded";
+    EXPECT_TRUE(optimizer.IsReadNeeded(27));
+    optimizer.ForgetParameter(99);  // nothing to forget
+    EXPECT_TRUE(optimizer.IsParameterRead(30));
+}
+
 TEST_F(Optimizer, ConstantsOnlyUnresolvedPathsAndMissingCommands)
 {
     EXPECT_FALSE(optimizer.IsReadNeeded(40)) << "only constants";

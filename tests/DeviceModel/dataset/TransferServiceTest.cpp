@@ -61,6 +61,11 @@ public:
     }
     void Reset() override { read.clear(); }
     void SetCommandRead(std::int32_t id) override { read.insert(id); }
+    void ForgetParameter(std::int32_t id) override { read.erase(id == 11 ? 10 : id); }
+    std::vector<std::int32_t> GetReadCommandParameters(std::int32_t id) override
+    {
+        return id == 10 || id == 11 ? std::vector<std::int32_t>{10, 11} : std::vector<std::int32_t>{id};
+    }
     std::set<std::int32_t> read;
 };
 

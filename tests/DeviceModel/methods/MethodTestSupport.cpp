@@ -96,7 +96,8 @@ void ScriptedControl::Notify(const std::wstring& key, std::int32_t id, const std
         std::lock_guard<std::mutex> lock(m_lock);
         if (id == 5000 && ++m_pagesSeen == m_refusedPage) throw std::runtime_error("page refused");
         m_notifications.push_back({key, id, text});
-        if (id == 5000) ++m_pending;
+        const bool hasOk = text.find(L"tag=\"ok\"") != std::wstring::npos || text.find(L"tag='ok'") != std::wstring::npos;
+        if (id == 5000 && (!m_onlyPagesWithOk || hasOk)) ++m_pending;
         if (id == 5001) m_pending = 0;  // the run's pages wait no more
     }
     m_changed.notify_all();
@@ -109,6 +110,12 @@ void ScriptedControl::RefusePage(std::size_t number)
     std::lock_guard<std::mutex> lock(m_lock);
     m_pagesSeen = 0;
     m_refusedPage = number;
+}
+
+void ScriptedControl::AnswerOnlyPagesWithOk(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_onlyPagesWithOk = on;
 }
 
 void ScriptedControl::Answer(std::vector<std::wstring> answers)

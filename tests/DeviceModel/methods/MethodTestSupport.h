@@ -82,6 +82,9 @@ public:
     // The page with this number (counted from 1 over all pages sent) is refused with an error
     // instead of recorded; 0 refuses none.
     void RefusePage(std::size_t number);
+    // Pages without an OK button (a delay's count-down) are recorded but not answered, so that
+    // every answer reaches the page that waits for it however fast a delay counts down.
+    void AnswerOnlyPagesWithOk(bool on);
 
     std::vector<Notification> Notifications();
     std::vector<std::wstring> Pages();
@@ -98,6 +101,7 @@ private:
     std::size_t m_pending = 0;  // pages not yet answered
     std::size_t m_pagesSeen = 0;
     std::size_t m_refusedPage = 0;
+    bool m_onlyPagesWithOk = false;
     IOperations* m_operations = nullptr;
     bool m_stop = false;
     std::thread m_thread;

@@ -183,14 +183,27 @@ TEST_F(BrandingTest, DeviceTypeNamesMatchExactly)
     EXPECT_EQ(manager.GetDeviceIconPath(L"Quillon ").length(), 0u);
 }
 
-TEST_F(BrandingTest, NameWithAnApostropheIsLoggedAsComException)
+// A name from the frame is compared, never made part of a query: quotes and query syntax in it
+// select nothing else.
+TEST_F(BrandingTest, NamesWithQuerySyntaxAreComparedAsText)
 {
     Loaded();
-    EXPECT_EQ(manager.GetDevicePicturePath(L"O'Brien"), _bstr_t(L""));
-    const auto entries = log.Take();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_TRUE(Contains(entries[0], "\nCOM exception\n")) << entries[0];
-    EXPECT_TRUE(Contains(entries[0], "\nCBrandingManager::GetDevicePicturePath (")) << entries[0];
+    for (const wchar_t* name : {L"O'Brien", L"x' or '1'='1", L"Quillon'] | //*[@path='"}) {
+        ClearLog();
+        EXPECT_EQ(manager.GetDevicePicturePath(name), _bstr_t(L"")) << _bstr_t(name).utf8();
+        const auto entries = log.Take();
+        ASSERT_EQ(entries.size(), 1u) << "an unknown device type, as any other";
+        EXPECT_FALSE(Contains(entries[0], "\nCOM exception\n")) << entries[0];
+        EXPECT_TRUE(Contains(entries[0], "\nCBrandingManager::GetDevicePicturePath (")) << entries[0];
+        EXPECT_FALSE(manager.GetDeviceIdentInformation(name, L"036D1498-387B-11D4-86E1-00E0987270B9"));
+    }
+    const std::string path = folder.File("Apostrophe.xml");
+    std::ofstream(path)
+        << "<DTMBrandingData><SupportedDeviceTypes><DeviceType name=\"O'Brien\">"
+           "<DevicePicture path='/abs/obrien.png'/></DeviceType></SupportedDeviceTypes></DTMBrandingData>";
+    CBrandingManager named;
+    ASSERT_TRUE(named.Initialize(_bstr_t(path.c_str())));
+    EXPECT_EQ(named.GetDevicePicturePath(L"O'Brien"), _bstr_t(L"/abs/obrien.png"));
 }
 
 TEST_F(BrandingTest, LargePictureFollowsTheGivenThenTheAcceptedName)

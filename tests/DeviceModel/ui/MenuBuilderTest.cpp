@@ -70,7 +70,7 @@ TEST_F(MenuBuilderTest, ElementsCarryTheirKindAndOnlyNonZeroIdsAreMapped)
     builder.AddParameterEx(5, 0x4, 1, 1, 0, -1, 80, 1);
     builder.AddCaption(L"{Cap}", 1);
     builder.AddMethod(L"Reset", 0);
-    builder.AddParameterByPath(6, {L"a", L"b"}, 1, 0, 0);
+    builder.AddParameterByPath(6, {{0, false}, {125, true}}, 1, 0, 0);
     EXPECT_EQ(builder.GetCurrentMenu()->GetDoubleColumn(), 0);
     builder.AddColumnBreak();
     EXPECT_EQ(builder.GetCurrentMenu()->GetDoubleColumn(), 1);

@@ -5,21 +5,25 @@
 #include <memory>
 #include <vector>
 
+#include "../parameters/ParameterTestSupport.h"
+#include "DeviceModel/model/IMethod.h"
+#include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/model/LookupService.h"
 #include "DeviceModel/parameters/BitEnumParameter.h"
+#include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/NumericParameters.h"
-#include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/Parameters.h"
+#include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "DeviceModel/ui/BrandingManager.h"
 #include "DeviceModel/ui/MenuBuilder.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/UserInfo.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
-#include "../parameters/ParameterTestSupport.h"
 
 namespace {
 
@@ -349,4 +353,147 @@ TEST_F(NavigationTest, AViewWithNothingButACaptionShowsTheDevicePicture)
     EXPECT_EQ(L"FdtImageControl ", controls(70));
     EXPECT_EQ(L"FdtCaptionControl FdtImageControl ", controls(71));
     EXPECT_EQ(L"FdtCaptionControl FdtFloatBarControl ", controls(72));
+}
+
+namespace {
+
+// A method as a view's button sees it: its name, picture, text and whether it is for the views.
+class ButtonMethod : public IMethod {
+public:
+    ButtonMethod(std::wstring name, bool ui, std::wstring icon, std::wstring text)
+        : name_(std::move(name)), ui_(ui), icon_(std::move(icon)), text_(std::move(text))
+    {
+    }
+    std::wstring Execute(const std::wstring&, const std::wstring&, IMethod*) override { return {}; }
+    void Cancel() override {}
+    IMethod* GetCallingMethod() override { return nullptr; }
+    IMethod* GetRunningAbortMethod() override { return nullptr; }
+    void Response(const std::wstring&) override {}
+    std::int32_t GetID() override { return 0; }
+    std::wstring GetName() override { return name_; }
+    std::wstring GetLabel() override { return {}; }
+    void SetLabel(const std::wstring&) override {}
+    std::wstring GetHelp() override { return {}; }
+    void SetHelp(const std::wstring&) override {}
+    std::int32_t AddAbortMethod(IMethod*) override { return 0; }
+    bool HasAbortMethods() override { return false; }
+    bool GetSpareFlag() override { return false; }
+    void SetSpareFlag(bool) override {}
+    std::wstring GetControlKey() override { return {}; }
+    bool IsAbortMethodRun() override { return false; }
+    void SetAbortMethodRun(bool) override {}
+    bool IsFirstTextSet() override { return false; }
+    std::wstring GetFirstText() override { return {}; }
+    void SetFirstText(const std::wstring&) override {}
+    void SetSecondText(const std::wstring&) override {}
+    std::wstring GetSecondText() override { return {}; }
+    bool HasSecondText() override { return false; }
+    void SetShowStartScreen(bool) override {}
+    bool GetShowStartScreen() override { return true; }
+    std::wstring ExecuteBody(const std::wstring&, IMethod*) override { return {}; }
+    bool GetUIFlag() override { return ui_; }
+    bool HasIcon() override { return !icon_.empty(); }
+    std::wstring GetIcon() override { return icon_; }
+    std::wstring GetButtonText() override { return text_; }
+
+private:
+    std::wstring name_;
+    bool ui_;
+    std::wstring icon_;
+    std::wstring text_;
+};
+
+class ButtonOperations : public IOperations {
+public:
+    bool RunMethod(std::int32_t, const std::wstring&) override { return false; }
+    bool RunMethodByName(const std::wstring&, const std::wstring&) override { return false; }
+    bool Cancel() override { return false; }
+    bool HasNoAbortMethods() override { return true; }
+    bool Response(const std::wstring&) override { return false; }
+    IMethod* GetMethod(std::int32_t) override { return nullptr; }
+    IMethod* GetMethodByName(const std::wstring& name) override
+    {
+        for (auto& method : methods)
+            if (method->GetName() == name) return method.get();
+        return nullptr;
+    }
+    bool IsMethodRunning() override { return false; }
+
+    std::vector<std::unique_ptr<ButtonMethod>> methods;
+};
+
+}  // namespace
+
+TEST_F(NavigationTest, MethodButtonsAndPathRecordsGetTheirControls)
+{
+    ButtonOperations operations;
+    operations.methods.push_back(std::make_unique<ButtonMethod>(L"zero", true, L"", L""));
+    operations.methods.push_back(std::make_unique<ButtonMethod>(L"span", true, L"SpanIcon", L"SpanButton"));
+    operations.methods.push_back(std::make_unique<ButtonMethod>(L"text only", true, L"", L"SpanButton"));
+    operations.methods.push_back(std::make_unique<ButtonMethod>(L"internal", false, L"", L""));
+    operations.methods.push_back(std::make_unique<ButtonMethod>(L"nameless", true, L"", L""));
+    lookup.RegisterName(20001, L"zero");
+    lookup.RegisterName(20002, L"span");
+    lookup.RegisterName(20003, L"text only");
+    lookup.RegisterName(20004, L"internal");
+    FakeCommonServices methodServices;
+    methodServices.lookup.RegisterName(20001, L"zero");
+    methodServices.lookup.RegisterName(20002, L"span");
+    methodServices.lookup.RegisterName(20003, L"text only");
+    CMenuBuilder menus(&registry, nullptr, &methodServices, nullptr, nullptr, nullptr, &operations);
+
+    auto* record = new CStandardCollectionParameter(L"record", &offline, 46000);
+    offline.AddParameter(record, 46000);
+    record->AddRecordMember(0, 1, L"", L"");
+    record->AddRecordMember(1, 3, L"", L"");
+
+    menus.AddUserInterface(kProgId, 0);
+    menus.OpenMenu(80, L"buttons", L"{Buttons}", 1, -1);
+    menus.SetDoubleColumn(0);
+    menus.AddMethod(L"zero", 1);
+    menus.AddMethod(L"span", 1);
+    menus.AddMethod(L"text only", 1);
+    menus.AddMethod(L"internal", 1);  // not meant for views: no button
+    menus.AddMethod(L"missing", 1);   // the method layer lacks it: no button
+    menus.AddMethod(L"zero", 0);      // an invisible record
+    menus.AddParameterByPath(46000, {{1, false}}, 1, 1, 0);
+    menus.AddParameterByPath(46000, {{7, false}}, 1, 0, 0);  // no such member: no control
+    menus.AddParameterByPath(555, {{0, false}}, 1, 0, 0);    // no such parameter: no control
+    menus.AddParameterByPath(46000, {}, 1, 0, 0);            // the record itself shows nothing
+    menus.CloseMenu();
+    menus.OpenMenu(81, L"broken", L"{Broken}", 1, -1);
+    menus.AddParameter(1, 1, 0, 0, -1, -1, 0);
+    menus.AddMethod(L"nameless", 1);  // no id for its name: the view cannot be written
+    menus.CloseMenu();
+
+    GetLanguageSupport()->SetText(L"SpanButton", L"Span");
+    GetLanguageSupport()->SetText(L"SpanIcon", L"/icons/span.png");
+    XmlDocument document = Parse(menus.GetViewLayoutDescription(nullptr, kProgId, 1, 80));
+    GetLanguageSupport()->Clear();
+    XmlNode view = document.documentElement().selectSingleNode(L"ApplicationArea").lastChild();
+    ASSERT_EQ(Attribute(view, L"viewId"), L"80");
+    std::wstring written;
+    for (XmlNode control = view.firstChild(); control; control = control.nextSibling()) {
+        written += control.nodeName() + L":" + Attribute(control, L"tag") + L":" + Attribute(control, L"actionId") +
+                   L":" + Attribute(control, L"icon") + L":" + Attribute(control, L"buttonText") + L":" +
+                   Attribute(control, L"enabled") + L" ";
+    }
+    EXPECT_EQ(
+        L"FdtButtonControl:zero:20001:<absent>:<absent>:<absent> "
+        L"FdtLabelButtonControl:span:20002:/icons/span.png:Span:<absent> "
+        L"FdtLabelButtonControl:text only:20003:<absent>:Span:<absent> "
+        L"FdtNumericControl:3:<absent>:<absent>:<absent>:0 ",
+        written);
+    EXPECT_EQ(L"(1,0)(0,0)(0,0)(0,0)", [&] {
+        std::wstring placed;
+        for (XmlNode control = view.firstChild(); control; control = control.nextSibling()) {
+            XmlNode location = control.selectSingleNode(L"Location");
+            placed += L"(" + Attribute(location, L"newRow") + L"," + Attribute(location, L"column") + L")";
+        }
+        return placed;
+    }());
+
+    const std::wstring unchanged = menus.GetViewLayoutDescription(nullptr, L"Other.UICtrl", 1, 80);
+    EXPECT_EQ(menus.GetViewLayoutDescription(nullptr, kProgId, 1, 81), unchanged)
+        << "a method name without an id fails the whole view";
 }

@@ -204,8 +204,11 @@ TEST_F(ItemTest, CyclicTimeIntervalIsAnUnsignedNumberFromTheSettings)
 
 TEST_F(ItemTest, UnknownItemsAndItemsOfTheDeviceModelStayEmpty)
 {
-    for (const wchar_t* name : {L"NoSuchItem", L"companylogopath", L"OfflineUIIcons"})
-        EXPECT_EQ(Item(name).vt, VT_EMPTY) << name;
+    for (const wchar_t* name : {L"NoSuchItem", L"companylogopath"}) EXPECT_EQ(Item(name).vt, VT_EMPTY) << name;
+    // The offline control's view states come from the device model's menus.
+    const _variant_t icons = Item(L"OfflineUIIcons");
+    ASSERT_EQ(icons.vt, VT_BSTR);
+    EXPECT_NE(std::wstring(icons.bstrVal).find(L"UILayoutDescription"), std::wstring::npos);
     // No online data set has been made consistent yet.
     EXPECT_EQ(_bstr_t(Item(L"IsConsistencyUploadNeeded")), _bstr_t(L"1"));
 }

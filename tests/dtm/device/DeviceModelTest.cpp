@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "DeviceModel/ui/MenuBuilder.h"
 #include "DeviceModel/model/IDeviceContent.h"
 #include "DeviceModel/model/IObserveService.h"
 #include "DeviceModel/model/IOperations.h"
@@ -158,7 +159,8 @@ TEST_F(DeviceModelTest, AcceptanceBuildsTheModelInItsOrder)
     EXPECT_NE(model->GetOperations(), nullptr);
     EXPECT_NE(model->GetObserveService(), nullptr);
     EXPECT_EQ(model->GetAuditTrailService(), nullptr);
-    EXPECT_EQ(model->GetUIService(), nullptr);
+    ASSERT_NE(model->GetUIService(), nullptr);
+    EXPECT_EQ(model->GetUIService(), static_cast<IUIService*>(model->GetMenuBuilder())) << "mode 1: the menu builder";
     EXPECT_NE(model->GetCommunicationService(), nullptr);
     EXPECT_NE(model->GetIdentificationService(), nullptr);
     EXPECT_TRUE(static_cast<CVirtualMemory&>(Store(1)).HasWorkingCopy());
@@ -304,10 +306,19 @@ TEST_F(DeviceModelTest, MethodPagesReachTheControlAndAnswersComeBack)
 // Releasing the communication ends a method that waits for an answer, so the worker stops.
 TEST_F(DeviceModelTest, ReleasingTheCommunicationEndsAWaitingMethod)
 {
+    // A method starts only for a control that is registered to see its pages.
+    fntest::FrameDouble frame;
+    fntest::FrameThread frameThread;
+    CUIManager manager;
+    manager.Initialize(&frame, &frame);
+    recording.controls = &manager;
     CreateAndAccept();
+    ComPtr<fntest::TestControl> control = frameThread.NewControl();
+    frameThread.Run([&] { manager.RegisterControl(kOnlineKey, L"invoke-1", control.get()); });
     ASSERT_TRUE(dtm->Callback_SetCommunication());
     VARIANT_BOOL started = VARIANT_FALSE;
     dtm->StartMethod(_bstr_t(kOnlineKey), _bstr_t(L"set_value"), &started);
+    EXPECT_EQ(started, VARIANT_TRUE);
     ASSERT_TRUE(Eventually([&] { return dtm->GetDeviceModel()->GetOperations()->IsMethodRunning(); }));
     bool signalLater = false;
     ASSERT_TRUE(dtm->Callback_PrepareToReleaseCommunication(signalLater));
@@ -315,6 +326,8 @@ TEST_F(DeviceModelTest, ReleasingTheCommunicationEndsAWaitingMethod)
     EXPECT_FALSE(dtm->GetDeviceModel()->GetOperations()->IsMethodRunning());
     CAutoLock lock(dtm->Stores()->GetLock());
     EXPECT_EQ(Store(2).GetPrimitiveParameter(kValue)->GetEngineeringValue(), L"1");  // ended at the page
+    dtm.reset();
+    manager.Shutdown();
 }
 
 }  // namespace

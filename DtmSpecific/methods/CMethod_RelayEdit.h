@@ -1,0 +1,14 @@
+// Sets the three relay options.
+#pragma once
+
+#include "DtmSpecific/methods/DeviceMethod.h"
+
+class CMethod_RelayEdit : public CDeviceMethod {
+public:
+    CMethod_RelayEdit(CMethodEnvironment* environment, std::int32_t id, const std::wstring& name)
+        : CDeviceMethod(environment, id, name, 135)
+    {
+    }
+
+    std::wstring ExecuteBody(const std::wstring& input, IMethod* callingMethod) override;
+};

@@ -1,0 +1,74 @@
+#include "DtmSpecific/methods/CMethod_transmitter_dac_trim.h"
+
+namespace {
+
+constexpr std::int32_t kLoopCurrent = 133;
+constexpr std::int32_t kFixLoopCurrent = 40;
+constexpr std::int32_t kTrimZero = 45;
+constexpr std::int32_t kTrimGain = 46;
+constexpr std::uint8_t kTooLarge = 3;
+constexpr std::uint8_t kTooSmall = 4;
+constexpr float kZeroCurrent = 4.0F;
+constexpr float kGainCurrent = 20.0F;
+
+}  // namespace
+
+// A busy device restarts the trim at 4 mA, as often as the busy bound allows; every way out runs
+// the abort list, which returns the loop from fixed current once it was fixed.
+std::wstring CMethod_transmitter_dac_trim::ExecuteBody(const std::wstring&, IMethod*)
+{
+    UseUsualMasks();
+    Library().Acknowledge(DictionaryText(L"remove_loop_from_auto"));
+    AddReturnToNormal();
+    Library().Acknowledge(DictionaryText(L"connect_reference_meter"));
+    Library().Acknowledge(DictionaryText(L"setting_fld_dev_4_ma"));
+    const int restarts = GetDeviceMethodSettings().busyTries;
+    for (int tries = 1;; ++tries) {
+        if (RunTrim() == Step::Done) MethodAbort();
+        if (tries >= restarts) FailureExit();
+        Pause(GetDeviceMethodSettings().busyPause);
+    }
+}
+
+CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::RunTrim()
+{
+    if (FixCurrent(kZeroCurrent) == Step::Busy) return Step::Busy;
+    // At every pass: after a restart the list holds the leaving method once more.
+    LeaveFixedCurrentModeOnAbort();
+    if (TrimPoint(kTrimZero, kZeroCurrent) == Step::Busy) return Step::Busy;
+    Library().Acknowledge(DictionaryText(L"setting_fld_dev_20_ma"));
+    if (FixCurrent(kGainCurrent) == Step::Busy) return Step::Busy;
+    return TrimPoint(kTrimGain, kGainCurrent);
+}
+
+CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::FixCurrent(float milliamps)
+{
+    Library().AssignFloat(kLoopCurrent, milliamps);
+    const std::uint8_t code = SendForCode(kFixLoopCurrent);
+    if (code == 0) return Step::Done;
+    Library().DisplayResponseStatus(kFixLoopCurrent, code);
+    if (code == kBusy) return Step::Busy;
+    FailureExit();
+}
+
+CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::TrimPoint(std::int32_t command, float milliamps)
+{
+    constexpr std::int32_t kOutputMatches = 0;
+    bool again = false;
+    do {
+        Library().GetDevVarValue(DictionaryText(L"enter_meter_value"), {}, kLoopCurrent);
+        const std::uint8_t code = SendForCode(command);
+        // The meter reading has gone to the device; the pages go on with the trim point's current.
+        Library().AssignFloat(kLoopCurrent, milliamps);
+        if (code == 0) {
+            again = Library().SelectFromList(DictionaryText(L"fld_dev_otpt_equal_ref_meter"), {kLoopCurrent},
+                                             ListText(L"yes_no")) != kOutputMatches;
+            continue;
+        }
+        Library().DisplayResponseStatus(command, code);
+        if (code == kBusy) return Step::Busy;
+        if (code != kTooLarge && code != kTooSmall) FailureExit();
+        again = true;
+    } while (again);
+    return Step::Done;
+}

@@ -1,0 +1,42 @@
+#include "DtmSpecific/methods/CMethod_transmitter_loop_test.h"
+
+namespace {
+
+constexpr std::int32_t kLoopCurrent = 133;
+constexpr std::int32_t kFixLoopCurrent = 40;
+constexpr std::uint8_t kTooLarge = 3;
+constexpr std::uint8_t kTooSmall = 4;
+
+}  // namespace
+
+// The user leaves only by the end entry, a cancel or a failure, and each ends through the abort
+// list: once a current was fixed, that list returns the loop from it.
+std::wstring CMethod_transmitter_loop_test::ExecuteBody(const std::wstring&, IMethod*)
+{
+    UseUsualMasks();
+    Library().Acknowledge(DictionaryText(L"remove_loop_from_auto"));
+    AddReturnToNormal();
+    bool leavesFixedCurrent = false;
+    for (;;) {
+        const std::int32_t choice = Library().SelectFromList(DictionaryText(L"choose_analog_output_level"), {},
+                                                             ListText(L"choices_4_20_other_end"));
+        if (choice == 0)
+            Library().AssignFloat(kLoopCurrent, 4.0F);
+        else if (choice == 1)
+            Library().AssignFloat(kLoopCurrent, 20.0F);
+        else if (choice == 2)
+            Library().GetDevVarValue(DictionaryText(L"loop_output"), {}, kLoopCurrent);
+        else
+            MethodAbort();
+        const std::uint8_t code = SendForCode(kFixLoopCurrent);
+        if (code == 0) {
+            if (!leavesFixedCurrent) LeaveFixedCurrentModeOnAbort();
+            leavesFixedCurrent = true;
+            Library().Acknowledge(DictionaryText(L"fld_dev_otpt_fixed"), {kLoopCurrent});
+            continue;
+        }
+        // A current outside the loop's range is only shown: the user may choose another.
+        Library().DisplayResponseStatus(kFixLoopCurrent, code);
+        if (code != kTooLarge && code != kTooSmall) FailureExit();
+    }
+}

@@ -1,0 +1,812 @@
+// The private interfaces of the DTM for its own controls: parameter access, edit sessions and
+// their worker side, user messages and questions, and the observed parameters.
+//
+// The frame's thread answers the controls and queues their device work; the worker carries it
+// out. What both threads share is the identity state and the worker queue (each guarding
+// itself) and the online-request flag and last view states (under m_sessionLock).
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "DeviceModel/communication/CommunicationRequest.h"
+#include "DeviceModel/communication/HARTCommunicationService.h"
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/ICommunicationOptimizer.h"
+#include "DeviceModel/communication/IIdentificationService.h"
+#include "DeviceModel/dataset/IDocumentationService.h"
+#include "DeviceModel/dataset/IOnlineConsistencyService.h"
+#include "DeviceModel/model/IObserveService.h"
+#include "DeviceModel/parameters/IParameterBufferAdministration.h"
+#include "DeviceModel/parameters/IParameters.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "dtm/core/PersistenceManager.h"
+#include "dtm/device/DTMCoreImpl.h"
+#include "dtm/functions/UILayoutDescription.h"
+#include "dtm/functions/UIManager.h"
+#include "dtm/interfaces/DTMStates.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/text/StringUtilities.h"
+#include "dtm/runtime/xml/UserDialog.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/XMLLoader.h"
+#include "dtm/xml/XMLUtilities.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace {
+
+constexpr std::int32_t kOfflineStore = 1;
+constexpr std::int32_t kOnlineStore = 2;
+constexpr std::int32_t kTagParameter = 2;
+constexpr LONG kViewStatesNotice = 131;
+constexpr LONG kEditActionPage = 1600;
+constexpr LONG kEditActionEnded = 1601;
+constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
+constexpr wchar_t kEmptyObserveParams[] = L"<ObserveUIParams/>";
+
+_bstr_t Text(BSTR text) { return text ? _bstr_t(text, true) : _bstr_t(L""); }
+
+// Holds the HART communication service's lock for the scope, so that asking the read optimizer,
+// queueing the read and recording it are one step towards the worker's reads.
+class ServiceLock {
+public:
+    explicit ServiceLock(ICommunication* communication)
+        : service_(dynamic_cast<CHARTCommunicationService*>(communication))
+    {
+        if (service_) service_->Lock();
+    }
+    ~ServiceLock()
+    {
+        if (service_) service_->Unlock();
+    }
+    ServiceLock(const ServiceLock&) = delete;
+    ServiceLock& operator=(const ServiceLock&) = delete;
+
+private:
+    CHARTCommunicationService* service_;
+};
+
+ICommunicationOptimizer* OptimizerOf(ICommunication* communication)
+{
+    return communication ? communication->GetOptimizer() : nullptr;
+}
+
+// A document answer: a fresh copy for the caller.
+HRESULT Answer(const std::wstring& document, BSTR* out)
+{
+    *out = _bstr_t(document.c_str()).copy();
+    return S_OK;
+}
+
+}  // namespace
+
+// ---- State shared with the worker -------------------------------------------------------------
+
+bool CDTMCoreImpl::SetOnlineRequest(bool pending)
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    return std::exchange(m_onlineRequest, pending);
+}
+
+bool CDTMCoreImpl::IsOnlineRequestPending()
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    return m_onlineRequest;
+}
+
+_bstr_t CDTMCoreImpl::GetLastViewStates()
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    return m_lastViewStates;
+}
+
+bool CDTMCoreImpl::HasRegisteredControl()
+{
+    CUIManager* ui = GetUIManager();
+    return ui && ui->HasRegisteredControls();
+}
+
+ControlUIService* CDTMCoreImpl::GetControlUIService() { return m_deviceModelBuilt ? m_controlUI.get() : nullptr; }
+
+LONG CDTMCoreImpl::GetDataSetMemoryId(LONG dataSetKind)
+{
+    switch (dataSetKind) {
+    case 0:
+    case 2:
+    case 4:
+    case 12: return kOnlineStore;
+    case 1: return kOfflineStore;
+    case 5: return 3;
+    default: return dataSetKind;
+    }
+}
+
+bool CDTMCoreImpl::IsOnlineDataSet(LONG dataSetKind) { return dataSetKind == 0 || dataSetKind == 2; }
+
+// ---- Layouts, view data and parameter descriptions --------------------------------------------
+
+HRESULT CDTMCoreImpl::DocumentAnswer(const wchar_t* location, BSTR* out,
+                                     const std::function<std::wstring(ControlUIService&)>& build)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    ControlUIService* ui = GetControlUIService();
+    if (!HasRegisteredControl() || !ui) return E_FAIL;
+    try {
+        return Answer(build(*ui), out);
+    } catch (...) {
+        LogCaught(location);
+        return E_FAIL;
+    }
+}
+
+HRESULT CDTMCoreImpl::GetLayoutDescription(BSTR progId, LONG dataSetKind, BSTR* layout)
+{
+    return DocumentAnswer(L"CDTMCoreImpl::GetLayoutDescription", layout, [&](ControlUIService& ui) {
+        return ui.GetLayoutDescription(GetUserInfo(), Text(progId).str(), GetDataSetMemoryId(dataSetKind));
+    });
+}
+
+HRESULT CDTMCoreImpl::GetViewDataEx(BSTR progId, LONG dataSetKind, LONG viewId, BSTR* viewData)
+{
+    return DocumentAnswer(L"CDTMCoreImpl::GetViewDataEx", viewData, [&](ControlUIService& ui) {
+        return ui.GetViewData(GetUserInfo(), Text(progId).str(), GetDataSetMemoryId(dataSetKind), viewId);
+    });
+}
+
+HRESULT CDTMCoreImpl::GetViewData(LONG dataSetKind, BSTR controlList, BSTR* viewData)
+{
+    return DocumentAnswer(L"CDTMCoreImpl::GetViewData", viewData, [&](ControlUIService& ui) {
+        return ui.GetViewData(GetDataSetMemoryId(dataSetKind), Text(controlList).str());
+    });
+}
+
+HRESULT CDTMCoreImpl::GetParameterDescription(LONG dataSetKind, LONG parameterId, LONG* valueType, BSTR* description)
+{
+    if (!valueType) return E_POINTER;
+    return DocumentAnswer(L"CDTMCoreImpl::GetParameterDescription", description, [&](ControlUIService& ui) {
+        std::int32_t type = 5;
+        std::wstring document = ui.GetParameterDescription(GetDataSetMemoryId(dataSetKind), parameterId, type);
+        *valueType = type;
+        return document;
+    });
+}
+
+HRESULT CDTMCoreImpl::GetControlLayoutDescription(BSTR progId, LONG dataSetKind, LONG viewId, BSTR* layout)
+{
+    return DocumentAnswer(L"CDTMCoreImpl::GetControlLayoutDescription", layout, [&](ControlUIService& ui) {
+        return ui.GetViewLayoutDescription(GetUserInfo(), Text(progId).str(), GetDataSetMemoryId(dataSetKind), viewId);
+    });
+}
+
+HRESULT CDTMCoreImpl::GetFunctionIdOfCall(BSTR functionCall, LONG* dataSetKind)
+{
+    if (!dataSetKind) return E_POINTER;
+    if (!HasRegisteredControl()) return E_FAIL;
+    try {
+        CNamespaceManager namespaces;
+        namespaces.AddNamespace(L"func", L"x-schema:DTMFunctionsSchema.xml");
+        XmlDocument document = GetXMLLoader()->LoadFromString(Text(functionCall), false, &namespaces);
+        const _bstr_t id = CXMLUtilities::GetNodeValue(document, L"//@func:functionId", false);
+        switch (CConversions::to_long(id, 10)) {
+        case 3: *dataSetKind = 2; break;
+        case 2: *dataSetKind = 1; break;
+        default: break;
+        }
+        return S_OK;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::GetFunctionIdOfCall");
+        return E_FAIL;
+    }
+}
+
+// ---- Setting values ---------------------------------------------------------------------------
+
+HRESULT CDTMCoreImpl::SetEngineeringValue(LONG dataSetKind, LONG parameterId, BSTR value, BSTR* error)
+{
+    if (!HasRegisteredControl()) return E_FAIL;
+    ControlUIService* ui = GetControlUIService();
+    if (!ui) return E_FAIL;
+    try {
+        const std::wstring text =
+            ui->SetEngineeringValue(GetDataSetMemoryId(dataSetKind), parameterId, Text(value).str());
+        if (error) *error = _bstr_t(text.c_str()).copy();
+        RefreshOfflineViewStates(dataSetKind);
+        return S_OK;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::SetEngineeringValue");
+        return E_FAIL;
+    }
+}
+
+void CDTMCoreImpl::RefreshOfflineViewStates(LONG dataSetKind)
+{
+    ControlUIService* ui = GetControlUIService();
+    if (GetDataSetMemoryId(dataSetKind) != kOfflineStore || !ui || !ui->HasMenus()) return;
+    const _bstr_t states = ui->GetApplicationViewStates(kOfflineStore, kOfflineControl).c_str();
+    if (CUIManager* controls = GetUIManager()) controls->Notify(kOfflineControl, kViewStatesNotice, states);
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    m_lastViewStates = states;
+}
+
+// ---- Single-parameter reads and writes --------------------------------------------------------
+
+void CDTMCoreImpl::InvalidateOnlineValue(std::int32_t parameterId)
+{
+    IParameters* stores = GetParameterStores();
+    if (!stores) return;
+    IVirtualMemory* online = stores->GetVirtualMemory(kOnlineStore);
+    {
+        CAutoLock lock(stores->GetLock());
+        CPrimitiveParameter* parameter = online->FindPrimitiveParameter(parameterId);
+        if (!parameter) return;
+        parameter->SetValueValid(false);
+    }
+    online->NotifyParameterChanged(EChangeReadFromDevice, parameterId);
+}
+
+void CDTMCoreImpl::InvalidateReadCommand(std::int32_t parameterId)
+{
+    CHARTDeviceModel* model = GetDeviceModel();
+    ICommunicationOptimizer* optimizer = model ? OptimizerOf(model->GetCommunicationService()) : nullptr;
+    std::vector<std::int32_t> ids;
+    if (optimizer) ids = optimizer->GetReadCommandParameters(parameterId);
+    if (ids.empty()) ids.push_back(parameterId);
+    for (const std::int32_t id : ids) InvalidateOnlineValue(id);
+}
+
+HRESULT CDTMCoreImpl::RequestParameterRead(LONG dataSetKind, BSTR controlKey, LONG parameterId, VARIANT_BOOL urgent,
+                                           VARIANT_BOOL* queued)
+{
+    if (!queued) return E_POINTER;
+    *queued = VARIANT_FALSE;
+    CHARTDeviceModel* model = GetDeviceModel();
+    if (!model || !HasRegisteredControl()) return S_OK;
+    try {
+        IParameters* stores = model->GetParameters();
+        IVirtualMemory* online = stores->GetVirtualMemory(kOnlineStore);
+        bool readable = false;
+        {
+            CAutoLock lock(stores->GetLock());
+            const CParameterBase* parameter = online->LookupParameter(parameterId);
+            readable = parameter && parameter->GetKind() != EImage && parameter->GetReadFromDevice();
+        }
+        if (!readable) return S_OK;
+        if (GetState() != DTMState::Online) {
+            InvalidateOnlineValue(parameterId);
+            return S_OK;
+        }
+        auto request = std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, EditRead,
+                                                        CConversions::to_string(static_cast<ULONG>(parameterId)),
+                                                        Text(controlKey), L"");
+        ICommunication* communication = model->GetCommunicationService();
+        ICommunicationOptimizer* optimizer = OptimizerOf(communication);
+        bool needed = true;
+        bool taken = false;
+        {
+            ServiceLock lock(communication);
+            if (optimizer) needed = optimizer->IsReadNeeded(parameterId);
+            if (needed) {
+                // Set before the worker can take the request, whose preparation clears it.
+                const bool pending = SetOnlineRequest(true);
+                taken = QueueRequest(std::move(request), urgent == VARIANT_TRUE);
+                if (!taken) SetOnlineRequest(pending);
+                if (optimizer) {
+                    // A read the worker never gets must not count as done.
+                    if (taken)
+                        optimizer->SetParameterRead(parameterId);
+                    else
+                        optimizer->ForgetParameter(parameterId);
+                }
+            }
+        }
+        if (!taken && (needed || !DTMState::IsCommunicationSet(GetState()))) InvalidateReadCommand(parameterId);
+        if (taken) *queued = VARIANT_TRUE;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::RequestParameterRead");
+    }
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::RequestParameterWrite(LONG dataSetKind, BSTR controlKey, LONG parameterId, VARIANT_BOOL urgent,
+                                            VARIANT_BOOL* queued)
+{
+    if (!queued) return E_POINTER;
+    *queued = VARIANT_FALSE;
+    CHARTDeviceModel* model = GetDeviceModel();
+    if (!model || !HasRegisteredControl()) return S_OK;
+    try {
+        IParameters* stores = model->GetParameters();
+        bool fromDevice = false;
+        {
+            CAutoLock lock(stores->GetLock());
+            const CParameterBase* parameter = stores->GetVirtualMemory(kOnlineStore)->LookupParameter(parameterId);
+            fromDevice = parameter && parameter->GetReadFromDevice();
+        }
+        if (!fromDevice) return S_OK;
+        if (ICommunicationOptimizer* optimizer = OptimizerOf(model->GetCommunicationService()))
+            optimizer->ForgetParameter(parameterId);
+        if (QueueRequest(std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, EditWrite,
+                                                          CConversions::to_string(static_cast<ULONG>(parameterId)),
+                                                          Text(controlKey), L""),
+                         urgent == VARIANT_TRUE))
+            *queued = VARIANT_TRUE;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::RequestParameterWrite");
+    }
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::CancelParameterReads(BSTR controlKey, VARIANT_BOOL allControls, VARIANT_BOOL* done)
+{
+    if (!done) return E_POINTER;
+    *done = VARIANT_FALSE;
+    if (!HasRegisteredControl()) return S_OK;
+    if (m_workerQueue.IsStarted()) {
+        m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditRead, Text(controlKey), allControls == VARIANT_TRUE));
+        ResetReadOptimizer();
+    }
+    *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::CancelParameterWrites(BSTR controlKey, VARIANT_BOOL allControls, VARIANT_BOOL* done)
+{
+    if (!done) return E_POINTER;
+    *done = VARIANT_FALSE;
+    if (!HasRegisteredControl()) return S_OK;
+    if (m_workerQueue.IsStarted()) {
+        m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditWrite, Text(controlKey), allControls == VARIANT_TRUE));
+        ResetReadOptimizer();
+    }
+    *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+// ---- Edit sessions on the frame's thread ------------------------------------------------------
+
+HRESULT CDTMCoreImpl::_ManageEditSession(LONG dataSetKind, LONG editCode, BSTR text, VARIANT_BOOL* answer)
+{
+    const wchar_t* const location = L"CDTMCoreImpl::_ManageEditSession";
+    if (!answer) return E_POINTER;
+    *answer = VARIANT_FALSE;
+    if (!HasRegisteredControl() || !GetDeviceModel()) return S_OK;
+    if (m_shuttingDown) {
+        GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(location),
+                         L"CDTMCoreImpl::_ManageEditSession - shutting down!!!", L"");
+        return S_OK;
+    }
+    try {
+        StartWorker();
+    } catch (...) {
+        LogCaught(location);
+        return S_OK;
+    }
+    const _bstr_t data = Text(text);
+    bool answered = false;
+    try {
+        switch (editCode) {
+        case EditCancel:
+            if (CStringUtilities::Compare(data, L"CancelConsistencyUpload", false)) {
+                IOnlineConsistencyService* consistency = GetDeviceModel()->GetOnlineConsistencyService();
+                if (!consistency) return S_OK;
+                std::lock_guard<std::mutex> lock(m_sessionLock);
+                if (m_onlineRequest) {
+                    consistency->Abort();
+                    m_identityCheckState = NotChecked;
+                    m_onlineRequest = false;
+                }
+                return S_OK;
+            }
+            break;
+        case EditAskApplyOnClose:
+            AskApplyOnClose(dataSetKind);
+            *answer = VARIANT_TRUE;
+            return S_OK;
+        case EditApply: ApplyDataSetChanges(dataSetKind); return S_OK;
+        case EditDiscard: DiscardDataSetChanges(dataSetKind); return S_OK;
+        case EditApplyValue: ApplyValueFromView(data); return S_OK;
+        case EditRefreshViewStates:
+            CConversions::to_unsigned_long(data);
+            RefreshOfflineViewStates(dataSetKind);
+            return S_OK;
+        default: break;
+        }
+        QueueEditCommand(dataSetKind, editCode, data, answered);
+    } catch (...) {
+        LogCaught(location);
+        *answer = answered ? VARIANT_TRUE : VARIANT_FALSE;
+        return E_FAIL;
+    }
+    *answer = answered ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+bool CDTMCoreImpl::QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& text, bool& answer)
+{
+    if (m_workerQueue.Size() >= m_maxNumberOfWorkerQueueItems) {
+        // The control learns of the full queue from the answer; the log keeps why.
+        GetLogger()->Log(LOG_LEVEL_WARNING, LogContext(), FormatLocation(L"CDTMCoreImpl::_ManageEditSession"),
+                         L"The worker queue is full", CConversions::to_string(static_cast<ULONG>(code)));
+        return false;
+    }
+    answer = true;
+    auto request = std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, code, text, L"", L"");
+    CHARTDeviceModel* model = GetDeviceModel();
+    ICommunication* communication = model->GetCommunicationService();
+    ICommunicationOptimizer* optimizer = OptimizerOf(communication);
+    const bool online = IsOnlineDataSet(dataSetKind);
+    if (online && code == EditCancelReads) {
+        m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditRead));
+        ResetReadOptimizer();
+        return false;
+    }
+    if (online && code == EditCancelWrites) {
+        m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditWrite));
+        return false;
+    }
+    switch (code) {
+    case EditWrite:
+        if (optimizer) optimizer->ForgetParameter(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
+        return QueueRequest(std::move(request), true);
+    case EditRead: {
+        const auto id = static_cast<std::int32_t>(CConversions::to_unsigned_long(text));
+        ServiceLock lock(communication);
+        if (optimizer && !optimizer->IsReadNeeded(id)) return false;
+        const bool taken = QueueRequest(std::move(request), false);
+        if (optimizer) {
+            if (taken)
+                optimizer->SetParameterRead(id);
+            else
+                optimizer->ForgetParameter(id);
+        }
+        return taken;
+    }
+    case EditPrint: return QueueRequest(std::move(request), true);
+    case EditPrepareOnline: {
+        ResetReadOptimizer();
+        const bool pending = SetOnlineRequest(true);
+        const bool taken = QueueRequest(std::move(request), true);
+        if (!taken) SetOnlineRequest(pending);
+        return taken;
+    }
+    case EditPreEditActions: {
+        ControlUIService* ui = GetControlUIService();
+        answer = false;
+        if (!ui) return false;
+        XmlDocument viewData = GetXMLLoader()->LoadFromString(
+            ui->GetViewData(GetDataSetMemoryId(dataSetKind), text.str()).c_str(), false, GetNullNamespaceManager());
+        if (CXMLUtilities::GetAttributeValue(viewData, L"ViewData", L"preEditActionFlag", false) != _bstr_t(L"1"))
+            return false;
+        break;
+    }
+    case EditPostEditAction: {
+        ControlUIService* ui = GetControlUIService();
+        answer = false;
+        if (!ui || !ui->HasPostEditAction(GetDataSetMemoryId(dataSetKind),
+                                          static_cast<std::int32_t>(CConversions::to_long(text, 10))))
+            return false;
+        break;
+    }
+    default: return QueueRequest(std::move(request), false);
+    }
+    // A pre- or post-edit action: the controls show the edit-action page until its end (1601).
+    SendEditActionPage();
+    if (QueueRequest(std::move(request), false)) {
+        answer = true;
+        return true;
+    }
+    // Not queued: nothing would end the page, so it ends here.
+    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kEditActionEnded, L"");
+    return false;
+}
+
+void CDTMCoreImpl::SendEditActionPage()
+{
+    const _bstr_t page =
+        L"<MethodPage>\t<UILayoutDescription>\t</UILayoutDescription>\t<ControlData>\t</ControlData>\t"
+        L"<Response>\t</Response></MethodPage>";
+    XmlDocument document = GetXMLLoader()->LoadFromString(page, false, GetNullNamespaceManager());
+    CUILayoutDescription layout(document);
+    layout.AddGenericView(1, 0, false, 0);
+    layout.AddCaptionControl(1, CStringUtilities::Trim(GetLanguageText(L"DTMCOREIMPL_EDITACTION_RUN")));
+    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kEditActionPage, document.xml().c_str());
+}
+
+void CDTMCoreImpl::ApplyDataSetChanges(LONG dataSetKind)
+{
+    if (dataSetKind != 1) return;
+    IParameters* stores = GetParameterStores();
+    if (!stores) return;
+    IVirtualMemory* offline = stores->GetVirtualMemory(kOfflineStore);
+    IParameterBufferAdministration* administration = offline->GetAdministration();
+    if (!administration) return;
+    bool tagChanged = false;
+    bool changed = false;
+    {
+        CAutoLock lock(stores->GetLock());
+        CPrimitiveParameter* tag = offline->FindPrimitiveParameter(kTagParameter);
+        if (tag) {
+            const std::vector<std::int32_t> modified = offline->GetModifiedParameterIds();
+            tagChanged = std::find(modified.begin(), modified.end(), kTagParameter) != modified.end();
+        }
+        changed = administration->IsModified();
+        administration->Apply();
+    }
+    if (tagChanged) {
+        m_tag.Update(StoreTagText(kOfflineStore));
+        SignalParameterChanged();
+    }
+    if (!changed) return;
+    SetDataSetState(1);
+    CPersistenceManager* persistence = GetPersistenceManager();
+    if (!persistence) return;
+    persistence->SetDirty();
+    // The frame's stream takes the new data only under its data-set lock: taken for the
+    // publish unless a control already holds it.
+    if (!persistence->LockDataSet()) return;
+    try {
+        persistence->Publish(true, true);
+    } catch (...) {
+        persistence->UnlockDataSet();
+        throw;
+    }
+    persistence->UnlockDataSet();
+}
+
+void CDTMCoreImpl::DiscardDataSetChanges(LONG dataSetKind)
+{
+    IParameters* stores = GetParameterStores();
+    if (!stores) return;
+    IVirtualMemory* store = stores->GetVirtualMemory(GetDataSetMemoryId(dataSetKind));
+    IParameterBufferAdministration* administration = store->GetAdministration();
+    if (!administration) return;
+    CAutoLock lock(stores->GetLock());
+    administration->RemakeCopy();
+}
+
+void CDTMCoreImpl::AskApplyOnClose(LONG dataSetKind)
+{
+    if (dataSetKind != 1) return;
+    try {
+        IParameters* stores = GetParameterStores();
+        IParameterBufferAdministration* administration =
+            stores ? stores->GetVirtualMemory(kOfflineStore)->GetAdministration() : nullptr;
+        if (!administration) return;
+        bool modified = false;
+        {
+            CAutoLock lock(stores->GetLock());
+            modified = administration->IsModified();
+        }
+        if (!modified) return;
+        constexpr LONG kYes = 6;
+        const LONG choice = AskUser(2, GetLanguageText(L"OFFLINEUI_MSGBOX_TITLE"),
+                                    GetLanguageText(L"OFFLINEUI_ASK_USER_CLOSE_UI_V11"), 4, kYes);
+        if (choice == kYes)
+            ApplyDataSetChanges(dataSetKind);
+        else
+            DiscardDataSetChanges(dataSetKind);
+    } catch (...) {
+        // The control closes either way.
+    }
+}
+
+bool CDTMCoreImpl::ApplyValueFromView(const _bstr_t& applyData)
+{
+    try {
+        XmlDocument document = GetXMLLoader()->LoadFromString(applyData, false, GetNullNamespaceManager());
+        XmlNode element = document.selectSingleNode(L"//ApplyData");
+        if (!element) return false;
+        const auto id = static_cast<LONG>(
+            CConversions::to_unsigned_long(CXMLUtilities::GetAttributeValue(element, L".", L"parameterId", true)));
+        const _bstr_t value = CXMLUtilities::GetAttributeValue(element, L".", L"newValue", true);
+        BSTR error = nullptr;
+        const HRESULT hr = SetEngineeringValue(1, id, value.GetBSTR(), &error);
+        const _bstr_t errorText(error, false);
+        if (hr != S_OK || errorText.length()) return false;
+        ApplyDataSetChanges(1);
+        return true;
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::ApplyValueFromView");
+        return false;
+    }
+}
+
+// ---- Edit sessions on the worker --------------------------------------------------------------
+
+void CDTMCoreImpl::ExecuteEditSession(CommandRequest* request)
+{
+    CHARTDeviceModel* model = GetDeviceModel();
+    if (!model || !request) return;
+    const LONG code = request->code;
+    const LONG kind = request->kind;
+    const _bstr_t text = request->data;
+    const bool online = IsOnlineDataSet(kind);
+    try {
+        const bool communicationSet = DTMState::IsCommunicationSet(GetState());
+        if (code == EditMessage) return;  // for a service this device model does not have
+        if (code == EditPrepareOnline) {
+            if (online) PrepareOnlineAccess();
+            return;
+        }
+        if (code == EditCancel) return;
+        if (online && communicationSet) {
+            if (code == EditPreEditActions) RunPreEditActions(kind, text);
+            if (code == EditPostEditAction)
+                RunPostEditAction(kind, static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
+            ExecuteManageEditSessionFromOnlineView(code, text);
+            return;
+        }
+        if (online) {
+            if (code == EditPrint) RequestPrinting(text);
+            return;
+        }
+        if (code == EditPrint) RequestPrinting(text);
+        if (code == EditDocumentation) RegisterDocumentation(text);
+    } catch (...) {
+        ReportEditFailure(code, text);
+    }
+}
+
+bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr_t& text)
+{
+    if (code == EditCancel) return true;
+    if (code == EditPrint) {
+        RequestPrinting(text);
+        return true;
+    }
+    PrepareOnlineAccess();
+    if (m_identityCheckState != IdentityConfirmed) {
+        // The read the control waits for will not come: its values are not current.
+        if (code == EditRead) InvalidateReadCommand(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
+        return false;
+    }
+    ICommunication* communication = GetDeviceModel()->GetCommunicationService();
+    if (code == EditRead || code == EditWrite) {
+        if (!communication) return false;
+        const auto id = static_cast<std::int32_t>(CConversions::to_unsigned_long(text));
+        try {
+            CCommunicationRequest exchange(code == EditRead ? ECommunicationRead : ECommunicationWrite, id, L"");
+            communication->HandleCommunicationRequest(&exchange);
+            if (code == EditWrite) SetDataSetState(1);
+        } catch (...) {
+            ReportEditFailure(code, text);
+        }
+        return true;
+    }
+    if (code == EditRunCommand) return ExecuteCommandIdentifierRequest(code, text);
+    return HandleOtherEditCode(code, text);
+}
+
+bool CDTMCoreImpl::ExecuteCommandIdentifierRequest(LONG code, const _bstr_t& text)
+{
+    ICommunication* communication = GetDeviceModel()->GetCommunicationService();
+    if (!communication) return false;
+    try {
+        // The service runs only commands of its table whose parameters' handling allows it.
+        CCommunicationRequest exchange(ECommunicationExecuteCommand, text, L"");
+        communication->HandleCommunicationRequest(&exchange);
+    } catch (...) {
+        ReportEditFailure(code, text);
+    }
+    return true;
+}
+
+bool CDTMCoreImpl::HandleOtherEditCode(LONG, const _bstr_t&) { return false; }
+
+void CDTMCoreImpl::ReportEditFailure(LONG code, const _bstr_t& text)
+{
+    LogCaught(L"CDTMCoreImpl::ExecuteEditSession");
+    try {
+        if (code == EditRead || code == EditWrite) {
+            // The control shows the value as not current (change code 100) until it is read again.
+            InvalidateOnlineValue(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
+        } else {
+            const CBaseException failure = ConvertCurrentException(FormatLocation(L"CDTMCoreImpl::ExecuteEditSession"));
+            SignalError(failure.GetDescription());
+        }
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::ReportEditFailure");
+    }
+}
+
+void CDTMCoreImpl::RunPreEditActions(LONG dataSetKind, const _bstr_t& controlList)
+{
+    RunEditAction(true, [&](ControlUIService& ui) {
+        ui.ExecutePreEditActions(GetDataSetMemoryId(dataSetKind), controlList.str());
+    });
+}
+
+void CDTMCoreImpl::RunPostEditAction(LONG dataSetKind, std::int32_t parameterId)
+{
+    RunEditAction(
+        false, [&](ControlUIService& ui) { ui.ExecutePostEditAction(GetDataSetMemoryId(dataSetKind), parameterId); });
+}
+
+void CDTMCoreImpl::RunEditAction(bool preEdit, const std::function<void(ControlUIService&)>& action)
+{
+    CHARTDeviceModel* model = GetDeviceModel();
+    IIdentificationService* identification = model ? model->GetIdentificationService() : nullptr;
+    try {
+        if (identification && identification->IsExpectedDeviceTypeConnected()) {
+            if (ControlUIService* ui = GetControlUIService()) action(*ui);
+        } else {
+            SignalError(
+                GetLanguageText(preEdit ? L"PREEDIT_ACTION_DEVICE_DISCONNECT" : L"POSTEDIT_ACTION_DEVICE_DISCONNECT"));
+        }
+    } catch (...) {
+        ReportEditFailure(preEdit ? EditPreEditActions : EditPostEditAction, L"");
+    }
+    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kEditActionEnded, L"");
+}
+
+void CDTMCoreImpl::RequestPrinting(const _bstr_t& functionId)
+{
+    // The frame prints the function's documentation, which it asks for with the function call.
+    SignalPrint(CConversions::to_long(functionId, 10), true);
+}
+
+void CDTMCoreImpl::RegisterDocumentation(const _bstr_t& userDocumentation)
+{
+    IDocumentationService* documentation = GetDeviceModel()->GetDocumentationService();
+    if (!documentation) return;
+    XmlDocument document = GetXMLLoader()->LoadFromString(userDocumentation, false, GetNullNamespaceManager());
+    const _bstr_t functionId = CXMLUtilities::GetAttributeValue(document, L"//UserDocumentation", L"functionId", false);
+    XmlNode data = document.selectSingleNode(L"//UserDocumentation/DocumentationData");
+    if (!data) return;
+    documentation->RegisterFunctionDocumentation(CConversions::to_unsigned_long(functionId), data.xml());
+}
+
+// ---- User messages and questions ----------------------------------------------------------------
+
+HRESULT CDTMCoreImpl::ShowUserMessage(LONG messageType, BSTR title, BSTR text)
+{
+    if (!HasRegisteredControl()) return E_FAIL;
+    try {
+        CUserDialog(this).ShowDialog(messageType, Text(title), Text(text));
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::ShowUserMessage");
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CDTMCoreImpl::ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultAnswer,
+                                       LONG* answer)
+{
+    if (!answer) return E_POINTER;
+    *answer = 0;
+    if (!HasRegisteredControl()) return E_FAIL;
+    *answer = AskUser(messageType, Text(title), Text(text), buttons, defaultAnswer);
+    return S_OK;
+}
+
+LONG CDTMCoreImpl::AskUser(LONG messageType, const _bstr_t& title, const _bstr_t& text, LONG buttons,
+                           LONG defaultAnswer)
+{
+    // The dialog answers 0 after a failure, which it has logged.
+    return CUserDialog(this).ShowDialog(messageType, title, text, buttons, defaultAnswer);
+}
+
+// ---- Observed parameters ----------------------------------------------------------------------
+
+HRESULT CDTMCoreImpl::GetObserveUIParams(BSTR* parameters)
+{
+    if (!parameters) return E_POINTER;
+    *parameters = nullptr;
+    if (!HasRegisteredControl()) return E_FAIL;
+    std::wstring document;
+    try {
+        CHARTDeviceModel* model = GetDeviceModel();
+        IObserveService* observe = model ? model->GetObserveService() : nullptr;
+        if (observe) document = observe->GetObserveUIParams();
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::GetObserveUIParams");
+        document.clear();
+    }
+    return Answer(document.empty() ? std::wstring(kEmptyObserveParams) : document, parameters);
+}
