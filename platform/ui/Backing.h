@@ -4,6 +4,9 @@
 // lock, and does nothing for a window without a widget unless it says otherwise.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/ui/Gdi.h"
 #include "platform/ui/WinUser.h"
 
@@ -63,6 +66,11 @@ void NotifyCommand(HWND hwnd, WORD code);
 }  // namespace quillon::ui::detail
 
 namespace quillon::ui::detail {
+
+// The toolkit's clipboard text (none when it holds no text); false off the user-interface thread,
+// where the clipboard keeps its own.
+bool ToolkitClipboardText(std::optional<std::wstring>* text);
+bool SetToolkitClipboardText(const std::optional<std::wstring>& text);
 
 // WM_NOTIFY to the parent: the record's header is filled with the control and its id and the
 // code; the parent's answer (0 without a parent).

@@ -19,6 +19,8 @@ struct ComboState {
     std::vector<Item> items;
     int selected = -1;
     bool dropped = false;  // asked for by CB_SHOWDROPDOWN, or the list the person opened
+    int fieldHeight = 0;   // of the selection field; 0 until set or first asked for
+    int itemHeight = 0;    // of a list item; likewise
 };
 
 ComboState& StateOf(HWND hwnd) { return quillon::ui::detail::ControlState<ComboState>(hwnd); }
@@ -75,6 +77,36 @@ LRESULT ListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The heights follow the window's font until the caller sets them: an item is one line of it,
+// the selection field a little more.
+void MeasureHeights(HWND hwnd, ComboState& state)
+{
+    if (state.itemHeight && state.fieldHeight) return;
+    HDC dc = GetDC(hwnd);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics;
+    int line = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 13;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    if (!state.itemHeight) state.itemHeight = line;
+    if (!state.fieldHeight) state.fieldHeight = line + 2;
+}
+
+LRESULT ItemHeight(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ComboState& state = StateOf(hwnd);
+    auto index = static_cast<LONG_PTR>(wParam);
+    if (index != -1 && (index < 0 || static_cast<size_t>(index) > state.items.size())) return CB_ERR;
+    MeasureHeights(hwnd, state);
+    int& height = index == -1 ? state.fieldHeight : state.itemHeight;
+    if (message == CB_GETITEMHEIGHT) return height;
+    if (lParam < 1 || lParam > 255) return CB_ERR;
+    height = static_cast<int>(lParam);
+    quillon::ui::detail::SyncState(hwnd);
+    return 0;
+}
+
 LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     quillon::ui::detail::KeepControlState<ComboState>(hwnd, message);
@@ -92,6 +124,14 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case CB_GETDROPPEDSTATE:
     case CB_SHOWDROPDOWN:
     case CB_RESETCONTENT: return ListMessage(hwnd, message, wParam, lParam);
+    case CB_GETITEMHEIGHT:
+    case CB_SETITEMHEIGHT: return ItemHeight(hwnd, message, wParam, lParam);
+    case WM_SETFOCUS:
+        quillon::ui::detail::NotifyCommand(hwnd, CBN_SETFOCUS);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_KILLFOCUS:
+        quillon::ui::detail::NotifyCommand(hwnd, CBN_KILLFOCUS);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/ui/Backing.h"
 #include "platform/ui/Buttons.h"
@@ -281,9 +282,40 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
     return items[previous ? (index + count - 1) % count : (index + 1) % count];
 }
 
+HWND GetNextDlgGroupItem(HWND, HWND control, BOOL previous)
+{
+    if (!IsWindow(control)) return nullptr;
+    auto startsGroup = [](HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_GROUP) != 0; };
+    HWND first = control;
+    while (!startsGroup(first) && GetWindow(first, GW_HWNDPREV)) first = GetWindow(first, GW_HWNDPREV);
+    std::vector<HWND> group{first};
+    for (HWND next = GetWindow(first, GW_HWNDNEXT); next && !startsGroup(next); next = GetWindow(next, GW_HWNDNEXT))
+        group.push_back(next);
+    auto at = std::find(group.begin(), group.end(), control);
+    size_t index = static_cast<size_t>(at - group.begin());
+    for (size_t step = 1; step < group.size(); ++step) {
+        HWND candidate = group[previous ? (index + group.size() - step) % group.size() : (index + step) % group.size()];
+        if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) return candidate;
+    }
+    return control;
+}
+
 namespace {
 
 bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
+// An arrow key moves within the group; an automatic radio button it reaches is chosen.
+bool MoveInGroup(HWND dialog, bool previous)
+{
+    HWND focus = GetFocus();
+    HWND next = GetNextDlgGroupItem(dialog, focus, previous);
+    if (!next || next == focus) return true;
+    SetFocus(next);
+    if ((SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
+        (GetWindowLongPtrW(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+        SendMessageW(next, BM_CLICK, 0, 0);
+    return true;
+}
 
 // The push button that enter presses: the focused push button, else the default one.
 HWND EnterTarget(HWND dialog, HWND focus, LRESULT focusCode)
@@ -321,6 +353,12 @@ bool HandleDialogKey(HWND dialog, const MSG& msg, LRESULT code)
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return true;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        if (code & DLGC_WANTARROWS) return false;
+        return MoveInGroup(dialog, msg.wParam == VK_LEFT || msg.wParam == VK_UP);
     default: return false;
     }
 }

@@ -95,10 +95,14 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Tab, shift+tab, enter and escape for the dialog: TRUE when the message was the dialog's and
-// has been handled (then it must not be dispatched again).
+// Tab, shift+tab, enter, escape and the arrow keys for the dialog: TRUE when the message was the
+// dialog's and has been handled (then it must not be dispatched again). An arrow moves the focus
+// within the control's group and clicks an automatic radio button it reaches.
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// The next (or previous) visible, enabled sibling in the control's group (bounded by WS_GROUP),
+// coming round at the group's ends; the control itself when it is alone.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
 // The base units of the dialog font, as MapDialogRect uses them: width low, height high.
 LONG GetDialogBaseUnits();

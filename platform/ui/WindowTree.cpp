@@ -5,6 +5,7 @@
 
 #include "platform/ui/Backing.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Scrolling.h"
 #include "platform/win32/Window.h"
 
 using quillon::win32::FindWindowLocked;
@@ -207,8 +208,9 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect)
 BOOL GetClientRect(HWND hwnd, LPRECT rect)
 {
     if (!rect) return FALSE;
-    return Read(hwnd, FALSE, [rect](Window& w) {
-        *rect = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+    SIZE bars = quillon::ui::detail::ScrollBarRoom(hwnd);  // the scroll bars stand inside the window
+    return Read(hwnd, FALSE, [rect, bars](Window& w) {
+        *rect = RECT{0, 0, w.rect.right - w.rect.left - bars.cx, w.rect.bottom - w.rect.top - bars.cy};
         return TRUE;
     });
 }

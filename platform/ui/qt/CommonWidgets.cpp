@@ -1,7 +1,9 @@
 // The widgets of the common controls: each shows what its window keeps and turns the person's
 // actions into the control's notifications.
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -99,6 +101,9 @@ public:
             combo->addItems(items);
         }
         combo->setCurrentIndex(static_cast<int>(SendMessageW(hwnd, CB_GETCURSEL, 0, 0)));
+        // The window's height is the opened list's; the field shows at the height of a field.
+        auto field = static_cast<int>(SendMessageW(hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        combo->setMaximumHeight(std::max(field + 8, combo->minimumSizeHint().height()));
         auto* list = static_cast<DropDownList*>(combo);
         bool dropped = SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
         if (dropped && !list->Dropped()) list->showPopup();
@@ -118,6 +123,26 @@ void NotifyDateChange(HWND hwnd)
     });
 }
 
+// Tells the window when the person opens or closes the calendar.
+class CalendarWatcher : public QObject {
+public:
+    CalendarWatcher(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            HWND hwnd = hwnd_;
+            WPARAM open = event->type() == QEvent::Show;
+            Defer(hwnd, [hwnd, open] { SendMessageW(hwnd, detail::kPickerSetDropped, open, 0); });
+        }
+        return false;
+    }
+
+private:
+    HWND hwnd_;
+};
+
 class DateWidget : public ControlWidget {
 public:
     QWidget* Create(HWND hwnd, QWidget* parent) override
@@ -125,6 +150,7 @@ public:
         auto* edit = new QDateEdit(parent);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit->calendarWidget()->window()->installEventFilter(new CalendarWatcher(hwnd, edit));
         // Signals while the window's date is shown are blocked, so this is the person's change.
         QObject::connect(edit, &QDateEdit::dateChanged, [hwnd](QDate date) {
             SYSTEMTIME st{static_cast<WORD>(date.year()), static_cast<WORD>(date.month()),
@@ -138,6 +164,9 @@ public:
     void SyncStyle(QWidget* widget, DWORD) override
     {
         auto* edit = static_cast<QDateEdit*>(widget);
+        QWidget* calendar = edit->calendarWidget()->window();
+        if (calendar->isVisible() && !SendMessageW(WindowOfWidget(widget), detail::kPickerIsDropped, 0, 0))
+            calendar->hide();
         SYSTEMTIME st{};
         if (SendMessageW(WindowOfWidget(widget), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID) return;
         QSignalBlocker quiet(edit);

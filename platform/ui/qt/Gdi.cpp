@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/ui/Backing.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
 
@@ -993,6 +994,7 @@ HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<LONG_PT
 DWORD GetGuiResources(HANDLE, DWORD flags)
 {
     if (flags == GR_GDIOBJECTS) return static_cast<DWORD>(LiveGdiObjects());
-    if (flags == GR_USEROBJECTS) return static_cast<DWORD>(LiveIcons() + LiveWindows());
+    if (flags == GR_USEROBJECTS)
+        return static_cast<DWORD>(LiveIcons() + LiveWindows() + quillon::ui::detail::LiveMenus());
     return 0;
 }

@@ -121,6 +121,7 @@ struct Cursors {
     HICON hand = nullptr;
     HICON ibeam = nullptr;
     HICON wait = nullptr;
+    HICON sizeWestEast = nullptr;
     HICON current = nullptr;
 };
 
@@ -143,6 +144,7 @@ Cursors& TheCursors()
         c->hand = SharedCursor(Qt::PointingHandCursor);
         c->ibeam = SharedCursor(Qt::IBeamCursor);
         c->wait = SharedCursor(Qt::WaitCursor);
+        c->sizeWestEast = SharedCursor(Qt::SizeHorCursor);
         c->current = c->arrow;
         return c;
     }();
@@ -158,6 +160,7 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
     if (name == IDC_HAND) return cursors.hand;
     if (name == IDC_IBEAM) return cursors.ibeam;
     if (name == IDC_WAIT) return cursors.wait;
+    if (name == IDC_SIZEWE) return cursors.sizeWestEast;
     return cursors.arrow;
 }
 

@@ -24,6 +24,7 @@ struct Backing {
     bool invalid = true;        // the surface needs WM_PAINT before it is shown again
     QRect paintRect;
     HFONT font = nullptr;
+    bool defaultPainted = false;  // WM_PAINT reached the default procedure (not only a subclass)
     // What a control's widget asked for while it handled replayed input (its notifications); it
     // runs once the widget has returned, so that a parent may destroy the control in its handler.
     std::vector<std::function<void()>> deferred;

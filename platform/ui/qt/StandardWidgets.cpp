@@ -2,12 +2,16 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
 #include "platform/ui/Backing.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
 
 namespace quillon::ui::qt {
@@ -19,22 +23,55 @@ bool IsCheckBox(DWORD style)
     return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX;
 }
 
+bool IsRadioButton(DWORD style)
+{
+    DWORD kind = style & BS_TYPEMASK;
+    return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
+// What a bitmap or icon handle shows now (empty for a handle that is gone).
+QPixmap PixmapOf(UINT type, LPARAM handle)
+{
+    if (type == IMAGE_BITMAP)
+        if (BitmapObject* bitmap = BitmapOf(reinterpret_cast<HGDIOBJ>(handle)))
+            return QPixmap::fromImage(bitmap->image);
+    if (type == IMAGE_ICON)
+        if (IconObject* icon = IconOf(reinterpret_cast<HICON>(handle))) return QPixmap::fromImage(icon->image);
+    return QPixmap();
+}
+
+QPixmap ImageOf(HWND hwnd, UINT getMessage)
+{
+    for (UINT type : {IMAGE_BITMAP, IMAGE_ICON})
+        if (LPARAM image = SendMessageW(hwnd, getMessage, type, 0)) return PixmapOf(type, image);
+    return QPixmap();
+}
+
+// The window keeps the check of a check box or radio button: a click goes the way of BM_CLICK,
+// so that only an automatic one turns over, and the widget then shows the window's check again.
+template <class Box>
+Box* MakeBox(HWND hwnd, QWidget* parent)
+{
+    auto* box = new Box(parent);
+    box->setAutoExclusive(false);
+    QObject::connect(box, &QAbstractButton::clicked, [hwnd] {
+        Defer(hwnd, [hwnd] {
+            SendMessageW(hwnd, BM_CLICK, 0, 0);
+            detail::SyncState(hwnd);
+        });
+    });
+    return box;
+}
+
 // The window keeps the check; a click on a check box goes the way of BM_CLICK, so that only an
 // automatic one turns over.
 class ButtonWidget : public ControlWidget {
 public:
     QWidget* Create(HWND hwnd, QWidget* parent) override
     {
-        if (IsCheckBox(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)))) {
-            auto* box = new QCheckBox(parent);
-            QObject::connect(box, &QCheckBox::clicked, [hwnd] {
-                Defer(hwnd, [hwnd] {
-                    SendMessageW(hwnd, BM_CLICK, 0, 0);
-                    detail::SyncState(hwnd);  // the box turned itself over; the window's check holds
-                });
-            });
-            return box;
-        }
+        auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+        if (IsCheckBox(style)) return MakeBox<QCheckBox>(hwnd, parent);
+        if (IsRadioButton(style)) return MakeBox<QRadioButton>(hwnd, parent);
         auto* button = new QPushButton(parent);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoDefault(false);
@@ -43,24 +80,89 @@ public:
     }
     void SetText(QWidget* widget, const QString& text) override
     {
-        static_cast<QAbstractButton*>(widget)->setText(WithoutPrefix(text));
+        widget->setProperty(kText, WithoutPrefix(text));
+        SyncStyle(widget, static_cast<DWORD>(GetWindowLongPtrW(WindowOfWidget(widget), GWL_STYLE)));
     }
     void SyncStyle(QWidget* widget, DWORD style) override
     {
-        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-            QSignalBlocker quiet(box);
-            box->setChecked(SendMessageW(WindowOfWidget(widget), BM_GETCHECK, 0, 0) == BST_CHECKED);
+        HWND hwnd = WindowOfWidget(widget);
+        auto* button = static_cast<QAbstractButton*>(widget);
+        // An image button shows its image in place of its text.
+        QPixmap image = ImageOf(hwnd, BM_GETIMAGE);
+        bool imageOnly = (style & (BS_BITMAP | BS_ICON)) != 0;
+        button->setIcon(image.isNull() ? QIcon() : QIcon(image));
+        if (!image.isNull()) button->setIconSize(image.size());
+        button->setText(imageOnly && !image.isNull() ? QString() : widget->property(kText).toString());
+        if (IsCheckBox(style) || IsRadioButton(style)) {
+            QSignalBlocker quiet(button);
+            button->setChecked(SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
             return;
         }
-        static_cast<QPushButton*>(widget)->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        if (auto* push = qobject_cast<QPushButton*>(widget))
+            push->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
     }
+
+private:
+    static constexpr char kText[] = "quillonText";
+};
+
+// A text that ends in "..." where it does not fit, cut again whenever the label's width changes.
+// A static whose procedure another one stands before (a subclass) may paint itself: its WM_PAINT
+// draws on the window's surface, which is then shown, unless it leaves the painting to the static.
+class StaticLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void SetEllipsis(const QString& text)
+    {
+        full_ = text;
+        ellipsis_ = true;
+        Elide();
+    }
+    void ClearEllipsis() { ellipsis_ = false; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        if (ellipsis_) Elide();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        HWND hwnd = WindowOfWidget(this);
+        Backing* backing = BackingOf(hwnd);
+        WNDCLASSEXW wc;
+        if (!backing || !GetClassInfoExW(nullptr, WC_STATIC, &wc) ||
+            GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(wc.lpfnWndProc)) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        backing->surface = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        backing->surface.fill(ToQColor(GetSysColor(COLOR_BTNFACE)));
+        backing->paintRect = rect();
+        backing->defaultPainted = false;
+        SendMessageW(hwnd, WM_PAINT, 0, 0);
+        backing = BackingOf(hwnd);
+        if (!backing) return;
+        if (backing->defaultPainted) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), backing->surface);
+    }
+
+private:
+    void Elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(width(), 0))); }
+
+    QString full_;
+    bool ellipsis_ = false;
 };
 
 class StaticWidget : public ControlWidget {
 public:
     QWidget* Create(HWND, QWidget* parent) override
     {
-        auto* label = new QLabel(parent);
+        auto* label = new StaticLabel(parent);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -73,39 +175,100 @@ public:
     }
     void SyncStyle(QWidget* widget, DWORD style) override
     {
-        auto* label = static_cast<QLabel*>(widget);
-        QString text = widget->property(kText).toString();
-        label->setText((style & SS_NOPREFIX) ? text : WithoutPrefix(text));
+        auto* label = static_cast<StaticLabel*>(widget);
         DWORD kind = style & SS_TYPEMASK;
+        label->ClearEllipsis();
+        label->setFrameStyle(QFrame::NoFrame);
+        if (kind == SS_ICON || kind == SS_BITMAP) {
+            label->setPixmap(ImageOf(WindowOfWidget(widget), STM_GETIMAGE));
+            label->setAlignment((style & SS_CENTERIMAGE) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
+            return;
+        }
+        if (kind == SS_ETCHEDHORZ || kind == SS_ETCHEDVERT || kind == SS_ETCHEDFRAME) {
+            label->setText(QString());
+            label->setFrameStyle((kind == SS_ETCHEDHORZ   ? QFrame::HLine
+                                  : kind == SS_ETCHEDVERT ? QFrame::VLine
+                                                          : QFrame::Box) |
+                                 QFrame::Sunken);
+            return;
+        }
+        QString text = widget->property(kText).toString();
+        if (!(style & SS_NOPREFIX)) text = WithoutPrefix(text);
         Qt::Alignment horizontal = kind == SS_CENTER  ? Qt::AlignHCenter
                                    : kind == SS_RIGHT ? Qt::AlignRight
                                                       : Qt::AlignLeft;
-        label->setAlignment(horizontal | Qt::AlignTop);
+        label->setAlignment(horizontal | ((style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
+        label->setWordWrap(!(style & SS_ELLIPSISMASK));
+        if (style & SS_ELLIPSISMASK)
+            label->SetEllipsis(text);
+        else
+            label->setText(text);
     }
 
 private:
     static constexpr char kText[] = "quillonText";
 };
 
+// The window keeps the text and the selection; the widget reports the person's typing and moves
+// of the caret back to it once it has handled the input.
 class EditWidget : public ControlWidget {
 public:
     QWidget* Create(HWND hwnd, QWidget* parent) override
     {
         auto* edit = new QLineEdit(parent);
+        // Cutting and pasting go through the window's messages, not a menu of the toolkit's own.
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
         QObject::connect(edit, &QLineEdit::textEdited, [hwnd](const QString& text) {
             StoreTypedText(hwnd, text);
+            SendMessageW(hwnd, EM_SETMODIFY, TRUE, 0);
             QueueNotification(hwnd, EN_CHANGE);
         });
+        auto report = [hwnd, edit] {
+            int caret = edit->cursorPosition();
+            int anchor = edit->hasSelectedText()
+                             ? (edit->selectionStart() == caret ? edit->selectionEnd() : edit->selectionStart())
+                             : caret;
+            Defer(hwnd, [hwnd, anchor, caret] {
+                SendMessageW(hwnd, EM_SETSEL, static_cast<WPARAM>(anchor), static_cast<LPARAM>(caret));
+            });
+        };
+        QObject::connect(edit, &QLineEdit::cursorPositionChanged, report);
+        QObject::connect(edit, &QLineEdit::selectionChanged, report);
         return edit;
     }
-    void SetText(QWidget* widget, const QString& text) override { static_cast<QLineEdit*>(widget)->setText(text); }
+    void SetText(QWidget* widget, const QString& text) override
+    {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        QSignalBlocker quiet(edit);
+        edit->setText(text);
+        ShowSelection(edit);
+    }
     void SyncStyle(QWidget* widget, DWORD style) override
     {
         auto* edit = static_cast<QLineEdit*>(widget);
+        QSignalBlocker quiet(edit);
         edit->setReadOnly((style & ES_READONLY) != 0);
         edit->setEchoMode((style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
         auto limit = SendMessageW(WindowOfWidget(widget), EM_GETLIMITTEXT, 0, 0);
         edit->setMaxLength(static_cast<int>(std::min<LRESULT>(limit, 32767)));
+        ShowSelection(edit);
+    }
+
+private:
+    static void ShowSelection(QLineEdit* edit)
+    {
+        DWORD start = 0;
+        DWORD end = 0;
+        HWND hwnd = WindowOfWidget(edit);
+        SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        if (edit->text().size() != GetWindowTextLengthW(hwnd)) return;  // the widget is behind; it follows later
+        int shownStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        int shownEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
+        if (shownStart == static_cast<int>(start) && shownEnd == static_cast<int>(end)) return;
+        if (start == end)
+            edit->setCursorPosition(static_cast<int>(end));
+        else
+            edit->setSelection(static_cast<int>(start), static_cast<int>(end - start));
     }
 };
 

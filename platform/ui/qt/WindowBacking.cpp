@@ -9,6 +9,7 @@
 #include "platform/ui/Backing.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Scrolling.h"
 #include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/Window.h"
@@ -192,6 +193,7 @@ public:
             backing = static_cast<Backing*>(window->backing);
             window->backing = nullptr;
         }
+        detail::ForgetScrollBars(hwnd);
         if (!backing) return;
         --liveWindows;
         DetachWindowDCs(hwnd);
@@ -289,6 +291,7 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     Backing* backing = BackingOf(hwnd);
     switch (message) {
     case WM_PAINT: {
+        if (backing) backing->defaultPainted = true;
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
         EndPaint(hwnd, &paint);

@@ -82,6 +82,7 @@ TEST_F(ComboBox, ThePersonsChoiceReachesTheParentAsSelChangeThenSelEndOk)
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
     PumpPending();
     SetFocus(combo);
+    notifications.clear();  // CBN_SETFOCUS
     ASSERT_TRUE(ui::SimulateKey(combo, VK_DOWN));
     ASSERT_TRUE(PumpUntil([] { return notifications.size() >= 2; }));
     EXPECT_EQ(notifications, (std::vector<WORD>{CBN_SELCHANGE, CBN_SELENDOK}));
@@ -94,12 +95,49 @@ TEST_F(ComboBox, OpeningAndClosingTheListReachTheParent)
     SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
     Add(L"Off");
     PumpPending();
+    SetFocus(combo);
+    notifications.clear();  // CBN_SETFOCUS
     EXPECT_TRUE(SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0));
     EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_TRUE(SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0));
     EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
     ASSERT_TRUE(PumpUntil([] { return notifications.size() >= 2; }));
     EXPECT_EQ(notifications, (std::vector<WORD>{CBN_DROPDOWN, CBN_CLOSEUP}));
+}
+
+TEST_F(ComboBox, FocusComesAndGoesAsNotificationsAndHeightsAnswerAsSet)
+{
+    SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
+    Add(L"Off");
+    PumpPending();
+    SetFocus(combo);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    SetFocus(parent);
+    ASSERT_TRUE(PumpUntil([] { return notifications.size() >= 4; }));
+    EXPECT_EQ(notifications, (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_CLOSEUP, CBN_KILLFOCUS}));
+
+    LRESULT field = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    LRESULT item = SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0);
+    EXPECT_GT(item, 8);
+    EXPECT_GE(field, item);
+    const std::vector<Step> steps = {
+        {"the field's height", CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 20, 0, 0},
+        {"read back", CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0, 20, 0},
+        {"the items' height", CB_SETITEMHEIGHT, 0, 17, 0, 0},
+        {"read back", CB_GETITEMHEIGHT, 0, 0, 17, 0},
+        {"too high", CB_SETITEMHEIGHT, 0, 256, CB_ERR, 0},
+        {"no such item", CB_GETITEMHEIGHT, 5, 0, CB_ERR, 0},
+    };
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(SendMessageW(combo, step.message, step.wParam, step.lParam), step.answer);
+    }
+    // Seven rows of the field, as the list is opened, keep the field itself its own height.
+    MoveWindow(combo, 10, 10, 150, 7 * 20, TRUE);
+    PumpPending();
+    EXPECT_TRUE(ui::SaveWindowImage(parent, QUILLON_UI_PICTURE_DIR "/combo-box-rows.png"));
 }
 
 }  // namespace

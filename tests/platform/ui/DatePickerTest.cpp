@@ -9,9 +9,11 @@ namespace quillon::test {
 namespace {
 
 std::vector<NMDATETIMECHANGE> changes;
+std::vector<UINT> codes;
 
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_NOTIFY) codes.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
     if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == DTN_DATETIMECHANGE)
         changes.push_back(*reinterpret_cast<NMDATETIMECHANGE*>(lParam));
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -23,6 +25,7 @@ protected:
     {
         CountedControls::SetUp();
         changes.clear();
+        codes.clear();
         picker = Make(DATETIMEPICK_CLASSW, WS_TABSTOP, RECT{10, 10, 160, 34});
     }
     LRESULT Set(DWORD flag, WORD year, WORD month, WORD day)
@@ -80,6 +83,23 @@ TEST_F(DatePicker, ThePersonsChangeReachesTheParentWithTheNewDate)
     SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
     EXPECT_EQ(st.wDay, 16);
     EXPECT_TRUE(ui::SaveWindowImage(parent, QUILLON_UI_PICTURE_DIR "/date-picker.png"));
+}
+
+TEST_F(DatePicker, TheCalendarsOpeningAndClosingReachTheParent)
+{
+    SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
+    Set(GDT_VALID, 2024, 3, 15);
+    PumpPending();
+    SetFocus(picker);
+    ASSERT_TRUE(ui::SimulateClick(picker, POINT{142, 12}));  // on the button that opens the calendar
+    ASSERT_TRUE(PumpUntil([] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<UINT>{DTN_DROPDOWN});
+    SendMessageW(picker, DTM_CLOSEMONTHCAL, 0, 0);
+    PumpPending();
+    EXPECT_EQ(codes, (std::vector<UINT>{DTN_DROPDOWN, DTN_CLOSEUP}));
+    SendMessageW(picker, DTM_CLOSEMONTHCAL, 0, 0);  // closed already: nothing more
+    PumpPending();
+    EXPECT_EQ(codes.size(), 2u);
 }
 
 }  // namespace

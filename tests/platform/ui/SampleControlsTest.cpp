@@ -1,5 +1,6 @@
 // One of each control in one window, written as a picture for a person to look at; the whole
 // window goes without leaving anything behind.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/ui/AnalogGauge.h"
@@ -65,7 +66,7 @@ void AddTree(HWND tree)
 
 TEST_F(SampleControls, OneOfEachControlIsShownInOnePicture)
 {
-    MoveWindow(parent, 0, 0, 360, 380, TRUE);
+    MoveWindow(parent, 0, 0, 360, 440, TRUE);
     HWND label = Make(WC_STATIC, 0, RECT{10, 10, 170, 30});
     SetWindowTextW(label, L"Gas concentration");
     HWND edit = Make(WC_EDIT, 0, RECT{180, 8, 340, 32});
@@ -126,6 +127,27 @@ TEST_F(SampleControls, OneOfEachControlIsShownInOnePicture)
     for (HWND control :
          {label, edit, combo, button, progress, lamp, gauge, ip, picker, status, tree, tabs, toolbar, tip})
         ASSERT_NE(control, nullptr);
+    // A radio group, an image button and an image static, an etched line and a caption cut short.
+    HWND relayOne = Make(WC_BUTTON, BS_AUTORADIOBUTTON | WS_GROUP, RECT{10, 338, 170, 356});
+    SetWindowTextW(relayOne, L"Relay latched");
+    SendMessageW(relayOne, BM_SETCHECK, BST_CHECKED, 0);
+    HWND relayTwo = Make(WC_BUTTON, BS_AUTORADIOBUTTON, RECT{10, 358, 170, 376});
+    SetWindowTextW(relayTwo, L"Relay follows");
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = 16;
+    void* bits = nullptr;
+    HBITMAP amber = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(amber, nullptr);
+    std::fill_n(static_cast<DWORD*>(bits), 16 * 16, 0xFFF0A000);
+    HWND imageButton = Make(WC_BUTTON, BS_BITMAP, RECT{180, 340, 210, 366});
+    SendMessageW(imageButton, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(amber));
+    HWND imageStatic = Make(WC_STATIC, SS_BITMAP, RECT{220, 345, 221, 346});
+    SendMessageW(imageStatic, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(amber));
+    HWND line = Make(WC_STATIC, SS_ETCHEDHORZ, RECT{10, 384, 340, 386});
+    HWND caption = Make(WC_STATIC, SS_ENDELLIPSIS, RECT{10, 392, 170, 410});
+    SetWindowTextW(caption, L"Alarm, setpoint and relay settings");
+    for (HWND control : {relayOne, relayTwo, imageButton, imageStatic, line, caption}) ASSERT_NE(control, nullptr);
     PumpPending();
     // The tip is a window of its own over the others: it is written beside the sample.
     MSG move;
@@ -144,6 +166,7 @@ TEST_F(SampleControls, OneOfEachControlIsShownInOnePicture)
     std::fclose(file);
     for (HWND control : {tree, toolbar, tabs}) DestroyWindow(control);
     EXPECT_TRUE(ImageList_Destroy(images));  // the caller's, once nothing shows it
+    EXPECT_TRUE(DeleteObject(amber));  // the image is the caller's; the controls only show it
 }
 
 }  // namespace
