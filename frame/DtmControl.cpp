@@ -157,19 +157,28 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
     VARIANT_BOOL answer = VARIANT_FALSE;
     ThrowIfFailed(access_->ManageEditSession(kOnlineKind, kOpen, _bstr_t(L"").GetBSTR(), &answer),
                   "the DTM does not open the online session");
-    const long checked = WaitForNotice({kDeviceChecked}, from, timeout);
-    if (checked < 0) throw FrameError("the DTM did not check the device within the time-out");
-    if ((*notices_)[checked].second != L"1") throw FrameError("the DTM does not confirm the device");
-    // The online data set is read after the check; until then the DTM starts no method.
+    // The DTM checks the device first unless it has already (its answer comes as a notice); the
+    // method starts once the online data set is ready.
     bool started = false;
-    PumpUntil(
-        [&] {
-            VARIANT_BOOL yes = VARIANT_FALSE;
-            started = SUCCEEDED(methods->StartMethod(_bstr_t(progId_).GetBSTR(), _bstr_t(name).GetBSTR(), &yes)) &&
-                      yes == VARIANT_TRUE;
-            return started;
-        },
-        timeout);
+    const auto refused = [&] {
+        for (std::size_t i = from; i < notices_->size(); ++i)
+            if ((*notices_)[i].first == kDeviceChecked && (*notices_)[i].second != L"1") return true;
+        return false;
+    };
+    // The DTM says nothing when its data set is ready, so the start is tried again between
+    // messages until the time-out.
+    constexpr std::chrono::milliseconds kRetry{50};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto startedOrRefused = [&] {
+        if (refused()) return true;
+        VARIANT_BOOL yes = VARIANT_FALSE;
+        started = SUCCEEDED(methods->StartMethod(_bstr_t(progId_).GetBSTR(), _bstr_t(name).GetBSTR(), &yes)) &&
+                  yes == VARIANT_TRUE;
+        return started;
+    };
+    while (!PumpUntil(startedOrRefused, kRetry) && std::chrono::steady_clock::now() < deadline) {
+    }
+    if (refused()) throw FrameError("the DTM does not confirm the device");
     if (!started) throw FrameError("the DTM does not start the method");
     std::vector<std::wstring> pages;
     from = notices_->size();

@@ -476,14 +476,17 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
     DtmControl control(session.Dtm(), kOnlineControl, Wide("frame-methods-" + options_.tag));
     for (const std::string& name : options_.methods) {
         step_ = "method " + name + " (IMethodInteraction)";
+        const auto flag = [&] {
+            return (host.Device().DeviceStatus() & sim::status::kConfigurationChanged) ? "set" : "clear";
+        };
+        const std::string before = flag();
         const std::vector<std::wstring> pages = control.RunMethod(Wide(name), options_.timeout);
         std::vector<std::string> texts;
         for (const std::wstring& page : pages)
             for (const std::string& line : DescribeMethodPage(page)) texts.push_back(line);
         Lines("method " + name + " (" + Count(pages.size(), "page") + " answered OK):", texts);
-        const bool changed = (host.Device().DeviceStatus() & sim::status::kConfigurationChanged) != 0;
-        report_.Note("method " + name + " ended; the device's configuration-changed flag is " +
-                     (changed ? "set" : "clear"));
+        report_.Note("method " + name + " ended; the device's configuration-changed flag was " + before +
+                     ", is " + flag());
     }
 }
 

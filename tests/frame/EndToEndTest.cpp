@@ -195,7 +195,7 @@ TEST(EndToEnd, AMethodRunsAsTheDtmsOnlineControlAndClearsTheConfigurationChanged
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
     const char* steps[] = {"OnDownloadFinished download-QUILLON-1 succeeded",
                            "method clear_config_chg_flag (2 pages answered OK):",
-                           "method clear_config_chg_flag ended; the device's configuration-changed flag is clear",
+                           "method clear_config_chg_flag ended; the device's configuration-changed flag was set, is clear",
                            "done"};
     std::size_t at = 0;
     for (const char* step : steps) {
