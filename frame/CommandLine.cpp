@@ -105,6 +105,28 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) { o.documentation.push_back(ParseNumber("documentation", v, 0, 0x7FFFFFFF)); }}},
         {"upload", {false, [](FrameOptions& o, const std::string&) { o.upload = true; }}},
         {"download", {false, [](FrameOptions& o, const std::string&) { o.download = true; }}},
+        {"set",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              const std::size_t equals = v.find('=');
+              const std::string name = v.substr(0, equals);
+              const auto& known = SettableParameters();
+              if (equals == std::string::npos || std::find(known.begin(), known.end(), name) == known.end())
+                  throw UsageError("--set takes tag=VALUE, not '" + v + "'");
+              const std::string value = v.substr(equals + 1);
+              // A DTM's tag is at most eight characters of packed ASCII: upper-case letters,
+              // digits, blanks and a few signs.
+              if (value.empty() || value.size() > 8 ||
+                  !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x5F; }))
+                  throw UsageError("--set tag takes one to eight packed-ASCII characters (A-Z, 0-9, space and "
+                                   "signs), not '" + value + "'");
+              o.changes.emplace_back(name, value);
+          }}},
+        {"day",
+         {false,
+          [](FrameOptions& o, const std::string&) {
+              o.day = o.waitOnline = o.upload = o.download = true;
+          }}},
         {"cancel-transfers", {false, [](FrameOptions& o, const std::string&) { o.cancelTransfers = true; }}},
     };
     return options;
@@ -117,6 +139,12 @@ const std::vector<std::string>& DialogButtons()
     static const std::vector<std::string> buttons{"buttonOk",    "buttonCancel", "buttonYes",   "buttonNo",
                                                   "buttonAbort", "buttonRetry",  "buttonIgnore"};
     return buttons;
+}
+
+const std::vector<std::string>& SettableParameters()
+{
+    static const std::vector<std::string> names{"tag"};
+    return names;
 }
 
 const std::vector<std::pair<std::string, JobStage>>& JobStages()
@@ -222,6 +250,15 @@ Options:
                           OnDownloadFinished
   --cancel-transfers      cancel each transfer asked for once, as soon as it shows progress, and
                           then run it again whole
+  --set tag=VALUE         once the DTM is online (after any upload, before any download),
+                          change the DTM device's tag in its parameter document
+                          (IDtmParameter::SetParameters): one to eight packed-ASCII characters
+  --day                   the user's day in one run: --online, --upload, the parameter document
+                          with its values and states (IDtmParameter::GetParameters), the --set
+                          changes, --download, the device read back and compared, the
+                          documentation of the first function (unless --documentation names
+                          others), and the reloaded data set compared with the saved one; a
+                          step the DTM offers no interface for is said and left out
   -h, --help              print this text and exit
 
 Exit status: 0 when every step succeeded, 1 when a step failed or the job ran out of time

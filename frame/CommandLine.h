@@ -47,7 +47,19 @@ struct FrameOptions {
     bool download = false;          // the data set to the device after any upload
     bool cancelTransfers = false;   // each transfer cancelled once before it runs whole
     std::vector<long> documentation;  // functions whose documentation is asked for once configured
+    // Parameters to change, by name, in the order given; "tag" goes through the DTM's parameter
+    // document.
+    std::vector<std::pair<std::string, std::string>> changes;
+    // The user's day: online, upload, the parameters, the changes, download, the device read
+    // back, a function's documentation and the reloaded data set compared; each step the DTM
+    // offers no interface for is said and left out.
+    bool day = false;
+    // Not an option: whether the output is a terminal, where progress is a bar redrawn in place.
+    bool terminal = false;
 };
+
+// The parameters --set can change.
+const std::vector<std::string>& SettableParameters();
 
 // The buttons a user dialog may be answered with.
 const std::vector<std::string>& DialogButtons();

@@ -22,11 +22,21 @@ void ConsoleReport::Show(const FrameEvent& event)
     const std::string subject = WideToUtf8(event.subject);
     const std::string text = WideToUtf8(event.text);
     switch (event.kind) {
-    case EventKind::ErrorMessage: errors_ << "error from " << subject << ": " << text << std::endl; return;
+    case EventKind::ErrorMessage:
+        EndBar();
+        errors_ << "error from " << subject << ": " << text << std::endl;
+        return;
     case EventKind::UserDialog: return;  // the dialog shows itself
     default: break;
     }
     if (quiet_) return;
+    if (terminal_ && event.kind == EventKind::Progress && event.flag) {
+        // Carriage return and erase to the end of the line: the bar is redrawn where it stands.
+        out_ << "\r  " << ProgressBar(event.number) << " " << text << "\x1b[K" << std::flush;
+        barOpen_ = true;
+        return;
+    }
+    EndBar();
     switch (event.kind) {
     case EventKind::Progress:
         if (event.flag) out_ << "  " << ProgressBar(event.number) << " " << text << "\n";
@@ -51,11 +61,24 @@ void ConsoleReport::Show(const FrameEvent& event)
     out_ << std::flush;
 }
 
-void ConsoleReport::Note(const std::string& text)
+void ConsoleReport::EndBar()
 {
-    if (!quiet_) out_ << text << std::endl;
+    if (!barOpen_) return;
+    out_ << "\n";
+    barOpen_ = false;
 }
 
-void ConsoleReport::Error(const std::string& text) { errors_ << "quillon-frame: " << text << std::endl; }
+void ConsoleReport::Note(const std::string& text)
+{
+    if (quiet_) return;
+    EndBar();
+    out_ << text << std::endl;
+}
+
+void ConsoleReport::Error(const std::string& text)
+{
+    EndBar();
+    errors_ << "quillon-frame: " << text << std::endl;
+}
 
 }  // namespace frame

@@ -14,16 +14,26 @@ std::string ProgressBar(long percent, int width = 30);
 class ConsoleReport {
 public:
     // Errors go to `errors`, everything else to `out` unless quiet.
-    ConsoleReport(std::ostream& out, std::ostream& errors, bool quiet) : out_(out), errors_(errors), quiet_(quiet) {}
+    // On a terminal a running progress is one bar redrawn in place; otherwise each step of it is
+    // a line of its own.
+    ConsoleReport(std::ostream& out, std::ostream& errors, bool quiet, bool terminal = false)
+        : out_(out), errors_(errors), quiet_(quiet), terminal_(terminal)
+    {
+    }
     void Show(const FrameEvent& event);
     // A line of the frame's own.
     void Note(const std::string& text);
     void Error(const std::string& text);
 
 private:
+    // Ends a bar drawn in place, so that the next text starts on a line of its own.
+    void EndBar();
+
     std::ostream& out_;
     std::ostream& errors_;
     bool quiet_;
+    bool terminal_;
+    bool barOpen_ = false;
 };
 
 }  // namespace frame

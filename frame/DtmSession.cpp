@@ -212,6 +212,36 @@ std::wstring DtmSession::Documentation(long functionId)
     return owned.length() ? std::wstring(owned.str()) : std::wstring();
 }
 
+std::wstring DtmSession::Parameters()
+{
+    Require({Stage::Configured, Stage::CommunicationSet}, "IDtmParameter::GetParameters");
+    ComPtr<IDtmParameter> parameters;
+    ThrowIfFailed(dtm_.As(parameters), "the DTM offers no IDtmParameter");
+    _bstr_t text;
+    ThrowIfFailed(parameters->GetParameters(_bstr_t(L""), text.GetAddress()), "IDtmParameter::GetParameters");
+    if (!text) throw FrameError("IDtmParameter::GetParameters gave no parameter document");
+    return text.str();
+}
+
+void DtmSession::SetParameters(const std::wstring& document)
+{
+    Require({Stage::Configured, Stage::CommunicationSet}, "IDtmParameter::SetParameters");
+    ComPtr<IDtmParameter> parameters;
+    ThrowIfFailed(dtm_.As(parameters), "the DTM offers no IDtmParameter");
+    Ask("IDtmParameter::SetParameters", [&](VARIANT_BOOL* answer) {
+        return parameters->SetParameters(_bstr_t(L""), _bstr_t(document.c_str()), answer);
+    });
+}
+
+bool DtmSession::Offers(const IID& iid) const
+{
+    if (!dtm_) return false;
+    void* found = nullptr;
+    if (FAILED(dtm_->QueryInterface(iid, &found)) || !found) return false;
+    static_cast<IUnknown*>(found)->Release();
+    return true;
+}
+
 bool DtmSession::Upload(const std::wstring& invokeId)
 {
     const std::size_t before = container_->Events().Count(EventKind::UploadFinished, invokeId);

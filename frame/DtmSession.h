@@ -60,6 +60,12 @@ public:
     void CancelTransfer(const std::wstring& invokeId);
     // IDtmDocumentation::GetDocumentation of the function; the empty text when the DTM has none.
     std::wstring Documentation(long functionId);
+    // IDtmParameter: the DTM's FDT parameter document, and a changed one handed back (a
+    // FrameError when the DTM refuses it).
+    std::wstring Parameters();
+    void SetParameters(const std::wstring& parameters);
+    // Whether the DTM offers the interface: the frame leaves out what a DTM does not do.
+    bool Offers(const IID& iid) const;
     ByteVector Save();  // IPersistStreamInit::Save, clearing the dirty flag
     bool CanSave() const { return stage_ == Stage::Configured || stage_ == Stage::CommunicationSet; }
     // Gives the communication back when needed, then PrepareToRelease and the wait for

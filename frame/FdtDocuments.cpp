@@ -1,5 +1,7 @@
 #include "frame/FdtDocuments.h"
 
+#include <cwchar>
+
 #include "frame/FrameError.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/Xml.h"
@@ -175,6 +177,69 @@ std::vector<std::string> DescribeFunctions(const std::wstring& functions)
         DescribeGroup(Load(functions, "the function list").documentElement(), 0, lines);
         if (lines.empty()) lines.push_back("(no functions)");
         return lines;
+    });
+}
+
+std::vector<long> FunctionIds(const std::wstring& functions)
+{
+    return Guarded("the function list", [&] {
+        std::vector<long> ids;
+        for (const XmlNode& id : Load(functions, "the function list").selectNodes(L"//@functionId")) {
+            const std::wstring text = id.text();
+            wchar_t* end = nullptr;
+            const long value = std::wcstol(text.c_str(), &end, 10);
+            if (!text.empty() && end && *end == L'\0') ids.push_back(value);
+        }
+        return ids;
+    });
+}
+
+namespace {
+void DescribeElement(const XmlNode& element, int depth, std::vector<std::string>& lines)
+{
+    std::string line(2 * depth, ' ');
+    line += Narrow(element.nodeName());
+    const XmlNamedNodeMap attributes = element.attributes();
+    for (long i = 0; i < attributes.length(); ++i) {
+        const XmlNode attribute = attributes.item(i);
+        const std::wstring name = attribute.nodeName();
+        if (name == L"xmlns" || name.rfind(L"xmlns:", 0) == 0) continue;
+        line += " " + Narrow(name) + "=\"" + Narrow(attribute.text()) + "\"";
+    }
+    lines.push_back(line);
+    for (XmlNode child = element.firstChild(); child; child = child.nextSibling())
+        if (child.nodeType() == NODE_ELEMENT) DescribeElement(child, depth + 1, lines);
+}
+
+constexpr wchar_t kTag[] = L"/*[local-name()='FDT']/*[local-name()='DtmDevice']/@fdt:tag";
+}  // namespace
+
+std::vector<std::string> DescribeParameters(const std::wstring& parameters)
+{
+    return Guarded("the parameter document", [&] {
+        std::vector<std::string> lines;
+        DescribeElement(Load(parameters, "the parameter document").documentElement(), 0, lines);
+        return lines;
+    });
+}
+
+std::wstring TagOf(const std::wstring& parameters)
+{
+    return Guarded("the parameter document", [&] {
+        const XmlNode tag = Load(parameters, "the parameter document").selectSingleNode(kTag);
+        if (!tag) throw FrameError("the parameter document names no DTM device tag");
+        return tag.text();
+    });
+}
+
+std::wstring WithTag(const std::wstring& parameters, const std::wstring& tag)
+{
+    return Guarded("the parameter document", [&] {
+        XmlDocument document = Load(parameters, "the parameter document");
+        XmlNode attribute = document.selectSingleNode(kTag);
+        if (!attribute) throw FrameError("the parameter document names no DTM device tag");
+        attribute.setText(_bstr_t(tag.c_str()));
+        return document.xml();
     });
 }
 

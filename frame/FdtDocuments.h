@@ -25,6 +25,18 @@ std::vector<std::string> DescribeInformation(const std::wstring& information);
 // Lines for the user: the function tree, one line per group or function, indented by depth.
 std::vector<std::string> DescribeFunctions(const std::wstring& functions);
 
+// The function ids of a function list, in document order.
+std::vector<long> FunctionIds(const std::wstring& functions);
+
+// Lines for the user: an FDT parameter document as the DTM gives it, one line per element with
+// its attributes (the data set's states, the device's tag and address, any DTM variable with its
+// value, unit and status), indented by depth.
+std::vector<std::string> DescribeParameters(const std::wstring& parameters);
+// The DTM device's tag in an FDT parameter document; FrameError when the document has none.
+std::wstring TagOf(const std::wstring& parameters);
+// The parameter document with the DTM device's tag replaced.
+std::wstring WithTag(const std::wstring& parameters, const std::wstring& tag);
+
 // The frame's answer to IFdtTopology::GetChildren: one DtmSystemTag element with the systemTag
 // attribute for each child, in order.
 std::wstring SystemTagListDocument(const std::vector<std::wstring>& systemTags);

@@ -14,6 +14,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/GlobalInterfaceTable.h"
 #include "platform/com/Guid.h"
+#include "platform/win32/SystemInfo.h"
 #include "platform/win32/Win32.h"
 
 namespace frame {
@@ -115,6 +116,11 @@ public:
         Locked locked(lock_);
         return stats_;
     }
+    void AddCpu(std::chrono::nanoseconds spent)
+    {
+        Locked locked(lock_);
+        stats_.cpu += spent;
+    }
     bool AbortConnection(const std::wstring& reference);
 
     HRESULT Connect(IFdtCommunicationEvents* events, const std::wstring& invokeId, const std::wstring& protocolId,
@@ -157,6 +163,21 @@ private:
     std::map<std::wstring, Connection> connections_;
     Statistics stats_;
 };
+
+namespace {
+// Counts the calling thread's CPU from here to the end of the scope as the channel's.
+class CpuShare {
+public:
+    explicit CpuShare(HartChannel::Core& core) : core_(core), start_(CurrentThreadCpuTime()) {}
+    ~CpuShare() { core_.AddCpu(CurrentThreadCpuTime() - start_); }
+    CpuShare(const CpuShare&) = delete;
+    CpuShare& operator=(const CpuShare&) = delete;
+
+private:
+    HartChannel::Core& core_;
+    std::chrono::nanoseconds start_;
+};
+}  // namespace
 
 // ----- the caller's side (the frame thread)
 
@@ -386,6 +407,7 @@ bool HartChannel::Core::TakeJob(Job& job)
 
 void HartChannel::Core::Process(Job& job)
 {
+    const CpuShare share(*this);
     switch (job.kind) {
     case Job::Kind::Connect: ProcessConnect(job); break;
     case Job::Kind::Disconnect: ProcessDisconnect(job); break;
@@ -463,6 +485,7 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
     {
         Locked locked(lock_);
         ++stats_.transactions;
+        ++stats_.commands[request.command];
     }
     std::chrono::microseconds wait = answer.delay;
     if (settings_.wireTime) wait += wire_.TransactionTime(request.command, request.data.size(), answer.data.size());
@@ -601,18 +624,21 @@ HRESULT HartChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invoke
                                     VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
+    const CpuShare share(*core_);
     return core_->Connect(events, BstrText(invokeId), BstrText(protocolId), BstrText(request), result);
 }
 
 HRESULT HartChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
+    const CpuShare share(*core_);
     return core_->Request(HartRequestKind::Disconnect, BstrText(invokeId), BstrText(request), result);
 }
 
 HRESULT HartChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
+    const CpuShare share(*core_);
     return core_->Request(HartRequestKind::DataExchange, BstrText(invokeId), BstrText(request), result);
 }
 

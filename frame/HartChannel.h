@@ -16,6 +16,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,10 @@ public:
         unsigned answers = 0;       // answers delivered to sinks
         unsigned errorAnswers = 0;  // of them, communication errors
         unsigned undelivered = 0;   // answers whose sink could not be reached
+        std::map<std::uint8_t, unsigned> commands;  // transactions by HART command number
+        // CPU the channel and the device spent: the channel's thread, and the checking of each
+        // request on the caller's thread.
+        std::chrono::nanoseconds cpu{0};
     };
 
     HartChannel(std::shared_ptr<sim::QuillonDevice> device, Settings settings);

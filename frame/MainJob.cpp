@@ -23,6 +23,7 @@
 #include "platform/win32/Threads.h"
 #include "platform/win32/Win32.h"
 #include "platform/xml/XmlDocument.h"
+#include "sim/HartCoding.h"
 
 namespace frame {
 
@@ -124,7 +125,7 @@ std::vector<std::string> DescribeDevice(sim::QuillonDevice& device, int shortAdd
 class Job {
 public:
     Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
-        : options_(options), out_(out), in_(in), report_(out, errors, options.quiet)
+        : options_(options), out_(out), in_(in), report_(out, errors, options.quiet, options.terminal)
     {
     }
     void Run();
@@ -142,8 +143,17 @@ private:
     void WaitUntilOnline(FrameHost& host);
     // The upload and the download asked for, each first cancelled once when asked.
     void Transfers(FrameHost& host, DtmSession& session);
-    // The documentation of each function asked for, checked against the FDT schemas.
-    void Documentation(DtmSession& session);
+    // The documentation of each function asked for (on a day, else of the first function),
+    // checked against the FDT schemas.
+    void Documentation(DtmSession& session, const std::wstring& functions);
+    // The DTM's parameter document, line by line.
+    void ShowParameters(DtmSession& session, const std::string& heading);
+    // The --set changes through the DTM's parameter document.
+    void Change(DtmSession& session);
+    // The simulated device's own state after the download, compared with the changes asked for.
+    void ReadBack(FrameHost& host, DtmSession& session);
+    // Whether the DTM offers the interface a step of the day needs; says so when it does not.
+    bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
     void Transfer(FrameHost& host, DtmSession& session, bool upload);
     void CancelledTransfer(FrameHost& host, DtmSession& session, bool upload);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
@@ -154,6 +164,9 @@ private:
     std::istream& in_;
     ConsoleReport report_;
     std::string step_ = "starting";
+    // The reloaded DTM is compared with the parameter document saved.
+    std::wstring savedParameters_;
+    std::wstring functions_;  // the DTM's function list in the engineering phase
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -310,8 +323,10 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     if (Stop(JobStage::DeviceType, *session)) return false;
     step_ = "IDtm::Config";
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
-    Lines("functions:", DescribeFunctions(session->Functions(OperationPhaseDocument(L"engineering"))));
-    Documentation(*session);
+    functions_ = session->Functions(OperationPhaseDocument(L"engineering"));
+    Lines("functions:", DescribeFunctions(functions_));
+    // A day asks for its documentation once the device has been read and written.
+    if (!options_.day) Documentation(*session, functions_);
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
@@ -320,6 +335,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
     step_ = "saving the DTM";
+    if (options_.day && session->Offers(IDtmParameter::iid)) savedParameters_ = session->Parameters();
     project.Put({tag, classId, session->Save()});
     report_.Note("DTM saved: " + std::to_string(project.Find(tag)->stream.size()) + " bytes");
     step_ = "releasing the DTM";
@@ -349,11 +365,26 @@ void Job::WaitUntilOnline(FrameHost& host)
         report_.Note(options_.tag + " did not go online");
 }
 
-void Job::Documentation(DtmSession& session)
+bool Job::Offered(DtmSession& session, const IID& iid, const char* name, const char* steps)
 {
-    if (options_.documentation.empty()) return;
+    if (session.Offers(iid)) return true;
+    report_.Note(std::string("the DTM offers no ") + name + ": no " + steps);
+    return false;
+}
+
+void Job::Documentation(DtmSession& session, const std::wstring& functions)
+{
+    std::vector<long> ids = options_.documentation;
+    if (ids.empty() && options_.day && Offered(session, IDtmDocumentation::iid, "IDtmDocumentation", "documentation")) {
+        const std::vector<long> offered = FunctionIds(functions);
+        if (offered.empty())
+            report_.Note("the DTM lists no function to document");
+        else
+            ids.push_back(offered.front());
+    }
+    if (ids.empty()) return;
     const auto schemas = LoadSchemaFolder(SchemaFolder(options_));
-    for (const long functionId : options_.documentation) {
+    for (const long functionId : ids) {
         step_ = "documentation of function " + std::to_string(functionId);
         const std::wstring text = session.Documentation(functionId);
         if (text.empty()) throw FrameError("the DTM gives no documentation");
@@ -372,8 +403,67 @@ void Job::Documentation(DtmSession& session)
 
 void Job::Transfers(FrameHost& host, DtmSession& session)
 {
-    if (options_.upload) Transfer(host, session, true);
-    if (options_.download) Transfer(host, session, false);
+    const bool transfers =
+        (options_.upload || options_.download) &&
+        (!options_.day || Offered(session, IDtmOnlineParameter::iid, "IDtmOnlineParameter", "upload or download"));
+    if (transfers && options_.upload) Transfer(host, session, true);
+    const bool parameters =
+        (options_.day || !options_.changes.empty()) &&
+        (!options_.day || Offered(session, IDtmParameter::iid, "IDtmParameter", "parameter document"));
+    if (parameters) {
+        ShowParameters(session, "parameters of " + options_.tag + " (the DTM's parameter document):");
+        if (!options_.changes.empty()) {
+            Change(session);
+            ShowParameters(session, "parameters of " + options_.tag + " after the change:");
+        }
+    }
+    if (transfers && options_.download) Transfer(host, session, false);
+    if (options_.day) {
+        ReadBack(host, session);
+        Documentation(session, functions_);
+    }
+}
+
+void Job::ShowParameters(DtmSession& session, const std::string& heading)
+{
+    step_ = "IDtmParameter::GetParameters";
+    Lines(heading, DescribeParameters(session.Parameters()));
+}
+
+void Job::Change(DtmSession& session)
+{
+    step_ = "IDtmParameter::SetParameters";
+    std::wstring document = session.Parameters();
+    for (const auto& [name, value] : options_.changes) {
+        // Only the tag can be set today (the command line refuses other names).
+        if (name != "tag") throw FrameError("no way to set the parameter " + name);
+        document = WithTag(document, Wide(value));
+    }
+    session.SetParameters(document);
+    // Of several changes of one parameter the last one holds.
+    const std::wstring wanted = TagOf(document);
+    const std::wstring tag = TagOf(session.Parameters());
+    if (tag != wanted)
+        throw FrameError("the DTM took the parameter document but its tag is " + WideToUtf8(tag) + ", not " +
+                         WideToUtf8(wanted));
+    for (const auto& [name, value] : options_.changes) report_.Note("changed " + name + " to " + value);
+}
+
+void Job::ReadBack(FrameHost& host, DtmSession& session)
+{
+    step_ = "reading the device back";
+    Lines("the device after the day's transfers:", DescribeDevice(host.Device(), options_.shortAddress));
+    const sim::Bytes packed = host.Device().Value(sim::id::tag);
+    std::string deviceTag = sim::UnpackAscii(packed);
+    deviceTag.erase(deviceTag.find_last_not_of(' ') + 1);
+    const auto last = std::find_if(options_.changes.rbegin(), options_.changes.rend(),
+                                   [](const auto& change) { return change.first == "tag"; });
+    if (last == options_.changes.rend()) return;
+    const std::string& value = last->second;
+    const std::string dtmTag = session.Offers(IDtmParameter::iid) ? WideToUtf8(TagOf(session.Parameters())) : "";
+    report_.Note(deviceTag == value ? "the device holds the new tag " + value
+                                    : "the device holds the tag " + deviceTag + "; the DTM's tag " + dtmTag +
+                                          " is the DTM's own and no download writes it");
 }
 
 void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
@@ -385,6 +475,9 @@ void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
     if (!(upload ? session.Upload(invokeId) : session.Download(invokeId)))
         throw FrameError("the DTM reports the " + name + " failed");
     report_.Note(name + (upload ? " from the device finished" : " to the device finished"));
+    // The DTM checks the device's identity before its first transfer and stops with a message
+    // for a device of another type, so a finished upload has passed the check.
+    if (upload && options_.day) report_.Note("identity check passed: the device is of the DTM's device type");
 }
 
 void Job::CancelledTransfer(FrameHost& host, DtmSession& session, bool upload)
@@ -427,6 +520,13 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
     const ByteVector again = session->Save();
     report_.Note("DTM reloaded from the project" +
                  std::string(again == entry->stream ? " and saved again unchanged" : "; it saves a changed stream"));
+    if (!savedParameters_.empty()) {
+        const std::wstring reloaded = session->Parameters();
+        if (reloaded != savedParameters_)
+            throw FrameError("the reloaded DTM's parameter document differs from the one saved");
+        report_.Note("the reloaded DTM's parameter document is the one saved (tag " + WideToUtf8(TagOf(reloaded)) +
+                     ")");
+    }
     step_ = "releasing the reloaded DTM";
     session->Release();
 }

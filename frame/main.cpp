@@ -5,6 +5,7 @@
 
 #include "frame/CommandLine.h"
 #include "frame/MainJob.h"
+#include "platform/win32/SystemInfo.h"
 
 int main(int argc, char** argv)
 {
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
         std::cout << frame::UsageText();
         return 0;
     }
+    options.terminal = IsStandardOutputTerminal();
     return frame::RunMainJob(options, std::cout, std::cerr, std::cin);
 }

@@ -21,5 +21,6 @@ if [ -z "$library" ]; then
 fi
 work="$build/main-job"
 mkdir -p "$work"
-# --online: the DTM reaches its device before the frame takes the channel back.
-exec "$frame" --registry "$work/classes.reg" --register "$library" --project "$work/quillon.qfp" --online "$@"
+# --day: the user's day against the simulated device (online, upload, parameters, download, the
+# device read back, documentation, the project saved and reloaded).
+exec "$frame" --registry "$work/classes.reg" --register "$library" --project "$work/quillon.qfp" --day "$@"

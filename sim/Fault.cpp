@@ -45,6 +45,8 @@ Fault Fault::WrongIdentity(std::uint16_t deviceType, std::uint8_t deviceRevision
     return f;
 }
 
+Fault Fault::LinkLostAfter(unsigned transactions) { return CommunicationError().Always().After(transactions); }
+
 Fault Fault::ForCommand(std::uint8_t number) const
 {
     Fault f = *this;
@@ -56,6 +58,13 @@ Fault Fault::Times(unsigned n) const
 {
     Fault f = *this;
     f.times = n;
+    return f;
+}
+
+Fault Fault::After(unsigned transactions) const
+{
+    Fault f = *this;
+    f.passes = transactions;
     return f;
 }
 

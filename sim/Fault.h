@@ -26,6 +26,7 @@ struct Fault {
     FaultKind kind;
     std::optional<std::uint8_t> command;  // only transactions of this command; none: any command
     std::optional<unsigned> times = 1;    // transactions it affects; none: until cleared
+    unsigned passes = 0;                  // transactions it meets and lets through before it acts
     std::uint8_t code = 32;               // ResponseCode: the code; CommunicationStatus: the status byte
     std::chrono::milliseconds delay{0};
     int byteCountChange = 0;
@@ -43,10 +44,14 @@ struct Fault {
     static Fault WrongByteCount(int change);
     static Fault WrongCommandNumber(std::uint8_t answered);
     static Fault WrongIdentity(std::uint16_t deviceType, std::uint8_t deviceRevision);
+    // The link fails for good after `transactions` more have gone through: a cable pulled in the
+    // middle of a run.
+    static Fault LinkLostAfter(unsigned transactions);
 
     Fault ForCommand(std::uint8_t number) const;
     Fault Times(unsigned n) const;
     Fault Always() const;
+    Fault After(unsigned transactions) const;
 };
 
 }  // namespace sim

@@ -42,6 +42,10 @@ std::vector<Fault> FaultInjector::Take(std::uint8_t command)
     Fault* replacing = nullptr;
     for (Fault& fault : faults_) {
         if (!Meets(fault, command)) continue;
+        if (fault.passes > 0) {
+            --fault.passes;
+            continue;
+        }
         if (!Replaces(fault)) met.push_back(&fault);
         else if (!replacing) replacing = &fault;
     }

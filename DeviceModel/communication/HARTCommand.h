@@ -23,6 +23,11 @@ public:
     }
     // The code, or null.
     const CHARTResponseCode* FindResponseCode(std::int32_t code) const { return responseCodes_.Find(code); }
+    // Takes codes built once for every DTM of the device type in place of its own.
+    void ShareResponseCodes(std::shared_ptr<const CResponseCodeTable::Codes> codes)
+    {
+        responseCodes_.Share(std::move(codes));
+    }
 
 private:
     std::uint32_t commandNumber_;

@@ -1,5 +1,6 @@
 #include "DeviceModel/initializers/StandardHartParameterInitializer.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +41,30 @@ T& Created(IVirtualMemory& store, std::int32_t id)
     return *parameter;
 }
 
+// The lists are the same for every DTM: built once per process (with each bit's status) and
+// shared.
+std::shared_ptr<const CPossibleEnumValueList::Entries> AddressEntries()
+{
+    static const auto entries = [] {
+        auto built = std::make_shared<CPossibleEnumValueList::Entries>();
+        for (std::uint32_t value = 0; value <= 15; ++value)
+            built->push_back(std::make_unique<CPossibleEnumValue>(value, L"DIGIT_" + std::to_wstring(value), L""));
+        return std::shared_ptr<const CPossibleEnumValueList::Entries>(std::move(built));
+    }();
+    return entries;
+}
+
+std::shared_ptr<const CPossibleEnumValueList::Entries> StatusEntries()
+{
+    static const auto entries = [] {
+        auto built = std::make_shared<CPossibleEnumValueList::Entries>();
+        for (const StatusBit& bit : kStatusBits)
+            built->push_back(std::make_unique<CPossibleEnumValue>(bit.bit & 0xFFu, bit.label, L"", bit.status));
+        return std::shared_ptr<const CPossibleEnumValueList::Entries>(std::move(built));
+    }();
+    return entries;
+}
+
 }  // namespace
 
 void CStandardHartParameterInitializer::Initialize()
@@ -53,8 +78,7 @@ void CStandardHartParameterInitializer::Initialize()
     address.SetHelp(L"STANDARD_HART_ADDRESS_HELP");
     address.SetVisible(true);
     address.SetHandling(EParameterHandlingBoth);
-    for (std::uint32_t value = 0; value <= 15; ++value)
-        address.AddPossibleValue(value, L"DIGIT_" + std::to_wstring(value), L"");
+    address.SharePossibleValues(AddressEntries());
 
     factory.CreateStringParameter(kTag, L"tag", EPackedAscii, 8);
     auto& tag = Created<CPrimitiveParameter>(store, kTag);
@@ -66,10 +90,7 @@ void CStandardHartParameterInitializer::Initialize()
     factory.CreateBitEnumParameter(kDeviceStatus, L"device_status", EBitEnum8);
     auto& status = Created<CBitEnumParameter>(store, kDeviceStatus);
     status.SetPresentation(3);
-    for (const StatusBit& bit : kStatusBits) {
-        status.AddPossibleValue(bit.bit, bit.label, L"");
-        status.SetBitStatus(bit.bit, bit.status);
-    }
+    status.SharePossibleValues(StatusEntries());
     status.SetHelp(L"FIELD_DEVICE_STATUS_HELP");
     status.SetVisible(true);
     status.SetHandling(EParameterHandlingRead);

@@ -36,6 +36,8 @@ int CDeviceModelLogger::LevelOfSeverity(int severity)
 
 void CDeviceModelLogger::Log(int severity, const std::wstring& description, const std::wstring& text)
 {
+    // The model logs its progress at every start; the texts are only made for a level the log keeps.
+    if (!IsRuntimeLogged(LevelOfSeverity(severity))) return;
     RuntimeLog(LevelOfSeverity(severity), _bstr_t(kContext), _bstr_t(), _bstr_t(description), _bstr_t(text));
 }
 

@@ -2,9 +2,13 @@
 //
 // Both maps keep the first entry made for their key, so they need not mirror each other:
 // registering (5, "a") and then (5, "b") leaves id 5 named "a" while both names lead to 5.
+// A device type registers some hundred names once, and looks them up often: sorted tables
+// hold them with few allocations.
 #pragma once
 
-#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "DeviceModel/model/INameLookup.h"
 
@@ -21,6 +25,8 @@ public:
     bool HasID(std::int32_t id) const override;
 
 private:
-    std::map<std::int32_t, std::wstring> namesById_;
-    std::map<std::wstring, std::int32_t> idsByName_;
+    // Sorted by their first member. The names are pooled (SharedText): every DTM of the device
+    // type registers the same ones.
+    std::vector<std::pair<std::int32_t, const std::wstring*>> namesById_;
+    std::vector<std::pair<std::wstring_view, std::int32_t>> idsByName_;
 };

@@ -78,7 +78,7 @@ std::wstring CBitEnumParameter::GetValueHelp(std::uint32_t bit) const
 
 void CBitEnumParameter::SetBitStatus(std::uint32_t bit, std::int32_t status)
 {
-    if (CPossibleEnumValue* entry = bits_.Find(bit)) {
+    if (CPossibleEnumValue* entry = bits_.FindToChange(bit)) {
         entry->SetStatus(status);
     }
 }

@@ -32,6 +32,12 @@ public:
     virtual void SetDefaultValue(std::uint32_t value);
     virtual void SetPresentation(std::int32_t presentation) { presentation_ = presentation; }
 
+    // Takes entries built once for every DTM of the device type, narrowed to GetValueMask.
+    void SharePossibleValues(std::shared_ptr<const CPossibleEnumValueList::Entries> entries)
+    {
+        entries_.Share(std::move(entries));
+    }
+    std::uint32_t GetValueMask() const { return entries_.GetMask(); }
     // Appends an entry for the value narrowed to the width, with status 0.
     void AddPossibleValue(std::uint32_t value, const std::wstring& label, const std::wstring& help);
     // False, and value untouched, for a position past the list.

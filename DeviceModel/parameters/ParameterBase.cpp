@@ -2,10 +2,17 @@
 
 #include <chrono>
 
+#include "DeviceModel/model/SharedText.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 
 CParameterBase::CParameterBase(std::wstring name, std::int32_t kind, IVirtualMemory* store, std::int32_t id)
-    : name_(std::move(name)), kind_(kind), store_(store), id_(id), timeStamp_(CurrentTime())
+    : name_(&SharedText::Intern(name)),
+      kind_(kind),
+      store_(store),
+      id_(id),
+      label_(&SharedText::Empty()),
+      help_(&SharedText::Empty()),
+      timeStamp_(CurrentTime())
 {
 }
 
@@ -16,13 +23,13 @@ std::int64_t CParameterBase::CurrentTime()
 
 void CParameterBase::SetLabel(const std::wstring& key)
 {
-    label_ = key;
+    label_ = &SharedText::Intern(key);
     NotifySettingChanged();
 }
 
 void CParameterBase::SetHelp(const std::wstring& key)
 {
-    help_ = key;
+    help_ = &SharedText::Intern(key);
     NotifySettingChanged();
 }
 

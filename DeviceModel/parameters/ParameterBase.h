@@ -35,11 +35,11 @@ public:
     virtual std::int32_t GetKind() const { return kind_; }
     virtual std::wstring GetAdditionalDescription() const { return L"<AdditionalDescription/>"; }
 
-    std::wstring GetHelp() const override { return help_; }
-    std::wstring GetLabel() const override { return label_; }
+    std::wstring GetHelp() const override { return *help_; }
+    std::wstring GetLabel() const override { return *label_; }
 
     std::int32_t GetID() const { return id_; }
-    const std::wstring& GetName() const { return name_; }
+    const std::wstring& GetName() const { return *name_; }
     IVirtualMemory* GetStore() const { return store_; }
     bool GetReadFromDevice() const { return readFromDevice_; }
     void SetReadFromDevice(bool readFromDevice) { readFromDevice_ = readFromDevice; }
@@ -59,13 +59,14 @@ protected:
     void NotifySettingChanged();
 
 private:
-    std::wstring name_;
+    // Pooled (SharedText): every DTM of the device type has the same names and keys.
+    const std::wstring* name_;
     std::int32_t kind_;
     IVirtualMemory* store_;
     std::int32_t id_;
     bool readFromDevice_ = true;
-    std::wstring label_;
-    std::wstring help_;
+    const std::wstring* label_;
+    const std::wstring* help_;
     std::int64_t timeStamp_;
     bool changeNotification_ = false;
 };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "DeviceModel/model/IOperations.h"
+#include "DeviceModel/model/SharedText.h"
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
@@ -26,11 +27,24 @@ std::wstring UnitTextOf(const CPrimitiveParameter& unitParameter)
 }  // namespace
 
 CPrimitiveParameter::CPrimitiveParameter(std::wstring name, IVirtualMemory* store, std::int32_t id)
-    : CParameterBase(std::move(name), EPrimitive, store, id)
+    : CParameterBase(std::move(name), EPrimitive, store, id), unitText_(&SharedText::Empty())
 {
 }
 
 CPrimitiveParameter::~CPrimitiveParameter() = default;
+
+CPrimitiveParameter::Links& CPrimitiveParameter::OwnLinks()
+{
+    if (!links_) links_ = std::make_unique<Links>();
+    return *links_;
+}
+
+const CPrimitiveParameter::Links& CPrimitiveParameter::NoLinks()
+{
+    // Never destroyed: a parameter may still be read while the process ends.
+    static const Links* const none = new Links;
+    return *none;
+}
 
 void CPrimitiveParameter::SetTransmittedData(const std::uint8_t* bytes, std::uint32_t count)
 {
@@ -69,28 +83,29 @@ const std::uint8_t* CPrimitiveParameter::GetData() const
 void CPrimitiveParameter::AddUpdater(CUpdaterBase* updater)
 {
     std::unique_ptr<CUpdaterBase> owned(updater);
-    updaters_.push_back(std::move(owned));
+    OwnLinks().updaters.push_back(std::move(owned));
 }
 
 void CPrimitiveParameter::SetChecker(CCheckerBase* checker)
 {
     std::unique_ptr<CCheckerBase> owned(checker);
-    checker_ = std::move(owned);
+    OwnLinks().checker = std::move(owned);
 }
 
 bool CPrimitiveParameter::OnValueWritten()
 {
-    bool changed = !updaters_.empty();
-    for (auto& updater : updaters_) {
+    const Links& links = ReadLinks();
+    bool changed = !links.updaters.empty();
+    for (auto& updater : links.updaters) {
         updater->OnWritten();
     }
-    for (CPrimitiveParameter* dependant : dependants_) {
+    for (CPrimitiveParameter* dependant : links.dependants) {
         if (dependant->GetReadFromDevice()) {
             dependant->SetValueValid(false);
             changed = true;
         }
     }
-    if (checker_) {
+    if (links.checker) {
         std::wstring message;
         CheckValue(message);
     }
@@ -100,11 +115,12 @@ bool CPrimitiveParameter::OnValueWritten()
 
 bool CPrimitiveParameter::OnValueReceived()
 {
-    const bool changed = !updaters_.empty();
-    for (auto& updater : updaters_) {
+    const Links& links = ReadLinks();
+    const bool changed = !links.updaters.empty();
+    for (auto& updater : links.updaters) {
         updater->OnReceived();
     }
-    if (checker_) {
+    if (links.checker) {
         std::wstring message;
         CheckValue(message);
     }
@@ -114,13 +130,14 @@ bool CPrimitiveParameter::OnValueReceived()
 
 bool CPrimitiveParameter::CheckValue(std::wstring& message)
 {
-    return checker_ == nullptr || checker_->Check(*this, message);
+    const Links& links = ReadLinks();
+    return links.checker == nullptr || links.checker->Check(*this, message);
 }
 
 std::wstring CPrimitiveParameter::GetUnit() const
 {
-    if (!unitText_.empty()) {
-        return GetLanguageText(unitText_).str();
+    if (!unitText_->empty()) {
+        return GetLanguageText(*unitText_).str();
     }
     if (unitRelation_ != nullptr) {
         return UnitTextOf(*unitRelation_);
@@ -130,34 +147,37 @@ std::wstring CPrimitiveParameter::GetUnit() const
 
 void CPrimitiveParameter::SetPreEditAction(std::int32_t methodId, IOperations* methodLayer)
 {
-    preEditAction_ = methodId;
-    methodLayer_ = methodLayer;
+    Links& links = OwnLinks();
+    links.preEditAction = methodId;
+    links.methodLayer = methodLayer;
     NotifySettingChanged();
 }
 
 void CPrimitiveParameter::SetPostEditAction(std::int32_t methodId, IOperations* methodLayer)
 {
-    postEditActions_.emplace_back(methodId, methodLayer);
+    OwnLinks().postEditActions.emplace_back(methodId, methodLayer);
     NotifySettingChanged();
 }
 
 std::int32_t CPrimitiveParameter::GetPostEditAction() const
 {
-    return postEditActions_.empty() ? 0 : postEditActions_.front().first;
+    const auto& actions = ReadLinks().postEditActions;
+    return actions.empty() ? 0 : actions.front().first;
 }
 
 bool CPrimitiveParameter::ExecutePreEditAction()
 {
-    if (methodLayer_ == nullptr || preEditAction_ == 0) {
+    const Links& links = ReadLinks();
+    if (links.methodLayer == nullptr || links.preEditAction == 0) {
         return true;
     }
-    return RunEditAction(preEditAction_, methodLayer_, L"CPrimitiveParameter::ExecutePreEditAction", __LINE__);
+    return RunEditAction(links.preEditAction, links.methodLayer, L"CPrimitiveParameter::ExecutePreEditAction", __LINE__);
 }
 
 bool CPrimitiveParameter::ExecutePostEditAction()
 {
     bool succeeded = true;
-    for (const auto& [methodId, methodLayer] : postEditActions_) {
+    for (const auto& [methodId, methodLayer] : ReadLinks().postEditActions) {
         if (methodId != 0 && methodLayer != nullptr &&
             !RunEditAction(methodId, methodLayer, L"CPrimitiveParameter::ExecutePostEditAction", __LINE__)) {
             succeeded = false;
@@ -188,7 +208,7 @@ bool CPrimitiveParameter::RunEditAction(std::int32_t methodId, IOperations* meth
 void CPrimitiveParameter::NotifyObservers(bool written)
 {
     const std::int32_t storeId = StoreId();
-    for (IParameterObserver* observer : observers_) {
+    for (IParameterObserver* observer : ReadLinks().observers) {
         if (written) {
             observer->OnParameterWritten(GetID(), storeId);
         } else {
@@ -222,7 +242,7 @@ void CPrimitiveParameter::SetDynamic(bool dynamic)
 
 void CPrimitiveParameter::SetUnitText(const std::wstring& key)
 {
-    unitText_ = key;
+    unitText_ = &SharedText::Intern(key);
     NotifySettingChanged();
 }
 

@@ -51,7 +51,7 @@ public:
     virtual bool OnValueWritten();
     // After device data changed the value: updaters, checker, observers. True when updaters ran.
     virtual bool OnValueReceived();
-    virtual std::wstring GetUnitText() const { return unitText_; }
+    virtual std::wstring GetUnitText() const { return *unitText_; }
     // Writes the type's default value.
     virtual void ApplyDefaultValue() = 0;
     // The checker's verdict on the value; true without a checker.
@@ -63,18 +63,18 @@ public:
     std::wstring GetUnit() const override;
 
     void SetPreEditAction(std::int32_t methodId, IOperations* methodLayer) override;
-    std::int32_t GetPreEditAction() const override { return preEditAction_; }
+    std::int32_t GetPreEditAction() const override { return ReadLinks().preEditAction; }
     void SetPostEditAction(std::int32_t methodId, IOperations* methodLayer) override;
     std::int32_t GetPostEditAction() const override;
-    void SetPreReadAction(std::int32_t methodId) override { preReadAction_ = methodId; }
-    std::int32_t GetPreReadAction() const override { return preReadAction_; }
-    void SetPreWriteAction(std::int32_t methodId) override { preWriteAction_ = methodId; }
-    std::int32_t GetPreWriteAction() const override { return preWriteAction_; }
-    void SetPostReadAction(std::int32_t methodId) override { postReadAction_ = methodId; }
-    std::int32_t GetPostReadAction() const override { return postReadAction_; }
-    void SetPostWriteAction(std::int32_t methodId) override { postWriteAction_ = methodId; }
-    std::int32_t GetPostWriteAction() const override { return postWriteAction_; }
-    const std::vector<PostEditAction>& GetPostEditActions() const { return postEditActions_; }
+    void SetPreReadAction(std::int32_t methodId) override { OwnLinks().preReadAction = methodId; }
+    std::int32_t GetPreReadAction() const override { return ReadLinks().preReadAction; }
+    void SetPreWriteAction(std::int32_t methodId) override { OwnLinks().preWriteAction = methodId; }
+    std::int32_t GetPreWriteAction() const override { return ReadLinks().preWriteAction; }
+    void SetPostReadAction(std::int32_t methodId) override { OwnLinks().postReadAction = methodId; }
+    std::int32_t GetPostReadAction() const override { return ReadLinks().postReadAction; }
+    void SetPostWriteAction(std::int32_t methodId) override { OwnLinks().postWriteAction = methodId; }
+    std::int32_t GetPostWriteAction() const override { return ReadLinks().postWriteAction; }
+    const std::vector<PostEditAction>& GetPostEditActions() const { return ReadLinks().postEditActions; }
 
     // Runs the pre-edit method for the store's first observer; true when there is none.
     // Failures are logged and give false.
@@ -97,14 +97,14 @@ public:
     bool HasUnitRelation() const { return unitRelation_ != nullptr; }
     CPrimitiveParameter* GetUnitRelation() const { return unitRelation_; }
     void SetUnitRelation(CPrimitiveParameter* unitParameter);
-    void AddDependant(CPrimitiveParameter* dependant) { dependants_.push_back(dependant); }
-    bool HasDependants() const { return !dependants_.empty(); }
-    const std::vector<CPrimitiveParameter*>& GetDependants() const { return dependants_; }
+    void AddDependant(CPrimitiveParameter* dependant) { OwnLinks().dependants.push_back(dependant); }
+    bool HasDependants() const { return !ReadLinks().dependants.empty(); }
+    const std::vector<CPrimitiveParameter*>& GetDependants() const { return ReadLinks().dependants; }
 
-    bool HasUpdaters() const { return !updaters_.empty(); }
-    const std::vector<std::unique_ptr<CUpdaterBase>>& GetUpdaters() const { return updaters_; }
-    bool HasChecker() const { return checker_ != nullptr; }
-    void AddParameterObserver(IParameterObserver* observer) { observers_.push_back(observer); }
+    bool HasUpdaters() const { return !ReadLinks().updaters.empty(); }
+    const std::vector<std::unique_ptr<CUpdaterBase>>& GetUpdaters() const { return ReadLinks().updaters; }
+    bool HasChecker() const { return ReadLinks().checker != nullptr; }
+    void AddParameterObserver(IParameterObserver* observer) { OwnLinks().observers.push_back(observer); }
 
 protected:
     // Called by the typed constructors.
@@ -119,25 +119,34 @@ private:
     void NotifyObservers(bool written);
     std::int32_t StoreId() const;
 
+    // What few parameters have (edit and transfer actions, updaters, a checker, dependants,
+    // observers): made on first use, so that the many parameters without any stay small.
+    struct Links {
+        std::vector<std::unique_ptr<CUpdaterBase>> updaters;
+        std::unique_ptr<CCheckerBase> checker;
+        std::int32_t preEditAction = 0;
+        std::int32_t preReadAction = 0;
+        std::int32_t preWriteAction = 0;
+        std::int32_t postReadAction = 0;
+        std::int32_t postWriteAction = 0;
+        std::vector<PostEditAction> postEditActions;
+        std::vector<CPrimitiveParameter*> dependants;
+        IOperations* methodLayer = nullptr;
+        std::vector<IParameterObserver*> observers;
+    };
+    Links& OwnLinks();
+    const Links& ReadLinks() const { return links_ ? *links_ : NoLinks(); }
+    static const Links& NoLinks();
+
     std::int32_t valueType_ = 0;
     std::unique_ptr<CValueWrapper> valueWrapper_;
-    std::vector<std::unique_ptr<CUpdaterBase>> updaters_;
-    std::unique_ptr<CCheckerBase> checker_;
-    std::int32_t preEditAction_ = 0;
-    std::int32_t preReadAction_ = 0;
-    std::int32_t preWriteAction_ = 0;
-    std::int32_t postReadAction_ = 0;
-    std::int32_t postWriteAction_ = 0;
-    std::vector<PostEditAction> postEditActions_;
-    bool dynamic_ = false;
-    std::vector<CPrimitiveParameter*> dependants_;
-    std::int32_t handling_ = EParameterHandlingBoth;
-    bool visible_ = true;
-    std::wstring unitText_;
+    std::unique_ptr<Links> links_;
+    const std::wstring* unitText_;  // pooled, as the keys are
     CPrimitiveParameter* unitRelation_ = nullptr;
-    IOperations* methodLayer_ = nullptr;
-    bool valid_ = true;
-    std::vector<IParameterObserver*> observers_;
+    std::int32_t handling_ = EParameterHandlingBoth;
     std::int32_t valueOrigin_ = EValueOriginNone;
+    bool dynamic_ = false;
+    bool visible_ = true;
+    bool valid_ = true;
     bool transmittedAsStored_ = true;
 };

@@ -1,5 +1,6 @@
 #include "DeviceModel/parameters/VirtualMemory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -37,12 +38,22 @@ void CVirtualMemory::LogMissing(std::int32_t id)
     Log(0, L"Access violation!", ParameterTexts::kIdNotFound.Format({id}));
 }
 
+std::vector<CVirtualMemory::Slot>::iterator CVirtualMemory::Position(std::int32_t id)
+{
+    if (parameters_.empty() || parameters_.back().first < id) {
+        return parameters_.end();
+    }
+    return std::lower_bound(parameters_.begin(), parameters_.end(), id,
+                            [](const Slot& slot, std::int32_t wanted) { return slot.first < wanted; });
+}
+
 bool CVirtualMemory::AddParameter(CParameterBase* parameter, std::int32_t id)
 {
     if (parameter == nullptr) {
         return false;
     }
-    if (parameters_.count(id) != 0) {
+    const auto position = Position(id);
+    if (position != parameters_.end() && position->first == id) {
         // A second claim on an id would make two parameters answer for one value.
         const std::wstring text = ParameterTexts::kIdDuplicate.Format({id});
         if (id == -1) {
@@ -54,7 +65,7 @@ bool CVirtualMemory::AddParameter(CParameterBase* parameter, std::int32_t id)
         delete parameter;
         return false;
     }
-    parameters_.emplace(id, parameter);
+    parameters_.emplace(position, id, std::unique_ptr<CParameterBase>(parameter));
     ids_.push_back(id);
     ++count_;
     return true;
@@ -77,13 +88,13 @@ void CVirtualMemory::ReleaseClaim(CParameterBase& parameter)
 
 bool CVirtualMemory::ExistsParameter(std::int32_t id)
 {
-    return parameters_.count(id) != 0;
+    return LookupParameter(id) != nullptr;
 }
 
 CParameterBase* CVirtualMemory::LookupParameter(std::int32_t id)
 {
-    auto found = parameters_.find(id);
-    return found != parameters_.end() ? found->second.get() : nullptr;
+    const auto found = Position(id);
+    return found != parameters_.end() && found->first == id ? found->second.get() : nullptr;
 }
 
 CParameterBase* CVirtualMemory::GetParameter(std::int32_t id)

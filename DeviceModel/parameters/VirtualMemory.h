@@ -6,8 +6,9 @@
 // only queues them, so no control code runs under that lock.
 #pragma once
 
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "DeviceModel/parameters/BinaryBuffer.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
@@ -86,7 +87,13 @@ private:
     void ForEachPrimitive(Visit visit);
     void Notify(std::int32_t code, std::int32_t id, const std::wstring& text);
 
-    std::map<std::int32_t, std::unique_ptr<CParameterBase>> parameters_;
+    using Slot = std::pair<std::int32_t, std::unique_ptr<CParameterBase>>;
+    // Where the id is or would go.
+    std::vector<Slot>::iterator Position(std::int32_t id);
+
+    // Sorted by id: a store holds a few hundred parameters that arrive mostly in ascending
+    // order, and a table costs one allocation where a map costs one per parameter.
+    std::vector<Slot> parameters_;
     ParameterIds ids_;
     std::int32_t count_ = 0;
     std::unique_ptr<CBinaryBuffer> ownedBuffer_;  // the store's own, while no buffer was given

@@ -1,6 +1,7 @@
 #include "DtmSpecific/initializers/CommunicationInitializers.h"
 
 #include <memory>
+#include <vector>
 
 #include "DeviceModel/communication/CommandAssembler.h"
 #include "DeviceModel/communication/CommandIdentifier.h"
@@ -47,6 +48,24 @@ void Register(CCommandSelector& selector, const CommandRow& row)
     }
 }
 
+// Every command row's response codes, built once per process and shared by the commands of
+// every DTM.
+const std::vector<std::shared_ptr<const CResponseCodeTable::Codes>>& SharedResponseCodes()
+{
+    static const auto tables = [] {
+        std::vector<std::shared_ptr<const CResponseCodeTable::Codes>> built;
+        built.reserve(CommandRows().size());
+        for (const auto& row : CommandRows()) {
+            auto codes = std::make_shared<CResponseCodeTable::Codes>();
+            for (const auto& code : row.codes)
+                (*codes)[code.code] = std::make_unique<CHARTResponseCode>(code.code, code.type, code.description, L"");
+            built.push_back(std::move(codes));
+        }
+        return built;
+    }();
+    return tables;
+}
+
 void Build(CCommandAssembler& assembler, CCommandSelector& selector, const CommandRow& row)
 {
     auto command = std::make_unique<CHARTCommand>(static_cast<std::uint32_t>(row.number));
@@ -59,8 +78,7 @@ void Build(CCommandAssembler& assembler, CCommandSelector& selector, const Comma
         throw CBaseException(FormatLocation(L"CCommandInitializer::Initialize"),
                              (L"Command " + std::to_wstring(row.number) + L" is defined twice").c_str(), L"");
     command.release();
-    for (const auto& code : row.codes)
-        filed->AddResponseCode(std::make_unique<CHARTResponseCode>(code.code, code.type, code.description, L""));
+    filed->ShareResponseCodes(SharedResponseCodes()[static_cast<std::size_t>(&row - CommandRows().data())]);
 }
 
 }  // namespace

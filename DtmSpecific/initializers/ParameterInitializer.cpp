@@ -1,11 +1,13 @@
 #include "DtmSpecific/initializers/ParameterInitializer.h"
 
-#include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/EnumParameter.h"
+#include "DeviceModel/parameters/EnumWidths.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/NumericOptions.h"
 #include "DeviceModel/parameters/NumericParameter.h"
@@ -60,13 +62,51 @@ void CreateNumeric(CParameterFactory& factory, IVirtualMemory* store, const Nume
     SetFlags(parameter, row.handling, row.flags);
 }
 
+std::uint32_t MaskOf(std::int32_t type)
+{
+    switch (type) {
+    case EEnum8:
+    case EBitEnum8:
+        return EnumWidth8::kMask;
+    case EEnum16:
+    case EBitEnum16:
+        return EnumWidth16::kMask;
+    default:
+        return EnumWidth32::kMask;
+    }
+}
+
+// Every enumeration row's entries, built once per process and shared by the parameters of
+// every DTM (a list is copied only when a DTM changes it).
+const std::vector<std::shared_ptr<const CPossibleEnumValueList::Entries>>& SharedEntries()
+{
+    static const auto lists = [] {
+        std::vector<std::shared_ptr<const CPossibleEnumValueList::Entries>> built;
+        built.reserve(EnumRows().size());
+        for (const auto& row : EnumRows()) built.push_back(CPossibleEnumValueList::Build(MaskOf(row.type), *row.entries));
+        return built;
+    }();
+    return lists;
+}
+
+template <class P>
+void ShareEntries(P* parameter, const EnumRow& row)
+{
+    const auto& entries = SharedEntries()[static_cast<std::size_t>(&row - EnumRows().data())];
+    if (parameter->GetValueMask() == MaskOf(row.type)) {
+        parameter->SharePossibleValues(entries);
+    } else {
+        for (const auto& entry : *row.entries) parameter->AddPossibleValue(entry.value, entry.label, entry.help);
+    }
+}
+
 void CreateEnumeration(CParameterFactory& factory, IVirtualMemory* store, const EnumRow& row)
 {
     if (row.type >= EBitEnum8) {
         factory.CreateBitEnumParameter(row.id, row.name, row.type);
         auto* parameter = Fetch<CBitEnumParameter>(store, row.id);
         parameter->SetPresentation(1);
-        for (const auto& entry : *row.entries) parameter->AddPossibleValue(entry.value, entry.label, entry.help);
+        ShareEntries(parameter, row);
         parameter->ApplyDefaultValue();
         SetKeys(parameter, row.label, row.help);
         SetFlags(parameter, row.handling, row.flags);
@@ -74,7 +114,7 @@ void CreateEnumeration(CParameterFactory& factory, IVirtualMemory* store, const 
     }
     factory.CreateEnumParameter(row.id, row.name, row.type);
     auto* parameter = Fetch<CEnumParameter>(store, row.id);
-    for (const auto& entry : *row.entries) parameter->AddPossibleValue(entry.value, entry.label, entry.help);
+    ShareEntries(parameter, row);
     if (row.defaultValue >= 0) parameter->SetDefaultValue(static_cast<std::uint32_t>(row.defaultValue));
     parameter->ApplyDefaultValue();
     SetKeys(parameter, row.label, row.help);
@@ -116,20 +156,59 @@ void CParameterInitializer::Initialize()
     });
 }
 
+namespace {
+
+// One row of the parameter tables, by kind and position.
+struct Creation {
+    enum Kind { Numeric, Enumeration, Text, Index } kind;
+    std::size_t row;
+};
+
+// The tables are grouped by kind; creation walks all of them in ascending id order (a later
+// table's row replacing an earlier one's with the same id). Sorted once per process.
+const std::vector<Creation>& CreationOrder()
+{
+    static const auto order = [] {
+        std::map<std::int32_t, Creation> byId;
+        auto enter = [&byId](const auto& rows, Creation::Kind kind) {
+            for (std::size_t index = 0; index < rows.size(); ++index) byId[rows[index].id] = Creation{kind, index};
+        };
+        enter(NumericRows(), Creation::Numeric);
+        enter(EnumRows(), Creation::Enumeration);
+        enter(TextRows(), Creation::Text);
+        enter(IndexRows(), Creation::Index);
+        std::vector<Creation> sorted;
+        sorted.reserve(byId.size());
+        for (const auto& [id, creation] : byId) sorted.push_back(creation);
+        return sorted;
+    }();
+    return order;
+}
+
+}  // namespace
+
 void CParameterInitializer::CreateParameters()
 {
     CParameterFactory factory(GetStore(), GetCommonServices());
     Fetch<CBitEnumParameter>(GetStore(), 0)->SetPresentation(1);
 
-    // The tables are grouped by kind; creation walks all of them in ascending id order.
-    using Create = std::function<void()>;
-    std::map<std::int32_t, Create> byId;
     IVirtualMemory* store = GetStore();
-    for (const auto& row : NumericRows()) byId[row.id] = [&, store] { CreateNumeric(factory, store, row); };
-    for (const auto& row : EnumRows()) byId[row.id] = [&, store] { CreateEnumeration(factory, store, row); };
-    for (const auto& row : TextRows()) byId[row.id] = [&, store] { CreateText(factory, store, row); };
-    for (const auto& row : IndexRows()) byId[row.id] = [&, store] { CreateIndex(factory, store, row); };
-    for (const auto& [id, create] : byId) create();
+    for (const Creation& creation : CreationOrder()) {
+        switch (creation.kind) {
+        case Creation::Numeric:
+            CreateNumeric(factory, store, NumericRows()[creation.row]);
+            break;
+        case Creation::Enumeration:
+            CreateEnumeration(factory, store, EnumRows()[creation.row]);
+            break;
+        case Creation::Text:
+            CreateText(factory, store, TextRows()[creation.row]);
+            break;
+        case Creation::Index:
+            CreateIndex(factory, store, IndexRows()[creation.row]);
+            break;
+        }
+    }
 }
 
 void CParameterInitializer::InitializeUnitRelations()

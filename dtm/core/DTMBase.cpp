@@ -34,7 +34,8 @@ CDTMBase::CDTMBase() = default;
 
 CDTMBase::~CDTMBase()
 {
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(L"CDTMBase::~CDTMBase"), L"", L"");
+    if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(L"CDTMBase::~CDTMBase"), L"", L"");
     CloseMessageDecoupler();
     ReleaseSelfReference();
 }

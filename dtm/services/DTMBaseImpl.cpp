@@ -75,7 +75,8 @@ CDTMBaseImpl::CDTMBaseImpl() = default;
 
 CDTMBaseImpl::~CDTMBaseImpl()
 {
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::~CDTMBaseImpl"), L"", L"");
+    if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::~CDTMBaseImpl"), L"", L"");
     // A frame that released the DTM without taking its interfaces back leaves no entry behind.
     GetGIT().RevokeInterface(m_containerCookie.exchange(0));
     GetGIT().RevokeInterface(m_communicationCookie.exchange(0));
@@ -109,7 +110,8 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization*
 
 void CDTMBaseImpl::Terminate()
 {
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"), L"", L"");
+    if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"), L"", L"");
     m_observer.Unregister();
     SetContainer(nullptr);
     m_stateMachine.GetStateTracker().RemoveAllTriggers();
@@ -155,7 +157,8 @@ void CDTMBaseImpl::SelfRegistration(HINSTANCE module)
 
 void CDTMBaseImpl::SetDeviceType(CDeviceType& deviceType)
 {
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetDeviceType"), L"", L"");
+    if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetDeviceType"), L"", L"");
     deviceType.CopyTo(m_deviceType);
 }
 
@@ -171,8 +174,9 @@ void CDTMBaseImpl::SetFdtVersion(LONG version)
                        L"Unknown Fdt Version, fall back to 1.2", L"");
         m_versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
     }
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetFdtVersion"),
-               m_versionExtender->GetFdtVersion() == 1 ? L"Running in Fdt 1.2.1" : L"Running in Fdt 1.2", L"");
+    if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetFdtVersion"),
+                   m_versionExtender->GetFdtVersion() == 1 ? L"Running in Fdt 1.2.1" : L"Running in Fdt 1.2", L"");
 }
 
 void CDTMBaseImpl::SetContainer(IFdtContainer* container)

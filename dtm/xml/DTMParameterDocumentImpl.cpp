@@ -105,7 +105,8 @@ void CDTMParameterDocumentImpl::FillTemplate()
 {
     constexpr const wchar_t* kFunction = L"CDTMParameterDocumentImpl::FillTemplate";
     if (!m_owner) return;
-    GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(kFunction), L"", L"");
+    if (GetLogger()->IsLogged(LOG_LEVEL_LIBRARY_TRACE))
+        GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(kFunction), L"", L"");
     if (!m_document) throw CBaseException(FormatLocation(kFunction), ErrorCode::ClassNotInitialized, _bstr_t());
     RunWithLocation(kFunction, [&] {
         FillTag();

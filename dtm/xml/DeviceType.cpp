@@ -141,7 +141,8 @@ bool CDeviceType::Logged(Body body) const
 void CDeviceType::ReadFromXML(const _bstr_t& text)
 {
     RunWithLocation(L"CDeviceType::ReadFromXML", [&] {
-        GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(L"CDeviceType::LoadFromXML"), L"", L"");
+        if (GetLogger()->IsLogged(LOG_LEVEL_LIBRARY_TRACE))
+            GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(L"CDeviceType::LoadFromXML"), L"", L"");
         XmlDocument document = LoadDocument(text, false, false, GetFdtCommonNamespaceManager());
         XmlNode element = document.selectSingleNode(L"//fdt:DtmDeviceType");
         if (!element) throw CBaseException(FormatLocation(L"CDeviceType::ReadFromXML"), ErrorCode::InvalidXml, text);

@@ -1,6 +1,9 @@
 #include "platform/win32/SystemInfo.h"
 
+#include <unistd.h>
+
 #include <sys/utsname.h>
+#include <time.h>
 
 #include "platform/base/Utf8.h"
 
@@ -13,4 +16,13 @@ BOOL GetOsReleaseInfo(OS_RELEASE_INFO* info)
     info->version = Utf8ToWide(names.version);
     info->machine = Utf8ToWide(names.machine);
     return TRUE;
+}
+
+bool IsStandardOutputTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+std::chrono::nanoseconds CurrentThreadCpuTime()
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }

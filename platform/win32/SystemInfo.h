@@ -2,6 +2,7 @@
 // machine's architecture (in place of the Windows version and system-information records).
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "platform/win32/Win32Types.h"
@@ -15,3 +16,10 @@ struct OS_RELEASE_INFO {
 
 // FALSE when the system cannot tell.
 BOOL GetOsReleaseInfo(OS_RELEASE_INFO* info);
+
+// Whether the process's standard output is a terminal (a person watching it) rather than a file
+// or a pipe.
+bool IsStandardOutputTerminal();
+// The CPU time the calling thread has used so far (in place of GetThreadTimes on the current
+// thread).
+std::chrono::nanoseconds CurrentThreadCpuTime();

@@ -176,6 +176,7 @@ TEST_F(Channel, RequestsAreServedOneAtATimeInOrder)
         EXPECT_EQ(ParseAnswer(sink->received[before + i].document).command, commands[i]);
     }
     EXPECT_EQ(impl->GetStatistics().transactions, 3u);
+    EXPECT_EQ(impl->GetStatistics().commands, (std::map<std::uint8_t, unsigned>{{0, 1}, {1, 1}, {13, 1}}));
 }
 
 // ----- commands: request bytes in, response bytes out, through the documents

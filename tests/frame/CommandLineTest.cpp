@@ -55,6 +55,14 @@ TEST(CommandLine, EveryOptionIsTaken)
     EXPECT_TRUE(o.help);
 }
 
+TEST(CommandLine, TheDayTakesEveryStepAndTheChangesKeepTheirOrder)
+{
+    const FrameOptions o = ParseCommandLine({"--day", "--set", "tag=TI-101", "--set=tag=PT 7"});
+    EXPECT_TRUE(o.day && o.waitOnline && o.upload && o.download);
+    EXPECT_EQ(o.changes, (std::vector<std::pair<std::string, std::string>>{{"tag", "TI-101"}, {"tag", "PT 7"}}));
+    EXPECT_FALSE(ParseCommandLine({}).day);
+}
+
 struct BadLine {
     std::vector<std::string> arguments;
     const char* reason;
@@ -78,6 +86,11 @@ const BadLine kBadLines[] = {
     {{"--tag="}, "--tag needs a value, not an empty one"},
     {{"--project", ""}, "--project needs a value, not an empty one"},
     {{"--project-wait", "0"}, "--project-wait takes a number"},
+    {{"--set", "tag"}, "--set takes tag=VALUE"},
+    {{"--set", "gain=3"}, "--set takes tag=VALUE"},
+    {{"--set", "tag="}, "one to eight packed-ASCII characters"},
+    {{"--set", "tag=TOOLONGTAG"}, "one to eight packed-ASCII characters"},
+    {{"--set", "tag=ti-101"}, "one to eight packed-ASCII characters"},
 };
 
 TEST(CommandLine, WrongLinesAreRefusedWithAReason)
@@ -98,7 +111,8 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char* option : {"--register", "--registry", "--progid", "--tag", "--project", "--schemas", "--fdt",
                                "--answer", "--ask", "--address", "--wire-time", "--timeout", "--no-answer-timeout",
                                "--job-timeout", "--user-level", "--until", "--quiet", "--help", "--project-wait",
-                               "--upload", "--download", "--cancel-transfers", "--device-type", "Exit status"})
+                               "--upload", "--download", "--cancel-transfers", "--device-type", "--documentation",
+                               "--online", "--set", "--day", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

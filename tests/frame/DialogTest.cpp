@@ -1,6 +1,8 @@
 // Scripted, asked and default answers to the DTM's user dialogs, and the console's view of events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 
 #include "frame/ConsoleReport.h"
@@ -112,6 +114,26 @@ TEST(ConsoleReport, ErrorsAlwaysShowOtherEventsUnlessQuiet)
         EXPECT_NE(errors.str().find("error from T: Device type not supported"), std::string::npos);
         EXPECT_EQ(out.str().find("Upload") != std::string::npos, !quiet) << out.str();
         EXPECT_EQ(out.str().find("SaveRequest T (granted)") != std::string::npos, !quiet) << out.str();
+    }
+}
+
+TEST(ConsoleReport, OnATerminalProgressIsOneBarRedrawnOtherwiseALinePerStep)
+{
+    for (bool terminal : {false, true}) {
+        std::ostringstream out, errors;
+        frame::ConsoleReport report(out, errors, false, terminal);
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 10, true});
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 60, true});
+        report.Note("a line of the frame");
+        const std::string text = out.str();
+        if (terminal) {
+            EXPECT_EQ(text.find('\n'), text.find("\na line of the frame")) << "the bar ends before the next line";
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 2) << text;
+        } else {
+            EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+        }
+        EXPECT_NE(text.find(frame::ProgressBar(60) + " Upload"), std::string::npos) << text;
     }
 }
 

@@ -124,6 +124,34 @@ TEST(EndToEnd, TheDocumentationOfAFunctionMatchesTheFrameSchemas)
     EXPECT_NE(run.out.find("valid"), std::string::npos) << run.out;
 }
 
+TEST(EndToEnd, AUsersDayChangesTheTagAndKeepsTheDataSetThroughTheProject)
+{
+    TempFolder folder;
+    // Of two changes of the tag the last one holds.
+    const Outcome run = Frame(folder, "--day --set tag=TI-100 --set tag=TI-101");
+    ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
+    const char* steps[] = {"QUILLON-1 is online",
+                           "OnUploadFinished upload-QUILLON-1 succeeded",
+                           "identity check passed",
+                           "parameters of QUILLON-1 (the DTM's parameter document):",
+                           "DtmDevice fdt:tag=\"QUILLON1\"",
+                           "changed tag to TI-101",
+                           "DtmDevice fdt:tag=\"TI-101\"",
+                           "OnDownloadFinished download-QUILLON-1 succeeded",
+                           "the device after the day's transfers:",
+                           "documentation of function",
+                           "project saved",
+                           "the reloaded DTM's parameter document is the one saved (tag TI-101)",
+                           "done"};
+    std::size_t at = 0;
+    for (const char* step : steps) {
+        const std::size_t found = run.out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << run.out;
+        at = found;
+    }
+    EXPECT_EQ(run.out.find('\r'), std::string::npos) << "a file gets progress as lines";
+}
+
 TEST(EndToEnd, EachStageEndsWithTheDtmReleased)
 {
     for (const std::string stage : {"class", "create", "environment", "device-type", "config", "communication"}) {

@@ -103,6 +103,31 @@ TEST(FdtDocuments, FunctionsAreDescribedAsATree)
     EXPECT_THROW(frame::DescribeFunctions(L"no list"), FrameError);
 }
 
+TEST(FdtDocuments, FunctionIdsComeInDocumentOrder)
+{
+    EXPECT_EQ(frame::FunctionIds(L"<FDT xmlns='x-schema:DTMFunctionsSchema.xml'><Functions><Function functionId='10'/>"
+                                 L"<StandardFunction functionId='2'/><Function functionId='x'/></Functions></FDT>"),
+              (std::vector<long>{10, 2}));
+}
+
+const std::wstring kParameters =
+    L"<?xml version='1.0'?><FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
+    L"fdt:storageState='persistent' fdt:dataSetState='allDataLoaded'><DtmDevice fdt:tag='QUILLON1'>"
+    L"<BusInformation address='0'/></DtmDevice></FDT>";
+
+TEST(FdtDocuments, AParameterDocumentIsDescribedAndItsTagChanged)
+{
+    EXPECT_EQ(frame::DescribeParameters(kParameters),
+              (std::vector<std::string>{"FDT fdt:storageState=\"persistent\" fdt:dataSetState=\"allDataLoaded\"",
+                                        "  DtmDevice fdt:tag=\"QUILLON1\"", "    BusInformation address=\"0\""}));
+    EXPECT_EQ(frame::TagOf(kParameters), L"QUILLON1");
+    const std::wstring changed = frame::WithTag(kParameters, L"TI-101");
+    EXPECT_EQ(frame::TagOf(changed), L"TI-101");
+    EXPECT_NE(changed.find(L"address=\"0\""), std::wstring::npos) << "the rest stays";
+    EXPECT_THROW(frame::TagOf(L"<FDT/>"), FrameError);
+    EXPECT_THROW(frame::WithTag(L"<FDT", L"X"), FrameError);
+}
+
 const std::wstring kQuestion =
     L"<?xml version='1.0'?><FDT xmlns='x-schema:FDTUserMessageSchema.xml' "
     L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><FDTUserMessage messageType='messageQuestion' "

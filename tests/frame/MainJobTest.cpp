@@ -129,6 +129,19 @@ const StageCase kStages[] = {
     {frame::JobStage::Communication, "OnPreparedToReleaseCommunication", "the DTM is released"},
 };
 
+TEST_F(MainJob, TheDaySaysWhatADtmWithoutTheInterfacesCannotDo)
+{
+    options.day = options.upload = options.download = true;
+    options.timeout = 500ms;  // the test DTM does not go online
+    ASSERT_EQ(Run(), 0) << errors.str() << out.str();
+    const std::string shown = out.str();
+    for (const char* part : {"the DTM offers no IDtmDocumentation: no documentation",
+                             "the DTM offers no IDtmOnlineParameter: no upload or download",
+                             "the DTM offers no IDtmParameter: no parameter document",
+                             "the device after the day's transfers:", "'QUILLON GAS DETECTOR'", "done"})
+        EXPECT_NE(shown.find(part), std::string::npos) << part << " in\n" << shown;
+}
+
 TEST_F(MainJob, TheJobStopsWhereItIsAsked)
 {
     for (const StageCase& c : kStages) {

@@ -121,6 +121,26 @@ TEST_F(SimDevice, APermanentFaultLastsUntilCleared)
     Expect(48, "", 0);
 }
 
+TEST_F(SimDevice, ALostLinkLetsItsTransactionsThroughThenFailsForGood)
+{
+    device.InjectFault(Fault::LinkLostAfter(2));
+    Expect(0, "", 0);
+    Expect(1, "", 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Send(12).kind, AnswerKind::CommunicationError);
+    device.ClearFaults();
+    Expect(12, "", 0);
+}
+
+TEST_F(SimDevice, ADeferredFaultCountsOnlyTheTransactionsItMeets)
+{
+    device.InjectFault(Fault::NoAnswer().ForCommand(48).After(1));
+    Expect(1, "", 0);
+    Expect(48, "", 0);
+    Expect(1, "", 0);
+    EXPECT_EQ(Send(48).kind, AnswerKind::NoAnswer);
+    Expect(48, "", 0);
+}
+
 TEST_F(SimDevice, AWrongIdentityWaitsForAnIdentityCommand)
 {
     device.InjectFault(Fault::WrongIdentity(0x0101, 1));

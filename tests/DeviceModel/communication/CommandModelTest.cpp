@@ -2,6 +2,7 @@
 // command store and the XML form of an identifier.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "DeviceModel/communication/CommandIdentifierHelper.h"
@@ -70,6 +71,25 @@ TEST(HARTCommand, ResponseCodesAreFoundInTheTransactionOrTheCommand)
     EXPECT_EQ(transaction->FindResponseCode(16)->GetType(), EResponseModeError);
     EXPECT_EQ(command.FindResponseCode(5), nullptr);
     EXPECT_EQ(transaction->FindResponseCode(5), nullptr);
+}
+
+TEST(HARTCommand, SharedResponseCodesChangeOnlyForTheCommandThatAddsOne)
+{
+    auto shared = std::make_shared<CResponseCodeTable::Codes>();
+    (*shared)[8] = std::make_unique<CHARTResponseCode>(8, EResponseMiscWarning, L"update_failure");
+    CHARTCommand first(1);
+    CHARTCommand second(1);
+    first.ShareResponseCodes(shared);
+    second.ShareResponseCodes(shared);
+    EXPECT_EQ(second.FindResponseCode(8)->GetDescription(), L"update_failure");
+
+    first.AddResponseCode(std::make_unique<CHARTResponseCode>(16, EResponseModeError, L"access_restricted"));
+    first.AddResponseCode(std::make_unique<CHARTResponseCode>(8, EResponseMiscError, L"replaced"));
+    EXPECT_EQ(first.FindResponseCode(16)->GetType(), EResponseModeError);
+    EXPECT_EQ(first.FindResponseCode(8)->GetDescription(), L"replaced");
+    EXPECT_EQ(second.FindResponseCode(16), nullptr);
+    EXPECT_EQ(second.FindResponseCode(8)->GetDescription(), L"update_failure");
+    EXPECT_EQ(shared->size(), 1u);
 }
 
 TEST(CommandStore, TheFirstCommandOfANumberStaysAndNamesAreRegisteredApartFromParameterIds)

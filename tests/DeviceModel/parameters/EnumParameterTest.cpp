@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "DeviceModel/parameters/BitEnumParameter.h"
 #include "DeviceModel/parameters/EnumParameter.h"
@@ -276,4 +278,36 @@ TEST_F(EnumTest, WiderBitEnumerationsUseTheirWholeWidth)
     auto* b24 = Make<CBitEnum24Parameter>(2);
     EXPECT_FALSE(b24->SetFromEngineeringValue(L"16777216", error));
     EXPECT_EQ(b24->GetTransmitSize(), 3u);
+}
+
+// A list built once for many DTMs is theirs to read; a change (a bit's status, another entry)
+// reaches only the parameter that made it.
+TEST_F(EnumTest, ASharedListChangesOnlyForTheParameterThatChangesIt)
+{
+    struct Row {
+        std::uint32_t value;
+        std::wstring label;
+        std::wstring help;
+    };
+    const std::vector<Row> rows = {{0x01, L"low", L"low_help"}, {0x80, L"failure", L""}, {0x100, L"wide", L""}};
+    const auto shared = CPossibleEnumValueList::Build(0xFFu, rows);
+    auto* first = Make<CBitEnum8Parameter>(70);
+    auto* second = Make<CBitEnum8Parameter>(71);
+    first->SharePossibleValues(shared);
+    second->SharePossibleValues(shared);
+    EXPECT_EQ(second->GetPossibleValueAt(2), 0x00u);  // narrowed when built
+    EXPECT_EQ(second->GetValueLabel(0x01), L"low");
+
+    first->SetBitStatus(0x80, 2);
+    EXPECT_EQ(first->GetBitStatus(0x80), 2);
+    EXPECT_EQ(second->GetBitStatus(0x80), 0);
+    EXPECT_EQ(shared->at(1)->GetStatus(), 0);
+
+    auto* units = Make<CEnum8Parameter>(72);
+    units->SharePossibleValues(shared);
+    units->AddPossibleValue(4, L"four", L"");
+    EXPECT_EQ(units->GetPossibleValueCount(), 4);
+    EXPECT_EQ(units->GetValueLabel(4), L"four");
+    EXPECT_EQ(second->GetPossibleValueCount(), 3);
+    EXPECT_EQ(shared->size(), 3u);
 }
