@@ -290,7 +290,9 @@ Options:
                           the pages' texts; may be given more than once
   --day                   the user's day in one run: --online, --upload, the parameter document
                           with its values and states (IDtmParameter::GetParameters), the --set
-                          changes, --download, the device read back and compared, the
+                          changes, the parameters of the offline views, one line each with
+                          value, unit and states (IParameterAccess view data), --download, the
+                          device read back and compared, any --method, the
                           documentation of the first function (unless --documentation names
                           others), and the reloaded data set compared with the saved one; a
                           step the DTM offers no interface for is said and left out
