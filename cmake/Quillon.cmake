@@ -124,10 +124,14 @@ function(quillon_test name)
   target_link_libraries(${name} PRIVATE quillon_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Rows of parameterised tests are named by the test (a name generator); without one they are
   # numbered. The printed parameter never joins the name: it may hold addresses that change per run.
+  set(environment "")
+  if(QUILLON_SANITIZE STREQUAL "thread")
+    set(environment ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300 ${environment})
   # The component label is the folder's, so it reaches every test the folder adds (the
   # discovery cannot pass a list of labels).
   file(RELATIVE_PATH component ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})

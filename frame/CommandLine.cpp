@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "sim/DeviceParameters.h"
+
 namespace frame {
 
 namespace {
@@ -112,8 +114,14 @@ const std::map<std::string, Option>& Options()
               const std::string name = v.substr(0, equals);
               const auto& known = SettableParameters();
               if (equals == std::string::npos || std::find(known.begin(), known.end(), name) == known.end())
-                  throw UsageError("--set takes tag=VALUE, not '" + v + "'");
+                  throw UsageError("--set takes tag=VALUE or a device parameter's NAME=VALUE, not '" + v + "'");
               const std::string value = v.substr(equals + 1);
+              // A device parameter's value is the DTM's to judge; only an empty one is no change.
+              if (name != "tag") {
+                  if (value.empty()) throw UsageError("--set " + name + " takes a value");
+                  o.changes.emplace_back(name, value);
+                  return;
+              }
               // A DTM's tag is at most eight characters of packed ASCII: upper-case letters,
               // digits, blanks and a few signs.
               if (value.empty() || value.size() > 8 ||
@@ -121,6 +129,17 @@ const std::map<std::string, Option>& Options()
                   throw UsageError("--set tag takes one to eight packed-ASCII characters (A-Z, 0-9, space and "
                                    "signs), not '" + value + "'");
               o.changes.emplace_back(name, value);
+          }}},
+        {"method",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              // A method's name as the device model names it: the DTM judges whether it has one.
+              if (!std::all_of(v.begin(), v.end(), [](char c) {
+                      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+                  }))
+                  throw UsageError("--method takes a method's name (letters, digits, _), not '" + v + "'");
+              o.methods.push_back(v);
+              o.waitOnline = true;
           }}},
         {"day",
          {false,
@@ -143,7 +162,12 @@ const std::vector<std::string>& DialogButtons()
 
 const std::vector<std::string>& SettableParameters()
 {
-    static const std::vector<std::string> names{"tag"};
+    // The DTM's own tag, then the device's parameters by the names the device model gives them.
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all{"tag"};
+        for (const sim::ParameterDefinition& parameter : sim::DeviceParameters()) all.emplace_back(parameter.name);
+        return all;
+    }();
     return names;
 }
 
@@ -252,10 +276,23 @@ Options:
                           then run it again whole
   --set tag=VALUE         once the DTM is online (after any upload, before any download),
                           change the DTM device's tag in its parameter document
-                          (IDtmParameter::SetParameters): one to eight packed-ASCII characters
+                          (IDtmParameter::SetParameters): one to eight packed-ASCII characters;
+                          this is the DTM's own tag, which no download writes to the device
+  --set NAME=VALUE        the same for a device parameter named as the device model names it
+                          (e.g. descriptor, message, longTag; the name tag always means the
+                          DTM's tag above, not the device's parameter of that name): the frame
+                          registers as the DTM's offline control, sets the value from its
+                          text on the offline data set (IParameterAccess) and applies it, so
+                          the download writes it; a value the DTM refuses stops the job
+  --method NAME           once online and after any transfers, run the device method NAME
+                          (e.g. clear_config_chg_flag) as the DTM's online control
+                          (IMethodInteraction), answer each of its pages with OK and print
+                          the pages' texts; may be given more than once
   --day                   the user's day in one run: --online, --upload, the parameter document
                           with its values and states (IDtmParameter::GetParameters), the --set
-                          changes, --download, the device read back and compared, the
+                          changes, the parameters of the offline views, one line each with
+                          value, unit and states (IParameterAccess view data), --download, the
+                          device read back and compared, any --method, the
                           documentation of the first function (unless --documentation names
                           others), and the reloaded data set compared with the saved one; a
                           step the DTM offers no interface for is said and left out

@@ -50,6 +50,8 @@ struct FrameOptions {
     // Parameters to change, by name, in the order given; "tag" goes through the DTM's parameter
     // document.
     std::vector<std::pair<std::string, std::string>> changes;
+    // Device methods run once online (after the transfers), by name, each page answered with OK.
+    std::vector<std::string> methods;
     // The user's day: online, upload, the parameters, the changes, download, the device read
     // back, a function's documentation and the reloaded data set compared; each step the DTM
     // offers no interface for is said and left out.

@@ -1,6 +1,8 @@
 #include "frame/FdtDocuments.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <set>
 
 #include "frame/FrameError.h"
 #include "platform/com/ComError.h"
@@ -213,6 +215,52 @@ void DescribeElement(const XmlNode& element, int depth, std::vector<std::string>
 
 constexpr wchar_t kTag[] = L"/*[local-name()='FDT']/*[local-name()='DtmDevice']/@fdt:tag";
 }  // namespace
+
+std::vector<std::string> DescribeMethodPage(const std::wstring& page)
+{
+    std::vector<std::string> lines;
+    const XmlDocument document = Load(page, "the method page");
+    for (const XmlNode& shown : document.selectNodes(L"//ControlData//@label")) {
+        std::wstring text = shown.text();
+        // A page's text may run over lines of its own.
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find(L'\n', start), text.size());
+            if (end > start) lines.push_back(Narrow(text.substr(start, end - start)));
+            start = end + 1;
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> DescribeViewParameters(const std::vector<std::wstring>& views)
+{
+    std::vector<std::string> lines;
+    std::set<std::wstring> shown;
+    for (const std::wstring& view : views) {
+        const XmlDocument document = Load(view, "the view data");
+        for (const XmlNode& control : document.selectNodes(L"//ControlData[@parameterID]")) {
+            const std::wstring id = Value(control, L"@parameterID");
+            if (!shown.insert(id).second) continue;
+            std::wstring line = Value(control, L"@name") + L" = " + Value(control, L"@value");
+            if (const std::wstring unit = Value(control, L"@unit"); !unit.empty()) line += L" " + unit;
+            if (const std::wstring label = Value(control, L"@label"); !label.empty()) line += L" (" + label + L")";
+            std::wstring states;
+            const auto state = [&](const wchar_t* attribute, const wchar_t* when, const wchar_t* name) {
+                if (Value(control, attribute) == when) states += (states.empty() ? L"" : L", ") + std::wstring(name);
+            };
+            state(L"@modified", L"1", L"modified");
+            state(L"@enabled", L"0", L"read only");
+            state(L"@available", L"0", L"unavailable");
+            state(L"@visible", L"0", L"hidden");
+            if (const std::wstring error = Value(control, L"@semanticError"); !error.empty())
+                states += (states.empty() ? L"" : L", ") + error;
+            if (!states.empty()) line += L" [" + states + L"]";
+            lines.push_back(Narrow(line));
+        }
+    }
+    return lines;
+}
 
 std::vector<std::string> DescribeParameters(const std::wstring& parameters)
 {

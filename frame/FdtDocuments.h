@@ -32,6 +32,12 @@ std::vector<long> FunctionIds(const std::wstring& functions);
 // its attributes (the data set's states, the device's tag and address, any DTM variable with its
 // value, unit and status), indented by depth.
 std::vector<std::string> DescribeParameters(const std::wstring& parameters);
+// The parameters the views' data show, one line each (once, in the order first shown): name,
+// value and unit, label, and the states other than the usual (modified, read only, unavailable,
+// hidden, the parameter's error text).
+// A device method's page: the texts it shows, one line each.
+std::vector<std::string> DescribeMethodPage(const std::wstring& page);
+std::vector<std::string> DescribeViewParameters(const std::vector<std::wstring>& views);
 // The DTM device's tag in an FDT parameter document; FrameError when the document has none.
 std::wstring TagOf(const std::wstring& parameters);
 // The parameter document with the DTM device's tag replaced.

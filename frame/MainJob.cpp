@@ -9,10 +9,12 @@
 #include <optional>
 
 #include "frame/ConsoleReport.h"
+#include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/FrameHost.h"
 #include "frame/HartDocuments.h"
+#include "frame/HexText.h"
 #include "frame/MessagePump.h"
 #include "frame/ProjectFile.h"
 #include "platform/com/Apartment.h"
@@ -23,6 +25,8 @@
 #include "platform/win32/Threads.h"
 #include "platform/win32/Win32.h"
 #include "platform/xml/XmlDocument.h"
+#include "sim/DeviceParameters.h"
+#include "sim/DeviceState.h"
 #include "sim/HartCoding.h"
 
 namespace frame {
@@ -122,6 +126,35 @@ std::vector<std::string> DescribeDevice(sim::QuillonDevice& device, int shortAdd
     return {"'" + tag + "' at short address " + std::to_string(shortAddress), identity, reading};
 }
 
+// The frame reaches the device's parameters as the DTM's own offline control would.
+constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
+constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
+
+bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
+
+const sim::ParameterDefinition* DeviceParameterNamed(const std::string& name)
+{
+    for (const sim::ParameterDefinition& definition : sim::DeviceParameters())
+        if (definition.name == name) return &definition;
+    return nullptr;
+}
+
+// A device value as text: texts without their padding, numbers as the device holds them.
+std::string DeviceText(sim::QuillonDevice& device, const sim::ParameterDefinition& definition)
+{
+    const sim::Bytes bytes = device.Value(definition.id);
+    if (definition.IsText()) {
+        std::string text = definition.type == sim::ValueType::PackedAscii ? sim::UnpackAscii(bytes)
+                                                                          : std::string(bytes.begin(), bytes.end());
+        text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+        return text;
+    }
+    if (definition.type == sim::ValueType::Date) return WideToUtf8(ToHexText(bytes));
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", sim::DecodeNumber(definition, bytes));
+    return number;
+}
+
 class Job {
 public:
     Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
@@ -148,10 +181,19 @@ private:
     void Documentation(DtmSession& session, const std::wstring& functions);
     // The DTM's parameter document, line by line.
     void ShowParameters(DtmSession& session, const std::string& heading);
-    // The --set changes through the DTM's parameter document.
+    // The --set changes of the DTM's tag through the DTM's parameter document.
     void Change(DtmSession& session);
+    // The --set changes of device parameters through the offline control's parameter access.
+    void ChangeDevice(DtmSession& session);
+    // The parameters the offline control's views show, with values, units and states.
+    void ShowViewParameters(DtmSession& session);
     // The simulated device's own state after the download, compared with the changes asked for.
     void ReadBack(FrameHost& host, DtmSession& session);
+    // Each device parameter changed (the last change of each) as the device holds it; a text the
+    // device does not hold as set fails the day.
+    void CompareDeviceParameters(sim::QuillonDevice& device);
+    // The --method device methods, run as the DTM's online control.
+    void RunMethods(FrameHost& host, DtmSession& session);
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
     bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
     void Transfer(FrameHost& host, DtmSession& session, bool upload);
@@ -412,15 +454,39 @@ void Job::Transfers(FrameHost& host, DtmSession& session)
         (!options_.day || Offered(session, IDtmParameter::iid, "IDtmParameter", "parameter document"));
     if (parameters) {
         ShowParameters(session, "parameters of " + options_.tag + " (the DTM's parameter document):");
-        if (!options_.changes.empty()) {
+        if (std::any_of(options_.changes.begin(), options_.changes.end(), IsTagChange)) {
             Change(session);
             ShowParameters(session, "parameters of " + options_.tag + " after the change:");
         }
     }
+    ChangeDevice(session);
+    if (options_.day) ShowViewParameters(session);
     if (transfers && options_.download) Transfer(host, session, false);
-    if (options_.day) {
-        ReadBack(host, session);
-        Documentation(session, functions_);
+    if (options_.day) ReadBack(host, session);
+    RunMethods(host, session);
+    if (options_.day) Documentation(session, functions_);
+}
+
+void Job::RunMethods(FrameHost& host, DtmSession& session)
+{
+    if (options_.methods.empty()) return;
+    step_ = "device methods";
+    if (!OffersControlAccess(session.Dtm()))
+        throw FrameError("the DTM offers its controls no access: no device method can run");
+    DtmControl control(session.Dtm(), kOnlineControl, Wide("frame-methods-" + options_.tag));
+    for (const std::string& name : options_.methods) {
+        step_ = "method " + name + " (IMethodInteraction)";
+        const auto flag = [&] {
+            return (host.Device().DeviceStatus() & sim::status::kConfigurationChanged) ? "set" : "clear";
+        };
+        const std::string before = flag();
+        const std::vector<std::wstring> pages = control.RunMethod(Wide(name), options_.timeout);
+        std::vector<std::string> texts;
+        for (const std::wstring& page : pages)
+            for (const std::string& line : DescribeMethodPage(page)) texts.push_back(line);
+        Lines("method " + name + " (" + Count(pages.size(), "page") + " answered OK):", texts);
+        report_.Note("method " + name + " ended; the device's configuration-changed flag was " + before +
+                     ", is " + flag());
     }
 }
 
@@ -434,11 +500,8 @@ void Job::Change(DtmSession& session)
 {
     step_ = "IDtmParameter::SetParameters";
     std::wstring document = session.Parameters();
-    for (const auto& [name, value] : options_.changes) {
-        // Only the tag can be set today (the command line refuses other names).
-        if (name != "tag") throw FrameError("no way to set the parameter " + name);
-        document = WithTag(document, Wide(value));
-    }
+    for (const auto& [name, value] : options_.changes)
+        if (name == "tag") document = WithTag(document, Wide(value));
     session.SetParameters(document);
     // Of several changes of one parameter the last one holds.
     const std::wstring wanted = TagOf(document);
@@ -446,7 +509,44 @@ void Job::Change(DtmSession& session)
     if (tag != wanted)
         throw FrameError("the DTM took the parameter document but its tag is " + WideToUtf8(tag) + ", not " +
                          WideToUtf8(wanted));
-    for (const auto& [name, value] : options_.changes) report_.Note("changed " + name + " to " + value);
+    for (const auto& [name, value] : options_.changes)
+        if (name == "tag") report_.Note("changed " + name + " to " + value);
+}
+
+void Job::ChangeDevice(DtmSession& session)
+{
+    if (std::all_of(options_.changes.begin(), options_.changes.end(), IsTagChange)) return;
+    step_ = "setting device parameters";
+    if (!OffersControlAccess(session.Dtm()))
+        throw FrameError("the DTM offers its controls no parameter access: no device parameter can be set");
+    DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-offline-" + options_.tag));
+    for (const auto& [name, value] : options_.changes) {
+        if (name == "tag") continue;
+        step_ = "setting " + name + " (IParameterAccess::SetEngineeringValue)";
+        const sim::ParameterDefinition* definition = DeviceParameterNamed(name);
+        if (!definition) throw FrameError("the device has no parameter " + name);
+        try {
+            control.SetValue(DtmControl::kOfflineKind, definition->id, Wide(value));
+        } catch (const FrameError& e) {
+            throw FrameError("the DTM refuses " + name + "=" + value + ": " + e.what());
+        }
+    }
+    step_ = "applying the device parameters (IParameterAccess::ManageEditSession)";
+    control.ApplyOffline();
+    for (const auto& [name, value] : options_.changes)
+        if (name != "tag") report_.Note("set " + name + " to " + value + " in the offline data set");
+}
+
+void Job::ShowViewParameters(DtmSession& session)
+{
+    step_ = "the offline views' data (IParameterAccess::GetViewDataEx)";
+    if (!OffersControlAccess(session.Dtm())) {
+        report_.Note("the DTM offers its controls no parameter access: no parameter values from its views");
+        return;
+    }
+    DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-views-" + options_.tag));
+    Lines("parameters of " + options_.tag + " in the offline views (the DTM's view data):",
+          DescribeViewParameters(control.ViewData(DtmControl::kOfflineKind)));
 }
 
 void Job::ReadBack(FrameHost& host, DtmSession& session)
@@ -456,14 +556,35 @@ void Job::ReadBack(FrameHost& host, DtmSession& session)
     const sim::Bytes packed = host.Device().Value(sim::id::tag);
     std::string deviceTag = sim::UnpackAscii(packed);
     deviceTag.erase(deviceTag.find_last_not_of(' ') + 1);
-    const auto last = std::find_if(options_.changes.rbegin(), options_.changes.rend(),
-                                   [](const auto& change) { return change.first == "tag"; });
+    CompareDeviceParameters(host.Device());
+    const auto last = std::find_if(options_.changes.rbegin(), options_.changes.rend(), IsTagChange);
     if (last == options_.changes.rend()) return;
     const std::string& value = last->second;
     const std::string dtmTag = session.Offers(IDtmParameter::iid) ? WideToUtf8(TagOf(session.Parameters())) : "";
     report_.Note(deviceTag == value ? "the device holds the new tag " + value
                                     : "the device holds the tag " + deviceTag + "; the DTM's tag " + dtmTag +
                                           " is the DTM's own and no download writes it");
+}
+
+void Job::CompareDeviceParameters(sim::QuillonDevice& device)
+{
+    std::vector<std::pair<std::string, std::string>> last;
+    for (const auto& change : options_.changes) {
+        if (IsTagChange(change)) continue;
+        const auto same = std::find_if(last.begin(), last.end(), [&](const auto& c) { return c.first == change.first; });
+        if (same == last.end())
+            last.push_back(change);
+        else
+            same->second = change.second;
+    }
+    for (const auto& [name, value] : last) {
+        const sim::ParameterDefinition* definition = DeviceParameterNamed(name);
+        if (!definition) continue;
+        const std::string held = DeviceText(device, *definition);
+        if (definition->IsText() && held != value)
+            throw FrameError("the device holds " + name + " = '" + held + "', not the '" + value + "' set");
+        report_.Note("the device holds " + name + " = " + held);
+    }
 }
 
 void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)

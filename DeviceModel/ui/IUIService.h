@@ -3,9 +3,10 @@
 // their text and runs the parameters' pre- and post-edit actions.
 //
 // Store ids name a store of the parameter registry (1 offline, 2 online); an id without a store
-// raises the registry's error out of the operations that read a store. Every operation runs
-// under the service's own lock: the frame's thread and the DTM worker both call it, and each
-// request re-targets the shared builders to its store.
+// raises the registry's error out of the operations that read a store. Every operation but the
+// edit actions runs under the service's own lock: the frame's thread and the DTM worker both call
+// it, and each request re-targets the shared builders to its store. The edit actions run without
+// it, since an action's method may wait for a control that asks for its views meanwhile.
 #pragma once
 
 #include <cstdint>

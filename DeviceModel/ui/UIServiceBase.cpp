@@ -153,11 +153,13 @@ std::wstring CUIServiceBase::GetParameterDescription(std::int32_t storeId, std::
 std::wstring CUIServiceBase::SetEngineeringValue(std::int32_t storeId, std::int32_t parameterId,
                                                  const std::wstring& value)
 {
+    // The device-model lock before the service lock, the order of every caller that holds the
+    // device-model lock while it asks for a document.
+    CAutoLock modelLock(m_parameters ? m_parameters->GetLock() : nullptr);
     CAutoLock lock(m_serviceLock);
     std::wstring errorText;
     try {
         if (!m_parameters) throw std::runtime_error("no parameter registry");
-        CAutoLock modelLock(m_parameters->GetLock());
         IVirtualMemory* store = m_parameters->GetVirtualMemory(storeId);
         CParameterBase* parameter = store ? store->GetParameter(parameterId) : nullptr;
         if (!parameter) {
@@ -210,10 +212,12 @@ void CUIServiceBase::RunPreEditAction(IVirtualMemory* store, const std::wstring&
     }
 }
 
+// The edit actions use no builder and run without the service lock: an action's method may wait
+// for a control, and the control asks for its views (another thread's requests to this service)
+// while it waits.
 void CUIServiceBase::ExecutePreEditActions(std::int32_t storeId, const std::wstring& layoutDescription,
                                            std::int32_t viewId)
 {
-    CAutoLock lock(m_serviceLock);
     try {
         XmlDocument layout =
             GetXMLLoader()->LoadFromString(layoutDescription.c_str(), false, GetNullNamespaceManager());
@@ -235,7 +239,6 @@ void CUIServiceBase::ExecutePreEditActions(std::int32_t storeId, const std::wstr
 
 void CUIServiceBase::ExecutePreEditActions(std::int32_t storeId, const std::wstring& listOfControls)
 {
-    CAutoLock lock(m_serviceLock);
     try {
         XmlDocument list = GetXMLLoader()->LoadFromString(listOfControls.c_str(), true, GetNullNamespaceManager());
         IVirtualMemory* store = m_parameters ? m_parameters->GetVirtualMemory(storeId) : nullptr;
@@ -249,7 +252,6 @@ void CUIServiceBase::ExecutePreEditActions(std::int32_t storeId, const std::wstr
 
 bool CUIServiceBase::ExecutePostEditAction(std::int32_t storeId, std::int32_t parameterId)
 {
-    CAutoLock lock(m_serviceLock);
     IVirtualMemory* store = m_parameters ? m_parameters->GetVirtualMemory(storeId) : nullptr;
     if (!store || !store->ExistsParameter(parameterId)) return false;
     auto* primitive = dynamic_cast<CPrimitiveParameter*>(store->GetParameter(parameterId));

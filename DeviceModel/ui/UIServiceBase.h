@@ -2,9 +2,11 @@
 // descriptions, setting values from text and the pre- and post-edit actions. The menu builder
 // (layouts from the menu trees) and the layout-file service (layouts from a file) complete it.
 //
-// Locks: every operation holds the service lock for its whole run, so a request from the frame's
-// thread and one from the DTM worker never share the builders' store. The service lock comes
-// before the device-model lock, which only a set from text takes inside it.
+// Locks: every operation that uses the builders holds the service lock for its whole run, so a
+// request from the frame's thread and one from the DTM worker never share the builders' store.
+// The device-model lock, which only a set from text takes, comes before the service lock (the
+// DTM holds it while it asks for documents). The edit actions take neither: an action's method
+// may wait for a control while the control asks for its views on another thread.
 #pragma once
 
 #include <memory>
@@ -53,8 +55,8 @@ public:
     void SetDescriptionOption(std::uint32_t maximumValueAge) override;
 
 protected:
-    // Held by every operation, the subclasses' layout operations included; recursive, so one
-    // operation may call another.
+    // Held by every operation but the edit actions, the subclasses' layout operations included;
+    // recursive, so one operation may call another.
     Threading::CCriticalSection& GetServiceLock() { return m_serviceLock; }
     IParameters* GetParameters() const { return m_parameters; }
     ICommonServices* GetCommonServices() const { return m_commonServices; }

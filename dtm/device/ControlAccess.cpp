@@ -23,7 +23,7 @@
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/device/DTMCoreImpl.h"
-#include "dtm/functions/UILayoutDescription.h"
+#include "dtm/functions/EditActionPage.h"
 #include "dtm/functions/UIManager.h"
 #include "dtm/interfaces/DTMStates.h"
 #include "dtm/runtime/errors/BaseException.h"
@@ -43,8 +43,6 @@ constexpr std::int32_t kOfflineStore = 1;
 constexpr std::int32_t kOnlineStore = 2;
 constexpr std::int32_t kTagParameter = 2;
 constexpr LONG kViewStatesNotice = 131;
-constexpr LONG kEditActionPage = 1600;
-constexpr LONG kEditActionEnded = 1601;
 constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
 constexpr wchar_t kEmptyObserveParams[] = L"<ObserveUIParams/>";
 
@@ -501,20 +499,14 @@ bool CDTMCoreImpl::QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& 
         return true;
     }
     // Not queued: nothing would end the page, so it ends here.
-    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kEditActionEnded, L"");
+    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(CEditActionPage::kFinishedNotification, L"");
     return false;
 }
 
 void CDTMCoreImpl::SendEditActionPage()
 {
-    const _bstr_t page =
-        L"<MethodPage>\t<UILayoutDescription>\t</UILayoutDescription>\t<ControlData>\t</ControlData>\t"
-        L"<Response>\t</Response></MethodPage>";
-    XmlDocument document = GetXMLLoader()->LoadFromString(page, false, GetNullNamespaceManager());
-    CUILayoutDescription layout(document);
-    layout.AddGenericView(1, 0, false, 0);
-    layout.AddCaptionControl(1, CStringUtilities::Trim(GetLanguageText(L"DTMCOREIMPL_EDITACTION_RUN")));
-    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kEditActionPage, document.xml().c_str());
+    if (CUIManager* controls = GetUIManager())
+        controls->NotifyAll(CEditActionPage::kNotification, CEditActionPage::Build().c_str());
 }
 
 void CDTMCoreImpl::ApplyDataSetChanges(LONG dataSetKind)
@@ -741,7 +733,7 @@ void CDTMCoreImpl::RunEditAction(bool preEdit, const std::function<void(ControlU
     } catch (...) {
         ReportEditFailure(preEdit ? EditPreEditActions : EditPostEditAction, L"");
     }
-    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kEditActionEnded, L"");
+    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(CEditActionPage::kFinishedNotification, L"");
 }
 
 void CDTMCoreImpl::RequestPrinting(const _bstr_t& functionId)

@@ -57,9 +57,11 @@ TEST(CommandLine, EveryOptionIsTaken)
 
 TEST(CommandLine, TheDayTakesEveryStepAndTheChangesKeepTheirOrder)
 {
-    const FrameOptions o = ParseCommandLine({"--day", "--set", "tag=TI-101", "--set=tag=PT 7"});
+    const FrameOptions o =
+        ParseCommandLine({"--day", "--set", "tag=TI-101", "--set", "descriptor=a=b", "--set=tag=PT 7"});
     EXPECT_TRUE(o.day && o.waitOnline && o.upload && o.download);
-    EXPECT_EQ(o.changes, (std::vector<std::pair<std::string, std::string>>{{"tag", "TI-101"}, {"tag", "PT 7"}}));
+    EXPECT_EQ(o.changes, (std::vector<std::pair<std::string, std::string>>{
+                             {"tag", "TI-101"}, {"descriptor", "a=b"}, {"tag", "PT 7"}}));
     EXPECT_FALSE(ParseCommandLine({}).day);
 }
 
@@ -91,6 +93,9 @@ const BadLine kBadLines[] = {
     {{"--set", "tag="}, "one to eight packed-ASCII characters"},
     {{"--set", "tag=TOOLONGTAG"}, "one to eight packed-ASCII characters"},
     {{"--set", "tag=ti-101"}, "one to eight packed-ASCII characters"},
+    {{"--set", "descriptor="}, "--set descriptor takes a value"},
+    {{"--method", "a b"}, "--method takes a method's name"},
+    {{"--method", ""}, "--method needs a value"},
 };
 
 TEST(CommandLine, WrongLinesAreRefusedWithAReason)

@@ -152,6 +152,67 @@ TEST(EndToEnd, AUsersDayChangesTheTagAndKeepsTheDataSetThroughTheProject)
     EXPECT_EQ(run.out.find('\r'), std::string::npos) << "a file gets progress as lines";
 }
 
+TEST(EndToEnd, ADayWritesDeviceParametersSetThroughTheDtmsOfflineControl)
+{
+    TempFolder folder;
+    // Of two values of one parameter the last one holds; the DTM's tag goes its own way.
+    const Outcome run =
+        Frame(folder, "--day --set descriptor=ROOM-4 --set message=CHECKED-BY-FRAME --set descriptor=ROOM-9 "
+                      "--set tag=TI-7");
+    ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
+    const char* steps[] = {"changed tag to TI-7",
+                           "set message to CHECKED-BY-FRAME in the offline data set",
+                           "set descriptor to ROOM-9 in the offline data set",
+                           "parameters of QUILLON-1 in the offline views (the DTM's view data):",
+                           "  descriptor = ROOM-9",
+                           "OnDownloadFinished download-QUILLON-1 succeeded",
+                           "the device holds descriptor = ROOM-9",
+                           "the device holds message = CHECKED-BY-FRAME",
+                           "project saved",
+                           "done"};
+    std::size_t at = 0;
+    for (const char* step : steps) {
+        const std::size_t found = run.out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << run.out;
+        at = found;
+    }
+}
+
+TEST(EndToEnd, AValueTheDtmRefusesStopsTheDayBeforeTheDownload)
+{
+    TempFolder folder;
+    const Outcome run = Frame(folder, "--day --set descriptor=" + std::string(40, 'X'));
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.errors.find("the DTM refuses descriptor="), std::string::npos) << run.errors << run.out;
+    EXPECT_EQ(run.out.find("OnDownloadFinished"), std::string::npos) << run.out;
+}
+
+TEST(EndToEnd, AMethodRunsAsTheDtmsOnlineControlAndClearsTheConfigurationChangedFlag)
+{
+    TempFolder folder;
+    // The day's download changes the device's configuration; the method clears the flag.
+    const Outcome run = Frame(folder, "--day --set descriptor=ROOM-5 --method clear_config_chg_flag");
+    ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
+    const char* steps[] = {"OnDownloadFinished download-QUILLON-1 succeeded",
+                           "method clear_config_chg_flag (2 pages answered OK):",
+                           "method clear_config_chg_flag ended; the device's configuration-changed flag was set, is clear",
+                           "done"};
+    std::size_t at = 0;
+    for (const char* step : steps) {
+        const std::size_t found = run.out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << run.out;
+        at = found;
+    }
+}
+
+TEST(EndToEnd, AMethodTheDtmDoesNotHaveFailsTheJob)
+{
+    TempFolder folder;
+    const Outcome run = Frame(folder, "--method no_such_method");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.errors.find("method no_such_method"), std::string::npos) << run.errors << run.out;
+}
+
 TEST(EndToEnd, EachStageEndsWithTheDtmReleased)
 {
     for (const std::string stage : {"class", "create", "environment", "device-type", "config", "communication"}) {

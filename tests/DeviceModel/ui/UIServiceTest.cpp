@@ -17,6 +17,7 @@
 #include "DeviceModel/ui/MenuBuilder.h"
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/threading/Event.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
@@ -61,6 +62,18 @@ public:
 
     std::vector<std::int32_t> ran;
     std::int32_t failing = -1;
+};
+
+// A method that waits to be released, as one that waits for the control's answer.
+class WaitingOperations : public RecordingOperations {
+public:
+    bool RunMethod(std::int32_t, const std::wstring&) override
+    {
+        started.Set();
+        return release.Wait(runtime_test::kMustEnd);
+    }
+    Threading::CEvent started{true, false};
+    Threading::CEvent release{true, false};
 };
 
 class RecordingAuditTrail : public IAuditTrailService {
@@ -139,6 +152,7 @@ protected:
 
     FakeCommonServices services;
     RecordingOperations operations;
+    WaitingOperations waiting;
     CVirtualMemory offline{nullptr, &services, L"OfflineParameters", false};
     CVirtualMemory online{nullptr, &services, L"OnlineParameters", true};
     CParameters registry;
@@ -321,4 +335,29 @@ TEST_F(UIServiceTest, RequestsFromTwoThreadsKeepTheirOwnStore)
         EXPECT_TRUE(onlineReader.Join());
     }
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A pre-edit action's method may wait for the control while the control asks for its views from
+// another thread: those requests are answered meanwhile, else neither would ever go on.
+TEST_F(UIServiceTest, AViewRequestIsAnsweredWhileAPreEditActionsMethodWaits)
+{
+    auto* slow = new CUInt16Parameter(L"slow", &online, 8);
+    online.AddParameter(slow, 8);
+    slow->SetPreEditAction(801, &waiting);
+    runtime_test::TestThread worker(
+        [&] { service->ExecutePreEditActions(2, L"<ListOfControls><Control tag='8'/></ListOfControls>"); });
+    ASSERT_TRUE(waiting.started.Wait(runtime_test::kMustEnd));
+
+    std::atomic<bool> answered{false};
+    runtime_test::TestThread frame([&] {
+        std::int32_t type = -1;
+        answered =
+            Value(service->GetViewData(nullptr, kProgId, 2, 10), L"1") == L"22" &&
+            Attribute(Parse(service->GetParameterDescription(2, 1, &type)).documentElement(), L"value") == L"22" &&
+            service->SetEngineeringValue(2, 1, L"23").empty();
+    });
+    EXPECT_TRUE(frame.Join()) << "the view request waited for the action";
+    EXPECT_TRUE(answered.load());
+    waiting.release.Set();
+    EXPECT_TRUE(worker.Join());
 }

@@ -16,6 +16,7 @@
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DeviceModel/ui/MenuBuilder.h"
 #include "dtm/QuillonDTMCore.h"
 #include "dtm/core/DTMCore.h"
 #include "dtm/interfaces/IUpdateUI.h"
@@ -26,6 +27,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/HartChannel.h"
 #include "platform/com/Stream.h"
+#include "platform/xml/XmlNodeList.h"
 #include "sim/DeviceParameters.h"
 #include "sim/DeviceState.h"
 #include "sim/HartCoding.h"
@@ -691,6 +693,66 @@ TEST_F(ControlAccess, TheFrameThreadAsksForViewsWhileTheWorkerReadsFromTheDevice
     mark = online->Count();
     ASSERT_TRUE(Read(kDescriptor));
     EXPECT_GE(online->WaitFor(100, mark, L"130"), 0);
+}
+
+// ---- the core's notices in their text forms -------------------------------------------------
+
+// What the core itself tells the controls, each notice in its fixed text form and to its target
+// only: the offline control's view states after an offline value was set, the identity check to
+// the online control, and the whole-data-set transfers to every control.
+TEST_F(ControlAccess, TheCoresNoticesCarryTheirTextsToTheirTargets)
+{
+    RegisterBoth();
+    using Notice = std::pair<LONG, std::wstring>;
+    const auto since = [](const ScriptedControl& control, std::size_t from, std::initializer_list<LONG> ids) {
+        std::vector<Notice> seen;
+        for (std::size_t i = from; i < control.notices.size(); ++i)
+            if (std::find(ids.begin(), ids.end(), control.notices[i].id) != ids.end())
+                seen.emplace_back(control.notices[i].id, control.notices[i].text);
+        return seen;
+    };
+
+    // 131: the view-state document of the offline control over the offline store (the views its
+    // navigation offered the user), no declaration.
+    BSTR layout = nullptr;
+    ASSERT_EQ(As<IParameterAccess>()->GetLayoutDescription(_bstr_t(kOffline), kOfflineKind, &layout), S_OK);
+    SysFreeString(layout);
+    std::size_t onlineMark = online->Count();
+    std::size_t offlineMark = offline->Count();
+    EXPECT_EQ(SetValue(kOfflineKind, kDescriptor, L"STATES"), L"");
+    const int states = offline->WaitFor(131, offlineMark);
+    ASSERT_GE(states, 0);
+    const std::wstring document = offline->notices[states].text;
+    EXPECT_EQ(document.rfind(L"<UILayoutDescription", 0), 0u) << WideToUtf8(document);
+    XmlDocument parsed = GetXMLLoader()->LoadFromString(document.c_str(), false, GetNullNamespaceManager());
+    ASSERT_TRUE(parsed) << WideToUtf8(document);
+    EXPECT_GT(parsed.selectNodes(L"/UILayoutDescription/NavigationArea/ApplicationView").length(), 0)
+        << WideToUtf8(document);
+    EXPECT_EQ(document, Model().GetMenuBuilder()->GetApplicationViewStates(1, kOffline));
+    // A value of the online data set sends none.
+    EXPECT_EQ(SetValue(kOnlineKind, kDescriptor, L"NO STATES"), L"");
+
+    // 150 and 151: the identity check, to the online control only.
+    GoOnline();
+    EXPECT_EQ(since(*online, onlineMark, {131, 150, 151}), (std::vector<Notice>{{150, L""}, {151, L"1"}}));
+    EXPECT_EQ(since(*offline, offlineMark, {131, 150, 151}), (std::vector<Notice>{{131, document}}));
+
+    // 501/503 and 500/502: every control hears a transfer start and end.
+    auto transfers = As<IDtmOnlineParameter>();
+    for (const bool upload : {true, false}) {
+        onlineMark = online->Count();
+        offlineMark = offline->Count();
+        const LONG ended = upload ? 503 : 502;
+        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
+            return upload ? transfers->UploadRequest(_bstr_t(L"up-1"), _bstr_t(L""), r)
+                          : transfers->DownloadRequest(_bstr_t(L"down-1"), _bstr_t(L""), r);
+        }));
+        ASSERT_GE(online->WaitFor(ended, onlineMark), 0) << upload;
+        ASSERT_GE(offline->WaitFor(ended, offlineMark), 0) << upload;
+        const std::vector<Notice> expected{{upload ? 501 : 500, L""}, {ended, L"Success"}};
+        EXPECT_EQ(since(*online, onlineMark, {500, 501, 502, 503}), expected) << LogText();
+        EXPECT_EQ(since(*offline, offlineMark, {500, 501, 502, 503}), expected);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+#include "frame/DtmControl.h"
+
+#include <algorithm>
+#include <regex>
+#include <set>
+
+#include "dtm/interfaces/IDTMBaseServices.h"
+#include "dtm/interfaces/IMethodInteraction.h"
+#include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/interfaces/IUpdateUI.h"
+#include "frame/FrameError.h"
+#include "frame/MessagePump.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComObject.h"
+
+namespace frame {
+
+namespace {
+
+// The registered control's face to the DTM: it takes every notice and has nothing to draw.
+class ControlStandIn : public ComObject<ControlStandIn, IDtmActiveXControl, IUpdateUI> {
+public:
+    using Notices = std::vector<std::pair<long, std::wstring>>;
+    explicit ControlStandIn(std::shared_ptr<Notices> notices) : notices_(std::move(notices)) {}
+    HRESULT Init(BSTR, BSTR, IDtm*, VARIANT_BOOL* result) override
+    {
+        if (!result) return E_POINTER;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT PrepareToRelease(VARIANT_BOOL* result) override
+    {
+        if (!result) return E_POINTER;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT UpdateUI(LONG id, VARIANT data) override
+    {
+        notices_->emplace_back(id, data.vt == VT_BSTR && data.bstrVal ? std::wstring(data.bstrVal) : std::wstring());
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<Notices> notices_;
+};
+
+std::wstring Taken(BSTR text)
+{
+    std::wstring value = text ? std::wstring(text) : std::wstring();
+    SysFreeString(text);
+    return value;
+}
+
+}  // namespace
+
+bool OffersControlAccess(IDtm* dtm)
+{
+    ComPtr<IDTMBaseServices> services;
+    ComPtr<IParameterAccess> access;
+    return dtm && SUCCEEDED(dtm->QueryInterface(IDTMBaseServices::iid, reinterpret_cast<void**>(&services))) &&
+           SUCCEEDED(dtm->QueryInterface(IParameterAccess::iid, reinterpret_cast<void**>(&access)));
+}
+
+DtmControl::DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring& invokeId)
+    : dtm_(dtm), progId_(progId), invokeId_(invokeId)
+{
+    ComPtr<IDTMBaseServices> services;
+    if (!dtm || FAILED(dtm->QueryInterface(IDTMBaseServices::iid, reinterpret_cast<void**>(&services))) ||
+        FAILED(dtm->QueryInterface(IParameterAccess::iid, reinterpret_cast<void**>(&access_))))
+        throw FrameError("the DTM offers its controls no parameter access");
+    ComPtr<IDtmActiveXControl> control;
+    notices_ = std::make_shared<std::vector<std::pair<long, std::wstring>>>();
+    ThrowIfFailed(ControlStandIn::CreateInstance(&control, notices_), "cannot create the frame's control");
+    VARIANT_BOOL registered = VARIANT_FALSE;
+    const HRESULT hr = services->RegisterActiveXControl(_bstr_t(progId).GetBSTR(), _bstr_t(invokeId).GetBSTR(), control.get(),
+                                                        VARIANT_FALSE, &registered);
+    if (FAILED(hr) || registered != VARIANT_TRUE)
+        throw FrameError("the DTM does not register the frame as its control " + WideToUtf8(progId));
+    control_ = ComPtr<IUnknown>(control.get());
+}
+
+DtmControl::~DtmControl()
+{
+    ComPtr<IDTMBaseServices> services;
+    if (SUCCEEDED(dtm_->QueryInterface(IDTMBaseServices::iid, reinterpret_cast<void**>(&services)))) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        services->UnregisterActiveXControl(_bstr_t(invokeId_).GetBSTR(), VARIANT_FALSE, &done);
+    }
+}
+
+void DtmControl::SetValue(long kind, long parameterId, const std::wstring& value)
+{
+    BSTR error = nullptr;
+    const HRESULT hr = access_->SetEngineeringValue(kind, parameterId, _bstr_t(value).GetBSTR(), &error);
+    const std::wstring refusal = Taken(error);
+    if (FAILED(hr)) throw FrameError("the DTM refuses to set parameter " + std::to_string(parameterId));
+    if (!refusal.empty()) throw FrameError(WideToUtf8(refusal));
+}
+
+void DtmControl::ApplyOffline()
+{
+    // The DTM answers FALSE for an apply: the control's session goes on; the apply itself shows
+    // in the lock it takes and the save request the frame carries out.
+    constexpr LONG kApply = 2;
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    ThrowIfFailed(access_->ManageEditSession(kOfflineKind, kApply, _bstr_t(L"").GetBSTR(), &answer),
+                  "the DTM does not apply the changed values");
+}
+
+std::vector<std::wstring> DtmControl::ViewData(long kind)
+{
+    BSTR layout = nullptr;
+    ThrowIfFailed(access_->GetLayoutDescription(_bstr_t(progId_).GetBSTR(), kind, &layout),
+                  "the DTM gives no navigation of its control");
+    const std::wstring navigation = Taken(layout);
+    // Views are named by their ids wherever the navigation places them; each is asked for once.
+    std::set<long> asked;
+    std::vector<std::wstring> views;
+    const std::wregex viewIds(L"[vV]iewId=[\"']([0-9]{1,9})[\"']");
+    for (std::wsregex_iterator view(navigation.begin(), navigation.end(), viewIds), end; view != end; ++view) {
+        const long id = std::stol((*view)[1].str());
+        if (!asked.insert(id).second) continue;
+        BSTR data = nullptr;
+        ThrowIfFailed(access_->GetViewDataEx(_bstr_t(progId_).GetBSTR(), kind, id, &data),
+                      "the DTM gives no data of view " + std::to_string(id));
+        views.push_back(Taken(data));
+    }
+    return views;
+}
+
+long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout)
+{
+    long found = -1;
+    const auto arrived = [&] {
+        for (std::size_t i = from; i < notices_->size(); ++i)
+            if (std::find(ids.begin(), ids.end(), (*notices_)[i].first) != ids.end()) {
+                found = static_cast<long>(i);
+                return true;
+            }
+        return false;
+    };
+    PumpUntil(arrived, timeout);
+    return found;
+}
+
+std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
+{
+    // The DTM's notices to its controls: the device confirmed for the online session, a method
+    // page, a method's end.
+    constexpr long kDeviceChecked = 151, kMethodPage = 5000, kMethodEnded = 5001;
+    constexpr LONG kOpen = 0;
+    const std::wstring ok = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
+    ComPtr<IMethodInteraction> methods;
+    if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&methods))))
+        throw FrameError("the DTM runs no device methods for its controls");
+    std::size_t from = notices_->size();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    ThrowIfFailed(access_->ManageEditSession(kOnlineKind, kOpen, _bstr_t(L"").GetBSTR(), &answer),
+                  "the DTM does not open the online session");
+    // The DTM checks the device first unless it has already (its answer comes as a notice); the
+    // method starts once the online data set is ready.
+    bool started = false;
+    const auto refused = [&] {
+        for (std::size_t i = from; i < notices_->size(); ++i)
+            if ((*notices_)[i].first == kDeviceChecked && (*notices_)[i].second != L"1") return true;
+        return false;
+    };
+    // The DTM says nothing when its data set is ready, so the start is tried again between
+    // messages until the time-out.
+    constexpr std::chrono::milliseconds kRetry{50};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto startedOrRefused = [&] {
+        if (refused()) return true;
+        VARIANT_BOOL yes = VARIANT_FALSE;
+        started = SUCCEEDED(methods->StartMethod(_bstr_t(progId_).GetBSTR(), _bstr_t(name).GetBSTR(), &yes)) &&
+                  yes == VARIANT_TRUE;
+        return started;
+    };
+    while (!PumpUntil(startedOrRefused, kRetry) && std::chrono::steady_clock::now() < deadline) {
+    }
+    if (refused()) throw FrameError("the DTM does not confirm the device");
+    if (!started) throw FrameError("the DTM does not start the method");
+    std::vector<std::wstring> pages;
+    from = notices_->size();
+    for (;;) {
+        const long next = WaitForNotice({kMethodPage, kMethodEnded}, from, timeout);
+        if (next < 0) {
+            VARIANT_BOOL done = VARIANT_FALSE;
+            methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
+            throw FrameError("the method neither showed a page nor ended within the time-out; cancelled");
+        }
+        if ((*notices_)[next].first == kMethodEnded) return pages;
+        pages.push_back((*notices_)[next].second);
+        VARIANT_BOOL done = VARIANT_FALSE;
+        ThrowIfFailed(methods->SendMethodResponse(_bstr_t(ok).GetBSTR(), &done), "the DTM does not take the answer");
+        from = static_cast<std::size_t>(next) + 1;
+    }
+}
+
+}  // namespace frame

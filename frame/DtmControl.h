@@ -1,0 +1,60 @@
+// The frame standing in for one of the DTM's own user-interface controls: it registers with the
+// DTM through the DTM's private services and reaches the device's parameters the way a control
+// does (values set from their text on the control's data set, applied under the frame's lock).
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/IDtm.h"
+
+struct IParameterAccess;
+
+namespace frame {
+
+class DtmControl {
+public:
+    // The offline control's data set: what a download writes to the device.
+    static constexpr long kOfflineKind = 1;
+    static constexpr long kOnlineKind = 2;
+
+    // Registers under the control's program id; a FrameError when the DTM has no such services
+    // or refuses the registration.
+    DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring& invokeId);
+    ~DtmControl();  // unregisters
+    DtmControl(const DtmControl&) = delete;
+    DtmControl& operator=(const DtmControl&) = delete;
+
+    // The value from its text on the data set of the kind; a FrameError with the DTM's own
+    // words when it refuses the value.
+    void SetValue(long kind, long parameterId, const std::wstring& value);
+    // The changed offline values applied to the data set (the DTM takes the frame's lock and asks
+    // it to save).
+    void ApplyOffline();
+    // The data of every view of the control's navigation on the data set of the kind.
+    std::vector<std::wstring> ViewData(long kind);
+    // The device method run to its end as this control's: the online session opened (the DTM
+    // checks the device first), the method started, each page answered with OK. The pages' texts
+    // in order; a FrameError when the DTM refuses or a step outlasts the time-out.
+    std::vector<std::wstring> RunMethod(const std::wstring& name, std::chrono::milliseconds timeout);
+
+private:
+    IDtm* dtm_;
+    std::wstring progId_;
+    std::wstring invokeId_;
+    ComPtr<IUnknown> control_;
+    ComPtr<IParameterAccess> access_;
+    // The notices the DTM sent the control, in arrival order (the frame thread's only).
+    std::shared_ptr<std::vector<std::pair<long, std::wstring>>> notices_;
+    // The first notice after `from` with the id among the ids, serving messages up to the
+    // time-out; its index, or -1.
+    long WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout);
+};
+
+// Whether the DTM answers its controls' private interfaces.
+bool OffersControlAccess(IDtm* dtm);
+
+}  // namespace frame
