@@ -341,24 +341,22 @@ HRESULT CDTMCoreImpl::RequestParameterWrite(LONG dataSetKind, BSTR controlKey, L
 
 HRESULT CDTMCoreImpl::CancelParameterReads(BSTR controlKey, VARIANT_BOOL allControls, VARIANT_BOOL* done)
 {
-    if (!done) return E_POINTER;
-    *done = VARIANT_FALSE;
-    if (!HasRegisteredControl()) return S_OK;
-    if (m_workerQueue.IsStarted()) {
-        m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditRead, Text(controlKey), allControls == VARIANT_TRUE));
-        ResetReadOptimizer();
-    }
-    *done = VARIANT_TRUE;
-    return S_OK;
+    return CancelParameterRequests(EditRead, controlKey, allControls, done);
 }
 
 HRESULT CDTMCoreImpl::CancelParameterWrites(BSTR controlKey, VARIANT_BOOL allControls, VARIANT_BOOL* done)
+{
+    return CancelParameterRequests(EditWrite, controlKey, allControls, done);
+}
+
+HRESULT CDTMCoreImpl::CancelParameterRequests(std::int32_t code, BSTR controlKey, VARIANT_BOOL allControls,
+                                              VARIANT_BOOL* done)
 {
     if (!done) return E_POINTER;
     *done = VARIANT_FALSE;
     if (!HasRegisteredControl()) return S_OK;
     if (m_workerQueue.IsStarted()) {
-        m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditWrite, Text(controlKey), allControls == VARIANT_TRUE));
+        m_workerQueue.RemoveIf(CManageEditSessionPredicate(code, Text(controlKey), allControls == VARIANT_TRUE));
         ResetReadOptimizer();
     }
     *done = VARIANT_TRUE;

@@ -260,6 +260,8 @@ private:
     void ResetReadOptimizer();
 
     // ---- the controls' work (ControlAccess.cpp) ----
+    // Drops the control's (or every control's) queued single reads or writes of the edit code.
+    HRESULT CancelParameterRequests(std::int32_t code, BSTR controlKey, VARIANT_BOOL allControls, VARIANT_BOOL* done);
     // Whether one of the DTM's controls is registered; the private interfaces answer only then.
     bool HasRegisteredControl();
     // The user-interface description of the device model; null before it is built.
