@@ -3,7 +3,9 @@
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/dataset/DataSetTexts.h"
+#include "DeviceModel/parameters/ParameterBase.h"
 #include "DeviceModel/parameters/Parameters.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
@@ -17,6 +19,7 @@ bool CHARTDownloadService::PerformDownloadToDevice(bool& aborted)
     aborted = false;
     if (!StartRun()) return false;
     bool result = true;
+    m_sent.clear();
     try {
         Pause();
         CParameters::CStoreScope offline(Stores(), kOfflineStore);
@@ -36,8 +39,49 @@ bool CHARTDownloadService::PerformDownloadToDevice(bool& aborted)
         LogCaughtException(LOG_LEVEL_ERROR);
         result = false;
     }
+    if (!result) {
+        try {
+            DistrustSentValues();
+        } catch (...) {
+            LogCaughtException(LOG_LEVEL_ERROR);
+        }
+    }
     Publish(false);
     return result;
+}
+
+void CHARTDownloadService::DistrustSentValues()
+{
+    if (m_sent.empty()) return;
+    constexpr std::int32_t kOnlineStore = 2;
+    IVirtualMemory* online = Stores().GetVirtualMemory(kOnlineStore);
+    if (!online) return;
+    ICommunication* communication = Environment().GetCommunication();
+    ICommunicationOptimizer* optimizer = communication ? communication->GetOptimizer() : nullptr;
+    std::vector<std::int32_t> ids;
+    for (const std::int32_t id : m_sent) {
+        ids.push_back(id);
+        // A write command carries the other parameters of its group along: the device took
+        // those from the offline store too.
+        try {
+            if (optimizer)
+                for (const std::int32_t fellow : optimizer->GetReadCommandParameters(id)) ids.push_back(fellow);
+        } catch (...) {
+            LogCaughtException(LOG_LEVEL_ERROR, L">>DeviceModel<<");
+        }
+    }
+    std::vector<std::int32_t> marked;
+    {
+        CAutoLock lock(Stores().GetLock());
+        for (const std::int32_t id : ids) {
+            auto* parameter = dynamic_cast<CPrimitiveParameter*>(online->LookupParameter(id));
+            if (!parameter || !parameter->IsValueValid()) continue;
+            parameter->SetValueValid(false);
+            marked.push_back(id);
+        }
+    }
+    // Told outside the lock: the controls may read the store back.
+    for (const std::int32_t id : marked) online->NotifyParameterChanged(EChangeReadFromDevice, id);
 }
 
 void CHARTDownloadService::ProcessParameterList(std::uint32_t count, std::uint32_t total)
@@ -52,6 +96,7 @@ void CHARTDownloadService::ProcessParameterList(std::uint32_t count, std::uint32
     const std::vector<std::int32_t> writes = Listed();
     for (std::uint32_t i = 0; i < writes.size(); ++i) {
         if (IsAbortRaised()) return;
+        m_sent.push_back(writes[i]);
         try {
             communication->WriteParameter(writes[i], true);
         } catch (...) {

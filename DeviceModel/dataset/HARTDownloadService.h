@@ -1,6 +1,12 @@
 // The download run over HART: the listed parameters of the offline store written to the device
 // one by one, each followed by the reads of what depends on it, then the (empty) list of HART
 // commands. Like the upload, the run names the offline store for its own thread only.
+//
+// The online store, the DTM's image of the device, takes the written set only from a run that
+// completed. A run that failed or was cancelled leaves the image as it was for what it never
+// sent, and marks invalid what it sent: the device took those values (or, for a write whose
+// answer was lost, may have), so the image no longer tells what the device holds until they
+// are read again.
 #pragma once
 
 #include <memory>
@@ -19,6 +25,10 @@ public:
 private:
     void ProcessParameterList(std::uint32_t count, std::uint32_t total);
     void ProcessCommandList(std::uint32_t count, std::uint32_t total);
+    // After a run that did not complete: the online values of the parameters it sent, with the
+    // others that their commands carry, marked as not known.
+    void DistrustSentValues();
 
     std::vector<std::unique_ptr<CCommandIdentifier>> m_commands;
+    std::vector<std::int32_t> m_sent;  // the run's writes begun, in order; the worker's
 };

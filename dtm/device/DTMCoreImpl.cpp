@@ -727,8 +727,14 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
         if (locked && model && EnsureDeviceIdentity()) {
             if (upload && model->GetUploadService())
                 success = model->GetUploadService()->PerformUploadFromDevice(canceled);
-            else if (!upload && model->GetDownloadService())
+            else if (!upload && model->GetDownloadService()) {
                 success = model->GetDownloadService()->PerformDownloadToDevice(canceled);
+                // Part of the set may have reached the device: the next online work reads it
+                // again rather than trust the image.
+                if (!success)
+                    if (IOnlineConsistencyService* consistency = model->GetOnlineConsistencyService())
+                        consistency->SetInconsistent();
+            }
         }
         if (success) TakeTransferredDataOnline();
     } catch (...) {

@@ -22,6 +22,7 @@
 #include "frame/FrameHost.h"
 #include "frame/MainJob.h"
 #include "frame/MessagePump.h"
+#include "dtm/interfaces/IDTMBaseServices.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "sim/HartCoding.h"
@@ -189,6 +190,18 @@ protected:
     }
     void Disconnect() { session_->ReleaseCommunication(); }
 
+    // Whether the DTM will read the device before its online work trusts its image of it, as
+    // its own controls ask.
+    bool OnlineImageToBeReadAgain() const
+    {
+        ComPtr<IDTMBaseServices> services;
+        EXPECT_TRUE(SUCCEEDED(session_->Dtm()->QueryInterface(IDTMBaseServices::iid, reinterpret_cast<void**>(&services))));
+        if (!services) return false;
+        _variant_t item;
+        EXPECT_EQ(services->GetItem(_bstr_t(L"IsConsistencyUploadNeeded"), &item), S_OK);
+        return _bstr_t(item) == _bstr_t(L"1");
+    }
+
     bool Transfer(bool upload)
     {
         lastTransfer_ = (upload ? L"upload-" : L"download-") + std::to_wstring(++transfers_);
@@ -261,6 +274,7 @@ TEST_P(FaultMatrix, TheOperationFailsWholeAndSucceedsOnceTheFaultIsCleared)
         // transfer's own exchanges; the identity check's row confirms nothing first.
         if (row.operation != Operation::IdentityCheck) ASSERT_TRUE(Transfer(true)) << Record();
     }
+    if (!upload) EXPECT_FALSE(OnlineImageToBeReadAgain()) << "the upload left the online image confirmed";
     ChangeTheDevice(*device_);
     const frame::ByteVector before = session_->Save();
 
@@ -278,6 +292,8 @@ TEST_P(FaultMatrix, TheOperationFailsWholeAndSucceedsOnceTheFaultIsCleared)
                                                 lastTransfer_),
               1u);
     const frame::ByteVector failed = session_->Save();
+    // Part of the set may have reached the device: the DTM's image of it is no longer trusted.
+    if (!upload) EXPECT_TRUE(OnlineImageToBeReadAgain()) << "the online image after a failed download";
 
     // The user clears the fault and, where the DTM closed its connection, hands the channel over
     // again.

@@ -238,6 +238,61 @@ TEST_F(TransferTest, ADownloadWritesTheOfflineValuesAndStopsOnItsCancel)
     EXPECT_NE(frame.progress.back(), 100) << "a cancelled download reports no end of its own";
 }
 
+// Which online values the DTM still takes for the device's, in id order.
+std::vector<std::int32_t> TrustedOnline(CVirtualMemory& online)
+{
+    std::vector<std::int32_t> ids;
+    for (std::int32_t id = 10; id < 14; ++id)
+        if (online.FindPrimitiveParameter(id)->IsValueValid()) ids.push_back(id);
+    return ids;
+}
+
+TEST_F(TransferTest, ADownloadThatDoesNotCompleteLeavesNoOnlineValueItMayHaveChanged)
+{
+    online.GetBuffer(false)->FromHexString(L"A0A1A2A3");  // the image of an earlier upload
+    struct Case {
+        const char* name;
+        std::int32_t failing;
+        std::int32_t cancelAt;
+        bool shared;  // 10 and 11 travel in one command
+        std::vector<std::int32_t> trusted;
+    };
+    const Case cases[] = {
+        // The link is lost at the third write: the first two reached the device, the third may have.
+        {"link lost", 12, -1, false, {13}},
+        {"cancelled at the second", -1, 11, false, {12, 13}},
+        {"first write fails, its command carries another", 10, -1, true, {12, 13}},
+        {"device refused before any write", -1, -1, false, {10, 11, 12, 13}},
+    };
+    SharedCommands optimizer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::int32_t id = 10; id < 14; ++id) online.FindPrimitiveParameter(id)->SetValueValid(true);
+        device.optimizer = c.shared ? &optimizer : nullptr;
+        device.failing = c.failing;
+        identification.expected = c.failing != -1 || c.cancelAt != -1;
+        download.SetInvokeId(L"d");
+        device.duringExchange = [&](std::int32_t id) {
+            if (id == c.cancelAt) download.Abort(L"d");
+        };
+        bool aborted = false;
+        EXPECT_FALSE(download.PerformDownloadToDevice(aborted));
+        EXPECT_EQ(aborted, c.cancelAt != -1);
+        EXPECT_EQ(TrustedOnline(online), c.trusted);
+        EXPECT_EQ(online.GetBuffer(false)->ToHexString(), L"A0A1A2A3") << "nothing unconfirmed is taken online";
+        EXPECT_EQ(Offline(false), L"01020304") << "the user's data set stays";
+    }
+
+    // A download that completes leaves the online image to its caller, which takes the whole set.
+    for (std::int32_t id = 10; id < 14; ++id) online.FindPrimitiveParameter(id)->SetValueValid(true);
+    device.failing = -1;
+    device.duringExchange = nullptr;
+    identification.expected = true;
+    bool aborted = false;
+    EXPECT_TRUE(download.PerformDownloadToDevice(aborted));
+    EXPECT_EQ(TrustedOnline(online), (std::vector<std::int32_t>{10, 11, 12, 13}));
+}
+
 TEST_F(TransferTest, UnappliedEditsAreDownloadedOnlyWhenTheUserDiscardsThem)
 {
     EXPECT_TRUE(download.CheckUnappliedData());
