@@ -4,6 +4,10 @@
 
 #include <set>
 
+#include "DeviceModel/initializers/StandardHartParameterInitializer.h"
+#include "DeviceModel/parameters/BitEnumParameter.h"
+#include "DeviceModel/parameters/EnumParameter.h"
+#include "DeviceModel/parameters/VirtualMemory.h"
 #include "DtmSpecific/initializers/CommandTables.h"
 #include "DtmSpecific/initializers/MenuInitializer.h"
 #include "DtmSpecific/initializers/MethodInitializer.h"
@@ -35,6 +39,33 @@ void AddMenu(std::set<std::wstring>& keys, const MenuNode& node)
     for (const auto& child : node.children) AddMenu(keys, child);
 }
 
+template <class Enumeration>
+void AddValues(std::set<std::wstring>& keys, const Enumeration& enumeration)
+{
+    std::uint32_t value = 0;
+    for (std::int32_t i = 0; enumeration.GetPossibleValue(i, value); ++i) {
+        Add(keys, enumeration.GetValueLabel(value).c_str());
+        Add(keys, enumeration.GetValueHelp(value).c_str());
+    }
+}
+
+// The standard HART parameters every device has, as the device model builds them.
+void AddStandardParameters(std::set<std::wstring>& keys)
+{
+    CVirtualMemory store(nullptr, nullptr, L"OfflineParameters", false);
+    CStandardHartParameterInitializer(&store, nullptr, nullptr).Initialize();
+    for (const std::int32_t id : store.GetParameterIds()) {
+        const CPrimitiveParameter* parameter = store.GetPrimitiveParameter(id);
+        if (!parameter) continue;
+        Add(keys, parameter->GetLabel().c_str());
+        Add(keys, parameter->GetHelp().c_str());
+        Add(keys, parameter->GetUnitText().c_str());
+        if (const auto* bits = dynamic_cast<const CBitEnumParameter*>(parameter)) AddValues(keys, *bits);
+        else if (const auto* enumeration = dynamic_cast<const CEnumParameter*>(parameter))
+            AddValues(keys, *enumeration);
+    }
+}
+
 std::set<std::wstring> ContentKeys()
 {
     std::set<std::wstring> keys;
@@ -62,6 +93,7 @@ std::set<std::wstring> ContentKeys()
             Add(keys, member.label);
             Add(keys, member.help);
         }
+    AddStandardParameters(keys);
     keys.insert(L"pv");
     for (const auto& row : CommandRows())
         for (const auto& code : row.codes) Add(keys, code.description);
