@@ -538,6 +538,10 @@ TEST_F(ControlAccess, ACommandRunsOnlyWhenTheCommandTableHasIt)
     // thread's messages); the command of the table ran without a word.
     EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnErrorMessage").empty(); })) << LogText();
     EXPECT_EQ(frame->CallsOf(L"OnErrorMessage").size(), 1u);
+    // The tag that command 13 brought back is stored through the frame's data-set lock on the
+    // worker; the DTM is released only once the frame has been asked, so no worker call is left
+    // halfway when the test ends.
+    EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"LockDataSet").empty(); }));
 }
 
 TEST_F(ControlAccess, CancellingReadsRemovesOnlyThoseOfTheKey)

@@ -324,8 +324,10 @@ TEST_F(DeviceModelTest, ReleasingTheCommunicationEndsAWaitingMethod)
     ASSERT_TRUE(dtm->Callback_PrepareToReleaseCommunication(signalLater));
     ASSERT_TRUE(Eventually([&] { return !recording.Events(L"PreparedToReleaseCommunication").empty(); }));
     EXPECT_FALSE(dtm->GetDeviceModel()->GetOperations()->IsMethodRunning());
-    CAutoLock lock(dtm->Stores()->GetLock());
-    EXPECT_EQ(Store(2).GetPrimitiveParameter(kValue)->GetEngineeringValue(), L"1");  // ended at the page
+    {
+        CAutoLock lock(dtm->Stores()->GetLock());
+        EXPECT_EQ(Store(2).GetPrimitiveParameter(kValue)->GetEngineeringValue(), L"1");  // ended at the page
+    }
     dtm.reset();
     manager.Shutdown();
 }
