@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchFrame.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameHost.h"
 #include "frame/MainJob.h"
@@ -56,25 +57,10 @@ void SettleThreads(double baseline)
 // thread as the frame's apartment.
 class Frame {
 public:
-    Frame()
+    Frame() : frame_("quillon-bench-dtm", {}), host_(&frame_.Host())
     {
-        folder_ = std::filesystem::temp_directory_path() / ("quillon-bench-dtm-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        ::setenv("QUILLON_CLASS_REGISTRY", (folder_ / "classes.reg").c_str(), 1);
-        frame::RegisterLibrary(QUILLON_LIBRARY_PATH);
-        CoInitialize(nullptr);
-        frame::FrameHost::Settings settings;
-        settings.schemaFolder = Utf8ToWide(QUILLON_FRAME_SCHEMAS);
-        host_ = std::make_unique<frame::FrameHost>(settings, std::make_shared<sim::QuillonDevice>());
         classId_ = frame::ClassOf(L"Quillon.DTMCore");
         user_ = frame::UserInformationDocument(L"planningEngineer");
-    }
-    ~Frame()
-    {
-        host_.reset();
-        CoUninitialize();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     std::unique_ptr<frame::DtmSession> Open(int index)
@@ -107,8 +93,8 @@ private:
     }
 
     std::map<std::wstring, std::wstring> deviceTypes_;
-    std::filesystem::path folder_;
-    std::unique_ptr<frame::FrameHost> host_;
+    benchsupport::BenchFrame frame_;
+    frame::FrameHost* host_;
     CLSID classId_{};
     std::wstring user_;
 };

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/support/BenchFrame.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameHost.h"
 #include "frame/MainJob.h"
@@ -43,17 +44,8 @@ double Seconds(std::chrono::nanoseconds time) { return std::chrono::duration<dou
 // The frame with one online DTM.
 class Frame {
 public:
-    Frame()
+    Frame() : frame_("quillon-bench-hart", TimedOut(60s)), host_(&frame_.Host())
     {
-        folder_ = std::filesystem::temp_directory_path() / ("quillon-bench-hart-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        ::setenv("QUILLON_CLASS_REGISTRY", (folder_ / "classes.reg").c_str(), 1);
-        frame::RegisterLibrary(QUILLON_LIBRARY_PATH);
-        CoInitialize(nullptr);
-        frame::FrameHost::Settings settings;
-        settings.schemaFolder = Utf8ToWide(QUILLON_FRAME_SCHEMAS);
-        settings.timeout = 60s;
-        host_ = std::make_unique<frame::FrameHost>(settings, std::make_shared<sim::QuillonDevice>());
         session_ = host_->Create(frame::ClassOf(L"Quillon.DTMCore"), L"BENCH-1");
         session_->InitNew();
         session_->Environment();
@@ -75,10 +67,6 @@ public:
         session_->Release();
         session_.reset();
         host_->Channel().Close();
-        host_.reset();
-        CoUninitialize();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     bool Upload()
@@ -90,8 +78,15 @@ public:
     frame::HartChannel::Statistics Statistics() { return host_->Channel().GetStatistics(); }
 
 private:
-    std::filesystem::path folder_;
-    std::unique_ptr<frame::FrameHost> host_;
+    static frame::FrameHost::Settings TimedOut(std::chrono::seconds timeout)
+    {
+        frame::FrameHost::Settings settings;
+        settings.timeout = timeout;
+        return settings;
+    }
+
+    benchsupport::BenchFrame frame_;
+    frame::FrameHost* host_;
     std::unique_ptr<frame::DtmSession> session_;
     int runs_ = 0;
 };

@@ -1,0 +1,50 @@
+// The process as a frame for a benchmark: the DTM library registered in a class registry of a
+// temporary folder of its own, the calling thread as the frame's apartment, and a frame host
+// with a simulated device on its HART channel. Each benchmark program defines
+// QUILLON_LIBRARY_PATH and QUILLON_FRAME_SCHEMAS.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "frame/FrameHost.h"
+#include "frame/MainJob.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+
+namespace benchsupport {
+
+class BenchFrame {
+public:
+    BenchFrame(const std::string& name, frame::FrameHost::Settings settings)
+    {
+        folder_ = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        ::setenv("QUILLON_CLASS_REGISTRY", (folder_ / "classes.reg").c_str(), 1);
+        frame::RegisterLibrary(QUILLON_LIBRARY_PATH);
+        CoInitialize(nullptr);
+        settings.schemaFolder = Utf8ToWide(QUILLON_FRAME_SCHEMAS);
+        host_ = std::make_unique<frame::FrameHost>(settings, std::make_shared<sim::QuillonDevice>());
+    }
+    ~BenchFrame()
+    {
+        host_.reset();
+        CoUninitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    BenchFrame(const BenchFrame&) = delete;
+    BenchFrame& operator=(const BenchFrame&) = delete;
+
+    frame::FrameHost& Host() { return *host_; }
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<frame::FrameHost> host_;
+};
+
+}  // namespace benchsupport
