@@ -197,4 +197,50 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
     }
 }
 
+std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout)
+{
+    // The DTM's notices to its controls: the device checked for the online session, a value of
+    // the online data set changed (its text the parameter's id).
+    constexpr long kDeviceChecked = 151, kValueChanged = 100;
+    constexpr LONG kOpen = 0;
+    const _bstr_t key(invokeId_);
+    // What earlier reads brought counts as old: every value comes from the device again.
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ThrowIfFailed(access_->CancelParameterReads(key.GetBSTR(), VARIANT_FALSE, &done), "the DTM keeps its earlier reads");
+    const std::size_t from = notices_->size();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    ThrowIfFailed(access_->ManageEditSession(kOnlineKind, kOpen, _bstr_t(L"").GetBSTR(), &answer),
+                  "the DTM does not open the online session");
+    // The reads queue behind the session's preparation, so they go out once the device is
+    // confirmed.
+    std::vector<long> taken;
+    for (const long id : ids) {
+        VARIANT_BOOL queued = VARIANT_FALSE;
+        ThrowIfFailed(access_->RequestParameterRead(kOnlineKind, key.GetBSTR(), id, VARIANT_FALSE, &queued),
+                      "the DTM refuses the read of parameter " + std::to_string(id));
+        if (queued == VARIANT_TRUE) taken.push_back(id);
+    }
+    std::set<long> waiting(taken.begin(), taken.end());
+    bool refused = false;
+    std::size_t seen = from;
+    const auto answered = [&] {
+        for (; seen < notices_->size(); ++seen) {
+            const auto& [id, text] = (*notices_)[seen];
+            if (id == kDeviceChecked && text != L"1") refused = true;
+            if (id != kValueChanged) continue;
+            try {
+                waiting.erase(std::stol(text));
+            } catch (const std::exception&) {
+                // Not an id: no read of ours.
+            }
+        }
+        return refused || waiting.empty();
+    };
+    if (!PumpUntil(answered, timeout))
+        throw FrameError(std::to_string(waiting.size()) + " of " + std::to_string(taken.size()) +
+                         " reads not answered within the time-out");
+    if (refused) throw FrameError("the DTM does not confirm the device");
+    return taken;
+}
+
 }  // namespace frame

@@ -40,6 +40,13 @@ public:
     // checks the device first), the method started, each page answered with OK. The pages' texts
     // in order; a FrameError when the DTM refuses or a step outlasts the time-out.
     std::vector<std::wstring> RunMethod(const std::wstring& name, std::chrono::milliseconds timeout);
+    // The values of the parameters brought from the device one by one, as the online control
+    // asks for the values it shows: the online session opened (the DTM checks the device
+    // first), then a single read asked for each id in turn. The DTM takes a read only when the
+    // parameter's read command brings a value not read yet. The ids it took, once the control
+    // has heard of each (its value came, or was marked not current); a FrameError when the DTM
+    // does not confirm the device or an answer outlasts the time-out.
+    std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout);
 
 private:
     IDtm* dtm_;
