@@ -23,8 +23,11 @@ bool CHARTIdentificationService::IsExpectedDeviceTypeConnected()
 {
     bool result = false;
     errorText_ = CommunicationTexts::kIdentification.Text();
+    const bool kept = keep_ && confirmed_;
+    keep_ = false;
     try {
         CAutoHARTAccessRelease access(hartAccess_, kAccessTimeout);
+        if (kept && hartAccess_->IsConnected()) return true;
         if (!hartAccess_->IsConnected()) {
             hartAccess_->Reconnect();
             if (!hartAccess_->IsConnected()) errorText_ = CommunicationTexts::kCannotConnect.Text();
@@ -34,6 +37,7 @@ bool CHARTIdentificationService::IsExpectedDeviceTypeConnected()
         errorText_ = CommunicationTexts::kCannotConnect.Text();
         LogCaughtException(1, _bstr_t(), L"CHARTIdentificationService::IsExpectedDeviceTypeConnected");
     }
+    confirmed_ = result;
     return result;
 }
 

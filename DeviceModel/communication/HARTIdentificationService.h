@@ -21,6 +21,7 @@ public:
     // Never throws; the channel is held for the whole check.
     bool IsExpectedDeviceTypeConnected() override;
     std::wstring GetErrorText() override { return errorText_; }
+    void KeepConfirmation(bool keep) override { keep_ = keep; }
     // The comparison of a command-0 answer (hex text of its data); fewer than 6 bytes raise.
     virtual bool CheckIdentity(const std::wstring& answer);
     // Command 0 with empty request data; the answer's data as hex text.
@@ -32,4 +33,6 @@ private:
     std::uint8_t expected2_ = 0;
     std::uint8_t expected5_ = 0;
     std::wstring errorText_;
+    bool confirmed_ = false;  // the last check found the expected device
+    bool keep_ = false;
 };

@@ -723,8 +723,11 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
     try {
         locked = persistence && persistence->LockDataSet();
         CHARTDeviceModel* model = GetDeviceModel();
+        const bool checkedNow = m_identityCheckState != IdentityConfirmed;
         // The transfer reads or writes the whole data set: no consistency read before it.
         if (locked && model && EnsureDeviceIdentity()) {
+            // The transfer checks the device itself first: a check just made answers it.
+            CKeptConfirmation kept(model->GetIdentificationService(), checkedNow);
             if (upload && model->GetUploadService())
                 success = model->GetUploadService()->PerformUploadFromDevice(canceled);
             else if (!upload && model->GetDownloadService()) {

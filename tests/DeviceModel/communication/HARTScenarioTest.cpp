@@ -380,6 +380,30 @@ TEST_F(Identification, ADeviceOfAnotherTypeOrRevisionIsRefusedWithTheExpectedAnd
     EXPECT_EQ(identification.GetErrorText(), expected);
 }
 
+TEST_F(Identification, AKeptConfirmationAnswersTheNextCheckOnly)
+{
+    Expect(identity);
+    identification.KeepConfirmation(true);
+    EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(Transactions(), 1u) << "nothing confirmed yet: the device is asked";
+    identification.KeepConfirmation(true);
+    EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(Transactions(), 1u) << "the confirmation just made answers";
+    EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(Transactions(), 2u) << "kept for one check";
+    identification.KeepConfirmation(true);
+    identification.KeepConfirmation(false);
+    EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(Transactions(), 3u) << "turned off again";
+
+    // A failed check confirms nothing: the next asks the device again, and sees the change.
+    device->InjectFault(sim::Fault::WrongIdentity(0x1234, 9).ForCommand(0).Always());
+    EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected());
+    identification.KeepConfirmation(true);
+    EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(Transactions(), 5u);
+}
+
 TEST_F(Identification, AChannelTimeOutIsReportedAsSuch)
 {
     Expect(identity);

@@ -44,6 +44,7 @@ class Identification : public IIdentificationService {
 public:
     bool IsExpectedDeviceTypeConnected() override { return expected; }
     std::wstring GetErrorText() override { return L""; }
+    void KeepConfirmation(bool) override {}
     bool expected = true;
 };
 

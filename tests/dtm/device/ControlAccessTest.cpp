@@ -214,15 +214,26 @@ protected:
     // The frame's channel to a new simulated device, handed to the DTM, which connects at once.
     void GoOnline()
     {
+        SetChannel();
+        // The online control's first step: the identity check and the online data set.
+        ASSERT_TRUE(Session(kOnlineKind, 0, L""));
+        ASSERT_GE(online->WaitFor(151, 0, L"1"), 0) << "the identity check confirms the device";
+        ASSERT_TRUE(WaitUntil([&] { return OnlineRequestDone(); }));
+    }
+    void SetChannel()
+    {
         frame::HartChannel::Settings settings;
         ComPtr<IFdtCommunication> created;
         ASSERT_EQ(frame::HartChannel::CreateInstance(&created, device, settings), S_OK);
         channel = ComPtr<frame::HartChannel>(static_cast<frame::HartChannel*>(created.get()));
         ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->SetCommunication(channel.get(), r); }));
-        // The online control's first step: the identity check and the online data set.
-        ASSERT_TRUE(Session(kOnlineKind, 0, L""));
-        ASSERT_GE(online->WaitFor(151, 0, L"1"), 0) << "the identity check confirms the device";
-        ASSERT_TRUE(WaitUntil([&] { return OnlineRequestDone(); }));
+    }
+    // How often the device was sent the command.
+    unsigned Sent(std::uint8_t command)
+    {
+        const auto commands = channel->GetStatistics().commands;
+        const auto found = commands.find(command);
+        return found == commands.end() ? 0 : found->second;
     }
     bool OnlineRequestDone() { return !Device().IsOnlineRequestPending() && Device().GetState() == DTMState::Online; }
     // Serves messages until the condition holds (bounded).
@@ -757,6 +768,31 @@ TEST_F(ControlAccess, TheCoresNoticesCarryTheirTextsToTheirTargets)
         EXPECT_EQ(since(*online, onlineMark, {500, 501, 502, 503}), expected) << LogText();
         EXPECT_EQ(since(*offline, offlineMark, {500, 501, 502, 503}), expected);
     }
+}
+
+// The first transfer checks the device's identity before it works online, and the transfer's own
+// check then takes that answer: the device is asked once. Later transfers ask it once each.
+TEST_F(ControlAccess, ATransferAsksTheDeviceForItsIdentityOnce)
+{
+    RegisterBoth();
+    SetChannel();
+    // The connect reads the identity once by itself.
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto statistics = channel->GetStatistics();
+        return Sent(0) == 1 && statistics.answers > statistics.transactions;
+    }));
+    auto transfers = As<IDtmOnlineParameter>();
+    for (const bool upload : {true, true, false}) {
+        const std::size_t mark = online->Count();
+        const unsigned before = Sent(0);
+        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
+            return upload ? transfers->UploadRequest(_bstr_t(L"up-1"), _bstr_t(L""), r)
+                          : transfers->DownloadRequest(_bstr_t(L"down-1"), _bstr_t(L""), r);
+        }));
+        ASSERT_GE(online->WaitFor(upload ? 503 : 502, mark, L"Success"), 0) << LogText();
+        EXPECT_EQ(Sent(0) - before, 1u) << upload;
+    }
+    EXPECT_EQ(online->Ids(0, {150, 151}), (std::vector<LONG>{150, 151})) << "the device is checked once";
 }
 
 }  // namespace
