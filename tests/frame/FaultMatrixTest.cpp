@@ -91,6 +91,8 @@ std::vector<Row> Rows()
                 // An identity two bytes short is an older revision's, which the check takes.
                 if (fault.fault.kind == sim::FaultKind::WrongByteCount && fault.fault.byteCountChange > -3) continue;
                 injected = injected.ForCommand(0);
+                // The check is the one command 0 after the connect's own: a lost link meets it.
+                injected.passes = 0;
             }
             rows.push_back({fault.name, operation, injected});
         }
@@ -273,6 +275,14 @@ TEST_P(FaultMatrix, TheOperationFailsWholeAndSucceedsOnceTheFaultIsCleared)
         // The identity is confirmed by a first whole upload, so that the fault meets the
         // transfer's own exchanges; the identity check's row confirms nothing first.
         if (row.operation != Operation::IdentityCheck) ASSERT_TRUE(Transfer(true)) << Record();
+        // The connect reads the device's identity by itself; the fault meets the reads after it.
+        ASSERT_TRUE(frame::PumpUntil(
+            [&] {
+                const auto statistics = host_->Channel().GetStatistics();
+                return statistics.commands.count(0) && statistics.answers > statistics.transactions;
+            },
+            kFrameTimeout))
+            << Record();
     }
     if (!upload) EXPECT_FALSE(OnlineImageToBeReadAgain()) << "the upload left the online image confirmed";
     ChangeTheDevice(*device_);
