@@ -223,6 +223,22 @@ Stub::~Stub()
     if (releaseHere) releaseHere->Release();
 }
 
+std::shared_ptr<Stub> Stub::FindInterface(REFIID iid) const
+{
+    std::lock_guard lock(interfacesLock_);
+    for (const auto& [kept, stub] : interfaces_)
+        if (kept == iid) return stub;
+    return nullptr;
+}
+
+void Stub::KeepInterface(REFIID iid, std::shared_ptr<Stub> stub) const
+{
+    std::lock_guard lock(interfacesLock_);
+    for (const auto& kept : interfaces_)
+        if (kept.first == iid) return;
+    interfaces_.emplace_back(iid, std::move(stub));
+}
+
 bool Stub::IsHome() const { return win32::CurrentThread().apartment == apartment_; }
 
 bool Stub::IsConnected() const

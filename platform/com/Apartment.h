@@ -12,6 +12,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/com/ComPtr.h"
 #include "platform/win32/Win32Types.h"
@@ -74,11 +77,17 @@ public:
     // thread's queue meanwhile. On the home thread it runs at once. RPC_E_DISCONNECTED when the
     // apartment has ended; RPC_E_SERVERFAULT when run raised an exception.
     HRESULT Invoke(void (*run)(void*), void* context) const;
+    // The stubs of the object's other interfaces that its proxies asked for, kept as long as this
+    // one (as a proxy manager keeps them): asking again needs no call into the apartment.
+    std::shared_ptr<Stub> FindInterface(REFIID iid) const;
+    void KeepInterface(REFIID iid, std::shared_ptr<Stub> stub) const;
 
 private:
     friend class Apartment;
     std::shared_ptr<Apartment> apartment_;
     IUnknown* object_;  // null once released
+    mutable std::mutex interfacesLock_;
+    mutable std::vector<std::pair<IID, std::shared_ptr<Stub>>> interfaces_;
 };
 
 using StubRef = std::shared_ptr<Stub>;

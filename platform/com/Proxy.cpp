@@ -76,6 +76,12 @@ HRESULT ProxyBase::RemoteQueryInterface(REFIID riid, void** object) const
 {
     if (stub_->IsHome())
         return stub_->IsConnected() ? stub_->Object()->QueryInterface(riid, object) : RPC_E_DISCONNECTED;
+    if (StubRef kept = stub_->FindInterface(riid); kept && kept->IsConnected()) {
+        if (ProxyFactory factory = FindProxyFactory(riid)) {
+            *object = factory(std::move(kept));
+            return S_OK;
+        }
+    }
     struct Call {
         const Stub* stub;
         REFIID riid;
@@ -92,6 +98,8 @@ HRESULT ProxyBase::RemoteQueryInterface(REFIID riid, void** object) const
         &call);
     if (FAILED(invoked)) return invoked;
     *object = call.result;
+    if (SUCCEEDED(call.hr) && call.result)
+        if (ProxyBase* proxy = AsProxy(static_cast<IUnknown*>(call.result))) stub_->KeepInterface(riid, proxy->GetStub());
     return call.hr;
 }
 

@@ -5,10 +5,13 @@
 // One fake object implements every interface: each method records what it saw and fills its out
 // values from the method's name. The arguments are made from the method's own parameter types,
 // so each table row names only the method.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -575,6 +578,35 @@ TEST_F(CrossingInterfaces, UserInterfaceControl)
                                            Case(&IDtmActiveXControl::PrepareToRelease, "PrepareToRelease"),
                                            Case(&IUpdateUI::UpdateUI, "UpdateUI"),
                                        });
+}
+
+// A control's notification interface asked for again comes without a call into its apartment,
+// as from a proxy manager: the DTM asks for it before every notice.
+TEST_F(CrossingInterfaces, AnInterfaceAskedForAgainNeedsNoCallIntoTheApartment)
+{
+    const Target target = Publish<IDtmActiveXControl>();
+    ComPtr<IUpdateUI> first;
+    ASSERT_EQ(entry_.QueryInterface(&first), S_OK);
+    // The home thread is busy and serves no calls; the answer comes all the same.
+    std::atomic<bool> started{false}, released{false};
+    HANDLE busy = home_.Start([&] {
+        started = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatience);
+        while (!released && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    });
+    while (!started) std::this_thread::yield();
+    ComPtr<IUnknown> again;
+    ASSERT_EQ(git_->GetInterfaceFromGlobal(cookie_, IDtmActiveXControl::iid, reinterpret_cast<void**>(&again)), S_OK);
+    ComPtr<IUpdateUI> second;
+    EXPECT_EQ(again.QueryInterface(&second), S_OK);
+    EXPECT_EQ(WaitForSingleObject(busy, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the query waited for the home thread";
+    released = true;
+    EXPECT_EQ(WaitForSingleObject(busy, kPatience), WAIT_OBJECT_0);
+    CloseHandle(busy);
+    ASSERT_TRUE(second);
+    _variant_t data(L"text");
+    EXPECT_EQ(second->UpdateUI(7, data), ResultFor("UpdateUI"));
+    EXPECT_EQ(target.fake->Last().thread, target.home);
 }
 
 TEST_F(CrossingInterfaces, DtmObject)
