@@ -300,7 +300,7 @@ void BM_ReadAllCpuPerTransaction(benchmark::State& state)
     state.counters["transactions_beyond_least"] = perRun - plan.leastCommands;
     state.counters["dtm_cpu_ms_per_transaction"] = 1000 * dtmSeconds / transactions;
 }
-BENCHMARK(BM_ReadAllCpuPerTransaction)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAllCpuPerTransaction)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
