@@ -249,7 +249,7 @@ protected:
         switch (operation) {
         case Operation::SingleRead: return control_->ReadValue(sim::id::descriptor, kFrameTimeout);
         case Operation::SingleWrite:
-            control_->SetValue(frame::DtmControl::kOnlineKind, sim::id::descriptor, kWritten);
+            control_->SetValue(frame::DtmControl::kOnlineKind, sim::id::descriptor, toWrite_);
             return control_->WriteValue(sim::id::descriptor, kFrameTimeout);
         default: {
             const std::size_t errors = Count(EventKind::ErrorMessage);
@@ -288,7 +288,8 @@ protected:
     std::unique_ptr<frame::DtmSession> session_;
     std::unique_ptr<frame::DtmControl> control_;
     std::size_t methodPages_ = 0;
-    static constexpr const wchar_t* kWritten = L"WRITTEN";
+    // The descriptor a single write sends: another one before the fault than with it and after.
+    std::wstring toWrite_ = L"FIRST";
     int transfers_ = 0;
     std::wstring lastTransfer_;
 };
@@ -392,10 +393,13 @@ void FaultMatrix::ControlRow(const Row& row)
     ASSERT_TRUE(Connect()) << "the DTM did not go online before the fault";
     control_ = std::make_unique<frame::DtmControl>(session_->Dtm(), L"QuillonOnline.UICtrl", L"faults-online");
     ASSERT_TRUE(RunOnTheControl(row.operation)) << "no " << OperationName(row.operation) << " before the fault";
+    // The device as another day left it: texts for a read to bring, a flag for the method to
+    // clear; and a new text for a write to send.
     ChangeTheDevice(*device_);
     RaiseConfigurationChanged(*device_);
+    toWrite_ = L"WRITTEN";
     const std::wstring valueBefore = OnlineValue();
-    const std::wstring valueAfter = row.operation == Operation::SingleWrite ? kWritten : L"CHANGED";
+    const std::wstring valueAfter = row.operation == Operation::SingleWrite ? toWrite_ : L"CHANGED";
     const frame::ByteVector before = session_->Save();
     const std::size_t errors = Count(EventKind::ErrorMessage);
 
@@ -418,7 +422,7 @@ void FaultMatrix::ControlRow(const Row& row)
         EXPECT_TRUE(shown == valueBefore || shown == valueAfter) << "the value shown: " << WideToUtf8(shown);
     }
     const std::string descriptor = DeviceText(*device_, sim::id::descriptor);
-    EXPECT_TRUE(descriptor == "CHANGED" || descriptor == WideToUtf8(kWritten)) << "the device holds " << descriptor;
+    EXPECT_TRUE(descriptor == "CHANGED" || descriptor == "WRITTEN") << "the device holds " << descriptor;
     const frame::ByteVector failed = session_->Save();
 
     device_->ClearFaults();
