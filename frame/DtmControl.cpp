@@ -156,8 +156,9 @@ bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::millisec
     const std::size_t from = notices_->size();
     VARIANT_BOOL queued = VARIANT_FALSE;
     const _bstr_t key(invokeId_);
-    ThrowIfFailed(write ? access_->RequestParameterWrite(kOnlineKind, key.GetBSTR(), parameterId, VARIANT_FALSE, &queued)
-                        : access_->RequestParameterRead(kOnlineKind, key.GetBSTR(), parameterId, VARIANT_FALSE, &queued),
+    ThrowIfFailed(write
+                      ? access_->RequestParameterWrite(kOnlineKind, key.GetBSTR(), parameterId, VARIANT_FALSE, &queued)
+                      : access_->RequestParameterRead(kOnlineKind, key.GetBSTR(), parameterId, VARIANT_FALSE, &queued),
                   "the DTM does not take the request for parameter " + std::to_string(parameterId));
     if (queued != VARIANT_TRUE) return false;
     const std::wstring id = std::to_wstring(parameterId);

@@ -59,10 +59,11 @@ private:
     ComPtr<IParameterAccess> access_;
     // The notices the DTM sent the control, in arrival order (the frame thread's only).
     std::shared_ptr<std::vector<std::pair<long, std::wstring>>> notices_;
-    bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout);
     // The first notice after `from` with the id among the ids, serving messages up to the
     // time-out; its index, or -1.
     long WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout);
+    // The single read or write queued and its notice 100 awaited.
+    bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout);
 };
 
 // Whether the DTM answers its controls' private interfaces.

@@ -18,13 +18,13 @@
 #include <sstream>
 #include <string>
 
+#include "dtm/interfaces/IDTMBaseServices.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/FrameHost.h"
 #include "frame/MainJob.h"
 #include "frame/MessagePump.h"
-#include "dtm/interfaces/IDTMBaseServices.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "sim/HartCoding.h"
@@ -48,8 +48,8 @@ constexpr auto kMethodTimeout = 3 * kFrameTimeout;
 // The last three are the online control's: a single read and a single write of one value, and
 // a device method whose step sends one command.
 enum class Operation { Connect, IdentityCheck, Upload, Download, SingleRead, SingleWrite, MethodStep };
-constexpr Operation kOperations[] = {Operation::Connect,    Operation::IdentityCheck, Operation::Upload,
-                                     Operation::Download,   Operation::SingleRead,    Operation::SingleWrite,
+constexpr Operation kOperations[] = {Operation::Connect,   Operation::IdentityCheck, Operation::Upload,
+                                     Operation::Download,  Operation::SingleRead,    Operation::SingleWrite,
                                      Operation::MethodStep};
 
 bool ThroughTheControl(Operation operation) { return operation >= Operation::SingleRead; }
@@ -253,8 +253,7 @@ protected:
             return control_->WriteValue(sim::id::descriptor, kFrameTimeout);
         default: {
             const std::size_t errors = Count(EventKind::ErrorMessage);
-            const std::vector<std::wstring> pages = control_->RunMethod(L"clear_config_chg_flag", kMethodTimeout);
-            methodPages_ = pages.size();
+            control_->RunMethod(L"clear_config_chg_flag", kMethodTimeout);
             return Count(EventKind::ErrorMessage) == errors;
         }
         }
@@ -287,7 +286,6 @@ protected:
     std::unique_ptr<frame::FrameHost> host_;
     std::unique_ptr<frame::DtmSession> session_;
     std::unique_ptr<frame::DtmControl> control_;
-    std::size_t methodPages_ = 0;
     // The descriptor a single write sends: another one before the fault than with it and after.
     std::wstring toWrite_ = L"FIRST";
     int transfers_ = 0;
@@ -430,7 +428,8 @@ void FaultMatrix::ControlRow(const Row& row)
         Disconnect();
         ASSERT_TRUE(Connect()) << "no connect after the fault was cleared";
     }
-    EXPECT_TRUE(RunOnTheControl(row.operation)) << "no " << OperationName(row.operation) << " after the fault was cleared";
+    EXPECT_TRUE(RunOnTheControl(row.operation))
+        << "no " << OperationName(row.operation) << " after the fault was cleared";
     const frame::ByteVector after = session_->Save();
     EXPECT_TRUE(failed == before || failed == after) << "the stored data set is neither the old nor the new one";
     if (row.operation == Operation::MethodStep) {
@@ -447,8 +446,10 @@ void FaultMatrix::ControlRow(const Row& row)
 TEST_P(FaultMatrix, TheOperationFailsWholeAndSucceedsOnceTheFaultIsCleared)
 {
     const Row& row = GetParam();
-    if (ThroughTheControl(row.operation)) ControlRow(row);
-    else TransferRow(row);
+    if (ThroughTheControl(row.operation))
+        ControlRow(row);
+    else
+        TransferRow(row);
     if (HasFailure()) ADD_FAILURE() << "the frame's record:\n" << Record();
 }
 
