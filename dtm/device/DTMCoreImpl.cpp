@@ -326,22 +326,25 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
     m_deviceTypeName = deviceType.GetVerInfo_Name();
     m_tag.Update(m_deviceTypeName.length() > kMaxTagLength ? GetDefaultTag() : m_deviceTypeName);
     m_slaveAddress.SetSlaveAddress(0);
-    InitializeDeviceModel(deviceType);
-    LinkSlaveAddressWithDeviceModel();
-    if (IParameters* stores = GetParameterStores()) {
-        for (const std::int32_t storeId : {kOnlineStore, kOfflineStore})
-            stores->GetVirtualMemory(storeId)->GetPrimitiveParameter(kTag)->AddParameterObserver(this);
-    }
-    if (IDocumentationService* documentation = m_deviceModel->GetDocumentationService()) {
-        // What the offline and the online control show is their functions' documentation.
-        documentation->CreateViewDocumentation(2, 1, L"Offline UI", L"offline section");
-        documentation->CreateViewDocumentation(3, 2, L"Online UI", L"online section");
+    CDeferredDataSet::SharedDefault* shared = GetSharedDataSet();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+        m_deviceModelAccepted = true;
+        // The first DTM of its class builds its model now and leaves the new data set's text to
+        // the others, which build theirs only when something needs it.
+        if (!shared || !shared->IsKnown()) {
+            BuildDeviceModel();
+            if (IPersistence* dataSet = shared ? GetBuiltDataSet() : nullptr) shared->Keep(dataSet->WriteToXML());
+        }
     }
     if (CPersistenceManager* persistence = GetPersistenceManager()) {
         persistence->RegisterParticipant(&m_tag);
         persistence->RegisterParticipant(&m_slaveAddress);
-        if (IPersistenceService* dataSet = m_deviceModel->GetPersistenceService())
-            persistence->RegisterParticipant(dataSet->GetPersistence());
+        if (!m_dataSet)
+            m_dataSet = std::make_unique<CDeferredDataSet>([this] { return GetBuiltDataSet(); },
+                                                           [this] { return GetDeviceModel() ? GetBuiltDataSet() : nullptr; },
+                                                           shared);
+        persistence->RegisterParticipant(m_dataSet.get());
     }
     if (CDTMStateMachine* machine = GetStateMachine()) {
         CStateTracker& tracker = machine->GetStateTracker();
@@ -349,6 +352,58 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
         tracker.AddTrigger(DTMState::Configured, DTMState::CommunicationSet, this);
         tracker.AddTrigger(DTMState::ExistingCreated, this);
     }
+}
+
+CHARTDeviceModel* CDTMCoreImpl::GetDeviceModel()
+{
+    if (m_deviceModelReady) return m_deviceModel.get();
+    std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+    // While the build runs, its own steps see the model as soon as it is built.
+    if (m_deviceModelBuilding) return m_deviceModelBuilt ? m_deviceModel.get() : nullptr;
+    if (!m_deviceModelReady && m_deviceModelAccepted && !m_deviceModelFailed) {
+        try {
+            BuildDeviceModel();
+        } catch (...) {
+            LogCaught(L"CDTMCoreImpl::GetDeviceModel");
+        }
+    }
+    return m_deviceModelReady ? m_deviceModel.get() : nullptr;
+}
+
+IPersistence* CDTMCoreImpl::GetBuiltDataSet()
+{
+    CHARTDeviceModel* model = GetBuiltDeviceModel();
+    IPersistenceService* dataSet = model ? model->GetPersistenceService() : nullptr;
+    return dataSet ? dataSet->GetPersistence() : nullptr;
+}
+
+void CDTMCoreImpl::BuildDeviceModel()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+    if (m_deviceModelReady || m_deviceModelFailed) return;
+    m_deviceModelBuilding = true;
+    try {
+        InitializeDeviceModel();
+        LinkSlaveAddressWithDeviceModel();
+        if (IParameters* stores = GetParameterStores()) {
+            for (const std::int32_t storeId : {kOnlineStore, kOfflineStore})
+                stores->GetVirtualMemory(storeId)->GetPrimitiveParameter(kTag)->AddParameterObserver(this);
+        }
+        if (IDocumentationService* documentation = m_deviceModel->GetDocumentationService()) {
+            // What the offline and the online control show is their functions' documentation.
+            documentation->CreateViewDocumentation(2, 1, L"Offline UI", L"offline section");
+            documentation->CreateViewDocumentation(3, 2, L"Online UI", L"online section");
+        }
+    } catch (...) {
+        m_deviceModelBuilding = false;
+        m_deviceModelFailed = true;
+        throw;
+    }
+    m_deviceModelBuilding = false;
+    m_deviceModelReady = true;
+    // A model built after the data set's image was written starts as clean as that image.
+    if (m_dataSet && m_dataSet->IsPublished())
+        if (IPersistence* dataSet = GetBuiltDataSet()) dataSet->ClearDirty();
 }
 
 void CDTMCoreImpl::AddFunctions()
@@ -377,7 +432,7 @@ void CDTMCoreImpl::AddFunctions()
     }
 }
 
-void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
+void CDTMCoreImpl::InitializeDeviceModel()
 {
     if (m_deviceModelBuilt) return;
     m_deviceModel->SetDeviceContent(GetDeviceContent());
@@ -1094,7 +1149,7 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
         QueueRequest(new CommandRequest(CommandRequest::DropCommunication, L""), false);
         // A running method would hold the worker: it and every page until the next
         // communication end at once.
-        if (CHARTDeviceModel* model = GetDeviceModel()) model->StopMethods();
+        if (CHARTDeviceModel* model = GetBuiltDeviceModel()) model->StopMethods();
         m_workerQueue.Stop(false);
         m_communicationProvider.Terminate();
         ticker->StopProgress(true);
