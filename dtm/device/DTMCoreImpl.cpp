@@ -38,6 +38,7 @@
 #include "dtm/runtime/threading/ThreadRunner.h"
 #include "dtm/runtime/environment/FileCache.h"
 #include "dtm/xml/DTMInformationDocument.h"
+#include "dtm/xml/DTMInformationDocumentImpl.h"
 #include "dtm/xml/DTMParameterDocument.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/runtime/xml/UserDialog.h"
@@ -283,11 +284,33 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
 
 bool CDTMCoreImpl::Callback_IsDeviceTypeSupported(CDeviceType& deviceType)
 {
-    const _bstr_t information = m_brandingManager.GetDTMInformationXML();
-    if (!information.length()) return false;
-    std::unique_ptr<CDTMInformationDocument> document(CreateDTMInformationDocument());
-    document->LoadTemplate(information);
-    return IsDeviceTypeSupported(*document, deviceType);
+    if (!m_brandingManager.GetDTMInformationXML().length()) return false;
+    const std::wstring offered = deviceType.GetVerInfo_Name().str();
+    const auto& types = GetClassInformation()->deviceTypes;
+    return std::find(types.begin(), types.end(), offered) != types.end();
+}
+
+_bstr_t CDTMCoreImpl::Callback_GetDTMInformation() { return GetClassInformation()->xml; }
+
+std::shared_ptr<const CInformationCache::Entry> CDTMCoreImpl::GetClassInformation()
+{
+    static CInformationCache cache;
+    // What the document is made of: the branding's template, the library's folder (the icons'
+    // paths) and the language of its texts.
+    const std::wstring key = std::wstring(m_moduleFolder.str()) + L'\n' + GetLanguageSupport()->GetLanguage().str() +
+                             L'\n' + m_brandingManager.GetDTMInformationXML().str();
+    return cache.Get(key, [this] {
+        CDTMInformationDocumentImpl document;
+        document.SetDTMStatus(this);
+        Callback_FillDTMInformation(document);
+        CInformationCache::Entry entry;
+        entry.xml = document.GetXML();
+        for (LONG index = 0; index < document.GetDeviceTypeCount(); ++index) {
+            CDeviceType listed;
+            if (document.GetDeviceType(index, listed)) entry.deviceTypes.push_back(listed.GetVerInfo_Name().str());
+        }
+        return entry;
+    });
 }
 
 void CDTMCoreImpl::Callback_FillDTMInformation(CDTMInformationDocument& document)

@@ -25,6 +25,7 @@
 #include "dtm/device/CommandRequest.h"
 #include "dtm/device/ControlUIService.h"
 #include "dtm/device/DeferredDataSet.h"
+#include "dtm/device/InformationCache.h"
 #include "dtm/device/DTMSettings.h"
 #include "dtm/device/LockedStringObject.h"
 #include "dtm/runtime/threading/CriticalSection.h"
@@ -60,6 +61,7 @@ public:
     void Callback_SetLanguage(const _bstr_t& languageId) override;
     bool Callback_IsDeviceTypeSupported(CDeviceType& deviceType) override;
     void Callback_FillDTMInformation(CDTMInformationDocument& document) override;
+    _bstr_t Callback_GetDTMInformation() override;
     CLSID Callback_GetClassID() override;
     void Callback_ConfigureLogger() override;
     void Callback_SetDeviceType(CDeviceType& deviceType) override;
@@ -232,6 +234,7 @@ private:
     void AddFunctions();
     _bstr_t GetDefaultTag() const;
     void InitializeDeviceModel();
+    std::shared_ptr<const CInformationCache::Entry> GetClassInformation();
     // The model with what the DTM keeps in step with it: the slave address, the tag, the views'
     // documentation. Raises when it cannot be built; a failed build is not tried again.
     void BuildDeviceModel();
