@@ -297,9 +297,8 @@ std::shared_ptr<const CInformationCache::Entry> CDTMCoreImpl::GetClassInformatio
     static CInformationCache cache;
     // What the document is made of: the branding's template, the library's folder (the icons'
     // paths) and the language of its texts.
-    const std::wstring key = std::wstring(m_moduleFolder.str()) + L'\n' + GetLanguageSupport()->GetLanguage().str() +
-                             L'\n' + m_brandingManager.GetDTMInformationXML().str();
-    return cache.Get(key, [this] {
+    const std::wstring key = std::wstring(m_moduleFolder.str()) + L'\n' + GetLanguageSupport()->GetLanguage().str();
+    return cache.Get(key, m_brandingManager.GetDTMInformationXML(), [this] {
         CDTMInformationDocumentImpl document;
         document.SetDTMStatus(this);
         Callback_FillDTMInformation(document);

@@ -15,13 +15,15 @@
 class CInformationCache {
 public:
     struct Entry {
+        _bstr_t source{L""};  // the branding template it was made from
         _bstr_t xml{L""};
         // The names of the device types the document offers.
         std::vector<std::wstring> deviceTypes;
     };
 
-    // The entry kept for the key, else make()'s (whose exceptions reach the caller, keeping nothing).
-    std::shared_ptr<const Entry> Get(const std::wstring& key, const std::function<Entry()>& make);
+    // The entry kept for the key and made from the source, else make()'s (whose exceptions reach
+    // the caller, keeping nothing).
+    std::shared_ptr<const Entry> Get(const std::wstring& key, const _bstr_t& source, const std::function<Entry()>& make);
 
 private:
     std::mutex m_lock;
