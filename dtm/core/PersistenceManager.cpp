@@ -183,7 +183,7 @@ void CPersistenceManager::Publish(bool requireLock, bool force)
     bool askToSave = false;
     {
         CAutoLock lock(dataLock_);
-        if (imagePending_ || IsDataSetModified() || force) {
+        if (IsDataSetModified() || force) {
             WriteToInternalStream();
             askToSave = requireLock;
         } else {
@@ -231,6 +231,10 @@ void CPersistenceManager::WriteToInternalStream()
 void CPersistenceManager::PublishWhenNeeded()
 {
     CAutoLock lock(dataLock_);
+    // What changes from here on is seen by the next publication, as after a written image.
+    Required(adapter_, L"IInternalPersistenceAdapter")->ClearModified();
+    repository_.ClearModifiedIfSaved();
+    for (IPersistence* participant : participants_) participant->ClearDirty();
     imagePending_ = true;
     dirty_ = true;
 }

@@ -64,8 +64,8 @@ public:
     // frame to save; with requireLock and no lock held it only logs. A failure raises and leaves
     // the previous image.
     void Publish(bool requireLock, bool force);
-    // The first image of a new data set, written when it is first needed (a save, its size, the
-    // next publication) instead of now: a frame sets up the new DTMs of a project long before it
+    // The first image of a new data set, written when it is first needed (a save, its size, a
+    // publication of a change) instead of now: a frame sets up the new DTMs of a project long before it
     // saves them, and may release some unsaved.
     void PublishWhenNeeded();
     // Copies the image to the frame's stream; clearDirty clears the dirty flag (and reports the
