@@ -1,5 +1,9 @@
 #include "dtm/functions/FunctionManagerImpl.h"
 
+#include <map>
+#include <mutex>
+#include <tuple>
+
 #include "dtm/interfaces/IDTMBaseCallback.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/functions/FunctionActiveX.h"
@@ -126,12 +130,34 @@ CFunctionActiveX* CFunctionManagerImpl::AddStandardFunction(LONG functionId, LON
                          availabilityMode);
 }
 
+// A function's element is alike in every DTM that offers the function: it is written once per
+// process into a list of its own and copied from there. Copies are made under the lock, as no
+// other thread may read the kept lists while one is written.
 XmlNode CFunctionManagerImpl::WriteFunctionElement(ElementKind kind, LONG functionId, bool printable,
                                                    LONG applicationId)
 {
-    const XmlNode parent = m_document.selectSingleNode(L"//Functions");  // no list: E_POINTER
+    XmlNode parent = m_document.selectSingleNode(L"//Functions");  // no list: E_POINTER
     if (!parent) throw _com_error(E_POINTER);
-    CXmlBuilder builder(m_document, parent);
+    // Never destroyed: the kept lists must not outlive the XML layer when the process ends.
+    static auto* lock = new std::mutex;
+    static auto* written = new std::map<std::tuple<ElementKind, LONG, bool, LONG>, std::pair<XmlDocument, XmlNode>>;
+    std::lock_guard<std::mutex> guard(*lock);
+    auto found = written->find({kind, functionId, printable, applicationId});
+    if (found == written->end()) {
+        XmlDocument list = GetXMLLoader()->LoadFromString(kListTemplate, false, GetNullNamespaceManager());
+        XmlNode element = BuildFunctionElement(list, kind, functionId, printable, applicationId);
+        found = written->emplace(std::make_tuple(kind, functionId, printable, applicationId),
+                                 std::make_pair(list, element)).first;
+    }
+    return parent.appendChild(found->second.second.cloneNode(true));
+}
+
+XmlNode CFunctionManagerImpl::BuildFunctionElement(XmlDocument& list, ElementKind kind, LONG functionId, bool printable,
+                                                   LONG applicationId)
+{
+    const XmlNode parent = list.selectSingleNode(L"//Functions");
+    if (!parent) throw _com_error(E_POINTER);
+    CXmlBuilder builder(list, parent);
     builder.AddElementNS(kind == ElementKind::Standard ? L"StandardFunction" : L"Function", kFunctionsNamespace);
     const XmlNode element = builder.GetCurrentElement();
     builder.AddAttribute(L"fdt:name", Number(functionId));

@@ -58,6 +58,8 @@ private:
 
     // Writes the element; returns it so that a refused registration can take it out again.
     XmlNode WriteFunctionElement(ElementKind kind, LONG functionId, bool printable, LONG applicationId);
+    static XmlNode BuildFunctionElement(XmlDocument& list, ElementKind kind, LONG functionId, bool printable,
+                                        LONG applicationId);
     // Registers the entry behind the element just written and sets its mode; on failure the
     // element goes again and the entry is freed.
     template <class Entry>
