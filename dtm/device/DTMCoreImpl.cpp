@@ -416,6 +416,7 @@ void CDTMCoreImpl::BuildDeviceModel()
             documentation->CreateViewDocumentation(2, 1, L"Offline UI", L"offline section");
             documentation->CreateViewDocumentation(3, 2, L"Online UI", L"online section");
         }
+        TakeOverDataSet();
     } catch (...) {
         m_deviceModelBuilding = false;
         m_deviceModelFailed = true;
@@ -423,9 +424,21 @@ void CDTMCoreImpl::BuildDeviceModel()
     }
     m_deviceModelBuilding = false;
     m_deviceModelReady = true;
+}
+
+void CDTMCoreImpl::TakeOverDataSet()
+{
+    IPersistenceService* service = m_deviceModel->GetPersistenceService();
+    IPersistence* dataSet = service ? service->GetPersistence() : nullptr;
+    if (!m_dataSet || !dataSet) return;
     // A model built after the data set's image was written starts as clean as that image.
-    if (m_dataSet && m_dataSet->IsPublished())
-        if (IPersistence* dataSet = GetBuiltDataSet()) dataSet->ClearDirty();
+    if (m_dataSet->IsPublished()) dataSet->ClearDirty();
+    // A stored data set kept since the load is read now, and the DTM's address goes in after it,
+    // as it did after the load.
+    if (m_dataSet->HasKeptText()) {
+        m_dataSet->ReadKeptText(*dataSet);
+        LinkSlaveAddressWithDeviceModel();
+    }
 }
 
 void CDTMCoreImpl::AddFunctions()
@@ -582,7 +595,8 @@ void CDTMCoreImpl::SyncTagFromStore(std::int32_t parameterId, std::int32_t store
 
 void CDTMCoreImpl::OnStateChanged(LONG, LONG newState, const _bstr_t&)
 {
-    if (newState == DTMState::ExistingCreated) LinkSlaveAddressWithDeviceModel();
+    // A model still to be built takes the address when it is built.
+    if (newState == DTMState::ExistingCreated && m_deviceModelReady) LinkSlaveAddressWithDeviceModel();
     SignalFunctionChanged();
 }
 

@@ -239,6 +239,8 @@ private:
     // documentation. Raises when it cannot be built; a failed build is not tried again.
     void BuildDeviceModel();
     IPersistence* GetBuiltDataSet();
+    // The data set of the DTM's stream handed to the model just built.
+    void TakeOverDataSet();
     bool ApplyParameterDocument(CDTMParameterDocument& document);
     _bstr_t StoreTagText(std::int32_t storeId);
     static void WriteSlaveAddress(IVirtualMemory& store, BYTE address);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "DeviceModel/dataset/PersistenceService.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
 
@@ -43,11 +44,30 @@ IPersistence* CDeferredDataSet::Build()
     return dataSet;
 }
 
-void CDeferredDataSet::ReadFromXML(const _bstr_t& text) { Build()->ReadFromXML(text); }
+void CDeferredDataSet::ReadFromXML(const _bstr_t& text)
+{
+    _bstr_t reference;
+    if (!m_built() && m_shared && m_shared->Get(reference) && CPersistenceService::ReadsLike(text, reference)) {
+        m_keptText = text;
+        m_kept = true;
+        return;
+    }
+    Build()->ReadFromXML(text);
+    m_kept = false;
+}
+
+void CDeferredDataSet::ReadKeptText(IPersistence& model)
+{
+    if (!m_kept) return;
+    model.ReadFromXML(m_keptText);
+    m_kept = false;
+    m_keptText = L"";
+}
 
 _bstr_t CDeferredDataSet::WriteToXML()
 {
     if (IPersistence* dataSet = m_built()) return dataSet->WriteToXML();
+    if (m_kept) return m_keptText;
     _bstr_t text;
     if (m_shared && m_shared->Get(text)) return text;
     return Build()->WriteToXML();

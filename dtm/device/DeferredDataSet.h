@@ -1,8 +1,11 @@
 // The device model's data set as a participant of the DTM's stream while the model itself may
-// not be built yet. A project holds hundreds of DTMs that are created, set up and saved without
-// anyone looking at their parameters: such a DTM builds no model. Its data set is the one every
-// new DTM of its class has, written once per process by the first DTM of the class, which builds
-// its model when it is set up.
+// not be built yet. A project holds hundreds of DTMs that are created or loaded, and saved,
+// without anyone looking at their parameters: such a DTM builds no model. A new one's data set
+// is the one every new DTM of its class has, written once per process by the first DTM of the
+// class, which builds its model when it is set up; a loaded one's is the stored text, kept as it
+// is until the model is built and reads it. Only a text that reads into the model as the new
+// data set does (same version and store sizes) is kept: any other is read at once, so that a
+// load that fails still fails at the load.
 #pragma once
 
 #include <functional>
@@ -32,7 +35,6 @@ public:
     CDeferredDataSet(std::function<IPersistence*()> built, std::function<IPersistence*()> build,
                      SharedDefault* shared);
 
-    // Reading a stored data set needs the model: it is built here.
     void ReadFromXML(const _bstr_t& text) override;
     _bstr_t WriteToXML() override;
     bool IsDirty() override;
@@ -40,6 +42,9 @@ public:
     // Whether an image of the data set was written since the DTM was set up: a model built later
     // starts as clean as that image left it.
     bool IsPublished() const { return m_published; }
+    bool HasKeptText() const { return m_kept; }
+    // Gives the stored text kept so far to the model just built; raises when it does not read.
+    void ReadKeptText(IPersistence& model);
 
 private:
     IPersistence* Build();
@@ -48,4 +53,6 @@ private:
     std::function<IPersistence*()> m_build;
     SharedDefault* m_shared;
     bool m_published = false;
+    bool m_kept = false;     // a stored text waits for the model
+    _bstr_t m_keptText{L""};
 };

@@ -4,11 +4,13 @@
 // show which of the two it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "frame/FdtDocuments.h"
+#include "frame/FrameError.h"
 #include "frame/FrameHost.h"
 #include "frame/MainJob.h"
 #include "platform/com/Apartment.h"
@@ -109,6 +111,51 @@ TEST_F(ProjectOfDtms, ALaterDtmTakesChangedParametersAsTheFirstDoes)
     }
     EXPECT_EQ(later.Parameters(), first.Parameters());
     EXPECT_EQ(later.Save(), first.Save());
+}
+
+// The part of a stream between two texts, each searched as the UTF-16 the stream stores texts in.
+ByteVector Utf16(const std::string& text)
+{
+    ByteVector bytes;
+    for (char c : text) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c), 0});
+    return bytes;
+}
+ByteVector Between(const ByteVector& stream, const std::string& begin, const std::string& end)
+{
+    const ByteVector b = Utf16(begin), e = Utf16(end);
+    const auto from = std::search(stream.begin(), stream.end(), b.begin(), b.end());
+    const auto to = std::search(from, stream.end(), e.begin(), e.end());
+    return from == stream.end() || to == stream.end() ? ByteVector() : ByteVector(from, to);
+}
+
+TEST_F(ProjectOfDtms, ALoadedDtmKeepsItsStoredDataSetUntilItsModelReadsIt)
+{
+    DtmSession& first = New(L"QUILLON-1");
+    first.SetCommunication(host_->Communication());
+    ASSERT_TRUE(first.Upload(L"upload-1"));
+    first.ReleaseCommunication();
+    const ByteVector stored = first.Save();
+    const ByteVector uploaded = Between(stored, "<OfflineData>", "</OfflineData>");
+    ASSERT_FALSE(uploaded.empty());
+
+    DtmSession& loaded = Loaded(L"QUILLON-2", stored);
+    EXPECT_FALSE(IsDirty(loaded));
+    EXPECT_EQ(loaded.Save(), stored) << "an untouched DTM saves what it loaded";
+    // A change builds the model, which reads the stored data set first: the uploaded values stay.
+    loaded.SetParameters(frame::WithTag(loaded.Parameters(), L"TI-101"));
+    EXPECT_EQ(Between(loaded.Save(), "<OfflineData>", "</OfflineData>"), uploaded);
+}
+
+TEST_F(ProjectOfDtms, AStoredDataSetThatDoesNotReadFailsTheLoadItself)
+{
+    New(L"QUILLON-1");
+    ByteVector stored = New(L"QUILLON-2").Save();
+    const ByteVector version = Utf16("<DeviceModel version=\"1\"");
+    const auto at = std::search(stored.begin(), stored.end(), version.begin(), version.end());
+    ASSERT_NE(at, stored.end());
+    *(at + static_cast<std::ptrdiff_t>(version.size()) - 4) = '7';  // another data version
+    auto session = host_->Create(frame::ClassOf(L"Quillon.DTMCore"), L"QUILLON-3");
+    EXPECT_THROW(session->Load(stored), frame::FrameError);
 }
 
 TEST_F(ProjectOfDtms, ALaterDtmGoesOnlineAndUploads)
