@@ -1,0 +1,87 @@
+#include "dtm/device/DeferredDataSet.h"
+
+#include <utility>
+
+#include "DeviceModel/dataset/PersistenceService.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
+
+bool CDeferredDataSet::SharedDefault::Get(_bstr_t& text)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_known) text = m_text;
+    return m_known;
+}
+
+bool CDeferredDataSet::SharedDefault::IsKnown()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_known;
+}
+
+void CDeferredDataSet::SharedDefault::Keep(const _bstr_t& text)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_known) return;
+    m_text = text;
+    m_known = true;
+}
+
+CDeferredDataSet::CDeferredDataSet(std::function<IPersistence*()> built, std::function<IPersistence*()> build,
+                                   SharedDefault* shared)
+    : m_built(std::move(built)), m_build(std::move(build)), m_shared(shared)
+{
+}
+
+IPersistence* CDeferredDataSet::Build()
+{
+    IPersistence* dataSet = m_build();
+    // A model that cannot be built has no data set to write or read: an empty text would
+    // replace the stored one.
+    if (!dataSet)
+        throw CBaseException(FormatLocation(L"CDeferredDataSet::Build"), ErrorCode::StreamError,
+                             L"The device model could not be built.");
+    return dataSet;
+}
+
+void CDeferredDataSet::ReadFromXML(const _bstr_t& text)
+{
+    _bstr_t reference;
+    if (!m_built() && m_shared && m_shared->Get(reference) && CPersistenceService::ReadsLike(text, reference)) {
+        m_keptText = text;
+        m_kept = true;
+        return;
+    }
+    Build()->ReadFromXML(text);
+    m_kept = false;
+}
+
+void CDeferredDataSet::ReadKeptText(IPersistence& model)
+{
+    if (!m_kept) return;
+    model.ReadFromXML(m_keptText);
+    m_kept = false;
+    m_keptText = L"";
+}
+
+_bstr_t CDeferredDataSet::WriteToXML()
+{
+    if (IPersistence* dataSet = m_built()) return dataSet->WriteToXML();
+    if (m_kept) return m_keptText;
+    _bstr_t text;
+    if (m_shared && m_shared->Get(text)) return text;
+    return Build()->WriteToXML();
+}
+
+bool CDeferredDataSet::IsDirty()
+{
+    // Nothing changes a data set that has no model.
+    IPersistence* dataSet = m_built();
+    return dataSet && dataSet->IsDirty();
+}
+
+void CDeferredDataSet::ClearDirty()
+{
+    m_published = true;
+    if (IPersistence* dataSet = m_built()) dataSet->ClearDirty();
+}
