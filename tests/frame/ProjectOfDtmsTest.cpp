@@ -156,6 +156,10 @@ TEST_F(ProjectOfDtms, AStoredDataSetThatDoesNotReadFailsTheLoadItself)
     *(at + static_cast<std::ptrdiff_t>(version.size()) - 4) = '7';  // another data version
     auto session = host_->Create(frame::ClassOf(L"Quillon.DTMCore"), L"QUILLON-3");
     EXPECT_THROW(session->Load(stored), frame::FrameError);
+    // The DTM is still the frame's to set up, and so to release.
+    session->InitNew();
+    session->Environment();
+    session->Release();
 }
 
 TEST_F(ProjectOfDtms, ALaterDtmGoesOnlineAndUploads)
