@@ -48,18 +48,35 @@ void CDeferredDataSet::ReadFromXML(const _bstr_t& text)
 {
     _bstr_t reference;
     if (!m_built() && m_shared && m_shared->Get(reference) && CPersistenceService::ReadsLike(text, reference)) {
+        std::lock_guard<std::mutex> lock(m_lock);
         m_keptText = text;
         m_kept = true;
         return;
     }
+    // Not under the lock: the build hands the model what was kept before.
     Build()->ReadFromXML(text);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_kept = false;
+    m_keptText = L"";
+}
+
+bool CDeferredDataSet::HasKeptText()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_kept;
 }
 
 void CDeferredDataSet::ReadKeptText(IPersistence& model)
 {
-    if (!m_kept) return;
-    model.ReadFromXML(m_keptText);
+    _bstr_t text;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_kept) return;
+        text = m_keptText;
+    }
+    // A text that does not read stays kept: the stream goes on holding it.
+    model.ReadFromXML(text);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_kept = false;
     m_keptText = L"";
 }
@@ -67,7 +84,10 @@ void CDeferredDataSet::ReadKeptText(IPersistence& model)
 _bstr_t CDeferredDataSet::WriteToXML()
 {
     if (IPersistence* dataSet = m_built()) return dataSet->WriteToXML();
-    if (m_kept) return m_keptText;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_kept) return m_keptText;
+    }
     _bstr_t text;
     if (m_shared && m_shared->Get(text)) return text;
     return Build()->WriteToXML();

@@ -8,6 +8,7 @@
 // load that fails still fails at the load.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -42,7 +43,7 @@ public:
     // Whether an image of the data set was written since the DTM was set up: a model built later
     // starts as clean as that image left it.
     bool IsPublished() const { return m_published; }
-    bool HasKeptText() const { return m_kept; }
+    bool HasKeptText();
     // Gives the stored text kept so far to the model just built; raises when it does not read.
     void ReadKeptText(IPersistence& model);
 
@@ -52,7 +53,9 @@ private:
     std::function<IPersistence*()> m_built;
     std::function<IPersistence*()> m_build;
     SharedDefault* m_shared;
-    bool m_published = false;
-    bool m_kept = false;     // a stored text waits for the model
-    _bstr_t m_keptText{L""};
+    std::atomic<bool> m_published{false};
+    // The persistence manager's thread and the one that builds the model both reach these.
+    std::mutex m_lock;
+    bool m_kept = false;      // a stored text waits for the model; guarded by m_lock
+    _bstr_t m_keptText{L""};  // guarded by m_lock
 };
