@@ -172,7 +172,21 @@ TEST_F(DataSetLock, TheHoldersNestedCrossThreadCallReentersWhileAnotherThreadWai
 
 // ---- Publishing --------------------------------------------------------------------------------
 
-class DataSetPublish : public DataSetTest {};
+class DataSetPublish : public DataSetTest {
+protected:
+    // Every source of the image in the state the fixture's bytes hold.
+    void SetFixtureState()
+    {
+        adapter.deviceTypeXml = W(kDeviceTypeXml);
+        adapter.dataSetState = kFixtureDataSetState;
+        adapter.modifiedInDevice = true;
+        tag.text = W(kTagText);
+        bus.text = W(kBusText);
+        model.text = W(kDeviceModelText);
+        manager->GetRepository().SetItem(kTagNameW, _variant_t(W(kChannelTag)));
+        manager->GetRepository().SetItem(kProtectedNameW, _variant_t(kProtectedValue));
+    }
+};
 
 TEST_F(DataSetPublish, ANewManagerIsDirtyAndEmpty)
 {
@@ -270,14 +284,7 @@ TEST_F(DataSetPublish, ChangesOfEverySourceAreSeen)
 TEST_F(DataSetPublish, WritingTheFixtureStateGivesTheFixtureBytes)
 {
     Initialise();
-    adapter.deviceTypeXml = W(kDeviceTypeXml);
-    adapter.dataSetState = kFixtureDataSetState;
-    adapter.modifiedInDevice = true;
-    tag.text = W(kTagText);
-    bus.text = W(kBusText);
-    model.text = W(kDeviceModelText);
-    manager->GetRepository().SetItem(kTagNameW, _variant_t(W(kChannelTag)));
-    manager->GetRepository().SetItem(kProtectedNameW, _variant_t(kProtectedValue));
+    SetFixtureState();
     manager->Publish(false, true);
     EXPECT_EQ(SavedImage(), Fixture(4));
     EXPECT_EQ(manager->GetDataSize(), Fixture(4).size());
@@ -298,14 +305,7 @@ TEST_F(DataSetPublish, AFirstImageLeftForLaterIsWrittenWhenFirstNeeded)
         SCOPED_TRACE(c.name);
         Renew();
         Initialise();
-        adapter.deviceTypeXml = W(kDeviceTypeXml);
-        adapter.dataSetState = kFixtureDataSetState;
-        adapter.modifiedInDevice = true;
-        tag.text = W(kTagText);
-        bus.text = W(kBusText);
-        model.text = W(kDeviceModelText);
-        manager->GetRepository().SetItem(kTagNameW, _variant_t(W(kChannelTag)));
-        manager->GetRepository().SetItem(kProtectedNameW, _variant_t(kProtectedValue));
+        SetFixtureState();
         model.writes = 0;
         manager->PublishWhenNeeded();
         EXPECT_TRUE(manager->IsDirty());
