@@ -7,6 +7,11 @@
 class CQuillonDTMCore : public CDTMCoreImpl {
 protected:
     IDeviceContent* GetDeviceContent() override { return &m_content; }
+    CDeferredDataSet::SharedDefault* GetSharedDataSet() override
+    {
+        static CDeferredDataSet::SharedDefault shared;
+        return &shared;
+    }
 
 private:
     CQuillonContent m_content;

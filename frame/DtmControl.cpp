@@ -128,6 +128,48 @@ std::vector<std::wstring> DtmControl::ViewData(long kind)
     return views;
 }
 
+std::wstring DtmControl::Description(long kind, long parameterId)
+{
+    LONG type = 0;
+    BSTR text = nullptr;
+    ThrowIfFailed(access_->GetParameterDescription(kind, parameterId, &type, &text),
+                  "the DTM gives no description of parameter " + std::to_string(parameterId));
+    return Taken(text);
+}
+
+bool DtmControl::ReadValue(long parameterId, std::chrono::milliseconds timeout)
+{
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ThrowIfFailed(access_->CancelParameterReads(_bstr_t(invokeId_).GetBSTR(), VARIANT_FALSE, &done),
+                  "the DTM does not cancel the control's reads");
+    return AccessValue(parameterId, false, timeout);
+}
+
+bool DtmControl::WriteValue(long parameterId, std::chrono::milliseconds timeout)
+{
+    return AccessValue(parameterId, true, timeout);
+}
+
+bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout)
+{
+    constexpr long kValueChanged = 100;
+    const std::size_t from = notices_->size();
+    VARIANT_BOOL queued = VARIANT_FALSE;
+    const _bstr_t key(invokeId_);
+    ThrowIfFailed(write
+                      ? access_->RequestParameterWrite(kOnlineKind, key.GetBSTR(), parameterId, VARIANT_FALSE, &queued)
+                      : access_->RequestParameterRead(kOnlineKind, key.GetBSTR(), parameterId, VARIANT_FALSE, &queued),
+                  "the DTM does not take the request for parameter " + std::to_string(parameterId));
+    if (queued != VARIANT_TRUE) return false;
+    const std::wstring id = std::to_wstring(parameterId);
+    const auto reported = [&] {
+        for (std::size_t i = from; i < notices_->size(); ++i)
+            if ((*notices_)[i].first == kValueChanged && (*notices_)[i].second == id) return true;
+        return false;
+    };
+    return PumpUntil(reported, timeout);
+}
+
 long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout)
 {
     long found = -1;

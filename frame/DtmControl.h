@@ -36,6 +36,16 @@ public:
     void ApplyOffline();
     // The data of every view of the control's navigation on the data set of the kind.
     std::vector<std::wstring> ViewData(long kind);
+    // The parameter's description (its ControlData element) on the data set of the kind.
+    std::wstring Description(long kind, long parameterId);
+    // A single read or write of the parameter's online value, carried out by the DTM's worker.
+    // True once the DTM reports on the value (change notice 100 naming it: the value read or
+    // written back, or marked invalid when the exchange failed); false when the DTM refused the
+    // request or said nothing within the time-out. Whether the value is current shows in its
+    // description. A read drops this control's reads still waiting, so the DTM reads the value
+    // anew even where it has read it before.
+    bool ReadValue(long parameterId, std::chrono::milliseconds timeout);
+    bool WriteValue(long parameterId, std::chrono::milliseconds timeout);
     // The device method run to its end as this control's: the online session opened (the DTM
     // checks the device first), the method started, each page answered with OK. The pages' texts
     // in order; a FrameError when the DTM refuses or a step outlasts the time-out.
@@ -59,6 +69,8 @@ private:
     // The first notice after `from` with the id among the ids, serving messages up to the
     // time-out; its index, or -1.
     long WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout);
+    // The single read or write queued and its notice 100 awaited.
+    bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout);
 };
 
 // Whether the DTM answers its controls' private interfaces.

@@ -187,6 +187,9 @@ private:
     void ChangeDevice(DtmSession& session);
     // The parameters the offline control's views show, with values, units and states.
     void ShowViewParameters(DtmSession& session);
+    // The offline views' parameters with their values, as the DTM's view data gives them; empty
+    // for a DTM that offers its controls no parameter access.
+    std::vector<std::string> ViewParameters(DtmSession& session, const std::string& controlName);
     // The simulated device's own state after the download, compared with the changes asked for.
     void ReadBack(FrameHost& host, DtmSession& session);
     // Each device parameter changed (the last change of each) as the device holds it; a text the
@@ -208,6 +211,7 @@ private:
     std::string step_ = "starting";
     // The reloaded DTM is compared with the parameter document saved.
     std::wstring savedParameters_;
+    std::vector<std::string> savedViews_;
     std::wstring functions_;  // the DTM's function list in the engineering phase
 };
 
@@ -378,6 +382,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     if (Stop(JobStage::Communication, *session)) return false;
     step_ = "saving the DTM";
     if (options_.day && session->Offers(IDtmParameter::iid)) savedParameters_ = session->Parameters();
+    if (options_.day) savedViews_ = ViewParameters(*session, "frame-saved-");
     project.Put({tag, classId, session->Save()});
     report_.Note("DTM saved: " + std::to_string(project.Find(tag)->stream.size()) + " bytes");
     step_ = "releasing the DTM";
@@ -544,9 +549,15 @@ void Job::ShowViewParameters(DtmSession& session)
         report_.Note("the DTM offers its controls no parameter access: no parameter values from its views");
         return;
     }
-    DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-views-" + options_.tag));
     Lines("parameters of " + options_.tag + " in the offline views (the DTM's view data):",
-          DescribeViewParameters(control.ViewData(DtmControl::kOfflineKind)));
+          ViewParameters(session, "frame-views-"));
+}
+
+std::vector<std::string> Job::ViewParameters(DtmSession& session, const std::string& controlName)
+{
+    if (!OffersControlAccess(session.Dtm())) return {};
+    DtmControl control(session.Dtm(), kOfflineControl, Wide(controlName + options_.tag));
+    return DescribeViewParameters(control.ViewData(DtmControl::kOfflineKind));
 }
 
 void Job::ReadBack(FrameHost& host, DtmSession& session)
@@ -647,6 +658,13 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
             throw FrameError("the reloaded DTM's parameter document differs from the one saved");
         report_.Note("the reloaded DTM's parameter document is the one saved (tag " + WideToUtf8(TagOf(reloaded)) +
                      ")");
+    }
+    if (!savedViews_.empty()) {
+        step_ = "the reloaded DTM's offline views";
+        if (ViewParameters(*session, "frame-reloaded-") != savedViews_)
+            throw FrameError("the reloaded DTM's offline views show other values than the DTM saved");
+        report_.Note("the reloaded DTM's offline views show the " + std::to_string(savedViews_.size()) +
+                     " parameter lines the DTM saved");
     }
     step_ = "releasing the reloaded DTM";
     session->Release();

@@ -162,7 +162,8 @@ void CHARTCommunicationService::Exchange(const CCommandIdentifier& identifier, c
 
 void CHARTCommunicationService::CheckAndDecode(const CCommandIdentifier& identifier, std::wstring answer)
 {
-    if (answer.empty()) return;
+    // A successful answer without any data is checked too: for a command whose answer carries
+    // data it is an answer cut short, not one that has nothing to say.
     const std::uint32_t expected = GetCommandAssembler()->GetExpectedResponseLength(identifier);
     const std::uint32_t actual = static_cast<std::uint32_t>(answer.size() / 2);
     if (expected != actual) {
@@ -176,6 +177,7 @@ void CHARTCommunicationService::CheckAndDecode(const CCommandIdentifier& identif
                                  _bstr_t());
         }
     }
+    if (answer.empty()) return;
     CAutoLock guard(lock_);
     ApplyPreset(identifier);
     GetCommandAssembler()->AnalyseHexStringByteArray(answer, identifier);

@@ -122,6 +122,45 @@ void CPersistenceService::SaveAdditionalData(XmlDocument& document)
     }
 }
 
+namespace {
+
+// What decides whether a stored data set fits a model: its version and its stores' sizes.
+struct DataSetShape {
+    std::wstring version;
+    std::uint32_t online = 0;
+    std::uint32_t offline = 0;
+    bool operator==(const DataSetShape&) const = default;
+};
+
+std::uint32_t StoredLength(const XmlDocument& document, const wchar_t* path)
+{
+    CBinaryBuffer bytes;
+    bytes.FromHexString(RequiredNode(document, path, L"CPersistenceService::ReadsLike").text());
+    return bytes.GetLength();
+}
+
+DataSetShape ShapeOf(const _bstr_t& text)
+{
+    const XmlDocument document = Load(text);
+    DataSetShape shape;
+    shape.version = RequiredNode(document, L"/DeviceModel/@version", L"CPersistenceService::ReadsLike").text();
+    shape.online = StoredLength(document, L"//OnlineData");
+    shape.offline = StoredLength(document, L"//OfflineData");
+    return shape;
+}
+
+}  // namespace
+
+bool CPersistenceService::ReadsLike(const _bstr_t& text, const _bstr_t& reference)
+{
+    try {
+        const DataSetShape expected = ShapeOf(reference);
+        return expected.version == std::to_wstring(kDataVersion) && ShapeOf(text) == expected;
+    } catch (...) {
+        return false;  // the load itself finds out and reports why
+    }
+}
+
 void CPersistenceService::ReadFromXML(const _bstr_t& text)
 {
     bool versionMatches = false;

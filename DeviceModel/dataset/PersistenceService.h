@@ -36,6 +36,9 @@ public:
 
     void ReadFromXML(const _bstr_t& text) override;
     _bstr_t WriteToXML() override;
+    // Whether the stored data set reads into a model whose new data set is the reference, as a
+    // load that cannot fail: the same data version and the same store sizes. Never raises.
+    static bool ReadsLike(const _bstr_t& text, const _bstr_t& reference);
     // The offline store's changed flag; changes of the online store never make the data set dirty.
     bool IsDirty() override;
     void ClearDirty() override;

@@ -52,18 +52,26 @@ void BuildDTMInformation(const XmlDocument& document, XmlNode& information)
 struct BrandingFile {
     XmlDocument document;
     _bstr_t information{L""};
+    bool isBranding = false;  // its root is DTMBrandingData
 };
 
-// The branding file parsed once per process (and again when it changes); each DTM gets a copy
-// of its own. The kept documents are never destroyed: they must not outlive the XML layer when
-// the process ends.
+// Held while a DTM copies the parsed document shared by all, which no thread changes.
+Threading::CCriticalSection& CopyingLock()
+{
+    static auto* lock = new Threading::CCriticalSection;
+    return *lock;
+}
+
+// The branding file parsed once per process (and again when it changes); each DTM copies it
+// when it first reads more than the information template. The kept documents are never
+// destroyed: they must not outlive the XML layer when the process ends.
 BrandingFile LoadBrandingFile(const _bstr_t& path)
 {
     static auto* files = new CFileCache<BrandingFile>;
-    static auto* copying = new Threading::CCriticalSection;
     const auto parsed = files->Get(path.str(), [](const std::wstring& name) {
         BrandingFile file;
         file.document = GetXMLLoader()->LoadFromFile(name.c_str(), false, GetNullNamespaceManager());
+        file.isBranding = file.document && file.document.selectSingleNode(L"/DTMBrandingData");
         try {
             XmlNode information;
             BuildDTMInformation(file.document, information);
@@ -73,8 +81,7 @@ BrandingFile LoadBrandingFile(const _bstr_t& path)
         }
         return file;
     });
-    CAutoLock lock(*copying);
-    return {XmlDocument(parsed->document.cloneNode(true)), parsed->information};
+    return *parsed;
 }
 
 }  // namespace
@@ -83,8 +90,10 @@ bool CBrandingManager::Initialize(const _bstr_t& path)
 {
     Guard(L"CBrandingManager::Initialize", [&] {
         BrandingFile loaded = LoadBrandingFile(CDirectoryHelper::GetAbsolutePath(path));
-        if (loaded.document && loaded.document.selectSingleNode(L"/DTMBrandingData")) {
-            m_document = loaded.document;
+        if (loaded.isBranding) {
+            CAutoLock lock(CopyingLock());
+            m_source = loaded.document;
+            m_document = XmlDocument();
             m_informationXML = loaded.information;
         }
     });
@@ -96,12 +105,19 @@ bool CBrandingManager::Initialize(const _bstr_t& path)
     return IsInitialized();
 }
 
+const XmlDocument& CBrandingManager::Document() const
+{
+    CAutoLock lock(CopyingLock());
+    if (!m_document && m_source) m_document = XmlDocument(m_source.cloneNode(true));
+    return m_document;
+}
+
 // The name comes from the frame: it is compared here, never put into a query, so no name can
 // change what the query selects.
 XmlNode CBrandingManager::FindDeviceType(const _bstr_t& deviceTypeName) const
 {
     const std::wstring wanted = deviceTypeName.str();
-    XmlNodeList types = m_document.selectNodes(kDeviceTypes);
+    XmlNodeList types = Document().selectNodes(kDeviceTypes);
     for (XmlNode type = types.nextNode(); type; type = types.nextNode()) {
         XmlNode name = type.getAttributeNode(L"name");
         if (name && name.text() == wanted) return type;
@@ -128,7 +144,7 @@ _bstr_t CBrandingManager::GetPath(const wchar_t* operation, const _bstr_t& query
     _bstr_t path;
     if (!IsInitialized()) return path;
     Guard(operation, [&] {
-        path = CDirectoryHelper::GetAbsolutePath(CXMLUtilities::GetAttributeValue(m_document, query, L"path", true));
+        path = CDirectoryHelper::GetAbsolutePath(CXMLUtilities::GetAttributeValue(Document(), query, L"path", true));
     });
     return path;
 }
@@ -138,7 +154,7 @@ _bstr_t CBrandingManager::GetCompanyHomePageURL()
     _bstr_t url;
     if (!IsInitialized()) return url;
     Guard(L"CBrandingManager::GetCompanyHomePageURL", [&] {
-        url = CXMLUtilities::GetAttributeValue(m_document, L"/DTMBrandingData/CompanyLogo", L"homePage", false);
+        url = CXMLUtilities::GetAttributeValue(Document(), L"/DTMBrandingData/CompanyLogo", L"homePage", false);
     });
     return url;
 }
@@ -193,7 +209,7 @@ XmlNode CBrandingManager::GetDTMInformation()
 {
     XmlNode information;
     if (!IsInitialized()) return information;
-    Guard(L"CBrandingManager::GetDTMInformation", [&] { BuildDTMInformation(m_document, information); });
+    Guard(L"CBrandingManager::GetDTMInformation", [&] { BuildDTMInformation(Document(), information); });
     return information;
 }
 

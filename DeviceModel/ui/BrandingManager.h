@@ -19,7 +19,7 @@ public:
     // root is DTMBrandingData; otherwise the document held before stays. True when a document
     // is held afterwards.
     bool Initialize(const _bstr_t& path);
-    bool IsInitialized() const { return static_cast<bool>(m_document); }
+    bool IsInitialized() const { return static_cast<bool>(m_source); }
     // The name of the device type the frame accepted; read by GetLargeDevicePicturePath.
     void SetDeviceTypeName(const _bstr_t& name) { m_deviceTypeName = name; }
 
@@ -42,14 +42,18 @@ public:
     // a template.
     XmlNode GetDTMInformation();
     // The text of GetDTMInformation, made when the document is loaded; empty without a template.
-    _bstr_t GetDTMInformationXML() const { return m_informationXML; }
+    const _bstr_t& GetDTMInformationXML() const { return m_informationXML; }
 
 private:
     _bstr_t GetPath(const wchar_t* operation, const _bstr_t& query);
     _bstr_t GetDeviceTypePath(const wchar_t* operation, const _bstr_t& deviceTypeName, const wchar_t* child);
     XmlNode FindDeviceType(const _bstr_t& deviceTypeName) const;
+    // This DTM's copy of the parsed file, made on first use: most DTMs of a project never read
+    // more than the information template.
+    const XmlDocument& Document() const;
 
-    XmlDocument m_document;
+    XmlDocument m_source;              // the parsed file, shared by the process's DTMs
+    mutable XmlDocument m_document;    // guarded by the copying lock until made
     _bstr_t m_deviceTypeName;
     _bstr_t m_informationXML{L""};
 };

@@ -1,6 +1,6 @@
 // A frame opening a project: N DTMs created through the class registry and taken through
-// InitNew, Environment, GetInformation, the device type and Config, kept alive together, then
-// released. Reported per DTM: the time of the whole round (wall clock, and the frame thread's CPU
+// InitNew, Environment, GetInformation, the device type and Config (or, for a stored project,
+// Load, Environment and Config), kept alive together, then released. Reported per DTM: the time of the whole round (wall clock, and the frame thread's CPU
 // time), the resident memory and the threads each live DTM holds; and the resident memory the
 // process keeps after all are released (kB in all).
 #include <benchmark/benchmark.h>
@@ -73,6 +73,21 @@ public:
         return session;
     }
 
+    // A DTM of a stored project: loaded from the stream a new DTM saved.
+    std::unique_ptr<frame::DtmSession> Load(int index)
+    {
+        if (stored_.empty()) {
+            auto session = Open(-1);
+            stored_ = session->Save();
+            session->Release();
+        }
+        auto session = host_->Create(classId_, L"QUILLON-" + std::to_wstring(index));
+        session->Load(stored_);
+        session->Environment();
+        session->Config(user_);
+        return session;
+    }
+
     // The frame's own record of the DTMs' events is no cost of theirs: it is forgotten, and its
     // memory given back, before each measurement.
     void ForgetEvents()
@@ -93,6 +108,7 @@ private:
     }
 
     std::map<std::wstring, std::wstring> deviceTypes_;
+    frame::ByteVector stored_;
     benchsupport::BenchFrame frame_;
     frame::FrameHost* host_;
     CLSID classId_{};
@@ -114,10 +130,12 @@ Frame& TheFrame()
     return *frame;
 }
 
-void BM_OpenProject(benchmark::State& state)
+using Opener = std::unique_ptr<frame::DtmSession> (Frame::*)(int);
+
+void MeasureProject(benchmark::State& state, Opener open)
 {
     Frame& frame = TheFrame();
-    frame.Open(0)->Release();  // the library loaded and its files read once, as in a running frame
+    (frame.*open)(0)->Release();  // the library loaded and its files read once, as in a running frame
     const auto count = static_cast<std::size_t>(state.range(0));
     const double baselineThreads = Status("Threads");
     double seconds = 0, cpuSeconds = 0, liveKb = 0, threads = 0, afterKb = 0;
@@ -129,7 +147,7 @@ void BM_OpenProject(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         std::vector<std::unique_ptr<frame::DtmSession>> sessions;
         sessions.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) sessions.push_back(frame.Open(static_cast<int>(i)));
+        for (std::size_t i = 0; i < count; ++i) sessions.push_back((frame.*open)(static_cast<int>(i)));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpuSeconds += ThreadSeconds() - cpuStart;
         frame.ForgetEvents();
@@ -153,7 +171,13 @@ void BM_OpenProject(benchmark::State& state)
     state.counters["threads_per_idle_dtm"] = threads / rounds;
     state.counters["kB_kept_after_release"] = afterKb / rounds;
 }
+// A new project: each DTM created and set up for its device type.
+void BM_OpenProject(benchmark::State& state) { MeasureProject(state, &Frame::Open); }
 BENCHMARK(BM_OpenProject)->Arg(1)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A stored project: each DTM loaded from its stream.
+void BM_LoadProject(benchmark::State& state) { MeasureProject(state, &Frame::Load); }
+BENCHMARK(BM_LoadProject)->Arg(1)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

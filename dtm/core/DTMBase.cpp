@@ -327,7 +327,7 @@ HRESULT CDTMBase::_InitNew(BSTR deviceTypeText, VARIANT_BOOL* result)
         Service().SetDeviceType(deviceType);
         SetState(DTMState::Running, false, L"");
         // The first image of the new data set, without a lock and without asking the frame to save.
-        Persistence().Publish(false, true);
+        Persistence().PublishWhenNeeded();
         return true;
     });
 }

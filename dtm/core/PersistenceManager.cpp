@@ -162,6 +162,12 @@ void CPersistenceManager::ClearDirty()
 DWORD CPersistenceManager::GetDataSize()
 {
     CAutoLock lock(dataLock_);
+    try {
+        WritePendingImage();
+    } catch (...) {
+        // The size of the image held before; the save that follows reports the failure.
+        LogCaughtException(LOG_LEVEL_ERROR, LogContext());
+    }
     return dataSize_;
 }
 
@@ -219,6 +225,24 @@ void CPersistenceManager::WriteToInternalStream()
     repository_.ClearModifiedIfSaved();
     for (IPersistence* participant : participants_) participant->ClearDirty();
     dirty_ = true;
+    imagePending_ = false;
+}
+
+void CPersistenceManager::PublishWhenNeeded()
+{
+    CAutoLock lock(dataLock_);
+    // What changes from here on is seen by the next publication, as after a written image.
+    Required(adapter_, L"IInternalPersistenceAdapter")->ClearModified();
+    repository_.ClearModifiedIfSaved();
+    for (IPersistence* participant : participants_) participant->ClearDirty();
+    imagePending_ = true;
+    dirty_ = true;
+}
+
+void CPersistenceManager::WritePendingImage()
+{
+    assert(dataLock_.IsHeldByCaller());
+    if (imagePending_) WriteToInternalStream();
 }
 
 // ---- Save ------------------------------------------------------------------------------------
@@ -233,6 +257,7 @@ void CPersistenceManager::WriteToStream(IStream* stream, bool clearDirty)
         FireOnBeginExportingDataSet();
         {
             CAutoLock lock(dataLock_);
+            WritePendingImage();
             CStreamWrapper image(internalStream_.get());
             image.ResetSeekPointer();
             if (!stream) CStreamWrapper(stream).WriteDWORD(0);  // raises "no stream held"
@@ -327,6 +352,7 @@ void CPersistenceManager::ReadImage(IStream* stream)
     dataSize_ = static_cast<DWORD>(size);
     header_ = header;
     dirty_ = !initialise;
+    imagePending_ = false;
 }
 
 void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)

@@ -108,7 +108,7 @@ bool CDTMCoreImpl::HasRegisteredControl()
     return ui && ui->HasRegisteredControls();
 }
 
-ControlUIService* CDTMCoreImpl::GetControlUIService() { return m_deviceModelBuilt ? m_controlUI.get() : nullptr; }
+ControlUIService* CDTMCoreImpl::GetControlUIService() { return GetDeviceModel() ? m_controlUI.get() : nullptr; }
 
 LONG CDTMCoreImpl::GetDataSetMemoryId(LONG dataSetKind)
 {

@@ -38,6 +38,7 @@
 #include "dtm/runtime/threading/ThreadRunner.h"
 #include "dtm/runtime/environment/FileCache.h"
 #include "dtm/xml/DTMInformationDocument.h"
+#include "dtm/xml/DTMInformationDocumentImpl.h"
 #include "dtm/xml/DTMParameterDocument.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/runtime/xml/UserDialog.h"
@@ -283,11 +284,32 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
 
 bool CDTMCoreImpl::Callback_IsDeviceTypeSupported(CDeviceType& deviceType)
 {
-    const _bstr_t information = m_brandingManager.GetDTMInformationXML();
-    if (!information.length()) return false;
-    std::unique_ptr<CDTMInformationDocument> document(CreateDTMInformationDocument());
-    document->LoadTemplate(information);
-    return IsDeviceTypeSupported(*document, deviceType);
+    if (!m_brandingManager.GetDTMInformationXML().length()) return false;
+    const std::wstring offered = deviceType.GetVerInfo_Name().str();
+    const auto& types = GetClassInformation()->deviceTypes;
+    return std::find(types.begin(), types.end(), offered) != types.end();
+}
+
+_bstr_t CDTMCoreImpl::Callback_GetDTMInformation() { return GetClassInformation()->xml; }
+
+std::shared_ptr<const CInformationCache::Entry> CDTMCoreImpl::GetClassInformation()
+{
+    static CInformationCache cache;
+    // What the document is made of: the branding's template, the library's folder (the icons'
+    // paths) and the language of its texts.
+    const std::wstring key = std::wstring(m_moduleFolder.str()) + L'\n' + GetLanguageSupport()->GetLanguage().str();
+    return cache.Get(key, m_brandingManager.GetDTMInformationXML(), [this] {
+        CDTMInformationDocumentImpl document;
+        document.SetDTMStatus(this);
+        Callback_FillDTMInformation(document);
+        CInformationCache::Entry entry;
+        entry.xml = document.GetXML();
+        for (LONG index = 0; index < document.GetDeviceTypeCount(); ++index) {
+            CDeviceType listed;
+            if (document.GetDeviceType(index, listed)) entry.deviceTypes.push_back(listed.GetVerInfo_Name().str());
+        }
+        return entry;
+    });
 }
 
 void CDTMCoreImpl::Callback_FillDTMInformation(CDTMInformationDocument& document)
@@ -326,28 +348,96 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
     m_deviceTypeName = deviceType.GetVerInfo_Name();
     m_tag.Update(m_deviceTypeName.length() > kMaxTagLength ? GetDefaultTag() : m_deviceTypeName);
     m_slaveAddress.SetSlaveAddress(0);
-    InitializeDeviceModel(deviceType);
-    LinkSlaveAddressWithDeviceModel();
-    if (IParameters* stores = GetParameterStores()) {
-        for (const std::int32_t storeId : {kOnlineStore, kOfflineStore})
-            stores->GetVirtualMemory(storeId)->GetPrimitiveParameter(kTag)->AddParameterObserver(this);
-    }
-    if (IDocumentationService* documentation = m_deviceModel->GetDocumentationService()) {
-        // What the offline and the online control show is their functions' documentation.
-        documentation->CreateViewDocumentation(2, 1, L"Offline UI", L"offline section");
-        documentation->CreateViewDocumentation(3, 2, L"Online UI", L"online section");
+    CDeferredDataSet::SharedDefault* shared = GetSharedDataSet();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+        m_deviceModelAccepted = true;
+        // The first DTM of its class builds its model now and leaves the new data set's text to
+        // the others, which build theirs only when something needs it.
+        if (!shared || !shared->IsKnown()) {
+            BuildDeviceModel();
+            if (IPersistence* dataSet = shared ? GetBuiltDataSet() : nullptr) shared->Keep(dataSet->WriteToXML());
+        }
     }
     if (CPersistenceManager* persistence = GetPersistenceManager()) {
         persistence->RegisterParticipant(&m_tag);
         persistence->RegisterParticipant(&m_slaveAddress);
-        if (IPersistenceService* dataSet = m_deviceModel->GetPersistenceService())
-            persistence->RegisterParticipant(dataSet->GetPersistence());
+        if (!m_dataSet)
+            m_dataSet = std::make_unique<CDeferredDataSet>([this] { return GetBuiltDataSet(); },
+                                                           [this] { return GetDeviceModel() ? GetBuiltDataSet() : nullptr; },
+                                                           shared);
+        persistence->RegisterParticipant(m_dataSet.get());
     }
     if (CDTMStateMachine* machine = GetStateMachine()) {
         CStateTracker& tracker = machine->GetStateTracker();
         tracker.AddTrigger(DTMState::CommunicationSet, DTMState::Configured, this);
         tracker.AddTrigger(DTMState::Configured, DTMState::CommunicationSet, this);
         tracker.AddTrigger(DTMState::ExistingCreated, this);
+    }
+}
+
+CHARTDeviceModel* CDTMCoreImpl::GetDeviceModel()
+{
+    if (m_deviceModelReady) return m_deviceModel.get();
+    std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+    // While the build runs, its own steps see the model as soon as it is built.
+    if (m_deviceModelBuilding) return m_deviceModelBuilt ? m_deviceModel.get() : nullptr;
+    if (!m_deviceModelReady && m_deviceModelAccepted && !m_deviceModelFailed) {
+        try {
+            BuildDeviceModel();
+        } catch (...) {
+            LogCaught(L"CDTMCoreImpl::GetDeviceModel");
+        }
+    }
+    return m_deviceModelReady ? m_deviceModel.get() : nullptr;
+}
+
+IPersistence* CDTMCoreImpl::GetBuiltDataSet()
+{
+    CHARTDeviceModel* model = GetBuiltDeviceModel();
+    IPersistenceService* dataSet = model ? model->GetPersistenceService() : nullptr;
+    return dataSet ? dataSet->GetPersistence() : nullptr;
+}
+
+void CDTMCoreImpl::BuildDeviceModel()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+    if (m_deviceModelReady || m_deviceModelFailed) return;
+    m_deviceModelBuilding = true;
+    try {
+        InitializeDeviceModel();
+        LinkSlaveAddressWithDeviceModel();
+        if (IParameters* stores = GetParameterStores()) {
+            for (const std::int32_t storeId : {kOnlineStore, kOfflineStore})
+                stores->GetVirtualMemory(storeId)->GetPrimitiveParameter(kTag)->AddParameterObserver(this);
+        }
+        if (IDocumentationService* documentation = m_deviceModel->GetDocumentationService()) {
+            // What the offline and the online control show is their functions' documentation.
+            documentation->CreateViewDocumentation(2, 1, L"Offline UI", L"offline section");
+            documentation->CreateViewDocumentation(3, 2, L"Online UI", L"online section");
+        }
+        TakeOverDataSet();
+    } catch (...) {
+        m_deviceModelBuilding = false;
+        m_deviceModelFailed = true;
+        throw;
+    }
+    m_deviceModelBuilding = false;
+    m_deviceModelReady = true;
+}
+
+void CDTMCoreImpl::TakeOverDataSet()
+{
+    IPersistenceService* service = m_deviceModel->GetPersistenceService();
+    IPersistence* dataSet = service ? service->GetPersistence() : nullptr;
+    if (!m_dataSet || !dataSet) return;
+    // A model built after the data set's image was written starts as clean as that image.
+    if (m_dataSet->IsPublished()) dataSet->ClearDirty();
+    // A stored data set kept since the load is read now, and the DTM's address goes in after it,
+    // as it did after the load.
+    if (m_dataSet->HasKeptText()) {
+        m_dataSet->ReadKeptText(*dataSet);
+        LinkSlaveAddressWithDeviceModel();
     }
 }
 
@@ -377,7 +467,7 @@ void CDTMCoreImpl::AddFunctions()
     }
 }
 
-void CDTMCoreImpl::InitializeDeviceModel(CDeviceType&)
+void CDTMCoreImpl::InitializeDeviceModel()
 {
     if (m_deviceModelBuilt) return;
     m_deviceModel->SetDeviceContent(GetDeviceContent());
@@ -505,7 +595,8 @@ void CDTMCoreImpl::SyncTagFromStore(std::int32_t parameterId, std::int32_t store
 
 void CDTMCoreImpl::OnStateChanged(LONG, LONG newState, const _bstr_t&)
 {
-    if (newState == DTMState::ExistingCreated) LinkSlaveAddressWithDeviceModel();
+    // A model still to be built takes the address when it is built.
+    if (newState == DTMState::ExistingCreated && m_deviceModelReady) LinkSlaveAddressWithDeviceModel();
     SignalFunctionChanged();
 }
 
@@ -1097,7 +1188,7 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
         QueueRequest(new CommandRequest(CommandRequest::DropCommunication, L""), false);
         // A running method would hold the worker: it and every page until the next
         // communication end at once.
-        if (CHARTDeviceModel* model = GetDeviceModel()) model->StopMethods();
+        if (CHARTDeviceModel* model = GetBuiltDeviceModel()) model->StopMethods();
         m_workerQueue.Stop(false);
         m_communicationProvider.Terminate();
         ticker->StopProgress(true);

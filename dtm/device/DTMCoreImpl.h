@@ -24,6 +24,8 @@
 #include "dtm/interfaces/IStateObserver.h"
 #include "dtm/device/CommandRequest.h"
 #include "dtm/device/ControlUIService.h"
+#include "dtm/device/DeferredDataSet.h"
+#include "dtm/device/InformationCache.h"
 #include "dtm/device/DTMSettings.h"
 #include "dtm/device/LockedStringObject.h"
 #include "dtm/runtime/threading/CriticalSection.h"
@@ -59,6 +61,7 @@ public:
     void Callback_SetLanguage(const _bstr_t& languageId) override;
     bool Callback_IsDeviceTypeSupported(CDeviceType& deviceType) override;
     void Callback_FillDTMInformation(CDTMInformationDocument& document) override;
+    _bstr_t Callback_GetDTMInformation() override;
     CLSID Callback_GetClassID() override;
     void Callback_ConfigureLogger() override;
     void Callback_SetDeviceType(CDeviceType& deviceType) override;
@@ -214,17 +217,30 @@ protected:
     virtual _bstr_t FindModuleFolder(HINSTANCE module);
     // The device model's parameter stores; none until the device model is built.
     virtual IParameters* GetParameterStores();
-    // The device model once it is built, else null.
-    CHARTDeviceModel* GetDeviceModel() const { return m_deviceModelBuilt ? m_deviceModel.get() : nullptr; }
+    // The device model, built on first use once the device type is accepted; null before that
+    // and when its build failed.
+    CHARTDeviceModel* GetDeviceModel();
+    // The device model only when it is built already: for work a model never used has no part in.
+    CHARTDeviceModel* GetBuiltDeviceModel() const { return m_deviceModelReady ? m_deviceModel.get() : nullptr; }
     // The device type's content that fills the device model; none yet.
     virtual IDeviceContent* GetDeviceContent() { return nullptr; }
+    // The data set every new DTM of this class starts with, shared in the process; without it
+    // each DTM builds its model as soon as its device type is accepted.
+    virtual CDeferredDataSet::SharedDefault* GetSharedDataSet() { return nullptr; }
 
 private:
     void ReadSettings();
     _bstr_t ResolveLanguage(const _bstr_t& path, const _bstr_t& languageId, bool& supported);
     void AddFunctions();
     _bstr_t GetDefaultTag() const;
-    void InitializeDeviceModel(CDeviceType& deviceType);
+    void InitializeDeviceModel();
+    std::shared_ptr<const CInformationCache::Entry> GetClassInformation();
+    // The model with what the DTM keeps in step with it: the slave address, the tag, the views'
+    // documentation. Raises when it cannot be built; a failed build is not tried again.
+    void BuildDeviceModel();
+    IPersistence* GetBuiltDataSet();
+    // The data set of the DTM's stream handed to the model just built.
+    void TakeOverDataSet();
     bool ApplyParameterDocument(CDTMParameterDocument& document);
     _bstr_t StoreTagText(std::int32_t storeId);
     static void WriteSlaveAddress(IVirtualMemory& store, BYTE address);
@@ -326,9 +342,17 @@ private:
     // Inside a catch block: the standard log entry of a hook that keeps what it caught.
     void LogCaught(const wchar_t* operation);
 
-    // The device model: created with the DTM, built at device-type acceptance, deleted first.
+    // The device model: created with the DTM, built on first use after device-type acceptance
+    // (at once for the first DTM of its class), deleted first. Built: its own build is done;
+    // ready: the DTM's links to it are made too.
     std::unique_ptr<CHARTDeviceModel> m_deviceModel;
     std::atomic<bool> m_deviceModelBuilt{false};
+    std::atomic<bool> m_deviceModelReady{false};
+    std::recursive_mutex m_deviceModelLock;
+    bool m_deviceModelAccepted = false;  // guarded by m_deviceModelLock
+    bool m_deviceModelFailed = false;    // guarded by m_deviceModelLock
+    bool m_deviceModelBuilding = false;  // guarded by m_deviceModelLock
+    std::unique_ptr<CDeferredDataSet> m_dataSet;
     CLockedStringObject m_tag;  // also written on the worker
     // The invoke ids of the queued or running upload and download (empty: none).
     std::mutex m_transferLock;

@@ -1,5 +1,9 @@
 #include "dtm/functions/FunctionManagerImpl.h"
 
+#include <map>
+#include <mutex>
+#include <tuple>
+
 #include "dtm/interfaces/IDTMBaseCallback.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/functions/FunctionActiveX.h"
@@ -93,7 +97,19 @@ void CFunctionManagerImpl::Init(IDTMStatus* status, IDTMNotification* baseExecut
     m_baseExecutor = baseExecutor;
     m_uiManager = uiManager;
     m_dtmExecutor = dtmExecutor;
+    m_document = XmlDocument();
+    m_listPending = true;
+    m_pendingElements.clear();
+}
+
+XmlDocument& CFunctionManagerImpl::Document()
+{
+    if (!m_listPending) return m_document;
     m_document = GetXMLLoader()->LoadFromString(kListTemplate, false, GetNullNamespaceManager());
+    m_listPending = false;
+    for (const ElementSpec& spec : m_pendingElements) AppendFunctionElement(spec);
+    m_pendingElements.clear();
+    return m_document;
 }
 
 // ---- adding functions
@@ -126,12 +142,43 @@ CFunctionActiveX* CFunctionManagerImpl::AddStandardFunction(LONG functionId, LON
                          availabilityMode);
 }
 
+// A function's element is alike in every DTM that offers the function: it is written once per
+// process into a list of its own and copied from there. Copies are made under the lock, as no
+// other thread may read the kept lists while one is written.
 XmlNode CFunctionManagerImpl::WriteFunctionElement(ElementKind kind, LONG functionId, bool printable,
                                                    LONG applicationId)
 {
-    const XmlNode parent = m_document.selectSingleNode(L"//Functions");  // no list: E_POINTER
+    const ElementSpec spec{kind, functionId, printable, applicationId};
+    if (!m_listPending) return AppendFunctionElement(spec);
+    m_pendingElements.push_back(spec);
+    return XmlNode();
+}
+
+XmlNode CFunctionManagerImpl::AppendFunctionElement(const ElementSpec& spec)
+{
+    const auto [kind, functionId, printable, applicationId] = spec;
+    XmlNode parent = m_document.selectSingleNode(L"//Functions");  // no list: E_POINTER
     if (!parent) throw _com_error(E_POINTER);
-    CXmlBuilder builder(m_document, parent);
+    // Never destroyed: the kept lists must not outlive the XML layer when the process ends.
+    static auto* lock = new std::mutex;
+    static auto* written = new std::map<std::tuple<ElementKind, LONG, bool, LONG>, std::pair<XmlDocument, XmlNode>>;
+    std::lock_guard<std::mutex> guard(*lock);
+    auto found = written->find({kind, functionId, printable, applicationId});
+    if (found == written->end()) {
+        XmlDocument list = GetXMLLoader()->LoadFromString(kListTemplate, false, GetNullNamespaceManager());
+        XmlNode element = BuildFunctionElement(list, kind, functionId, printable, applicationId);
+        found = written->emplace(std::make_tuple(kind, functionId, printable, applicationId),
+                                 std::make_pair(list, element)).first;
+    }
+    return parent.appendChild(found->second.second.cloneNode(true));
+}
+
+XmlNode CFunctionManagerImpl::BuildFunctionElement(XmlDocument& list, ElementKind kind, LONG functionId, bool printable,
+                                                   LONG applicationId)
+{
+    const XmlNode parent = list.selectSingleNode(L"//Functions");
+    if (!parent) throw _com_error(E_POINTER);
+    CXmlBuilder builder(list, parent);
     builder.AddElementNS(kind == ElementKind::Standard ? L"StandardFunction" : L"Function", kFunctionsNamespace);
     const XmlNode element = builder.GetCurrentElement();
     builder.AddAttribute(L"fdt:name", Number(functionId));
@@ -163,7 +210,11 @@ Entry* CFunctionManagerImpl::RegisterEntry(std::unique_ptr<Entry> entry, XmlNode
     try {
         RegisterFunction(entry.get());
     } catch (...) {
-        CXMLUtilities::RemoveXMLElement(element);  // the list keeps no element without its entry
+        // The list keeps no element without its entry.
+        if (element)
+            CXMLUtilities::RemoveXMLElement(element);
+        else if (!m_pendingElements.empty())
+            m_pendingElements.pop_back();
         throw;
     }
     Entry* registered = entry.release();
@@ -183,21 +234,21 @@ void CFunctionManagerImpl::RegisterFunction(IFunction* function)
 
 void CFunctionManagerImpl::SetDefaultFunctionId(LONG functionId)
 {
-    CXMLUtilities::SetAttributeValue(m_document, L"//FDT", L"defaultFunctionId", Number(functionId));
+    CXMLUtilities::SetAttributeValue(Document(), L"//FDT", L"defaultFunctionId", Number(functionId));
 }
 
 // ---- the list for the frame
 
 _bstr_t CFunctionManagerImpl::GetXML(const _bstr_t& operationState)
 {
-    if (!m_document)
+    if (!m_document && !m_listPending)
         throw CBaseException(FormatLocation(L"CFunctionManagerImpl::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
     try {
         const LONG phase = GetOperationPhase(operationState);
         UpdateFunctionStatus(phase);
         if (m_dtmExecutor) {
             IUnknown* list = nullptr;  // the hook releases the reference it is given
-            if (SUCCEEDED(CXmlDocumentHolder::CreateInstance(IUnknown::iid, reinterpret_cast<void**>(&list), m_document)))
+            if (SUCCEEDED(CXmlDocumentHolder::CreateInstance(IUnknown::iid, reinterpret_cast<void**>(&list), Document())))
                 m_dtmExecutor->Callback_UpdateFunctions(list, phase);
         }
         return TranslatedText();
@@ -220,7 +271,7 @@ LONG CFunctionManagerImpl::GetOperationPhase(const _bstr_t& operationState)
 void CFunctionManagerImpl::UpdateFunctionStatus(LONG operationPhase)
 {
     for (const auto& [functionId, function] : m_functions) {
-        for (const XmlNode& element : m_document.selectNodes(FunctionSelection(functionId))) {
+        for (const XmlNode& element : Document().selectNodes(FunctionSelection(functionId))) {
             SetExistingAttribute(element, L"Status/@enabled", Flag(function->IsEnabled(operationPhase)));
             SetExistingAttribute(element, L"Status/@visible", Flag(function->IsVisible(operationPhase)));
             SetExistingAttribute(element, L"Status/@checked", Flag(function->IsChecked(operationPhase)));
@@ -232,7 +283,7 @@ void CFunctionManagerImpl::UpdateFunctionStatus(LONG operationPhase)
 
 _bstr_t CFunctionManagerImpl::TranslatedText()
 {
-    XmlDocument copy = GetXMLLoader()->LoadFromString(_bstr_t(m_document.xml()), false, GetNullNamespaceManager());
+    XmlDocument copy = GetXMLLoader()->LoadFromString(_bstr_t(Document().xml()), false, GetNullNamespaceManager());
     CTranslator().TranslateAttributeValues(copy);
     return _bstr_t(copy.xml());
 }
@@ -255,6 +306,8 @@ void CFunctionManagerImpl::LoadList(const _bstr_t& source, bool fromFile, const 
         CXMLLoader* loader = GetXMLLoader();
         m_document = fromFile ? loader->LoadFromFile(source, false, GetFdtCommonNamespaceManager())
                               : loader->LoadFromString(source, false, GetFdtCommonNamespaceManager());
+        m_listPending = false;
+        m_pendingElements.clear();
         Translate();
     } catch (...) {
         throw ConvertCurrentException(FormatLocation(location));
@@ -276,7 +329,7 @@ void CFunctionManagerImpl::CheckFunctionAvailable(LONG functionId, bool forPrint
 {
     bool available = false;
     try {
-        if (const XmlNode element = m_document.selectSingleNode(FunctionSelection(functionId))) {
+        if (const XmlNode element = Document().selectSingleNode(FunctionSelection(functionId))) {
             if (forPrinting) {
                 available = CXMLUtilities::GetNodeValue(element, L"./@printable", false) == _bstr_t(L"1") ||
                             CXMLUtilities::GetNodeValue(element, L"./@printableStandardFunction", false) ==

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "dtm/functions/FunctionManager.h"
@@ -31,7 +32,7 @@ public:
     _bstr_t GetXML(const _bstr_t& operationState) override;
     void LoadTemplate(const _bstr_t& functionList) override;
     void LoadTemplateFromFile(const _bstr_t& path) override;
-    XmlDocument GetDocument() override { return m_document; }
+    XmlDocument GetDocument() override { return Document(); }
     void CheckFunctionAvailable(LONG functionId, bool forPrinting) override;
     _bstr_t CreateFunctionCall(LONG functionId, bool check, LONG operationPhase, LONG applicationId) override;
     _bstr_t CreatePrintFunctionCall(LONG functionId, bool check, LONG operationPhase, LONG applicationId) override;
@@ -56,8 +57,21 @@ private:
     // The kinds of element a function gets in the list.
     enum class ElementKind { Plain, UserInterface, Standard };
 
-    // Writes the element; returns it so that a refused registration can take it out again.
+    struct ElementSpec {
+        ElementKind kind;
+        LONG functionId;
+        bool printable;
+        LONG applicationId;
+    };
+    // Writes the element (into the built-in list once it is made); returns it so that a refused
+    // registration can take it out again (null while the list is not made).
     XmlNode WriteFunctionElement(ElementKind kind, LONG functionId, bool printable, LONG applicationId);
+    XmlNode AppendFunctionElement(const ElementSpec& spec);
+    // The list; the built-in one is made on first use with the elements written so far: most
+    // DTMs of a project are never asked for their functions.
+    XmlDocument& Document();
+    static XmlNode BuildFunctionElement(XmlDocument& list, ElementKind kind, LONG functionId, bool printable,
+                                        LONG applicationId);
     // Registers the entry behind the element just written and sets its mode; on failure the
     // element goes again and the entry is freed.
     template <class Entry>
@@ -69,6 +83,8 @@ private:
 
     std::map<LONG, std::unique_ptr<IFunction>> m_functions;
     XmlDocument m_document;
+    bool m_listPending = false;                  // the built-in list is still to be made
+    std::vector<ElementSpec> m_pendingElements;  // its elements, in order
     IDTMNotification* m_baseExecutor = nullptr;
     IDTMStatus* m_status = nullptr;
     IDTMBaseCallback* m_dtmExecutor = nullptr;

@@ -375,6 +375,8 @@ void CDTMBaseImpl::CanOpenPrivateDialog(bool enabled)
 
 void CDTMBaseImpl::VerifyCondition(DWORD condition)
 {
+    // Asked before every FDT call: the location is made only for a refusal.
+    if (m_stateMachine.IsConditionAllowed(condition)) return;
     m_stateMachine.VerifyCondition(condition, FormatLocation(L"CDTMBaseImpl::VerifyCondition"));
 }
 

@@ -251,24 +251,50 @@ bool CXMLLoaderImpl::AddSchemas(const _bstr_t& folder, const std::vector<_bstr_t
 bool CXMLLoaderImpl::AddSchemas(const _bstr_t& folder, bool recursive)
 {
     ClearLastError();
-    const std::vector<_bstr_t> files = SchemaFiles(folder, recursive);
     const std::shared_ptr<XmlSchemaCache> cache = EnsureSchemaCache();
     if (!cache) return false;
+    // Every DTM adds the frame's schema folder: an unchanged one already in the cache adds nothing.
+    if (IsFolderInCache(folder, recursive, *cache)) return false;
+    const std::vector<_bstr_t> files = SchemaFiles(folder, recursive);
     bool added = false;
     for (const _bstr_t& path : files) added = AddSchema(*cache, path) || added;
+    CAutoLock lock(lock_);
+    const auto found = schemaFolders_.find(SchemaFolderKey(folder, recursive));
+    if (found != schemaFolders_.end()) {
+        found->second.addedTo = cache.get();
+        found->second.addedLength = cache->length();
+        found->second.addedGeneration = schemaGeneration_.load();
+    }
     return added;
+}
+
+std::wstring CXMLLoaderImpl::SchemaFolderKey(const _bstr_t& folder, bool recursive)
+{
+    return folder.str() + (recursive ? L"|recursive" : L"|");
+}
+
+bool CXMLLoaderImpl::IsListingCurrent(const CSchemaFolderListing& listing)
+{
+    return std::all_of(listing.folders.begin(), listing.folders.end(),
+                       [](const auto& entry) { return GetFileStamp(entry.first) == entry.second; });
+}
+
+bool CXMLLoaderImpl::IsFolderInCache(const _bstr_t& folder, bool recursive, const XmlSchemaCache& cache)
+{
+    CAutoLock lock(lock_);
+    const auto found = schemaFolders_.find(SchemaFolderKey(folder, recursive));
+    return found != schemaFolders_.end() && found->second.addedTo == &cache &&
+           found->second.addedLength == cache.length() && found->second.addedGeneration == schemaGeneration_.load() &&
+           IsListingCurrent(found->second);
 }
 
 std::vector<_bstr_t> CXMLLoaderImpl::SchemaFiles(const _bstr_t& folder, bool recursive)
 {
-    const std::wstring key = folder.str() + (recursive ? L"|recursive" : L"|");
+    const std::wstring key = SchemaFolderKey(folder, recursive);
     {
         CAutoLock lock(lock_);
         const auto found = schemaFolders_.find(key);
-        const auto unchanged = [](const auto& entry) { return GetFileStamp(entry.first) == entry.second; };
-        if (found != schemaFolders_.end() &&
-            std::all_of(found->second.folders.begin(), found->second.folders.end(), unchanged))
-            return found->second.files;
+        if (found != schemaFolders_.end() && IsListingCurrent(found->second)) return found->second.files;
     }
     CSchemaFolderListing listing;
     std::set<std::filesystem::path> entered;

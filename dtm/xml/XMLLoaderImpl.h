@@ -25,6 +25,10 @@
 struct CSchemaFolderListing {
     std::vector<std::pair<std::wstring, FileStamp>> folders;
     std::vector<_bstr_t> files;
+    // The schema cache that holds every file of the listing, and its size when it did.
+    const void* addedTo = nullptr;
+    long addedLength = -1;
+    std::uint64_t addedGeneration = 0;
 };
 
 class CXMLLoaderImpl : public CXMLLoader {
@@ -65,6 +69,9 @@ private:
     std::shared_ptr<XmlSchemaCache> EnsureSchemaCache();
     bool AddSchema(XmlSchemaCache& cache, const _bstr_t& path);
     // The ".xml" files of the folder, in the order they are added.
+    static std::wstring SchemaFolderKey(const _bstr_t& folder, bool recursive);
+    static bool IsListingCurrent(const CSchemaFolderListing& listing);
+    bool IsFolderInCache(const _bstr_t& folder, bool recursive, const XmlSchemaCache& cache);
     std::vector<_bstr_t> SchemaFiles(const _bstr_t& folder, bool recursive);
     void ClearLastError();
 

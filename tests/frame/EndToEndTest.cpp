@@ -142,6 +142,7 @@ TEST(EndToEnd, AUsersDayChangesTheTagAndKeepsTheDataSetThroughTheProject)
                            "documentation of function",
                            "project saved",
                            "the reloaded DTM's parameter document is the one saved (tag TI-101)",
+                           "the reloaded DTM's offline views show the ",
                            "done"};
     std::size_t at = 0;
     for (const char* step : steps) {

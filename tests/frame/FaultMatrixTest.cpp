@@ -1,9 +1,10 @@
-// Every operation of a frame against every fault of the device or its link: the real Quillon DTM
-// in this process, its HART channel to the simulated device, one row of the table per test
-// process. Each row asks that the operation ends within its time-outs by its error path, that
-// the frame hears of it (a finished event that says failed, or an error message), that the
-// stored data set is the one before or the one after a whole run and never something between,
-// and that the same operation succeeds once the fault is cleared.
+// Every operation of a frame, or of the DTM's own online control, against every fault of the
+// device or its link: the real Quillon DTM in this process, its HART channel to the simulated
+// device, one row of the table per test process. Each row asks that the operation ends within its
+// time-outs by its error path, that the frame or the control hears of it (a finished event that
+// says failed, an error message, a value marked not current, a method's end), that the stored
+// data set is the one before or the one after a whole run and never something between, and that
+// the same operation succeeds once the fault is cleared.
 //
 // The DTM's own time-outs are short here: its library is copied beside a settings file of the
 // test's own, which the DTM reads from its library's folder.
@@ -17,12 +18,13 @@
 #include <sstream>
 #include <string>
 
+#include "dtm/interfaces/IDTMBaseServices.h"
+#include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/FrameHost.h"
 #include "frame/MainJob.h"
 #include "frame/MessagePump.h"
-#include "dtm/interfaces/IDTMBaseServices.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "sim/HartCoding.h"
@@ -39,8 +41,18 @@ constexpr auto kDataExchange = 1500ms;
 constexpr auto kNoAnswer = 300ms;
 // The frame's wait for any event of the DTM; a busy device costs the DTM ten retries per command.
 constexpr auto kFrameTimeout = 60000ms;
+// A device method resends a command the device answers busy up to twenty times, each send after
+// the DTM's own ten retries: some fifty seconds before it gives up.
+constexpr auto kMethodTimeout = 3 * kFrameTimeout;
 
-enum class Operation { Connect, IdentityCheck, Upload, Download };
+// The last three are the online control's: a single read and a single write of one value, and
+// a device method whose step sends one command.
+enum class Operation { Connect, IdentityCheck, Upload, Download, SingleRead, SingleWrite, MethodStep };
+constexpr Operation kOperations[] = {Operation::Connect,   Operation::IdentityCheck, Operation::Upload,
+                                     Operation::Download,  Operation::SingleRead,    Operation::SingleWrite,
+                                     Operation::MethodStep};
+
+bool ThroughTheControl(Operation operation) { return operation >= Operation::SingleRead; }
 
 struct Row {
     const char* name;
@@ -55,6 +67,9 @@ const char* OperationName(Operation operation)
     case Operation::IdentityCheck: return "IdentityCheck";
     case Operation::Upload: return "Upload";
     case Operation::Download: return "Download";
+    case Operation::SingleRead: return "SingleRead";
+    case Operation::SingleWrite: return "SingleWrite";
+    case Operation::MethodStep: return "MethodStep";
     }
     return "?";
 }
@@ -62,6 +77,8 @@ const char* OperationName(Operation operation)
 struct FaultCase {
     const char* name;
     Fault fault;
+    // Whether the fault can meet an operation of one exchange after the identity was confirmed.
+    bool meetsOneExchange = true;
 };
 
 // Each fault stays until it is cleared; the lost link lets the first transactions of the
@@ -75,15 +92,21 @@ const FaultCase kFaults[] = {
     // An answer without most of its data; for command 0 one that cuts into the identity itself.
     {"AnswerCutShort", Fault::WrongByteCount(-18).Always()},
     {"WrongCommandNumber", Fault::WrongCommandNumber(99).Always()},
-    {"DeviceOfAnotherType", Fault::WrongIdentity(0x1234, 1).Always()},
-    {"LinkLostMidOperation", Fault::LinkLostAfter(2)},
+    // The identity commands alone carry the other type, and the control's operations send none.
+    {"DeviceOfAnotherType", Fault::WrongIdentity(0x1234, 1).Always(), false},
+    // One exchange has no middle: its lost link is the communication error's row.
+    {"LinkLostMidOperation", Fault::LinkLostAfter(2), false},
 };
 
 std::vector<Row> Rows()
 {
     std::vector<Row> rows;
-    for (Operation operation : {Operation::Connect, Operation::IdentityCheck, Operation::Upload, Operation::Download})
+    for (Operation operation : kOperations)
         for (const FaultCase& fault : kFaults) {
+            if (ThroughTheControl(operation) && !fault.meetsOneExchange) continue;
+            // The method's command carries no answer data in the DTM's table: an answer cut short
+            // by the simulator is one of the table's own length.
+            if (operation == Operation::MethodStep && fault.fault.kind == sim::FaultKind::WrongByteCount) continue;
             Fault injected = fault.fault;
             // The identity check is the DTM's reading of the device's identity (command 0)
             // before its first transfer: only that command meets the fault.
@@ -165,6 +188,7 @@ protected:
     {
         device_->ClearFaults();
         try {
+            control_.reset();
             if (session_) session_->Release();
         } catch (const frame::FrameError& e) {
             ADD_FAILURE() << "the DTM did not release: " << e.what();
@@ -220,6 +244,38 @@ protected:
         return text;
     }
 
+    // The online control's operations; true when the DTM reports them done. The value's state
+    // and the device show what became of them.
+    bool RunOnTheControl(Operation operation)
+    {
+        switch (operation) {
+        case Operation::SingleRead: return control_->ReadValue(sim::id::descriptor, kFrameTimeout);
+        case Operation::SingleWrite:
+            control_->SetValue(frame::DtmControl::kOnlineKind, sim::id::descriptor, toWrite_);
+            return control_->WriteValue(sim::id::descriptor, kFrameTimeout);
+        default: {
+            const std::size_t errors = Count(EventKind::ErrorMessage);
+            control_->RunMethod(L"clear_config_chg_flag", kMethodTimeout);
+            return Count(EventKind::ErrorMessage) == errors;
+        }
+        }
+    }
+    // The descriptor as the online control shows it: its value text and whether it is current.
+    std::wstring OnlineValue() const
+    {
+        std::wsmatch match;
+        const std::wstring data = control_->Description(frame::DtmControl::kOnlineKind, sim::id::descriptor);
+        return std::regex_search(data, match, std::wregex(L"value=\"([^\"]*)\"")) ? match[1].str() : L"<none>";
+    }
+    bool OnlineValueCurrent() const
+    {
+        const std::wstring data = control_->Description(frame::DtmControl::kOnlineKind, sim::id::descriptor);
+        return data.find(L"available=\"1\"") != std::wstring::npos;
+    }
+
+    void TransferRow(const Row& row);
+    void ControlRow(const Row& row);
+
     std::size_t Count(EventKind kind) const { return host_->Container().Events().Count(kind, kTag); }
     void PumpUntil(const std::function<bool()>& done)
     {
@@ -231,6 +287,9 @@ protected:
     std::shared_ptr<sim::QuillonDevice> device_;
     std::unique_ptr<frame::FrameHost> host_;
     std::unique_ptr<frame::DtmSession> session_;
+    std::unique_ptr<frame::DtmControl> control_;
+    // The descriptor a single write sends: another one before the fault than with it and after.
+    std::wstring toWrite_ = L"FIRST";
     int transfers_ = 0;
     std::wstring lastTransfer_;
 };
@@ -260,15 +319,22 @@ std::string OfflineData(const frame::ByteVector& stream)
     return begin == std::string::npos || end == std::string::npos ? std::string() : text.substr(begin, end - begin);
 }
 
-std::string DeviceTag(sim::QuillonDevice& device)
+std::string DeviceText(sim::QuillonDevice& device, sim::ParameterId id)
 {
-    std::string tag = sim::UnpackAscii(device.Value(sim::id::tag));
-    return tag.erase(tag.find_last_not_of(' ') + 1);
+    std::string text = sim::UnpackAscii(device.Value(id));
+    return text.erase(text.find_last_not_of(' ') + 1);
 }
 
-TEST_P(FaultMatrix, TheOperationFailsWholeAndSucceedsOnceTheFaultIsCleared)
+// A configuration command the device counts as a change: it raises the flag that the method
+// clears.
+void RaiseConfigurationChanged(sim::QuillonDevice& device)
 {
-    const Row& row = GetParam();
+    const std::uint8_t pollingAddress[] = {0, 1};
+    device.Transact(6, pollingAddress);
+}
+
+void FaultMatrix::TransferRow(const Row& row)
+{
     const bool upload = row.operation != Operation::Download;
     if (row.operation != Operation::Connect) {
         ASSERT_TRUE(Connect()) << "the DTM did not go online before the fault";
@@ -323,8 +389,77 @@ TEST_P(FaultMatrix, TheOperationFailsWholeAndSucceedsOnceTheFaultIsCleared)
         EXPECT_FALSE(OfflineData(failed).empty());
         EXPECT_TRUE(OfflineData(failed) == OfflineData(before) || OfflineData(failed) == OfflineData(after))
             << "the stored data set is neither the old nor the new one";
-        EXPECT_EQ(DeviceTag(*device_), "QUILLON1") << "the download wrote the DTM's tag";
+        EXPECT_EQ(DeviceText(*device_, sim::id::tag), "QUILLON1") << "the download wrote the DTM's tag";
     }
+}
+
+// The control registers once the DTM is online and runs its operation once before the fault, so
+// that the identity check and the reading of the online data set lie behind it and the fault
+// meets the operation's own exchange.
+void FaultMatrix::ControlRow(const Row& row)
+{
+    ASSERT_TRUE(Connect()) << "the DTM did not go online before the fault";
+    control_ = std::make_unique<frame::DtmControl>(session_->Dtm(), L"QuillonOnline.UICtrl", L"faults-online");
+    ASSERT_TRUE(RunOnTheControl(row.operation)) << "no " << OperationName(row.operation) << " before the fault";
+    // The device as another day left it: texts for a read to bring, a flag for the method to
+    // clear; and a new text for a write to send.
+    ChangeTheDevice(*device_);
+    RaiseConfigurationChanged(*device_);
+    toWrite_ = L"WRITTEN";
+    const std::wstring valueBefore = OnlineValue();
+    const std::wstring valueAfter = row.operation == Operation::SingleWrite ? toWrite_ : L"CHANGED";
+    const frame::ByteVector before = session_->Save();
+    const std::size_t errors = Count(EventKind::ErrorMessage);
+
+    device_->InjectFault(row.fault);
+    bool reported = false;
+    try {
+        reported = RunOnTheControl(row.operation);
+    } catch (const frame::FrameError& e) {
+        FAIL() << "the control did not hear the end of the operation: " << e.what();
+    }
+    // The DTM gives up by its error path, which the frame hears of once the exchange and its
+    // retries are over.
+    PumpUntil([&] { return Count(EventKind::ErrorMessage) > errors; });
+    if (row.operation == Operation::MethodStep) {
+        EXPECT_FALSE(reported) << "the fault went unnoticed";
+    } else {
+        EXPECT_TRUE(reported) << "the control heard nothing of the value";
+        EXPECT_FALSE(OnlineValueCurrent()) << "the value is shown as current";
+        const std::wstring shown = OnlineValue();
+        EXPECT_TRUE(shown == valueBefore || shown == valueAfter) << "the value shown: " << WideToUtf8(shown);
+    }
+    const std::string descriptor = DeviceText(*device_, sim::id::descriptor);
+    EXPECT_TRUE(descriptor == "CHANGED" || descriptor == "WRITTEN") << "the device holds " << descriptor;
+    const frame::ByteVector failed = session_->Save();
+
+    device_->ClearFaults();
+    if (!Online()) {
+        Disconnect();
+        ASSERT_TRUE(Connect()) << "no connect after the fault was cleared";
+    }
+    EXPECT_TRUE(RunOnTheControl(row.operation))
+        << "no " << OperationName(row.operation) << " after the fault was cleared";
+    const frame::ByteVector after = session_->Save();
+    EXPECT_TRUE(failed == before || failed == after) << "the stored data set is neither the old nor the new one";
+    if (row.operation == Operation::MethodStep) {
+        EXPECT_EQ(device_->DeviceStatus() & sim::status::kConfigurationChanged, 0) << "the flag was cleared";
+    } else {
+        EXPECT_TRUE(frame::PumpUntil([&] { return OnlineValueCurrent(); }, kFrameTimeout)) << "the value is current";
+        EXPECT_EQ(OnlineValue(), valueAfter);
+    }
+    if (row.operation == Operation::SingleWrite) {
+        EXPECT_EQ(DeviceText(*device_, sim::id::descriptor), "WRITTEN");
+    }
+}
+
+TEST_P(FaultMatrix, TheOperationFailsWholeAndSucceedsOnceTheFaultIsCleared)
+{
+    const Row& row = GetParam();
+    if (ThroughTheControl(row.operation))
+        ControlRow(row);
+    else
+        TransferRow(row);
     if (HasFailure()) ADD_FAILURE() << "the frame's record:\n" << Record();
 }
 

@@ -244,6 +244,15 @@ TEST_F(HartScenario, AShortAnswerIsACommunicationErrorThatChangesNothing)
     EXPECT_EQ(notices.Texts(1).back(), L"<DTMInfo isCommunicating='0' />");
 }
 
+TEST_F(HartScenario, AnAnswerWithoutAnyOfItsDataIsShortToo)
+{
+    store.Set(kValue, L"-7");
+    device->InjectFault(sim::Fault::WrongByteCount(-5).ForCommand(1));
+    EXPECT_THROW(service.ExecuteCommand({1, 0}), CBaseException);
+    EXPECT_FALSE(store.Find(kValue)->IsValueValid());
+    EXPECT_EQ(service.GetFailureCount(), 1u);
+}
+
 TEST_F(HartScenario, ALongAnswerIsDecodedAfterTheWarning)
 {
     store.Set(kValue, L"-7");

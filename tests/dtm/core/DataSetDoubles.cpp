@@ -58,6 +58,7 @@ void ParticipantDouble::ReadFromXML(const _bstr_t& value)
 _bstr_t ParticipantDouble::WriteToXML()
 {
     if (failWrite) throw CBaseException(FormatLocation(L"Participant::WriteToXML"), 517, L"");
+    ++writes;
     return text.c_str();
 }
 

@@ -85,6 +85,7 @@ public:
     bool dirty = true;
     bool failWrite = false;
     int reads = 0;
+    int writes = 0;
 
 private:
     std::wstring prefix_;

@@ -404,6 +404,11 @@ TEST_F(ControlAccess, AScriptedControlDrivesTheDtmAgainstTheSimulatedDevice)
     ASSERT_TRUE(Read(kDescriptor));  // queued behind the write: its answer shows the write is done
     ASSERT_GE(online->WaitFor(100, mark, L"130"), 0);
     EXPECT_EQ(DeviceDescriptor().substr(0, 7), L"WRITTEN");
+    // The value's notice may be the write's own: a method queued behind both ends only once the
+    // worker is done with them, so that the parameter's actions change below while it is idle.
+    mark = online->Count();
+    ASSERT_TRUE(StartMethod(kOnline, L"warning_message"));
+    EXPECT_EQ(AnswerUntilEnd(mark), 2);
 
     // An edit session whose parameter has a pre-edit action (a device method with two pages).
     {
@@ -461,7 +466,7 @@ TEST_F(ControlAccess, AScriptedControlDrivesTheDtmAgainstTheSimulatedDevice)
 
     // The online control heard of every step in order.
     const std::vector<LONG> steps = online->Ids(0, {151, 1600, 1601, 5001, 1700});
-    const std::vector<LONG> expected{151, 1600, 5001, 1601, 5001, 5001, 1700};
+    const std::vector<LONG> expected{151, 5001, 1600, 5001, 1601, 5001, 5001, 1700};
     EXPECT_EQ(steps, expected);
 }
 

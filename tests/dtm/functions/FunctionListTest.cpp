@@ -144,6 +144,24 @@ TEST_F(FunctionManagerTest, AddedFunctionsHandBackTheirRegisteredEntries)
     EXPECT_EQ(Select(_bstr_t(manager.GetDocument().xml()), L"//*[@functionId='10']/@printable"), L"0");
 }
 
+// The list is made on first use: what was added and refused before reads as on a list made at once.
+TEST_F(FunctionManagerTest, AListMadeOnFirstUseHoldsWhatWasAddedBeforeInOrder)
+{
+    CFunctionManagerImpl atOnce;
+    atOnce.Init(&status, &frame, &uiManager, &hooks);
+    atOnce.GetDocument();
+    for (CFunctionManagerImpl* m : {&manager, &atOnce}) {
+        m->AddStandardFunction(2, 10, kOfflineProgId, 2, true);
+        EXPECT_EQ(ErrorOf([&] { m->AddFunction(2, L"Other", 2, true); }), 523);
+        m->AddUIFunction(10, kAboutLabel, kAboutProgId, 2, false);
+        m->AddStandardFunction(3, 12, kOnlineProgId, 0, true);
+    }
+    const std::wstring list = manager.GetDocument().xml();
+    EXPECT_EQ(list, atOnce.GetDocument().xml());
+    EXPECT_LT(list.find(L"functionId=\"2\""), list.find(L"functionId=\"10\""));
+    EXPECT_LT(list.find(L"functionId=\"10\""), list.find(L"functionId=\"3\""));
+}
+
 TEST_F(FunctionManagerTest, ASecondEntryWithAnIdIsRefusedAndLeavesTheListAsItWas)
 {
     AddDeviceFunctions();
