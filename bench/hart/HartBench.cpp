@@ -147,12 +147,15 @@ public:
         };
         if (!frame::PumpUntil(online, 60s)) throw std::runtime_error("the DTM did not go online");
         // The DTM connects and reads the device's identity once; the measurements start when the
-        // channel has answered that read (besides the connect).
+        // channel has answered that read (besides the connect). The channel's count sends the
+        // frame no message: it is looked at between short pumps.
         const auto connected = [&] {
             const frame::HartChannel::Statistics now = host_->Channel().GetStatistics();
             return now.transactions > 0 && now.answers > now.transactions;
         };
-        if (!frame::PumpUntil(connected, 60s)) throw std::runtime_error("the DTM's connect read nothing");
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (!connected() && std::chrono::steady_clock::now() < end) frame::PumpUntil(connected, 20ms);
+        if (!connected()) throw std::runtime_error("the DTM's connect read nothing");
     }
     ~Frame()
     {

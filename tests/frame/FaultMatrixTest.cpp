@@ -342,13 +342,14 @@ void FaultMatrix::TransferRow(const Row& row)
         // transfer's own exchanges; the identity check's row confirms nothing first.
         if (row.operation != Operation::IdentityCheck) ASSERT_TRUE(Transfer(true)) << Record();
         // The connect reads the device's identity by itself; the fault meets the reads after it.
-        ASSERT_TRUE(frame::PumpUntil(
-            [&] {
-                const auto statistics = host_->Channel().GetStatistics();
-                return statistics.commands.count(0) && statistics.answers > statistics.transactions;
-            },
-            kFrameTimeout))
-            << Record();
+        // The channel's count sends the frame no message: it is looked at between short pumps.
+        const auto connectRead = [&] {
+            const auto statistics = host_->Channel().GetStatistics();
+            return statistics.commands.count(0) && statistics.answers > statistics.transactions;
+        };
+        const auto end = std::chrono::steady_clock::now() + kFrameTimeout;
+        while (!connectRead() && std::chrono::steady_clock::now() < end) frame::PumpUntil(connectRead, 20ms);
+        ASSERT_TRUE(connectRead()) << Record();
     }
     if (!upload) EXPECT_FALSE(OnlineImageToBeReadAgain()) << "the upload left the online image confirmed";
     ChangeTheDevice(*device_);
