@@ -2,7 +2,6 @@
 
 #include <map>
 #include <mutex>
-#include <tuple>
 
 #include "dtm/interfaces/IDTMBaseCallback.h"
 #include "dtm/interfaces/IDTMNotification.h"
@@ -107,7 +106,7 @@ XmlDocument& CFunctionManagerImpl::Document()
     if (!m_listPending) return m_document;
     m_document = GetXMLLoader()->LoadFromString(kListTemplate, false, GetNullNamespaceManager());
     m_listPending = false;
-    for (const ElementSpec& spec : m_pendingElements) AppendFunctionElement(spec);
+    for (const FunctionElement& function : m_pendingElements) AppendFunctionElement(function);
     m_pendingElements.clear();
     return m_document;
 }
@@ -142,40 +141,38 @@ CFunctionActiveX* CFunctionManagerImpl::AddStandardFunction(LONG functionId, LON
                          availabilityMode);
 }
 
-// A function's element is alike in every DTM that offers the function: it is written once per
-// process into a list of its own and copied from there. Copies are made under the lock, as no
-// other thread may read the kept lists while one is written.
 XmlNode CFunctionManagerImpl::WriteFunctionElement(ElementKind kind, LONG functionId, bool printable,
                                                    LONG applicationId)
 {
-    const ElementSpec spec{kind, functionId, printable, applicationId};
-    if (!m_listPending) return AppendFunctionElement(spec);
-    m_pendingElements.push_back(spec);
+    const FunctionElement function{kind, functionId, printable, applicationId};
+    if (!m_listPending) return AppendFunctionElement(function);
+    m_pendingElements.push_back(function);
     return XmlNode();
 }
 
-XmlNode CFunctionManagerImpl::AppendFunctionElement(const ElementSpec& spec)
+// A function's element is alike in every DTM that offers the function: it is written once per
+// process into a list of its own and copied from there. Copies are made under the lock, as no
+// other thread may read the kept lists while one is written.
+XmlNode CFunctionManagerImpl::AppendFunctionElement(const FunctionElement& function)
 {
-    const auto [kind, functionId, printable, applicationId] = spec;
     XmlNode parent = m_document.selectSingleNode(L"//Functions");  // no list: E_POINTER
     if (!parent) throw _com_error(E_POINTER);
     // Never destroyed: the kept lists must not outlive the XML layer when the process ends.
     static auto* lock = new std::mutex;
-    static auto* written = new std::map<std::tuple<ElementKind, LONG, bool, LONG>, std::pair<XmlDocument, XmlNode>>;
+    static auto* written = new std::map<FunctionElement, std::pair<XmlDocument, XmlNode>>;
     std::lock_guard<std::mutex> guard(*lock);
-    auto found = written->find({kind, functionId, printable, applicationId});
+    auto found = written->find(function);
     if (found == written->end()) {
         XmlDocument list = GetXMLLoader()->LoadFromString(kListTemplate, false, GetNullNamespaceManager());
-        XmlNode element = BuildFunctionElement(list, kind, functionId, printable, applicationId);
-        found = written->emplace(std::make_tuple(kind, functionId, printable, applicationId),
-                                 std::make_pair(list, element)).first;
+        XmlNode element = BuildFunctionElement(list, function);
+        found = written->emplace(function, std::make_pair(list, element)).first;
     }
     return parent.appendChild(found->second.second.cloneNode(true));
 }
 
-XmlNode CFunctionManagerImpl::BuildFunctionElement(XmlDocument& list, ElementKind kind, LONG functionId, bool printable,
-                                                   LONG applicationId)
+XmlNode CFunctionManagerImpl::BuildFunctionElement(XmlDocument& list, const FunctionElement& function)
 {
+    const auto [kind, functionId, printable, applicationId] = function;
     const XmlNode parent = list.selectSingleNode(L"//Functions");
     if (!parent) throw _com_error(E_POINTER);
     CXmlBuilder builder(list, parent);

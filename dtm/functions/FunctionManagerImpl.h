@@ -8,8 +8,8 @@
 #pragma once
 
 #include <map>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "dtm/functions/FunctionManager.h"
 #include "dtm/functions/IFunction.h"
@@ -37,8 +37,8 @@ public:
     _bstr_t CreateFunctionCall(LONG functionId, bool check, LONG operationPhase, LONG applicationId) override;
     _bstr_t CreatePrintFunctionCall(LONG functionId, bool check, LONG operationPhase, LONG applicationId) override;
     CFunctionBase* AddFunction(LONG functionId, const _bstr_t& label, LONG availabilityMode, bool printable) override;
-    CFunctionActiveX* AddUIFunction(LONG functionId, const _bstr_t& label, const _bstr_t& progId,
-                                    LONG availabilityMode, bool printable) override;
+    CFunctionActiveX* AddUIFunction(LONG functionId, const _bstr_t& label, const _bstr_t& progId, LONG availabilityMode,
+                                    bool printable) override;
     CFunctionActiveX* AddStandardFunction(LONG functionId, LONG applicationId, const _bstr_t& progId,
                                           LONG availabilityMode, bool printable) override;
     void SetDefaultFunctionId(LONG functionId) override;
@@ -57,21 +57,22 @@ private:
     // The kinds of element a function gets in the list.
     enum class ElementKind { Plain, UserInterface, Standard };
 
-    struct ElementSpec {
+    // What a function's element in the list is made of.
+    struct FunctionElement {
         ElementKind kind;
         LONG functionId;
         bool printable;
         LONG applicationId;
+        auto operator<=>(const FunctionElement&) const = default;
     };
     // Writes the element (into the built-in list once it is made); returns it so that a refused
     // registration can take it out again (null while the list is not made).
     XmlNode WriteFunctionElement(ElementKind kind, LONG functionId, bool printable, LONG applicationId);
-    XmlNode AppendFunctionElement(const ElementSpec& spec);
+    XmlNode AppendFunctionElement(const FunctionElement& function);
     // The list; the built-in one is made on first use with the elements written so far: most
     // DTMs of a project are never asked for their functions.
     XmlDocument& Document();
-    static XmlNode BuildFunctionElement(XmlDocument& list, ElementKind kind, LONG functionId, bool printable,
-                                        LONG applicationId);
+    static XmlNode BuildFunctionElement(XmlDocument& list, const FunctionElement& function);
     // Registers the entry behind the element just written and sets its mode; on failure the
     // element goes again and the entry is freed.
     template <class Entry>
@@ -83,8 +84,8 @@ private:
 
     std::map<LONG, std::unique_ptr<IFunction>> m_functions;
     XmlDocument m_document;
-    bool m_listPending = false;                  // the built-in list is still to be made
-    std::vector<ElementSpec> m_pendingElements;  // its elements, in order
+    bool m_listPending = false;                      // the built-in list is still to be made
+    std::vector<FunctionElement> m_pendingElements;  // its elements, in order
     IDTMNotification* m_baseExecutor = nullptr;
     IDTMStatus* m_status = nullptr;
     IDTMBaseCallback* m_dtmExecutor = nullptr;
