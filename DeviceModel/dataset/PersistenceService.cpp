@@ -124,40 +124,26 @@ void CPersistenceService::SaveAdditionalData(XmlDocument& document)
 
 namespace {
 
-// What decides whether a stored data set fits a model: its version and its stores' sizes.
-struct DataSetShape {
-    std::wstring version;
-    std::uint32_t online = 0;
-    std::uint32_t offline = 0;
-    bool operator==(const DataSetShape&) const = default;
-};
-
 std::uint32_t StoredLength(const XmlDocument& document, const wchar_t* path)
 {
     CBinaryBuffer bytes;
-    bytes.FromHexString(RequiredNode(document, path, L"CPersistenceService::ReadsLike").text());
+    bytes.FromHexString(RequiredNode(document, path, L"CPersistenceService::ShapeOf").text());
     return bytes.GetLength();
-}
-
-DataSetShape ShapeOf(const _bstr_t& text)
-{
-    const XmlDocument document = Load(text);
-    DataSetShape shape;
-    shape.version = RequiredNode(document, L"/DeviceModel/@version", L"CPersistenceService::ReadsLike").text();
-    shape.online = StoredLength(document, L"//OnlineData");
-    shape.offline = StoredLength(document, L"//OfflineData");
-    return shape;
 }
 
 }  // namespace
 
-bool CPersistenceService::ReadsLike(const _bstr_t& text, const _bstr_t& reference)
+std::optional<CPersistenceService::Shape> CPersistenceService::ShapeOf(const _bstr_t& text)
 {
     try {
-        const DataSetShape expected = ShapeOf(reference);
-        return expected.version == std::to_wstring(kDataVersion) && ShapeOf(text) == expected;
+        const XmlDocument document = Load(text);
+        Shape shape;
+        shape.version = RequiredNode(document, L"/DeviceModel/@version", L"CPersistenceService::ShapeOf").text();
+        shape.online = StoredLength(document, L"//OnlineData");
+        shape.offline = StoredLength(document, L"//OfflineData");
+        return shape;
     } catch (...) {
-        return false;  // the load itself finds out and reports why
+        return std::nullopt;  // a load of it finds out and reports why
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "DeviceModel/dataset/IPersistenceService.h"
@@ -36,9 +37,16 @@ public:
 
     void ReadFromXML(const _bstr_t& text) override;
     _bstr_t WriteToXML() override;
-    // Whether the stored data set reads into a model whose new data set is the reference, as a
-    // load that cannot fail: the same data version and the same store sizes. Never raises.
-    static bool ReadsLike(const _bstr_t& text, const _bstr_t& reference);
+    // What decides whether a stored data set reads into a model: its data version and its
+    // stores' sizes. A text of the same shape as the model's own reads without failing.
+    struct Shape {
+        std::wstring version;
+        std::uint32_t online = 0;
+        std::uint32_t offline = 0;
+        bool operator==(const Shape&) const = default;
+    };
+    // None for a text that does not read. Never raises.
+    static std::optional<Shape> ShapeOf(const _bstr_t& text);
     // The offline store's changed flag; changes of the online store never make the data set dirty.
     bool IsDirty() override;
     void ClearDirty() override;

@@ -221,20 +221,24 @@ void CPersistenceManager::WriteToInternalStream()
     internalStream_ = stream;
     dataSize_ = size;
     header_ = header;
-    adapter->ClearModified();
-    repository_.ClearModifiedIfSaved();
-    for (IPersistence* participant : participants_) participant->ClearDirty();
+    ClearChanges();
     dirty_ = true;
     imagePending_ = false;
+}
+
+void CPersistenceManager::ClearChanges()
+{
+    assert(dataLock_.IsHeldByCaller());
+    Required(adapter_, L"IInternalPersistenceAdapter")->ClearModified();
+    repository_.ClearModifiedIfSaved();
+    for (IPersistence* participant : participants_) participant->ClearDirty();
 }
 
 void CPersistenceManager::PublishWhenNeeded()
 {
     CAutoLock lock(dataLock_);
     // What changes from here on is seen by the next publication, as after a written image.
-    Required(adapter_, L"IInternalPersistenceAdapter")->ClearModified();
-    repository_.ClearModifiedIfSaved();
-    for (IPersistence* participant : participants_) participant->ClearDirty();
+    ClearChanges();
     imagePending_ = true;
     dirty_ = true;
 }

@@ -82,6 +82,8 @@ private:
     bool IsDataSetModified();
     void WriteToInternalStream();
     void WritePendingImage();
+    // With dataLock_ held: every change flag of what the image holds, as a written image leaves them.
+    void ClearChanges();
     void WriteToStream(IStream* stream, bool clearDirty);
     void ReadFromStream(IStream* stream);
     void HandleReadStream(IStream* stream);

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "DeviceModel/dataset/PersistenceService.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
 
@@ -24,7 +23,18 @@ void CDeferredDataSet::SharedDefault::Keep(const _bstr_t& text)
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_known) return;
     m_text = text;
+    m_shape = CPersistenceService::ShapeOf(text);
     m_known = true;
+}
+
+bool CDeferredDataSet::SharedDefault::Fits(const _bstr_t& text)
+{
+    std::optional<CPersistenceService::Shape> expected;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        expected = m_shape;
+    }
+    return expected && CPersistenceService::ShapeOf(text) == expected;
 }
 
 CDeferredDataSet::CDeferredDataSet(std::function<IPersistence*()> built, std::function<IPersistence*()> build,
@@ -46,8 +56,7 @@ IPersistence* CDeferredDataSet::Build()
 
 void CDeferredDataSet::ReadFromXML(const _bstr_t& text)
 {
-    _bstr_t reference;
-    if (!m_built() && m_shared && m_shared->Get(reference) && CPersistenceService::ReadsLike(text, reference)) {
+    if (!m_built() && m_shared && m_shared->Fits(text)) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_keptText = text;
         m_kept = true;

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 
+#include "DeviceModel/dataset/PersistenceService.h"
 #include "dtm/runtime/text/Persistence.h"
 
 class CDeferredDataSet : public IPersistence {
@@ -23,18 +25,21 @@ public:
         bool IsKnown();
         // The first text kept stays.
         void Keep(const _bstr_t& text);
+        // Whether a stored text reads into a model as the new data set does (same version and
+        // store sizes), so that reading it later cannot fail.
+        bool Fits(const _bstr_t& text);
 
     private:
         std::mutex m_lock;
-        bool m_known = false;
-        _bstr_t m_text{L""};  // guarded by m_lock
+        bool m_known = false;                               // guarded by m_lock
+        _bstr_t m_text{L""};                                // guarded by m_lock
+        std::optional<CPersistenceService::Shape> m_shape;  // guarded by m_lock
     };
 
     // built: the model's data set when the model is built, else null; build: the same, building
     // the model first (null when it cannot be built). shared may be null: a DTM without a model
     // then builds it for its first image.
-    CDeferredDataSet(std::function<IPersistence*()> built, std::function<IPersistence*()> build,
-                     SharedDefault* shared);
+    CDeferredDataSet(std::function<IPersistence*()> built, std::function<IPersistence*()> build, SharedDefault* shared);
 
     void ReadFromXML(const _bstr_t& text) override;
     _bstr_t WriteToXML() override;
