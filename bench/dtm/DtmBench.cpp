@@ -115,26 +115,11 @@ private:
     std::wstring user_;
 };
 
-// Closed at the end of main, not among the static destructors at exit: closing waits on the
-// platform's own per-thread state, which is gone by then.
-std::unique_ptr<Frame>& FrameSlot()
-{
-    static std::unique_ptr<Frame> frame;
-    return frame;
-}
-
-Frame& TheFrame()
-{
-    auto& frame = FrameSlot();
-    if (!frame) frame = std::make_unique<Frame>();
-    return *frame;
-}
-
 using Opener = std::unique_ptr<frame::DtmSession> (Frame::*)(int);
 
 void MeasureProject(benchmark::State& state, Opener open)
 {
-    Frame& frame = TheFrame();
+    Frame& frame = benchsupport::TheFrame<Frame>();
     (frame.*open)(0)->Release();  // the library loaded and its files read once, as in a running frame
     const auto count = static_cast<std::size_t>(state.range(0));
     const double baselineThreads = Status("Threads");
@@ -187,6 +172,6 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    FrameSlot().reset();
+    benchsupport::FrameSlot<Frame>().reset();
     return 0;
 }

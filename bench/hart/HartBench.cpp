@@ -195,20 +195,6 @@ private:
     int runs_ = 0;
 };
 
-// Closed at the end of main, not among the static destructors at exit.
-std::unique_ptr<Frame>& FrameSlot()
-{
-    static std::unique_ptr<Frame> frame;
-    return frame;
-}
-
-Frame& TheFrame()
-{
-    auto& frame = FrameSlot();
-    if (!frame) frame = std::make_unique<Frame>();
-    return *frame;
-}
-
 // The transactions between two readings of the channel, the commands they used and how many of
 // them repeated a command already sent in that span.
 struct Span {
@@ -248,7 +234,7 @@ bool Measure(Frame& frame, Run run, double& dtmSeconds, Span& span)
 
 void BM_UploadCpuPerTransaction(benchmark::State& state)
 {
-    Frame& frame = TheFrame();
+    Frame& frame = benchsupport::TheFrame<Frame>();
     double ignored = 0;
     Span first;
     if (!Measure(frame, [&] { return frame.Upload(); }, ignored, first)) {
@@ -281,7 +267,7 @@ BENCHMARK(BM_UploadCpuPerTransaction)->Iterations(20)->Unit(benchmark::kMillisec
 void BM_ReadAllCpuPerTransaction(benchmark::State& state)
 {
     static const ReadPlan plan = PlanReads();
-    Frame& frame = TheFrame();
+    Frame& frame = benchsupport::TheFrame<Frame>();
     double dtmSeconds = 0;
     unsigned transactions = 0;
     std::size_t taken = 0;
@@ -313,6 +299,6 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    FrameSlot().reset();
+    benchsupport::FrameSlot<Frame>().reset();
     return 0;
 }

@@ -47,4 +47,22 @@ private:
     std::unique_ptr<frame::FrameHost> host_;
 };
 
+// A benchmark program's own frame, made on first use. It is closed at the end of main, not among
+// the static destructors at exit: closing waits on the platform's own per-thread state, which is
+// gone by then.
+template <class Frame>
+std::unique_ptr<Frame>& FrameSlot()
+{
+    static std::unique_ptr<Frame> frame;
+    return frame;
+}
+
+template <class Frame>
+Frame& TheFrame()
+{
+    auto& frame = FrameSlot<Frame>();
+    if (!frame) frame = std::make_unique<Frame>();
+    return *frame;
+}
+
 }  // namespace benchsupport

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "frame/Project.h"
@@ -37,6 +38,17 @@ Outcome Frame(const TempFolder& folder, const std::string& arguments, const std:
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(folder.File("out.txt")),
             FileText(folder.File("errors.txt"))};
+}
+
+// Each step appears in the output after the one before it.
+void ExpectInOrder(const Outcome& run, std::initializer_list<const char*> steps)
+{
+    std::size_t at = 0;
+    for (const char* step : steps) {
+        const std::size_t found = run.out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << run.out;
+        at = found;
+    }
 }
 
 TEST(EndToEnd, TheMainJobTakesTheRealDtmThroughItsLifeAndItsProject)
@@ -130,26 +142,20 @@ TEST(EndToEnd, AUsersDayChangesTheTagAndKeepsTheDataSetThroughTheProject)
     // Of two changes of the tag the last one holds.
     const Outcome run = Frame(folder, "--day --set tag=TI-100 --set tag=TI-101");
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
-    const char* steps[] = {"QUILLON-1 is online",
-                           "OnUploadFinished upload-QUILLON-1 succeeded",
-                           "identity check passed",
-                           "parameters of QUILLON-1 (the DTM's parameter document):",
-                           "DtmDevice fdt:tag=\"QUILLON1\"",
-                           "changed tag to TI-101",
-                           "DtmDevice fdt:tag=\"TI-101\"",
-                           "OnDownloadFinished download-QUILLON-1 succeeded",
-                           "the device after the day's transfers:",
-                           "documentation of function",
-                           "project saved",
-                           "the reloaded DTM's parameter document is the one saved (tag TI-101)",
-                           "the reloaded DTM's offline views show the ",
-                           "done"};
-    std::size_t at = 0;
-    for (const char* step : steps) {
-        const std::size_t found = run.out.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << run.out;
-        at = found;
-    }
+    ExpectInOrder(run, {"QUILLON-1 is online",
+                        "OnUploadFinished upload-QUILLON-1 succeeded",
+                        "identity check passed",
+                        "parameters of QUILLON-1 (the DTM's parameter document):",
+                        "DtmDevice fdt:tag=\"QUILLON1\"",
+                        "changed tag to TI-101",
+                        "DtmDevice fdt:tag=\"TI-101\"",
+                        "OnDownloadFinished download-QUILLON-1 succeeded",
+                        "the device after the day's transfers:",
+                        "documentation of function",
+                        "project saved",
+                        "the reloaded DTM's parameter document is the one saved (tag TI-101)",
+                        "the reloaded DTM's offline views show the ",
+                        "done"});
     EXPECT_EQ(run.out.find('\r'), std::string::npos) << "a file gets progress as lines";
 }
 
@@ -161,22 +167,16 @@ TEST(EndToEnd, ADayWritesDeviceParametersSetThroughTheDtmsOfflineControl)
         Frame(folder, "--day --set descriptor=ROOM-4 --set message=CHECKED-BY-FRAME --set descriptor=ROOM-9 "
                       "--set tag=TI-7");
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
-    const char* steps[] = {"changed tag to TI-7",
-                           "set message to CHECKED-BY-FRAME in the offline data set",
-                           "set descriptor to ROOM-9 in the offline data set",
-                           "parameters of QUILLON-1 in the offline views (the DTM's view data):",
-                           "  descriptor = ROOM-9",
-                           "OnDownloadFinished download-QUILLON-1 succeeded",
-                           "the device holds descriptor = ROOM-9",
-                           "the device holds message = CHECKED-BY-FRAME",
-                           "project saved",
-                           "done"};
-    std::size_t at = 0;
-    for (const char* step : steps) {
-        const std::size_t found = run.out.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << run.out;
-        at = found;
-    }
+    ExpectInOrder(run, {"changed tag to TI-7",
+                        "set message to CHECKED-BY-FRAME in the offline data set",
+                        "set descriptor to ROOM-9 in the offline data set",
+                        "parameters of QUILLON-1 in the offline views (the DTM's view data):",
+                        "  descriptor = ROOM-9",
+                        "OnDownloadFinished download-QUILLON-1 succeeded",
+                        "the device holds descriptor = ROOM-9",
+                        "the device holds message = CHECKED-BY-FRAME",
+                        "project saved",
+                        "done"});
 }
 
 TEST(EndToEnd, AValueTheDtmRefusesStopsTheDayBeforeTheDownload)
@@ -194,16 +194,10 @@ TEST(EndToEnd, AMethodRunsAsTheDtmsOnlineControlAndClearsTheConfigurationChanged
     // The day's download changes the device's configuration; the method clears the flag.
     const Outcome run = Frame(folder, "--day --set descriptor=ROOM-5 --method clear_config_chg_flag");
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
-    const char* steps[] = {"OnDownloadFinished download-QUILLON-1 succeeded",
-                           "method clear_config_chg_flag (2 pages answered OK):",
-                           "method clear_config_chg_flag ended; the device's configuration-changed flag was set, is clear",
-                           "done"};
-    std::size_t at = 0;
-    for (const char* step : steps) {
-        const std::size_t found = run.out.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << run.out;
-        at = found;
-    }
+    ExpectInOrder(run, {"OnDownloadFinished download-QUILLON-1 succeeded",
+                        "method clear_config_chg_flag (2 pages answered OK):",
+                        "method clear_config_chg_flag ended; the device's configuration-changed flag was set, is clear",
+                        "done"});
 }
 
 TEST(EndToEnd, AMethodTheDtmDoesNotHaveFailsTheJob)
