@@ -1,0 +1,67 @@
+// quillon-frame --gui --screenshot against the real DTM library and the test control: headless on
+// the toolkit's offscreen platform, and once with a real display under Xvfb.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/frame/TempFolder.h"
+
+namespace {
+
+using frametest::TempFolder;
+
+std::string Read(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class GuiProgram : public ::testing::Test {
+protected:
+    // The program with the DTM and the test control registered; its exit code.
+    int Run(const std::string& display)
+    {
+        const std::string command = display + " " + QUILLON_FRAME_PATH + " --registry " + folder.File("classes.reg") +
+                                    " --register " + QUILLON_LIBRARY_PATH + " --register " + TEST_CONTROL_PATH +
+                                    " --project " + folder.File("plant.qfp") + " --schemas " + FRAME_SCHEMAS +
+                                    "/FDT1.2.1 --gui --screenshot " + folder.File("shots") + " >" +
+                                    folder.File("out.txt") + " 2>&1 </dev/null";
+        const int status = std::system(command.c_str());
+        output = Read(folder.File("out.txt"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void ExpectPictures()
+    {
+        // The DTM's three user-interface functions: offline and online parameterisation and about.
+        for (const char* name : {"function-2.png", "function-3.png", "function-10.png"})
+            EXPECT_GT(std::filesystem::file_size(folder.File("shots/") + name), 0u) << name << "\n" << output;
+        EXPECT_NE(output.find("Orrick.UICtrl is not registered"), std::string::npos) << output;
+        EXPECT_NE(output.find("project saved"), std::string::npos) << output;
+    }
+
+    TempFolder folder;
+    std::string output;
+};
+
+TEST_F(GuiProgram, WritesAPictureOfEveryUserInterfaceFunctionAndEnds)
+{
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen"), 0) << output;
+    ExpectPictures();
+}
+
+TEST_F(GuiProgram, OpensARealWindowUnderXvfb)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or xauth is missing (scripts/setup.sh installs xvfb and xauth)";
+    ASSERT_EQ(Run("xvfb-run -a env -u QT_QPA_PLATFORM"), 0) << output;
+    ExpectPictures();
+}
+
+}  // namespace
