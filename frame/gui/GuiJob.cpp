@@ -1,6 +1,7 @@
 #include "frame/gui/GuiJob.h"
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -50,7 +51,10 @@ public:
 
 class GuiJob {
 public:
-    GuiJob(const FrameOptions& options, ConsoleReport& report) : options_(options), report_(report) {}
+    GuiJob(const FrameOptions& options, std::ostream& out, ConsoleReport& report)
+        : options_(options), out_(out), report_(report)
+    {
+    }
     void Run();
     const std::string& Step() const { return step_; }
 
@@ -61,7 +65,9 @@ private:
     void Screenshots(GuiFrame& window);
 
     const FrameOptions& options_;
+    std::ostream& out_;
     ConsoleReport& report_;
+    GuiFrame* window_ = nullptr;  // while it is shown
     std::string step_ = "starting";
 };
 
@@ -82,8 +88,22 @@ void GuiJob::Run()
     auto device = std::make_shared<sim::QuillonDevice>();
     device->SetNumber(sim::id::polling_address, options_.shortAddress);
     if (options_.deviceType >= 0) device->SetNumber(sim::id::device_type, options_.deviceType);
+    // The responder outlives the host: a DTM may still ask while the host closes its channel.
+    std::deque<std::wstring> script;
+    for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
+    DialogResponder responder(script, nullptr, options_.quiet ? nullptr : &out_);
     FrameHost host(HostSettingsOf(options_, schemas), device);
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
+    // A person answers the DTM's dialogs in message boxes; while pictures are taken no one is
+    // there, and the command line's answers (--answer, else the default button) are given.
+    const bool pictures = !options_.screenshotFolder.empty();
+    host.Container().SetDialogHandler(
+        [this, &responder, pictures](const std::wstring& tag, const std::wstring& request) {
+            const UserMessage message = ReadUserMessage(request);
+            return AnswerUserMessage(
+                request, pictures ? responder.Answer(tag, message)
+                                  : ShowUserMessageBox(window_ ? window_->Window() : nullptr, tag, message));
+        });
 
     step_ = "opening the project";
     const std::string holder =
@@ -129,17 +149,29 @@ std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
     return session;
 }
 
+// While it lives, the DTM's requests to open and close controls go to the window.
+class ControlRequests {
+public:
+    ControlRequests(FrameContainer& container, GuiFrame& window) : container_(container)
+    {
+        container.SetControlHandlers(
+            [&window](const std::wstring& tag, const std::wstring& call) { return window.RequestOpen(tag, call); },
+            [&window](const std::wstring& invokeId) { return window.RequestClose(invokeId); });
+    }
+    ~ControlRequests() { container_.SetControlHandlers(nullptr, nullptr); }
+    ControlRequests(const ControlRequests&) = delete;
+    ControlRequests& operator=(const ControlRequests&) = delete;
+
+private:
+    FrameContainer& container_;
+};
+
 void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& functions)
 {
     step_ = "the frame's window";
     GuiFrame window(session.Dtm(), session.SystemTag(), functions);
-    FrameContainer& container = host.Container();
-    container.SetControlHandlers(
-        [&window](const std::wstring& tag, const std::wstring& call) { return window.RequestOpen(tag, call); },
-        [&window](const std::wstring& invokeId) { return window.RequestClose(invokeId); });
-    container.SetDialogHandler([&window](const std::wstring& tag, const std::wstring& request) {
-        return AnswerUserMessage(request, ShowUserMessageBox(window.Window(), tag, ReadUserMessage(request)));
-    });
+    window_ = &window;
+    const ControlRequests requests(host.Container(), window);
     try {
         if (!options_.screenshotFolder.empty()) {
             Screenshots(window);
@@ -148,12 +180,10 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
             while (!window.IsClosed()) PumpUntil([&] { return window.IsClosed(); }, std::chrono::hours(1));
         }
     } catch (...) {
-        container.SetControlHandlers(nullptr, nullptr);
-        container.SetDialogHandler(nullptr);
+        window_ = nullptr;
         throw;
     }
-    container.SetControlHandlers(nullptr, nullptr);
-    container.SetDialogHandler(nullptr);
+    window_ = nullptr;
 }
 
 void GuiJob::Screenshots(GuiFrame& window)
@@ -181,7 +211,7 @@ void GuiJob::Screenshots(GuiFrame& window)
 int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors)
 {
     ConsoleReport report(out, errors, options.quiet, options.terminal);
-    GuiJob job(options, report);
+    GuiJob job(options, out, report);
     try {
         job.Run();
         report.Note("done");

@@ -25,12 +25,23 @@ std::string Read(const std::string& path)
 
 class GuiProgram : public ::testing::Test {
 protected:
-    // The program with the DTM and the test control registered; its exit code.
-    int Run(const std::string& display)
+    void SetUp() override
     {
+#ifndef QUILLON_LIBRARY_PATH
+        GTEST_SKIP() << "the build has no Quillon DTM library";
+#endif
+    }
+    // The program with the DTM and the test control registered, taking pictures; its exit code.
+    int Run(const std::string& display, const std::string& dtm = "")
+    {
+#ifdef QUILLON_LIBRARY_PATH
+        const std::string library = dtm.empty() ? std::string(QUILLON_LIBRARY_PATH) : dtm;
+#else
+        const std::string library = dtm;
+#endif
         const std::string command = display + " " + QUILLON_FRAME_PATH + " --registry " + folder.File("classes.reg") +
-                                    " --register " + QUILLON_LIBRARY_PATH + " --register " + TEST_CONTROL_PATH +
-                                    " --project " + folder.File("plant.qfp") + " --schemas " + FRAME_SCHEMAS +
+                                    " --register " + library + " --register " + TEST_CONTROL_PATH + " --project " +
+                                    folder.File("plant.qfp") + " --schemas " + FRAME_SCHEMAS +
                                     "/FDT1.2.1 --gui --screenshot " + folder.File("shots") + " >" +
                                     folder.File("out.txt") + " 2>&1 </dev/null";
         const int status = std::system(command.c_str());
@@ -62,6 +73,24 @@ TEST_F(GuiProgram, OpensARealWindowUnderXvfb)
         GTEST_SKIP() << "xvfb-run or xauth is missing (scripts/setup.sh installs xvfb and xauth)";
     ASSERT_EQ(Run("xvfb-run -a env -u QT_QPA_PLATFORM"), 0) << output;
     ExpectPictures();
+}
+
+// The tests' DTM asks a question while it is configured; no one is there to answer while pictures
+// are taken, so the command line's answer is given, and the DTM keeps it in its stream.
+class GuiProgramWithTestDtm : public GuiProgram {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(GuiProgramWithTestDtm, TakesTheCommandLinesAnswersWhileTakingPictures)
+{
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen",
+                  std::string(TEST_DTM_PATH) + " --progid QuillonFrame.TestDtm --answer buttonYes"),
+              0)
+        << output;
+    EXPECT_NE(output.find("dialog from QUILLON-1: Test DTM"), std::string::npos) << output;
+    EXPECT_NE(output.find("-> Yes"), std::string::npos) << output;
+    EXPECT_NE(output.find("project saved"), std::string::npos) << output;
 }
 
 }  // namespace
