@@ -204,13 +204,16 @@ TEST_F(GuiFrameTest, ARefusedReleaseKeepsTheWindowAndSaysWhyAGrantedOneClosesAnd
 TEST_F(GuiFrameTest, ChoosingAnotherFunctionInTheListClosesTheOpenControlFirst)
 {
     ASSERT_TRUE(window->Open(3));
+    window->Settle();  // the list has laid out its lines
     // A click on the second line of the list chooses it.
     const auto root = SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_ROOT, 0);
     RECT item{};
     *reinterpret_cast<LPARAM*>(&item) = SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_NEXT, root);
     ASSERT_TRUE(SendMessageW(window->FunctionTree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item)));
     ASSERT_TRUE(quillon::ui::SimulateClick(window->FunctionTree(), {item.left + 2, (item.top + item.bottom) / 2}));
-    ASSERT_TRUE(quillon::test::PumpUntil([&] { return record->alive == 0; }));
+    ASSERT_TRUE(quillon::test::PumpUntil([&] { return record->alive == 0; }))
+        << "clicked at " << item.left + 2 << "," << (item.top + item.bottom) / 2 << "; "
+        << WideToUtf8(window->Status());
     EXPECT_EQ(window->Control(), nullptr);
     EXPECT_EQ(DtmReferences(), references);
     EXPECT_NE(window->Status().find(L"About"), std::wstring::npos);

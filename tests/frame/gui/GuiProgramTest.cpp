@@ -71,7 +71,13 @@ TEST_F(GuiProgram, OpensARealWindowUnderXvfb)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run or xauth is missing (scripts/setup.sh installs xvfb and xauth)";
-    ASSERT_EQ(Run("xvfb-run -a env -u QT_QPA_PLATFORM"), 0) << output;
+    // On a real display the toolkit talks to D-Bus, whose library keeps an allocation until the
+    // process ends; the leak check of sanitizer builds leaves that library alone, and only it.
+    std::ofstream(folder.File("lsan.supp")) << "leak:libdbus-1.so\n";
+    ASSERT_EQ(Run("xvfb-run -a env -u QT_QPA_PLATFORM LSAN_OPTIONS=suppressions=" + folder.File("lsan.supp") +
+                  ":print_suppressions=0"),
+              0)
+        << output;
     ExpectPictures();
 }
 
