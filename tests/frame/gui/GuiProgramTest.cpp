@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "tests/frame/TempFolder.h"
 
@@ -23,6 +24,17 @@ std::string Read(const std::string& path)
     return text.str();
 }
 
+// The DTM's own controls where the build has them (build/ui): the window opens them, where it
+// reports them as not registered before they are built.
+std::vector<std::string> BuiltControls()
+{
+    const std::filesystem::path build = std::filesystem::path(QUILLON_FRAME_PATH).parent_path().parent_path();
+    std::vector<std::string> found;
+    for (const char* name : {"libQuillonOnline.so", "libQuillonOffline.so"})
+        if (std::filesystem::exists(build / "ui" / name)) found.push_back((build / "ui" / name).string());
+    return found;
+}
+
 class GuiProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,10 +47,12 @@ protected:
     int Run(const std::string& display, const std::string& dtm = "")
     {
 #ifdef QUILLON_LIBRARY_PATH
-        const std::string library = dtm.empty() ? std::string(QUILLON_LIBRARY_PATH) : dtm;
+        std::string library = dtm.empty() ? std::string(QUILLON_LIBRARY_PATH) : dtm;
 #else
-        const std::string library = dtm;
+        std::string library = dtm;
 #endif
+        if (dtm.empty())
+            for (const std::string& control : BuiltControls()) library += " --register " + control;
         const std::string command = display + " " + QUILLON_FRAME_PATH + " --registry " + folder.File("classes.reg") +
                                     " --register " + library + " --register " + TEST_CONTROL_PATH + " --project " +
                                     folder.File("plant.qfp") + " --schemas " + FRAME_SCHEMAS +
@@ -54,6 +68,12 @@ protected:
         for (const char* name : {"function-2.png", "function-3.png", "function-10.png"})
             EXPECT_GT(std::filesystem::file_size(folder.File("shots/") + name), 0u) << name << "\n" << output;
         EXPECT_NE(output.find("Orrick.UICtrl is not registered"), std::string::npos) << output;
+        for (const std::string& control : BuiltControls()) {
+            const bool online = control.find("Online") != std::string::npos;
+            EXPECT_NE(output.find(online ? "Online parameterize is open" : "Offline parameterize is open"),
+                      std::string::npos)
+                << output;
+        }
         EXPECT_NE(output.find("project saved"), std::string::npos) << output;
     }
 
