@@ -28,11 +28,27 @@ namespace {
 
 std::wstring Wide(const std::string& text) { return Utf8ToWide(text); }
 
+bool IsSet(const wchar_t* variable)
+{
+    wchar_t value[8] = {};
+    return GetEnvironmentVariableW(variable, value, 8) > 0;
+}
+
+// The toolkit ends the process when its platform cannot start; a missing display is said first.
+void RequireDisplay()
+{
+    if (IsSet(L"QT_QPA_PLATFORM") || IsSet(L"DISPLAY") || IsSet(L"WAYLAND_DISPLAY")) return;
+    throw FrameError(
+        "there is no display (DISPLAY is not set): run under xvfb-run, or with "
+        "QT_QPA_PLATFORM=offscreen for pictures without one");
+}
+
 // The frame's thread as the user-interface thread and an apartment, for the window's life.
 class UserInterfaceThread {
 public:
     UserInterfaceThread()
     {
+        RequireDisplay();
         if (!quillon::ui::StartUserInterface())
             throw FrameError("the user interface cannot start (is there a display? xvfb-run provides one)");
         if (FAILED(CoInitialize(nullptr))) {

@@ -119,4 +119,13 @@ TEST_F(GuiProgramWithTestDtm, TakesTheCommandLinesAnswersWhileTakingPictures)
     EXPECT_NE(output.find("project saved"), std::string::npos) << output;
 }
 
+TEST_F(GuiProgramWithTestDtm, WithoutADisplayItSaysSoAndEnds)
+{
+    EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM",
+                  std::string(TEST_DTM_PATH) + " --progid QuillonFrame.TestDtm"),
+              1)
+        << output;
+    EXPECT_NE(output.find("there is no display"), std::string::npos) << output;
+}
+
 }  // namespace
