@@ -40,8 +40,8 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure)
 
 std::wstring WindowText(HWND hwnd)
 {
-    wchar_t text[512] = {};
-    GetWindowTextW(hwnd, text, 512);
+    std::wstring text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(hwnd), 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -138,7 +138,7 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_SERVE_REQUESTS: ServeRequests(); return 0;
     case WM_CLOSE:
-        if (CloseControl()) DestroyWindow(window_);
+        if (!Refused() && CloseControl()) DestroyWindow(window_);
         return 0;
     case WM_DESTROY: {
         // The control goes before the window it lives in.
@@ -181,10 +181,36 @@ void GuiFrame::ShowNotice(const std::wstring& text)
 
 bool GuiFrame::Open(long functionId) { return OpenCall(functionId, FunctionCallDocument(functionId)); }
 
+// While the frame opens or closes a control, the control and the DTM may show dialogs whose loops
+// serve the window's messages; what the user or the DTM asks in the meantime waits until then.
+class GuiFrame::Busy {
+public:
+    explicit Busy(GuiFrame& frame) : frame_(frame) { frame_.busy_ = true; }
+    ~Busy()
+    {
+        frame_.busy_ = false;
+        if (!frame_.requests_.empty() && frame_.window_) PostMessageW(frame_.window_, WM_SERVE_REQUESTS, 0, 0);
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    GuiFrame& frame_;
+};
+
+bool GuiFrame::Refused()
+{
+    if (!window_) return true;
+    if (!busy_) return false;
+    SetStatus(L"The frame is still opening or closing a control; try again when it is done.");
+    return true;
+}
+
 bool GuiFrame::OpenCall(long functionId, const std::wstring& functionCall)
 {
-    if (!window_) return false;
+    if (Refused()) return false;
     if (control_ && !CloseControl()) return false;
+    const Busy busy(*this);
     const std::wstring label = LabelOf(functionId);
     Select(functionId);
     try {
@@ -243,6 +269,8 @@ void GuiFrame::Select(long functionId)
 bool GuiFrame::CloseControl()
 {
     if (!control_) return true;
+    if (Refused()) return false;
+    const Busy busy(*this);
     const std::wstring label = LabelOf(openFunction_);
     if (!control_->Release()) {
         SetStatus(label +
@@ -278,7 +306,7 @@ bool GuiFrame::RequestClose(const std::wstring& invokeId)
 
 void GuiFrame::ServeRequests()
 {
-    while (!requests_.empty() && window_) {
+    while (!requests_.empty() && window_ && !busy_) {
         const Request request = requests_.front();
         requests_.pop_front();
         if (!request.open) {

@@ -64,12 +64,16 @@ private:
         std::wstring text;  // the function call, or the invoke id
     };
 
+    class Busy;
+
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(const NMHDR& header);
     void CreateChildren();
     void Layout();
     RECT HostArea() const;
+    // True (and said in the status line) while a control is being opened or closed.
+    bool Refused();
     bool OpenCall(long functionId, const std::wstring& functionCall);
     CLSID ControlClassOf(const std::wstring& functionCall) const;
     void Select(long functionId);
@@ -90,6 +94,7 @@ private:
     long openFunction_ = -1;
     unsigned opened_ = 0;     // numbers the invoke ids
     bool selecting_ = false;  // the tree's selection follows an opening, and opens nothing
+    bool busy_ = false;       // a control is being opened or closed
     std::deque<Request> requests_;
 };
 

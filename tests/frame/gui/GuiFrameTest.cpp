@@ -204,19 +204,24 @@ TEST_F(GuiFrameTest, ARefusedReleaseKeepsTheWindowAndSaysWhyAGrantedOneClosesAnd
 TEST_F(GuiFrameTest, ChoosingAnotherFunctionInTheListClosesTheOpenControlFirst)
 {
     ASSERT_TRUE(window->Open(3));
-    window->Settle();  // the list has laid out its lines
-    // A click on the second line of the list chooses it.
-    const auto root = SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_ROOT, 0);
-    RECT item{};
-    *reinterpret_cast<LPARAM*>(&item) = SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_NEXT, root);
-    ASSERT_TRUE(SendMessageW(window->FunctionTree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item)));
-    ASSERT_TRUE(quillon::ui::SimulateClick(window->FunctionTree(), {item.left + 2, (item.top + item.bottom) / 2}));
-    ASSERT_TRUE(quillon::test::PumpUntil([&] { return record->alive == 0; }))
-        << "clicked at " << item.left + 2 << "," << (item.top + item.bottom) / 2 << "; "
-        << WideToUtf8(window->Status());
+    // The list's second line is chosen; the list tells its window as it does for a click.
+    const auto first = SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    const auto second = SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_NEXT, first);
+    record->refuseRelease = true;
+    SendMessageW(window->FunctionTree(), TVM_SELECTITEM, TVGN_CARET, second);
+    EXPECT_EQ(SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_CARET, 0), first)
+        << "a control that refuses to close keeps its line chosen";
+    EXPECT_EQ(record->alive, 1);
+    EXPECT_NE(window->Status().find(L"refused to close"), std::wstring::npos);
+
+    record->refuseRelease = false;
+    SendMessageW(window->FunctionTree(), TVM_SELECTITEM, TVGN_CARET, second);
+    EXPECT_EQ(SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_CARET, 0), second);
+    EXPECT_EQ(record->alive, 0);
     EXPECT_EQ(window->Control(), nullptr);
     EXPECT_EQ(DtmReferences(), references);
-    EXPECT_NE(window->Status().find(L"About"), std::wstring::npos);
+    EXPECT_NE(window->Status().find(L"About: its control Orrick.UICtrl"), std::wstring::npos)
+        << WideToUtf8(window->Status());
 }
 
 TEST_F(GuiFrameTest, AControlThatIsNotRegisteredIsReportedInTheWindow)
@@ -253,6 +258,27 @@ TEST_F(GuiFrameTest, TheDtmsRequestsOpenAndCloseTheControl)
     EXPECT_EQ(record->alive, 0);
     EXPECT_EQ(DtmReferences(), references);
     EXPECT_FALSE(window->IsClosed()) << "the DTM closes its control, not the frame's window";
+}
+
+TEST_F(GuiFrameTest, WhatComesWhileAControlOpensWaitsUntilItIsOpen)
+{
+    ComPtr<IFdtActiveX> activeX;
+    ASSERT_EQ(container.As(activeX), S_OK);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    // As a dialog of the control's would, the loop inside Init serves the window's messages.
+    record->duringInit = [&] {
+        activeX->OpenActiveXControlRequest(_bstr_t(kTag), _bstr_t(frame::FunctionCallDocument(10).c_str()), &answer);
+        window->Close();
+        quillon::test::PumpPending();
+    };
+    ASSERT_TRUE(window->Open(3));
+    record->duringInit = nullptr;
+    EXPECT_EQ(answer, VARIANT_TRUE);
+    EXPECT_FALSE(window->IsClosed()) << "the window does not close under a control being opened";
+    EXPECT_EQ(record->alive, 1);
+    // Then the DTM's request is carried out: the test control goes for the about function's.
+    ASSERT_TRUE(quillon::test::PumpUntil([&] { return record->alive == 0; }));
+    EXPECT_NE(window->Status().find(L"Orrick.UICtrl"), std::wstring::npos) << WideToUtf8(window->Status());
 }
 
 TEST_F(GuiFrameTest, APictureOfTheWindowWithItsControlIsWritten)

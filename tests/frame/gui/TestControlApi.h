@@ -2,6 +2,7 @@
 // hosts as it hosts a DTM's controls, and what it records of the frame's calls.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct TestControlRecord {
     IDtm* dtm = nullptr;
     HWND window = nullptr;  // the control's window while it has one
     bool refuseRelease = false;
-    int alive = 0;  // control objects not yet deleted
+    std::function<void()> duringInit;  // what happens while the control initialises (a dialog, ...)
+    int alive = 0;                     // control objects not yet deleted
 };
 
 // Exported by the library as QuillonTestControlRecord.

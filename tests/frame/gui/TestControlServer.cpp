@@ -98,6 +98,7 @@ public:
         Record().functionCall = BstrText(functionCall);
         Record().dtm = dtm;
         dtm_ = dtm;
+        if (Record().duringInit) Record().duringInit();
         if (result) *result = dtm ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
