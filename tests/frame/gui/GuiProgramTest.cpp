@@ -10,7 +10,10 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Guid.h"
 #include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/TestControlApi.h"
 
 namespace {
 
@@ -99,6 +102,21 @@ TEST_F(GuiProgram, OpensARealWindowUnderXvfb)
               0)
         << output;
     ExpectPictures();
+}
+
+TEST_F(GuiProgram, TheDtmNamesTheClassOfItsRegisteredControlAndTheWindowHostsIt)
+{
+    // The test control stands in for the online control: its class under the online ProgID.
+    setenv("QUILLON_CLASS_REGISTRY", folder.File("classes.reg").c_str(), 1);
+    ASSERT_EQ(quillon::com::registry::SetValue(L"QuillonOnline.UICtrl\\CLSID", L"",
+                                               GuidToString(frametest::CLSID_TestControl)),
+              S_OK);
+    unsetenv("QUILLON_CLASS_REGISTRY");
+#ifdef QUILLON_LIBRARY_PATH
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen", QUILLON_LIBRARY_PATH), 0) << output;
+#endif
+    EXPECT_NE(output.find("function-3.png: Online parameterize is open."), std::string::npos) << output;
+    EXPECT_NE(output.find("QuillonOffline.UICtrl is not registered"), std::string::npos) << output;
 }
 
 // The tests' DTM asks a question while it is configured; no one is there to answer while pictures
