@@ -75,6 +75,9 @@ public:
     const std::string& Step() const { return step_; }
 
 private:
+    // The class registry, with the libraries of the command line registered in it.
+    void Register();
+    void AnswerDialogs(FrameContainer& container, DialogResponder& responder);
     // The project's DTM of the tag, loaded, or a new one; configured either way.
     std::unique_ptr<DtmSession> OpenDtm(FrameHost& host, Project& project);
     void Show(FrameHost& host, DtmSession& session, const std::wstring& functions);
@@ -87,7 +90,7 @@ private:
     std::string step_ = "starting";
 };
 
-void GuiJob::Run()
+void GuiJob::Register()
 {
     step_ = "class registry";
     const std::string registry = RegistryFile(options_);
@@ -97,6 +100,24 @@ void GuiJob::Run()
         step_ = "registering " + library;
         report_.Note("registered the library " + RegisterLibrary(library));
     }
+}
+
+void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder)
+{
+    // A person answers the DTM's dialogs in message boxes; while pictures are taken no one is
+    // there, and the command line's answers (--answer, else the default button) are given.
+    const bool pictures = !options_.screenshotFolder.empty();
+    container.SetDialogHandler([this, &responder, pictures](const std::wstring& tag, const std::wstring& request) {
+        const UserMessage message = ReadUserMessage(request);
+        return AnswerUserMessage(request,
+                                 pictures ? responder.Answer(tag, message)
+                                          : ShowUserMessageBox(window_ ? window_->Window() : nullptr, tag, message));
+    });
+}
+
+void GuiJob::Run()
+{
+    Register();
     step_ = "schema folder";
     const std::string schemas = SchemaFolder(options_);
     step_ = "starting the user interface";
@@ -110,16 +131,7 @@ void GuiJob::Run()
     DialogResponder responder(script, nullptr, options_.quiet ? nullptr : &out_);
     FrameHost host(HostSettingsOf(options_, schemas), device);
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
-    // A person answers the DTM's dialogs in message boxes; while pictures are taken no one is
-    // there, and the command line's answers (--answer, else the default button) are given.
-    const bool pictures = !options_.screenshotFolder.empty();
-    host.Container().SetDialogHandler(
-        [this, &responder, pictures](const std::wstring& tag, const std::wstring& request) {
-            const UserMessage message = ReadUserMessage(request);
-            return AnswerUserMessage(
-                request, pictures ? responder.Answer(tag, message)
-                                  : ShowUserMessageBox(window_ ? window_->Window() : nullptr, tag, message));
-        });
+    AnswerDialogs(host.Container(), responder);
 
     step_ = "opening the project";
     const std::string holder =
