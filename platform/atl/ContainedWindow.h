@@ -119,7 +119,11 @@ private:
 
     LRESULT Route(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        MSG current{hwnd, message, wParam, lParam};
+        MSG current{};
+        current.hwnd = hwnd;
+        current.message = message;
+        current.wParam = wParam;
+        current.lParam = lParam;
         const MSG* outer = std::exchange(m_pCurrentMsg, &current);
         const WNDPROC super = m_pfnSuperWindowProc;
         LRESULT result = 0;

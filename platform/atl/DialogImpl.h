@@ -70,11 +70,8 @@ public:
     // WM_INITDIALOG as lParam.
     HWND Create(HWND parent, LPARAM initParam = 0)
     {
-        if (this->m_hWnd || &T::GetDialogTemplate() == &MissingTemplate()) return nullptr;
-        Pend();
-        HWND hwnd = ::CreateDialogIndirectParamW(nullptr, &T::GetDialogTemplate(), parent, &DialogProc, initParam);
-        quillon::atl::detail::ClearPendingObject();
-        return hwnd;
+        if (!HasDialogTemplate()) return nullptr;
+        return CreateFrom(T::GetDialogTemplate(), parent, initParam);
     }
     // The same, then placed at the rectangle.
     HWND Create(HWND parent, RECT& rect, LPARAM initParam = 0)
@@ -86,11 +83,23 @@ public:
     // A modal dialog: the answer given to EndDialog, -1 when it could not be shown.
     INT_PTR DoModal(HWND parent = ::GetActiveWindow(), LPARAM initParam = 0)
     {
-        if (this->m_hWnd || &T::GetDialogTemplate() == &MissingTemplate()) return -1;
+        if (this->m_hWnd || !HasDialogTemplate()) return -1;
         Pend();
         INT_PTR result = ::DialogBoxIndirectParamW(nullptr, &T::GetDialogTemplate(), parent, &DialogProc, initParam);
         quillon::atl::detail::ClearPendingObject();
         return result;
+    }
+
+protected:
+    static bool HasDialogTemplate() { return &T::GetDialogTemplate() != &MissingTemplate(); }
+    // A modeless dialog of the template, bound to this object.
+    HWND CreateFrom(const DialogTemplate& dialogTemplate, HWND parent, LPARAM initParam)
+    {
+        if (this->m_hWnd) return nullptr;
+        Pend();
+        HWND hwnd = ::CreateDialogIndirectParamW(nullptr, &dialogTemplate, parent, &DialogProc, initParam);
+        quillon::atl::detail::ClearPendingObject();
+        return hwnd;
     }
 
 private:

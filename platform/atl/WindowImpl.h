@@ -155,7 +155,11 @@ protected:
     template <class Unhandled>
     LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled, Unhandled unhandled)
     {
-        MSG current{hwnd, message, wParam, lParam};
+        MSG current{};
+        current.hwnd = hwnd;
+        current.message = message;
+        current.wParam = wParam;
+        current.lParam = lParam;
         const MSG* outer = std::exchange(m_pCurrentMsg, &current);
         ++nesting_;
         LRESULT result = 0;

@@ -115,6 +115,11 @@ constexpr LPARAM PRF_CLIENT = 0x04;
 constexpr LPARAM PRF_ERASEBKGND = 0x08;
 constexpr LPARAM PRF_CHILDREN = 0x10;
 
+// WM_SIZE kinds.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+
 // WM_SETCURSOR hit test.
 constexpr WORD HTCLIENT = 1;
 
