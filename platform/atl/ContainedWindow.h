@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -100,7 +101,9 @@ private:
     // One superclass per class name.
     CWndClassInfo& ClassInfo()
     {
+        static std::mutex lock;
         static std::map<std::wstring, std::unique_ptr<CWndClassInfo>> classes;
+        std::lock_guard guard(lock);
         auto& info = classes[m_lpszClassName];
         if (!info)
             info = std::make_unique<CWndClassInfo>((L"ATL:" + std::wstring(m_lpszClassName)).c_str(), m_lpszClassName);
