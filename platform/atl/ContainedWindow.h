@@ -63,7 +63,7 @@ public:
         HWND hwnd = ::CreateWindowExW(TWinTraits::GetWndExStyle(exStyle), MAKEINTATOM(atom), windowName,
                                       TWinTraits::GetWndStyle(style), r.left, r.top, r.right - r.left, r.bottom - r.top,
                                       parent, menuOrId.m_hMenu, nullptr, createParam);
-        quillon::atl::detail::ClearPendingObject();
+        quillon::atl::detail::ClearPendingObject(this);
         return hwnd;
     }
 
