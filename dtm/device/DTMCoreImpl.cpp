@@ -63,6 +63,11 @@ constexpr wchar_t kSettingsFile[] = L"XML/DTMSettings.xml";
 constexpr wchar_t kBrandingFile[] = L"XML/DTMInfo.xml";
 constexpr wchar_t kLanguageFile[] = L"NLS/Language.xml";
 constexpr wchar_t kEnglish[] = L"9";
+constexpr wchar_t kObserveControl[] = L"Tamsel.UICtrl";
+// The age up to which a parameter description offers a value as current: the
+// default, and while the online data set is made consistent.
+constexpr std::uint32_t kDefaultValueAge = 10;
+constexpr std::uint32_t kConsistencyValueAge = 240;
 
 }  // namespace
 
@@ -364,7 +369,7 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
         persistence->RegisterParticipant(&m_slaveAddress);
         if (!m_dataSet)
             m_dataSet = std::make_unique<CDeferredDataSet>([this] { return GetBuiltDataSet(); },
-                                                           [this] { return GetDeviceModel() ? GetBuiltDataSet() : nullptr; },
+                                                           [this] { return UseDeviceModel() ? GetBuiltDataSet() : nullptr; },
                                                            shared);
         persistence->RegisterParticipant(m_dataSet.get());
     }
@@ -390,6 +395,15 @@ CHARTDeviceModel* CDTMCoreImpl::GetDeviceModel()
         }
     }
     return m_deviceModelReady ? m_deviceModel.get() : nullptr;
+}
+
+CHARTDeviceModel* CDTMCoreImpl::UseDeviceModel()
+{
+    if (CHARTDeviceModel* model = GetDeviceModel()) return model;
+    std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+    if (m_deviceModelFailed && !m_deviceModelBuilding)
+        throw CBaseException(FormatLocation(L"CDTMCoreImpl::UseDeviceModel"), m_deviceModelError);
+    return nullptr;
 }
 
 IPersistence* CDTMCoreImpl::GetBuiltDataSet()
@@ -420,6 +434,7 @@ void CDTMCoreImpl::BuildDeviceModel()
     } catch (...) {
         m_deviceModelBuilding = false;
         m_deviceModelFailed = true;
+        m_deviceModelError = ConvertCurrentException(FormatLocation(L"CDTMCoreImpl::BuildDeviceModel"));
         throw;
     }
     m_deviceModelBuilding = false;
@@ -480,8 +495,17 @@ void CDTMCoreImpl::InitializeDeviceModel()
     }
     m_controlUI = std::make_unique<ControlUIService>(*m_deviceModel);
     m_deviceModelBuilt = true;
-    // The views show the device's picture from the branding.
-    if (IUIService* ui = m_deviceModel->GetUIService()) ui->SetBrandingManager(&m_brandingManager);
+    // The views show the device's picture from the branding; descriptions offer values up to 10 s
+    // old.
+    if (IUIService* ui = m_deviceModel->GetUIService()) {
+        ui->SetBrandingManager(&m_brandingManager);
+        ui->SetDescriptionOption(kDefaultValueAge);
+    }
+    // An observe control hears of the online values as the online control does.
+    if (IVirtualMemory* online = m_deviceModel->GetParameters()->GetVirtualMemory(kOnlineStore))
+        online->AddObserver(kObserveControl);
+    // The picture of this device type, not the first of the branding file.
+    m_brandingManager.SetDeviceTypeName(m_deviceTypeName);
 }
 
 // ---- Tag and bus address ---------------------------------------------------------------------
@@ -496,7 +520,7 @@ _bstr_t CDTMCoreImpl::Callback_GetTag() { return m_tag.WriteToXML(); }
 void CDTMCoreImpl::Callback_FillParameterDocument(CDTMParameterDocument& document)
 {
     document.MergeBusInformation(m_slaveAddress);
-    if (CHARTDeviceModel* model = GetDeviceModel())
+    if (CHARTDeviceModel* model = UseDeviceModel())
         if (IExportService* exportService = model->GetExportService()) exportService->ExportVariables(document);
 }
 
@@ -509,6 +533,8 @@ bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
     for (unsigned i = 0; i < tag.length(); ++i)
         if (!IsPackedAscii(tag.GetBSTR()[i]))
             throw CBaseException(FormatLocation(location), L"The tag should only contain Packed ASCII characters.", L"");
+    // A model that cannot be built fails the change before anything changes.
+    CHARTDeviceModel* model = UseDeviceModel();
 
     bool changed = !CStringUtilities::Compare(tag, m_tag.WriteToXML(), false);
     m_tag.Update(tag);
@@ -516,7 +542,7 @@ bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
     document.ApplyTo(m_slaveAddress);
     if (!CStringUtilities::Compare(address, m_slaveAddress.GetSlaveAddressText(), false)) changed = true;
     LinkSlaveAddressWithDeviceModel();
-    if (CHARTDeviceModel* model = GetDeviceModel())
+    if (model)
         if (IExportService* exportService = model->GetExportService()) exportService->ReadExportedParameters(document);
     return changed;
 }
@@ -762,7 +788,7 @@ HRESULT CDTMCoreImpl::RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* 
     const TransferKind& kind = KindOf(upload);
     try {
         VerifyCondition(DTMCondition::OnlineParameter);
-        ITransferService* service = TransferService(GetDeviceModel(), upload);
+        ITransferService* service = TransferService(UseDeviceModel(), upload);
         if (!service || !service->CheckUnappliedData()) return S_OK;
         StartWorker();
         const _bstr_t id(invokeId, true);
@@ -892,7 +918,7 @@ HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation)
 
 std::wstring CDTMCoreImpl::WaitForDocumentation(const _bstr_t& functionCall)
 {
-    CHARTDeviceModel* model = GetDeviceModel();
+    CHARTDeviceModel* model = UseDeviceModel();
     if (model && model->GetOperations() && model->GetOperations()->IsMethodRunning()) {
         SignalError(GetLanguageText(L"NO_PRINTING_METHOD_RUNNING"));
         return L"";
@@ -947,8 +973,6 @@ bool CDTMCoreImpl::EnsureDeviceIdentity()
 
 bool CDTMCoreImpl::PrepareOnlineAccess()
 {
-    constexpr std::uint32_t kConsistencyValueAge = 240;
-    constexpr std::uint32_t kDefaultValueAge = 10;
     EnsureDeviceIdentity();
     ControlUIService* ui = GetControlUIService();
     if (ui) ui->SetDescriptionOption(kConsistencyValueAge);

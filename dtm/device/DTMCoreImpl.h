@@ -28,6 +28,7 @@
 #include "dtm/device/InformationCache.h"
 #include "dtm/device/DTMSettings.h"
 #include "dtm/device/LockedStringObject.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/threading/Event.h"
 #include "dtm/runtime/threading/ThreadInfo.h"
@@ -220,6 +221,10 @@ protected:
     // The device model, built on first use once the device type is accepted; null before that
     // and when its build failed.
     CHARTDeviceModel* GetDeviceModel();
+    // The device model for an operation of the frame or a control: null before a device type is
+    // accepted; a model whose build failed raises the build's error, so the operation fails as
+    // the set-up of the first DTM of the class does.
+    CHARTDeviceModel* UseDeviceModel();
     // The device model only when it is built already: for work a model never used has no part in.
     CHARTDeviceModel* GetBuiltDeviceModel() const { return m_deviceModelReady ? m_deviceModel.get() : nullptr; }
     // The device type's content that fills the device model; none yet.
@@ -352,6 +357,7 @@ private:
     bool m_deviceModelAccepted = false;  // guarded by m_deviceModelLock
     bool m_deviceModelFailed = false;    // guarded by m_deviceModelLock
     bool m_deviceModelBuilding = false;  // guarded by m_deviceModelLock
+    CBaseException m_deviceModelError;    // guarded by m_deviceModelLock: why the build failed
     std::unique_ptr<CDeferredDataSet> m_dataSet;
     CLockedStringObject m_tag;  // also written on the worker
     // The invoke ids of the queued or running upload and download (empty: none).
