@@ -273,8 +273,7 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
         return true;
     }
     if (CStringUtilities::Compare(name, L"PrintRequest", false)) {
-        CConversions::to_unsigned_long(static_cast<_bstr_t>(item));
-        // The print request goes to the device model's documentation service, not built yet.
+        RequestPrinting(static_cast<LONG>(CConversions::to_unsigned_long(static_cast<_bstr_t>(item))));
         return true;
     }
     if (CStringUtilities::Compare(name, L"ShowHelp", false)) {
@@ -1184,8 +1183,12 @@ bool CDTMCoreImpl::Callback_SetCommunication()
 
 bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool& signalLater)
 {
-    // A device method that may not be cancelled refuses the release here ("METHOD_CANNOT_CANCEL")
-    // once the device model runs methods.
+    if (IsUncancellableMethodRunning()) {
+        // The channel stays: the method would be left half done in the device.
+        SignalError(GetLanguageText(L"METHOD_CANNOT_CANCEL"));
+        signalLater = false;
+        return false;
+    }
     WaitForShutdownWork();
     ForgetEndedShutdownThreads();
     m_shutdownIdle.Reset();
@@ -1198,6 +1201,16 @@ bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool& signalLater)
     m_shutdownThreads.push_back(thread);
     signalLater = true;
     return true;
+}
+
+bool CDTMCoreImpl::IsUncancellableMethodRunning()
+{
+    // A method that registered abort methods has changed the device (a fixed loop current, a
+    // trim under way) and needs the channel to undo it: the method layer answers that it may not
+    // be cancelled.
+    CHARTDeviceModel* model = GetBuiltDeviceModel();
+    IOperations* operations = model ? model->GetOperations() : nullptr;
+    return operations && operations->IsMethodRunning() && !operations->HasNoAbortMethods();
 }
 
 unsigned CDTMCoreImpl::ShutdownThreadProc()

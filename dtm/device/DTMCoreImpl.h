@@ -270,6 +270,8 @@ private:
     // with the join, also waits for the shutdown threads' end.
     void EndThreads(bool joinShutdownThreads);
     void CloseConnection();
+    // Whether a device method runs that may not be cancelled by taking the channel away.
+    bool IsUncancellableMethodRunning();
     // The worker's run of a device method for a control.
     void ExecuteMethod(const _bstr_t& methodName, const _bstr_t& controlId);
     // Connects and reads the device's identity (command 0) once, so that the frame sees the DTM
@@ -315,6 +317,9 @@ private:
                            const std::function<std::wstring(ControlUIService&)>& build);
     void RunPostEditAction(LONG dataSetKind, std::int32_t parameterId);
     void RequestPrinting(const _bstr_t& functionId);
+    // The printing road of a control's print request: the documentation service checks that the
+    // function is printable and asks the frame to print it.
+    void RequestPrinting(LONG functionId);
     void RegisterDocumentation(const _bstr_t& userDocumentation);
     // A failure of a control's online work on the worker: logged, and the control learns of it.
     void ReportEditFailure(LONG code, const _bstr_t& text);
