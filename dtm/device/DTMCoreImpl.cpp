@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <utility>
 
 #include "DeviceModel/communication/ICommunication.h"
@@ -25,6 +26,7 @@
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/core/QuillonModule.h"
 #include "dtm/functions/FunctionManagerImpl.h"
+#include "dtm/functions/ShowHtmlHelp.h"
 #include "dtm/functions/UIManager.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/services/DTMBaseImpl.h"
@@ -276,12 +278,34 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
         RequestPrinting(static_cast<LONG>(CConversions::to_unsigned_long(static_cast<_bstr_t>(item))));
         return true;
     }
-    if (CStringUtilities::Compare(name, L"ShowHelp", false)) {
-        if (!IsPrivateDialogEnabled()) return true;
-        // The help window of the user-interface management is not built yet: no help opens.
-        return false;
-    }
+    if (CStringUtilities::Compare(name, L"ShowHelp", false)) return !IsPrivateDialogEnabled() || ShowHelp(item);
     throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_SetItem"), ErrorCode::ItemNotFound, L"");
+}
+
+bool CDTMCoreImpl::ShowHelp(const _variant_t& value)
+{
+    // The help context is the value's 16-bit integer part.
+    _variant_t number(value);
+    number.ChangeType(VT_I4);
+    const auto context = static_cast<DWORD>(static_cast<WORD>(number.lVal));
+    const _bstr_t file = GetHelpFile();
+    if (!file.length()) return false;
+    // A context the help has no topic for shows the help from its start.
+    return ShowHtmlHelp(file, context) || (context != 0 && ShowHtmlHelp(file, 0));
+}
+
+_bstr_t CDTMCoreImpl::GetHelpFile()
+{
+    // Only a document of the DTM's own Help folder is opened: the name comes from the language
+    // file, and a name with another folder, a parent step or another kind of file is refused.
+    static const std::wregex shipped(L"Help/[A-Za-z0-9_-]+\\.html");
+    const _bstr_t name = GetLanguageText(L"DTM_ONLINE_HELP");
+    if (!std::regex_match(std::wstring(name.length() ? name.GetBSTR() : L""), shipped)) {
+        GetLogger()->Log(LOG_LEVEL_WARNING, LogContext(), FormatLocation(L"CDTMCoreImpl::GetHelpFile"),
+                         L"No help file of the DTM's own is named", name);
+        return L"";
+    }
+    return CombinePath(m_moduleFolder, name);
 }
 
 // ---- Device type -----------------------------------------------------------------------------

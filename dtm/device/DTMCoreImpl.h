@@ -250,6 +250,11 @@ private:
     _bstr_t StoreTagText(std::int32_t storeId);
     static void WriteSlaveAddress(IVirtualMemory& store, BYTE address);
     _variant_t ItemValue(const _bstr_t& name);
+    // The DTM's help at the value's help context; whether a help window opened.
+    bool ShowHelp(const _variant_t& value);
+    // The help document of the language beside the library; empty when the language names none of
+    // the DTM's own.
+    _bstr_t GetHelpFile();
     _bstr_t GetDTMVersion();
     _bstr_t GetIdentityCheckNeeded();
 
