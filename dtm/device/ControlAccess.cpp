@@ -734,7 +734,10 @@ void CDTMCoreImpl::RunEditAction(bool preEdit, const std::function<void(ControlU
     if (CUIManager* controls = GetUIManager()) controls->NotifyAll(CEditActionPage::kFinishedNotification, L"");
 }
 
-void CDTMCoreImpl::RequestPrinting(const _bstr_t& functionId) { RequestPrinting(CConversions::to_long(functionId, 10)); }
+void CDTMCoreImpl::RequestPrinting(const _bstr_t& functionId)
+{
+    RequestPrinting(CConversions::to_long(functionId, 10));
+}
 
 void CDTMCoreImpl::RequestPrinting(LONG functionId)
 {

@@ -391,9 +391,9 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
         persistence->RegisterParticipant(&m_tag);
         persistence->RegisterParticipant(&m_slaveAddress);
         if (!m_dataSet)
-            m_dataSet = std::make_unique<CDeferredDataSet>([this] { return GetBuiltDataSet(); },
-                                                           [this] { return UseDeviceModel() ? GetBuiltDataSet() : nullptr; },
-                                                           shared);
+            m_dataSet = std::make_unique<CDeferredDataSet>(
+                [this] { return GetBuiltDataSet(); }, [this] { return UseDeviceModel() ? GetBuiltDataSet() : nullptr; },
+                shared);
         persistence->RegisterParticipant(m_dataSet.get());
     }
     if (CDTMStateMachine* machine = GetStateMachine()) {

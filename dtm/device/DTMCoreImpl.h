@@ -367,7 +367,7 @@ private:
     bool m_deviceModelAccepted = false;  // guarded by m_deviceModelLock
     bool m_deviceModelFailed = false;    // guarded by m_deviceModelLock
     bool m_deviceModelBuilding = false;  // guarded by m_deviceModelLock
-    CBaseException m_deviceModelError;    // guarded by m_deviceModelLock: why the build failed
+    CBaseException m_deviceModelError;   // guarded by m_deviceModelLock: why the build failed
     std::unique_ptr<CDeferredDataSet> m_dataSet;
     CLockedStringObject m_tag;  // also written on the worker
     // The invoke ids of the queued or running upload and download (empty: none).

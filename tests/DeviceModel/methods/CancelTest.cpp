@@ -28,13 +28,15 @@ protected:
 TEST_F(MethodCancel, ACancelBetweenPagesEndsTheNextPageAtOnce)
 {
     bool finished = false;
-    rig.AddMethod(kMethod, L"m", [&](TestMethod& m) {
-        m.Library().PutMessage(L"first");
-        rig.operations->Cancel();  // as if it arrived while a command went to the device
-        m.Library().PutMessage(L"second");
-        finished = true;
-        return std::wstring();
-    })->SetShowStartScreen(false);
+    rig.AddMethod(kMethod, L"m",
+                  [&](TestMethod& m) {
+                      m.Library().PutMessage(L"first");
+                      rig.operations->Cancel();  // as if it arrived while a command went to the device
+                      m.Library().PutMessage(L"second");
+                      finished = true;
+                      return std::wstring();
+                  })
+        ->SetShowStartScreen(false);
     rig.control.Answer({AnswerText(L"ok")});  // the first page only: the second must not wait
     rig.operations->RunMethod(kMethod, kKey);
     EXPECT_FALSE(finished) << "the second page waited for an answer instead of ending cancelled";

@@ -65,10 +65,9 @@ TEST_P(OptionControlLayout, WritesItsItemsPerLineUnsigned)
     EXPECT_EQ(control.getAttributeNode(L"itemsEachLine").text(), GetParam().itemsEachLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, OptionControlLayout,
-    testing::Values(OptionLayout{"NoCount", false, -1, L"0", L"4294967295"},
-                    OptionLayout{"ThreeAcross", true, 3, L"1", L"3"}),
-    [](const testing::TestParamInfo<OptionLayout>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, OptionControlLayout,
+                         testing::Values(OptionLayout{"NoCount", false, -1, L"0", L"4294967295"},
+                                         OptionLayout{"ThreeAcross", true, 3, L"1", L"3"}),
+                         [](const testing::TestParamInfo<OptionLayout>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,7 +10,6 @@
 namespace controlapitest {
 namespace {
 
-
 // ---- the whole road of a control -----------------------------------------------------------
 
 TEST_F(ControlAccess, AScriptedControlDrivesTheDtmAgainstTheSimulatedDevice)

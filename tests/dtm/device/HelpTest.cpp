@@ -53,8 +53,8 @@ TEST_F(Help, OpensTheDTMsHelpAtTheContextOrElseAtItsStart)
     const Case cases[] = {
         {3, {"QuillonDTM.html#3"}},
         {0, {"QuillonDTM.html#"}},
-        {77, {"QuillonDTM.html#"}},          // no topic 77: the start
-        {0x10002, {"QuillonDTM.html#2"}},    // the 16-bit part
+        {77, {"QuillonDTM.html#"}},        // no topic 77: the start
+        {0x10002, {"QuillonDTM.html#2"}},  // the 16-bit part
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.context);

@@ -197,9 +197,10 @@ TEST_F(ModelSetUp, ALaterDTMWhoseModelFailsFailsItsFirstUseWithTheModelsError)
     EXPECT_TRUE(recording.Events(L"Error").empty());
 
     std::unique_ptr<CDTMParameterDocument> document(CreateDTMParameterDocument());
-    document->LoadTemplate(L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
-                           L"<DtmDevice fdt:tag='Q'><BusInformation><SlaveAddress slaveAddress='0'/></BusInformation>"
-                           L"</DtmDevice></FDT>");
+    document->LoadTemplate(
+        L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+        L"<DtmDevice fdt:tag='Q'><BusInformation><SlaveAddress slaveAddress='0'/></BusInformation>"
+        L"</DtmDevice></FDT>");
     try {
         model->Callback_FillParameterDocument(*document);
         FAIL() << "the parameter document was filled as if no model existed";

@@ -56,7 +56,8 @@ class HtmlHelp : public testing::Test {
 protected:
     HtmlHelp()
     {
-        std::ofstream(folder.File("help.html")) << "<html><body><h2 id=\"3\">Methods</h2><a name='7'></a></body></html>";
+        std::ofstream(folder.File("help.html"))
+            << "<html><body><h2 id=\"3\">Methods</h2><a name='7'></a></body></html>";
         std::ofstream(folder.File("notes.txt")) << "<h2 id=\"3\">Methods</h2>";
     }
     ~HtmlHelp() override { quillon::win32::SetDesktopOpener(nullptr); }
@@ -70,7 +71,7 @@ struct Request {
     std::string file;  // below the test's folder; "/" alone: a relative path
     DWORD context;
     bool shown;
-    std::string opened;  // what the opener was asked for, after the folder; empty: nothing
+    std::string opened;   // what the opener was asked for, after the folder; empty: nothing
     std::wstring reason;  // a part of the reason kept when nothing was shown
 };
 
@@ -93,16 +94,15 @@ TEST_P(HelpRequests, ShowOnlyAnExistingHtmlDocumentAtATopicItHas)
         EXPECT_NE(HtmlHelpLastFailure().find(r.reason), std::wstring::npos) << WideToUtf8(HtmlHelpLastFailure());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, HelpRequests,
-    testing::Values(Request{"ATopic", "help.html", 3, true, "help.html#3", L""},
-                    Request{"ANamedTopic", "help.html", 7, true, "help.html#7", L""},
-                    Request{"TheStart", "help.html", 0, true, "help.html#", L""},
-                    Request{"NoSuchTopic", "help.html", 12, false, "", L"no topic 12"},
-                    Request{"NoSuchFile", "missing.html", 0, false, "", L"no help document"},
-                    Request{"NotADocument", "notes.txt", 3, false, "", L"no help document"},
-                    Request{"ARelativePath", "/", 3, false, "", L"no help document"}),
-    [](const testing::TestParamInfo<Request>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, HelpRequests,
+                         testing::Values(Request{"ATopic", "help.html", 3, true, "help.html#3", L""},
+                                         Request{"ANamedTopic", "help.html", 7, true, "help.html#7", L""},
+                                         Request{"TheStart", "help.html", 0, true, "help.html#", L""},
+                                         Request{"NoSuchTopic", "help.html", 12, false, "", L"no topic 12"},
+                                         Request{"NoSuchFile", "missing.html", 0, false, "", L"no help document"},
+                                         Request{"NotADocument", "notes.txt", 3, false, "", L"no help document"},
+                                         Request{"ARelativePath", "/", 3, false, "", L"no help document"}),
+                         [](const testing::TestParamInfo<Request>& info) { return std::string(info.param.name); });
 
 TEST_F(HtmlHelp, AnOpenerThatFailsShowsNothingAndSaysWhy)
 {
