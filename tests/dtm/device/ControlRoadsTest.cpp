@@ -42,7 +42,9 @@ protected:
             const int next = online->WaitFor(5000, from);
             if (next < 0) return from;
             from = static_cast<std::size_t>(next) + 1;
-            if (page + 1 < count) EXPECT_TRUE(Answer(kOk));
+            if (page + 1 < count) {
+                EXPECT_TRUE(Answer(kOk));
+            }
         }
         return from;
     }
@@ -63,9 +65,10 @@ TEST_F(ControlRoads, APrintRequestReachesTheFrameForAPrintableFunctionOnly)
         EXPECT_TRUE(SetItem(L"PrintRequest", _variant_t(std::to_wstring(c.functionId).c_str())));
         const auto prints = frame->CallsOf(L"OnPrint");
         ASSERT_EQ(prints.size() - before, c.printed ? 1u : 0u);
-        if (c.printed)
+        if (c.printed) {
             EXPECT_NE(prints.back().find(L"functionId=\"" + std::to_wstring(c.functionId) + L"\""), std::wstring::npos)
                 << WideToUtf8(prints.back());
+        }
     }
 }
 
