@@ -1,0 +1,49 @@
+// The offline control library: its identity and resources, and the four entry points of an
+// in-process COM server.
+#include "ui/shell/ControlModule.h"
+
+namespace {
+
+std::vector<ResourceIcon> OfflineIcons()
+{
+    std::vector<ResourceIcon> icons;
+    for (int id = 1; id <= 45; ++id) icons.push_back({id, id, 16});
+    icons.push_back({46, 43, 32});
+    return icons;
+}
+
+const ControlLibrary& Library()
+{
+    static const ControlLibrary library{
+        .clsid = MakeGuid("9D2F6B18-7E45-4A03-B6C9-21E8A4D07F52"),
+        .typeLibId = MakeGuid("6A41C9E3-D820-4F5B-8A17-C3B92E05D6F8"),
+        .appId = MakeGuid("2F9B4E71-A6C3-4D28-B05E-7C18D3A9E460"),
+        .name = L"QuillonOffline",
+        .progId = L"QuillonOffline.UICtrl",
+        .resources = {L"QuillonOffline", OfflineIcons()},
+        .dataSetId = 1,
+        .handlesPrintRequest = false,
+    };
+    return library;
+}
+
+}  // namespace
+
+#define QUILLON_EXPORT extern "C" __attribute__((visibility("default")))
+
+QUILLON_EXPORT HRESULT DllCanUnloadNow() { return ControlModule::CanUnloadNow(); }
+
+QUILLON_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object)
+{
+    return ControlModule::GetClassObject(Library(), clsid, riid, object);
+}
+
+QUILLON_EXPORT HRESULT DllRegisterServer()
+{
+    return ControlModule::RegisterServer(Library(), ControlModule::GetModulePath());
+}
+
+QUILLON_EXPORT HRESULT DllUnregisterServer()
+{
+    return ControlModule::UnregisterServer(Library(), ControlModule::GetModulePath());
+}

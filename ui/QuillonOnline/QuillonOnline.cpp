@@ -1,0 +1,52 @@
+// The online control library: its identity and resources, and the four entry points of an
+// in-process COM server.
+#include "ui/shell/ControlModule.h"
+
+namespace {
+
+std::vector<ResourceIcon> OnlineIcons()
+{
+    std::vector<ResourceIcon> icons;
+    for (int id = 1; id <= 42; ++id) icons.push_back({id, id, 16});
+    icons.push_back({201, 201, 16});
+    icons.push_back({44, 44, 16});
+    icons.push_back({45, 45, 16});
+    icons.push_back({46, 201, 32});
+    return icons;
+}
+
+const ControlLibrary& Library()
+{
+    static const ControlLibrary library{
+        .clsid = MakeGuid("4E0C7A52-9B61-4C3F-A8E2-5D17F0B93C61"),
+        .typeLibId = MakeGuid("0B8E5F14-62D3-4A97-B1C8-E94A27D6F305"),
+        .appId = MakeGuid("C7A3D2E8-15F4-4B6A-9E07-38D1B5F62A94"),
+        .name = L"QuillonOnline",
+        .progId = L"QuillonOnline.UICtrl",
+        .resources = {L"QuillonOnline", OnlineIcons()},
+        .dataSetId = 2,
+        .handlesPrintRequest = true,
+    };
+    return library;
+}
+
+}  // namespace
+
+#define QUILLON_EXPORT extern "C" __attribute__((visibility("default")))
+
+QUILLON_EXPORT HRESULT DllCanUnloadNow() { return ControlModule::CanUnloadNow(); }
+
+QUILLON_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object)
+{
+    return ControlModule::GetClassObject(Library(), clsid, riid, object);
+}
+
+QUILLON_EXPORT HRESULT DllRegisterServer()
+{
+    return ControlModule::RegisterServer(Library(), ControlModule::GetModulePath());
+}
+
+QUILLON_EXPORT HRESULT DllUnregisterServer()
+{
+    return ControlModule::UnregisterServer(Library(), ControlModule::GetModulePath());
+}
