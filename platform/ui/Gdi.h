@@ -319,6 +319,7 @@ inline const LPCWSTR IDC_IBEAM = MAKEINTRESOURCEW(32513);
 inline const LPCWSTR IDC_WAIT = MAKEINTRESOURCEW(32514);
 inline const LPCWSTR IDC_HAND = MAKEINTRESOURCEW(32649);
 inline const LPCWSTR IDC_SIZEWE = MAKEINTRESOURCEW(32644);  // over a splitter's bar
+inline const LPCWSTR IDC_SIZENS = MAKEINTRESOURCEW(32645);  // over a horizontal splitter's bar
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);  // on the window under the mouse; the previous cursor
 HCURSOR GetCursor();

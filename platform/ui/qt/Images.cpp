@@ -122,6 +122,7 @@ struct Cursors {
     HICON ibeam = nullptr;
     HICON wait = nullptr;
     HICON sizeWestEast = nullptr;
+    HICON sizeNorthSouth = nullptr;
     HICON current = nullptr;
 };
 
@@ -145,6 +146,7 @@ Cursors& TheCursors()
         c->ibeam = SharedCursor(Qt::IBeamCursor);
         c->wait = SharedCursor(Qt::WaitCursor);
         c->sizeWestEast = SharedCursor(Qt::SizeHorCursor);
+        c->sizeNorthSouth = SharedCursor(Qt::SizeVerCursor);
         c->current = c->arrow;
         return c;
     }();
@@ -161,6 +163,7 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
     if (name == IDC_IBEAM) return cursors.ibeam;
     if (name == IDC_WAIT) return cursors.wait;
     if (name == IDC_SIZEWE) return cursors.sizeWestEast;
+    if (name == IDC_SIZENS) return cursors.sizeNorthSouth;
     return cursors.arrow;
 }
 

@@ -1,0 +1,309 @@
+// Window classes with message maps: dispatch order, bHandled, chaining, alternate maps of
+// contained windows, subclassing and superclassing, and an object deleted in its own handler.
+#include <string>
+#include <vector>
+
+#include "platform/atl/ContainedWindow.h"
+#include "platform/atl/WindowImpl.h"
+#include "platform/ui/CommonControls.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace quillon::test {
+namespace {
+
+constexpr UINT WM_PROBE = WM_APP + 1;
+constexpr UINT WM_PASS = WM_APP + 2;
+
+using Trace = std::vector<std::string>;
+
+// A map chained from the window's map, as a base class's map is.
+class BaseMap {
+public:
+    explicit BaseMap(Trace& trace) : trace_(trace) {}
+    BEGIN_MSG_MAP(BaseMap)
+    MESSAGE_HANDLER(WM_PROBE, OnProbe)
+    MESSAGE_HANDLER(WM_PASS, OnPass)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnProbe(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        trace_.push_back("base probe");
+        return 2;
+    }
+    LRESULT OnPass(UINT, WPARAM, LPARAM, BOOL& handled)
+    {
+        trace_.push_back("base pass");
+        handled = FALSE;
+        return 0;
+    }
+    Trace& trace_;
+};
+
+// A member whose map is chained after the base's.
+class MemberMap {
+public:
+    explicit MemberMap(Trace& trace) : trace_(trace) {}
+    BEGIN_MSG_MAP(MemberMap)
+    MESSAGE_HANDLER(WM_PASS, OnPass)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnPass(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        trace_.push_back("member pass");
+        return 3;
+    }
+    Trace& trace_;
+};
+
+class TracedWindow : public CWindowImpl<TracedWindow>, public BaseMap {
+public:
+    TracedWindow() : BaseMap(trace), member(trace), edit(this, 1) {}
+
+    BEGIN_MSG_MAP(TracedWindow)
+    MESSAGE_HANDLER(WM_PROBE, OnProbe)
+    COMMAND_HANDLER(7, BN_CLICKED, OnClicked)
+    COMMAND_ID_HANDLER(8, OnEight)
+    NOTIFY_HANDLER(9, NM_CLICK, OnNotify)
+    CHAIN_MSG_MAP(BaseMap)
+    CHAIN_MSG_MAP_MEMBER(member)
+    ALT_MSG_MAP(1)
+    MESSAGE_HANDLER(WM_CHAR, OnEditChar)
+    MESSAGE_HANDLER(WM_PROBE, OnEditProbe)
+    END_MSG_MAP()
+
+    Trace trace;
+    bool passProbe = false;
+    MemberMap member;
+    CContainedWindow edit;
+
+private:
+    LRESULT OnProbe(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+    {
+        trace.push_back("window probe");
+        handled = !passProbe;
+        return 1 + static_cast<LRESULT>(wParam);
+    }
+    LRESULT OnClicked(WORD code, WORD id, HWND, BOOL&)
+    {
+        trace.push_back("clicked " + std::to_string(id) + "/" + std::to_string(code));
+        return 0;
+    }
+    LRESULT OnEight(WORD, WORD, HWND, BOOL&)
+    {
+        trace.push_back("command 8");
+        return 0;
+    }
+    LRESULT OnNotify(int id, LPNMHDR header, BOOL&)
+    {
+        trace.push_back("notify " + std::to_string(id) + "/" + std::to_string(static_cast<int>(header->code)));
+        return 5;
+    }
+    LRESULT OnEditChar(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+    {
+        trace.push_back("edit char " + std::string(1, static_cast<char>(wParam)));
+        handled = wParam != 'x';  // 'x' goes on to the edit itself
+        return 0;
+    }
+    LRESULT OnEditProbe(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        trace.push_back("edit probe");
+        return 11;
+    }
+};
+
+using WindowImplTest = CountedControls;
+
+TEST_F(WindowImplTest, MapTriesItsEntriesThenTheChainedMapsInOrder)
+{
+    TracedWindow window;
+    RECT r{0, 0, 100, 50};
+    ASSERT_TRUE(window.Create(parent, r, L"traced"));
+    EXPECT_EQ(window.m_hWnd, GetWindow(parent, GW_CHILD));
+    EXPECT_EQ(window.GetStyle() & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);  // the control traits
+
+    EXPECT_EQ(window.SendMessage(WM_PROBE, 4), 5);
+    window.passProbe = true;  // the window's handler clears bHandled: the base's handler answers
+    EXPECT_EQ(window.SendMessage(WM_PROBE, 4), 2);
+    EXPECT_EQ(window.SendMessage(WM_PASS), 3);  // the base passes on, the member answers
+    EXPECT_EQ(window.trace, (Trace{"window probe", "window probe", "base probe", "base pass", "member pass"}));
+    window.DestroyWindow();
+    EXPECT_EQ(window.m_hWnd, nullptr);
+}
+
+TEST_F(WindowImplTest, CommandAndNotifyEntriesMatchIdAndCode)
+{
+    TracedWindow window;
+    ASSERT_TRUE(window.Create(parent));
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0);
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED + 5), 0);  // no entry: default
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(8, 3), 0);
+    NMHDR header{nullptr, 9, NM_CLICK};
+    EXPECT_EQ(window.SendMessage(WM_NOTIFY, 9, reinterpret_cast<LPARAM>(&header)), 5);
+    header.idFrom = 10;
+    EXPECT_EQ(window.SendMessage(WM_NOTIFY, 10, reinterpret_cast<LPARAM>(&header)), 0);
+    EXPECT_EQ(window.trace, (Trace{"clicked 7/0", "command 8", "notify 9/" + std::to_string(int(NM_CLICK))}));
+    window.DestroyWindow();
+}
+
+TEST_F(WindowImplTest, ContainedWindowRoutesToTheOwnersAlternateMapThenToItsOwnProcedure)
+{
+    TracedWindow window;
+    ASSERT_TRUE(window.Create(parent));
+    HWND edit =
+        CreateWindowExW(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, window, nullptr, nullptr, nullptr);
+    const auto before = GetWindowLongPtrW(edit, GWLP_WNDPROC);
+    ASSERT_TRUE(window.edit.SubclassWindow(edit));
+    EXPECT_FALSE(window.edit.SubclassWindow(edit));  // one contained window per window
+
+    SendMessageW(edit, WM_CHAR, 'a', 0);  // taken by the alternate map: the edit never sees it
+    SendMessageW(edit, WM_CHAR, 'x', 0);  // passed on: the edit types it
+    EXPECT_EQ(SendMessageW(edit, WM_PROBE, 0, 0), 11);
+    EXPECT_EQ(window.edit.GetWindowText(), L"x");
+    EXPECT_EQ(window.trace, (Trace{"edit char a", "edit char x", "edit probe"}));
+    EXPECT_EQ(window.SendMessage(WM_PROBE), 1);  // the window itself still uses map 0
+
+    EXPECT_EQ(window.edit.UnsubclassWindow(), edit);
+    EXPECT_EQ(GetWindowLongPtrW(edit, GWLP_WNDPROC), before);
+    SendMessageW(edit, WM_CHAR, 'b', 0);
+    EXPECT_EQ(window.trace.size(), 4u);
+    window.DestroyWindow();
+}
+
+TEST_F(WindowImplTest, ContainedWindowLetsGoWhenItsWindowIsDestroyed)
+{
+    TracedWindow window;
+    ASSERT_TRUE(window.Create(parent));
+    HWND edit = CreateWindowExW(0, WC_EDIT, L"", WS_CHILD, 0, 0, 50, 20, window, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window.edit.SubclassWindow(edit));
+    DestroyWindow(edit);
+    EXPECT_EQ(window.edit.m_hWnd, nullptr);
+    window.DestroyWindow();
+}
+
+// A push button whose own procedure comes first: it counts clicks and leaves the rest to the
+// button class.
+class CountingButton : public CWindowImpl<CountingButton, CWindow, CWinTraitsOR<WS_TABSTOP>> {
+public:
+    DECLARE_WND_SUPERCLASS(nullptr, WC_BUTTON)
+    BEGIN_MSG_MAP(CountingButton)
+    MESSAGE_HANDLER(WM_SETTEXT, OnSetText)
+    MESSAGE_HANDLER(BM_GETCHECK, OnGetCheck)
+    END_MSG_MAP()
+
+    std::vector<std::wstring> texts;
+
+private:
+    LRESULT OnSetText(UINT, WPARAM, LPARAM lParam, BOOL& handled)
+    {
+        texts.emplace_back(reinterpret_cast<LPCWSTR>(lParam));
+        handled = FALSE;  // the button keeps the text
+        return 0;
+    }
+    LRESULT OnGetCheck(UINT, WPARAM, LPARAM, BOOL&) { return 42; }
+};
+
+TEST_F(WindowImplTest, SuperclassRunsItsOwnProcedureBeforeTheOriginalClass)
+{
+    CountingButton button;
+    RECT r{5, 5, 80, 30};
+    ASSERT_TRUE(button.Create(parent, r, L"first", WS_CHILD | WS_VISIBLE));
+    EXPECT_TRUE(button.GetStyle() & WS_TABSTOP);
+    button.SetWindowText(L"second");
+    EXPECT_EQ(button.GetWindowText(), L"second");
+    EXPECT_EQ(button.texts, (std::vector<std::wstring>{L"second"}));
+    EXPECT_EQ(button.SendMessage(BM_GETCHECK), 42);
+    // The original procedure still answers what the map leaves: the button's default size hint.
+    EXPECT_EQ(button.SendMessage(WM_GETDLGCODE) & DLGC_BUTTON, DLGC_BUTTON);
+    button.DestroyWindow();
+}
+
+// A window that owns itself: OnFinalMessage deletes it.
+class SelfOwned : public CWindowImpl<SelfOwned> {
+public:
+    explicit SelfOwned(int* finals) : finals_(finals) {}
+    BEGIN_MSG_MAP(SelfOwned)
+    MESSAGE_HANDLER(WM_PROBE, OnProbe)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    END_MSG_MAP()
+    void OnFinalMessage(HWND) override
+    {
+        ++*finals_;
+        delete this;
+    }
+
+private:
+    // Destroys the window from inside a nested handler and still uses the object afterwards.
+    LRESULT OnProbe(UINT, WPARAM wParam, LPARAM, BOOL&)
+    {
+        if (wParam == 0) {
+            HWND self = m_hWnd;
+            ::SendMessageW(self, WM_PROBE, 1, 0);
+            EXPECT_EQ(*finals_, 0);  // not yet: this handler still runs
+            return calls_;
+        }
+        ++calls_;
+        DestroyWindow();
+        ++calls_;
+        return 0;
+    }
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+    {
+        ++calls_;
+        handled = FALSE;
+        return 0;
+    }
+    int* finals_;
+    int calls_ = 0;
+};
+
+TEST_F(WindowImplTest, ObjectDeletedInItsOwnHandlerOnlyAfterTheOutermostHandler)
+{
+    int finals = 0;
+    auto* window = new SelfOwned(&finals);
+    HWND hwnd = window->Create(parent);
+    ASSERT_TRUE(hwnd);
+    EXPECT_EQ(SendMessageW(hwnd, WM_PROBE, 0, 0), 3);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(finals, 1);
+}
+
+TEST_F(WindowImplTest, ObjectDestroyedFromOutsideIsToldOnce)
+{
+    int finals = 0;
+    auto* window = new SelfOwned(&finals);
+    ASSERT_TRUE(window->Create(parent));
+    DestroyWindow(parent);  // the parent takes the window with it
+    parent = nullptr;
+    EXPECT_EQ(finals, 1);
+}
+
+// Subclassing an existing window and giving it back.
+class Subclasser : public CWindowImpl<Subclasser> {
+public:
+    BEGIN_MSG_MAP(Subclasser)
+    MESSAGE_HANDLER(WM_PROBE, OnProbe)
+    END_MSG_MAP()
+    LRESULT OnProbe(UINT, WPARAM, LPARAM, BOOL&) { return 9; }
+};
+
+TEST_F(WindowImplTest, SubclassedWindowGetsItsProcedureBack)
+{
+    HWND stat = Make(WC_STATIC, 0, RECT{0, 0, 10, 10});
+    const auto before = GetWindowLongPtrW(stat, GWLP_WNDPROC);
+    {
+        Subclasser sub;
+        ASSERT_TRUE(sub.SubclassWindow(stat));
+        EXPECT_EQ(SendMessageW(stat, WM_PROBE, 0, 0), 9);
+        SetWindowTextW(stat, L"kept");  // left to the static's own procedure
+        EXPECT_EQ(sub.UnsubclassWindow(), stat);
+        EXPECT_EQ(GetWindowLongPtrW(stat, GWLP_WNDPROC), before);
+        ASSERT_TRUE(sub.SubclassWindow(stat));
+    }  // the object goes first: its window no longer reaches it
+    EXPECT_EQ(SendMessageW(stat, WM_PROBE, 0, 0), 0);
+    EXPECT_EQ(CWindow(stat).GetWindowText(), L"kept");
+}
+
+}  // namespace
+}  // namespace quillon::test
