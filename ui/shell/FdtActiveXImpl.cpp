@@ -22,8 +22,12 @@ constexpr int kIdentificationSlot = 4;
 constexpr DWORD kPaneStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP;
 constexpr DWORD kPaneExStyle = WS_EX_CONTROLPARENT | WS_EX_CLIENTEDGE;
 
-// Dialog 104: the empty composite dialog of the control, 443 by 320 dialog units.
-const DialogTemplate& ControlTemplate()
+std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+}  // namespace
+
+// Dialog 104: the empty composite dialog of the control.
+const DialogTemplate& CFdtActiveXImpl::GetControlTemplate()
 {
     static const DialogTemplate dialog = [] {
         DialogTemplate t;
@@ -37,46 +41,18 @@ const DialogTemplate& ControlTemplate()
     return dialog;
 }
 
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
-}  // namespace
-
 CFdtActiveXImpl::CFdtActiveXImpl(const ControlLibrary& library) : m_library(library)
 {
     m_controller.SetDispatchEndedHandler([this] { RepostParked(); });
 }
 
-CFdtActiveXImpl::~CFdtActiveXImpl() { DestroyControlWindow(); }
+CFdtActiveXImpl::~CFdtActiveXImpl() = default;
 
 void CFdtActiveXImpl::FinalConstructImpl(IUIEditModel* editModel)
 {
     m_progId = m_library.progId;
     m_queueEnabled = true;
     m_editModel = editModel;
-}
-
-SIZE CFdtActiveXImpl::NaturalSize()
-{
-    const LONG units = GetDialogBaseUnits();
-    const DialogTemplate& dialog = ControlTemplate();
-    return {dialog.cx * LOWORD(units) / 4, dialog.cy * HIWORD(units) / 8};
-}
-
-HWND CFdtActiveXImpl::CreateControlWindow(HWND parent, const RECT& position)
-{
-    if (m_hwnd) return m_hwnd;
-    CreateDialogIndirectParamW(nullptr, &ControlTemplate(), parent, &CFdtActiveXImpl::DialogProc,
-                               reinterpret_cast<LPARAM>(this));
-    if (m_hwnd)
-        MoveWindow(m_hwnd, position.left, position.top, position.right - position.left, position.bottom - position.top,
-                   TRUE);
-    return m_hwnd;
-}
-
-void CFdtActiveXImpl::DestroyControlWindow()
-{
-    if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
-    m_hwnd = nullptr;
 }
 
 // --- FDT calls
@@ -157,7 +133,7 @@ void CFdtActiveXImpl::Unregister()
 
 void CFdtActiveXImpl::InitUserInterface()
 {
-    if (m_hwnd) LockWindowUpdate(m_hwnd);
+    if (HWND window = GetControlWindow()) LockWindowUpdate(window);
     ReadDTMInfo();
     if (m_editModel) {
         try {
@@ -169,7 +145,7 @@ void CFdtActiveXImpl::InitUserInterface()
         }
     }
     if (m_childWindowsCreated) {
-        OnSize();
+        LayoutChildWindows();
         SetSplitterPosition();
         SelectRootItem();
     }
@@ -215,7 +191,7 @@ void CFdtActiveXImpl::SetSplitterPosition()
         return;
     }
     RECT client{};
-    GetClientRect(m_hwnd, &client);
+    GetClientRect(GetControlWindow(), &client);
     m_splitter.SetSplitterPos(static_cast<int>(client.right * ratio));
 }
 
@@ -228,7 +204,7 @@ void CFdtActiveXImpl::SelectRootItem()
     SetFocus(tree);
 }
 
-void CFdtActiveXImpl::OnInitDialog()
+LRESULT CFdtActiveXImpl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     AddRefResources(m_library.resources);
     m_resourcesHeld = true;
@@ -245,36 +221,44 @@ void CFdtActiveXImpl::OnInitDialog()
     m_statusArea.SetController(&m_controller);
     m_identificationArea.SetController(&m_controller);
     CreateChildWindows();
+    return 1;
 }
 
 void CFdtActiveXImpl::CreateChildWindows()
 {
+    HWND window = GetControlWindow();
     RECT client{};
-    GetClientRect(m_hwnd, &client);
-    m_splitter.Create(m_hwnd, client, kPaneStyle, kPaneExStyle);
-    m_splitter.SetFullDrag(false);
-    m_navigationArea.Create(m_splitter.GetHwnd(),
+    GetClientRect(window, &client);
+    m_splitter.Create(window, client, nullptr, kPaneStyle, kPaneExStyle);
+    m_splitter.m_bFullDrag = false;
+    m_navigationArea.Create(m_splitter.m_hWnd,
                             kPaneStyle | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                             kPaneExStyle);
     m_statusArea.SetTextProvider(&m_textProvider);
-    m_statusArea.Create(m_hwnd);
+    m_statusArea.Create(window);
     m_toolbarArea.SetTextProvider(&m_textProvider);
-    m_toolbarArea.Create(m_hwnd);
-    m_identificationArea.Create(m_hwnd);
-    m_actionArea.Create(m_hwnd);
+    m_toolbarArea.Create(window);
+    m_identificationArea.Create(window);
+    m_actionArea.Create(window);
     m_dialogMessageHook.Install(kActionAreaSlot, m_actionArea.GetWindow());
     m_dialogMessageHook.Install(kNavigationSlot, m_navigationArea.GetWindow());
     m_dialogMessageHook.Install(kIdentificationSlot, m_identificationArea.GetWindow());
     m_splitter.SetSplitterPane(SPLIT_PANE_LEFT, m_navigationArea.GetWindow());
     m_childWindowsCreated = true;
-    PostMessageW(m_hwnd, WM_SIZE, 0, 0);
+    PostMessageW(window, WM_SIZE, 0, 0);
 }
 
-void CFdtActiveXImpl::OnSize()
+LRESULT CFdtActiveXImpl::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    LayoutChildWindows();
+    return 0;
+}
+
+void CFdtActiveXImpl::LayoutChildWindows()
 {
     if (!m_childWindowsCreated) return;
     RECT client{};
-    GetClientRect(m_hwnd, &client);
+    GetClientRect(GetControlWindow(), &client);
     const int width = client.right;
     int rest = client.bottom;
     const auto take = [&rest](bool visible, int height) {
@@ -292,18 +276,20 @@ void CFdtActiveXImpl::OnSize()
     y += identification;
     MoveWindow(m_toolbarArea.GetWindow(), 0, y, width, toolbar, TRUE);
     y += toolbar;
-    MoveWindow(m_splitter.GetHwnd(), 0, y, width, splitter, TRUE);
+    MoveWindow(m_splitter.m_hWnd, 0, y, width, splitter, TRUE);
     y += splitter;
     MoveWindow(m_actionArea.GetWindow(), 0, y, width, action, TRUE);
     MoveWindow(m_statusArea.GetWindow(), 0, client.bottom - status, width, status, TRUE);
     InvalidateRect(m_actionArea.GetWindow(), nullptr, TRUE);
     UpdateWindow(m_actionArea.GetWindow());
-    ShowWindow(m_splitter.GetHwnd(), SW_HIDE);
-    ShowWindow(m_splitter.GetHwnd(), SW_SHOW);
+    ShowWindow(m_splitter.m_hWnd, SW_HIDE);
+    ShowWindow(m_splitter.m_hWnd, SW_SHOW);
 }
 
-void CFdtActiveXImpl::OnDestroy()
+LRESULT CFdtActiveXImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
 {
+    // The composite control's own handling follows.
+    bHandled = FALSE;
     m_dialogMessageHook.Remove(kActionAreaSlot);
     m_dialogMessageHook.Remove(kNavigationSlot);
     m_dialogMessageHook.Remove(kIdentificationSlot);
@@ -311,6 +297,7 @@ void CFdtActiveXImpl::OnDestroy()
     if (m_resourcesHeld) ReleaseResources();
     m_resourcesHeld = false;
     m_childWindowsCreated = false;
+    return 0;
 }
 
 // --- notifications
@@ -338,66 +325,27 @@ HRESULT CFdtActiveXImpl::UpdateUI(LONG notificationId, VARIANT data)
 // take it: a drain that finds the controller busy again leaves the entry queued for later.
 void CFdtActiveXImpl::RepostParked()
 {
-    if (!m_hwnd || m_controller.IsBusy()) return;
-    while (m_postedReplays < m_updateQueue.size() && PostMessageW(m_hwnd, WM_QUEUED_UPDATEUI, 0, 0)) ++m_postedReplays;
+    HWND window = GetControlWindow();
+    if (!window || m_controller.IsBusy()) return;
+    while (m_postedReplays < m_updateQueue.size() && PostMessageW(window, WM_QUEUED_UPDATEUI, 0, 0)) ++m_postedReplays;
 }
 
-void CFdtActiveXImpl::OnQueuedUpdateUI()
+LRESULT CFdtActiveXImpl::OnQueuedUpdateUI(UINT, WPARAM, LPARAM, BOOL&)
 {
     if (m_postedReplays > 0) --m_postedReplays;
-    if (m_updateQueue.empty() || m_controller.IsBusy()) return;
+    if (m_updateQueue.empty() || m_controller.IsBusy()) return 0;
     const UpdateUIInfoHolder entry = std::move(m_updateQueue.front());
     m_updateQueue.pop_front();
     _variant_t text;
-    if (FAILED(VariantChangeType(&text, &entry->GetData(), 0, VT_BSTR))) return;
+    if (FAILED(VariantChangeType(&text, &entry->GetData(), 0, VT_BSTR))) return 0;
     try {
         m_controller.OnUpdateUI(entry->GetNotificationId(), Text(text.bstrVal));
     } catch (...) {
     }
+    return 0;
 }
 
-// --- the window
-
-INT_PTR CALLBACK CFdtActiveXImpl::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CFdtActiveXImpl::OnToolTipText(int, LPNMHDR header, BOOL&)
 {
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
-        reinterpret_cast<CFdtActiveXImpl*>(lParam)->m_hwnd = hwnd;
-    }
-    auto* self = reinterpret_cast<CFdtActiveXImpl*>(GetWindowLongPtrW(hwnd, DWLP_USER));
-    if (!self) return FALSE;
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, DWLP_USER, 0);
-        self->m_hwnd = nullptr;
-        return FALSE;
-    }
-    LRESULT result = 0;
-    if (!self->OnMessage(message, wParam, lParam, result)) return FALSE;
-    SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
-    return TRUE;
-}
-
-bool CFdtActiveXImpl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
-    switch (message) {
-    case WM_DESTROY: OnDestroy(); return false;
-    case WM_SIZE: OnSize(); return true;
-    case WM_ERASEBKGND: result = 1; return true;
-    case WM_NOTIFY:
-        if (reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFOW) break;
-        result = m_toolbarArea.GetWindow() ? m_toolbarArea.FillTooltipText(reinterpret_cast<NMHDR*>(lParam)) : 0;
-        return true;
-    case WM_INITDIALOG:
-        OnInitDialog();
-        result = 1;
-        return true;
-    case WM_QUEUED_UPDATEUI: OnQueuedUpdateUI(); return true;
-    case WM_PRINT_REQUEST:
-        if (!m_library.handlesPrintRequest) break;
-        OnPrintRequest();
-        result = 1;
-        return true;
-    default: break;
-    }
-    return ReflectNotifications(m_hwnd, message, wParam, lParam, &result) != FALSE;
+    return m_toolbarArea.GetWindow() ? m_toolbarArea.FillTooltipText(header) : 0;
 }

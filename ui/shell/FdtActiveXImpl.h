@@ -9,8 +9,11 @@
 #include <string>
 
 #include "dtm/interfaces/IDTMBaseServices.h"
+#include "platform/atl/MessageMap.h"
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtmActiveXControl.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Tooltip.h"
 #include "ui/shell/ActionArea.h"
 #include "ui/shell/ControlLibrary.h"
 #include "ui/shell/DialogMessageHook.h"
@@ -41,12 +44,17 @@ public:
     HRESULT PrepareToRelease(VARIANT_BOOL* result);
     HRESULT UpdateUI(LONG notificationId, VARIANT data);
 
-    // The composite dialog as a child of the frame's window, placed at the rectangle.
-    HWND CreateControlWindow(HWND parent, const RECT& position);
-    void DestroyControlWindow();
-    HWND GetControlWindow() const { return m_hwnd; }
-    // The natural size of the composite dialog in pixels.
-    static SIZE NaturalSize();
+    // The composite dialog of the control: 443 by 320 dialog units, empty.
+    static const DialogTemplate& GetControlTemplate();
+
+    BEGIN_MSG_MAP(CFdtActiveXImpl)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    NOTIFY_CODE_HANDLER(TTN_GETDISPINFOW, OnToolTipText)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_QUEUED_UPDATEUI, OnQueuedUpdateUI)
+    END_MSG_MAP()
 
     CUIController& GetController() { return m_controller; }
     const ControlLibrary& GetLibrary() const { return m_library; }
@@ -56,20 +64,20 @@ protected:
     virtual void InitUserInterface();
     virtual void ReadDTMInfo();
     virtual IUnknown* GetControlUnknown() = 0;
+    virtual HWND GetControlWindow() = 0;
     // Completes the construction: the library's ProgID, the update queue on, the edit model
     // lent by the control class.
     void FinalConstructImpl(IUIEditModel* editModel);
-    // The print request of the control window; the online edit model answers it.
-    virtual void OnPrintRequest() {}
 
 private:
-    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    void OnInitDialog();
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnToolTipText(int, LPNMHDR header, BOOL&);
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnQueuedUpdateUI(UINT, WPARAM, LPARAM, BOOL&);
     void CreateChildWindows();
-    void OnSize();
-    void OnDestroy();
-    void OnQueuedUpdateUI();
+    void LayoutChildWindows();
     void RepostParked();
     void SetSplitterPosition();
     void SelectRootItem();
@@ -77,7 +85,6 @@ private:
     void Unregister();
 
     const ControlLibrary& m_library;
-    HWND m_hwnd = nullptr;
     ComPtr<IUnknown> m_dtm;
     std::wstring m_invokeId;
     bool m_dataSetLockHeld = false;

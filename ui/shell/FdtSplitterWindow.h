@@ -1,49 +1,28 @@
 // The vertical splitter of the control: the navigation tree on the left, the active view on the
-// right, a bar between them that keeps its proportion when the control is resized.
+// right. A double click on the bar does not move it, and the splitter repaints whole after a drag.
 #pragma once
 
-#include "platform/ui/WinUser.h"
+#include "platform/atl/SplitterWindow.h"
 
-constexpr int SPLIT_PANE_LEFT = 0;
-constexpr int SPLIT_PANE_RIGHT = 1;
-constexpr int SPLIT_PANE_NONE = -1;
-
-class CFdtSplitterWindow {
+class CFdtSplitterWindow : public CSplitterWindowImpl<CFdtSplitterWindow, true> {
 public:
-    static constexpr int kBarWidth = 4;
+    DECLARE_WND_CLASS_EX(L"QuillonFdtSplitter", CS_DBLCLKS, COLOR_WINDOW)
 
-    CFdtSplitterWindow() = default;
-    CFdtSplitterWindow(const CFdtSplitterWindow&) = delete;
-    CFdtSplitterWindow& operator=(const CFdtSplitterWindow&) = delete;
-    ~CFdtSplitterWindow();
+    using Base = CSplitterWindowImpl<CFdtSplitterWindow, true>;
 
-    HWND Create(HWND parent, const RECT& rect, DWORD style, DWORD exStyle);
-    HWND GetHwnd() const { return m_hwnd; }
-    bool IsWindow() const;
-
-    void SetSplitterPane(int pane, HWND window, bool update = true);
-    HWND GetSplitterPane(int pane) const;
-    // -1 puts the bar in the middle.
-    void SetSplitterPos(int position = -1, bool update = true);
-    int GetSplitterPos() const { return m_position; }
-    void SetSinglePaneMode(int pane);
-    int GetSinglePaneMode() const { return m_singlePane; }
-    void SetDefaultActivePane(int pane) { m_defaultPane = pane; }
-    int GetDefaultActivePane() const { return m_defaultPane; }
-    void UpdateSplitterLayout();
-    void SetFullDrag(bool fullDrag) { m_fullDrag = fullDrag; }
+    BEGIN_MSG_MAP(CFdtSplitterWindow)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDoubleClick)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    CHAIN_MSG_MAP(Base)
+    END_MSG_MAP()
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnSize();
-
-    HWND m_hwnd = nullptr;
-    HWND m_panes[2] = {nullptr, nullptr};
-    int m_position = -1;
-    int m_singlePane = SPLIT_PANE_NONE;
-    int m_defaultPane = SPLIT_PANE_LEFT;
-    int m_lastWidth = 0;
-    bool m_fullDrag = true;
-    bool m_dragging = false;
+    LRESULT OnLButtonDoubleClick(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL& bHandled)
+    {
+        ShowWindow(SW_HIDE);
+        ShowWindow(SW_SHOW);
+        bHandled = FALSE;
+        return 0;
+    }
 };

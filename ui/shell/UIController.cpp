@@ -91,7 +91,7 @@ bool CUIController::AddDialog(int dialogId, std::unique_ptr<IHostedDialog>& dial
     return true;
 }
 
-HWND CUIController::GetViewParentWindow() const { return m_splitter ? m_splitter->GetHwnd() : nullptr; }
+HWND CUIController::GetViewParentWindow() const { return m_splitter ? m_splitter->m_hWnd : nullptr; }
 
 void CUIController::RemoveAllViews()
 {

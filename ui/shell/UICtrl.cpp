@@ -4,13 +4,25 @@ namespace {
 
 // OLEMISC_RECOMPOSEONRESIZE, CANTLINKINSIDE, INSIDEOUT, ACTIVATEWHENVISIBLE, SETCLIENTSITEFIRST.
 constexpr DWORD kMiscStatus = 131473;
-// HIMETRIC units (0.01 mm) per inch, and the layer's pixels per inch.
-constexpr LONG kHimetricPerInch = 2540;
-constexpr LONG kPixelsPerInch = 96;
 
 }  // namespace
 
-CUICtrl::CUICtrl(const ControlLibrary& library) : CFdtActiveXImpl(library), m_editModelObject(library.dataSetId) {}
+CUICtrl::CUICtrl(const ControlLibrary& library) : CFdtActiveXImpl(library), m_editModelObject(library.dataSetId)
+{
+    CalcExtent(m_sizeNatural);
+    m_sizeExtent = m_sizeNatural;
+}
+
+void CUICtrl::DestroyControlWindow()
+{
+    if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+LRESULT CUICtrl::OnPrintRequest(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = GetLibrary().handlesPrintRequest ? TRUE : FALSE;
+    return 1;
+}
 
 // The window goes before the edit model: its destruction still reaches the controller's parts.
 CUICtrl::~CUICtrl() { DestroyControlWindow(); }
@@ -33,7 +45,7 @@ HRESULT CUICtrl::UpdateUI(LONG notificationId, VARIANT data) { return CFdtActive
 HRESULT CUICtrl::GetWindow(HWND* window)
 {
     if (!window) return E_POINTER;
-    *window = GetControlWindow();
+    *window = m_hWnd;
     return *window ? S_OK : E_FAIL;
 }
 
@@ -46,10 +58,9 @@ HRESULT CUICtrl::InPlaceDeactivate()
 HRESULT CUICtrl::SetObjectRects(LPCRECT position, LPCRECT)
 {
     if (!position) return E_POINTER;
-    HWND window = GetControlWindow();
-    if (!window) return E_UNEXPECTED;
-    MoveWindow(window, position->left, position->top, position->right - position->left,
-               position->bottom - position->top, TRUE);
+    if (!m_hWnd) return E_UNEXPECTED;
+    ::MoveWindow(m_hWnd, position->left, position->top, position->right - position->left,
+                 position->bottom - position->top, TRUE);
     return S_OK;
 }
 
@@ -68,7 +79,9 @@ HRESULT CUICtrl::DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND parent, LP
         verb != OLEIVERB_UIACTIVATE)
         return E_NOTIMPL;
     if (!parent || !position) return E_INVALIDARG;
-    return CreateControlWindow(parent, *position) ? S_OK : E_FAIL;
+    if (m_hWnd) return S_OK;
+    RECT placed = *position;
+    return Create(parent, placed) ? S_OK : E_FAIL;
 }
 
 HRESULT CUICtrl::GetUserClassID(CLSID* clsid)
@@ -82,9 +95,8 @@ HRESULT CUICtrl::GetExtent(DWORD drawAspect, SIZEL* size)
 {
     if (!size) return E_POINTER;
     if (drawAspect != DVASPECT_CONTENT) return E_INVALIDARG;
-    const SIZE pixels = NaturalSize();
-    size->cx = pixels.cx * kHimetricPerInch / kPixelsPerInch;
-    size->cy = pixels.cy * kHimetricPerInch / kPixelsPerInch;
+    if (m_sizeExtent.cx == 0 && !CalcExtent(m_sizeExtent)) return E_FAIL;
+    *size = m_sizeExtent;
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dtm/interfaces/IUpdateUI.h"
+#include "platform/atl/CompositeControl.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/fdt/IDtmActiveXControl.h"
@@ -11,12 +12,22 @@
 #include "ui/shell/FdtActiveXImpl.h"
 
 class CUICtrl : public ComObject<CUICtrl, IUpdateUI, IOleInPlaceObject, IOleObject, IDtmActiveXControl>,
-                public CFdtActiveXImpl {
+                public CFdtActiveXImpl,
+                public CComCompositeControl<CUICtrl> {
 public:
     explicit CUICtrl(const ControlLibrary& library);
     ~CUICtrl() override;
 
     HRESULT FinalConstruct();
+
+    static const DialogTemplate& GetDialogTemplate() { return GetControlTemplate(); }
+
+    BEGIN_MSG_MAP(CUICtrl)
+    CHAIN_MSG_MAP(CFdtActiveXImpl)
+    CHAIN_MSG_MAP(CComCompositeControl<CUICtrl>)
+    MESSAGE_HANDLER(WM_PRINT_REQUEST, OnPrintRequest)
+    REFLECT_NOTIFICATIONS()
+    END_MSG_MAP()
 
     // IDtmActiveXControl
     HRESULT Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override;
@@ -59,8 +70,13 @@ public:
 
 protected:
     IUnknown* GetControlUnknown() override { return GetUnknown(); }
+    HWND GetControlWindow() override { return m_hWnd; }
 
 private:
+    // The print request is the online control's; the offline control prints from its toolbar.
+    LRESULT OnPrintRequest(UINT, WPARAM, LPARAM, BOOL& bHandled);
+    void DestroyControlWindow();
+
     CEditModel m_editModelObject;
 };
 

@@ -211,6 +211,19 @@ TEST_F(UICtrlTest, WindowTreeHoldsSplitterTreeAndEmptyAreas)
     EXPECT_TRUE(control->GetController().IsPrivateDialogEnabled());
 }
 
+TEST_F(UICtrlTest, DoubleClickOnTheBarKeepsIt)
+{
+    HWND window = Place();
+    ASSERT_TRUE(Init());
+    quillon::test::PumpPending();
+    HWND splitter = Children(window)[0];
+    HWND tree = Children(splitter)[0];
+    const LONG bar = RectIn(tree).right;
+    SendMessageW(splitter, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(bar + 1, 10));
+    quillon::test::PumpPending();
+    EXPECT_EQ(RectIn(tree).right, bar);
+}
+
 TEST_F(UICtrlTest, ResizeFollowsTheFrame)
 {
     HWND window = Place();
