@@ -246,6 +246,8 @@ void CFdtActiveXImpl::CreateChildWindows()
     m_splitter.SetSplitterPane(SPLIT_PANE_LEFT, m_navigationArea.GetWindow());
     m_childWindowsCreated = true;
     PostMessageW(window, WM_SIZE, 0, 0);
+    // Notices parked before the control had a window are replayed now that it has one.
+    RepostParked();
 }
 
 LRESULT CFdtActiveXImpl::OnSize(UINT, WPARAM, LPARAM, BOOL&)

@@ -103,6 +103,16 @@ TEST_F(ControlModuleTest, OnlineAndOfflineAreTwoClassesOpenTogether)
             controls.push_back(control);
         }
         quillon::test::PumpPending();
+        // The print request is the online control's own message; the offline control ignores it.
+        std::vector<LRESULT> printAnswers;
+        for (ComPtr<IOleObject>& control : controls) {
+            ComPtr<IOleInPlaceObject> inPlace;
+            ASSERT_EQ(control.As(inPlace), S_OK);
+            HWND controlWindow = nullptr;
+            ASSERT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
+            printAnswers.push_back(SendMessageW(controlWindow, 0x9020, 0, 0));
+        }
+        EXPECT_EQ(printAnswers, (std::vector<LRESULT>{1, 0}));
         // Each library loaded its own icons from the folder beside it: more user objects now.
         EXPECT_GT(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user + 2);
         for (ComPtr<IOleObject>& control : controls) EXPECT_EQ(control->Close(OLECLOSE_NOSAVE), S_OK);

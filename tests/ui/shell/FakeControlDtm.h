@@ -35,7 +35,7 @@ public:
         L"<DTMInfo state='Online' dataSetState='default' deviceDescription='DEVICE_DESCRIPTION' "
         L"name='DEVICE_NAME' userLevel='maintenance' isPrivateDialogEnabled='1' "
         L"modifiedInDevice='0'/>";
-    std::map<std::wstring, std::wstring> texts{{L"DEVICE_NAME", L"Quillon gas detector"}};
+    std::map<std::wstring, std::wstring> texts{{L"DEVICE_NAME", L"Quillon Gasmelder – Ω ✓"}};
     VARIANT_BOOL registerAnswer = VARIANT_TRUE;
     HRESULT registerResult = S_OK;
     // Called inside ManageEditSession, on the control's thread (a test lets notices arrive then).

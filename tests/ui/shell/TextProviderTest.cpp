@@ -37,7 +37,7 @@ TEST_F(TextProviderTest, DtmTextWinsAndStaysUnicode)
 
 TEST_F(TextProviderTest, TranslateNameKeepsUnknownKeys)
 {
-    EXPECT_EQ(provider.TranslateName(L"DEVICE_NAME"), L"Quillon gas detector");
+    EXPECT_EQ(provider.TranslateName(L"DEVICE_NAME"), L"Quillon Gasmelder – Ω ✓");
     EXPECT_EQ(provider.TranslateName(L"Q-1 detector"), L"Q-1 detector");
 }
 

@@ -204,7 +204,7 @@ TEST_F(UICtrlTest, WindowTreeHoldsSplitterTreeAndEmptyAreas)
     EXPECT_EQ(RectIn(tree).right, static_cast<LONG>(client.right * 0.25));  // the edit model's share
     wchar_t line[64] = {};
     GetDlgItemTextW(identification, CIdentificationArea::kFirstLine, line, 64);
-    EXPECT_EQ(std::wstring(line), L"Quillon gas detector");
+    EXPECT_EQ(std::wstring(line), L"Quillon Gasmelder – Ω ✓");
     GetDlgItemTextW(identification, CIdentificationArea::kSecondLine, line, 64);
     EXPECT_EQ(std::wstring(line), L"DEVICE_DESCRIPTION");
     EXPECT_EQ(control->GetController().GetCommunicationState(), 0);
