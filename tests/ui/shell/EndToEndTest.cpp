@@ -22,6 +22,7 @@
 #include "platform/com/OleInPlace.h"
 #include "platform/win32/Library.h"
 #include "sim/DeviceState.h"
+#include "tests/dtm/runtime/RecordingLog.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/platform/com/TempRegistry.h"
@@ -97,6 +98,7 @@ protected:
         fs::copy(fs::path(QUILLON_SOURCE_DIR) / "NLS", root / "NLS", fs::copy_options::recursive);
         ::setenv("XDG_DATA_HOME", (root / "appdata").c_str(), 1);
         TestQuillonDTM::folder = Utf8ToWide(root.string());
+        userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
         ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
         frameObject = Make<FakeFrame>();
         frameObject->schemaPath = Utf8ToWide(QUILLON_SOURCE_DIR "/frame/schemas/FDT1.2.1");
@@ -109,16 +111,47 @@ protected:
     void TearDown() override
     {
         if (dtm) {
-            Call([&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); });
-            Pump();
+            // As a frame lets go of a DTM that is online: its communication first.
+            if (channel) {
+                EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); }));
+                EXPECT_TRUE(
+                    WaitUntil([&] { return !frameObject->CallsOf(L"OnPreparedToReleaseCommunication").empty(); }));
+                EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->ReleaseCommunication(r); })) << LogText();
+            }
+            EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); })) << LogText();
+            EXPECT_TRUE(WaitUntil([&] { return !frameObject->CallsOf(L"OnPreparedToRelease").empty(); }));
             dtm = nullptr;
         }
         if (channel) channel->Close();
         DestroyWindow(window);
-        Pump();
+        // The DTM lets its last window go once its release has run through; nothing may be left.
+        EXPECT_TRUE(WaitUntil([&] { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) <= userObjects; }))
+            << GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) << " user objects, " << userObjects << " before"
+            << LeftWindows();
         ::unsetenv("XDG_DATA_HOME");
     }
 
+    static std::string LogText()
+    {
+        std::wstring text;
+        for (const auto& entry : quillon::test::LoggedEntries())
+            if (entry.level <= 2) text += entry.location + L" | " + entry.description + L" | " + entry.detail + L"\n";
+        return WideToUtf8(text);
+    }
+    static std::string LeftWindows()
+    {
+        std::string names;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND hwnd, LPARAM all) {
+                wchar_t name[64] = {};
+                GetClassNameW(hwnd, name, 64);
+                *reinterpret_cast<std::string*>(all) += " " + WideToUtf8(name);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&names));
+        return names;
+    }
     static HRESULT CallExport(const char* name)
     {
         const std::wstring path = Utf8ToWide(QUILLON_UI_LIBRARY_DIR "/libQuillonOnline.so");
@@ -226,6 +259,7 @@ protected:
     ComPtr<Observer> observer = Make<Observer>();
     ComPtr<IDtm> dtm;
     HWND window = nullptr;
+    DWORD userObjects = 0;
 };
 
 TEST_F(ControlEndToEnd, TheFrameOpensTheOnlineControlAndReleasesItAfterTheMethod)
