@@ -2,14 +2,12 @@
 
 #include "ui/shell/AreaWindow.h"
 
-namespace {
-
-// Dialog 105: an empty strip of 249 by 28 dialog units.
-const DialogTemplate& ActionAreaTemplate()
+const DialogTemplate& CActionArea::GetDialogTemplate()
 {
     static const DialogTemplate dialog = [] {
         DialogTemplate t;
         t.style = WS_CHILD | WS_VISIBLE | DS_SETFONT | DS_CONTROL;
+        t.exStyle = WS_EX_CONTROLPARENT;
         t.cx = 249;
         t.cy = 28;
         t.fontName = L"Tahoma";
@@ -18,17 +16,9 @@ const DialogTemplate& ActionAreaTemplate()
     return dialog;
 }
 
-}  // namespace
-
 CActionArea::~CActionArea()
 {
-    if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
+    if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
 }
 
-HWND CActionArea::Create(HWND parent)
-{
-    m_hwnd = CreateAreaDialog(ActionAreaTemplate(), parent);
-    return m_hwnd;
-}
-
-int CActionArea::GetHeight() const { return WindowHeight(m_hwnd); }
+int CActionArea::GetHeight() const { return WindowHeight(m_hWnd); }

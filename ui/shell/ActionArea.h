@@ -1,21 +1,29 @@
 // The action area: a strip of buttons below the views (the edit model adds them).
 #pragma once
 
+#include "platform/atl/DialogImpl.h"
 #include "ui/edit/IInternalUpdateUI.h"
 #include "ui/shell/IActionArea.h"
 #include "ui/shell/IWindowVisibility.h"
 
 class IUIController;
 
-class CActionArea : public IInternalUpdateUI, public IActionArea, public IWindowVisibility {
+class CActionArea : public CDialogImpl<CActionArea>,
+                    public IInternalUpdateUI,
+                    public IActionArea,
+                    public IWindowVisibility {
 public:
+    // Dialog 105: an empty strip of 249 by 28 dialog units.
+    static const DialogTemplate& GetDialogTemplate();
+
+    BEGIN_MSG_MAP(CActionArea)
+    END_MSG_MAP()
+
     CActionArea() = default;
-    CActionArea(const CActionArea&) = delete;
-    CActionArea& operator=(const CActionArea&) = delete;
     ~CActionArea() override;
 
-    HWND Create(HWND parent);
-    HWND GetWindow() const { return m_hwnd; }
+    HWND Create(HWND parent) { return CDialogImpl<CActionArea>::Create(parent); }
+    HWND GetWindow() const { return m_hWnd; }
     int GetHeight() const;
     void SetController(IUIController* controller) { m_controller = controller; }
 
@@ -36,7 +44,6 @@ public:
     bool IsVisible() const override { return m_visible; }
 
 private:
-    HWND m_hwnd = nullptr;
     IUIController* m_controller = nullptr;
     bool m_visible = true;
 };

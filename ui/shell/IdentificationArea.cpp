@@ -18,12 +18,14 @@ DialogItemTemplate Line(int id, short y)
     return item;
 }
 
-// Dialog 107: three lines of text on a strip of 351 by 43 dialog units.
-const DialogTemplate& IdentificationAreaTemplate()
+}  // namespace
+
+const DialogTemplate& CIdentificationArea::GetDialogTemplate()
 {
     static const DialogTemplate dialog = [] {
         DialogTemplate t;
         t.style = WS_CHILD | WS_VISIBLE | DS_SETFONT | DS_CONTROL;
+        t.exStyle = WS_EX_CONTROLPARENT;
         t.cx = 351;
         t.cy = 43;
         t.fontName = L"Tahoma";
@@ -34,28 +36,20 @@ const DialogTemplate& IdentificationAreaTemplate()
     return dialog;
 }
 
-}  // namespace
-
 CIdentificationArea::~CIdentificationArea()
 {
-    if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
+    if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
 }
 
-HWND CIdentificationArea::Create(HWND parent)
-{
-    m_hwnd = CreateAreaDialog(IdentificationAreaTemplate(), parent);
-    return m_hwnd;
-}
-
-int CIdentificationArea::GetHeight() const { return WindowHeight(m_hwnd); }
+int CIdentificationArea::GetHeight() const { return WindowHeight(m_hWnd); }
 
 void CIdentificationArea::ShowPanel(bool show)
 {
     m_visible = show;
-    if (m_hwnd) ShowWindow(m_hwnd, show ? SW_SHOW : SW_HIDE);
+    if (m_hWnd) ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CIdentificationArea::SetLine(int item, const std::wstring& text)
 {
-    if (m_hwnd) SetDlgItemTextW(m_hwnd, item, text.c_str());
+    if (m_hWnd) ::SetDlgItemTextW(m_hWnd, item, text.c_str());
 }

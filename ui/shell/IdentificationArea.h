@@ -1,28 +1,35 @@
 // The identification area: the strip at the top that names the device.
 #pragma once
 
+#include "platform/atl/DialogImpl.h"
 #include "ui/edit/IInternalUpdateUI.h"
 #include "ui/shell/IIdentificationArea.h"
 
-class CIdentificationArea : public IInternalUpdateUI, public IIdentificationArea {
+class CIdentificationArea : public CDialogImpl<CIdentificationArea>,
+                            public IInternalUpdateUI,
+                            public IIdentificationArea {
 public:
     // The three text lines of dialog 107.
     static constexpr int kFirstLine = 108;
     static constexpr int kThirdLine = 109;
     static constexpr int kSecondLine = 110;
 
+    // Dialog 107: three lines of text on a strip of 351 by 43 dialog units.
+    static const DialogTemplate& GetDialogTemplate();
+
+    BEGIN_MSG_MAP(CIdentificationArea)
+    END_MSG_MAP()
+
     CIdentificationArea() = default;
-    CIdentificationArea(const CIdentificationArea&) = delete;
-    CIdentificationArea& operator=(const CIdentificationArea&) = delete;
     ~CIdentificationArea() override;
 
-    HWND Create(HWND parent);
+    HWND Create(HWND parent) { return CDialogImpl<CIdentificationArea>::Create(parent); }
     int GetHeight() const;
     bool IsShown() const { return m_visible; }
 
     void OnUpdateUI(int, const std::wstring&) override {}
 
-    HWND GetWindow() const override { return m_hwnd; }
+    HWND GetWindow() const override { return m_hWnd; }
     void SetController(IUIController* controller) override { m_controller = controller; }
     void SetFirstLine(const std::wstring& text) override { SetLine(kFirstLine, text); }
     void SetSecondLine(const std::wstring& text) override { SetLine(kSecondLine, text); }
@@ -37,7 +44,6 @@ public:
 private:
     void SetLine(int item, const std::wstring& text);
 
-    HWND m_hwnd = nullptr;
     IUIController* m_controller = nullptr;
     bool m_visible = true;
 };
