@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "platform/ui/UserInterface.h"
+
 namespace {
 
 std::wstring WithAddress(const std::wstring& base, WNDPROC proc)
@@ -50,6 +52,8 @@ ATOM CWndClassInfo::Register(WNDPROC windowProc, WNDPROC* superProc)
         wc.lpszClassName = name_.c_str();
         m_atom = ::RegisterClassExW(&wc);
     }
+    // The toolkit shows it as the class it was made from.
+    if (m_atom && m_lpszOrigName) quillon::ui::RegisterSuperclass(name_, m_lpszOrigName);
     *superProc = pWndProc;
     return m_atom;
 }

@@ -83,6 +83,7 @@ protected:
     HWND splitter = nullptr;
     HWND left = nullptr;
     HWND right = nullptr;
+    HWND top = nullptr;
 };
 
 TEST_F(SplitterWindowTest, MinusOneIsTheMiddleWithAFourPixelBar)
@@ -216,6 +217,32 @@ TEST_F(SplitterWindowTest, PanesNotificationsGoUpToTheSplittersParent)
     ASSERT_TRUE(s.Create(sink, r));
     s.SendMessage(WM_COMMAND, MAKEWPARAM(3, 4), 0);
     EXPECT_EQ(sink.commands, (std::vector<WPARAM>{MAKEWPARAM(3, 4)}));
+}
+
+TEST_F(SplitterWindowTest, FocusGoesToTheDefaultPane)
+{
+    CSplitterWindow s;
+    Build(s, 404);
+    ASSERT_TRUE(s.SetDefaultActivePane(right));
+    EXPECT_EQ(s.GetDefaultActivePane(), SPLIT_PANE_RIGHT);
+    s.SetFocus();
+    EXPECT_EQ(GetFocus(), right);
+    EXPECT_EQ(s.GetActivePane(), SPLIT_PANE_RIGHT);
+    EXPECT_FALSE(s.SetDefaultActivePane(parent));  // not a pane
+}
+
+TEST_F(SplitterWindowTest, HorizontalSplitterStacksThePanes)
+{
+    CHorSplitterWindow s;
+    RECT r{0, 0, 100, 204};
+    splitter = s.Create(parent, r);
+    ASSERT_TRUE(splitter);
+    top = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, splitter, nullptr, nullptr, nullptr);
+    s.SetSplitterPane(SPLIT_PANE_TOP, top);
+    EXPECT_EQ(s.GetSplitterPos(), 100);
+    EXPECT_EQ(PaneRect(top).bottom, 100);
+    EXPECT_EQ(PaneRect(top).right, 100);
+    EXPECT_EQ(s.m_hCursor, LoadCursorW(nullptr, IDC_SIZENS));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Window classes with message maps: dispatch order, bHandled, chaining, alternate maps of
 // contained windows, subclassing and superclassing, and an object deleted in its own handler.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,20 @@ TEST_F(WindowImplTest, SuperclassRunsItsOwnProcedureBeforeTheOriginalClass)
     button.DestroyWindow();
 }
 
+TEST_F(WindowImplTest, SuperclassOfAButtonIsShownAndClickedAsAButton)
+{
+    TracedWindow owner;
+    RECT area{0, 0, 200, 100};
+    ASSERT_TRUE(owner.Create(parent, area));
+    CountingButton button;
+    RECT r{5, 5, 80, 30};
+    ASSERT_TRUE(button.Create(owner, r, L"go", WS_CHILD | WS_VISIBLE, 0, 7U));
+    ASSERT_TRUE(ui::SimulateClick(button, POINT{10, 10}));
+    EXPECT_TRUE(PumpUntil([&] { return !owner.trace.empty(); }));
+    EXPECT_EQ(owner.trace, (Trace{"clicked 7/0"}));
+    owner.DestroyWindow();
+}
+
 // A window that owns itself: OnFinalMessage deletes it.
 class SelfOwned : public CWindowImpl<SelfOwned> {
 public:
@@ -303,6 +318,59 @@ TEST_F(WindowImplTest, SubclassedWindowGetsItsProcedureBack)
     }  // the object goes first: its window no longer reaches it
     EXPECT_EQ(SendMessageW(stat, WM_PROBE, 0, 0), 0);
     EXPECT_EQ(CWindow(stat).GetWindowText(), L"kept");
+}
+
+TEST_F(WindowImplTest, ContainedWindowCreatedAsASuperclassOfItsNamedClass)
+{
+    TracedWindow window;
+    ASSERT_TRUE(window.Create(parent));
+    CContainedWindow edit(WC_EDIT, &window, 1);
+    RECT r{0, 0, 60, 20};
+    HWND hwnd = edit.Create(window, r, L"", WS_CHILD | WS_VISIBLE);
+    ASSERT_TRUE(hwnd);
+    EXPECT_EQ(edit.m_hWnd, hwnd);
+    SendMessageW(hwnd, WM_CHAR, 'a', 0);
+    SendMessageW(hwnd, WM_CHAR, 'x', 0);
+    EXPECT_EQ(edit.GetWindowText(), L"x");  // what the map leaves, the edit class does
+    EXPECT_EQ(window.trace, (Trace{"edit char a", "edit char x"}));
+    window.DestroyWindow();  // takes the edit with it
+    EXPECT_EQ(edit.m_hWnd, nullptr);
+}
+
+TEST_F(WindowImplTest, TwoObjectsOfDifferentClassesOnOneWindowEachGetTheirMessages)
+{
+    TracedWindow owner;
+    ASSERT_TRUE(owner.Create(parent));
+    CountingButton button;
+    RECT r{0, 0, 60, 20};
+    ASSERT_TRUE(button.Create(owner, r, L"b", WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(owner.edit.SubclassWindow(button));  // the contained window goes in front
+    EXPECT_EQ(button.SendMessage(WM_PROBE), 11);     // the owner's alternate map answers
+    button.SetWindowText(L"c");                      // passed on through the button object's map
+    EXPECT_EQ(button.texts, (std::vector<std::wstring>{L"c"}));
+    EXPECT_EQ(button.SendMessage(BM_GETCHECK), 42);
+    owner.DestroyWindow();
+    EXPECT_EQ(button.m_hWnd, nullptr);
+    EXPECT_EQ(owner.edit.m_hWnd, nullptr);
+}
+
+// A handler that throws: the exception stops at the window procedure.
+class Thrower : public CWindowImpl<Thrower> {
+public:
+    BEGIN_MSG_MAP(Thrower)
+    MESSAGE_HANDLER(WM_PROBE, OnProbe)
+    END_MSG_MAP()
+    LRESULT OnProbe(UINT, WPARAM, LPARAM, BOOL&) { throw std::runtime_error("probe failed"); }
+};
+
+TEST_F(WindowImplTest, AHandlerThatThrowsIsAnsweredZeroAndTheWindowLivesOn)
+{
+    Thrower window;
+    ASSERT_TRUE(window.Create(parent));
+    EXPECT_EQ(window.SendMessage(WM_PROBE), 0);
+    EXPECT_EQ(window.GetCurrentMessage(), nullptr);
+    EXPECT_TRUE(window.SetWindowText(L"still"));
+    window.DestroyWindow();
 }
 
 }  // namespace
