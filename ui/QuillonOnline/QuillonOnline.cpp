@@ -1,5 +1,5 @@
-// The online control library: its identity and resources, and the four entry points of an
-// in-process COM server.
+// The online control library: its identity and resources, its module object and the four entry
+// points of an in-process COM server.
 #include "ui/shell/ControlModule.h"
 
 namespace {
@@ -23,30 +23,41 @@ const ControlLibrary& Library()
         .appId = MakeGuid("C7A3D2E8-15F4-4B6A-9E07-38D1B5F62A94"),
         .name = L"QuillonOnline",
         .progId = L"QuillonOnline.UICtrl",
-        .resources = {L"QuillonOnline", OnlineIcons()},
+        .resources = {L"RavelinResources_1.2.1.dll", OnlineIcons()},
         .dataSetId = 2,
         .handlesPrintRequest = true,
     };
     return library;
 }
 
+HRESULT GetClassObject(REFIID riid, void** object)
+{
+    static const ComPtr<IClassFactory> factory = MakeUICtrlFactory(Library());
+    return factory ? factory->QueryInterface(riid, object) : E_OUTOFMEMORY;
+}
+
+ControlRegistration Registration(const std::wstring&) { return UICtrlRegistration(Library()); }
+
+const AtlObjectEntry kObjectMap[] = {{&Library().clsid, &GetClassObject, &Registration}};
+
+class CQuillonOnlineModule : public CAtlDllModule {
+public:
+    CQuillonOnlineModule() : CAtlDllModule(kObjectMap) {}
+};
+
+CQuillonOnlineModule g_module;
+
 }  // namespace
 
 #define QUILLON_EXPORT extern "C" __attribute__((visibility("default")))
 
-QUILLON_EXPORT HRESULT DllCanUnloadNow() { return ControlModule::CanUnloadNow(); }
+QUILLON_EXPORT HRESULT DllCanUnloadNow() { return g_module.DllCanUnloadNow(); }
 
 QUILLON_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object)
 {
-    return ControlModule::GetClassObject(Library(), clsid, riid, object);
+    return g_module.DllGetClassObject(clsid, riid, object);
 }
 
-QUILLON_EXPORT HRESULT DllRegisterServer()
-{
-    return ControlModule::RegisterServer(Library(), ControlModule::GetModulePath());
-}
+QUILLON_EXPORT HRESULT DllRegisterServer() { return g_module.DllRegisterServer(); }
 
-QUILLON_EXPORT HRESULT DllUnregisterServer()
-{
-    return ControlModule::UnregisterServer(Library(), ControlModule::GetModulePath());
-}
+QUILLON_EXPORT HRESULT DllUnregisterServer() { return g_module.DllUnregisterServer(); }

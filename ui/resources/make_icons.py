@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the control libraries' icons: one .ico per resource number (16x16 and 32x32, 32-bit
-with alpha), the toolbox bitmap 102.bmp, and an overview sheet for a person to look at.
+with alpha), and an overview sheet for a person to look at. The resource library's icons (the
+numbers the controls' parts name) go to library/, the control libraries' own resources (the
+toolbox bitmap 102, the help icon 201 and the print icon 202) to control/.
 
 Every picture is a few plain shapes on a 32-unit grid, drawn with 4x4 supersampling, so the
 small size stays legible. Run it from anywhere; it writes next to itself:
@@ -12,7 +14,10 @@ import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "icons")
+LIBRARY = os.path.join(HERE, "library")
+CONTROL = os.path.join(HERE, "control")
+# The control libraries' own icons; every other number is the resource library's.
+CONTROL_ICONS = (201, 202)
 
 GREEN = (46, 158, 79)
 RED = (214, 58, 49)
@@ -303,13 +308,17 @@ def overview(pictures):
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    os.makedirs(LIBRARY, exist_ok=True)
+    os.makedirs(CONTROL, exist_ok=True)
     pictures = []
     for number, shapes in sorted(ICONS.items()):
         small, large = render(shapes, 16), render(shapes, 32)
-        write_ico(os.path.join(OUT, f"{number}.ico"), [small, large])
+        if number != 202:
+            write_ico(os.path.join(LIBRARY, f"{number}.ico"), [small, large])
+        if number in CONTROL_ICONS:
+            write_ico(os.path.join(CONTROL, f"{number}.ico"), [small, large])
         pictures.append((small, large))
-    write_bmp(os.path.join(OUT, f"{TOOLBOX_BITMAP}.bmp"), render(device(6, 3), 16))
+    write_bmp(os.path.join(CONTROL, f"{TOOLBOX_BITMAP}.bmp"), render(device(6, 3), 16))
     write_png(os.path.join(HERE, "icons-overview.png"), overview(pictures))
 
 

@@ -8,6 +8,10 @@
 #include "platform/com/Unknown.h"
 #include "ui/shell/ResourceSet.h"
 
+// What a control tells its container about itself (OLEMISC_RECOMPOSEONRESIZE, CANTLINKINSIDE,
+// INSIDEOUT, ACTIVATEWHENVISIBLE, SETCLIENTSITEFIRST); the class registry holds the same.
+constexpr DWORD kControlMiscStatus = 131473;
+
 struct ControlLibrary {
     CLSID clsid{};
     GUID typeLibId{};

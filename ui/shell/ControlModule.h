@@ -1,23 +1,11 @@
-// A control library as an in-process COM server: the registration of its one creatable class,
-// its class factory and the lock count that decides whether it may unload.
+// What the shared control class gives each library's module: the registry entries of the class
+// and its class factory, both for the library's own description.
 #pragma once
 
-#include <string>
-
-#include "platform/com/ClassRegistry.h"
+#include "platform/atl/DllModule.h"
 #include "ui/shell/ControlLibrary.h"
 
-class ControlModule {
-public:
-    // The file of the control library this code is linked into.
-    static std::wstring GetModulePath();
-
-    // The AppID, the ProgIDs and the class key with its control entries (Control, MiscStatus,
-    // ToolboxBitmap32, Version). Each step stops at the first failure and answers it.
-    static HRESULT RegisterServer(const ControlLibrary& library, const std::wstring& modulePath);
-    static HRESULT UnregisterServer(const ControlLibrary& library, const std::wstring& modulePath);
-    static HRESULT CanUnloadNow();
-    static HRESULT GetClassObject(const ControlLibrary& library, REFCLSID clsid, REFIID riid, void** object);
-
-    static ClassRegistration ControlRegistration(const ControlLibrary& library, const std::wstring& modulePath);
-};
+// The class with its ProgIDs, its AppID and the keys that mark it as a control.
+ControlRegistration UICtrlRegistration(const ControlLibrary& library);
+// A class factory that makes the library's control.
+ComPtr<IClassFactory> MakeUICtrlFactory(const ControlLibrary& library);

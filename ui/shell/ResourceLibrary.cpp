@@ -1,9 +1,8 @@
 #include "ui/shell/ResourceLibrary.h"
 
 #include <map>
-#include <memory>
 
-#include "ui/shell/ResourceFolder.h"
+#include "platform/win32/Library.h"
 #include "ui/shell/UIUtilities.h"
 
 namespace {
@@ -11,7 +10,7 @@ namespace {
 // Each control library has its own copy of this state (the code is linked into it with hidden
 // visibility); only the library's window thread touches it.
 struct Resources {
-    std::unique_ptr<ResourceFolder> folder;
+    HMODULE library = nullptr;
     int users = 0;
     std::map<int, HICON> icons;
 };
@@ -24,21 +23,25 @@ Resources& State()
 
 const char g_anchor = 0;
 
-bool LoadResourceFolder(const std::wstring& folderName)
+// The resource library beside the control library, else wherever the name alone finds it.
+bool LoadResourceLibrary(const std::wstring& name)
 {
     Resources& state = State();
-    if (state.folder) return true;
-    auto folder = std::make_unique<ResourceFolder>(CombinePath(GetModuleDirectory(&g_anchor), L"/", folderName));
-    if (!folder->IsLoaded()) folder = std::make_unique<ResourceFolder>(folderName);
-    if (folder->IsLoaded()) state.folder = std::move(folder);
-    return state.folder != nullptr;
+    if (state.library) return true;
+    const std::wstring besideUs = CombinePath(GetModuleDirectory(&g_anchor), L"/", name);
+    state.library = LoadLibraryExW(besideUs.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!state.library) state.library = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    return state.library != nullptr;
 }
 
 void LoadIcons(const std::vector<ResourceIcon>& icons)
 {
     Resources& state = State();
-    for (const ResourceIcon& icon : icons)
-        if (HICON loaded = state.folder->LoadIcon(icon.resource, icon.size)) state.icons[icon.id] = loaded;
+    for (const ResourceIcon& icon : icons) {
+        HANDLE loaded = LoadImageW(state.library, MAKEINTRESOURCEW(static_cast<WORD>(icon.resource)), IMAGE_ICON,
+                                   icon.size, icon.size, LR_DEFAULTCOLOR);
+        if (loaded) state.icons[icon.id] = static_cast<HICON>(loaded);
+    }
 }
 
 }  // namespace
@@ -46,7 +49,7 @@ void LoadIcons(const std::vector<ResourceIcon>& icons)
 void AddRefResources(const ResourceSet& resources)
 {
     if (++State().users != 1) return;
-    if (LoadResourceFolder(resources.folderName)) LoadIcons(resources.icons);
+    if (LoadResourceLibrary(resources.libraryName)) LoadIcons(resources.icons);
 }
 
 void ReleaseResources()
@@ -55,7 +58,8 @@ void ReleaseResources()
     if (state.users-- > 1) return;
     for (const auto& [id, icon] : state.icons) DestroyIcon(icon);
     state.icons.clear();
-    state.folder.reset();
+    if (state.library) FreeLibrary(state.library);
+    state.library = nullptr;
 }
 
 HICON GetResourceIcon(int id)
@@ -81,4 +85,8 @@ int LoadIconFromFile(const std::wstring& path, int id)
     return AddIcon(icon, id);
 }
 
-std::wstring GetResourceFolder() { return State().folder ? State().folder->GetPath() : std::wstring(); }
+std::wstring GetResourceFolder()
+{
+    const HMODULE library = State().library;
+    return library ? DataFileFolder(library) : std::wstring();
+}

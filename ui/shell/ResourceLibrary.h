@@ -1,6 +1,6 @@
-// The icons of a control library, loaded by number from the resource folder beside the
-// library and shared by all of its controls: the first control window loads them, the last
-// one frees them.
+// The icons of a control library, loaded by number from the resource library (a data file
+// beside the library) and shared by all of its controls: the first control window loads them,
+// the last one frees them.
 #pragma once
 
 #include <string>
@@ -19,5 +19,5 @@ HICON GetResourceIcon(int id);
 int AddIcon(HICON icon, int id);
 // Loads a 16 by 16 icon from the file and keeps it under the id; -1 when it does not load.
 int LoadIconFromFile(const std::wstring& path, int id);
-// The folder the icons were loaded from; empty while no user holds it.
+// Where the resource library was found; empty while no user holds it.
 std::wstring GetResourceFolder();

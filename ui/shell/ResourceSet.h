@@ -1,4 +1,4 @@
-// The icons a control library loads from its resource folder.
+// The icons a control library loads from the resource library.
 #pragma once
 
 #include <string>
@@ -11,8 +11,9 @@ struct ResourceIcon {
     int size = 16;
 };
 
-// What a library loads: the name of its resource folder and the icons its first user loads.
+// What a control library loads: the resource library's name (looked for beside the control
+// library first) and the icons its first user loads from it.
 struct ResourceSet {
-    std::wstring folderName;
+    std::wstring libraryName;
     std::vector<ResourceIcon> icons;
 };

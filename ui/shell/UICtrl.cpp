@@ -2,9 +2,6 @@
 
 namespace {
 
-// OLEMISC_RECOMPOSEONRESIZE, CANTLINKINSIDE, INSIDEOUT, ACTIVATEWHENVISIBLE, SETCLIENTSITEFIRST.
-constexpr DWORD kMiscStatus = 131473;
-
 }  // namespace
 
 CUICtrl::CUICtrl(const ControlLibrary& library) : CFdtActiveXImpl(library), m_editModelObject(library.dataSetId)
@@ -103,7 +100,7 @@ HRESULT CUICtrl::GetExtent(DWORD drawAspect, SIZEL* size)
 HRESULT CUICtrl::GetMiscStatus(DWORD, DWORD* status)
 {
     if (!status) return E_POINTER;
-    *status = kMiscStatus;
+    *status = kControlMiscStatus;
     return S_OK;
 }
 

@@ -2,11 +2,14 @@
 // creation by ProgID, and one online and one offline control open in one process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dtm/interfaces/IUpdateUI.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/fdt/IDtmActiveXControl.h"
+#include "platform/ui/Gdi.h"
 #include "platform/win32/Library.h"
 #include "tests/platform/com/TempRegistry.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -65,6 +68,17 @@ TEST_F(ControlModuleTest, RegistersTheControlKeysAndRemovesThem)
     EXPECT_EQ(Value(L"AppID\\" + appId), L"QuillonOnline");
     EXPECT_EQ(Value(L"AppID\\QuillonOnline.DLL", L"AppID"), appId);
     EXPECT_EQ(Value(L"QuillonOnline.UICtrl\\CurVer"), L"QuillonOnline.UICtrl.1");
+
+    // The library's own resources are beside it, and the resource library beside both.
+    for (const char* file : {".res/102.bmp", ".res/201.ico", ".res/202.ico"})
+        EXPECT_TRUE(std::filesystem::exists(WideToUtf8(path) + file)) << file;
+    HMODULE resources = LoadLibraryExW(Utf8ToWide(QUILLON_UI_LIBRARY_DIR "/RavelinResources_1.2.1.dll").c_str(),
+                                       nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(resources, nullptr);
+    HANDLE help = LoadImageW(resources, MAKEINTRESOURCEW(201), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR);
+    EXPECT_NE(help, nullptr);
+    DestroyIcon(static_cast<HICON>(help));
+    FreeLibrary(resources);
 
     ASSERT_EQ(CallExport(path, "DllUnregisterServer"), S_OK);
     EXPECT_FALSE(reg::KeyExists(key));

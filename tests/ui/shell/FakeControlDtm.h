@@ -97,8 +97,8 @@ inline ComPtr<FakeControlDtm> MakeFakeDtm()
     return ComPtr<FakeControlDtm>(static_cast<FakeControlDtm*>(dtm.get()));
 }
 
-// The icons of the source tree, as a library's resource folder.
-inline std::wstring SourceIconFolder() { return Utf8ToWide(QUILLON_SOURCE_DIR "/ui/resources/icons"); }
+// The resource library of the source tree (its icons by number).
+inline std::wstring SourceResourceLibrary() { return Utf8ToWide(QUILLON_SOURCE_DIR "/ui/resources/library"); }
 
 // The function call a frame opens a control with.
 inline const wchar_t* kFunctionCall =

@@ -10,7 +10,7 @@ namespace {
 // The online library's icon map, loaded from the icons in the source tree.
 ResourceSet OnlineSet()
 {
-    ResourceSet set{SourceIconFolder(), {}};
+    ResourceSet set{SourceResourceLibrary(), {}};
     for (int id = 1; id <= 42; ++id) set.icons.push_back({id, id, 16});
     set.icons.push_back({201, 201, 16});
     set.icons.push_back({44, 44, 16});

@@ -23,7 +23,7 @@ const ControlLibrary& TestLibrary()
         l.clsid = MakeGuid("11111111-2222-3333-4444-555555555555");
         l.name = L"QuillonOnline";
         l.progId = L"QuillonOnline.UICtrl";
-        l.resources = {SourceIconFolder(), {{5, 5, 16}, {46, 201, 32}}};
+        l.resources = {SourceResourceLibrary(), {{5, 5, 16}, {46, 201, 32}}};
         return l;
     }();
     return library;
