@@ -19,6 +19,8 @@ constexpr LONG kCloseRequest = 14;
 constexpr double kNavigationShare = 0.25;
 // The user-interaction message type of an information.
 constexpr LONG kInformation = 1;
+// The DTM's print of the online user interface.
+constexpr int kOnlinePrint = 3;
 
 }  // namespace
 
@@ -70,6 +72,17 @@ bool CEditModel::CanClose()
     VARIANT_BOOL answer = VARIANT_FALSE;
     access->ManageEditSession(m_dataSetId, kCloseRequest, _bstr_t(L""), &answer);
     return true;
+}
+
+void CEditModel::RequestPrint()
+{
+    if (!m_baseServices) return;
+    VARIANT print;
+    VariantInit(&print);
+    print.vt = VT_INT;
+    print.intVal = kOnlinePrint;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    m_baseServices->SetItem(_bstr_t(L"PrintRequest"), print, &done);
 }
 
 void CEditModel::Detach()

@@ -21,6 +21,8 @@ public:
     // Refused while a device method runs (the user is told through the DTM); otherwise the DTM
     // ends the control's edit session.
     bool CanClose() override;
+    // Asks the DTM to print the user interface.
+    void RequestPrint();
 
     bool IsMethodRunning() const { return m_methodRunning; }
     long GetDataSetId() const { return m_dataSetId; }

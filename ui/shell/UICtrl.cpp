@@ -17,7 +17,14 @@ void CUICtrl::DestroyControlWindow()
 
 LRESULT CUICtrl::OnPrintRequest(UINT, WPARAM, LPARAM, BOOL& bHandled)
 {
-    bHandled = GetLibrary().handlesPrintRequest ? TRUE : FALSE;
+    if (!GetLibrary().handlesPrintRequest) {
+        bHandled = FALSE;
+        return 0;
+    }
+    try {
+        m_editModelObject.RequestPrint();
+    } catch (const _com_error&) {
+    }
     return 1;
 }
 

@@ -73,6 +73,13 @@ HRESULT FakeControlDtm::GetDTMInfo(BSTR* info)
     return S_OK;
 }
 
+HRESULT FakeControlDtm::SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result)
+{
+    calls.push_back(L"SetItem " + Text(name) + L" " + (value.vt == VT_INT ? std::to_wstring(value.intVal) : L"?"));
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
 HRESULT FakeControlDtm::RegisterActiveXControl(BSTR progId, BSTR invokeId, IDtmActiveXControl* control,
                                                VARIANT_BOOL lock, VARIANT_BOOL* result)
 {

@@ -60,7 +60,7 @@ public:
     HRESULT GetVersionInfo(BSTR*) override { return E_NOTIMPL; }
     HRESULT GetDTMInfo(BSTR* info) override;
     HRESULT GetItem(BSTR, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetItem(BSTR, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result) override;
     HRESULT RegisterActiveXControl(BSTR progId, BSTR invokeId, IDtmActiveXControl* control, VARIANT_BOOL lock,
                                    VARIANT_BOOL* result) override;
     HRESULT UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result) override;

@@ -211,6 +211,14 @@ TEST_F(UICtrlTest, WindowTreeHoldsSplitterTreeAndEmptyAreas)
     EXPECT_TRUE(control->GetController().IsPrivateDialogEnabled());
 }
 
+TEST_F(UICtrlTest, PrintRequestMessageAsksTheDtmToPrint)
+{
+    HWND window = Place();
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(SendMessageW(window, WM_PRINT_REQUEST, 0, 0), 1);
+    EXPECT_EQ(dtm->calls.back(), L"SetItem PrintRequest 3");
+}
+
 TEST_F(UICtrlTest, DoubleClickOnTheBarKeepsIt)
 {
     HWND window = Place();
