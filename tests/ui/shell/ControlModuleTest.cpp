@@ -125,6 +125,12 @@ TEST_F(ControlModuleTest, OnlineAndOfflineAreTwoClassesOpenTogether)
             HWND controlWindow = nullptr;
             ASSERT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
             printAnswers.push_back(SendMessageW(controlWindow, 0x9020, 0, 0));
+            // Each library's splitter works with its own copy of the window classes: the tree is laid out.
+            HWND splitter = GetWindow(controlWindow, GW_CHILD);
+            HWND tree = splitter ? GetWindow(splitter, GW_CHILD) : nullptr;
+            RECT treeRect{};
+            ASSERT_TRUE(tree && GetWindowRect(tree, &treeRect));
+            EXPECT_GT(treeRect.right - treeRect.left, 50);
         }
         EXPECT_EQ(printAnswers, (std::vector<LRESULT>{1, 0}));
         // Each library loaded its own icons from the folder beside it: more user objects now.
