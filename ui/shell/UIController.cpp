@@ -31,10 +31,10 @@ bool CUIController::DispatchEvent(CUIEventBase& event)
         CAutoFlag busy(&m_busy);
         handled = m_editModel ? m_editModel->OnUIEvent(event) : false;
     } catch (...) {
-        if (m_dispatchEnded) m_dispatchEnded();
+        if (!m_busy && m_dispatchEnded) m_dispatchEnded();
         throw;
     }
-    if (m_dispatchEnded) m_dispatchEnded();
+    if (!m_busy && m_dispatchEnded) m_dispatchEnded();
     return handled;
 }
 

@@ -17,16 +17,19 @@ class CStatusArea;
 class CToolbarArea;
 class IUIEditModel;
 
-// Sets a flag for the length of a scope, however the scope is left.
+// Sets a flag for the length of a scope, however the scope is left. A nested scope gives the
+// flag back as it found it, so that a dispatch inside a dispatch does not end the outer one's
+// busy time.
 class CAutoFlag {
 public:
-    explicit CAutoFlag(bool* flag) : m_flag(flag) { *m_flag = true; }
+    explicit CAutoFlag(bool* flag) : m_flag(flag), m_previous(*flag) { *m_flag = true; }
     CAutoFlag(const CAutoFlag&) = delete;
     CAutoFlag& operator=(const CAutoFlag&) = delete;
-    virtual ~CAutoFlag() { *m_flag = false; }
+    virtual ~CAutoFlag() { *m_flag = m_previous; }
 
 private:
     bool* m_flag;
+    bool m_previous;
 };
 
 class CUIController : public IUIController {

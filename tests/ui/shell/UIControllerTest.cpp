@@ -33,6 +33,27 @@ TEST(UIController, BusyExactlyWhileTheEditModelHasTheEvent)
     EXPECT_FALSE(controller.IsBusy());
 }
 
+TEST(UIController, DispatchInsideADispatchKeepsTheControllerBusy)
+{
+    CUIController controller;
+    RecordingEditModel model;
+    controller.SetEditModel(&model);
+    int ended = 0;
+    controller.SetDispatchEndedHandler([&] { ++ended; });
+    bool busyAfterInner = false;
+    model.duringAction = [&](CActionEvent& event) {
+        if (event.GetActionId() != 1) return;
+        CActionEventImpl inner(2);
+        controller.DispatchEvent(inner);
+        busyAfterInner = controller.IsBusy();
+    };
+    CActionEventImpl outer(1);
+    controller.DispatchEvent(outer);
+    EXPECT_TRUE(busyAfterInner);
+    EXPECT_FALSE(controller.IsBusy());
+    EXPECT_EQ(ended, 1);  // the parked notices are replayed once, when the outer dispatch ends
+}
+
 TEST(UIController, ViewsAreKeptByIdAndTheFirstStays)
 {
     CUIController controller;

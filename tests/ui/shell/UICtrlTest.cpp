@@ -309,6 +309,13 @@ TEST_F(UICtrlTest, NoticesOutsideADispatchArriveAtOnce)
         dtm->PushFromWorker({{1, L"<DTMInfo userLevel='observer'/>"}, {1, L"<DTMInfo"}, {130, L""}});
     EXPECT_EQ(answers, (std::vector<HRESULT>{S_OK, E_FAIL, S_OK}));
     EXPECT_EQ(model.notices, (std::vector<int>{1, 130}));
+    // Data that is no text reaches nobody.
+    VARIANT object;
+    VariantInit(&object);
+    object.vt = VT_UNKNOWN;
+    object.punkVal = unknown.get();
+    EXPECT_EQ(control->UpdateUI(130, object), E_FAIL);
+    EXPECT_EQ(model.notices, (std::vector<int>{1, 130}));
     EXPECT_EQ(control->GetController().GetUserLevel(), L"observer");
 }
 
