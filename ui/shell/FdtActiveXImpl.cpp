@@ -96,9 +96,16 @@ void CFdtActiveXImpl::Register(IDtmActiveXControl* control, VARIANT_BOOL* result
 HRESULT CFdtActiveXImpl::PrepareToRelease(VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    // Nothing bound, nothing to let go: the frame may release the control.
+    // Nothing bound, nothing to let go: the frame may release the control. A DTM without the
+    // services never registered the control and has nothing to be asked either.
     *result = VARIANT_TRUE;
     if (!m_dtm) return S_OK;
+    ComPtr<IDTMBaseServices> services;
+    if (FAILED(m_dtm.As(services)) || !services) {
+        ReleaseEditModel();
+        m_dtm = nullptr;
+        return S_OK;
+    }
     try {
         if (m_editModel && !m_editModel->CanClose()) {
             *result = VARIANT_FALSE;
@@ -108,6 +115,14 @@ HRESULT CFdtActiveXImpl::PrepareToRelease(VARIANT_BOOL* result)
         *result = VARIANT_FALSE;
         return error.Error();
     }
+    ReleaseEditModel();
+    Unregister();
+    m_dtm = nullptr;
+    return S_OK;
+}
+
+void CFdtActiveXImpl::ReleaseEditModel()
+{
     if (m_editModel) {
         try {
             m_editModel->Detach();
@@ -116,9 +131,6 @@ HRESULT CFdtActiveXImpl::PrepareToRelease(VARIANT_BOOL* result)
     }
     m_controller.SetEditModel(nullptr);
     m_editModel = nullptr;
-    Unregister();
-    m_dtm = nullptr;
-    return S_OK;
 }
 
 void CFdtActiveXImpl::Unregister()

@@ -83,6 +83,8 @@ private:
     void SelectRootItem();
     void Register(IDtmActiveXControl* control, VARIANT_BOOL* result);
     void Unregister();
+    // Lets the edit model go of the DTM and forgets it.
+    void ReleaseEditModel();
 
     const ControlLibrary& m_library;
     ComPtr<IUnknown> m_dtm;

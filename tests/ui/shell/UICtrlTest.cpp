@@ -129,6 +129,31 @@ TEST_F(UICtrlTest, InitWithoutDtmOrSchemaNameDoesNothing)
     EXPECT_EQ(Release(), VARIANT_TRUE);  // nothing bound: nothing holds the control
 }
 
+class BareDtm : public quillon::test::NullDtm<BareDtm> {};
+
+TEST_F(UICtrlTest, DtmWithoutServicesGetsAnEmptyControl)
+{
+    HWND window = Place();
+    ComPtr<IDtm> bare;
+    BareDtm::CreateInstance(&bare);
+    VARIANT_BOOL result = 7;
+    EXPECT_EQ(control->Init(_bstr_t(L"i"), _bstr_t(kFunctionCall), bare.get(), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_FALSE);
+    quillon::test::PumpPending();
+    EXPECT_EQ(Children(window).size(), 5U);  // the user interface is built all the same
+    EXPECT_EQ(Release(), VARIANT_TRUE);
+}
+
+TEST_F(UICtrlTest, StatusDocumentWithoutUserLevelOrPrivateDialogFlag)
+{
+    dtm->dtmInfo = L"<DTMInfo state='Running' name='DEVICE_NAME'/>";
+    control->GetController().SetPrivateDialogEnabled(true);
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(control->GetController().GetUserLevel(), L"");
+    EXPECT_FALSE(control->GetController().IsPrivateDialogEnabled());
+    EXPECT_EQ(control->GetController().GetCommunicationState(), 1);
+}
+
 TEST_F(UICtrlTest, SchemaNameAnywhereIsEnough)
 {
     Place();
