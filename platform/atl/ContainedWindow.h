@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -62,7 +63,7 @@ public:
         HWND hwnd = ::CreateWindowExW(TWinTraits::GetWndExStyle(exStyle), MAKEINTATOM(atom), windowName,
                                       TWinTraits::GetWndStyle(style), r.left, r.top, r.right - r.left, r.bottom - r.top,
                                       parent, menuOrId.m_hMenu, nullptr, createParam);
-        quillon::atl::detail::ClearPendingObject();
+        quillon::atl::detail::ClearPendingObject(this);
         return hwnd;
     }
 
@@ -100,7 +101,9 @@ private:
     // One superclass per class name.
     CWndClassInfo& ClassInfo()
     {
+        static std::mutex lock;
         static std::map<std::wstring, std::unique_ptr<CWndClassInfo>> classes;
+        std::lock_guard guard(lock);
         auto& info = classes[m_lpszClassName];
         if (!info)
             info = std::make_unique<CWndClassInfo>((L"ATL:" + std::wstring(m_lpszClassName)).c_str(), m_lpszClassName);

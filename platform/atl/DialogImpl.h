@@ -86,7 +86,7 @@ public:
         if (this->m_hWnd || !HasDialogTemplate()) return -1;
         Pend();
         INT_PTR result = ::DialogBoxIndirectParamW(nullptr, &T::GetDialogTemplate(), parent, &DialogProc, initParam);
-        quillon::atl::detail::ClearPendingObject();
+        quillon::atl::detail::ClearPendingObject(static_cast<CWindowImplRoot<TBase>*>(this));
         return result;
     }
 
@@ -98,7 +98,7 @@ protected:
         if (this->m_hWnd) return nullptr;
         Pend();
         HWND hwnd = ::CreateDialogIndirectParamW(nullptr, &dialogTemplate, parent, &DialogProc, initParam);
-        quillon::atl::detail::ClearPendingObject();
+        quillon::atl::detail::ClearPendingObject(static_cast<CWindowImplRoot<TBase>*>(this));
         return hwnd;
     }
 

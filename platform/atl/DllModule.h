@@ -72,6 +72,8 @@ public:
     // An address inside the library (its resources are found beside the file: LoadImage), and
     // the file.
     HINSTANCE GetModuleInstance() const;
+    // Where the library's resources come from: the module itself.
+    HINSTANCE GetResourceInstance() const { return GetModuleInstance(); }
     virtual std::wstring GetModulePath() const;
 
     // The entries, for a module at the path (exposed for tests and for set-up programs).

@@ -1,6 +1,7 @@
 #include "platform/atl/WindowImpl.h"
 
 #include <cwchar>
+#include <mutex>
 
 #include "platform/ui/UserInterface.h"
 
@@ -30,6 +31,10 @@ CWndClassInfo::CWndClassInfo(LPCWSTR className, LPCWSTR originalName)
 
 ATOM CWndClassInfo::Register(WNDPROC windowProc, WNDPROC* superProc)
 {
+    // Windows of one class may be made on several threads (hidden ones off the user-interface
+    // thread); the class is registered once.
+    static std::mutex lock;
+    std::lock_guard guard(lock);
     if (m_atom) {
         *superProc = pWndProc;
         return m_atom;

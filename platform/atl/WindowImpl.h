@@ -253,7 +253,7 @@ public:
                                                static_cast<CWindowImplRoot<TBase>*>(this));
         HWND hwnd = ::CreateWindowExW(exStyle, MAKEINTATOM(atom), windowName, style, r.left, r.top, r.right - r.left,
                                       r.bottom - r.top, parent, menuOrId.m_hMenu, nullptr, createParam);
-        quillon::atl::detail::ClearPendingObject();
+        quillon::atl::detail::ClearPendingObject(static_cast<CWindowImplRoot<TBase>*>(this));
         return hwnd;
     }
     BOOL DestroyWindow() { return ::DestroyWindow(this->m_hWnd); }

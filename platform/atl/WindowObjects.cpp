@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct Pending {
     ProcedureKey key = nullptr;
     void* object = nullptr;
 };
-thread_local Pending pending;
+thread_local std::vector<Pending> pending;
 
 }  // namespace
 
@@ -55,15 +56,21 @@ void UnbindObject(HWND hwnd, ProcedureKey key)
     delete bindings;
 }
 
-void SetPendingObject(ProcedureKey key, void* object) { pending = Pending{key, object}; }
+void SetPendingObject(ProcedureKey key, void* object) { pending.push_back({key, object}); }
 
 void* TakePendingObject(ProcedureKey key)
 {
-    if (pending.key != key) return nullptr;
-    return std::exchange(pending, Pending{}).object;
+    auto it = std::find_if(pending.rbegin(), pending.rend(), [key](const Pending& p) { return p.key == key; });
+    if (it == pending.rend()) return nullptr;
+    void* object = it->object;
+    pending.erase(std::next(it).base());
+    return object;
 }
 
-void ClearPendingObject() { pending = Pending{}; }
+void ClearPendingObject(void* object)
+{
+    std::erase_if(pending, [object](const Pending& p) { return p.object == object; });
+}
 
 void ReportHandlerException() noexcept
 {

@@ -17,12 +17,14 @@ void BindObject(HWND hwnd, ProcedureKey key, void* object);
 void* BoundObject(HWND hwnd, ProcedureKey key);
 void UnbindObject(HWND hwnd, ProcedureKey key);
 
-// The object that the next window made on this thread binds to the procedure `key` on its first
-// message (creation has no other way to carry it into the procedure: the creation parameter is
-// the caller's). Taking it clears it.
+// The object that the window being made on this thread binds to the procedure `key` on its
+// first message (creation has no other way to carry it into the procedure: the creation
+// parameter is the caller's). Creations may nest (a window made while another one is being
+// made, before its first message reaches the procedure): the latest object of the key is taken.
 void SetPendingObject(ProcedureKey key, void* object);
 void* TakePendingObject(ProcedureKey key);
-void ClearPendingObject();
+// The object is no longer waiting (its creation has ended, bound or not).
+void ClearPendingObject(void* object);
 
 // A handler that throws must not unwind through the message loop: the exception is reported on
 // the error stream and the message answered 0.

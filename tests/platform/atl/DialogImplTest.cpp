@@ -104,5 +104,46 @@ TEST_F(DialogImplTest, UnknownTemplateIdMakesNoDialog)
     EXPECT_EQ(dialog.Create(parent), nullptr);
 }
 
+// A parent that makes a second dialog of the same class while it is told of the first one's
+// creation, before the first dialog's procedure has seen a message.
+class EagerParent : public CWindowImpl<EagerParent> {
+public:
+    BEGIN_MSG_MAP(EagerParent)
+    MESSAGE_HANDLER(WM_PARENTNOTIFY, OnParentNotify)
+    END_MSG_MAP()
+    ChildDialog inner;
+
+private:
+    LRESULT OnParentNotify(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
+    {
+        if (LOWORD(wParam) == WM_CREATE && !inner.m_hWnd && !making_) {
+            making_ = true;
+            inner.Create(m_hWnd, 2);
+        }
+        bHandled = FALSE;
+        return 0;
+    }
+    bool making_ = false;
+};
+
+TEST_F(DialogImplTest, DialogMadeWhileAnotherOfItsClassIsBeingMadeBindsEachToItsObject)
+{
+    EagerParent eager;
+    RECT r{0, 0, 300, 200};
+    ASSERT_TRUE(eager.Create(parent, r));
+    ChildDialog outer;
+    HWND hwnd = outer.Create(eager, 1);
+    ASSERT_TRUE(hwnd);
+    ASSERT_TRUE(eager.inner.m_hWnd);
+    EXPECT_EQ(outer.m_hWnd, hwnd);
+    EXPECT_NE(eager.inner.m_hWnd, hwnd);
+    EXPECT_EQ(outer.initParam, 1);
+    EXPECT_EQ(eager.inner.initParam, 2);
+    EXPECT_EQ(outer.SendMessage(WM_ASK, 3), 6);
+    eager.DestroyWindow();
+    EXPECT_EQ(outer.m_hWnd, nullptr);
+    EXPECT_EQ(eager.inner.m_hWnd, nullptr);
+}
+
 }  // namespace
 }  // namespace quillon::test

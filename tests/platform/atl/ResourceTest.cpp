@@ -48,7 +48,7 @@ const AtlObjectEntry* NoClasses = nullptr;
 class ResourceTest : public CountedControls {
 protected:
     CAtlDllModule module{std::span<const AtlObjectEntry>(NoClasses, 0)};
-    HINSTANCE instance = module.GetModuleInstance();
+    HINSTANCE instance = module.GetResourceInstance();
 };
 
 TEST_F(ResourceTest, IconsAndBitmapsComeByNumberFromTheFolderBesideTheModule)

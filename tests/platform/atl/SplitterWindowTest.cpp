@@ -189,6 +189,22 @@ TEST_F(SplitterWindowTest, SizeWestEastCursorOverTheBar)
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
 }
 
+TEST_F(SplitterWindowTest, SetCursorOverTheBarWhereTheLastInputWas)
+{
+    CSplitterWindow s;
+    Build(s, 404);
+    const LPARAM hit = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    ASSERT_TRUE(ui::SimulateClick(splitter, POINT{202, 50}));  // real input: it sets the cursor position
+    PumpPending();
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(SendMessageW(splitter, WM_SETCURSOR, reinterpret_cast<WPARAM>(splitter), hit), 1);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
+    ASSERT_TRUE(ui::SimulateClick(splitter, POINT{50, 50}));
+    PumpPending();
+    EXPECT_EQ(SendMessageW(splitter, WM_SETCURSOR, reinterpret_cast<WPARAM>(splitter), hit), 0);
+    EXPECT_EQ(s.GetSplitterPos(), 200);  // clicks without a move leave the bar
+}
+
 TEST_F(SplitterWindowTest, DoubleClickCentresUnlessAMapTriedFirstTakesIt)
 {
     CSplitterWindow plain;

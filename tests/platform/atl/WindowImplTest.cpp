@@ -373,5 +373,82 @@ TEST_F(WindowImplTest, AHandlerThatThrowsIsAnsweredZeroAndTheWindowLivesOn)
     window.DestroyWindow();
 }
 
+// Every kind of map entry once, each answering its own tag.
+class EveryEntry : public CWindowImpl<EveryEntry> {
+public:
+    BEGIN_MSG_MAP(EveryEntry)
+    MESSAGE_RANGE_HANDLER(WM_APP + 10, WM_APP + 12, OnRange)
+    COMMAND_CODE_HANDLER(9, OnCommandCode)
+    COMMAND_RANGE_HANDLER(20, 29, OnCommandRange)
+    COMMAND_RANGE_CODE_HANDLER(30, 39, 4, OnCommandRangeCode)
+    NOTIFY_ID_HANDLER(40, OnNotifyId)
+    NOTIFY_CODE_HANDLER(NM_RCLICK, OnNotifyCode)
+    NOTIFY_RANGE_HANDLER(50, 59, OnNotifyRange)
+    REFLECTED_COMMAND_HANDLER(60, 1, OnReflectedCommand)
+    REFLECTED_COMMAND_ID_HANDLER(61, OnReflectedCommand)
+    REFLECTED_NOTIFY_HANDLER(62, NM_CLICK, OnReflectedNotify)
+    REFLECTED_NOTIFY_ID_HANDLER(63, OnReflectedNotify)
+    REFLECTED_NOTIFY_CODE_HANDLER(NM_DBLCLK, OnReflectedNotify)
+    CHAIN_MSG_MAP_ALT(EveryEntry, 2)
+    CHAIN_MSG_MAP_ALT_MEMBER(*this, 3)
+    DEFAULT_REFLECTION_HANDLER()
+    ALT_MSG_MAP(2)
+    MESSAGE_HANDLER(WM_APP + 13, OnAlternate)
+    ALT_MSG_MAP(3)
+    MESSAGE_HANDLER(WM_APP + 14, OnAlternate)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnRange(UINT message, WPARAM, LPARAM, BOOL&) { return 100 + message - WM_APP; }
+    LRESULT OnCommandCode(WORD, WORD, HWND, BOOL&) { return 200; }
+    LRESULT OnCommandRange(WORD, WORD id, HWND, BOOL&) { return 300 + id; }
+    LRESULT OnCommandRangeCode(WORD, WORD id, HWND, BOOL&) { return 400 + id; }
+    LRESULT OnNotifyId(int, LPNMHDR, BOOL&) { return 500; }
+    LRESULT OnNotifyCode(int, LPNMHDR, BOOL&) { return 600; }
+    LRESULT OnNotifyRange(int id, LPNMHDR, BOOL&) { return 700 + id; }
+    LRESULT OnReflectedCommand(WORD, WORD id, HWND, BOOL&) { return 800 + id; }
+    LRESULT OnReflectedNotify(int, LPNMHDR header, BOOL&) { return 900 + static_cast<LRESULT>(header->idFrom); }
+    LRESULT OnAlternate(UINT message, WPARAM, LPARAM, BOOL&) { return 1000 + message - WM_APP; }
+};
+
+TEST_F(WindowImplTest, EveryKindOfEntryMatchesWhatItNames)
+{
+    EveryEntry window;
+    ASSERT_TRUE(window.Create(parent));
+    auto command = [&](UINT message, WORD id, WORD code) {
+        return window.SendMessage(message, MAKEWPARAM(id, code), 0);
+    };
+    auto notify = [&](UINT message, UINT_PTR id, UINT code) {
+        NMHDR header{nullptr, id, code};
+        return window.SendMessage(message, id, reinterpret_cast<LPARAM>(&header));
+    };
+    struct Case {
+        const char* what;
+        LRESULT answer;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {"range start", window.SendMessage(WM_APP + 10), 110},
+        {"range end", window.SendMessage(WM_APP + 12), 112},
+        {"command code", command(WM_COMMAND, 1, 9), 200},
+        {"command range", command(WM_COMMAND, 25, 3), 325},
+        {"command range and code", command(WM_COMMAND, 35, 4), 435},
+        {"command range, other code", command(WM_COMMAND, 35, 5), 0},
+        {"notify id", notify(WM_NOTIFY, 40, 7), 500},
+        {"notify code", notify(WM_NOTIFY, 3, NM_RCLICK), 600},
+        {"notify range", notify(WM_NOTIFY, 55, 7), 755},
+        {"reflected command", command(OCM_COMMAND, 60, 1), 860},
+        {"reflected command id", command(OCM_COMMAND, 61, 5), 861},
+        {"reflected notify", notify(OCM_NOTIFY, 62, NM_CLICK), 962},
+        {"reflected notify id", notify(OCM_NOTIFY, 63, 9), 963},
+        {"reflected notify code", notify(OCM_NOTIFY, 64, NM_DBLCLK), 964},
+        {"chained alternate map", window.SendMessage(WM_APP + 13), 1013},
+        {"chained member's alternate map", window.SendMessage(WM_APP + 14), 1014},
+        {"alternate entries only through the chain", window.SendMessage(WM_APP + 15), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.answer, c.expected) << c.what;
+    window.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace quillon::test
