@@ -97,7 +97,10 @@ void CEditModel::Detach()
     if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
         VARIANT_BOOL done = VARIANT_FALSE;
         access->CancelParameterReads(_bstr_t(m_progId), VARIANT_FALSE, &done);
-        access->ManageEditSession(m_dataSetId, kCancelRequest, _bstr_t(L"CancelConsistencyUpload"), &done);
+        // The consistency upload is the online control's; the offline control leaves it alone, as
+        // an online control may still be waiting for it.
+        if (m_dataSetId == kOnlineDataSet)
+            access->ManageEditSession(m_dataSetId, kCancelRequest, _bstr_t(L"CancelConsistencyUpload"), &done);
     }
     m_dtm = nullptr;
     CEditModelBase2::Detach();

@@ -363,6 +363,24 @@ TEST_F(UICtrlTest, ReleaseRefusedWhileAMethodRuns)
     EXPECT_EQ(control->GetController().GetEditModel(), nullptr);
 }
 
+TEST_F(UICtrlTest, OfflineControlLeavesTheConsistencyUploadAlone)
+{
+    ControlLibrary offline = TestLibrary();
+    offline.progId = L"QuillonOffline.UICtrl";
+    offline.dataSetId = 1;
+    ComPtr<IUnknown> made;
+    ASSERT_EQ(CUICtrl::CreateInstance(IUnknown::iid, reinterpret_cast<void**>(&made), offline), S_OK);
+    auto* subject = static_cast<CUICtrl*>(static_cast<IUpdateUI*>(made.get()));
+    VARIANT_BOOL result = 7;
+    ASSERT_EQ(subject->Init(_bstr_t(L"offline-1"), _bstr_t(kFunctionCall), dtm.get(), &result), S_OK);
+    ASSERT_EQ(subject->PrepareToRelease(&result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    const std::vector<std::wstring> tail(dtm->calls.end() - 3, dtm->calls.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::wstring>{L"ManageEditSession 1 14 ", L"CancelParameterReads QuillonOffline.UICtrl",
+                                         L"Unregister offline-1"}));
+}
+
 TEST_F(UICtrlTest, ControlWithoutWindowStillBinds)
 {
     EXPECT_TRUE(Init());
