@@ -16,7 +16,6 @@ const ControlLibrary& Library()
 {
     static const ControlLibrary library{
         .clsid = MakeGuid("9D2F6B18-7E45-4A03-B6C9-21E8A4D07F52"),
-        .typeLibId = MakeGuid("6A41C9E3-D820-4F5B-8A17-C3B92E05D6F8"),
         .appId = MakeGuid("2F9B4E71-A6C3-4D28-B05E-7C18D3A9E460"),
         .name = L"QuillonOffline",
         .progId = L"QuillonOffline.UICtrl",

@@ -19,7 +19,6 @@ const ControlLibrary& Library()
 {
     static const ControlLibrary library{
         .clsid = MakeGuid("4E0C7A52-9B61-4C3F-A8E2-5D17F0B93C61"),
-        .typeLibId = MakeGuid("0B8E5F14-62D3-4A97-B1C8-E94A27D6F305"),
         .appId = MakeGuid("C7A3D2E8-15F4-4B6A-9E07-38D1B5F62A94"),
         .name = L"QuillonOnline",
         .progId = L"QuillonOnline.UICtrl",

@@ -14,7 +14,6 @@ constexpr DWORD kControlMiscStatus = 131473;
 
 struct ControlLibrary {
     CLSID clsid{};
-    GUID typeLibId{};
     GUID appId{};
     std::wstring name;    // "QuillonOnline"
     std::wstring progId;  // "QuillonOnline.UICtrl" (registered with the DTM)
