@@ -361,5 +361,7 @@ LRESULT CFdtActiveXImpl::OnQueuedUpdateUI(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CFdtActiveXImpl::OnToolTipText(int, LPNMHDR header, BOOL&)
 {
-    return m_toolbarArea.GetWindow() ? m_toolbarArea.FillTooltipText(header) : 0;
+    if (!m_toolbarArea.GetWindow()) return 0;
+    return m_toolbarArea.GetTooltipText(static_cast<int>(header->idFrom), reinterpret_cast<NMTTDISPINFOW*>(header)) ? 1
+                                                                                                                    : 0;
 }

@@ -43,7 +43,7 @@ CIdentificationArea::~CIdentificationArea()
 
 int CIdentificationArea::GetHeight() const { return WindowHeight(m_hWnd); }
 
-void CIdentificationArea::ShowPanel(bool show)
+void CIdentificationArea::Show(bool show)
 {
     m_visible = show;
     if (m_hWnd) ShowWindow(show ? SW_SHOW : SW_HIDE);

@@ -34,12 +34,20 @@ public:
     void SetFirstLine(const std::wstring& text) override { SetLine(kFirstLine, text); }
     void SetSecondLine(const std::wstring& text) override { SetLine(kSecondLine, text); }
     void SetThirdLine(const std::wstring& text) override { SetLine(kThirdLine, text); }
-    void SetCompanyLogoFile(const std::wstring&) override {}
-    void SetCompanyLogoLink(const std::wstring&) override {}
+    void SetDevicePictureBitmap(HBITMAP) override {}
+    void SetDevicePictureResource(int) override {}
     void SetDevicePictureFile(const std::wstring&) override {}
-    void SetDevicePictureLink(const std::wstring&) override {}
+    void SetCompanyLogoBitmap(HBITMAP) override {}
+    void SetCompanyLogoResource(int) override {}
+    void SetCompanyLogoFile(const std::wstring&) override {}
     void SetHomePage(const std::wstring&) override {}
-    void ShowPanel(bool show) override;
+    void SetCompanyLogoLink(const std::wstring&) override {}
+    void SetDevicePictureLink(const std::wstring&) override {}
+    // No panel is set in this system.
+    void ShowPanel(bool) override {}
+
+    // Shows or hides the area; the control's layout gives a hidden area no room.
+    void Show(bool show);
 
 private:
     void SetLine(int item, const std::wstring& text);

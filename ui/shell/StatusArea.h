@@ -33,19 +33,23 @@ public:
 
     void OnUpdateUI(int, const std::wstring&) override {}
 
-    void SetConnectionState(int state) override { m_connectionState = state; }
-    void SetCommunicating(bool) override {}
-    void SetDataTarget(int) override {}
-    void SetDataSetState(int) override {}
-    void SetValueState(int state) override { m_valueState = state; }
-    void SetDirectMode(bool) override {}
-    void SetDiagnosticStatus(int) override {}
-    void SetUserLevel(int) override {}
     void SetFreeText(const std::wstring&) override {}
-    void ShowProgress(bool) override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPos(int) override {}
+    void SetConnectionState(int code) override { m_connectionState = code; }
+    void SetDataSetState(int) override {}
+    void SetDataTarget(int) override {}
+    void SetDiagnosticStatus(int) override {}
     void EnableDiagnosticClick(bool) override {}
+    void SetCommunicating(bool) override {}
+    void Ignore(int) override {}
+    void SetDirectMode(bool) override {}
+    void SetValueState(int code) override { m_valueState = code; }
+    void SetUserLevel(int) override {}
+    void ShowProgress(bool) override {}
+    void HideDataSetState() override {}
+    void SetProgressRange(int, int) override {}
+    int SetProgressPos(int) override { return 0; }
+    int OffsetProgressPos(int) override { return 0; }
+    int SetProgressStep(int) override { return 0; }
 
     void SetVisible(bool visible) override;
     bool IsVisible() const override { return m_visible; }

@@ -24,5 +24,3 @@ HWND CToolbarArea::Create(HWND parent)
 }
 
 int CToolbarArea::GetHeight() const { return WindowHeight(m_hwnd); }
-
-LRESULT CToolbarArea::FillTooltipText(NMHDR*) { return 0; }

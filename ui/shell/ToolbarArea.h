@@ -21,16 +21,16 @@ public:
     int GetHeight() const;
     void SetController(IUIController* controller) { m_controller = controller; }
     void SetTextProvider(ITextResource* textProvider) { m_textProvider = textProvider; }
-    // Answers a tooltip's request for the text of a button (TTN_GETDISPINFOW).
-    LRESULT FillTooltipText(NMHDR* header);
 
     void OnUpdateUI(int, const std::wstring&) override {}
 
-    bool AddIconButton(int, int, int, const std::wstring&) override { return false; }
-    bool AddSeparator() override { return false; }
-    bool RemoveButton(int) override { return false; }
+    bool AddIconButton(int, HICON, int, const std::wstring&) override { return false; }
+    bool AddResourceButton(int, int, int, const std::wstring&) override { return false; }
+    bool AddFileButton(int, const std::wstring&, int, const std::wstring&) override { return false; }
+    void RemoveButton(int) override {}
     void EnableButton(int, bool) override {}
-    std::wstring GetTooltipText(int) const override { return std::wstring(); }
+    void AddSeparator() override {}
+    bool GetTooltipText(int, NMTTDISPINFOW*) override { return false; }
 
     void SetVisible(bool visible) override { m_visible = visible; }
     bool IsVisible() const override { return m_visible; }

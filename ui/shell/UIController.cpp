@@ -165,7 +165,7 @@ void CUIController::HideStatusArea(bool hide)
 void CUIController::HideIdentificationArea(bool hide)
 {
     if (!m_identificationArea) return;
-    m_identificationArea->ShowPanel(!hide);
+    m_identificationArea->Show(!hide);
     if (HWND parent = GetParent(m_identificationArea->GetWindow())) PostMessageW(parent, WM_SIZE, 0, 0);
 }
 
