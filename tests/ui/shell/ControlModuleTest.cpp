@@ -31,9 +31,9 @@ HRESULT CallExport(const std::wstring& path, const char* name)
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module) return E_FAIL;
     auto call = reinterpret_cast<ServerCall>(GetProcAddress(module, name));
-    const HRESULT hr = call ? call() : E_FAIL;
-    FreeLibrary(module);
-    return hr;
+    // The library stays loaded, as the class registry keeps the libraries it loads: unloading one
+    // that has thread-local data leaves the sanitizer's leak check stale records at exit.
+    return call ? call() : E_FAIL;
 }
 
 std::wstring Value(const std::wstring& key, const std::wstring& name = L"")

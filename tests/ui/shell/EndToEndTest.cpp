@@ -158,9 +158,8 @@ protected:
         HMODULE module = LoadLibraryW(path.c_str());
         if (!module) return E_FAIL;
         auto call = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, name));
-        const HRESULT hr = call ? call() : E_FAIL;
-        FreeLibrary(module);
-        return hr;
+        // The library stays loaded, as the class registry keeps the libraries it loads.
+        return call ? call() : E_FAIL;
     }
     ComPtr<IDtm> CreateConfigured()
     {
