@@ -173,7 +173,7 @@ private:
     void StoredDtm(FrameHost& host, const Project& project);
     // Serves the frame thread until the DTM reports that it went online, up to the timeout; a DTM
     // that does not go online is only noted.
-    void WaitUntilOnline(FrameHost& host);
+    void WaitUntilOnline(FrameHost& host, DtmSession& session);
     // The upload and the download asked for, each first cancelled once when asked.
     void Transfers(FrameHost& host, DtmSession& session);
     // The documentation of each function asked for (on a day, else of the first function),
@@ -365,7 +365,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
-    if (options_.waitOnline || options_.upload || options_.download) WaitUntilOnline(host);
+    if (options_.waitOnline || options_.upload || options_.download) WaitUntilOnline(host, *session);
     Transfers(host, *session);
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
@@ -379,7 +379,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     return true;
 }
 
-void Job::WaitUntilOnline(FrameHost& host)
+void Job::WaitUntilOnline(FrameHost& host, DtmSession& session)
 {
     step_ = "waiting for the DTM to go online";
     const std::wstring tag = Wide(options_.tag);
@@ -393,6 +393,12 @@ void Job::WaitUntilOnline(FrameHost& host)
         }
         return false;
     };
+    // The DTM connects at its first online access: the frame asks for it as the DTM's online
+    // control does when it opens.
+    if (OffersControlAccess(session.Dtm())) {
+        DtmControl control(session.Dtm(), kOnlineControl, Wide("frame-online-" + options_.tag));
+        control.OpenOnline(options_.timeout);
+    }
     // A DTM that does not reach for the channel soon is not waited for: not every DTM connects
     // by itself.
     constexpr std::chrono::milliseconds kFirstRequest{2000};
