@@ -310,10 +310,10 @@ TEST_F(ControlEndToEnd, TheFrameOpensTheOnlineControlAndReleasesItAfterTheMethod
     // The user answers the method's pages until it ends; then the control may go.
     for (std::size_t from = mark; !Seen(5001, mark);) {
         ASSERT_TRUE(WaitUntil([&] { return observer->ids.size() > from; }));
-        for (; from < observer->ids.size(); ++from)
-            if (observer->ids[from] == 5000)
-                EXPECT_TRUE(
-                    Call([&](VARIANT_BOOL* r) { return methods->SendMethodResponse(_bstr_t(kOk.c_str()), r); }));
+        for (; from < observer->ids.size(); ++from) {
+            if (observer->ids[from] != 5000) continue;
+            EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return methods->SendMethodResponse(_bstr_t(kOk.c_str()), r); }));
+        }
     }
     ASSERT_TRUE(Call(
         [&](VARIANT_BOOL* r) { return services->UnregisterActiveXControl(_bstr_t(L"observer"), VARIANT_FALSE, r); }));
