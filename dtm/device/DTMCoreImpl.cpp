@@ -4,6 +4,10 @@
 #include <memory>
 #include <utility>
 
+#include "DeviceModel/communication/Command.h"
+#include "DeviceModel/communication/CommandAssembler.h"
+#include "DeviceModel/communication/CommandSelector.h"
+#include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/communication/IIdentificationService.h"
@@ -830,7 +834,8 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
                         consistency->SetInconsistent();
             }
         }
-        if (success) TakeTransferredDataOnline();
+        if (success && upload) TakeTransferredDataOnline();
+        if (success && !upload) TakeDownloadedDataOnline();
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::ExecuteTransfer");
         success = false;
@@ -1001,6 +1006,43 @@ void CDTMCoreImpl::TakeTransferredDataOnline()
     online->RunUpdaters(false);
     if (IOnlineConsistencyService* consistency = GetDeviceModel()->GetOnlineConsistencyService())
         consistency->SetConsistent();
+}
+
+// The download writes the commands of its listed parameters: what those commands sent is all
+// the device was given, so only that joins the online image. The rest of the offline set (edits
+// of parameters no download carries) never reached the device, and the image keeps what it held.
+void CDTMCoreImpl::TakeDownloadedDataOnline()
+{
+    IParameters* stores = GetDeviceModel()->GetParameters();
+    CAutoLock lock(stores->GetLock());
+    IVirtualMemory* offline = stores->GetVirtualMemory(kOfflineStore);
+    IVirtualMemory* online = stores->GetVirtualMemory(kOnlineStore);
+    for (const std::int32_t id : DownloadedParameterIds()) {
+        const CPrimitiveParameter* sent = offline->FindPrimitiveParameter(id);
+        if (sent && online->FindPrimitiveParameter(id))
+            online->SetTransmittedData(id, sent->GetTransmitData(), sent->GetTransmitSize());
+    }
+    online->RunUpdaters(false);
+}
+
+std::vector<std::int32_t> CDTMCoreImpl::DownloadedParameterIds()
+{
+    CHARTDeviceModel* model = GetDeviceModel();
+    auto* commands = dynamic_cast<ICommandBasedCommunication*>(model->GetCommunicationService());
+    IDownloadService* download = model->GetDownloadService();
+    std::vector<std::int32_t> ids;
+    if (!commands || !download || !commands->GetCommandSelector() || !commands->GetCommandAssembler()) return ids;
+    for (const std::int32_t listed : model->GetParameters()->GetVirtualMemory(kOfflineStore)->GetParameterIds()) {
+        if (!download->ContainsParameter(listed) || !commands->GetCommandSelector()->HasWriteCommand(listed)) continue;
+        const CCommandIdentifier write = commands->GetCommandSelector()->GetCommandIdentifierForParameter(listed, true);
+        const CCommand* command = commands->GetCommandAssembler()->GetCommand(write.GetCommandNumber());
+        const CTransaction* transaction = command ? command->GetTransaction(write.GetTransactionNumber()) : nullptr;
+        if (!transaction) continue;
+        for (const CTransactionItem& item : transaction->GetRequestItems())
+            if (item.GetKind() == EItemParameter && std::find(ids.begin(), ids.end(), item.GetId()) == ids.end())
+                ids.push_back(item.GetId());
+    }
+    return ids;
 }
 
 // ---- Device methods --------------------------------------------------------------------------

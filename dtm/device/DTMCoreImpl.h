@@ -333,6 +333,9 @@ private:
     void ExecuteTransfer(bool upload, const _bstr_t& invokeId);
     // The offline data as the online data set, which is then consistent with the device.
     void TakeTransferredDataOnline();
+    void TakeDownloadedDataOnline();
+    // The parameters the download's write commands send, each once.
+    std::vector<std::int32_t> DownloadedParameterIds();
     // The queued or running transfer of the kind; an empty id when there is none.
     _bstr_t ActiveTransfer(bool upload);
     void SetActiveTransfer(bool upload, const _bstr_t& invokeId);
