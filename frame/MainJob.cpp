@@ -281,7 +281,10 @@ void Job::Run()
     Project scratch;
     if (options_.until == JobStage::Project) {
         step_ = "opening the project";
-        file.emplace(options_.projectFile, Holder(options_), options_.projectWait);
+        file.emplace(options_.projectFile, Holder(options_), options_.projectWait, [this](const std::string& holder) {
+            report_.Note("the project is in use by " + (holder.empty() ? std::string("another job") : holder) +
+                         "; waiting up to " + std::to_string(options_.projectWait.count()) + " ms");
+        });
         report_.Note("project: " + file->Path() + DescribeProject(*file));
     }
     if (NewDtm(host, classId, file ? file->Contents() : scratch)) {
