@@ -168,7 +168,8 @@ public:
 private:
     void Lines(const std::string& heading, const std::vector<std::string>& lines);
     // False when the job stops before the project (--until).
-    bool NewDtm(FrameHost& host, const CLSID& classId, Project& project);
+    // The project's DTM of the tag, loaded from its stored data, else a new one of the class.
+    bool WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project);
     bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
     // Serves the frame thread until the DTM reports that it went online, up to the timeout; a DTM
@@ -287,7 +288,7 @@ void Job::Run()
         });
         report_.Note("project: " + file->Path() + DescribeProject(*file));
     }
-    if (NewDtm(host, classId, file ? file->Contents() : scratch)) {
+    if (WorkOnDtm(host, classId, file ? file->Contents() : scratch)) {
         step_ = "saving the project";
         file->Save();
         report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
@@ -352,24 +353,40 @@ private:
 };
 }  // namespace
 
-bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
+bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
 {
     const std::wstring tag = Wide(options_.tag);
-    step_ = "creating the DTM";
-    auto session = host.Create(classId, tag);
+    // A copy: the DTM's save requests replace the project's entry while the job works.
+    std::optional<ProjectEntry> stored;
+    if (const ProjectEntry* entry = project.Find(tag)) stored = *entry;
+    step_ = stored ? "opening the project's DTM" : "creating the DTM";
+    auto session = host.Create(stored ? stored->classId : classId, tag);
     const SaveRequestsInto saving(host.Container(), project, *session);
-    report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
-    step_ = "IPersistStreamInit::InitNew";
-    session->InitNew();
-    if (Stop(JobStage::Create, *session)) return false;
+    if (stored) {
+        report_.Note("opened the project's DTM " + options_.tag + " (" + ClassName(stored->classId) + ", " +
+                     std::to_string(stored->stream.size()) + " bytes)");
+        step_ = "IPersistStreamInit::Load";
+        try {
+            session->Load(stored->stream);
+        } catch (const FrameError& e) {
+            throw FrameError(std::string(e.what()) + "; the project keeps the DTM's stored data as it was");
+        }
+    } else {
+        report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
+        step_ = "IPersistStreamInit::InitNew";
+        session->InitNew();
+        if (Stop(JobStage::Create, *session)) return false;
+    }
     step_ = "IDtm::Environment";
     session->Environment();
     const std::wstring information = session->Information();
     Lines("DTM information:", DescribeInformation(information));
-    if (Stop(JobStage::Environment, *session)) return false;
-    step_ = "IDtm::InitNew";
-    session->InitNew(FirstDeviceType(information));
-    if (Stop(JobStage::DeviceType, *session)) return false;
+    if (!stored) {
+        if (Stop(JobStage::Environment, *session)) return false;
+        step_ = "IDtm::InitNew";
+        session->InitNew(FirstDeviceType(information));
+        if (Stop(JobStage::DeviceType, *session)) return false;
+    }
     step_ = "IDtm::Config";
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
     functions_ = session->Functions(OperationPhaseDocument(L"engineering"));
@@ -386,7 +403,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     step_ = "saving the DTM";
     if (options_.day && session->Offers(IDtmParameter::iid)) savedParameters_ = session->Parameters();
     if (options_.day) savedViews_ = ViewParameters(*session, "frame-saved-");
-    project.Put({tag, classId, session->Save()});
+    project.Put({tag, session->ClassId(), session->Save()});
     report_.Note("DTM saved: " + std::to_string(project.Find(tag)->stream.size()) + " bytes");
     step_ = "releasing the DTM";
     session->Release();
