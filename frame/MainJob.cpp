@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "frame/ConsoleReport.h"
+#include "frame/DeviceReport.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
@@ -16,6 +17,7 @@
 #include "frame/HartDocuments.h"
 #include "frame/HexText.h"
 #include "frame/MessagePump.h"
+#include "frame/ParameterChanges.h"
 #include "frame/ProjectFile.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
@@ -108,52 +110,11 @@ private:
     HANDLE thread_ = nullptr;
 };
 
-// What the simulated device on the channel is, as its identity and live values say.
-std::vector<std::string> DescribeDevice(sim::QuillonDevice& device, int shortAddress)
-{
-    const sim::Bytes longTag = device.Value(sim::id::longTag);
-    std::string tag(longTag.begin(), longTag.end());
-    tag.erase(tag.find_last_not_of(std::string(" \0", 2)) + 1);
-    char identity[96];
-    std::snprintf(identity, sizeof identity, "expanded device type %04X, device id %06X, manufacturer %u",
-                  static_cast<unsigned>(device.Number(sim::id::device_type)),
-                  static_cast<unsigned>(device.Number(sim::id::device_id)),
-                  static_cast<unsigned>(device.Number(sim::id::manufacturer_id)));
-    char reading[64];
-    const int unit = static_cast<int>(device.Number(sim::id::snsrUnits));
-    std::snprintf(reading, sizeof reading, "gas reading %.2f %s", device.Number(sim::id::snsrValue),
-                  unit == 161 ? "%LEL" : ("(unit code " + std::to_string(unit) + ")").c_str());
-    return {"'" + tag + "' at short address " + std::to_string(shortAddress), identity, reading};
-}
-
 // The frame reaches the device's parameters as the DTM's own offline control would.
 constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
 constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
 
 bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
-
-const sim::ParameterDefinition* DeviceParameterNamed(const std::string& name)
-{
-    for (const sim::ParameterDefinition& definition : sim::DeviceParameters())
-        if (definition.name == name) return &definition;
-    return nullptr;
-}
-
-// A device value as text: texts without their padding, numbers as the device holds them.
-std::string DeviceText(sim::QuillonDevice& device, const sim::ParameterDefinition& definition)
-{
-    const sim::Bytes bytes = device.Value(definition.id);
-    if (definition.IsText()) {
-        std::string text = definition.type == sim::ValueType::PackedAscii ? sim::UnpackAscii(bytes)
-                                                                          : std::string(bytes.begin(), bytes.end());
-        text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
-        return text;
-    }
-    if (definition.type == sim::ValueType::Date) return WideToUtf8(ToHexText(bytes));
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", sim::DecodeNumber(definition, bytes));
-    return number;
-}
 
 class Job {
 public:
@@ -184,8 +145,12 @@ private:
     void ShowParameters(DtmSession& session, const std::string& heading);
     // The --set changes of the DTM's tag through the DTM's parameter document.
     void Change(DtmSession& session);
-    // The --set changes of device parameters through the offline control's parameter access.
+    // The --set changes of device parameters, set offline through the DTM's parameter access.
     void ChangeDevice(DtmSession& session);
+    // After the download, the changes it did not carry written on their own, or refused.
+    void DeliverChanges(DtmSession& session);
+    // A FrameError naming every change the DTM could not bring to the device.
+    void ThrowRefusals();
     // The parameters the offline control's views show, with values, units and states.
     void ShowViewParameters(DtmSession& session);
     // The offline views' parameters with their values, as the DTM's view data gives them; empty
@@ -193,8 +158,8 @@ private:
     std::vector<std::string> ViewParameters(DtmSession& session, const std::string& controlName);
     // The simulated device's own state after the download, compared with the changes asked for.
     void ReadBack(FrameHost& host, DtmSession& session);
-    // Each device parameter changed (the last change of each) as the device holds it; a text the
-    // device does not hold as set fails the day.
+    // Each device parameter changed (the last change of each) as the device holds it beside the
+    // DTM's value; a device that holds another value than the DTM shows fails the day.
     void CompareDeviceParameters(sim::QuillonDevice& device);
     // The --method device methods, run as the DTM's online control.
     void RunMethods(FrameHost& host, DtmSession& session);
@@ -214,6 +179,7 @@ private:
     std::wstring savedParameters_;
     std::vector<std::string> savedViews_;
     std::wstring functions_;  // the DTM's function list in the engineering phase
+    ParameterChanges changes_{nullptr, "", {}};
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -486,7 +452,10 @@ void Job::Transfers(FrameHost& host, DtmSession& session)
     }
     ChangeDevice(session);
     if (options_.day) ShowViewParameters(session);
-    if (transfers && options_.download) Transfer(host, session, false);
+    if (transfers && options_.download) {
+        Transfer(host, session, false);
+        DeliverChanges(session);
+    }
     if (options_.day) ReadBack(host, session);
     RunMethods(host, session);
     if (options_.day) Documentation(session, functions_);
@@ -540,26 +509,26 @@ void Job::Change(DtmSession& session)
 
 void Job::ChangeDevice(DtmSession& session)
 {
-    if (std::all_of(options_.changes.begin(), options_.changes.end(), IsTagChange)) return;
-    step_ = "setting device parameters";
-    if (!OffersControlAccess(session.Dtm()))
-        throw FrameError("the DTM offers its controls no parameter access: no device parameter can be set");
-    DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-offline-" + options_.tag));
-    for (const auto& [name, value] : options_.changes) {
-        if (name == "tag") continue;
-        step_ = "setting " + name + " (IParameterAccess::SetEngineeringValue)";
-        const sim::ParameterDefinition* definition = DeviceParameterNamed(name);
-        if (!definition) throw FrameError("the device has no parameter " + name);
-        try {
-            control.SetValue(DtmControl::kOfflineKind, definition->id, Wide(value));
-        } catch (const FrameError& e) {
-            throw FrameError("the DTM refuses " + name + "=" + value + ": " + e.what());
-        }
-    }
-    step_ = "applying the device parameters (IParameterAccess::ManageEditSession)";
-    control.ApplyOffline();
-    for (const auto& [name, value] : options_.changes)
-        if (name != "tag") report_.Note("set " + name + " to " + value + " in the offline data set");
+    changes_ = ParameterChanges(session.Dtm(), options_.tag, options_.changes);
+    if (changes_.Empty()) return;
+    step_ = "setting device parameters (IParameterAccess::SetEngineeringValue)";
+    for (const std::string& line : changes_.SetOffline()) report_.Note(line);
+}
+
+void Job::DeliverChanges(DtmSession&)
+{
+    if (changes_.Empty()) return;
+    step_ = "writing the device parameters the download does not carry";
+    for (const std::string& line : changes_.Deliver(options_.timeout)) report_.Note(line);
+    // A day says what the device holds first.
+    if (!options_.day) ThrowRefusals();
+}
+
+void Job::ThrowRefusals()
+{
+    std::string refused;
+    for (const std::string& refusal : changes_.Refusals()) refused += (refused.empty() ? "" : "; ") + refusal;
+    if (!refused.empty()) throw FrameError(refused);
 }
 
 void Job::ShowViewParameters(DtmSession& session)
@@ -583,39 +552,35 @@ std::vector<std::string> Job::ViewParameters(DtmSession& session, const std::str
 void Job::ReadBack(FrameHost& host, DtmSession& session)
 {
     step_ = "reading the device back";
-    Lines("the device after the day's transfers:", DescribeDevice(host.Device(), options_.shortAddress));
-    const sim::Bytes packed = host.Device().Value(sim::id::tag);
-    std::string deviceTag = sim::UnpackAscii(packed);
-    deviceTag.erase(deviceTag.find_last_not_of(' ') + 1);
+    Lines("the device after the day's transfers:",
+          DescribeDevice(host.Device(), options_.shortAddress));
     CompareDeviceParameters(host.Device());
     const auto last = std::find_if(options_.changes.rbegin(), options_.changes.rend(), IsTagChange);
-    if (last == options_.changes.rend()) return;
-    const std::string& value = last->second;
-    const std::string dtmTag = session.Offers(IDtmParameter::iid) ? WideToUtf8(TagOf(session.Parameters())) : "";
-    report_.Note(deviceTag == value ? "the device holds the new tag " + value
-                                    : "the device holds the tag " + deviceTag + "; the DTM's tag " + dtmTag +
-                                          " is the DTM's own and no download writes it");
+    if (last != options_.changes.rend()) {
+        const std::string& value = last->second;
+        const std::string deviceTag = DeviceValueText(host.Device(), *sim::FindParameter(sim::id::tag));
+        const std::string dtmTag = session.Offers(IDtmParameter::iid) ? WideToUtf8(TagOf(session.Parameters())) : "";
+        report_.Note(deviceTag == value ? "the device holds the new tag " + value
+                                        : "the device holds the tag " + deviceTag + "; the DTM's tag " + dtmTag +
+                                              " is the DTM's own and no download writes it");
+    }
+    ThrowRefusals();
 }
 
 void Job::CompareDeviceParameters(sim::QuillonDevice& device)
 {
-    std::vector<std::pair<std::string, std::string>> last;
-    for (const auto& change : options_.changes) {
-        if (IsTagChange(change)) continue;
-        const auto same = std::find_if(last.begin(), last.end(), [&](const auto& c) { return c.first == change.first; });
-        if (same == last.end())
-            last.push_back(change);
-        else
-            same->second = change.second;
+    if (changes_.Empty()) return;
+    std::string differ;
+    for (const ParameterChanges::Held& held : changes_.HeldByDtm()) {
+        const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(held.id));
+        const std::string onDevice = definition ? DeviceValueText(device, *definition) : "(no such value)";
+        const std::string unit = held.unit.empty() ? "" : " " + held.unit;
+        report_.Note(held.name + ": the device holds " + onDevice + unit + ", the DTM shows " + held.value + unit +
+                     (held.refused ? " (not changed)" : ""));
+        if (!held.refused && !SameValue(held.value, onDevice))
+            differ += (differ.empty() ? "" : "; ") + held.name + " = " + onDevice + ", not the DTM's " + held.value;
     }
-    for (const auto& [name, value] : last) {
-        const sim::ParameterDefinition* definition = DeviceParameterNamed(name);
-        if (!definition) continue;
-        const std::string held = DeviceText(device, *definition);
-        if (definition->IsText() && held != value)
-            throw FrameError("the device holds " + name + " = '" + held + "', not the '" + value + "' set");
-        report_.Note("the device holds " + name + " = " + held);
-    }
+    if (!differ.empty()) throw FrameError("the device holds " + differ);
 }
 
 void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)

@@ -168,13 +168,14 @@ TEST(EndToEnd, ADayWritesDeviceParametersSetThroughTheDtmsOfflineControl)
                       "--set tag=TI-7");
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
     ExpectInOrder(run, {"changed tag to TI-7",
-                        "set message to CHECKED-BY-FRAME in the offline data set",
                         "set descriptor to ROOM-9 in the offline data set",
+                        "set message to CHECKED-BY-FRAME in the offline data set",
                         "parameters of QUILLON-1 in the offline views (the DTM's view data):",
                         "  descriptor = ROOM-9",
                         "OnDownloadFinished download-QUILLON-1 succeeded",
-                        "the device holds descriptor = ROOM-9",
-                        "the device holds message = CHECKED-BY-FRAME",
+                        "descriptor went to the device with the download",
+                        "descriptor: the device holds ROOM-9, the DTM shows ROOM-9",
+                        "message: the device holds CHECKED-BY-FRAME, the DTM shows CHECKED-BY-FRAME",
                         "project saved",
                         "done"});
 }
