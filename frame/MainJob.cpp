@@ -161,6 +161,8 @@ private:
     // Each device parameter changed (the last change of each) as the device holds it beside the
     // DTM's value; a device that holds another value than the DTM shows fails the day.
     void CompareDeviceParameters(sim::QuillonDevice& device);
+    // The DTM's parameters and the methods its online control offers (--list).
+    void ListParameters(DtmSession& session);
     // The --method device methods, run as the DTM's online control.
     void RunMethods(FrameHost& host, DtmSession& session);
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
@@ -357,13 +359,18 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
     functions_ = session->Functions(OperationPhaseDocument(L"engineering"));
     Lines("functions:", DescribeFunctions(functions_));
-    // A day asks for its documentation once the device has been read and written.
-    if (!options_.day) Documentation(*session, functions_);
+    // A job that stops here documents the configured DTM; any other asks once the DTM is online,
+    // which an online function's documentation needs (a day, once the device has been read and
+    // written).
+    if (!options_.day && options_.until == JobStage::Config) Documentation(*session, functions_);
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
-    if (options_.waitOnline || options_.upload || options_.download) WaitUntilOnline(host);
+    if (options_.waitOnline || options_.upload || options_.download || !options_.documentation.empty())
+        WaitUntilOnline(host);
     Transfers(host, *session);
+    if (!options_.day) Documentation(*session, functions_);
+    if (options_.list) ListParameters(*session);
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
     step_ = "saving the DTM";
@@ -431,6 +438,13 @@ void Job::Documentation(DtmSession& session, const std::wstring& functions)
         report_.Note("documentation of function " + std::to_string(functionId) + " (" +
                      (title ? WideToUtf8(title.text()) : std::string("untitled")) + "): " +
                      std::to_string(text.size()) + " characters, valid");
+        if (!options_.documentationOutput.empty()) {
+            step_ = "writing the documentation to " + options_.documentationOutput;
+            const std::string utf8 = WideToUtf8(text);
+            ReplaceFile(Wide(options_.documentationOutput), std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
+            report_.Note("documentation of function " + std::to_string(functionId) + " written to " +
+                         options_.documentationOutput);
+        }
     }
 }
 
@@ -461,12 +475,31 @@ void Job::Transfers(FrameHost& host, DtmSession& session)
     if (options_.day) Documentation(session, functions_);
 }
 
+void Job::ListParameters(DtmSession& session)
+{
+    step_ = "listing the DTM's parameters and methods";
+    if (!OffersControlAccess(session.Dtm())) {
+        report_.Note("the DTM offers its controls no parameter access: no parameters or methods to list");
+        return;
+    }
+    Lines("parameters of " + options_.tag + " (name (label) = value in the offline data set, whether --set can change it):",
+          ListDtmParameters(session.Dtm(), options_.tag));
+    Lines("device methods of " + options_.tag + " (--method NAME):", OfferedMethods(session.Dtm(), options_.tag));
+}
+
 void Job::RunMethods(FrameHost& host, DtmSession& session)
 {
     if (options_.methods.empty()) return;
     step_ = "device methods";
     if (!OffersControlAccess(session.Dtm()))
         throw FrameError("the DTM offers its controls no access: no device method can run");
+    const std::vector<std::string> offered = OfferedMethods(session.Dtm(), options_.tag);
+    for (const std::string& name : options_.methods)
+        if (std::find(offered.begin(), offered.end(), name) == offered.end())
+            throw FrameError("the DTM's online control offers no method " + name +
+                             " (--list lists the methods it offers)");
+    const std::wstring tag = Wide(options_.tag);
+    const FrameEvents& events = host.Container().Events();
     DtmControl control(session.Dtm(), kOnlineControl, Wide("frame-methods-" + options_.tag));
     for (const std::string& name : options_.methods) {
         step_ = "method " + name + " (IMethodInteraction)";
@@ -474,6 +507,7 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
             return (host.Device().DeviceStatus() & sim::status::kConfigurationChanged) ? "set" : "clear";
         };
         const std::string before = flag();
+        const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
         const std::vector<std::wstring> pages = control.RunMethod(Wide(name), options_.timeout);
         std::vector<std::string> texts;
         for (const std::wstring& page : pages)
@@ -481,6 +515,9 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
         Lines("method " + name + " (" + Count(pages.size(), "page") + " answered OK):", texts);
         report_.Note("method " + name + " ended; the device's configuration-changed flag was " + before +
                      ", is " + flag());
+        // A method that fails a step says so to the frame and ends through its failure exit.
+        if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
+            throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error");
     }
 }
 

@@ -96,6 +96,8 @@ const BadLine kBadLines[] = {
     {{"--set", "descriptor="}, "--set descriptor takes a value"},
     {{"--method", "a b"}, "--method takes a method's name"},
     {{"--method", ""}, "--method needs a value"},
+    {{"--output", "doc.xml"}, "--output takes the document of one --documentation ID"},
+    {{"--documentation", "2", "--documentation", "3", "--output", "doc.xml"}, "one --documentation ID"},
 };
 
 TEST(CommandLine, WrongLinesAreRefusedWithAReason)
@@ -119,6 +121,16 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "--upload", "--download", "--cancel-transfers", "--device-type", "--documentation",
                                "--online", "--set", "--day", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, TheListAndADocumentsFileAreTakenAndNamedInTheHelp)
+{
+    const FrameOptions o = ParseCommandLine({"--list", "--documentation", "3", "--output", "online.xml"});
+    EXPECT_TRUE(o.list);
+    EXPECT_EQ(o.documentation, std::vector<long>{3});
+    EXPECT_EQ(o.documentationOutput, "online.xml");
+    for (const char* option : {"--list", "--output FILE"})
+        EXPECT_NE(frame::UsageText().find(option), std::string::npos) << option;
 }
 
 struct HexCase {
