@@ -7,6 +7,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "platform/com/Bstr.h"
+#include "sim/DeviceParameters.h"
 
 namespace frame {
 
@@ -77,10 +78,14 @@ void ParameterChanges::FindParameters()
     DtmControl offline = OfflineControl(dtm_, tag_);
     std::map<std::string, long> ids;
     for (const ViewParameter& parameter : ShownParameters(online, offline)) ids.emplace(Narrow(parameter.name), parameter.id);
+    // A parameter no view shows is found by the device's own numbering, which the DTM's content
+    // shares: the DTM still judges whether it may be set.
+    for (const sim::ParameterDefinition& definition : sim::DeviceParameters())
+        ids.emplace(std::string(definition.name), definition.id);
     for (Change& change : changes_) {
         const auto found = ids.find(change.name);
         if (found == ids.end())
-            throw FrameError("the DTM shows no parameter " + change.name + " (--list lists its parameters)");
+            throw FrameError("the DTM has no parameter " + change.name + " (--list lists its parameters)");
         change.id = found->second;
     }
 }
@@ -171,9 +176,13 @@ std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag)
     for (const ViewParameter& parameter : ShownParameters(online, offline)) {
         // The value the offline data set holds: what a project keeps and a download sends.
         const std::wstring description = offline.Description(DtmControl::kOfflineKind, parameter.id);
-        std::string line = Narrow(parameter.name + L" (" + parameter.label + L") = ") +
-                           Shown(DescriptionValue(description, L"value"));
-        if (!parameter.unit.empty()) line += " " + Narrow(parameter.unit);
+        const std::string value = Shown(DescriptionValue(description, L"value"));
+        const std::string unit = parameter.unit.empty() ? "" : " " + Narrow(parameter.unit);
+        std::string line = Narrow(parameter.name + L" (" + parameter.label + L") = ") + value + unit;
+        // What the DTM last knew the device to hold, where that is another value.
+        const std::string image =
+            Shown(DescriptionValue(online.Description(DtmControl::kOnlineKind, parameter.id), L"value"));
+        if (image != value) line += " (the device: " + image + unit + ")";
         line += Settable(parameter.handling) ? ", can be set" : ", read-only: the device reports it";
         lines.push_back(line);
     }

@@ -58,7 +58,8 @@ private:
 };
 
 // Lines for the user: every parameter the DTM's online and offline controls show (name, label,
-// value and unit, whether --set can change it) and the device methods its online control offers.
+// value and unit in the offline data set, the value the DTM last knew the device to hold where
+// that differs, whether --set can change it).
 std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag);
 // The device methods the DTM's online control offers.
 std::vector<std::string> OfferedMethods(IDtm* dtm, const std::string& tag);

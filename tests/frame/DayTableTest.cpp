@@ -1,0 +1,217 @@
+// quillon-frame's tables against the real Quillon DTM and the simulated device: what a user meets
+// over a project's days (the DTM opened from its stored data, a stream the DTM refuses, the lock,
+// the documents, the lists, the progress), and the --set changes over kinds of parameter. Each row
+// shows what the device holds and what the saved project keeps afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/Project.h"
+#include "platform/com/Bstr.h"
+#include "tests/frame/FrameRun.h"
+#include "tests/frame/TempFolder.h"
+
+namespace {
+using frametest::FileText;
+using frametest::Frame;
+using frametest::Outcome;
+using frametest::TempFolder;
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The project's stored stream of the DTM changed in place; the project itself stays well formed.
+void ChangeStoredStream(const TempFolder& folder, const std::function<void(frame::ByteVector&)>& change)
+{
+    frame::Project project = frame::Project::LoadFrom(folder.WideFile("quillon.qfp"));
+    frame::ProjectEntry entry = *project.Find(L"QUILLON-1");
+    change(entry.stream);
+    project.Put(entry);
+    project.SaveTo(folder.WideFile("quillon.qfp"));
+}
+
+struct ProjectRow {
+    const char* name;
+    const char* firstJob;  // none: the project is new
+    std::function<void(const TempFolder&)> between;
+    std::string job;
+    int exitCode;
+    std::vector<const char*> shown;   // in the output
+    std::vector<const char*> absent;  // nowhere in the output
+    const char* error;                // in the error output
+    // What the project file holds afterwards, and anything else left on disk.
+    std::function<void(const TempFolder&, const std::string& projectBefore)> after;
+};
+
+void Kept(const TempFolder& folder, const std::string& before)
+{
+    EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "the project is left as it was";
+}
+
+const ProjectRow kProjectRows[] = {
+    {"ASecondRunOpensTheStoredDtmAndKeepsItsTag", "--day --set tag=TI-5", nullptr, "--day", 0,
+     {"project: ", "(1 DTM: QUILLON-1)", "opened the project's DTM QUILLON-1 (Quillon.DTMCore", "DtmDevice fdt:tag=\"TI-5\"",
+      "the reloaded DTM's parameter document is the one saved (tag TI-5)"},
+     {"created a"}, nullptr,
+     [](const TempFolder& f, const std::string&) {
+         const frame::Project project = frame::Project::LoadFrom(f.WideFile("quillon.qfp"));
+         ASSERT_EQ(project.Entries().size(), 1u);
+     }},
+    {"ATruncatedStoredStreamIsRefusedAndKept", "", [](const TempFolder& f) {
+         ChangeStoredStream(f, [](frame::ByteVector& s) { s.resize(s.size() / 2); });
+     },
+     "--online", 1, {"opened the project's DTM QUILLON-1"}, {"created a", "project saved"},
+     "IPersistStreamInit::Load", Kept},
+    {"AStoredStreamWithFlippedBytesIsRefusedAndKept", "", [](const TempFolder& f) {
+         ChangeStoredStream(f, [](frame::ByteVector& s) {
+             for (std::size_t i = s.size() / 2; i < s.size() / 2 + 16; ++i) s[i] ^= 0xFF;
+         });
+     },
+     "--online", 1, {"opened the project's DTM QUILLON-1"}, {"created a", "project saved"},
+     "the project keeps the DTM's stored data as it was", Kept},
+    {"TheLockFileGoesWithTheJob", nullptr, nullptr, "--online", 0, {"done"}, {}, nullptr,
+     [](const TempFolder& f, const std::string&) {
+         EXPECT_FALSE(std::filesystem::exists(f.File("quillon.qfp.lock")));
+         EXPECT_TRUE(std::filesystem::exists(f.File("quillon.qfp")));
+     }},
+    {"AnOnlineDocumentGoesToItsFileOnceConnected", nullptr, nullptr, "--documentation 3 --output online.xml", 0,
+     {"QUILLON-1 is online", "documentation of function 3 (Online UI):", "written to online.xml"},
+     {"Cannot connect", "dialog from"}, nullptr,
+     [](const TempFolder& f, const std::string&) {
+         const std::string document = FileText(f.File("online.xml"));
+         EXPECT_EQ(document.rfind("<?xml", 0), 0u) << document.substr(0, 200);
+         EXPECT_NE(document.find("title=\"Online UI\""), std::string::npos);
+     }},
+    {"TheListNamesParametersTheirStateAndTheMethods", nullptr, nullptr, "--list", 0,
+     {"descriptor (Descriptor) = ", ", can be set", "snsrValue (Gas reading) = ",
+      ", read-only: the device reports it", "device methods of QUILLON-1 (--method NAME):", "  SetpointEdit",
+      "  clear_config_chg_flag"},
+     {}, nullptr, nullptr},
+    {"AnUnknownMethodIsRefusedAtOnce", nullptr, nullptr, "--method no_such_method", 1, {}, {"OnlineStateChanged"},
+     "offers no method no_such_method (--list lists the methods it offers)", nullptr},
+    {"ProgressRunsOnceFrom0To100", nullptr, nullptr, "--upload --download", 0, {}, {}, nullptr, nullptr},
+};
+
+void PrintTo(const ProjectRow& row, std::ostream* out) { *out << row.name; }
+
+class ProjectDays : public ::testing::TestWithParam<ProjectRow> {};
+
+TEST_P(ProjectDays, OpenKeepOrRefuseWhatTheProjectHolds)
+{
+    const ProjectRow& row = GetParam();
+    TempFolder folder;
+    if (row.firstJob) {
+        const Outcome first = Frame(folder, row.firstJob);
+        ASSERT_EQ(first.exitCode, 0) << first.errors << first.out;
+    }
+    if (row.between) row.between(folder);
+    const std::string before = FileText(folder.File("quillon.qfp"));
+    const Outcome run = Frame(folder, row.job);
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.errors << run.out;
+    for (const char* part : row.shown) EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    for (const char* part : row.absent) EXPECT_EQ(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    if (row.error) {
+        EXPECT_NE(run.errors.find(row.error), std::string::npos) << row.error << "\n" << run.errors;
+    }
+    if (std::string(row.name) == "ProgressRunsOnceFrom0To100") {
+        for (const char* transfer : {"Upload from the device", "Download to the device"}) {
+            EXPECT_EQ(Occurrences(run.out, "  0% " + std::string(transfer)), 1u) << run.out;
+            EXPECT_EQ(Occurrences(run.out, "100% " + std::string(transfer)), 1u) << run.out;
+        }
+        EXPECT_EQ(Occurrences(run.out, "progress of QUILLON-1 ended"), Occurrences(run.out, "100% ")) << run.out;
+    }
+    if (row.after) row.after(folder, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, ProjectDays, ::testing::ValuesIn(kProjectRows),
+                         [](const ::testing::TestParamInfo<ProjectRow>& row) { return std::string(row.param.name); });
+
+// A --set change of one kind of parameter on a day; a first day has made the project.
+struct SetRow {
+    const char* name;
+    const char* change;
+    int exitCode;
+    std::vector<const char*> shown;  // in order, in the day's output: how it went and what the device holds
+    const char* error;               // in the error output
+    // In the project afterwards, as --list shows it; none: the project is left as the first day made it.
+    const char* listed;
+};
+
+const SetRow kSetRows[] = {
+    {"DownloadedTextOfTheDownload", "descriptor=ROOM-4", 0,
+     {"set descriptor to ROOM-4 in the offline data set", "descriptor went to the device with the download",
+      "descriptor: the device holds ROOM-4, the DTM shows ROOM-4"},
+     nullptr, "descriptor (Descriptor) = ROOM-4, can be set"},
+    {"DownloadedDate", "date=2025-06-30", 0,
+     {"date went to the device with the download", "date: the device holds 2025-06-30, the DTM shows 2025-06-30"},
+     nullptr, "date (Date) = 2025-06-30, can be set"},
+    {"UpperCasedByTheDtm", "descriptor=lowercase", 0,
+     {"set descriptor to LOWERCASE in the offline data set (given as lowercase)",
+      "descriptor: the device holds LOWERCASE, the DTM shows LOWERCASE"},
+     nullptr, "descriptor (Descriptor) = LOWERCASE, can be set"},
+    {"WrittenOnlineByItsOwnCommand", "avgInterval=5", 0,
+     {"avgInterval written to the device on its own (the online control's single write)",
+      "avgInterval: the device holds 5 h, the DTM shows 5 h"},
+     nullptr, "avgInterval (Averaging interval) = 5 h, can be set"},
+    {"WrittenOnlineLongText", "longTag=MY-LONG-TAG", 0,
+     {"longTag written to the device on its own", "longTag: the device holds MY-LONG-TAG, the DTM shows MY-LONG-TAG"},
+     nullptr, "longTag (Long tag) = MY-LONG-TAG, can be set"},
+    {"ChangedOnlyByAMethod", "alm1Setpoint=25", 1,
+     {"alm1Setpoint: the device holds 20 %"},
+     "alm1Setpoint: the DTM cannot write it to the device; only a device method of its view changes it: SetpointEdit",
+     nullptr},
+    {"ReadOnlyMeasuredValue", "snsrValue=3", 1, {}, "the DTM refuses snsrValue=3: The parameter is read-only", nullptr},
+    {"ReadOnlyIdentity", "snsrSerialNumber=12", 1, {}, "the DTM refuses snsrSerialNumber=12: The parameter is read-only",
+     nullptr},
+    {"OutOfRange", "avgInterval=99", 1, {}, "the DTM refuses avgInterval=99: The value is out of range (1 to 24)",
+     nullptr},
+};
+
+void PrintTo(const SetRow& row, std::ostream* out) { *out << row.name; }
+
+class SetKinds : public ::testing::TestWithParam<SetRow> {};
+
+TEST_P(SetKinds, ReachTheDeviceOrAreRefusedWithTheDtmsReason)
+{
+    const SetRow& row = GetParam();
+    TempFolder folder;
+    const Outcome first = Frame(folder, "--day");
+    ASSERT_EQ(first.exitCode, 0) << first.errors << first.out;
+    const std::string before = FileText(folder.File("quillon.qfp"));
+
+    const Outcome day = Frame(folder, "--day --set " + std::string(row.change));
+    EXPECT_EQ(day.exitCode, row.exitCode) << day.errors << day.out;
+    std::size_t at = 0;
+    for (const char* part : row.shown) {
+        const std::size_t found = day.out.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << part << "\n" << day.out;
+        at = found;
+    }
+    if (row.error) {
+        EXPECT_NE(day.errors.find(row.error), std::string::npos) << row.error << "\n" << day.errors;
+    }
+    if (!row.listed) {
+        EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "a refused change leaves the project as it was";
+        if (row.shown.empty()) {
+            EXPECT_EQ(day.out.find("OnDownloadFinished"), std::string::npos)
+                << "a value the DTM refuses stops the day before the download\n" << day.out;
+        }
+        return;
+    }
+    const Outcome list = Frame(folder, "--list");
+    ASSERT_EQ(list.exitCode, 0) << list.errors << list.out;
+    EXPECT_NE(list.out.find(std::string("  ") + row.listed), std::string::npos)
+        << "the project keeps the value and the DTM's image of the device agrees with it\n" << list.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, SetKinds, ::testing::ValuesIn(kSetRows),
+                         [](const ::testing::TestParamInfo<SetRow>& row) { return std::string(row.param.name); });
+
+}  // namespace
