@@ -53,6 +53,17 @@ std::string DescribeProject(ProjectFile& file)
     return " (" + Count(file.Contents().Entries().size(), "DTM") + (tags.empty() ? "" : ": " + tags) + ")";
 }
 
+// The texts of the error messages of the DTM after the first `skipped` of them, joined.
+std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std::size_t skipped)
+{
+    std::string said;
+    std::size_t seen = 0;
+    for (const FrameEvent& event : events.All())
+        if (event.kind == EventKind::ErrorMessage && event.subject == tag && seen++ >= skipped)
+            said += (said.empty() ? "" : "; ") + WideToUtf8(event.text);
+    return said;
+}
+
 bool IsFolder(const std::filesystem::path& path)
 {
     std::error_code ignored;
@@ -346,7 +357,13 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
         if (Stop(JobStage::Create, *session)) return false;
     }
     step_ = "IDtm::Environment";
+    const FrameEvents& events = host.Container().Events();
+    const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
     session->Environment();
+    // What the DTM says as it meets its frame is a file of its installation it cannot read: it
+    // would show keys for texts and defaults for settings as if all were well.
+    if (const std::string said = ErrorsSince(events, tag, errorsBefore); !said.empty())
+        throw FrameError("the DTM's installation is incomplete: " + said);
     const std::wstring information = session->Information();
     Lines("DTM information:", DescribeInformation(information));
     if (!stored) {

@@ -102,7 +102,11 @@ BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
 {
     m_moduleFolder = FindModuleFolder(module);
     ReadSettings();
-    m_brandingManager.Initialize(CombinePath(m_moduleFolder, kBrandingFile));
+    if (!m_settings.ReadFault().empty()) ReportInstallationFault(m_settings.ReadFault().c_str());
+    const _bstr_t branding = CombinePath(m_moduleFolder, kBrandingFile);
+    if (!m_brandingManager.Initialize(branding))
+        ReportInstallationFault(branding + (FileExists(branding) ? L" cannot be read: it is not the DTM's information file"
+                                                                  : L" cannot be read: the file does not exist"));
     return CDTMBase::Initialize(module, self);
 }
 
@@ -182,6 +186,7 @@ void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
 {
     const wchar_t* const location = L"CDTMCoreImpl::Callback_SetLanguage";
     bool changed = false;
+    bool loading = false;
     try {
         const _bstr_t path = CombinePath(m_moduleFolder, kLanguageFile);
         bool supported = true;
@@ -190,12 +195,20 @@ void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
         if (!supported) throw CBaseException(FormatLocation(location), L"Language ID not supported", L"");
         CLanguageSupport& table = *GetLanguageSupport();
         if (!CStringUtilities::Compare(table.GetLanguage(), language, false)) {
+            loading = true;
             table.SetLanguageFromFile(path, language, true);
             changed = true;
         }
     } catch (...) {
         LogCaught(location);
-        throw ConvertCurrentException(FormatLocation(location));
+        const CBaseException error = ConvertCurrentException(FormatLocation(location));
+        // Without its texts every label would show as its key: the file is named, not passed over.
+        if (loading) {
+            _bstr_t fault = CombinePath(m_moduleFolder, kLanguageFile) + L" cannot be read: " + error.GetDescription();
+            if (error.GetText().length()) fault += L" (" + error.GetText() + L")";
+            ReportInstallationFault(fault);
+        }
+        throw error;
     }
     if (!changed) return;
     if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kDTMInfoNotice, L"<DTMInfo languageChanged='1'/>");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,5 +214,60 @@ TEST_P(SetKinds, ReachTheDeviceOrAreRefusedWithTheDtmsReason)
 
 INSTANTIATE_TEST_SUITE_P(Frame, SetKinds, ::testing::ValuesIn(kSetRows),
                          [](const ::testing::TestParamInfo<SetRow>& row) { return std::string(row.param.name); });
+
+// A copy of the DTM's installation (its libraries and data folders) with one file broken, or
+// the frame's schema folder with one schema broken.
+struct InstallationRow {
+    const char* name;
+    const char* file;      // below the installation ("NLS/Language.xml") or the schema folder
+    const char* contents;  // none: the file is removed
+    bool schema;
+    const char* said;      // in the error output: the file and the cause
+};
+
+const InstallationRow kInstallationRows[] = {
+    {"NoLanguageFile", "NLS/Language.xml", nullptr, false, "NLS/Language.xml cannot be read: Invalid XML format"},
+    {"DamagedLanguageFile", "NLS/Language.xml", "<Language><Text", false,
+     "NLS/Language.xml cannot be read: Invalid XML format"},
+    {"NoSettingsFile", "XML/DTMSettings.xml", nullptr, false, "XML/DTMSettings.xml cannot be read"},
+    {"NoInformationFile", "XML/DTMInfo.xml", nullptr, false, "XML/DTMInfo.xml cannot be read: the file does not exist"},
+    {"DamagedSchema", "FDTDataTypesSchema.xml", "<Schema broken", true,
+     "FDTDataTypesSchema.xml: the schema is no well-formed XML"},
+};
+
+void PrintTo(const InstallationRow& row, std::ostream* out) { *out << row.name; }
+
+class BrokenInstallations : public ::testing::TestWithParam<InstallationRow> {};
+
+TEST_P(BrokenInstallations, AreSaidWithTheFileAndTheCause)
+{
+    namespace fs = std::filesystem;
+    const InstallationRow& row = GetParam();
+    TempFolder folder;
+    const fs::path built = fs::path(QUILLON_LIBRARY_PATH).parent_path();
+    const fs::path installed = folder.File("dtm");
+    fs::create_directory(installed);
+    for (const fs::directory_entry& entry : fs::directory_iterator(built))
+        if (entry.path().extension() == ".so") fs::copy(entry.path(), installed / entry.path().filename());
+    for (const char* data : {"NLS", "XML"}) fs::copy(built / data, installed / data, fs::copy_options::recursive);
+    const fs::path schemas = folder.File("schemas");
+    fs::copy(fs::path(QUILLON_FRAME_PATH).parent_path() / "schemas" / "FDT1.2.1", schemas, fs::copy_options::recursive);
+    const fs::path broken = (row.schema ? schemas : installed) / row.file;
+    if (row.contents)
+        std::ofstream(broken, std::ios::trunc) << row.contents;
+    else
+        fs::remove(broken);
+
+    const Outcome run = Frame(folder, "--day --schemas " + schemas.string(), "",
+                              (installed / fs::path(QUILLON_LIBRARY_PATH).filename()).string());
+    EXPECT_EQ(run.exitCode, 1) << run.errors << run.out;
+    EXPECT_NE(run.errors.find(row.said), std::string::npos) << row.said << "\n" << run.errors;
+    for (const char* unsaid : {"##", "did not go online", "upload from the device failed", "OnUploadFinished"})
+        EXPECT_EQ(run.out.find(unsaid), std::string::npos) << unsaid << "\n" << run.out;
+    EXPECT_FALSE(fs::exists(folder.File("quillon.qfp"))) << "nothing of a broken installation is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, BrokenInstallations, ::testing::ValuesIn(kInstallationRows),
+                         [](const ::testing::TestParamInfo<InstallationRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
