@@ -12,6 +12,7 @@
 
 #include "frame/Project.h"
 #include "platform/com/Bstr.h"
+#include "platform/win32/FileLock.h"
 #include "tests/frame/FrameRun.h"
 #include "tests/frame/TempFolder.h"
 
@@ -77,6 +78,16 @@ const ProjectRow kProjectRows[] = {
      },
      "--online", 1, {"opened the project's DTM QUILLON-1"}, {"created a", "project saved"},
      "the project keeps the DTM's stored data as it was", Kept},
+    {"AJobWaitingForTheProjectSaysForWhom", nullptr, [](const TempFolder& f) {
+         // Held by the test for as long as the process lives; each row has a folder of its own.
+         static FileLock held;
+         ASSERT_EQ(held.Acquire(f.File("quillon.qfp.lock"), "quillon-frame process 99 (tag HOLDER)",
+                                std::chrono::milliseconds(0)),
+                   FileLock::Result::Taken);
+     },
+     "--online --project-wait 200", 1,
+     {"the project is in use by quillon-frame process 99 (tag HOLDER); waiting up to 200 ms"}, {"created a"},
+     "is in use by quillon-frame process 99 (tag HOLDER); gave up after waiting 200 ms", nullptr},
     {"TheLockFileGoesWithTheJob", nullptr, nullptr, "--online", 0, {"done"}, {}, nullptr,
      [](const TempFolder& f, const std::string&) {
          EXPECT_FALSE(std::filesystem::exists(f.File("quillon.qfp.lock")));
