@@ -148,9 +148,10 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
             // A value the DTM held it may refuse from text (an invalid one): the job fails anyway.
         }
         const std::vector<std::wstring> methods = LayoutMethods(online.ViewLayouts(DtmControl::kOnlineKind), change.id);
-        refusals_.push_back(change.name + ": the DTM cannot write it to the device" +
+        // Whether no command writes it or the device refused it, the DTM has said in its message.
+        refusals_.push_back(change.name + ": the DTM could not write it to the device" +
                             (methods.empty() ? std::string()
-                                             : "; only a device method of its view changes it: " + Joined(methods) +
+                                             : "; the device methods of its view change it: " + Joined(methods) +
                                                    " (--method NAME)"));
     }
     return lines;

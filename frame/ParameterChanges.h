@@ -2,8 +2,9 @@
 // value is set from its text on the offline data set, where the DTM judges it (a parameter the
 // device only reports, a value out of range or too long is refused with the DTM's reason), and
 // applied. Once a download has run, a change the DTM's online image now holds went with it; any
-// other is written through the online control's single write, and one that no write command of
-// the device takes is refused, naming the device methods its view offers instead.
+// other is written through the online control's single write, and one the DTM cannot write (no
+// write command of the device takes it, or the device refuses it) is refused, naming the device
+// methods its view offers instead.
 #pragma once
 
 #include <chrono>
