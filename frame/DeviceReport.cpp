@@ -1,12 +1,12 @@
 #include "frame/DeviceReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 
-#include "sim/QuillonDevice.h"
 #include "sim/HartCoding.h"
+#include "sim/QuillonDevice.h"
 
 namespace frame {
 

@@ -458,7 +458,8 @@ void Job::Documentation(DtmSession& session, const std::wstring& functions)
         if (!options_.documentationOutput.empty()) {
             step_ = "writing the documentation to " + options_.documentationOutput;
             const std::string utf8 = WideToUtf8(text);
-            ReplaceFile(Wide(options_.documentationOutput), std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
+            ReplaceFile(Wide(options_.documentationOutput),
+                        std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
             report_.Note("documentation of function " + std::to_string(functionId) + " written to " +
                          options_.documentationOutput);
         }
@@ -499,7 +500,8 @@ void Job::ListParameters(DtmSession& session)
         report_.Note("the DTM offers its controls no parameter access: no parameters or methods to list");
         return;
     }
-    Lines("parameters of " + options_.tag + " (name (label) = value in the offline data set, whether --set can change it):",
+    Lines("parameters of " + options_.tag +
+              " (name (label) = value in the offline data set, whether --set can change it):",
           ListDtmParameters(session.Dtm(), options_.tag));
     Lines("device methods of " + options_.tag + " (--method NAME):", OfferedMethods(session.Dtm(), options_.tag));
 }
@@ -606,8 +608,7 @@ std::vector<std::string> Job::ViewParameters(DtmSession& session, const std::str
 void Job::ReadBack(FrameHost& host, DtmSession& session)
 {
     step_ = "reading the device back";
-    Lines("the device after the day's transfers:",
-          DescribeDevice(host.Device(), options_.shortAddress));
+    Lines("the device after the day's transfers:", DescribeDevice(host.Device(), options_.shortAddress));
     CompareDeviceParameters(host.Device());
     const auto last = std::find_if(options_.changes.rbegin(), options_.changes.rend(), IsTagChange);
     if (last != options_.changes.rend()) {

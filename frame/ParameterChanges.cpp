@@ -23,7 +23,8 @@ std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
 std::string Shown(const std::wstring& value)
 {
     const std::size_t first = value.find_first_not_of(L' ');
-    return first == std::wstring::npos ? std::string() : Narrow(value.substr(first, value.find_last_not_of(L' ') - first + 1));
+    return first == std::wstring::npos ? std::string()
+                                       : Narrow(value.substr(first, value.find_last_not_of(L' ') - first + 1));
 }
 
 DtmControl OfflineControl(IDtm* dtm, const std::string& tag)
@@ -62,7 +63,8 @@ ParameterChanges::ParameterChanges(IDtm* dtm, const std::string& tag, const Chan
 {
     for (const auto& [name, value] : changes) {
         if (name == "tag") continue;
-        const auto same = std::find_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.name == name; });
+        const auto same =
+            std::find_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.name == name; });
         if (same == changes_.end())
             changes_.push_back({name, value});
         else
@@ -77,7 +79,8 @@ void ParameterChanges::FindParameters()
     DtmControl online = OnlineControl(dtm_, tag_);
     DtmControl offline = OfflineControl(dtm_, tag_);
     std::map<std::string, long> ids;
-    for (const ViewParameter& parameter : ShownParameters(online, offline)) ids.emplace(Narrow(parameter.name), parameter.id);
+    for (const ViewParameter& parameter : ShownParameters(online, offline))
+        ids.emplace(Narrow(parameter.name), parameter.id);
     // A parameter no view shows is found by the device's own numbering, which the DTM's content
     // shares: the DTM still judges whether it may be set.
     for (const sim::ParameterDefinition& definition : sim::DeviceParameters())
@@ -104,7 +107,8 @@ std::vector<std::string> ParameterChanges::SetOffline()
     offline.ApplyOffline();
     std::vector<std::string> lines;
     for (const Change& change : changes_) {
-        const std::string held = Shown(DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value"));
+        const std::string held =
+            Shown(DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value"));
         lines.push_back("set " + change.name + " to " + held + " in the offline data set" +
                         (held == change.value ? "" : " (given as " + change.value + ")"));
     }
@@ -117,7 +121,8 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
     DtmControl online = OnlineControl(dtm_, tag_);
     std::vector<std::string> lines;
     for (Change& change : changes_) {
-        const std::wstring wanted = DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value");
+        const std::wstring wanted =
+            DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value");
         const auto imageHolds = [&] {
             const std::wstring description = online.Description(DtmControl::kOnlineKind, change.id);
             return DescriptionValue(description, L"available") != L"0" &&
@@ -149,10 +154,10 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
         }
         const std::vector<std::wstring> methods = LayoutMethods(online.ViewLayouts(DtmControl::kOnlineKind), change.id);
         // Whether no command writes it or the device refused it, the DTM has said in its message.
-        refusals_.push_back(change.name + ": the DTM could not write it to the device" +
-                            (methods.empty() ? std::string()
-                                             : "; the device methods of its view change it: " + Joined(methods) +
-                                                   " (--method NAME)"));
+        refusals_.push_back(
+            change.name + ": the DTM could not write it to the device" +
+            (methods.empty() ? std::string()
+                             : "; the device methods of its view change it: " + Joined(methods) + " (--method NAME)"));
     }
     return lines;
 }
@@ -194,7 +199,8 @@ std::vector<std::string> OfferedMethods(IDtm* dtm, const std::string& tag)
 {
     DtmControl online = OnlineControl(dtm, tag);
     std::vector<std::string> methods;
-    for (const std::wstring& method : LayoutMethods(online.ViewLayouts(DtmControl::kOnlineKind))) methods.push_back(Narrow(method));
+    for (const std::wstring& method : LayoutMethods(online.ViewLayouts(DtmControl::kOnlineKind)))
+        methods.push_back(Narrow(method));
     return methods;
 }
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <vector>
-#include <string>
 #include <source_location>
+#include <string>
+#include <vector>
 
 #include "dtm/interfaces/IChannelAdministration.h"
 #include "dtm/interfaces/IContainerServices.h"

@@ -105,8 +105,9 @@ BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
     if (!m_settings.ReadFault().empty()) ReportInstallationFault(m_settings.ReadFault().c_str());
     const _bstr_t branding = CombinePath(m_moduleFolder, kBrandingFile);
     if (!m_brandingManager.Initialize(branding))
-        ReportInstallationFault(branding + (FileExists(branding) ? L" cannot be read: it is not the DTM's information file"
-                                                                  : L" cannot be read: the file does not exist"));
+        ReportInstallationFault(branding + (FileExists(branding)
+                                                ? L" cannot be read: it is not the DTM's information file"
+                                                : L" cannot be read: the file does not exist"));
     return CDTMBase::Initialize(module, self);
 }
 

@@ -80,9 +80,8 @@ FileLock::Result FileLock::Acquire(const std::string& lockFile, const std::strin
         if (StillNamed(fd, lockFile)) {
             const std::string line = holder + "\n";
             // Without its note the lock still holds; those that wait only learn less about the holder.
-            [[maybe_unused]] const bool noted = ::ftruncate(fd, 0) == 0 &&
-                                                ::pwrite(fd, line.data(), line.size(), 0) ==
-                                                    static_cast<ssize_t>(line.size());
+            [[maybe_unused]] const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, line.data(), line.size(), 0) ==
+                                                                               static_cast<ssize_t>(line.size());
             fd_ = fd;
             file_ = lockFile;
             return Result::Taken;

@@ -58,56 +58,100 @@ void Kept(const TempFolder& folder, const std::string& before)
 }
 
 const ProjectRow kProjectRows[] = {
-    {"ASecondRunOpensTheStoredDtmAndKeepsItsTag", "--day --set tag=TI-5", nullptr, "--day", 0,
-     {"project: ", "(1 DTM: QUILLON-1)", "opened the project's DTM QUILLON-1 (Quillon.DTMCore", "DtmDevice fdt:tag=\"TI-5\"",
-      "the reloaded DTM's parameter document is the one saved (tag TI-5)"},
-     {"created a"}, nullptr,
+    {"ASecondRunOpensTheStoredDtmAndKeepsItsTag",
+     "--day --set tag=TI-5",
+     nullptr,
+     "--day",
+     0,
+     {"project: ", "(1 DTM: QUILLON-1)", "opened the project's DTM QUILLON-1 (Quillon.DTMCore",
+      "DtmDevice fdt:tag=\"TI-5\"", "the reloaded DTM's parameter document is the one saved (tag TI-5)"},
+     {"created a"},
+     nullptr,
      [](const TempFolder& f, const std::string&) {
          const frame::Project project = frame::Project::LoadFrom(f.WideFile("quillon.qfp"));
          ASSERT_EQ(project.Entries().size(), 1u);
      }},
-    {"ATruncatedStoredStreamIsRefusedAndKept", "", [](const TempFolder& f) {
-         ChangeStoredStream(f, [](frame::ByteVector& s) { s.resize(s.size() / 2); });
-     },
-     "--online", 1, {"opened the project's DTM QUILLON-1"}, {"created a", "project saved"},
-     "IPersistStreamInit::Load", Kept},
-    {"AStoredStreamWithFlippedBytesIsRefusedAndKept", "", [](const TempFolder& f) {
+    {"ATruncatedStoredStreamIsRefusedAndKept",
+     "",
+     [](const TempFolder& f) { ChangeStoredStream(f, [](frame::ByteVector& s) { s.resize(s.size() / 2); }); },
+     "--online",
+     1,
+     {"opened the project's DTM QUILLON-1"},
+     {"created a", "project saved"},
+     "IPersistStreamInit::Load",
+     Kept},
+    {"AStoredStreamWithFlippedBytesIsRefusedAndKept",
+     "",
+     [](const TempFolder& f) {
          ChangeStoredStream(f, [](frame::ByteVector& s) {
              for (std::size_t i = s.size() / 2; i < s.size() / 2 + 16; ++i) s[i] ^= 0xFF;
          });
      },
-     "--online", 1, {"opened the project's DTM QUILLON-1"}, {"created a", "project saved"},
-     "the project keeps the DTM's stored data as it was", Kept},
-    {"AJobWaitingForTheProjectSaysForWhom", nullptr, [](const TempFolder& f) {
+     "--online",
+     1,
+     {"opened the project's DTM QUILLON-1"},
+     {"created a", "project saved"},
+     "the project keeps the DTM's stored data as it was",
+     Kept},
+    {"AJobWaitingForTheProjectSaysForWhom",
+     nullptr,
+     [](const TempFolder& f) {
          // Held by the test for as long as the process lives; each row has a folder of its own.
          static FileLock held;
          ASSERT_EQ(held.Acquire(f.File("quillon.qfp.lock"), "quillon-frame process 99 (tag HOLDER)",
                                 std::chrono::milliseconds(0)),
                    FileLock::Result::Taken);
      },
-     "--online --project-wait 200", 1,
-     {"the project is in use by quillon-frame process 99 (tag HOLDER); waiting up to 200 ms"}, {"created a"},
-     "is in use by quillon-frame process 99 (tag HOLDER); gave up after waiting 200 ms", nullptr},
-    {"TheLockFileGoesWithTheJob", nullptr, nullptr, "--online", 0, {"done"}, {}, nullptr,
+     "--online --project-wait 200",
+     1,
+     {"the project is in use by quillon-frame process 99 (tag HOLDER); waiting up to 200 ms"},
+     {"created a"},
+     "is in use by quillon-frame process 99 (tag HOLDER); gave up after waiting 200 ms",
+     nullptr},
+    {"TheLockFileGoesWithTheJob",
+     nullptr,
+     nullptr,
+     "--online",
+     0,
+     {"done"},
+     {},
+     nullptr,
      [](const TempFolder& f, const std::string&) {
          EXPECT_FALSE(std::filesystem::exists(f.File("quillon.qfp.lock")));
          EXPECT_TRUE(std::filesystem::exists(f.File("quillon.qfp")));
      }},
-    {"AnOnlineDocumentGoesToItsFileOnceConnected", nullptr, nullptr, "--documentation 3 --output online.xml", 0,
+    {"AnOnlineDocumentGoesToItsFileOnceConnected",
+     nullptr,
+     nullptr,
+     "--documentation 3 --output online.xml",
+     0,
      {"QUILLON-1 is online", "documentation of function 3 (Online UI):", "written to online.xml"},
-     {"Cannot connect", "dialog from"}, nullptr,
+     {"Cannot connect", "dialog from"},
+     nullptr,
      [](const TempFolder& f, const std::string&) {
          const std::string document = FileText(f.File("online.xml"));
          EXPECT_EQ(document.rfind("<?xml", 0), 0u) << document.substr(0, 200);
          EXPECT_NE(document.find("title=\"Online UI\""), std::string::npos);
      }},
-    {"TheListNamesParametersTheirStateAndTheMethods", nullptr, nullptr, "--list", 0,
-     {"descriptor (Descriptor) = ", ", can be set", "snsrValue (Gas reading) = ",
-      ", read-only: the device reports it", "device methods of QUILLON-1 (--method NAME):", "  SetpointEdit",
-      "  clear_config_chg_flag"},
-     {}, nullptr, nullptr},
-    {"AnUnknownMethodIsRefusedAtOnce", nullptr, nullptr, "--method no_such_method", 1, {}, {"OnlineStateChanged"},
-     "offers no method no_such_method (--list lists the methods it offers)", nullptr},
+    {"TheListNamesParametersTheirStateAndTheMethods",
+     nullptr,
+     nullptr,
+     "--list",
+     0,
+     {"descriptor (Descriptor) = ", ", can be set", "snsrValue (Gas reading) = ", ", read-only: the device reports it",
+      "device methods of QUILLON-1 (--method NAME):", "  SetpointEdit", "  clear_config_chg_flag"},
+     {},
+     nullptr,
+     nullptr},
+    {"AnUnknownMethodIsRefusedAtOnce",
+     nullptr,
+     nullptr,
+     "--method no_such_method",
+     1,
+     {},
+     {"OnlineStateChanged"},
+     "offers no method no_such_method (--list lists the methods it offers)",
+     nullptr},
     {"ProgressRunsOnceFrom0To100", nullptr, nullptr, "--upload --download", 0, {}, {}, nullptr, nullptr},
 };
 
@@ -157,36 +201,64 @@ struct SetRow {
 };
 
 const SetRow kSetRows[] = {
-    {"DownloadedTextOfTheDownload", "descriptor=ROOM-4", 0,
+    {"DownloadedTextOfTheDownload",
+     "descriptor=ROOM-4",
+     0,
      {"set descriptor to ROOM-4 in the offline data set", "descriptor went to the device with the download",
       "descriptor: the device holds ROOM-4, the DTM shows ROOM-4"},
-     nullptr, "descriptor (Descriptor) = ROOM-4, can be set"},
-    {"DownloadedDate", "date=2025-06-30", 0,
+     nullptr,
+     "descriptor (Descriptor) = ROOM-4, can be set"},
+    {"DownloadedDate",
+     "date=2025-06-30",
+     0,
      {"date went to the device with the download", "date: the device holds 2025-06-30, the DTM shows 2025-06-30"},
-     nullptr, "date (Date) = 2025-06-30, can be set"},
-    {"UpperCasedByTheDtm", "descriptor=lowercase", 0,
+     nullptr,
+     "date (Date) = 2025-06-30, can be set"},
+    {"UpperCasedByTheDtm",
+     "descriptor=lowercase",
+     0,
      {"set descriptor to LOWERCASE in the offline data set (given as lowercase)",
       "descriptor: the device holds LOWERCASE, the DTM shows LOWERCASE"},
-     nullptr, "descriptor (Descriptor) = LOWERCASE, can be set"},
-    {"WrittenOnlineByItsOwnCommand", "avgInterval=5", 0,
+     nullptr,
+     "descriptor (Descriptor) = LOWERCASE, can be set"},
+    {"WrittenOnlineByItsOwnCommand",
+     "avgInterval=5",
+     0,
      {"avgInterval written to the device on its own (the online control's single write)",
       "avgInterval: the device holds 5 h, the DTM shows 5 h"},
-     nullptr, "avgInterval (Averaging interval) = 5 h, can be set"},
-    {"WrittenOnlineLongText", "longTag=MY-LONG-TAG", 0,
+     nullptr,
+     "avgInterval (Averaging interval) = 5 h, can be set"},
+    {"WrittenOnlineLongText",
+     "longTag=MY-LONG-TAG",
+     0,
      {"longTag written to the device on its own", "longTag: the device holds MY-LONG-TAG, the DTM shows MY-LONG-TAG"},
-     nullptr, "longTag (Long tag) = MY-LONG-TAG, can be set"},
-    {"ChangedOnlyByAMethod", "alm1Setpoint=25", 1,
+     nullptr,
+     "longTag (Long tag) = MY-LONG-TAG, can be set"},
+    {"ChangedOnlyByAMethod",
+     "alm1Setpoint=25",
+     1,
      {"alm1Setpoint: the device holds 20 %"},
      "alm1Setpoint: the DTM could not write it to the device; the device methods of its view change it: SetpointEdit",
      nullptr},
-    {"WholeNumberWrittenOnline", "final_assembly_number=3832860", 0,
+    {"WholeNumberWrittenOnline",
+     "final_assembly_number=3832860",
+     0,
      {"final_assembly_number written to the device on its own",
       "final_assembly_number: the device holds 3832860, the DTM shows 3832860"},
-     nullptr, "final_assembly_number (Final assembly number) = 3832860, can be set"},
+     nullptr,
+     "final_assembly_number (Final assembly number) = 3832860, can be set"},
     {"ReadOnlyMeasuredValue", "snsrValue=3", 1, {}, "the DTM refuses snsrValue=3: The parameter is read-only", nullptr},
-    {"ReadOnlyIdentity", "snsrSerialNumber=12", 1, {}, "the DTM refuses snsrSerialNumber=12: The parameter is read-only",
+    {"ReadOnlyIdentity",
+     "snsrSerialNumber=12",
+     1,
+     {},
+     "the DTM refuses snsrSerialNumber=12: The parameter is read-only",
      nullptr},
-    {"OutOfRange", "avgInterval=99", 1, {}, "the DTM refuses avgInterval=99: The value is out of range (1 to 24)",
+    {"OutOfRange",
+     "avgInterval=99",
+     1,
+     {},
+     "the DTM refuses avgInterval=99: The value is out of range (1 to 24)",
      nullptr},
 };
 
@@ -217,14 +289,16 @@ TEST_P(SetKinds, ReachTheDeviceOrAreRefusedWithTheDtmsReason)
         EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "a refused change leaves the project as it was";
         if (row.shown.empty()) {
             EXPECT_EQ(day.out.find("OnDownloadFinished"), std::string::npos)
-                << "a value the DTM refuses stops the day before the download\n" << day.out;
+                << "a value the DTM refuses stops the day before the download\n"
+                << day.out;
         }
         return;
     }
     const Outcome list = Frame(folder, "--list");
     ASSERT_EQ(list.exitCode, 0) << list.errors << list.out;
     EXPECT_NE(list.out.find(std::string("  ") + row.listed), std::string::npos)
-        << "the project keeps the value and the DTM's image of the device agrees with it\n" << list.out;
+        << "the project keeps the value and the DTM's image of the device agrees with it\n"
+        << list.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, SetKinds, ::testing::ValuesIn(kSetRows),
@@ -237,7 +311,7 @@ struct InstallationRow {
     const char* file;      // below the installation ("NLS/Language.xml") or the schema folder
     const char* contents;  // none: the file is removed
     bool schema;
-    const char* said;      // in the error output: the file and the cause
+    const char* said;  // in the error output: the file and the cause
 };
 
 const InstallationRow kInstallationRows[] = {
@@ -283,6 +357,8 @@ TEST_P(BrokenInstallations, AreSaidWithTheFileAndTheCause)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, BrokenInstallations, ::testing::ValuesIn(kInstallationRows),
-                         [](const ::testing::TestParamInfo<InstallationRow>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<InstallationRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace

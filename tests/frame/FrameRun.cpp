@@ -19,8 +19,8 @@ Outcome Frame(const TempFolder& folder, const std::string& arguments, const std:
               const std::string& library)
 {
     // From the folder, so that the relative paths a row names are the folder's.
-    const std::string command = "cd " + folder.Path() + " && " + environment + QUILLON_FRAME_PATH + " --register " + library +
-                                " --registry " + folder.File("classes.reg") + " --project " +
+    const std::string command = "cd " + folder.Path() + " && " + environment + QUILLON_FRAME_PATH + " --register " +
+                                library + " --registry " + folder.File("classes.reg") + " --project " +
                                 folder.File("quillon.qfp") + " --timeout 10000 --job-timeout 60000 " + arguments +
                                 " >" + folder.File("out.txt") + " 2>" + folder.File("errors.txt") + " </dev/null";
     const int status = std::system(command.c_str());

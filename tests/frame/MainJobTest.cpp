@@ -93,7 +93,8 @@ TEST_F(MainJob, ASecondRunOpensTheProjectsDtmFromItsStoredData)
     out.str("");
     options.dialogAnswers = {"buttonYes"};
     ASSERT_EQ(Run(), 0) << errors.str();
-    EXPECT_NE(out.str().find("opened the project's DTM QUILLON-1 (QuillonFrame.TestDtm"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("opened the project's DTM QUILLON-1 (QuillonFrame.TestDtm"), std::string::npos)
+        << out.str();
     EXPECT_EQ(out.str().find("created a"), std::string::npos) << out.str();
     EXPECT_EQ(Stream(), "new|buttonNo|buttonYes") << "the stored DTM goes on where it was";
 }

@@ -43,7 +43,8 @@ std::vector<std::string> ReadmeSample(const std::string& readme)
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
-    for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
@@ -103,8 +104,7 @@ TEST(Readme, TheMainJobsSampleIsTheProgramsOutput)
 
     std::string shown;
     for (const std::string& line : lines) shown += "      " + line + "\n";
-    EXPECT_EQ(Split(sample), Split(lines)) << "the README's sample is not the program's output; it is now:\n"
-                                           << shown;
+    EXPECT_EQ(Split(sample), Split(lines)) << "the README's sample is not the program's output; it is now:\n" << shown;
 }
 
 }  // namespace

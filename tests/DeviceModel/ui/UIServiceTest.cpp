@@ -129,7 +129,8 @@ protected:
             auto* other = new CUInt16Parameter(L"other", store, 7);
             store->AddParameter(other, 7);
             other->SetPreEditAction(701, &operations);
-            for (const auto& [id, handling] : {std::pair{12, EParameterHandlingRead}, std::pair{13, EParameterHandlingNone}}) {
+            for (const auto& [id, handling] :
+                 {std::pair{12, EParameterHandlingRead}, std::pair{13, EParameterHandlingNone}}) {
                 auto* reported = new CUInt16Parameter(L"reported", store, id);
                 store->AddParameter(reported, id);
                 reported->SetValue(5);
