@@ -76,8 +76,8 @@ std::vector<std::string> DescribeDevice(sim::QuillonDevice& device, int shortAdd
                   static_cast<unsigned>(device.Number(sim::id::device_type)),
                   static_cast<unsigned>(device.Number(sim::id::device_id)),
                   static_cast<unsigned>(device.Number(sim::id::manufacturer_id)));
-    char reading[64];
-    std::snprintf(reading, sizeof reading, "gas reading %.2f %s", device.Number(sim::id::snsrValue),
+    char reading[96];
+    std::snprintf(reading, sizeof reading, "gas reading %.2f %s (the simulator's own)", device.Number(sim::id::snsrValue),
                   UnitName(static_cast<int>(device.Number(sim::id::snsrUnits))).c_str());
     return {"'" + (longTag ? DeviceValueText(device, *longTag) : std::string()) + "' at short address " +
                 std::to_string(shortAddress),

@@ -169,6 +169,8 @@ private:
     std::vector<std::string> ViewParameters(DtmSession& session, const std::string& controlName);
     // The simulated device's own state after the download, compared with the changes asked for.
     void ReadBack(FrameHost& host, DtmSession& session);
+    // The live gas reading as the DTM reads it from the device, beside the simulator's own.
+    void ShowDtmReading(DtmSession& session);
     // Each device parameter changed (the last change of each) as the device holds it beside the
     // DTM's value; a device that holds another value than the DTM shows fails the day.
     void CompareDeviceParameters(sim::QuillonDevice& device);
@@ -609,6 +611,7 @@ void Job::ReadBack(FrameHost& host, DtmSession& session)
 {
     step_ = "reading the device back";
     Lines("the device after the day's transfers:", DescribeDevice(host.Device(), options_.shortAddress));
+    ShowDtmReading(session);
     CompareDeviceParameters(host.Device());
     const auto last = std::find_if(options_.changes.rbegin(), options_.changes.rend(), IsTagChange);
     if (last != options_.changes.rend()) {
@@ -620,6 +623,21 @@ void Job::ReadBack(FrameHost& host, DtmSession& session)
                                               " is the DTM's own and no download writes it");
     }
     ThrowRefusals();
+}
+
+void Job::ShowDtmReading(DtmSession& session)
+{
+    if (!OffersControlAccess(session.Dtm())) return;
+    step_ = "the gas reading through the DTM (IParameterAccess::RequestParameterRead)";
+    DtmControl online(session.Dtm(), kOnlineControl, Wide("frame-reading-" + options_.tag));
+    if (!online.ReadValue(sim::id::snsrValue, options_.timeout)) {
+        report_.Note("  the DTM did not read the gas reading within the time-out");
+        return;
+    }
+    const std::wstring description = online.Description(DtmControl::kOnlineKind, sim::id::snsrValue);
+    const std::string unit = WideToUtf8(DescriptionValue(description, L"unit"));
+    report_.Note("  the DTM reads the gas reading as " + WideToUtf8(DescriptionValue(description, L"value")) +
+                 (unit.empty() ? "" : " " + unit));
 }
 
 void Job::CompareDeviceParameters(sim::QuillonDevice& device)

@@ -62,7 +62,7 @@ Compared Split(const std::vector<std::string>& lines)
 {
     static const std::regex event("^  (\\[|progress of |On[A-Z]|SaveRequest |[^ ]+ is (online|offline)$)");
     static const std::regex lock("^  (LockDataSet|UnlockDataSet) ");
-    static const std::regex reading("gas reading [0-9.]+");
+    static const std::regex reading("gas reading (as )?[0-9.]+");
     Compared split;
     for (const std::string& line : lines) {
         if (std::regex_search(line, lock)) continue;
