@@ -848,8 +848,7 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
                         consistency->SetInconsistent();
             }
         }
-        if (success && upload) TakeTransferredDataOnline();
-        if (success && !upload) TakeDownloadedDataOnline();
+        if (success) TakeTransferredDataOnline(upload);
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::ExecuteTransfer");
         success = false;
@@ -1009,50 +1008,47 @@ bool CDTMCoreImpl::CheckDeviceIdentity()
     return false;
 }
 
-void CDTMCoreImpl::TakeTransferredDataOnline()
-{
-    IParameters* stores = GetDeviceModel()->GetParameters();
-    CAutoLock lock(stores->GetLock());
-    IVirtualMemory* online = stores->GetVirtualMemory(kOnlineStore);
-    IParameterBufferAdministration* administration = online->GetAdministration();
-    administration->CopyIn(*stores->GetVirtualMemory(kOfflineStore)->GetBuffer(true));
-    administration->Apply();
-    online->RunUpdaters(false);
-    if (IOnlineConsistencyService* consistency = GetDeviceModel()->GetOnlineConsistencyService())
-        consistency->SetConsistent();
-}
-
-// The download writes the commands of its listed parameters: what those commands sent is all
-// the device was given, so only that joins the online image. The rest of the offline set (edits
-// of parameters no download carries) never reached the device, and the image keeps what it held.
-void CDTMCoreImpl::TakeDownloadedDataOnline()
+// A transfer moves the commands of its listed parameters: what those commands carried (read from
+// the device, or sent to it) is all the device confirmed, so only that joins the online image. The
+// rest of the offline set (edits of parameters no transfer carries) never came from the device or
+// reached it, and the image keeps what it held for them.
+void CDTMCoreImpl::TakeTransferredDataOnline(bool upload)
 {
     IParameters* stores = GetDeviceModel()->GetParameters();
     CAutoLock lock(stores->GetLock());
     IVirtualMemory* offline = stores->GetVirtualMemory(kOfflineStore);
     IVirtualMemory* online = stores->GetVirtualMemory(kOnlineStore);
-    for (const std::int32_t id : DownloadedParameterIds()) {
-        const CPrimitiveParameter* sent = offline->FindPrimitiveParameter(id);
-        if (sent && online->FindPrimitiveParameter(id))
-            online->SetTransmittedData(id, sent->GetTransmitData(), sent->GetTransmitSize());
+    for (const std::int32_t id : TransferredParameterIds(upload)) {
+        const CPrimitiveParameter* moved = offline->FindPrimitiveParameter(id);
+        if (moved && online->FindPrimitiveParameter(id))
+            online->SetTransmittedData(id, moved->GetTransmitData(), moved->GetTransmitSize());
     }
     online->RunUpdaters(false);
+    // An upload has read the data set anew; a download leaves the image as consistent as it was.
+    if (upload)
+        if (IOnlineConsistencyService* consistency = GetDeviceModel()->GetOnlineConsistencyService())
+            consistency->SetConsistent();
 }
 
-std::vector<std::int32_t> CDTMCoreImpl::DownloadedParameterIds()
+std::vector<std::int32_t> CDTMCoreImpl::TransferredParameterIds(bool upload)
 {
     CHARTDeviceModel* model = GetDeviceModel();
     auto* commands = dynamic_cast<ICommandBasedCommunication*>(model->GetCommunicationService());
-    IDownloadService* download = model->GetDownloadService();
+    ITransferService* service = TransferService(model, upload);
     std::vector<std::int32_t> ids;
-    if (!commands || !download || !commands->GetCommandSelector() || !commands->GetCommandAssembler()) return ids;
+    if (!commands || !service || !commands->GetCommandSelector() || !commands->GetCommandAssembler()) return ids;
+    CCommandSelector& selector = *commands->GetCommandSelector();
     for (const std::int32_t listed : model->GetParameters()->GetVirtualMemory(kOfflineStore)->GetParameterIds()) {
-        if (!download->ContainsParameter(listed) || !commands->GetCommandSelector()->HasWriteCommand(listed)) continue;
-        const CCommandIdentifier write = commands->GetCommandSelector()->GetCommandIdentifierForParameter(listed, true);
-        const CCommand* command = commands->GetCommandAssembler()->GetCommand(write.GetCommandNumber());
-        const CTransaction* transaction = command ? command->GetTransaction(write.GetTransactionNumber()) : nullptr;
+        const bool write = !upload;
+        if (!service->ContainsParameter(listed) ||
+            !(write ? selector.HasWriteCommand(listed) : selector.HasReadCommand(listed)))
+            continue;
+        const CCommandIdentifier identifier = selector.GetCommandIdentifierForParameter(listed, write);
+        const CCommand* command = commands->GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
+        const CTransaction* transaction =
+            command ? command->GetTransaction(identifier.GetTransactionNumber()) : nullptr;
         if (!transaction) continue;
-        for (const CTransactionItem& item : transaction->GetRequestItems())
+        for (const CTransactionItem& item : write ? transaction->GetRequestItems() : transaction->GetResponseItems())
             if (item.GetKind() == EItemParameter && std::find(ids.begin(), ids.end(), item.GetId()) == ids.end())
                 ids.push_back(item.GetId());
     }

@@ -647,9 +647,9 @@ TEST_F(ControlAccess, AValueTheParameterRefusesComesBackAsItsErrorText)
     EXPECT_EQ(ValueOf(Description(kOfflineKind, sim::id::snsrValue)), reading);
 }
 
-// The download writes the commands of its listed parameters; an offline edit of a parameter no
-// download carries never reaches the device and so never joins the DTM's image of it.
-TEST_F(ControlAccess, ADownloadTakesIntoTheOnlineImageOnlyWhatItSent)
+// A transfer moves the commands of its listed parameters; an offline edit of a parameter no
+// transfer carries never comes from the device or reaches it, and so never joins the DTM's image.
+TEST_F(ControlAccess, ATransferTakesIntoTheOnlineImageOnlyWhatItsCommandsCarried)
 {
     RegisterBoth();
     GoOnline();
@@ -662,11 +662,15 @@ TEST_F(ControlAccess, ADownloadTakesIntoTheOnlineImageOnlyWhatItSent)
         }));
         ASSERT_GE(online->WaitFor(upload ? 503 : 502, mark, L"Success"), 0) << LogText();
     };
-    transfer(true);
     const std::wstring setpoint = ValueOf(Description(kOnlineKind, sim::id::alm1Setpoint));
-    EXPECT_EQ(SetValue(kOfflineKind, kDescriptor, L"SENT"), L"");
     EXPECT_EQ(SetValue(kOfflineKind, sim::id::alm1Setpoint, L"25"), L"");
     EXPECT_FALSE(Session(kOfflineKind, 2, L""));  // applied
+    transfer(true);
+    EXPECT_EQ(ValueOf(Description(kOnlineKind, kDescriptor)), L"GAS DETECTOR") << "read, so the image takes it";
+    EXPECT_EQ(ValueOf(Description(kOnlineKind, sim::id::alm1Setpoint)), setpoint) << "no upload reads the set point";
+
+    EXPECT_EQ(SetValue(kOfflineKind, kDescriptor, L"SENT"), L"");
+    EXPECT_FALSE(Session(kOfflineKind, 2, L""));
     transfer(false);
     EXPECT_EQ(DeviceDescriptor().substr(0, 4), L"SENT");
     EXPECT_EQ(ValueOf(Description(kOnlineKind, kDescriptor)), L"SENT") << "sent, so the image takes it";
