@@ -149,6 +149,8 @@ const std::map<std::string, Option>& Options()
         {"cancel-transfers", {false, [](FrameOptions& o, const std::string&) { o.cancelTransfers = true; }}},
         {"gui", {false, [](FrameOptions& o, const std::string&) { o.gui = true; }}},
         {"screenshot", {true, [](FrameOptions& o, const std::string& v) { o.screenshotFolder = v; }}},
+        {"output", {true, [](FrameOptions& o, const std::string& v) { o.documentationOutput = v; }}},
+        {"list", {false, [](FrameOptions& o, const std::string&) { o.list = true; }}},
     };
     return options;
 }
@@ -215,6 +217,8 @@ FrameOptions ParseCommandLine(const std::vector<std::string>& arguments)
         if (option->second.takesValue && value.empty()) throw UsageError("--" + name + " needs a value, not an empty one");
     }
     if (!options.screenshotFolder.empty() && !options.gui) throw UsageError("--screenshot goes with --gui");
+    if (!options.documentationOutput.empty() && options.documentation.size() != 1)
+        throw UsageError("--output takes the document of one --documentation ID");
     return options;
 }
 
@@ -269,9 +273,13 @@ Options:
                           channel nothing within 2 s is not waited for
   --device-type NUMBER    the expanded device type the simulated device reports (default its own,
                           the Quillon's); another one is a device the DTM does not serve
-  --documentation ID      once the DTM is configured, ask it for the documentation of the function
-                          with that id (IDtmDocumentation) and check it against the FDT schemas;
-                          may be given more than once
+  --documentation ID      once the DTM is online (configured, with --until config), ask it for the
+                          documentation of the function with that id (IDtmDocumentation) and
+                          check it against the FDT schemas; may be given more than once
+  --output FILE           write the document --documentation asks for to FILE (replaced whole)
+  --list                  list the DTM's parameters (name, label, value and unit in the offline
+                          data set, whether --set can change it) and the device methods its
+                          online control offers (the names --method takes)
   --upload                once the DTM is online, upload its data set from the device
                           (IDtmOnlineParameter::UploadRequest) and wait for OnUploadFinished
   --download              then download the data set to the device and wait for
@@ -282,16 +290,20 @@ Options:
                           change the DTM device's tag in its parameter document
                           (IDtmParameter::SetParameters): one to eight packed-ASCII characters;
                           this is the DTM's own tag, which no download writes to the device
-  --set NAME=VALUE        the same for a device parameter named as the device model names it
-                          (e.g. descriptor, message, longTag; the name tag always means the
-                          DTM's tag above, not the device's parameter of that name): the frame
-                          registers as the DTM's offline control, sets the value from its
-                          text on the offline data set (IParameterAccess) and applies it, so
-                          the download writes it; a value the DTM refuses stops the job
+  --set NAME=VALUE        a device parameter named as the DTM names it (--list; e.g. descriptor,
+                          message, longTag, avgInterval; the name tag always means the DTM's
+                          tag above): the frame, as the DTM's offline control, sets the value
+                          from its text on the offline data set (IParameterAccess) and applies
+                          it; after a download, a value the download did not carry is written
+                          through the online control's single write, and one no write command
+                          of the device takes is refused, naming the device methods that
+                          change it; a value the DTM refuses (read-only, out of range) stops
+                          the job with the DTM's reason
   --method NAME           once online and after any transfers, run the device method NAME
-                          (e.g. clear_config_chg_flag) as the DTM's online control
-                          (IMethodInteraction), answer each of its pages with OK and print
-                          the pages' texts; may be given more than once
+                          (e.g. clear_config_chg_flag; --list names them) as the DTM's online
+                          control (IMethodInteraction), answer each of its pages with OK and
+                          print the pages' texts; a method that reports an error fails the job;
+                          may be given more than once
   --day                   the user's day in one run: --online, --upload, the parameter document
                           with its values and states (IDtmParameter::GetParameters), the --set
                           changes, the parameters of the offline views, one line each with

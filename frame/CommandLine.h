@@ -52,6 +52,10 @@ struct FrameOptions {
     std::vector<std::pair<std::string, std::string>> changes;
     // Device methods run once online (after the transfers), by name, each page answered with OK.
     std::vector<std::string> methods;
+    // Write the --documentation document to this file (one function only).
+    std::string documentationOutput;
+    // List the DTM's parameters and device methods.
+    bool list = false;
     // The user's day: online, upload, the parameters, the changes, download, the device read
     // back, a function's documentation and the reloaded data set compared; each step the DTM
     // offers no interface for is said and left out.

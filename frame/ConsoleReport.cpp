@@ -30,18 +30,12 @@ void ConsoleReport::Show(const FrameEvent& event)
     default: break;
     }
     if (quiet_) return;
-    if (terminal_ && event.kind == EventKind::Progress && event.flag) {
-        // Carriage return and erase to the end of the line: the bar is redrawn where it stands.
-        out_ << "\r  " << ProgressBar(event.number) << " " << text << "\x1b[K" << std::flush;
-        barOpen_ = true;
+    if (event.kind == EventKind::Progress) {
+        ShowProgress(event);
         return;
     }
     EndBar();
     switch (event.kind) {
-    case EventKind::Progress:
-        if (event.flag) out_ << "  " << ProgressBar(event.number) << " " << text << "\n";
-        else out_ << "  progress of " << subject << " ended\n";
-        break;
     case EventKind::UploadFinished:
     case EventKind::DownloadFinished:
     case EventKind::InvokedFunctionFinished:
@@ -59,6 +53,36 @@ void ConsoleReport::Show(const FrameEvent& event)
         break;
     }
     out_ << std::flush;
+}
+
+void ConsoleReport::ShowProgress(const FrameEvent& event)
+{
+    const auto running = running_.find(event.subject);
+    if (event.flag) {
+        const std::string title = WideToUtf8(event.text);
+        if (running != running_.end() && running->second.percent == event.number && running->second.title == title)
+            return;
+        running_[event.subject] = {event.number, title};
+        DrawBar(event.number, title);
+        return;
+    }
+    // The end of a progress no longer shown is said already.
+    if (running == running_.end()) return;
+    if (running->second.percent != 100) DrawBar(100, running->second.title);
+    running_.erase(running);
+    EndBar();
+    out_ << "  progress of " << WideToUtf8(event.subject) << " ended" << std::endl;
+}
+
+void ConsoleReport::DrawBar(long percent, const std::string& title)
+{
+    if (terminal_) {
+        // Carriage return and erase to the end of the line: the bar is redrawn where it stands.
+        out_ << "\r  " << ProgressBar(percent) << " " << title << "\x1b[K" << std::flush;
+        barOpen_ = true;
+        return;
+    }
+    out_ << "  " << ProgressBar(percent) << " " << title << std::endl;
 }
 
 void ConsoleReport::EndBar()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <string>
 
 #include "frame/FrameEvents.h"
@@ -28,6 +29,16 @@ public:
 private:
     // Ends a bar drawn in place, so that the next text starts on a line of its own.
     void EndBar();
+    // A progress step, shown once: a DTM may report a percentage twice and its end twice.
+    void ShowProgress(const FrameEvent& event);
+    void DrawBar(long percent, const std::string& title);
+
+    // The progress each subject shows now: its percentage and title.
+    struct Running {
+        long percent;
+        std::string title;
+    };
+    std::map<std::wstring, Running> running_;
 
     std::ostream& out_;
     std::ostream& errors_;

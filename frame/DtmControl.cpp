@@ -107,19 +107,45 @@ void DtmControl::ApplyOffline()
                   "the DTM does not apply the changed values");
 }
 
-std::vector<std::wstring> DtmControl::ViewData(long kind)
+namespace {
+// The ids of the views a navigation places, each once, in order.
+std::vector<long> ViewIds(const std::wstring& navigation)
+{
+    std::vector<long> ids;
+    const std::wregex viewIds(L"[vV]iewId=[\"']([0-9]{1,9})[\"']");
+    for (std::wsregex_iterator view(navigation.begin(), navigation.end(), viewIds), end; view != end; ++view) {
+        const long id = std::stol((*view)[1].str());
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+}  // namespace
+
+std::wstring DtmControl::Navigation(long kind)
 {
     BSTR layout = nullptr;
     ThrowIfFailed(access_->GetLayoutDescription(_bstr_t(progId_).GetBSTR(), kind, &layout),
                   "the DTM gives no navigation of its control");
-    const std::wstring navigation = Taken(layout);
+    return Taken(layout);
+}
+
+std::vector<std::wstring> DtmControl::ViewLayouts(long kind)
+{
+    std::vector<std::wstring> layouts;
+    for (const long id : ViewIds(Navigation(kind))) {
+        BSTR layout = nullptr;
+        ThrowIfFailed(access_->GetControlLayoutDescription(_bstr_t(progId_).GetBSTR(), kind, id, &layout),
+                      "the DTM gives no layout of view " + std::to_string(id));
+        layouts.push_back(Taken(layout));
+    }
+    return layouts;
+}
+
+std::vector<std::wstring> DtmControl::ViewData(long kind)
+{
     // Views are named by their ids wherever the navigation places them; each is asked for once.
-    std::set<long> asked;
     std::vector<std::wstring> views;
-    const std::wregex viewIds(L"[vV]iewId=[\"']([0-9]{1,9})[\"']");
-    for (std::wsregex_iterator view(navigation.begin(), navigation.end(), viewIds), end; view != end; ++view) {
-        const long id = std::stol((*view)[1].str());
-        if (!asked.insert(id).second) continue;
+    for (const long id : ViewIds(Navigation(kind))) {
         BSTR data = nullptr;
         ThrowIfFailed(access_->GetViewDataEx(_bstr_t(progId_).GetBSTR(), kind, id, &data),
                       "the DTM gives no data of view " + std::to_string(id));

@@ -34,6 +34,8 @@ public:
     // The changed offline values applied to the data set (the DTM takes the frame's lock and asks
     // it to save).
     void ApplyOffline();
+    // The layout of every view of the control's navigation on the data set of the kind.
+    std::vector<std::wstring> ViewLayouts(long kind);
     // The data of every view of the control's navigation on the data set of the kind.
     std::vector<std::wstring> ViewData(long kind);
     // The parameter's description (its ControlData element) on the data set of the kind.
@@ -62,6 +64,8 @@ public:
     std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout);
 
 private:
+    std::wstring Navigation(long kind);
+
     IDtm* dtm_;
     std::wstring progId_;
     std::wstring invokeId_;

@@ -332,6 +332,79 @@ std::vector<std::string> DescribeViewParameters(const std::vector<std::wstring>&
     return lines;
 }
 
+std::vector<ViewParameter> ViewParameters(const std::vector<std::wstring>& views)
+{
+    std::vector<ViewParameter> parameters;
+    std::set<long> shown;
+    for (const std::wstring& view : views) {
+        const XmlDocument document = Load(view, "the view data");
+        for (const XmlNode& control : document.selectNodes(L"//ControlData[@parameterID]")) {
+            ViewParameter parameter;
+            try {
+                parameter.id = std::stol(Value(control, L"@parameterID"));
+            } catch (const std::exception&) {
+                continue;  // no parameter of the device
+            }
+            if (!shown.insert(parameter.id).second) continue;
+            parameter.name = Value(control, L"@name");
+            parameter.label = Value(control, L"@label");
+            parameter.value = Value(control, L"@value");
+            parameter.unit = Value(control, L"@unit");
+            parameter.handling = Value(control, L"@handling");
+            parameter.enabled = Value(control, L"@enabled") != L"0";
+            parameters.push_back(std::move(parameter));
+        }
+    }
+    return parameters;
+}
+
+std::wstring DescriptionValue(const std::wstring& description, const wchar_t* attribute)
+{
+    const XmlDocument document = Load(description, "the parameter description");
+    return Value(document.documentElement(), (L"@" + std::wstring(attribute)).c_str());
+}
+
+namespace {
+bool IsMethodButton(const XmlNode& node)
+{
+    const std::wstring name = node.nodeName();
+    return name == L"FdtButtonControl" || name == L"FdtLabelButtonControl";
+}
+
+// Whether the element or one below it shows the parameter (a control tagged with its id).
+bool Shows(const XmlNode& element, const std::wstring& id)
+{
+    for (const XmlNode& child : element.childNodes()) {
+        if (child.nodeType() != NODE_ELEMENT) continue;
+        if (!IsMethodButton(child) && Value(child, L"@tag") == id) return true;
+        if (Shows(child, id)) return true;
+    }
+    return false;
+}
+
+void CollectButtons(const XmlNode& element, std::vector<std::wstring>& methods)
+{
+    for (const XmlNode& child : element.childNodes()) {
+        if (child.nodeType() != NODE_ELEMENT) continue;
+        const std::wstring method = IsMethodButton(child) ? Value(child, L"@tag") : std::wstring();
+        if (!method.empty() && std::find(methods.begin(), methods.end(), method) == methods.end())
+            methods.push_back(method);
+        CollectButtons(child, methods);
+    }
+}
+}  // namespace
+
+std::vector<std::wstring> LayoutMethods(const std::vector<std::wstring>& viewLayouts, long parameterId)
+{
+    std::vector<std::wstring> methods;
+    for (const std::wstring& layout : viewLayouts) {
+        const XmlDocument document = Load(layout, "the view's layout");
+        if (parameterId < 0 || Shows(document.documentElement(), std::to_wstring(parameterId)))
+            CollectButtons(document.documentElement(), methods);
+    }
+    return methods;
+}
+
 std::vector<std::string> DescribeParameters(const std::wstring& parameters)
 {
     return Guarded("the parameter document", [&] {

@@ -51,6 +51,21 @@ std::vector<std::string> DescribeParameters(const std::wstring& parameters);
 // A device method's page: the texts it shows, one line each.
 std::vector<std::string> DescribeMethodPage(const std::wstring& page);
 std::vector<std::string> DescribeViewParameters(const std::vector<std::wstring>& views);
+// One parameter of a control's views, as the DTM's view data shows it.
+struct ViewParameter {
+    long id = 0;
+    std::wstring name, label, value, unit;
+    std::wstring handling;  // "ParameterHandlingRead", "...Write", "...Both" or "...None"
+    bool enabled = true;    // the view lets the user edit it
+};
+// The parameters of the views' data, each once, in the order first shown.
+std::vector<ViewParameter> ViewParameters(const std::vector<std::wstring>& views);
+// An attribute of a parameter description (its ControlData element); empty when it has none.
+std::wstring DescriptionValue(const std::wstring& description, const wchar_t* attribute);
+// The device methods the views' layouts offer (their method buttons), each once, in order; with
+// a parameter id, only those of the views that show that parameter.
+std::vector<std::wstring> LayoutMethods(const std::vector<std::wstring>& viewLayouts, long parameterId = -1);
+
 // The DTM device's tag in an FDT parameter document; FrameError when the document has none.
 std::wstring TagOf(const std::wstring& parameters);
 // The parameter document with the DTM device's tag replaced.

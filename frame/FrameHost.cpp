@@ -60,6 +60,15 @@ std::wstring LibraryOf(const CLSID& classId)
     return path;
 }
 
+std::string ClassName(const CLSID& classId)
+{
+    LPOLESTR progId = nullptr;
+    if (FAILED(ProgIDFromCLSID(classId, &progId)) || !progId) return WideToUtf8(GuidToString(classId));
+    const std::string name = WideToUtf8(progId);
+    CoTaskMemFree(progId);
+    return name;
+}
+
 CLSID ClassOf(const std::wstring& progId)
 {
     CLSID classId{};

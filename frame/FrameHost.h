@@ -53,5 +53,7 @@ private:
 CLSID ClassOf(const std::wstring& progId);
 // The library the class registry names for a class; empty when none.
 std::wstring LibraryOf(const CLSID& classId);
+// The class's ProgID, else its class id as text.
+std::string ClassName(const CLSID& classId);
 
 }  // namespace frame

@@ -150,6 +150,13 @@ std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder)
 {
     auto cache = std::make_shared<XdrSchemaCache>();
     const XdrSchemaCache::FolderResult added = cache->AddFolder(folder);
+    // The DTM validates against the same folder: a damaged schema would fail its documents, not
+    // the folder, so it is named here.
+    if (!added.unusable.empty()) {
+        std::string reason = "the schema folder " + folder + " holds schemas that cannot be used";
+        for (const auto& failure : added.unusable) reason += "; " + failure.path + ": " + failure.reason;
+        throw FrameError(reason);
+    }
     if (!cache->Contains("x-schema:FDTHARTCommunicationSchema.xml")) {
         std::string reason = "the schema folder " + folder + " holds no usable FDTHARTCommunicationSchema.xml";
         for (const auto& failure : added.unusable) reason += "; " + failure.path + ": " + failure.reason;

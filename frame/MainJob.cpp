@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "frame/ConsoleReport.h"
+#include "frame/DeviceReport.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
@@ -16,6 +17,7 @@
 #include "frame/HartDocuments.h"
 #include "frame/HexText.h"
 #include "frame/MessagePump.h"
+#include "frame/ParameterChanges.h"
 #include "frame/ProjectFile.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
@@ -49,6 +51,17 @@ std::string DescribeProject(ProjectFile& file)
     std::string tags;
     for (const ProjectEntry& entry : file.Contents().Entries()) tags += (tags.empty() ? "" : ", ") + WideToUtf8(entry.tag);
     return " (" + Count(file.Contents().Entries().size(), "DTM") + (tags.empty() ? "" : ": " + tags) + ")";
+}
+
+// The texts of the error messages of the DTM after the first `skipped` of them, joined.
+std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std::size_t skipped)
+{
+    std::string said;
+    std::size_t seen = 0;
+    for (const FrameEvent& event : events.All())
+        if (event.kind == EventKind::ErrorMessage && event.subject == tag && seen++ >= skipped)
+            said += (said.empty() ? "" : "; ") + WideToUtf8(event.text);
+    return said;
 }
 
 bool IsFolder(const std::filesystem::path& path)
@@ -108,52 +121,11 @@ private:
     HANDLE thread_ = nullptr;
 };
 
-// What the simulated device on the channel is, as its identity and live values say.
-std::vector<std::string> DescribeDevice(sim::QuillonDevice& device, int shortAddress)
-{
-    const sim::Bytes longTag = device.Value(sim::id::longTag);
-    std::string tag(longTag.begin(), longTag.end());
-    tag.erase(tag.find_last_not_of(std::string(" \0", 2)) + 1);
-    char identity[96];
-    std::snprintf(identity, sizeof identity, "expanded device type %04X, device id %06X, manufacturer %u",
-                  static_cast<unsigned>(device.Number(sim::id::device_type)),
-                  static_cast<unsigned>(device.Number(sim::id::device_id)),
-                  static_cast<unsigned>(device.Number(sim::id::manufacturer_id)));
-    char reading[64];
-    const int unit = static_cast<int>(device.Number(sim::id::snsrUnits));
-    std::snprintf(reading, sizeof reading, "gas reading %.2f %s", device.Number(sim::id::snsrValue),
-                  unit == 161 ? "%LEL" : ("(unit code " + std::to_string(unit) + ")").c_str());
-    return {"'" + tag + "' at short address " + std::to_string(shortAddress), identity, reading};
-}
-
 // The frame reaches the device's parameters as the DTM's own offline control would.
 constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
 constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
 
 bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
-
-const sim::ParameterDefinition* DeviceParameterNamed(const std::string& name)
-{
-    for (const sim::ParameterDefinition& definition : sim::DeviceParameters())
-        if (definition.name == name) return &definition;
-    return nullptr;
-}
-
-// A device value as text: texts without their padding, numbers as the device holds them.
-std::string DeviceText(sim::QuillonDevice& device, const sim::ParameterDefinition& definition)
-{
-    const sim::Bytes bytes = device.Value(definition.id);
-    if (definition.IsText()) {
-        std::string text = definition.type == sim::ValueType::PackedAscii ? sim::UnpackAscii(bytes)
-                                                                          : std::string(bytes.begin(), bytes.end());
-        text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
-        return text;
-    }
-    if (definition.type == sim::ValueType::Date) return WideToUtf8(ToHexText(bytes));
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", sim::DecodeNumber(definition, bytes));
-    return number;
-}
 
 class Job {
 public:
@@ -168,7 +140,8 @@ public:
 private:
     void Lines(const std::string& heading, const std::vector<std::string>& lines);
     // False when the job stops before the project (--until).
-    bool NewDtm(FrameHost& host, const CLSID& classId, Project& project);
+    // The project's DTM of the tag, loaded from its stored data, else a new one of the class.
+    bool WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project);
     bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
     // Serves the frame thread until the DTM reports that it went online, up to the timeout; a DTM
@@ -183,8 +156,12 @@ private:
     void ShowParameters(DtmSession& session, const std::string& heading);
     // The --set changes of the DTM's tag through the DTM's parameter document.
     void Change(DtmSession& session);
-    // The --set changes of device parameters through the offline control's parameter access.
+    // The --set changes of device parameters, set offline through the DTM's parameter access.
     void ChangeDevice(DtmSession& session);
+    // After the download, the changes it did not carry written on their own, or refused.
+    void DeliverChanges(DtmSession& session);
+    // A FrameError naming every change the DTM could not bring to the device.
+    void ThrowRefusals();
     // The parameters the offline control's views show, with values, units and states.
     void ShowViewParameters(DtmSession& session);
     // The offline views' parameters with their values, as the DTM's view data gives them; empty
@@ -192,9 +169,13 @@ private:
     std::vector<std::string> ViewParameters(DtmSession& session, const std::string& controlName);
     // The simulated device's own state after the download, compared with the changes asked for.
     void ReadBack(FrameHost& host, DtmSession& session);
-    // Each device parameter changed (the last change of each) as the device holds it; a text the
-    // device does not hold as set fails the day.
+    // The live gas reading as the DTM reads it from the device, beside the simulator's own.
+    void ShowDtmReading(DtmSession& session);
+    // Each device parameter changed (the last change of each) as the device holds it beside the
+    // DTM's value; a device that holds another value than the DTM shows fails the day.
     void CompareDeviceParameters(sim::QuillonDevice& device);
+    // The DTM's parameters and the methods its online control offers (--list).
+    void ListParameters(DtmSession& session);
     // The --method device methods, run as the DTM's online control.
     void RunMethods(FrameHost& host, DtmSession& session);
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
@@ -213,6 +194,7 @@ private:
     std::wstring savedParameters_;
     std::vector<std::string> savedViews_;
     std::wstring functions_;  // the DTM's function list in the engineering phase
+    ParameterChanges changes_{nullptr, "", {}};
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -270,10 +252,13 @@ void Job::Run()
     Project scratch;
     if (options_.until == JobStage::Project) {
         step_ = "opening the project";
-        file.emplace(options_.projectFile, Holder(options_), options_.projectWait);
+        file.emplace(options_.projectFile, Holder(options_), options_.projectWait, [this](const std::string& holder) {
+            report_.Note("the project is in use by " + (holder.empty() ? std::string("another job") : holder) +
+                         "; waiting up to " + std::to_string(options_.projectWait.count()) + " ms");
+        });
         report_.Note("project: " + file->Path() + DescribeProject(*file));
     }
-    if (NewDtm(host, classId, file ? file->Contents() : scratch)) {
+    if (WorkOnDtm(host, classId, file ? file->Contents() : scratch)) {
         step_ = "saving the project";
         file->Save();
         report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
@@ -338,41 +323,68 @@ private:
 };
 }  // namespace
 
-bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
+bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
 {
     const std::wstring tag = Wide(options_.tag);
-    step_ = "creating the DTM";
-    auto session = host.Create(classId, tag);
+    // A copy: the DTM's save requests replace the project's entry while the job works.
+    std::optional<ProjectEntry> stored;
+    if (const ProjectEntry* entry = project.Find(tag)) stored = *entry;
+    step_ = stored ? "opening the project's DTM" : "creating the DTM";
+    auto session = host.Create(stored ? stored->classId : classId, tag);
     const SaveRequestsInto saving(host.Container(), project, *session);
-    report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
-    step_ = "IPersistStreamInit::InitNew";
-    session->InitNew();
-    if (Stop(JobStage::Create, *session)) return false;
+    if (stored) {
+        report_.Note("opened the project's DTM " + options_.tag + " (" + ClassName(stored->classId) + ", " +
+                     std::to_string(stored->stream.size()) + " bytes)");
+        step_ = "IPersistStreamInit::Load";
+        try {
+            session->Load(stored->stream);
+        } catch (const FrameError& e) {
+            throw FrameError(std::string(e.what()) + "; the project keeps the DTM's stored data as it was");
+        }
+    } else {
+        report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
+        step_ = "IPersistStreamInit::InitNew";
+        session->InitNew();
+        if (Stop(JobStage::Create, *session)) return false;
+    }
     step_ = "IDtm::Environment";
+    const FrameEvents& events = host.Container().Events();
+    const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
     session->Environment();
+    // What the DTM says as it meets its frame is a file of its installation it cannot read: it
+    // would show keys for texts and defaults for settings as if all were well.
+    if (const std::string said = ErrorsSince(events, tag, errorsBefore); !said.empty())
+        throw FrameError("the DTM's installation is incomplete: " + said);
     const std::wstring information = session->Information();
     Lines("DTM information:", DescribeInformation(information));
-    if (Stop(JobStage::Environment, *session)) return false;
-    step_ = "IDtm::InitNew";
-    session->InitNew(FirstDeviceType(information));
-    if (Stop(JobStage::DeviceType, *session)) return false;
+    if (!stored) {
+        if (Stop(JobStage::Environment, *session)) return false;
+        step_ = "IDtm::InitNew";
+        session->InitNew(FirstDeviceType(information));
+        if (Stop(JobStage::DeviceType, *session)) return false;
+    }
     step_ = "IDtm::Config";
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
     functions_ = session->Functions(OperationPhaseDocument(L"engineering"));
     Lines("functions:", DescribeFunctions(functions_));
-    // A day asks for its documentation once the device has been read and written.
-    if (!options_.day) Documentation(*session, functions_);
+    // A job that stops here documents the configured DTM; any other asks once the DTM is online,
+    // which an online function's documentation needs (a day, once the device has been read and
+    // written).
+    if (!options_.day && options_.until == JobStage::Config) Documentation(*session, functions_);
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
-    if (options_.waitOnline || options_.upload || options_.download) WaitUntilOnline(host, *session);
+    if (options_.waitOnline || options_.upload || options_.download || !options_.documentation.empty())
+        WaitUntilOnline(host, *session);
     Transfers(host, *session);
+    if (!options_.day) Documentation(*session, functions_);
+    if (options_.list) ListParameters(*session);
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
     step_ = "saving the DTM";
     if (options_.day && session->Offers(IDtmParameter::iid)) savedParameters_ = session->Parameters();
     if (options_.day) savedViews_ = ViewParameters(*session, "frame-saved-");
-    project.Put({tag, classId, session->Save()});
+    project.Put({tag, session->ClassId(), session->Save()});
     report_.Note("DTM saved: " + std::to_string(project.Find(tag)->stream.size()) + " bytes");
     step_ = "releasing the DTM";
     session->Release();
@@ -440,6 +452,14 @@ void Job::Documentation(DtmSession& session, const std::wstring& functions)
         report_.Note("documentation of function " + std::to_string(functionId) + " (" +
                      (title ? WideToUtf8(title.text()) : std::string("untitled")) + "): " +
                      std::to_string(text.size()) + " characters, valid");
+        if (!options_.documentationOutput.empty()) {
+            step_ = "writing the documentation to " + options_.documentationOutput;
+            const std::string utf8 = WideToUtf8(text);
+            ReplaceFile(Wide(options_.documentationOutput),
+                        std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
+            report_.Note("documentation of function " + std::to_string(functionId) + " written to " +
+                         options_.documentationOutput);
+        }
     }
 }
 
@@ -461,10 +481,26 @@ void Job::Transfers(FrameHost& host, DtmSession& session)
     }
     ChangeDevice(session);
     if (options_.day) ShowViewParameters(session);
-    if (transfers && options_.download) Transfer(host, session, false);
+    if (transfers && options_.download) {
+        Transfer(host, session, false);
+        DeliverChanges(session);
+    }
     if (options_.day) ReadBack(host, session);
     RunMethods(host, session);
     if (options_.day) Documentation(session, functions_);
+}
+
+void Job::ListParameters(DtmSession& session)
+{
+    step_ = "listing the DTM's parameters and methods";
+    if (!OffersControlAccess(session.Dtm())) {
+        report_.Note("the DTM offers its controls no parameter access: no parameters or methods to list");
+        return;
+    }
+    Lines("parameters of " + options_.tag +
+              " (name (label) = value in the offline data set, whether --set can change it):",
+          ListDtmParameters(session.Dtm(), options_.tag));
+    Lines("device methods of " + options_.tag + " (--method NAME):", OfferedMethods(session.Dtm(), options_.tag));
 }
 
 void Job::RunMethods(FrameHost& host, DtmSession& session)
@@ -473,6 +509,13 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
     step_ = "device methods";
     if (!OffersControlAccess(session.Dtm()))
         throw FrameError("the DTM offers its controls no access: no device method can run");
+    const std::vector<std::string> offered = OfferedMethods(session.Dtm(), options_.tag);
+    for (const std::string& name : options_.methods)
+        if (std::find(offered.begin(), offered.end(), name) == offered.end())
+            throw FrameError("the DTM's online control offers no method " + name +
+                             " (--list lists the methods it offers)");
+    const std::wstring tag = Wide(options_.tag);
+    const FrameEvents& events = host.Container().Events();
     DtmControl control(session.Dtm(), kOnlineControl, Wide("frame-methods-" + options_.tag));
     for (const std::string& name : options_.methods) {
         step_ = "method " + name + " (IMethodInteraction)";
@@ -480,6 +523,7 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
             return (host.Device().DeviceStatus() & sim::status::kConfigurationChanged) ? "set" : "clear";
         };
         const std::string before = flag();
+        const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
         const std::vector<std::wstring> pages = control.RunMethod(Wide(name), options_.timeout);
         std::vector<std::string> texts;
         for (const std::wstring& page : pages)
@@ -487,6 +531,9 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
         Lines("method " + name + " (" + Count(pages.size(), "page") + " answered OK):", texts);
         report_.Note("method " + name + " ended; the device's configuration-changed flag was " + before +
                      ", is " + flag());
+        // A method that fails a step says so to the frame and ends through its failure exit.
+        if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
+            throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error");
     }
 }
 
@@ -515,26 +562,26 @@ void Job::Change(DtmSession& session)
 
 void Job::ChangeDevice(DtmSession& session)
 {
-    if (std::all_of(options_.changes.begin(), options_.changes.end(), IsTagChange)) return;
-    step_ = "setting device parameters";
-    if (!OffersControlAccess(session.Dtm()))
-        throw FrameError("the DTM offers its controls no parameter access: no device parameter can be set");
-    DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-offline-" + options_.tag));
-    for (const auto& [name, value] : options_.changes) {
-        if (name == "tag") continue;
-        step_ = "setting " + name + " (IParameterAccess::SetEngineeringValue)";
-        const sim::ParameterDefinition* definition = DeviceParameterNamed(name);
-        if (!definition) throw FrameError("the device has no parameter " + name);
-        try {
-            control.SetValue(DtmControl::kOfflineKind, definition->id, Wide(value));
-        } catch (const FrameError& e) {
-            throw FrameError("the DTM refuses " + name + "=" + value + ": " + e.what());
-        }
-    }
-    step_ = "applying the device parameters (IParameterAccess::ManageEditSession)";
-    control.ApplyOffline();
-    for (const auto& [name, value] : options_.changes)
-        if (name != "tag") report_.Note("set " + name + " to " + value + " in the offline data set");
+    changes_ = ParameterChanges(session.Dtm(), options_.tag, options_.changes);
+    if (changes_.Empty()) return;
+    step_ = "setting device parameters (IParameterAccess::SetEngineeringValue)";
+    for (const std::string& line : changes_.SetOffline()) report_.Note(line);
+}
+
+void Job::DeliverChanges(DtmSession&)
+{
+    if (changes_.Empty()) return;
+    step_ = "writing the device parameters the download does not carry";
+    for (const std::string& line : changes_.Deliver(options_.timeout)) report_.Note(line);
+    // A day says what the device holds first.
+    if (!options_.day) ThrowRefusals();
+}
+
+void Job::ThrowRefusals()
+{
+    std::string refused;
+    for (const std::string& refusal : changes_.Refusals()) refused += (refused.empty() ? "" : "; ") + refusal;
+    if (!refused.empty()) throw FrameError(refused);
 }
 
 void Job::ShowViewParameters(DtmSession& session)
@@ -559,38 +606,49 @@ void Job::ReadBack(FrameHost& host, DtmSession& session)
 {
     step_ = "reading the device back";
     Lines("the device after the day's transfers:", DescribeDevice(host.Device(), options_.shortAddress));
-    const sim::Bytes packed = host.Device().Value(sim::id::tag);
-    std::string deviceTag = sim::UnpackAscii(packed);
-    deviceTag.erase(deviceTag.find_last_not_of(' ') + 1);
+    ShowDtmReading(session);
     CompareDeviceParameters(host.Device());
     const auto last = std::find_if(options_.changes.rbegin(), options_.changes.rend(), IsTagChange);
-    if (last == options_.changes.rend()) return;
-    const std::string& value = last->second;
-    const std::string dtmTag = session.Offers(IDtmParameter::iid) ? WideToUtf8(TagOf(session.Parameters())) : "";
-    report_.Note(deviceTag == value ? "the device holds the new tag " + value
-                                    : "the device holds the tag " + deviceTag + "; the DTM's tag " + dtmTag +
-                                          " is the DTM's own and no download writes it");
+    if (last != options_.changes.rend()) {
+        const std::string& value = last->second;
+        const std::string deviceTag = DeviceValueText(host.Device(), *sim::FindParameter(sim::id::tag));
+        const std::string dtmTag = session.Offers(IDtmParameter::iid) ? WideToUtf8(TagOf(session.Parameters())) : "";
+        report_.Note(deviceTag == value ? "the device holds the new tag " + value
+                                        : "the device holds the tag " + deviceTag + "; the DTM's tag " + dtmTag +
+                                              " is the DTM's own and no download writes it");
+    }
+    ThrowRefusals();
+}
+
+void Job::ShowDtmReading(DtmSession& session)
+{
+    if (!OffersControlAccess(session.Dtm())) return;
+    step_ = "the gas reading through the DTM (IParameterAccess::RequestParameterRead)";
+    DtmControl online(session.Dtm(), kOnlineControl, Wide("frame-reading-" + options_.tag));
+    if (!online.ReadValue(sim::id::snsrValue, options_.timeout)) {
+        report_.Note("  the DTM did not read the gas reading within the time-out");
+        return;
+    }
+    const std::wstring description = online.Description(DtmControl::kOnlineKind, sim::id::snsrValue);
+    const std::string unit = WideToUtf8(DescriptionValue(description, L"unit"));
+    report_.Note("  the DTM reads the gas reading as " + WideToUtf8(DescriptionValue(description, L"value")) +
+                 (unit.empty() ? "" : " " + unit));
 }
 
 void Job::CompareDeviceParameters(sim::QuillonDevice& device)
 {
-    std::vector<std::pair<std::string, std::string>> last;
-    for (const auto& change : options_.changes) {
-        if (IsTagChange(change)) continue;
-        const auto same = std::find_if(last.begin(), last.end(), [&](const auto& c) { return c.first == change.first; });
-        if (same == last.end())
-            last.push_back(change);
-        else
-            same->second = change.second;
+    if (changes_.Empty()) return;
+    std::string differ;
+    for (const ParameterChanges::Held& held : changes_.HeldByDtm()) {
+        const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(held.id));
+        const std::string onDevice = definition ? DeviceValueText(device, *definition) : "(no such value)";
+        const std::string unit = held.unit.empty() ? "" : " " + held.unit;
+        report_.Note(held.name + ": the device holds " + onDevice + unit + ", the DTM shows " + held.value + unit +
+                     (held.refused ? " (not changed)" : ""));
+        if (!held.refused && !SameValue(held.value, onDevice))
+            differ += (differ.empty() ? "" : "; ") + held.name + " = " + onDevice + ", not the DTM's " + held.value;
     }
-    for (const auto& [name, value] : last) {
-        const sim::ParameterDefinition* definition = DeviceParameterNamed(name);
-        if (!definition) continue;
-        const std::string held = DeviceText(device, *definition);
-        if (definition->IsText() && held != value)
-            throw FrameError("the device holds " + name + " = '" + held + "', not the '" + value + "' set");
-        report_.Note("the device holds " + name + " = " + held);
-    }
+    if (!differ.empty()) throw FrameError("the device holds " + differ);
 }
 
 void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)

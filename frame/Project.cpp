@@ -187,9 +187,10 @@ Project Project::Parse(std::span<const std::uint8_t> bytes)
     return project;
 }
 
-void Project::SaveTo(const std::wstring& path) const
+void Project::SaveTo(const std::wstring& path) const { ReplaceFile(path, Serialize()); }
+
+void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
 {
-    const ByteVector bytes = Serialize();
     GUID unique{};
     CoCreateGuid(&unique);
     const std::wstring temporary = path + L"." + GuidToString(unique) + L".tmp";

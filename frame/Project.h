@@ -52,6 +52,10 @@ private:
     std::vector<ProjectEntry> entries_;
 };
 
+// Writes the bytes to a temporary file beside the path, flushes it and renames it over the path,
+// so the path holds either what it held or all of the bytes; the file keeps the access it had.
+void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes);
+
 // A DTM's persistence stream through IPersistStreamInit::Save, and back through Load.
 ByteVector SaveObject(IPersistStreamInit* object, bool clearDirty);
 void LoadObject(IPersistStreamInit* object, std::span<const std::uint8_t> stream);

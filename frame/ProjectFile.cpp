@@ -48,7 +48,8 @@ std::string ResolvedFile(const std::string& path)
     return file.string();
 }
 
-ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std::chrono::milliseconds wait)
+ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std::chrono::milliseconds wait,
+                         const std::function<void(const std::string&)>& waiting)
     : path_(ResolvedFile(path))
 {
     std::error_code error;
@@ -63,7 +64,7 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     } else if (const std::string reason = Unusable(status); !reason.empty()) {
         throw FrameError(Refused(path_, reason));
     }
-    switch (lock_.Acquire(path_ + ".lock", holder, wait)) {
+    switch (lock_.Acquire(path_ + ".lock", holder, wait, waiting)) {
     case FileLock::Result::Taken: break;
     case FileLock::Result::Busy:
         throw FrameError(path_ + " is in use by " + (lock_.Detail().empty() ? "another job" : lock_.Detail()) +

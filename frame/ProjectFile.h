@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "frame/Project.h"
@@ -18,7 +19,10 @@ class ProjectFile {
 public:
     // `holder` describes this job to the jobs that find the project taken; a second job waits at
     // most `wait` for the project, then gives up with a FrameError naming the holder.
-    ProjectFile(const std::string& path, const std::string& holder, std::chrono::milliseconds wait);
+    // `waiting` hears the holder's description once, when the wait begins. The lock and its
+    // file go with the object.
+    ProjectFile(const std::string& path, const std::string& holder, std::chrono::milliseconds wait,
+                const std::function<void(const std::string&)>& waiting = {});
 
     // The file that is read and written (a link's target), absolute.
     const std::string& Path() const { return path_; }

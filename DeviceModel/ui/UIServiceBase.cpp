@@ -167,6 +167,14 @@ std::wstring CUIServiceBase::SetEngineeringValue(std::int32_t storeId, std::int3
             LogError(errorText, L"ParameterID: " + std::to_wstring(parameterId));
             return errorText;
         }
+        // A value the device only reports (a measurement, an identity) is not the user's to set:
+        // set offline it would be stored and shown as if the device could take it.
+        if (const auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter);
+            primitive && (primitive->GetHandling() == EParameterHandlingRead ||
+                          primitive->GetHandling() == EParameterHandlingNone)) {
+            errorText = GetLanguageText(L"UISERVICE_READONLY_PARAM").str();
+            return errorText;
+        }
         const std::wstring before = parameter->GetEngineeringValue();
         if (parameter->SetFromEngineeringValue(value, errorText)) {
             errorText.clear();

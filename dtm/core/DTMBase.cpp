@@ -160,6 +160,16 @@ void CDTMBase::LockPublishUnlockSequence()
     if (locked) manager->UnlockDataSet();
 }
 
+void CDTMBase::ReportInstallationFault(const _bstr_t& text)
+{
+    RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(L"CDTMBase::ReportInstallationFault"),
+               L"The DTM's installation is incomplete", text);
+    if (m_frameKnown)
+        SignalError(text);
+    else
+        m_installationFaults.push_back(text);
+}
+
 void CDTMBase::SignalErrorCode(WORD code, const FdtCall& call)
 {
     SignalError(CBaseException(FormatLocation(call.name, call.where), code, L"").GetDescription());
@@ -305,6 +315,8 @@ HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT
     return BooleanCall(call, result, [&] {
         Service().SetSystemTag(Text(systemTag));
         Service().SetContainer(container);
+        m_frameKnown = true;
+        for (const _bstr_t& fault : std::exchange(m_installationFaults, {})) SignalError(fault);
         LoadFdtSchemas();
         SetState(GetState() == DTMState::NewCreated ? DTMState::NewEnabled : DTMState::Running, false, L"");
         return true;

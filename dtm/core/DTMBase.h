@@ -7,8 +7,9 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <string>
 #include <source_location>
+#include <string>
+#include <vector>
 
 #include "dtm/interfaces/IChannelAdministration.h"
 #include "dtm/interfaces/IContainerServices.h"
@@ -291,6 +292,10 @@ protected:
     void ValidateForFrame(_bstr_t& text, DocumentFilter filter, const FdtCall& call);
     // The description of the error, signalled to the frame as an error message.
     void SignalErrorCode(WORD code, const FdtCall& call);
+    // A file of the DTM's installation that cannot be read (the text names it and the cause):
+    // logged, and said to the frame as an error message once the frame is known (at
+    // IDtm::Environment), so that a broken installation does not pass for a working one.
+    void ReportInstallationFault(const _bstr_t& text);
 
 private:
     IDTMServiceObject& Service();
@@ -309,4 +314,7 @@ private:
     CMessageDecoupler* m_decoupler = nullptr;  // deletes itself once its window is gone
     // The controls whose registration took the data-set lock, once for each such registration.
     std::multiset<std::wstring> m_lockingControls;
+    // Installation faults found before the frame was known; said at IDtm::Environment.
+    std::vector<_bstr_t> m_installationFaults;
+    bool m_frameKnown = false;
 };

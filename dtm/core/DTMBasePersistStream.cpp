@@ -27,7 +27,13 @@ HRESULT CDTMBase::_Load(IStream* stream)
 {
     const FdtCall call{L"CDTMBase::_Load", DTMCondition::PersistLoad};
     return StreamCall(call, stream != nullptr, [&] {
-        Persistence().Load(stream);
+        try {
+            Persistence().Load(stream);
+        } catch (...) {
+            // The frame learns why its stored DTM is refused; the log keeps the whole trace.
+            ConvertCurrentException(FormatLocation(call.name)).SetErrorInfo(GUID_NULL, GUID_NULL);
+            throw;
+        }
         SetState(DTMState::ExistingCreated, false, L"");
     });
 }

@@ -5,6 +5,10 @@
 #include <regex>
 #include <utility>
 
+#include "DeviceModel/communication/Command.h"
+#include "DeviceModel/communication/CommandAssembler.h"
+#include "DeviceModel/communication/CommandSelector.h"
+#include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/communication/IIdentificationService.h"
@@ -105,7 +109,12 @@ BOOL CDTMCoreImpl::Initialize(HINSTANCE module, IDtm* self)
 {
     m_moduleFolder = FindModuleFolder(module);
     ReadSettings();
-    m_brandingManager.Initialize(CombinePath(m_moduleFolder, kBrandingFile));
+    if (!m_settings.ReadFault().empty()) ReportInstallationFault(m_settings.ReadFault().c_str());
+    const _bstr_t branding = CombinePath(m_moduleFolder, kBrandingFile);
+    if (!m_brandingManager.Initialize(branding))
+        ReportInstallationFault(branding + (FileExists(branding)
+                                                ? L" cannot be read: it is not the DTM's information file"
+                                                : L" cannot be read: the file does not exist"));
     return CDTMBase::Initialize(module, self);
 }
 
@@ -185,6 +194,7 @@ void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
 {
     const wchar_t* const location = L"CDTMCoreImpl::Callback_SetLanguage";
     bool changed = false;
+    bool loading = false;
     try {
         const _bstr_t path = CombinePath(m_moduleFolder, kLanguageFile);
         bool supported = true;
@@ -193,12 +203,20 @@ void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
         if (!supported) throw CBaseException(FormatLocation(location), L"Language ID not supported", L"");
         CLanguageSupport& table = *GetLanguageSupport();
         if (!CStringUtilities::Compare(table.GetLanguage(), language, false)) {
+            loading = true;
             table.SetLanguageFromFile(path, language, true);
             changed = true;
         }
     } catch (...) {
         LogCaught(location);
-        throw ConvertCurrentException(FormatLocation(location));
+        const CBaseException error = ConvertCurrentException(FormatLocation(location));
+        // Without its texts every label would show as its key: the file is named, not passed over.
+        if (loading) {
+            _bstr_t fault = CombinePath(m_moduleFolder, kLanguageFile) + L" cannot be read: " + error.GetDescription();
+            if (error.GetText().length()) fault += L" (" + error.GetText() + L")";
+            ReportInstallationFault(fault);
+        }
+        throw error;
     }
     if (!changed) return;
     if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kDTMInfoNotice, L"<DTMInfo languageChanged='1'/>");
@@ -879,7 +897,7 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
                         consistency->SetInconsistent();
             }
         }
-        if (success) TakeTransferredDataOnline();
+        if (success) TakeTransferredDataOnline(upload);
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::ExecuteTransfer");
         success = false;
@@ -1037,17 +1055,51 @@ bool CDTMCoreImpl::CheckDeviceIdentity()
     return false;
 }
 
-void CDTMCoreImpl::TakeTransferredDataOnline()
+// A transfer moves the commands of its listed parameters: what those commands carried (read from
+// the device, or sent to it) is all the device confirmed, so only that joins the online image. The
+// rest of the offline set (edits of parameters no transfer carries) never came from the device or
+// reached it, and the image keeps what it held for them.
+void CDTMCoreImpl::TakeTransferredDataOnline(bool upload)
 {
     IParameters* stores = GetDeviceModel()->GetParameters();
     CAutoLock lock(stores->GetLock());
+    IVirtualMemory* offline = stores->GetVirtualMemory(kOfflineStore);
     IVirtualMemory* online = stores->GetVirtualMemory(kOnlineStore);
-    IParameterBufferAdministration* administration = online->GetAdministration();
-    administration->CopyIn(*stores->GetVirtualMemory(kOfflineStore)->GetBuffer(true));
-    administration->Apply();
+    for (const std::int32_t id : TransferredParameterIds(upload)) {
+        const CPrimitiveParameter* moved = offline->FindPrimitiveParameter(id);
+        if (moved && online->FindPrimitiveParameter(id))
+            online->SetTransmittedData(id, moved->GetTransmitData(), moved->GetTransmitSize());
+    }
     online->RunUpdaters(false);
-    if (IOnlineConsistencyService* consistency = GetDeviceModel()->GetOnlineConsistencyService())
-        consistency->SetConsistent();
+    // An upload has read the data set anew; a download leaves the image as consistent as it was.
+    if (upload)
+        if (IOnlineConsistencyService* consistency = GetDeviceModel()->GetOnlineConsistencyService())
+            consistency->SetConsistent();
+}
+
+std::vector<std::int32_t> CDTMCoreImpl::TransferredParameterIds(bool upload)
+{
+    CHARTDeviceModel* model = GetDeviceModel();
+    auto* commands = dynamic_cast<ICommandBasedCommunication*>(model->GetCommunicationService());
+    ITransferService* service = TransferService(model, upload);
+    std::vector<std::int32_t> ids;
+    if (!commands || !service || !commands->GetCommandSelector() || !commands->GetCommandAssembler()) return ids;
+    CCommandSelector& selector = *commands->GetCommandSelector();
+    for (const std::int32_t listed : model->GetParameters()->GetVirtualMemory(kOfflineStore)->GetParameterIds()) {
+        const bool write = !upload;
+        if (!service->ContainsParameter(listed) ||
+            !(write ? selector.HasWriteCommand(listed) : selector.HasReadCommand(listed)))
+            continue;
+        const CCommandIdentifier identifier = selector.GetCommandIdentifierForParameter(listed, write);
+        const CCommand* command = commands->GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
+        const CTransaction* transaction =
+            command ? command->GetTransaction(identifier.GetTransactionNumber()) : nullptr;
+        if (!transaction) continue;
+        for (const CTransactionItem& item : write ? transaction->GetRequestItems() : transaction->GetResponseItems())
+            if (item.GetKind() == EItemParameter && std::find(ids.begin(), ids.end(), item.GetId()) == ids.end())
+                ids.push_back(item.GetId());
+    }
+    return ids;
 }
 
 // ---- Device methods --------------------------------------------------------------------------

@@ -346,8 +346,11 @@ private:
     // The worker's run of a transfer, with the data set locked; the frame's events carry the
     // request's own invoke id.
     void ExecuteTransfer(bool upload, const _bstr_t& invokeId);
-    // The offline data as the online data set, which is then consistent with the device.
-    void TakeTransferredDataOnline();
+    // The values the transfer's commands carried, from the offline data into the online data set.
+    void TakeTransferredDataOnline(bool upload);
+    // The parameters the read (upload) or write (download) commands of the transfer's listed
+    // parameters carry, each once.
+    std::vector<std::int32_t> TransferredParameterIds(bool upload);
     // The queued or running transfer of the kind; an empty id when there is none.
     _bstr_t ActiveTransfer(bool upload);
     void SetActiveTransfer(bool upload, const _bstr_t& invokeId);

@@ -1,5 +1,7 @@
 #include "dtm/device/DTMSettings.h"
 
+#include "dtm/runtime/errors/BaseException.h"
+
 #include <functional>
 
 #include "dtm/runtime/text/Conversions.h"
@@ -29,6 +31,7 @@ _bstr_t SelectedAttribute(const XmlDocument& document, const wchar_t* xpath, con
 
 void CDTMSettings::Read(const _bstr_t& path)
 {
+    m_readFault.clear();
     try {
         XmlDocument document = GetXMLLoader()->LoadFromFile(path, false, GetNullNamespaceManager());
         ReadCommunication(document);
@@ -38,7 +41,10 @@ void CDTMSettings::Read(const _bstr_t& path)
         DispatchMessageOnWaitForResponse = CConversions::to_bool(
             SelectedAttribute(document, L"//add[@key='DispatchMessageOnWaitForResponse']", L"TurnedOn"));
     } catch (...) {
-        // What was read stands; the rest keeps its defaults.
+        // What was read stands; the rest keeps its defaults, and the DTM says why.
+        const CBaseException error = ConvertCurrentException(FormatLocation(L"CDTMSettings::Read"));
+        m_readFault = path.str() + std::wstring(L" cannot be read: ") + error.GetDescription().str();
+        if (error.GetText().length()) m_readFault += L" (" + std::wstring(error.GetText().str()) + L")";
     }
 }
 

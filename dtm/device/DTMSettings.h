@@ -4,6 +4,8 @@
 // as the frame hands it the channel.
 #pragma once
 
+#include <string>
+
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlNode.h"
 
@@ -13,6 +15,8 @@ public:
     // read takes its default and the others are still read; any other failure (no file, no
     // XML, no readable interval) ends the reading there and the rest keeps its value.
     void Read(const _bstr_t& path);
+    // Why the last Read stopped early: the file and the cause; empty when it read the file.
+    const std::wstring& ReadFault() const { return m_readFault; }
 
     // The logger configuration document for a log below the application-data folder; empty
     // when logging stays off (log level "0" or no log file name).
@@ -45,4 +49,6 @@ public:
 private:
     void ReadLogger(const XmlNode& logger);
     void ReadCommunication(const XmlDocument& document);
+
+    std::wstring m_readFault;
 };

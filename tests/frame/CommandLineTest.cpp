@@ -97,6 +97,8 @@ const BadLine kBadLines[] = {
     {{"--method", "a b"}, "--method takes a method's name"},
     {{"--method", ""}, "--method needs a value"},
     {{"--screenshot", "/tmp/pictures"}, "--screenshot goes with --gui"},
+    {{"--output", "doc.xml"}, "--output takes the document of one --documentation ID"},
+    {{"--documentation", "2", "--documentation", "3", "--output", "doc.xml"}, "one --documentation ID"},
 };
 
 TEST(CommandLine, WrongLinesAreRefusedWithAReason)
@@ -130,6 +132,16 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "--upload", "--download", "--cancel-transfers", "--device-type", "--documentation",
                                "--online", "--set", "--day", "--gui", "--screenshot", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, TheListAndADocumentsFileAreTakenAndNamedInTheHelp)
+{
+    const FrameOptions o = ParseCommandLine({"--list", "--documentation", "3", "--output", "online.xml"});
+    EXPECT_TRUE(o.list);
+    EXPECT_EQ(o.documentation, std::vector<long>{3});
+    EXPECT_EQ(o.documentationOutput, "online.xml");
+    for (const char* option : {"--list", "--output FILE"})
+        EXPECT_NE(frame::UsageText().find(option), std::string::npos) << option;
 }
 
 struct HexCase {

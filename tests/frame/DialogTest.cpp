@@ -137,4 +137,17 @@ TEST(ConsoleReport, OnATerminalProgressIsOneBarRedrawnOtherwiseALinePerStep)
     }
 }
 
+TEST(ConsoleReport, EachProgressRunsFromItsFirstStepTo100OnceWithOneEndLine)
+{
+    std::ostringstream out, errors;
+    frame::ConsoleReport report(out, errors, false);
+    for (const long percent : {0L, 0L, 50L, 99L})
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", percent, true});
+    report.Show({frame::EventKind::Progress, L"T", L"Upload", 100, false});
+    report.Show({frame::EventKind::Progress, L"T", L"", 100, false});
+    EXPECT_EQ(out.str(), "  " + frame::ProgressBar(0) + " Upload\n  " + frame::ProgressBar(50) + " Upload\n  " +
+                             frame::ProgressBar(99) + " Upload\n  " + frame::ProgressBar(100) +
+                             " Upload\n  progress of T ended\n");
+}
+
 }  // namespace

@@ -3,53 +3,18 @@
 // project and loaded back from it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <initializer_list>
 #include <string>
 
 #include "frame/Project.h"
 #include "platform/com/Bstr.h"
+#include "tests/frame/FrameRun.h"
 #include "tests/frame/TempFolder.h"
 
 namespace {
+using frametest::ExpectInOrder;
+using frametest::Frame;
+using frametest::Outcome;
 using frametest::TempFolder;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string errors;
-};
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Outcome Frame(const TempFolder& folder, const std::string& arguments, const std::string& environment = "")
-{
-    const std::string command = environment + QUILLON_FRAME_PATH + " --register " + QUILLON_LIBRARY_PATH +
-                                " --registry " + folder.File("classes.reg") + " --project " +
-                                folder.File("quillon.qfp") + " --timeout 10000 --job-timeout 60000 " + arguments +
-                                " >" + folder.File("out.txt") + " 2>" + folder.File("errors.txt") + " </dev/null";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(folder.File("out.txt")),
-            FileText(folder.File("errors.txt"))};
-}
-
-// Each step appears in the output after the one before it.
-void ExpectInOrder(const Outcome& run, std::initializer_list<const char*> steps)
-{
-    std::size_t at = 0;
-    for (const char* step : steps) {
-        const std::size_t found = run.out.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "in order: " << step << "\n" << run.out;
-        at = found;
-    }
-}
 
 TEST(EndToEnd, TheMainJobTakesTheRealDtmThroughItsLifeAndItsProject)
 {
@@ -168,13 +133,14 @@ TEST(EndToEnd, ADayWritesDeviceParametersSetThroughTheDtmsOfflineControl)
                       "--set tag=TI-7");
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
     ExpectInOrder(run, {"changed tag to TI-7",
-                        "set message to CHECKED-BY-FRAME in the offline data set",
                         "set descriptor to ROOM-9 in the offline data set",
+                        "set message to CHECKED-BY-FRAME in the offline data set",
                         "parameters of QUILLON-1 in the offline views (the DTM's view data):",
                         "  descriptor = ROOM-9",
                         "OnDownloadFinished download-QUILLON-1 succeeded",
-                        "the device holds descriptor = ROOM-9",
-                        "the device holds message = CHECKED-BY-FRAME",
+                        "descriptor went to the device with the download",
+                        "descriptor: the device holds ROOM-9, the DTM shows ROOM-9",
+                        "message: the device holds CHECKED-BY-FRAME, the DTM shows CHECKED-BY-FRAME",
                         "project saved",
                         "done"});
 }

@@ -87,6 +87,18 @@ TEST_F(MainJob, RunsTheDtmThroughItsLifeAndKeepsItInTheProject)
     EXPECT_TRUE(std::filesystem::exists(options.registryFile));
 }
 
+TEST_F(MainJob, ASecondRunOpensTheProjectsDtmFromItsStoredData)
+{
+    ASSERT_EQ(Run(), 0) << errors.str();
+    out.str("");
+    options.dialogAnswers = {"buttonYes"};
+    ASSERT_EQ(Run(), 0) << errors.str();
+    EXPECT_NE(out.str().find("opened the project's DTM QUILLON-1 (QuillonFrame.TestDtm"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("created a"), std::string::npos) << out.str();
+    EXPECT_EQ(Stream(), "new|buttonNo|buttonYes") << "the stored DTM goes on where it was";
+}
+
 struct AnswerCase {
     const char* what;
     std::vector<std::string> answers;
@@ -106,6 +118,7 @@ TEST_F(MainJob, DialogsAreAnsweredFromTheCommandLine)
 {
     for (const AnswerCase& c : kAnswers) {
         SCOPED_TRACE(c.what);
+        std::filesystem::remove(options.projectFile);  // each case's DTM is a new one
         options.dialogAnswers = c.answers;
         options.askDialogs = c.ask;
         typed = c.typed;

@@ -106,6 +106,7 @@ protected:
         GetLanguageSupport()->SetText(L"UISERVICE_NONEXISTENT_PARAM", L"No such parameter");
         GetLanguageSupport()->SetText(L"UISERVICE_UNKNOWN_FAIL", L"Could not set");
         GetLanguageSupport()->SetText(L"UISERVICE_UNKNOWN_ERROR", L"Unknown error");
+        GetLanguageSupport()->SetText(L"UISERVICE_READONLY_PARAM", L"Read-only");
         GetLanguageSupport()->SetText(L"X", L"translated X");
         GetLanguageSupport()->SetText(L"Level", L"Gas level");
         registry.AddVirtualMemory(&offline, 1);
@@ -128,6 +129,13 @@ protected:
             auto* other = new CUInt16Parameter(L"other", store, 7);
             store->AddParameter(other, 7);
             other->SetPreEditAction(701, &operations);
+            for (const auto& [id, handling] :
+                 {std::pair{12, EParameterHandlingRead}, std::pair{13, EParameterHandlingNone}}) {
+                auto* reported = new CUInt16Parameter(L"reported", store, id);
+                store->AddParameter(reported, id);
+                reported->SetValue(5);
+                reported->SetHandling(handling);
+            }
         }
         service = std::make_unique<CMenuBuilder>(&registry, nullptr, &services, nullptr, nullptr, nullptr, nullptr);
         service->AddUserInterface(kProgId, 0);
@@ -264,6 +272,9 @@ TEST_F(UIServiceTest, SettingFromTextAnswersAnErrorTextOrNothing)
 
     EXPECT_EQ(audited.SetEngineeringValue(2, 1, L"33"), L"");
     EXPECT_EQ(audited.SetEngineeringValue(2, 4, L"1"), L"Too high for this sensor");
+    EXPECT_EQ(audited.SetEngineeringValue(1, 12, L"1"), L"Read-only") << "read handling";
+    EXPECT_EQ(audited.SetEngineeringValue(1, 13, L"1"), L"Read-only") << "no handling";
+    EXPECT_EQ(offline.GetParameter(12)->GetEngineeringValue(), L"5") << "a refused set keeps the value";
     ASSERT_EQ(audit.events.size(), 1u) << "only a successful set is an event";
     EXPECT_EQ(audit.flags[0], 1);
     for (const wchar_t* part : {L"Gas level", L"\"22\"", L"\"33\""})

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "DataSetDoubles.h"
+#include "platform/com/ComError.h"
 #include "tests/dtm/core/DTMObjectFixture.h"
 
 using namespace persist_test;
@@ -171,6 +172,12 @@ TEST_F(PersistStreamInit, FailedLoadsAnswerEFailLogTheTraceAndKeepTheState)
                                   L"CPersistenceManager::ReadFromStream"))
             << errors[0].location;
         EXPECT_EQ(errors[0].context, L"TT-101");
+        // The frame that stored the DTM learns why it is refused.
+        ComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        BSTR description = nullptr;
+        info->GetDescription(&description);
+        EXPECT_NE(_bstr_t(description, false).length(), 0u);
     }
 }
 

@@ -312,6 +312,40 @@ TEST_F(ControlAccess, AValueTheParameterRefusesComesBackAsItsErrorText)
     BSTR error = nullptr;
     EXPECT_EQ(As<IParameterAccess>()->SetEngineeringValue(42, kDescriptor, _bstr_t(L"X"), &error), S_OK);
     EXPECT_NE(_bstr_t(error, false).length(), 0u) << "no store for the kind";
+    const std::wstring reading = ValueOf(Description(kOfflineKind, sim::id::snsrValue));
+    EXPECT_NE(SetValue(kOfflineKind, sim::id::snsrValue, L"3"), L"") << "the device only reports its reading";
+    EXPECT_EQ(ValueOf(Description(kOfflineKind, sim::id::snsrValue)), reading);
+}
+
+// A transfer moves the commands of its listed parameters; an offline edit of a parameter no
+// transfer carries never comes from the device or reaches it, and so never joins the DTM's image.
+TEST_F(ControlAccess, ATransferTakesIntoTheOnlineImageOnlyWhatItsCommandsCarried)
+{
+    RegisterBoth();
+    GoOnline();
+    auto transfers = As<IDtmOnlineParameter>();
+    const auto transfer = [&](bool upload) {
+        const std::size_t mark = online->Count();
+        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
+            return upload ? transfers->UploadRequest(_bstr_t(L"up-1"), _bstr_t(L""), r)
+                          : transfers->DownloadRequest(_bstr_t(L"down-1"), _bstr_t(L""), r);
+        }));
+        ASSERT_GE(online->WaitFor(upload ? 503 : 502, mark, L"Success"), 0) << LogText();
+    };
+    const std::wstring setpoint = ValueOf(Description(kOnlineKind, sim::id::alm1Setpoint));
+    EXPECT_EQ(SetValue(kOfflineKind, sim::id::alm1Setpoint, L"25"), L"");
+    EXPECT_FALSE(Session(kOfflineKind, 2, L""));  // applied
+    transfer(true);
+    EXPECT_EQ(ValueOf(Description(kOnlineKind, kDescriptor)), L"GAS DETECTOR") << "read, so the image takes it";
+    EXPECT_EQ(ValueOf(Description(kOnlineKind, sim::id::alm1Setpoint)), setpoint) << "no upload reads the set point";
+
+    EXPECT_EQ(SetValue(kOfflineKind, kDescriptor, L"SENT"), L"");
+    EXPECT_FALSE(Session(kOfflineKind, 2, L""));
+    transfer(false);
+    EXPECT_EQ(DeviceDescriptor().substr(0, 4), L"SENT");
+    EXPECT_EQ(ValueOf(Description(kOnlineKind, kDescriptor)), L"SENT") << "sent, so the image takes it";
+    EXPECT_EQ(device->Number(sim::id::alm1Setpoint), 20) << "no download writes the set point";
+    EXPECT_EQ(ValueOf(Description(kOnlineKind, sim::id::alm1Setpoint)), setpoint) << "nor does the image take it";
 }
 
 TEST_F(ControlAccess, AFunctionCallNamesTheDataSetKindOfItsControl)

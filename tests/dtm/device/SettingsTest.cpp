@@ -87,6 +87,8 @@ TEST_F(SettingsTest, ReadingStopsAtTheFirstFailureAndKeepsWhatItHas)
             CDTMSettings settings;
             settings.Read(Utf8ToWide(folder.File("absent.xml")).c_str());
             ExpectSettings(settings, c.expected);
+            EXPECT_EQ(settings.ReadFault().rfind(Utf8ToWide(folder.File("absent.xml")) + L" cannot be read: ", 0), 0u)
+                << settings.ReadFault();
             continue;
         }
         ExpectSettings(Read(c.text), c.expected);
@@ -110,6 +112,7 @@ TEST_F(SettingsTest, TheShippedFileLeavesLoggingOff)
 {
     CDTMSettings settings;
     settings.Read(QUILLON_SOURCE_DIR L"/XML/DTMSettings.xml");
+    EXPECT_EQ(settings.ReadFault(), L"");
     EXPECT_EQ(settings.BuildLoggerConfiguration(L"/data"), _bstr_t(L""));
     EXPECT_EQ(settings.CyclicTimeInterval, 10000u);
 }

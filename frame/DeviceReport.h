@@ -1,0 +1,27 @@
+// What the simulated device on the frame's HART channel holds, reported beside what the DTM shows:
+// the device's own values, written as the DTM writes them (texts without their padding, dates as
+// dates, whole numbers as integers), each with its unit named.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/DeviceParameters.h"
+
+namespace sim {
+class QuillonDevice;
+}
+
+namespace frame {
+
+// The device's identity and its live gas reading, as the simulator holds them.
+std::vector<std::string> DescribeDevice(sim::QuillonDevice& device, int shortAddress);
+// One value as the device holds it.
+std::string DeviceValueText(sim::QuillonDevice& device, const sim::ParameterDefinition& definition);
+// The name of a HART unit code ("%LEL"), else "unit code N".
+std::string UnitName(int code);
+// Whether the DTM's text of a value and the device's say the same: texts alike, numbers equal
+// within the single precision the device keeps them in.
+bool SameValue(const std::string& dtm, const std::string& device);
+
+}  // namespace frame
