@@ -5,6 +5,7 @@
 
 #include "ui/controls/FdtPlaceholderControl.h"
 #include "ui/controls/LayoutAttributes.h"
+#include "ui/edit/ValidatorFactory.h"
 #include "ui/shell/IUIController.h"
 
 namespace {
@@ -91,6 +92,8 @@ ElementLayout ReadElement(const XmlNode& element, unsigned reads)
     return layout;
 }
 
+using Placeholder = CFdtPlaceholderControl;
+
 // --- the common steps of the rows
 
 // "size ≥ 0" when zero counts, "size > 0" otherwise.
@@ -134,6 +137,13 @@ void ApplyPlace(CFdtControlBase& control, const ElementLayout& layout)
 
 void ApplyGroup(CFdtControlBase& control, const ElementLayout& layout) { control.m_groupType = layout.groupType; }
 
+void ApplyValidator(Placeholder& control, const ElementLayout& layout, IUIController* controller)
+{
+    ITextResource* texts = controller ? controller->GetTextProvider() : nullptr;
+    ICustomValidatorFactory* custom = controller ? controller->GetCustomValidatorFactory() : nullptr;
+    control.SetValidator(CValidatorFactory::Instance().CreateValidator(layout.element, texts, custom));
+}
+
 // The creation's enabled state; a control the layout disabled keeps it so.
 void ApplyEnabled(CFdtControlBase& control, const ElementLayout& layout)
 {
@@ -143,8 +153,6 @@ void ApplyEnabled(CFdtControlBase& control, const ElementLayout& layout)
 
 // --- the rows. Kinds whose own class is not built yet are placeholders that take the steps
 // their row gives (the steps of their own class's setters wait for that class).
-
-using Placeholder = CFdtPlaceholderControl;
 
 struct BuildContext {
     IApplicationView* ownerView;
@@ -171,6 +179,7 @@ std::unique_ptr<IFdtControl> BuildText(const wchar_t* name, const ElementLayout&
     control->SetUnitText(layout.unit);
     ApplyPlace(*control, layout);
     ApplyGroup(*control, layout);
+    ApplyValidator(*control, layout, context.controller);
     return control;
 }
 
@@ -221,6 +230,7 @@ std::unique_ptr<IFdtControl> BuildBitEnumerated(const wchar_t* name, const Eleme
     ApplyLabelAndTag(*control, layout);
     ApplyPlace(*control, layout);
     ApplyEnabled(*control, layout);
+    ApplyValidator(*control, layout, context.controller);
     ApplyGroup(*control, layout);
     return control;
 }

@@ -12,6 +12,7 @@
 
 class CUIEventBase;
 class IFdtControl;
+class IValidator;
 class IUIController;
 class IActionArea;
 class IIdentificationArea;
@@ -24,6 +25,9 @@ class IToolbarArea;
 class ICustomValidatorFactory {
 public:
     virtual ~ICustomValidatorFactory() = default;
+    // The validator of a control element whose "Validator" type the standard factory does not
+    // know, owned by the caller, or null.
+    virtual std::unique_ptr<IValidator> CreateValidator(XmlNode element, ITextResource* texts) = 0;
 };
 class ICustomFdtControlFactory {
 public:

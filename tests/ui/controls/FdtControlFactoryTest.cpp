@@ -212,6 +212,22 @@ TEST_F(ControlFactory, ChoicesAndFlagsComeFromTheElementAndTheDocument)
     EXPECT_FALSE(captionControl.GetShowInstanceDatasetIcon());
 }
 
+TEST_F(ControlFactory, TextAndBitEnumeratedControlsKeepTheirValidator)
+{
+    CFdtPlaceholderControl* text =
+        Create(L"<FdtTextControl valueType='EUInt8'><Validator type='numericRange' max='10'/></FdtTextControl>");
+    ASSERT_NE(text->GetValidator(), nullptr);
+    EXPECT_FALSE(text->GetValidator()->Validate(_variant_t(L"11")));
+    EXPECT_NE(Create(L"<FdtBitEnumeratedControl><Validator type='numericRange_bin'/></FdtBitEnumeratedControl>")
+                  ->GetValidator(),
+              nullptr);
+    // A bound that does not parse gives no validator, but the control is built.
+    CFdtPlaceholderControl* unchecked =
+        Create(L"<FdtTextControl><Validator type='numericRange' max='ten'/></FdtTextControl>");
+    ASSERT_NE(unchecked, nullptr);
+    EXPECT_EQ(unchecked->GetValidator(), nullptr);
+}
+
 TEST_F(ControlFactory, OtherNamesGoToTheCustomFactoryAndOtherNodesGiveNothing)
 {
     EXPECT_EQ(Create(L"<FdtNumericControl/>"), nullptr);
