@@ -85,11 +85,15 @@ TEST(EndToEnd, ADeviceOfAnotherTypeGetsTheStopMessageAndNoUpload)
     TempFolder folder;
     const Outcome run = Frame(folder, "--upload --device-type 1234");
     EXPECT_EQ(run.exitCode, 1) << run.errors << run.out;
-    for (const char* step : {"dialog from QUILLON-1: Device identity", "The connected device is of another type",
-                             "OnUploadFinished upload-QUILLON-1 failed"})
+    for (const char* step : {"dialog from QUILLON-1: Device identity", "The connected device is of another type"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     EXPECT_EQ(run.out.find("Upload from the device"), std::string::npos) << "no upload ran\n" << run.out;
-    EXPECT_NE(run.errors.find("the DTM reports the upload failed"), std::string::npos) << run.errors;
+    // The check already failed when the frame went online: the DTM then refuses the upload outright,
+    // or, when the upload was asked for before it let the channel go, ends it as failed.
+    const bool refused = run.errors.find("UploadRequest failed: the DTM answered FALSE") != std::string::npos;
+    const bool failed = run.errors.find("the DTM reports the upload failed") != std::string::npos &&
+                        run.out.find("OnUploadFinished upload-QUILLON-1 failed") != std::string::npos;
+    EXPECT_TRUE(refused || failed) << run.errors << run.out;
 }
 
 TEST(EndToEnd, TheDocumentationOfAFunctionMatchesTheFrameSchemas)
