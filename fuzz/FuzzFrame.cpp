@@ -1,0 +1,124 @@
+#include "fuzz/FuzzFrame.h"
+
+#include <cstdlib>
+
+#include "dtm/QuillonDTMCore.h"
+#include "dtm/core/DTMCore.h"
+#include "dtm/services/Ravelin/ChannelDictionary.h"
+#include "frame/FdtDocuments.h"
+#include "frame/FrameError.h"
+#include "frame/MessagePump.h"
+#include "platform/com/Apartment.h"
+#include "tests/frame/TempFolder.h"
+
+namespace fuzz {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr wchar_t kTag[] = L"QUILLON-FUZZ";
+
+// The Quillon DTM with its data files in the source tree and its channel collection made
+// without the class registry (no satellite library to register).
+class FuzzQuillonDTM : public CQuillonDTMCore {
+public:
+    BOOL Initialize(HINSTANCE, IDtm* self) override { return CQuillonDTMCore::Initialize(nullptr, self); }
+    IFdtChannelCollection* OnCreateChannelCollection() override
+    {
+        IFdtChannelCollection* collection = nullptr;
+        CChannelDictionary::CreateInstance(&collection);
+        return collection;
+    }
+
+protected:
+    _bstr_t FindModuleFolder(HINSTANCE) override { return QUILLON_SOURCE_DIR; }
+};
+using FuzzDTM = CDTMCoreT<FuzzQuillonDTM>;
+
+std::wstring& SharedDeviceType()
+{
+    static std::wstring deviceType;
+    return deviceType;
+}
+
+}  // namespace
+
+void FuzzFrame::Prepare()
+{
+    // The DTM writes its log below the user's data folder: here one of the target's own.
+    static const frametest::TempFolder appData;
+    ::setenv("XDG_DATA_HOME", appData.Path().c_str(), 1);
+    CoInitialize(nullptr);
+    FuzzFrame frame;
+    auto first = frame.Create();
+    first->InitNew();
+    first->Environment();
+    SharedDeviceType() = frame::FirstDeviceType(first->Information());
+    first->Release();
+}
+
+const std::wstring& FuzzFrame::DeviceType() { return SharedDeviceType(); }
+
+const std::wstring& FuzzFrame::UserInformation()
+{
+    static const std::wstring user = frame::UserInformationDocument(L"planningEngineer");
+    return user;
+}
+
+FuzzFrame::FuzzFrame()
+{
+    frame::FrameHost::Settings settings;
+    settings.schemaFolder = L"" QUILLON_SOURCE_DIR "/frame/schemas/FDT1.2.1/";
+    // libFuzzer's own time-out ends an input that hangs; the frame waits longer.
+    settings.timeout = 60s;
+    host_ = std::make_unique<frame::FrameHost>(settings, std::make_shared<sim::QuillonDevice>());
+    // A question of the DTM is answered with its default button, as a user would.
+    host_->Container().SetDialogHandler([](const std::wstring&, const std::wstring& request) {
+        return frame::AnswerUserMessage(request, frame::ReadUserMessage(request).defaultButton);
+    });
+}
+
+std::unique_ptr<frame::DtmSession> FuzzFrame::Create()
+{
+    ComPtr<IDtm> dtm;
+    frame::ThrowIfFailed(FuzzDTM::CreateInstance(&dtm), "cannot create the Quillon DTM");
+    return std::make_unique<frame::DtmSession>(dtm, kTag, CLSID_DTMCore,
+                                               ComPtr<frame::FrameContainer>(&host_->Container()), host_->Timeout());
+}
+
+std::unique_ptr<frame::DtmSession> FuzzFrame::CreateConfigured()
+{
+    auto dtm = Create();
+    dtm->InitNew();
+    dtm->Environment();
+    dtm->InitNew(DeviceType());
+    dtm->Config(UserInformation());
+    return dtm;
+}
+
+std::unique_ptr<frame::DtmSession> FuzzFrame::CreateLoaded(std::span<const std::uint8_t> stream)
+{
+    auto dtm = Create();
+    dtm->Load(stream);
+    dtm->Environment();
+    dtm->Config(UserInformation());
+    return dtm;
+}
+
+bool FuzzFrame::GoOnline(frame::DtmSession& dtm)
+{
+    const frame::FrameEvents& events = host_->Container().Events();
+    const auto online = [&] {
+        const frame::FrameEvent* last = nullptr;
+        for (const frame::FrameEvent& event : events.All())
+            if (event.kind == frame::EventKind::OnlineStateChanged && event.subject == kTag) last = &event;
+        return last && last->flag;
+    };
+    const std::size_t errors = events.Count(frame::EventKind::ErrorMessage, kTag);
+    dtm.SetCommunication(host_->Communication());
+    frame::PumpUntil([&] { return online() || events.Count(frame::EventKind::ErrorMessage, kTag) > errors; },
+                     host_->Timeout());
+    return online();
+}
+
+}  // namespace fuzz
