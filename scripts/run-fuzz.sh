@@ -13,6 +13,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$1
 seconds=$2
 shift 2
+# libFuzzer takes a time of 0 as no limit at all.
+[ "$seconds" -ge 1 ] 2>/dev/null || { echo "run-fuzz: SECONDS must be a whole number of at least 1" >&2; exit 2; }
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for program in "$build_dir"/fuzz/fuzz_*; do [ -x "$program" ] && targets+=("$(basename "$program" | sed 's/^fuzz_//')"); done
