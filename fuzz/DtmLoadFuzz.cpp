@@ -1,7 +1,7 @@
 // A DTM's persistence stream as the frame hands it from a project file: a new Quillon DTM loads
-// the bytes. A stream it refuses leaves it a DTM that was never loaded, which the frame can still
-// start as a new one; a stream it takes lets it be configured, show its parameters and save, and
-// the saved stream loads into another DTM that saves it unchanged. Every DTM releases.
+// the bytes. After a stream it refuses, it loads a sound one as if the first had never been
+// there; a stream it takes lets it be configured, show its parameters and save, and the saved
+// stream loads into another DTM that saves it unchanged. Every DTM releases.
 #include "frame/FrameError.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzFrame.h"
@@ -18,16 +18,17 @@ void Released(frame::DtmSession& dtm)
     }
 }
 
+// A DTM keeps what a failed load had already set up (its device type, with its device model):
+// the frame does not start it as a new one, but may load it again.
 void RefusedStream(frame::DtmSession& dtm)
 {
     try {
-        dtm.InitNew();
+        dtm.Load(FuzzFrame::NewStream());
         dtm.Environment();
-        dtm.InitNew(FuzzFrame::DeviceType());
         dtm.Config(FuzzFrame::UserInformation());
-        Check(!dtm.Save().empty(), "a DTM started new after a refused stream saves");
+        Check(dtm.Save() == FuzzFrame::NewStream(), "a refused stream leaves nothing in a DTM loaded again");
     } catch (const frame::FrameError& e) {
-        Fail(std::string("a DTM that refused a stream starts as a new one: ") + e.what());
+        Fail(std::string("a DTM that refused a stream loads a sound one: ") + e.what());
     }
     Released(dtm);
 }

@@ -41,6 +41,12 @@ std::wstring& SharedDeviceType()
     return deviceType;
 }
 
+frame::ByteVector& SharedNewStream()
+{
+    static frame::ByteVector stream;
+    return stream;
+}
+
 }  // namespace
 
 void FuzzFrame::Prepare()
@@ -54,10 +60,15 @@ void FuzzFrame::Prepare()
     first->InitNew();
     first->Environment();
     SharedDeviceType() = frame::FirstDeviceType(first->Information());
+    first->InitNew(DeviceType());
+    first->Config(UserInformation());
+    SharedNewStream() = first->Save();
     first->Release();
 }
 
 const std::wstring& FuzzFrame::DeviceType() { return SharedDeviceType(); }
+
+const frame::ByteVector& FuzzFrame::NewStream() { return SharedNewStream(); }
 
 const std::wstring& FuzzFrame::UserInformation()
 {

@@ -43,6 +43,8 @@ public:
     // The Quillon device type as the DTM's information offers it, and the frame's user.
     static const std::wstring& DeviceType();
     static const std::wstring& UserInformation();
+    // The stream a new, configured DTM saves.
+    static const frame::ByteVector& NewStream();
 
 private:
     std::unique_ptr<frame::FrameHost> host_;
