@@ -76,9 +76,10 @@ const std::wstring& FuzzFrame::UserInformation()
     return user;
 }
 
-FuzzFrame::FuzzFrame()
+FuzzFrame::FuzzFrame(std::function<std::wstring(unsigned, std::wstring)> answerDocuments)
 {
     frame::FrameHost::Settings settings;
+    settings.channel.answerDocuments = std::move(answerDocuments);
     settings.schemaFolder = L"" QUILLON_SOURCE_DIR "/frame/schemas/FDT1.2.1/";
     // libFuzzer's own time-out ends an input that hangs; the frame waits longer.
     settings.timeout = 60s;

@@ -9,6 +9,7 @@
 // time between two of them, and a frame cannot be taken down once the process is ending).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,7 +25,8 @@ public:
     // DTM offers. Once per process, on the thread of the inputs (from LLVMFuzzerInitialize).
     static void Prepare();
 
-    FuzzFrame();
+    // The channel's answer documents pass `answerDocuments` when it is given.
+    explicit FuzzFrame(std::function<std::wstring(unsigned, std::wstring)> answerDocuments = {});
     FuzzFrame(const FuzzFrame&) = delete;
     FuzzFrame& operator=(const FuzzFrame&) = delete;
 
