@@ -18,7 +18,13 @@ using namespace std::chrono_literals;
 
 constexpr wchar_t kTag[] = L"QUILLON-FUZZ";
 
-// The Quillon DTM with its data files in the source tree and its channel collection made
+std::wstring& DataFolder()
+{
+    static std::wstring folder = L"" QUILLON_SOURCE_DIR;
+    return folder;
+}
+
+// The Quillon DTM with its data files in the data folder and its channel collection made
 // without the class registry (no satellite library to register).
 class FuzzQuillonDTM : public CQuillonDTMCore {
 public:
@@ -31,7 +37,7 @@ public:
     }
 
 protected:
-    _bstr_t FindModuleFolder(HINSTANCE) override { return QUILLON_SOURCE_DIR; }
+    _bstr_t FindModuleFolder(HINSTANCE) override { return DataFolder().c_str(); }
 };
 using FuzzDTM = CDTMCoreT<FuzzQuillonDTM>;
 
@@ -48,6 +54,8 @@ frame::ByteVector& SharedNewStream()
 }
 
 }  // namespace
+
+void FuzzFrame::UseDataFolder(const std::string& folder) { DataFolder() = Utf8ToWide(folder); }
 
 void FuzzFrame::Prepare()
 {

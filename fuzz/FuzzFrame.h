@@ -21,6 +21,10 @@ namespace fuzz {
 
 class FuzzFrame {
 public:
+    // The folder the DTMs read their data files from (XML/, NLS/): the source tree unless a
+    // target gives another, before its first DTM.
+    static void UseDataFolder(const std::string& folder);
+
     // What every input's frame shares: the apartment, the DTMs' log folder, the device type the
     // DTM offers. Once per process, on the thread of the inputs (from LLVMFuzzerInitialize).
     static void Prepare();
