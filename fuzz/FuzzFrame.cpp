@@ -63,8 +63,8 @@ void FuzzFrame::Prepare()
     static const frametest::TempFolder appData;
     ::setenv("XDG_DATA_HOME", appData.Path().c_str(), 1);
     CoInitialize(nullptr);
-    FuzzFrame frame;
-    auto first = frame.Create();
+    FuzzFrame fuzzFrame;
+    auto first = fuzzFrame.Create();
     first->InitNew();
     first->Environment();
     SharedDeviceType() = frame::FirstDeviceType(first->Information());
