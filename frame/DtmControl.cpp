@@ -239,6 +239,19 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
     }
 }
 
+bool DtmControl::OpenOnline(std::chrono::milliseconds timeout)
+{
+    // The DTM's answer to the session's start: the device checked, "1" when it is the expected one.
+    constexpr long kDeviceChecked = 151;
+    constexpr LONG kOpen = 0;
+    const std::size_t from = notices_->size();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    ThrowIfFailed(access_->ManageEditSession(kOnlineKind, kOpen, _bstr_t(L"").GetBSTR(), &answer),
+                  "the DTM does not open the online session");
+    const long checked = WaitForNotice({kDeviceChecked}, from, timeout);
+    return checked >= 0 && (*notices_)[checked].second == L"1";
+}
+
 std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout)
 {
     // The DTM's notices to its controls: the device checked for the online session, a value of

@@ -46,6 +46,9 @@ public:
     // anew even where it has read it before.
     bool ReadValue(long parameterId, std::chrono::milliseconds timeout);
     bool WriteValue(long parameterId, std::chrono::milliseconds timeout);
+    // The online session opened as the online control opens it: the DTM connects and checks the
+    // device unless it has already. Whether it confirmed the device within the time-out.
+    bool OpenOnline(std::chrono::milliseconds timeout);
     // The device method run to its end as this control's: the online session opened (the DTM
     // checks the device first), the method started, each page answered with OK. The pages' texts
     // in order; a FrameError when the DTM refuses or a step outlasts the time-out.

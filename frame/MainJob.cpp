@@ -173,7 +173,7 @@ private:
     void StoredDtm(FrameHost& host, const Project& project);
     // Serves the frame thread until the DTM reports that it went online, up to the timeout; a DTM
     // that does not go online is only noted.
-    void WaitUntilOnline(FrameHost& host);
+    void WaitUntilOnline(FrameHost& host, DtmSession& session);
     // The upload and the download asked for, each first cancelled once when asked.
     void Transfers(FrameHost& host, DtmSession& session);
     // The documentation of each function asked for (on a day, else of the first function),
@@ -221,18 +221,7 @@ void Job::Lines(const std::string& heading, const std::vector<std::string>& line
     for (const std::string& line : lines) report_.Note("  " + line);
 }
 
-FrameHost::Settings Job::HostSettings(const std::string& schemas) const
-{
-    FrameHost::Settings settings;
-    settings.schemaFolder = Wide(schemas);
-    settings.timeout = options_.timeout;
-    settings.channel.wireTime = options_.wireTime;
-    settings.channel.noAnswerTimeout = options_.noAnswerTimeout;
-    settings.channel.closeTimeout = options_.timeout;
-    settings.channel.fdt121 = options_.fdtVersion == "1.2.1";
-    settings.channel.schemas = LoadSchemaFolder(schemas);
-    return settings;
-}
+FrameHost::Settings Job::HostSettings(const std::string& schemas) const { return HostSettingsOf(options_, schemas); }
 
 void Job::Run()
 {
@@ -240,9 +229,9 @@ void Job::Run()
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
-    if (!options_.registerLibrary.empty()) {
-        step_ = "registering " + options_.registerLibrary;
-        report_.Note("registered the DTM library " + RegisterLibrary(options_.registerLibrary));
+    for (const std::string& library : options_.registerLibraries) {
+        step_ = "registering " + library;
+        report_.Note("registered the DTM library " + RegisterLibrary(library));
     }
     step_ = "schema folder";
     const std::string schemas = SchemaFolder(options_);
@@ -376,7 +365,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
-    if (options_.waitOnline || options_.upload || options_.download) WaitUntilOnline(host);
+    if (options_.waitOnline || options_.upload || options_.download) WaitUntilOnline(host, *session);
     Transfers(host, *session);
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
@@ -390,7 +379,7 @@ bool Job::NewDtm(FrameHost& host, const CLSID& classId, Project& project)
     return true;
 }
 
-void Job::WaitUntilOnline(FrameHost& host)
+void Job::WaitUntilOnline(FrameHost& host, DtmSession& session)
 {
     step_ = "waiting for the DTM to go online";
     const std::wstring tag = Wide(options_.tag);
@@ -404,6 +393,12 @@ void Job::WaitUntilOnline(FrameHost& host)
         }
         return false;
     };
+    // The DTM connects at its first online access: the frame asks for it as the DTM's online
+    // control does when it opens.
+    if (OffersControlAccess(session.Dtm())) {
+        DtmControl control(session.Dtm(), kOnlineControl, Wide("frame-online-" + options_.tag));
+        control.OpenOnline(options_.timeout);
+    }
     // A DTM that does not reach for the channel soon is not waited for: not every DTM connects
     // by itself.
     constexpr std::chrono::milliseconds kFirstRequest{2000};
@@ -671,6 +666,19 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
 }
 
 }  // namespace
+
+FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas)
+{
+    FrameHost::Settings settings;
+    settings.schemaFolder = Wide(schemas);
+    settings.timeout = options.timeout;
+    settings.channel.wireTime = options.wireTime;
+    settings.channel.noAnswerTimeout = options.noAnswerTimeout;
+    settings.channel.closeTimeout = options.timeout;
+    settings.channel.fdt121 = options.fdtVersion == "1.2.1";
+    settings.channel.schemas = LoadSchemaFolder(schemas);
+    return settings;
+}
 
 std::string RegistryFile(const FrameOptions& options)
 {

@@ -21,6 +21,7 @@
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/threading/ProgressTicker.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/Documentation.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -256,6 +257,8 @@ void CDocumentationService::LogError(const wchar_t* description, const std::wstr
 namespace {
 
 constexpr std::int32_t kOnlineStore = 2;
+constexpr DWORD kPrintoutProgressInterval = 1500;
+constexpr std::int16_t kPrintoutProgressStep = 1;
 
 std::wstring AttributeOr(const XmlNode& element, const wchar_t* name, const wchar_t* fallback)
 {
@@ -273,6 +276,23 @@ XmlNode FindView(const XmlNode& node, const wchar_t* path, const std::wstring& v
 }
 
 }  // namespace
+
+void CDocumentationService::RequestPrinting(std::int32_t functionId)
+{
+    const wchar_t* const failed = L"Error requesting printing.";
+    try {
+        // Without the function list nothing says the function may be printed.
+        if (!m_functions)
+            throw CBaseException(FormatLocation(L"CDocumentationService::RequestPrinting"), ErrorCode::NotSpecified,
+                                 L"No function list to check the function against");
+        m_functions->CheckFunctionAvailable(functionId, true);
+        if (m_frame) m_frame->SignalPrint(functionId, true);
+    } catch (const CBaseException& error) {
+        LogError(failed, error.GetText().length() ? std::wstring(error.GetText().str()) : std::wstring());
+    } catch (...) {
+        LogError(failed, L"");
+    }
+}
 
 void CDocumentationService::SetViewServices(CDTMBase* dtm, CFunctionManagerImpl* functions,
                                             ICommunication* communication)
@@ -303,9 +323,22 @@ void CDocumentationService::BuildViewDocumentation(std::int32_t functionId, CDoc
     if (m_onlinePrinting && m_communication) {
         if (ICommunicationOptimizer* optimizer = m_communication->GetOptimizer()) optimizer->Reset();
     }
-    XmlNodeList entries = layout.selectNodes(L"//NavigationArea/Entry");
-    for (long i = 0; i < entries.length(); ++i)
-        AddViewDocumentation(layout, entries.item(i), document, store, kind, progId);
+    // The frame shows that the printout is being prepared: the device reads may take a while.
+    std::unique_ptr<CProgressTicker> ticker(CreateProgressTicker());
+    const bool ticking = m_frame && ticker->Initialize(m_frame, nullptr, true) &&
+                         ticker->RunProgress(kPrintoutProgressInterval, kPrintoutProgressStep,
+                                             GetLanguageText(L"DOCUMENTATION_PREPARE_DOCUMENTATION_PROGRESS_TITLE"));
+    try {
+        XmlNodeList entries = layout.selectNodes(L"//NavigationArea/Entry");
+        for (long i = 0; i < entries.length(); ++i)
+            AddViewDocumentation(layout, entries.item(i), document, store, kind, progId);
+    } catch (...) {
+        if (ticking) ticker->StopProgress(true);
+        ticker->Terminate();
+        throw;
+    }
+    if (ticking) ticker->StopProgress(true);
+    ticker->Terminate();
 }
 
 void CDocumentationService::AddViewDocumentation(const XmlDocument& layout, const XmlNode& entry,
@@ -349,8 +382,13 @@ bool CDocumentationService::UploadParametersForOnlinePrinting(const std::vector<
     try {
         ICommunicationOptimizer* optimizer = m_communication ? m_communication->GetOptimizer() : nullptr;
         std::vector<std::int32_t> toRead;
-        for (const std::int32_t id : ids)
-            if (!optimizer || optimizer->IsReadNeeded(id)) toRead.push_back(id);
+        for (const std::int32_t id : ids) {
+            if (optimizer && !optimizer->IsReadNeeded(id)) continue;
+            // Recorded as read as soon as it is chosen: a later view of this printout that shows
+            // it again does not send its command again.
+            if (optimizer) optimizer->SetPrimitiveParameterRead(id);
+            toRead.push_back(id);
+        }
         for (const std::int32_t id : toRead) ReadParameterForPrinting(store, id);
         return true;
     } catch (...) {

@@ -36,6 +36,7 @@ public:
                           CDeviceType* deviceType);
     ~CDocumentationService() override;
 
+    void RequestPrinting(std::int32_t functionId) override;
     bool RegisterFunctionDocumentation(std::int32_t functionId, const std::wstring& text) override;
     bool UnregisterFunctionDocumentation(std::int32_t functionId) override;
     bool CreateDocumentation(std::int32_t functionId, const std::wstring& title,

@@ -8,6 +8,9 @@ class IDocumentationService {
 public:
     virtual ~IDocumentationService() = default;
 
+    // Asks the frame to print the function when its entry is printable; a refusal is logged.
+    // Never raises.
+    virtual void RequestPrinting(std::int32_t functionId) = 0;
     // The first text of an id stays.
     virtual bool RegisterFunctionDocumentation(std::int32_t functionId, const std::wstring& text) = 0;
     virtual bool UnregisterFunctionDocumentation(std::int32_t functionId) = 0;

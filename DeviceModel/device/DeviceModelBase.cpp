@@ -147,6 +147,7 @@ void CDeviceModelBase::Initialize(CDTMBase* dtmBase, int uiMode, CDeviceType* de
         CreateExportService(dtmBase);
         CreateUIService(dtmBase, uiMode);
         RunInitializers(deviceType);
+        PassMenuBuilderToUpdaters();
         ResetParameterBuffers();
         CreateOnlineConsistencyService();
         LogInfo(L"Device Model is up and running!");
@@ -249,14 +250,12 @@ void CDeviceModelBase::CreateExportService(CDTMBase* dtmBase)
 void CDeviceModelBase::CreateUIService(CDTMBase* dtmBase, int uiMode)
 {
     Step(L"CDeviceModelBase::CreateUIService", [&] {
-        // Mode 0 takes its layouts from a layout file; any other mode writes them from the
-        // content's menu trees.
         if (uiMode == kLayoutFileUI) {
             m_uiService = std::make_unique<CUIService>(
                 &m_parameters, m_communication.get(), m_commonServices.get(), GetDocumentationService(), nullptr,
                 CombinePath(CDirectoryHelper::GetModuleFolder(), GetLayoutFileName().c_str()).str(), dtmBase,
                 m_operations.get());
-        } else {
+        } else if (uiMode == kMenuBuilderUI) {
             auto menus =
                 std::make_unique<CMenuBuilder>(&m_parameters, m_communication.get(), m_commonServices.get(),
                                                GetDocumentationService(), nullptr, dtmBase, m_operations.get());
@@ -281,10 +280,15 @@ void CDeviceModelBase::RunInitializers(CDeviceType* deviceType)
     Step(L"CDeviceModelBase::Callback_RunInitializers", [&] { Callback_RunInitializers(deviceType); });
 }
 
+void CDeviceModelBase::PassMenuBuilderToUpdaters()
+{
+    IMenuBuilder* menus = m_menuBuilder;
+    for (const std::int32_t storeId : {kOfflineStore, kOnlineStore})
+        if (IVirtualMemory* store = m_parameters.GetVirtualMemory(storeId)) store->PassToUpdaters(menus);
+}
+
 void CDeviceModelBase::ResetParameterBuffers()
 {
-    // The updaters of both stores receive the menu builder here once the user-interface service
-    // is one.
     IVirtualMemory* offline = m_parameters.GetVirtualMemory(kOfflineStore);
     if (offline) offline->GetAdministration()->MakeCopy();
 }

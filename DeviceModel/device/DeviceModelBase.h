@@ -43,8 +43,10 @@ class CDeviceModelBase : public IDeviceModel {
 public:
     static constexpr std::int32_t kOfflineStore = 1;
     static constexpr std::int32_t kOnlineStore = 2;
-    // The user-interface mode whose layouts come from a layout file.
+    // The user-interface modes: layouts from a layout file, or written from the content's menu
+    // trees. Any other mode builds no user-interface service.
     static constexpr int kLayoutFileUI = 0;
+    static constexpr int kMenuBuilderUI = 1;
 
     // The empty model: buffers, the empty registry and the common services (whose logger starts
     // logging now).
@@ -125,6 +127,8 @@ private:
     void CreateExportService(CDTMBase* dtmBase);
     void CreateUIService(CDTMBase* dtmBase, int uiMode);
     void RunInitializers(CDeviceType* deviceType);
+    // Both stores' updaters, offline first, keep the menu builder (null in a mode without one).
+    void PassMenuBuilderToUpdaters();
     void ResetParameterBuffers();
     void CreateOnlineConsistencyService();
     std::unique_ptr<CVirtualMemory> CreateStore(CBinaryBuffer& data, const wchar_t* name, bool online,

@@ -65,9 +65,8 @@ void CBuiltInLibraryBase::ExecuteUIBuiltIn(CBuiltInUIBase& builtIn)
 {
     {
         CAutoLock lock(m_lock);
+        // A cancel signalled since the run began stays pending: the user cancelled this run.
         m_pendingPage = &builtIn;
-        // Only a cancel that arrives while this page is shown ends it.
-        m_abort.Reset();
     }
     bool cancelled = false;
     try {

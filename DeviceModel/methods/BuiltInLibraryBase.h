@@ -49,7 +49,8 @@ public:
     // Before each run; a cancel left over from an earlier run is forgotten here.
     void Prepare(CVirtualMemory* store, CVirtualMemory* sourceStore, bool workingCopy, bool abortMethodRun);
     // The method's cancel: the page that is shown (or the delay that runs) ends as cancelled; a
-    // cancel while no page is shown reaches no later page.
+    // cancel that arrives between pages (while the method talks to the device) ends the run's
+    // next page that waits, at once.
     void SignalAbort() { m_abort.Set(); }
     // A control's answer for the pending page; dropped when none is pending. An answer that does
     // not load raises and the page stays pending.

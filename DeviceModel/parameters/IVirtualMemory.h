@@ -13,6 +13,7 @@ class CPrimitiveParameter;
 class INotificationFilter;
 class IParameterBufferAdministration;
 class IParameters;
+class IMenuBuilder;
 class IUIManager;
 
 namespace Threading {
@@ -62,6 +63,8 @@ public:
     // In registration order.
     virtual ParameterIds GetParameterIds() = 0;
     virtual void PassToUpdaters(std::int32_t value) = 0;
+    // Every updater keeps the menu builder (may be null) and runs its operation after a write.
+    virtual void PassToUpdaters(IMenuBuilder* menuBuilder) = 0;
     virtual void RunUpdaters(bool written) = 0;
     virtual ParameterIds GetUpdatedParameterIds() = 0;
     // Primitive parameters whose handling is read or both.

@@ -6,6 +6,7 @@
 #include <string>
 
 class CPrimitiveParameter;
+class IMenuBuilder;
 
 class CUpdaterBase {
 public:
@@ -18,9 +19,14 @@ public:
 
     void SetArgument(std::int32_t argument) { argument_ = argument; }
     std::int32_t GetArgument() const { return argument_; }
+    // The user-interface service's menu builder, handed over by the store pass at the device
+    // model's start (null without one). Kept as a pointer: no 32-bit argument can hold one.
+    void SetMenuBuilder(IMenuBuilder* menuBuilder) { menuBuilder_ = menuBuilder; }
+    IMenuBuilder* GetMenuBuilder() const { return menuBuilder_; }
 
 private:
     std::int32_t argument_ = 0;
+    IMenuBuilder* menuBuilder_ = nullptr;
 };
 
 class CCheckerBase {

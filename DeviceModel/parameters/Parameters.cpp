@@ -129,6 +129,7 @@ ParameterIds CParameters::GetDifferentParameterIds(IVirtualMemory* other) { retu
 ParameterIds CParameters::GetModifiedParameterIds() { return Current().GetModifiedParameterIds(); }
 ParameterIds CParameters::GetParameterIds() { return Current().GetParameterIds(); }
 void CParameters::PassToUpdaters(std::int32_t value) { Current().PassToUpdaters(value); }
+void CParameters::PassToUpdaters(IMenuBuilder* menuBuilder) { Current().PassToUpdaters(menuBuilder); }
 void CParameters::RunUpdaters(bool written) { Current().RunUpdaters(written); }
 ParameterIds CParameters::GetUpdatedParameterIds() { return Current().GetUpdatedParameterIds(); }
 ParameterIds CParameters::GetReadableParameterIds() { return Current().GetReadableParameterIds(); }

@@ -55,6 +55,7 @@ public:
     ParameterIds GetModifiedParameterIds() override;
     ParameterIds GetParameterIds() override;
     void PassToUpdaters(std::int32_t value) override;
+    void PassToUpdaters(IMenuBuilder* menuBuilder) override;
     void RunUpdaters(bool written) override;
     ParameterIds GetUpdatedParameterIds() override;
     ParameterIds GetReadableParameterIds() override;

@@ -237,6 +237,16 @@ void CVirtualMemory::PassToUpdaters(std::int32_t value)
     });
 }
 
+void CVirtualMemory::PassToUpdaters(IMenuBuilder* menuBuilder)
+{
+    ForEachPrimitive([&](std::int32_t, CPrimitiveParameter& parameter) {
+        for (const auto& updater : parameter.GetUpdaters()) {
+            updater->SetMenuBuilder(menuBuilder);
+            updater->OnWritten();
+        }
+    });
+}
+
 void CVirtualMemory::RunUpdaters(bool written)
 {
     ForEachPrimitive([&](std::int32_t, CPrimitiveParameter& parameter) {

@@ -49,6 +49,7 @@ public:
     ParameterIds GetModifiedParameterIds() override;
     ParameterIds GetParameterIds() override { return ids_; }
     void PassToUpdaters(std::int32_t value) override;
+    void PassToUpdaters(IMenuBuilder* menuBuilder) override;
     void RunUpdaters(bool written) override;
     ParameterIds GetUpdatedParameterIds() override;
     ParameterIds GetReadableParameterIds() override;

@@ -458,7 +458,8 @@ void FillOptionControl(XmlNode& control, CEnumParameter& enumeration, const CMen
     std::int32_t itemsPerLine = -1;
     enumeration.GetOptionLayout(horizontal, itemsPerLine);
     control.setAttribute(L"horizontal", horizontal ? L"1" : L"0");
-    control.setAttribute(L"itemsEachLine", static_cast<long>(itemsPerLine));
+    // Written unsigned: a layout without a count of items per line reads "4294967295".
+    control.setAttribute(L"itemsEachLine", static_cast<std::uint32_t>(itemsPerLine));
     for (std::int32_t i = 0; i < enumeration.GetPossibleValueCount(); ++i) {
         std::uint32_t value = 0;
         if (!enumeration.GetPossibleValue(i, value)) continue;

@@ -267,5 +267,12 @@ void CUIServiceBase::SetBrandingManager(CBrandingManager* branding)
 void CUIServiceBase::SetDescriptionOption(std::uint32_t maximumValueAge)
 {
     CAutoLock lock(m_serviceLock);
+    m_descriptionOption = maximumValueAge;
     if (m_standardBuilder) m_standardBuilder->SetDescriptionOption(maximumValueAge);
+}
+
+std::uint32_t CUIServiceBase::GetDescriptionOption()
+{
+    CAutoLock lock(m_serviceLock);
+    return m_descriptionOption;
 }

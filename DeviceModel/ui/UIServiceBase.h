@@ -53,6 +53,8 @@ public:
     bool ExecutePostEditAction(std::int32_t storeId, std::int32_t parameterId) override;
     void SetBrandingManager(CBrandingManager* branding) override;
     void SetDescriptionOption(std::uint32_t maximumValueAge) override;
+    // The option last given; 0 until one is (the builders' default stands then).
+    std::uint32_t GetDescriptionOption();
 
 protected:
     // Held by every operation but the edit actions, the subclasses' layout operations included;
@@ -84,5 +86,6 @@ private:
     IAuditTrailService* m_auditTrail;
     IOperations* m_operations;
     CBrandingManager* m_branding = nullptr;
+    std::uint32_t m_descriptionOption = 0;  // guarded by m_serviceLock
     Threading::CCriticalSection m_serviceLock;
 };

@@ -41,6 +41,14 @@ EntryList Pick(const EntryList& table, std::initializer_list<std::uint32_t> code
     return list;
 }
 
+// The same with the labels alone: a list that borrows a code table's labels but not its help.
+EntryList PickLabels(const EntryList& table, std::initializer_list<std::uint32_t> codes)
+{
+    EntryList list = Pick(table, codes);
+    for (auto& entry : list) entry.help = L"";
+    return list;
+}
+
 EntryList Range(std::uint32_t first, std::uint32_t last, EntryList list = {})
 {
     for (std::uint32_t value = first; value <= last; ++value) list.push_back({value, L"", L""});
@@ -315,7 +323,7 @@ const EntryList kRelaySettings = BitKeys(L"relaySettings", kAllBits, true);
 
 const EntryList kManufacturerId = EnumKeys(L"manufacturer_id", {kManufacturerCode});
 const EntryList kDeviceType = EnumKeys(L"device_type", {kExpandedDeviceType});
-const EntryList kWriteProtect = Pick(kWriteProtectCode, {0, 1, 251});
+const EntryList kWriteProtect = PickLabels(kWriteProtectCode, {0, 1, 251});
 const EntryList kPhysicalSignalingCode = {
     {0, L"bell_202_current", L""}, {1, L"bell_202_voltage", L""}, {2, L"rs_485", L""}, {3, L"rs_232", L""},
     {4, L"physical_signaling_code_4_EnumDescr", L""}, {6, L"special", L""},
@@ -354,9 +362,9 @@ const EntryList kCommStatus = {
     {0x02, L"buffer_overflow", L""}, {0x08, L"longitudinal_parity_error", L""}, {0x10, L"framing_error", L""},
     {0x20, L"overrun_error", L""}, {0x40, L"vertical_parity_error", L""},
 };
-const EntryList kLoopAlarmCode = Pick(kAlarmSelectionCode, {0, 1, 239, 251});
+const EntryList kLoopAlarmCode = PickLabels(kAlarmSelectionCode, {0, 1, 239, 251});
 const EntryList kLoopFlags = BitKeys(L"loop_flags", {0x01});
-const EntryList kTransferFunction = Pick(kTransferFunctionCode, {0, 1});
+const EntryList kTransferFunction = PickLabels(kTransferFunctionCode, {0, 1});
 const EntryList kDeviceSpecificStatus0 = BitKeys(L"device_specific_status_0", kAllBits, true);
 const EntryList kDeviceSpecificStatus1 = BitKeys(L"device_specific_status_1", kAllBits, true);
 const EntryList kDeviceSpecificStatus2 = BitKeys(L"device_specific_status_2", kAllBits, true);

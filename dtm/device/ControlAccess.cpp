@@ -736,8 +736,16 @@ void CDTMCoreImpl::RunEditAction(bool preEdit, const std::function<void(ControlU
 
 void CDTMCoreImpl::RequestPrinting(const _bstr_t& functionId)
 {
-    // The frame prints the function's documentation, which it asks for with the function call.
-    SignalPrint(CConversions::to_long(functionId, 10), true);
+    RequestPrinting(CConversions::to_long(functionId, 10));
+}
+
+void CDTMCoreImpl::RequestPrinting(LONG functionId)
+{
+    // The documentation service asks the frame to print a printable function; the frame then
+    // asks for its documentation with the function call.
+    CHARTDeviceModel* model = UseDeviceModel();
+    if (IDocumentationService* documentation = model ? model->GetDocumentationService() : nullptr)
+        documentation->RequestPrinting(functionId);
 }
 
 void CDTMCoreImpl::RegisterDocumentation(const _bstr_t& userDocumentation)

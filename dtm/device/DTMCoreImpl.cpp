@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <utility>
 
 #include "DeviceModel/communication/ICommunication.h"
@@ -25,6 +26,7 @@
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/core/QuillonModule.h"
 #include "dtm/functions/FunctionManagerImpl.h"
+#include "dtm/functions/ShowHtmlHelp.h"
 #include "dtm/functions/UIManager.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/services/DTMBaseImpl.h"
@@ -63,6 +65,11 @@ constexpr wchar_t kSettingsFile[] = L"XML/DTMSettings.xml";
 constexpr wchar_t kBrandingFile[] = L"XML/DTMInfo.xml";
 constexpr wchar_t kLanguageFile[] = L"NLS/Language.xml";
 constexpr wchar_t kEnglish[] = L"9";
+constexpr wchar_t kObserveControl[] = L"Tamsel.UICtrl";
+// The age up to which a parameter description offers a value as current: the
+// default, and while the online data set is made consistent.
+constexpr std::uint32_t kDefaultValueAge = 10;
+constexpr std::uint32_t kConsistencyValueAge = 240;
 
 }  // namespace
 
@@ -268,16 +275,37 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
         return true;
     }
     if (CStringUtilities::Compare(name, L"PrintRequest", false)) {
-        CConversions::to_unsigned_long(static_cast<_bstr_t>(item));
-        // The print request goes to the device model's documentation service, not built yet.
+        RequestPrinting(static_cast<LONG>(CConversions::to_unsigned_long(static_cast<_bstr_t>(item))));
         return true;
     }
-    if (CStringUtilities::Compare(name, L"ShowHelp", false)) {
-        if (!IsPrivateDialogEnabled()) return true;
-        // The help window of the user-interface management is not built yet: no help opens.
-        return false;
-    }
+    if (CStringUtilities::Compare(name, L"ShowHelp", false)) return !IsPrivateDialogEnabled() || ShowHelp(item);
     throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_SetItem"), ErrorCode::ItemNotFound, L"");
+}
+
+bool CDTMCoreImpl::ShowHelp(const _variant_t& value)
+{
+    // The help context is the value's 16-bit integer part.
+    _variant_t number(value);
+    number.ChangeType(VT_I4);
+    const auto context = static_cast<DWORD>(static_cast<WORD>(number.lVal));
+    const _bstr_t file = GetHelpFile();
+    if (!file.length()) return false;
+    // A context the help has no topic for shows the help from its start.
+    return ShowHtmlHelp(file, context) || (context != 0 && ShowHtmlHelp(file, 0));
+}
+
+_bstr_t CDTMCoreImpl::GetHelpFile()
+{
+    // Only a document of the DTM's own Help folder is opened: the name comes from the language
+    // file, and a name with another folder, a parent step or another kind of file is refused.
+    static const std::wregex shipped(L"Help/[A-Za-z0-9_-]+\\.html");
+    const _bstr_t name = GetLanguageText(L"DTM_ONLINE_HELP");
+    if (!std::regex_match(std::wstring(name.length() ? name.GetBSTR() : L""), shipped)) {
+        GetLogger()->Log(LOG_LEVEL_WARNING, LogContext(), FormatLocation(L"CDTMCoreImpl::GetHelpFile"),
+                         L"No help file of the DTM's own is named", name);
+        return L"";
+    }
+    return CombinePath(m_moduleFolder, name);
 }
 
 // ---- Device type -----------------------------------------------------------------------------
@@ -363,9 +391,9 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
         persistence->RegisterParticipant(&m_tag);
         persistence->RegisterParticipant(&m_slaveAddress);
         if (!m_dataSet)
-            m_dataSet = std::make_unique<CDeferredDataSet>([this] { return GetBuiltDataSet(); },
-                                                           [this] { return GetDeviceModel() ? GetBuiltDataSet() : nullptr; },
-                                                           shared);
+            m_dataSet = std::make_unique<CDeferredDataSet>(
+                [this] { return GetBuiltDataSet(); }, [this] { return UseDeviceModel() ? GetBuiltDataSet() : nullptr; },
+                shared);
         persistence->RegisterParticipant(m_dataSet.get());
     }
     if (CDTMStateMachine* machine = GetStateMachine()) {
@@ -390,6 +418,15 @@ CHARTDeviceModel* CDTMCoreImpl::GetDeviceModel()
         }
     }
     return m_deviceModelReady ? m_deviceModel.get() : nullptr;
+}
+
+CHARTDeviceModel* CDTMCoreImpl::UseDeviceModel()
+{
+    if (CHARTDeviceModel* model = GetDeviceModel()) return model;
+    std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+    if (m_deviceModelFailed && !m_deviceModelBuilding)
+        throw CBaseException(FormatLocation(L"CDTMCoreImpl::UseDeviceModel"), m_deviceModelError);
+    return nullptr;
 }
 
 IPersistence* CDTMCoreImpl::GetBuiltDataSet()
@@ -420,6 +457,7 @@ void CDTMCoreImpl::BuildDeviceModel()
     } catch (...) {
         m_deviceModelBuilding = false;
         m_deviceModelFailed = true;
+        m_deviceModelError = ConvertCurrentException(FormatLocation(L"CDTMCoreImpl::BuildDeviceModel"));
         throw;
     }
     m_deviceModelBuilding = false;
@@ -480,8 +518,17 @@ void CDTMCoreImpl::InitializeDeviceModel()
     }
     m_controlUI = std::make_unique<ControlUIService>(*m_deviceModel);
     m_deviceModelBuilt = true;
-    // The views show the device's picture from the branding.
-    if (IUIService* ui = m_deviceModel->GetUIService()) ui->SetBrandingManager(&m_brandingManager);
+    // The views show the device's picture from the branding; descriptions offer values up to 10 s
+    // old.
+    if (IUIService* ui = m_deviceModel->GetUIService()) {
+        ui->SetBrandingManager(&m_brandingManager);
+        ui->SetDescriptionOption(kDefaultValueAge);
+    }
+    // An observe control hears of the online values as the online control does.
+    if (IVirtualMemory* online = m_deviceModel->GetParameters()->GetVirtualMemory(kOnlineStore))
+        online->AddObserver(kObserveControl);
+    // The picture of this device type, not the first of the branding file.
+    m_brandingManager.SetDeviceTypeName(m_deviceTypeName);
 }
 
 // ---- Tag and bus address ---------------------------------------------------------------------
@@ -496,7 +543,7 @@ _bstr_t CDTMCoreImpl::Callback_GetTag() { return m_tag.WriteToXML(); }
 void CDTMCoreImpl::Callback_FillParameterDocument(CDTMParameterDocument& document)
 {
     document.MergeBusInformation(m_slaveAddress);
-    if (CHARTDeviceModel* model = GetDeviceModel())
+    if (CHARTDeviceModel* model = UseDeviceModel())
         if (IExportService* exportService = model->GetExportService()) exportService->ExportVariables(document);
 }
 
@@ -509,6 +556,8 @@ bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
     for (unsigned i = 0; i < tag.length(); ++i)
         if (!IsPackedAscii(tag.GetBSTR()[i]))
             throw CBaseException(FormatLocation(location), L"The tag should only contain Packed ASCII characters.", L"");
+    // A model that cannot be built fails the change before anything changes.
+    CHARTDeviceModel* model = UseDeviceModel();
 
     bool changed = !CStringUtilities::Compare(tag, m_tag.WriteToXML(), false);
     m_tag.Update(tag);
@@ -521,7 +570,7 @@ bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
         throw CBaseException(FormatLocation(location), ErrorCode::StandardError, L"Input is empty");
     if (!CStringUtilities::Compare(address, m_slaveAddress.GetSlaveAddressText(), false)) changed = true;
     LinkSlaveAddressWithDeviceModel();
-    if (CHARTDeviceModel* model = GetDeviceModel())
+    if (model)
         if (IExportService* exportService = model->GetExportService()) exportService->ReadExportedParameters(document);
     return changed;
 }
@@ -767,7 +816,7 @@ HRESULT CDTMCoreImpl::RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* 
     const TransferKind& kind = KindOf(upload);
     try {
         VerifyCondition(DTMCondition::OnlineParameter);
-        ITransferService* service = TransferService(GetDeviceModel(), upload);
+        ITransferService* service = TransferService(UseDeviceModel(), upload);
         if (!service || !service->CheckUnappliedData()) return S_OK;
         StartWorker();
         const _bstr_t id(invokeId, true);
@@ -897,7 +946,7 @@ HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation)
 
 std::wstring CDTMCoreImpl::WaitForDocumentation(const _bstr_t& functionCall)
 {
-    CHARTDeviceModel* model = GetDeviceModel();
+    CHARTDeviceModel* model = UseDeviceModel();
     if (model && model->GetOperations() && model->GetOperations()->IsMethodRunning()) {
         SignalError(GetLanguageText(L"NO_PRINTING_METHOD_RUNNING"));
         return L"";
@@ -952,8 +1001,6 @@ bool CDTMCoreImpl::EnsureDeviceIdentity()
 
 bool CDTMCoreImpl::PrepareOnlineAccess()
 {
-    constexpr std::uint32_t kConsistencyValueAge = 240;
-    constexpr std::uint32_t kDefaultValueAge = 10;
     EnsureDeviceIdentity();
     ControlUIService* ui = GetControlUIService();
     if (ui) ui->SetDescriptionOption(kConsistencyValueAge);
@@ -1165,8 +1212,12 @@ bool CDTMCoreImpl::Callback_SetCommunication()
 
 bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool& signalLater)
 {
-    // A device method that may not be cancelled refuses the release here ("METHOD_CANNOT_CANCEL")
-    // once the device model runs methods.
+    if (IsUncancellableMethodRunning()) {
+        // The channel stays: the method would be left half done in the device.
+        SignalError(GetLanguageText(L"METHOD_CANNOT_CANCEL"));
+        signalLater = false;
+        return false;
+    }
     WaitForShutdownWork();
     ForgetEndedShutdownThreads();
     m_shutdownIdle.Reset();
@@ -1179,6 +1230,16 @@ bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool& signalLater)
     m_shutdownThreads.push_back(thread);
     signalLater = true;
     return true;
+}
+
+bool CDTMCoreImpl::IsUncancellableMethodRunning()
+{
+    // A method that registered abort methods has changed the device (a fixed loop current, a
+    // trim under way) and needs the channel to undo it: the method layer answers that it may not
+    // be cancelled.
+    CHARTDeviceModel* model = GetBuiltDeviceModel();
+    IOperations* operations = model ? model->GetOperations() : nullptr;
+    return operations && operations->IsMethodRunning() && !operations->HasNoAbortMethods();
 }
 
 unsigned CDTMCoreImpl::ShutdownThreadProc()

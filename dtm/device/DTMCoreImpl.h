@@ -28,6 +28,7 @@
 #include "dtm/device/InformationCache.h"
 #include "dtm/device/DTMSettings.h"
 #include "dtm/device/LockedStringObject.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/threading/Event.h"
 #include "dtm/runtime/threading/ThreadInfo.h"
@@ -220,6 +221,10 @@ protected:
     // The device model, built on first use once the device type is accepted; null before that
     // and when its build failed.
     CHARTDeviceModel* GetDeviceModel();
+    // The device model for an operation of the frame or a control: null before a device type is
+    // accepted; a model whose build failed raises the build's error, so the operation fails as
+    // the set-up of the first DTM of the class does.
+    CHARTDeviceModel* UseDeviceModel();
     // The device model only when it is built already: for work a model never used has no part in.
     CHARTDeviceModel* GetBuiltDeviceModel() const { return m_deviceModelReady ? m_deviceModel.get() : nullptr; }
     // The device type's content that fills the device model; none yet.
@@ -245,6 +250,11 @@ private:
     _bstr_t StoreTagText(std::int32_t storeId);
     static void WriteSlaveAddress(IVirtualMemory& store, BYTE address);
     _variant_t ItemValue(const _bstr_t& name);
+    // The DTM's help at the value's help context; whether a help window opened.
+    bool ShowHelp(const _variant_t& value);
+    // The help document of the language beside the library; empty when the language names none of
+    // the DTM's own.
+    _bstr_t GetHelpFile();
     _bstr_t GetDTMVersion();
     _bstr_t GetIdentityCheckNeeded();
 
@@ -265,6 +275,8 @@ private:
     // with the join, also waits for the shutdown threads' end.
     void EndThreads(bool joinShutdownThreads);
     void CloseConnection();
+    // Whether a device method runs that may not be cancelled by taking the channel away.
+    bool IsUncancellableMethodRunning();
     // The worker's run of a device method for a control.
     void ExecuteMethod(const _bstr_t& methodName, const _bstr_t& controlId);
     // Connects and reads the device's identity (command 0) once, so that the frame sees the DTM
@@ -310,6 +322,9 @@ private:
                            const std::function<std::wstring(ControlUIService&)>& build);
     void RunPostEditAction(LONG dataSetKind, std::int32_t parameterId);
     void RequestPrinting(const _bstr_t& functionId);
+    // The printing road of a control's print request: the documentation service checks that the
+    // function is printable and asks the frame to print it.
+    void RequestPrinting(LONG functionId);
     void RegisterDocumentation(const _bstr_t& userDocumentation);
     // A failure of a control's online work on the worker: logged, and the control learns of it.
     void ReportEditFailure(LONG code, const _bstr_t& text);
@@ -352,6 +367,7 @@ private:
     bool m_deviceModelAccepted = false;  // guarded by m_deviceModelLock
     bool m_deviceModelFailed = false;    // guarded by m_deviceModelLock
     bool m_deviceModelBuilding = false;  // guarded by m_deviceModelLock
+    CBaseException m_deviceModelError;   // guarded by m_deviceModelLock: why the build failed
     std::unique_ptr<CDeferredDataSet> m_dataSet;
     CLockedStringObject m_tag;  // also written on the worker
     // The invoke ids of the queued or running upload and download (empty: none).

@@ -67,6 +67,10 @@ void NotifyCommand(HWND hwnd, WORD code);
 
 namespace quillon::ui::detail {
 
+// The file of the module's resource `name` (an id) for an image of the type (IMAGE_ICON,
+// IMAGE_CURSOR, IMAGE_BITMAP), as LoadImageW describes it; empty when there is none.
+std::wstring ResourceFile(HINSTANCE instance, LPCWSTR name, UINT type);
+
 // The toolkit's clipboard text (none when it holds no text); false off the user-interface thread,
 // where the clipboard keeps its own.
 bool ToolkitClipboardText(std::optional<std::wstring>* text);

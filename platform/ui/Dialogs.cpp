@@ -394,6 +394,19 @@ LONG GetDialogBaseUnits()
     return static_cast<LONG>(MAKELONG(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy)));
 }
 
+BOOL GetDialogTemplateSize(LPCDLGTEMPLATEW dialogTemplate, LPSIZE size)
+{
+    if (!dialogTemplate || !size) return FALSE;
+    bool ownFont = false;
+    HFONT font = TemplateFont(*dialogTemplate, ownFont);
+    if (!font) return FALSE;
+    SIZE units = BaseUnitsOf(font);
+    if (ownFont) DeleteObject(font);
+    RECT r = ToPixels(units, 0, 0, dialogTemplate->cx, dialogTemplate->cy);
+    *size = SIZE{r.right, r.bottom};
+    return units.cx > 0 ? TRUE : FALSE;
+}
+
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND control = GetDlgItem(dialog, id);

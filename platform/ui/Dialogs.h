@@ -106,6 +106,9 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
 // The base units of the dialog font, as MapDialogRect uses them: width low, height high.
 LONG GetDialogBaseUnits();
+// The size in pixels that a dialog made from the template has (its own font's dialog units),
+// without making it; FALSE before the toolkit runs.
+BOOL GetDialogTemplateSize(LPCDLGTEMPLATEW dialogTemplate, LPSIZE size);
 
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);

@@ -296,8 +296,25 @@ constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 constexpr UINT LR_COPYDELETEORG = 0x0008;
 constexpr UINT LR_SHARED = 0x8000;
 // With LR_LOADFROMFILE the name is a file path; an icon file's image nearest to cx × cy is taken
-// (LR_DEFAULTSIZE or 0: its first). Without it there is no resource to load from: null.
+// (LR_DEFAULTSIZE or 0: its first).
+//
+// Without it the name is a resource id (MAKEINTRESOURCE) of the module `instance`, and the
+// resources are files of a folder: for an address inside a module (a library's instance, null
+// for the program) the folder "<module file>.res" beside the module's file (the resources of
+// /opt/q/libQuillonOnline.so are in /opt/q/libQuillonOnline.so.res/); for a handle from
+// LoadLibraryExW with LOAD_LIBRARY_AS_DATAFILE, that folder. Resource id n is the file "n.ico",
+// "n.png" or "n.bmp" of the folder, tried in that order for an icon or cursor and as "n.bmp",
+// "n.png", "n.ico" for a bitmap. Null (ERROR_RESOURCE_NAME_NOT_FOUND) when there is none; names
+// other than ids are not resources here.
+//
+// LR_SHARED with an icon: the same file at the same size gives the same handle, which is never
+// destroyed (as the system's shared icons) and is not counted among the process's objects.
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+// A module's icon resource at its first size, shared (LoadImageW with LR_SHARED).
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+// A module's bitmap resource at its own size, the caller's to delete.
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags);
 BOOL DestroyIcon(HICON icon);
 struct ICONINFO {
@@ -314,11 +331,14 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 
 // Cursors are the toolkit's shapes; they are shared and never freed.
 inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(id)); }
+inline LPCWSTR MAKEINTRESOURCE(WORD id) { return MAKEINTRESOURCEW(id); }
+inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<UINT_PTR>(name) >> 16) == 0; }
 inline const LPCWSTR IDC_ARROW = MAKEINTRESOURCEW(32512);
 inline const LPCWSTR IDC_IBEAM = MAKEINTRESOURCEW(32513);
 inline const LPCWSTR IDC_WAIT = MAKEINTRESOURCEW(32514);
 inline const LPCWSTR IDC_HAND = MAKEINTRESOURCEW(32649);
 inline const LPCWSTR IDC_SIZEWE = MAKEINTRESOURCEW(32644);  // over a splitter's bar
+inline const LPCWSTR IDC_SIZENS = MAKEINTRESOURCEW(32645);  // over a horizontal splitter's bar
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);  // on the window under the mouse; the previous cursor
 HCURSOR GetCursor();
@@ -348,6 +368,8 @@ inline HANDLE LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int
 {
     return LoadImageW(instance, name, type, cx, cy, flags);
 }
+inline HICON LoadIcon(HINSTANCE instance, LPCWSTR name) { return LoadIconW(instance, name); }
+inline HBITMAP LoadBitmap(HINSTANCE instance, LPCWSTR name) { return LoadBitmapW(instance, name); }
 inline int GetObject(HGDIOBJ object, int size, LPVOID buffer) { return GetObjectW(object, size, buffer); }
 using LOGFONT = LOGFONTW;
 using TEXTMETRIC = TEXTMETRICW;

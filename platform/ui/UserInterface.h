@@ -25,6 +25,11 @@ bool IsUserInterfaceThread();
 // without waiting; the thread's messages are not touched.
 void ProcessToolkitEvents();
 
+// A window class made from an existing class's information with a procedure of its own in
+// front (a superclass) is shown as the existing class's windows are: a superclass of "Button"
+// gets a push button's widget. Any thread; the classes are the process's.
+void RegisterSuperclass(const std::wstring& className, const std::wstring& baseClassName);
+
 // Living toolkit widgets behind windows.
 std::size_t WidgetCount();
 

@@ -49,6 +49,11 @@ constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
 
+// Class styles: kept with the class; every window here gets double clicks and repaints whole.
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+
 // Messages.
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SETFOCUS = 0x0007;
@@ -109,6 +114,11 @@ constexpr LPARAM PRF_NONCLIENT = 0x02;
 constexpr LPARAM PRF_CLIENT = 0x04;
 constexpr LPARAM PRF_ERASEBKGND = 0x08;
 constexpr LPARAM PRF_CHILDREN = 0x10;
+
+// WM_SIZE kinds.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
 
 // WM_SETCURSOR hit test.
 constexpr WORD HTCLIENT = 1;

@@ -417,13 +417,18 @@ BOOL ReflectNotifications(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_COMMAND: child = reinterpret_cast<HWND>(lParam); break;
     case WM_NOTIFY: child = lParam ? reinterpret_cast<const NMHDR*>(lParam)->hwndFrom : nullptr; break;
     case WM_PARENTNOTIFY:
-        if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY) child = reinterpret_cast<HWND>(lParam);
+        // A created or destroyed window is named; for a click the id of the child is given.
+        if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
+            child = reinterpret_cast<HWND>(lParam);
+        else
+            child = GetDlgItem(hwnd, HIWORD(wParam));
         break;
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
     case WM_COMPAREITEM:
     case WM_DELETEITEM:
-        child = GetDlgItem(hwnd, static_cast<int>(wParam));  // wParam is the control's id
+        // wParam is the control's id; 0 is a menu's item, which no child owns.
+        if (wParam != 0) child = GetDlgItem(hwnd, static_cast<int>(wParam));
         break;
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:

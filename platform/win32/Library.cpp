@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/base/Utf8.h"
@@ -23,7 +26,51 @@ std::wstring& LoadError()
     thread_local std::wstring reason;
     return reason;
 }
+// Modules loaded as data files: a record each, its address the handle.
+struct DataFile {
+    std::wstring folder;
+};
+struct DataFiles {
+    std::mutex lock;
+    std::map<const DataFile*, std::unique_ptr<DataFile>> files;
+};
+DataFiles& TheDataFiles()
+{
+    static DataFiles* files = new DataFiles;  // may outlive static destruction order
+    return *files;
+}
+
 }  // namespace
+
+HMODULE LoadLibraryExW(LPCWSTR path, HANDLE, DWORD flags)
+{
+    if (!(flags & LOAD_LIBRARY_AS_DATAFILE)) return LoadLibraryW(path);
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::error_code error;
+    const std::filesystem::path folder(WideToUtf8(path));
+    if (!std::filesystem::is_directory(folder, error)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    auto file = std::make_unique<DataFile>();
+    file->folder = Utf8ToWide(std::filesystem::absolute(folder, error).string());
+    DataFiles& files = TheDataFiles();
+    std::lock_guard lock(files.lock);
+    const DataFile* handle = file.get();
+    files.files.emplace(handle, std::move(file));
+    return reinterpret_cast<HMODULE>(const_cast<DataFile*>(handle));
+}
+
+std::wstring DataFileFolder(HMODULE module)
+{
+    DataFiles& files = TheDataFiles();
+    std::lock_guard lock(files.lock);
+    auto it = files.files.find(reinterpret_cast<const DataFile*>(module));
+    return it == files.files.end() ? std::wstring() : it->second->folder;
+}
 
 HMODULE LoadLibraryW(LPCWSTR path)
 {
@@ -58,6 +105,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 
 BOOL FreeLibrary(HMODULE module)
 {
+    {
+        DataFiles& files = TheDataFiles();
+        std::lock_guard lock(files.lock);
+        if (files.files.erase(reinterpret_cast<const DataFile*>(module)) > 0) return TRUE;
+    }
     if (!module || ::dlclose(module) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -15,12 +15,20 @@ constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 // Loads the library (UTF-8 path on disk) with its symbols resolved at once; a library loaded
 // already is counted again. Null on failure, with GetLastError ERROR_MOD_NOT_FOUND.
 HMODULE LoadLibraryW(LPCWSTR path);
+// With LOAD_LIBRARY_AS_DATAFILE the path names a library's resources, which are a folder of
+// files here (a module's own resources are the folder "<module file>.res" beside it): the
+// handle stands for that folder, for the resource calls (LoadImage), until FreeLibrary. Null
+// with ERROR_MOD_NOT_FOUND when there is no such folder. Without the flag, as LoadLibraryW.
+constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
+HMODULE LoadLibraryExW(LPCWSTR path, HANDLE file, DWORD flags);
+// The folder of a module loaded as a data file; empty for any other handle.
+std::wstring DataFileFolder(HMODULE module);
 // The loader's reason for the calling thread's last failed LoadLibraryW ("...: cannot open
 // shared object file: No such file or directory"); empty when none failed.
 std::wstring LibraryLoadError();
 // The exported function of that name; null with ERROR_PROC_NOT_FOUND.
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
-// Drops one count of the library.
+// Drops one count of the library (a data file's handle is gone then).
 BOOL FreeLibrary(HMODULE module);
 
 // The value's length in characters without the terminator when it fits `size` (it is copied

@@ -68,6 +68,9 @@ constexpr int GWLP_ID = -12;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
+// Not a Win32 index: the slot where the template-library layer (platform/atl) binds its C++
+// objects to a window, so that GWLP_USERDATA and the class's extra bytes stay the window's own.
+constexpr int GWLP_WINDOWOBJECTS = -64;
 // Non-negative indexes address the class's extra window bytes (cbWndExtra) in steps of LONG_PTR.
 
 // The styles that creation and destruction look at; the user-interface layer has the rest.

@@ -393,6 +393,8 @@ LONG_PTR* FieldOf(Window& window, int index, LONG_PTR& scratch)
     switch (index) {
     case GWLP_USERDATA:
         return &window.userData;
+    case GWLP_WINDOWOBJECTS:
+        return &window.windowObjects;
     case GWLP_ID:
         return &window.id;
     case GWLP_WNDPROC:

@@ -15,6 +15,7 @@ struct Window {
     WNDPROC proc = nullptr;
     std::shared_ptr<ThreadState> owner;
     LONG_PTR userData = 0;
+    LONG_PTR windowObjects = 0;  // GWLP_WINDOWOBJECTS
     bool destroying = false;
 
     // The window tree. Children are kept in z-order, the topmost (first created) first.

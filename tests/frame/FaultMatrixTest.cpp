@@ -150,6 +150,9 @@ public:
         text = std::regex_replace(text, std::regex("Connect=\"[0-9]+\""), "Connect=\"" + timeout + "\"");
         text = std::regex_replace(text, std::regex("Disconnect=\"[0-9]+\""), "Disconnect=\"" + timeout + "\"");
         text = std::regex_replace(text, std::regex("DataExchange=\"[0-9]+\""), "DataExchange=\"" + timeout + "\"");
+        // The rows' connect is the one the DTM makes when it is handed the channel.
+        text = std::regex_replace(text, std::regex("key=\"ConnectOnSetCommunication\" TurnedOn=\"[01]\""),
+                                  "key=\"ConnectOnSetCommunication\" TurnedOn=\"1\"");
         std::ofstream(settings, std::ios::trunc) << text;
         ::setenv("QUILLON_CLASS_REGISTRY", folder_.File("classes.reg").c_str(), 1);
         frame::RegisterLibrary((folder / library.filename()).string());

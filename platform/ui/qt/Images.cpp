@@ -2,7 +2,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
+#include "platform/ui/Backing.h"
 #include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
 
@@ -42,13 +47,11 @@ HBITMAP EnterBitmap(const QImage& image)
 
 }  // namespace
 
-HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
+namespace {
+
+HANDLE LoadImageFile(const std::wstring& path, UINT type, int cx, int cy)
 {
-    if (!(flags & LR_LOADFROMFILE) || !name || reinterpret_cast<UINT_PTR>(name) < 0x10000) {
-        SetLastError(kErrorFileNotFound);
-        return nullptr;
-    }
-    QImage image = ReadNearest(ToQString(name), cx, cy);
+    QImage image = ReadNearest(ToQString(path.c_str()), cx, cy);
     if (image.isNull()) {
         SetLastError(kErrorFileNotFound);
         return nullptr;
@@ -58,6 +61,56 @@ HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int cx, int cy, UINT flags
         return EnterIcon(Sized(image, cx, cy).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
+}
+
+// Shared icons by file, kind and size: made once, never destroyed.
+HANDLE LoadSharedIcon(const std::wstring& path, UINT type, int cx, int cy)
+{
+    static std::mutex lock;
+    static auto* icons = new std::map<std::tuple<std::wstring, UINT, int, int>, HANDLE>;
+    std::lock_guard guard(lock);
+    HANDLE& icon = (*icons)[{path, type, cx, cy}];
+    if (!icon) {
+        icon = LoadImageFile(path, type, cx, cy);
+        if (IconObject* object = IconOf(static_cast<HICON>(icon))) object->shared = true;
+    }
+    return icon;
+}
+
+}  // namespace
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (!name) {
+        SetLastError(kErrorFileNotFound);
+        return nullptr;
+    }
+    std::wstring path;
+    if (flags & LR_LOADFROMFILE) {
+        if (IS_INTRESOURCE(name)) {
+            SetLastError(kErrorFileNotFound);
+            return nullptr;
+        }
+        path = name;
+    } else {
+        path = quillon::ui::detail::ResourceFile(instance, name, type);
+        if (path.empty()) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+    }
+    if ((flags & LR_SHARED) && (type == IMAGE_ICON || type == IMAGE_CURSOR)) return LoadSharedIcon(path, type, cx, cy);
+    return LoadImageFile(path, type, cx, cy);
+}
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
+{
+    return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+}
+
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
+{
+    return static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
 }
 
 HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags)
@@ -122,6 +175,7 @@ struct Cursors {
     HICON ibeam = nullptr;
     HICON wait = nullptr;
     HICON sizeWestEast = nullptr;
+    HICON sizeNorthSouth = nullptr;
     HICON current = nullptr;
 };
 
@@ -145,6 +199,7 @@ Cursors& TheCursors()
         c->ibeam = SharedCursor(Qt::IBeamCursor);
         c->wait = SharedCursor(Qt::WaitCursor);
         c->sizeWestEast = SharedCursor(Qt::SizeHorCursor);
+        c->sizeNorthSouth = SharedCursor(Qt::SizeVerCursor);
         c->current = c->arrow;
         return c;
     }();
@@ -161,6 +216,7 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
     if (name == IDC_IBEAM) return cursors.ibeam;
     if (name == IDC_WAIT) return cursors.wait;
     if (name == IDC_SIZEWE) return cursors.sizeWestEast;
+    if (name == IDC_SIZENS) return cursors.sizeNorthSouth;
     return cursors.arrow;
 }
 

@@ -153,8 +153,11 @@ UINT MouseMessage(QEvent::Type type, Qt::MouseButton button)
 bool PostMouse(HWND hwnd, QMouseEvent* event)
 {
     QPoint local = event->position().toPoint();
-    QPoint global = event->globalPosition().toPoint();
-    cursor = POINT{global.x(), global.y()};
+    // In the layer's screen coordinates, so that ScreenToClient of GetCursorPos or GetMessagePos
+    // gives back the point in the window (the toolkit's may add a window frame's margin).
+    POINT screen{local.x(), local.y()};
+    ClientToScreen(hwnd, &screen);
+    cursor = screen;
     NoteModifiers(event->modifiers());
     keyDown[VK_LBUTTON] = (event->buttons() & Qt::LeftButton) != 0;
     keyDown[VK_RBUTTON] = (event->buttons() & Qt::RightButton) != 0;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <atomic>
 #include <map>
+#include <mutex>
 
 #include "platform/ui/Backing.h"
 #include "platform/ui/Buttons.h"
@@ -29,14 +30,39 @@ std::map<std::wstring, ControlWidget*>& Adapters()
     return *adapters;
 }
 
+std::wstring Folded(const std::wstring& className)
+{
+    std::wstring folded;
+    for (wchar_t c : className) folded.push_back(static_cast<wchar_t>(towlower(c)));
+    return folded;
+}
+
+// Superclasses by folded name, each with the folded name of the class it was made from.
+struct Superclasses {
+    std::mutex lock;
+    std::map<std::wstring, std::wstring> bases;
+};
+Superclasses& TheSuperclasses()
+{
+    static auto* superclasses = new Superclasses;
+    return *superclasses;
+}
+
 ControlWidget* AdapterOf(HWND hwnd)
 {
-    wchar_t name[64];
-    if (!GetClassNameW(hwnd, name, 64)) return nullptr;
-    std::wstring folded;
-    for (const wchar_t* c = name; *c; ++c) folded.push_back(static_cast<wchar_t>(towlower(*c)));
-    auto it = Adapters().find(folded);
-    return it == Adapters().end() ? nullptr : it->second;
+    wchar_t name[256];
+    if (!GetClassNameW(hwnd, name, 256)) return nullptr;
+    std::wstring folded = Folded(name);
+    Superclasses& superclasses = TheSuperclasses();
+    std::lock_guard lock(superclasses.lock);
+    // A superclass of a superclass ends at a class with an adapter, or at none.
+    for (std::size_t depth = 0; depth <= superclasses.bases.size(); ++depth) {
+        if (auto it = Adapters().find(folded); it != Adapters().end()) return it->second;
+        auto base = superclasses.bases.find(folded);
+        if (base == superclasses.bases.end()) return nullptr;
+        folded = base->second;
+    }
+    return nullptr;
 }
 
 // A window drawn by its own procedure: the widget shows the window's surface, which WM_PAINT
@@ -375,9 +401,7 @@ HWND WindowOfWidget(const QWidget* widget)
 
 void RegisterControlWidget(const std::wstring& className, ControlWidget* adapter)
 {
-    std::wstring folded;
-    for (wchar_t c : className) folded.push_back(static_cast<wchar_t>(towlower(c)));
-    Adapters()[folded] = adapter;
+    Adapters()[Folded(className)] = adapter;
 }
 
 void Defer(HWND hwnd, std::function<void()> action)
@@ -405,6 +429,17 @@ std::size_t LiveWindows() { return liveWindows; }
 void InstallWindowBackend() { win32::SetWindowBackend(&Backend()); }
 
 }  // namespace quillon::ui::qt
+
+namespace quillon::ui {
+
+void RegisterSuperclass(const std::wstring& className, const std::wstring& baseClassName)
+{
+    qt::Superclasses& superclasses = qt::TheSuperclasses();
+    std::lock_guard lock(superclasses.lock);
+    superclasses.bases[qt::Folded(className)] = qt::Folded(baseClassName);
+}
+
+}  // namespace quillon::ui
 
 namespace quillon::ui::detail {
 

@@ -230,21 +230,6 @@ TEST_F(MethodRun, OverwrittenMethodAndNameLookup)
     EXPECT_EQ(rig.operations->GetMethodByName(L"new"), replacement);
 }
 
-TEST_F(MethodRun, CancelWithoutAPageReachesNoLaterPage)
-{
-    bool finished = false;
-    rig.AddMethod(kMethod, L"m", [&](TestMethod& m) {
-        rig.operations->Cancel();  // while no page is shown
-        m.Library().PutMessage(L"next");
-        finished = true;
-        return std::wstring();
-    })->SetShowStartScreen(false);
-    rig.control.Answer({AnswerText(L"ok")});
-    rig.operations->RunMethod(kMethod, kKey);
-    EXPECT_TRUE(finished) << "the page waited for its answer";
-    EXPECT_EQ(Ids(rig.control.Notifications()), (std::vector<std::int32_t>{5000, 5001}));
-}
-
 TEST_F(MethodRun, ClosingEndsAWaitingPageAndEveryLaterOne)
 {
     rig.AddMethod(kMethod, L"m", [](TestMethod& m) {

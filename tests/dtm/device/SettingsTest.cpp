@@ -181,11 +181,11 @@ TEST_F(SettingsTest, CommunicationTimeoutsAreReadEachOnItsOwn)
     EXPECT_EQ(read.DataExchangeTimeout, 750u);
     EXPECT_TRUE(read.ConnectOnSetCommunication);
 
-    // The shipped file names every value.
+    // The shipped file names every value; the DTM connects at its first online access.
     CDTMSettings shipped;
     shipped.Read(QUILLON_SOURCE_DIR L"/XML/DTMSettings.xml");
     EXPECT_EQ(shipped.DataExchangeTimeout, 10000u);
-    EXPECT_TRUE(shipped.ConnectOnSetCommunication);
+    EXPECT_FALSE(shipped.ConnectOnSetCommunication);
 }
 
 }  // namespace
