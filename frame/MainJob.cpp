@@ -614,11 +614,18 @@ void Job::CancelledTransfer(FrameHost& host, DtmSession& session, bool upload)
     const std::wstring tag = Wide(options_.tag);
     const FrameEvents& events = host.Container().Events();
     const std::size_t before = events.All().size();
+    // A transfer's progress carries its title; the DTM's own reads after going online show an
+    // untitled progress of their own, which must not take the cancel meant for the transfer.
+    std::size_t started = 0;
     const auto progressSince = [&](bool ended) {
-        for (std::size_t i = before; i < events.All().size(); ++i) {
+        for (std::size_t i = ended ? started + 1 : before; i < events.All().size(); ++i) {
             const FrameEvent& event = events.All()[i];
-            if (event.kind == EventKind::Progress && event.subject == tag && (!ended || (event.number == 100 && !event.flag)))
+            if (event.kind != EventKind::Progress || event.subject != tag) continue;
+            if (!ended && !event.text.empty()) {
+                started = i;
                 return true;
+            }
+            if (ended && event.number == 100 && !event.flag) return true;
         }
         return false;
     };

@@ -1,0 +1,62 @@
+// The online control library: its identity and resources, its module object and the four entry
+// points of an in-process COM server.
+#include "ui/shell/ControlModule.h"
+
+namespace {
+
+std::vector<ResourceIcon> OnlineIcons()
+{
+    std::vector<ResourceIcon> icons;
+    for (int id = 1; id <= 42; ++id) icons.push_back({id, id, 16});
+    icons.push_back({201, 201, 16});
+    icons.push_back({44, 44, 16});
+    icons.push_back({45, 45, 16});
+    icons.push_back({46, 201, 32});
+    return icons;
+}
+
+const ControlLibrary& Library()
+{
+    static const ControlLibrary library{
+        .clsid = MakeGuid("4E0C7A52-9B61-4C3F-A8E2-5D17F0B93C61"),
+        .appId = MakeGuid("C7A3D2E8-15F4-4B6A-9E07-38D1B5F62A94"),
+        .name = L"QuillonOnline",
+        .progId = L"QuillonOnline.UICtrl",
+        .resources = {L"RavelinResources_1.2.1.dll", OnlineIcons()},
+        .dataSetId = 2,
+        .handlesPrintRequest = true,
+    };
+    return library;
+}
+
+HRESULT GetClassObject(REFIID riid, void** object)
+{
+    static const ComPtr<IClassFactory> factory = MakeUICtrlFactory(Library());
+    return factory ? factory->QueryInterface(riid, object) : E_OUTOFMEMORY;
+}
+
+ControlRegistration Registration(const std::wstring&) { return UICtrlRegistration(Library()); }
+
+const AtlObjectEntry kObjectMap[] = {{&Library().clsid, &GetClassObject, &Registration}};
+
+class CQuillonOnlineModule : public CAtlDllModule {
+public:
+    CQuillonOnlineModule() : CAtlDllModule(kObjectMap) {}
+};
+
+CQuillonOnlineModule g_module;
+
+}  // namespace
+
+#define QUILLON_EXPORT extern "C" __attribute__((visibility("default")))
+
+QUILLON_EXPORT HRESULT DllCanUnloadNow() { return g_module.DllCanUnloadNow(); }
+
+QUILLON_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object)
+{
+    return g_module.DllGetClassObject(clsid, riid, object);
+}
+
+QUILLON_EXPORT HRESULT DllRegisterServer() { return g_module.DllRegisterServer(); }
+
+QUILLON_EXPORT HRESULT DllUnregisterServer() { return g_module.DllUnregisterServer(); }

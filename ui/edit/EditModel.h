@@ -1,0 +1,38 @@
+// The edit model of the control: it binds the control to the DTM's parameter services and
+// decides whether the control may close.
+#pragma once
+
+#include "platform/com/ComPtr.h"
+#include "ui/edit/EditModelBase.h"
+
+class CEditModel : public CEditModelBase2 {
+public:
+    // The data set the control works on: 2 the online data set, 1 the offline data set.
+    explicit CEditModel(long dataSetId = kOnlineDataSet);
+
+    static constexpr long kOnlineDataSet = 2;
+    static constexpr long kOfflineDataSet = 1;
+
+    void SetContext(IUIController* controller, CTextProvider* textProvider, IUnknown* dtm, const std::wstring& invokeId,
+                    const std::wstring& progId) override;
+    void Init() override;
+    void Detach() override;
+    void OnUpdateUI(int notificationId, const std::wstring& text) override;
+    // Refused while a device method runs (the user is told through the DTM); otherwise the DTM
+    // ends the control's edit session.
+    bool CanClose() override;
+    // Asks the DTM to print the user interface.
+    void RequestPrint();
+
+    bool IsMethodRunning() const { return m_methodRunning; }
+    long GetDataSetId() const { return m_dataSetId; }
+
+private:
+    template <class I>
+    ComPtr<I> DtmInterface() const;
+    void TellCannotClose();
+
+    long m_dataSetId;
+    ComPtr<IUnknown> m_dtm;
+    bool m_methodRunning = false;
+};

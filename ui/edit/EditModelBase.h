@@ -1,0 +1,57 @@
+// The common part of the controls' edit models: the context given by the control object, the
+// routing of user-interface events to the operation of their kind, and the summary indicator of
+// the views' states. Every operation has a default; a concrete model overrides what it needs.
+#pragma once
+
+#include <string>
+
+#include "dtm/interfaces/IDTMBaseServices.h"
+#include "platform/com/ComPtr.h"
+#include "ui/edit/IUIEditModel.h"
+#include "ui/shell/IUIEventCallback.h"
+
+class CEditModelBase : public IUIEditModel, public IUIEventCallback {
+public:
+    void OnUpdateUI(int, const std::wstring&) override {}
+    // A DTM that does not offer the services leaves them empty; any other failure of the query
+    // is raised to the caller.
+    void SetContext(IUIController* controller, CTextProvider* textProvider, IUnknown* dtm, const std::wstring& invokeId,
+                    const std::wstring& progId) override;
+    void Detach() override;
+    bool OnUIEvent(CUIEventBase& event) override;
+    void ShowHelp(int, unsigned long) override {}
+    void SetContextText(const std::wstring& text) override { m_contextText = text; }
+    void SetUserLevel(const std::wstring& userLevel) override { m_userLevel = userLevel; }
+    bool IsEditAllowed() override;
+    bool CanClose() override { return true; }
+    // Shows the worst state of all views in the status area's value-state pane.
+    void OnViewStateChanged(int viewId) override;
+
+    bool OnAction(CActionEvent&) override { return false; }
+    bool OnViewActivated(CViewActivatedEvent&) override { return false; }
+    bool OnViewRequest(CViewRequestEvent&) override { return false; }
+    bool OnBitEnumSet(CBitEnumSetEvent&) override { return false; }
+    bool OnComboBoxSet(CComboBoxSetEvent&) override { return false; }
+    bool OnTextDataSet(CTextDataSetEvent&) override { return false; }
+    bool OnGenericSet(CGenericSetEvent&) override { return false; }
+    bool OnOptionSet(COptionSetEvent&) override { return false; }
+    bool OnStatusAreaEvent(CStatusAreaEvent&) override { return false; }
+    bool OnViewChanging(CViewChangingEvent&) override { return false; }
+
+    // The status area's value-state code for the worst view state.
+    static int SummaryIndicator(int worstViewState);
+
+protected:
+    IUIController* m_controller = nullptr;
+    ComPtr<IDTMBaseServices> m_baseServices;
+    std::wstring m_invokeId;
+    CTextProvider* m_textProvider = nullptr;
+    std::wstring m_contextText;
+    std::wstring m_userLevel;
+    std::wstring m_progId;
+};
+
+class CEditModelBase2 : public CEditModelBase {
+public:
+    virtual void EnableToolbarActions(bool) {}
+};

@@ -1,0 +1,367 @@
+#include "ui/shell/FdtActiveXImpl.h"
+
+#include <algorithm>
+
+#include "platform/com/ComError.h"
+#include "platform/fdt/IDtm.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Tooltip.h"
+#include "platform/ui/TreeView.h"
+#include "ui/edit/IUIEditModel.h"
+#include "ui/shell/ResourceLibrary.h"
+#include "ui/shell/UIUtilities.h"
+
+namespace {
+
+// The text every FDT function call names; a call without it is not for this control.
+constexpr wchar_t kFunctionCallSchema[] = L"x-schema:DTMFunctionCallSchema.xml";
+// Slots of the dialog message hook.
+constexpr int kNavigationSlot = 0;
+constexpr int kActionAreaSlot = 2;
+constexpr int kIdentificationSlot = 4;
+constexpr DWORD kPaneStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP;
+constexpr DWORD kPaneExStyle = WS_EX_CONTROLPARENT | WS_EX_CLIENTEDGE;
+
+std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+}  // namespace
+
+// Dialog 104: the empty composite dialog of the control.
+const DialogTemplate& CFdtActiveXImpl::GetControlTemplate()
+{
+    static const DialogTemplate dialog = [] {
+        DialogTemplate t;
+        t.style = WS_CHILD | WS_VISIBLE | DS_SETFONT | DS_CONTROL | WS_CLIPCHILDREN;
+        t.exStyle = WS_EX_CONTROLPARENT;
+        t.cx = 443;
+        t.cy = 320;
+        t.fontName = L"MS Sans Serif";
+        return t;
+    }();
+    return dialog;
+}
+
+CFdtActiveXImpl::CFdtActiveXImpl(const ControlLibrary& library) : m_library(library)
+{
+    m_controller.SetDispatchEndedHandler([this] { RepostParked(); });
+}
+
+CFdtActiveXImpl::~CFdtActiveXImpl() = default;
+
+void CFdtActiveXImpl::FinalConstructImpl(IUIEditModel* editModel)
+{
+    m_progId = m_library.progId;
+    m_queueEnabled = true;
+    m_editModel = editModel;
+}
+
+// --- FDT calls
+
+HRESULT CFdtActiveXImpl::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (!dtm) return S_OK;
+    const std::wstring call = Text(functionCall);
+    if (!StrContains(call, kFunctionCallSchema)) return S_OK;
+    m_invokeId = Text(invokeId);
+    m_dtm = static_cast<IUnknown*>(dtm);
+    m_functionCall = call;
+    ComPtr<IDtmActiveXControl> control;
+    if (IUnknown* self = GetControlUnknown())
+        self->QueryInterface(IDtmActiveXControl::iid, reinterpret_cast<void**>(&control));
+    Register(control.get(), result);
+    m_controller.SetTextProvider(&m_textProvider);
+    m_controller.SetProgId(m_progId);
+    InitUserInterface();
+    return S_OK;
+}
+
+// A registration the DTM refuses (FALSE) leaves the control read-only; one that fails (an error
+// HRESULT) means the DTM does not know the control, which then reports itself not initialised.
+void CFdtActiveXImpl::Register(IDtmActiveXControl* control, VARIANT_BOOL* result)
+{
+    ComPtr<IDTMBaseServices> services;
+    if (FAILED(m_dtm.As(services)) || !services) return;
+    m_textProvider.BindBaseServices(services.get());
+    if (!control) return;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr =
+        services->RegisterActiveXControl(_bstr_t(m_progId), _bstr_t(m_invokeId), control, VARIANT_TRUE, &ok);
+    m_dataSetLockHeld = SUCCEEDED(hr) && ok == VARIANT_TRUE;
+    m_controller.SetDataSetLocked(m_dataSetLockHeld);
+    *result = SUCCEEDED(hr) ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+HRESULT CFdtActiveXImpl::PrepareToRelease(VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    // Nothing bound, nothing to let go: the frame may release the control. A DTM without the
+    // services never registered the control and has nothing to be asked either.
+    *result = VARIANT_TRUE;
+    if (!m_dtm) return S_OK;
+    ComPtr<IDTMBaseServices> services;
+    if (FAILED(m_dtm.As(services)) || !services) {
+        ReleaseEditModel();
+        m_dtm = nullptr;
+        return S_OK;
+    }
+    try {
+        if (m_editModel && !m_editModel->CanClose()) {
+            *result = VARIANT_FALSE;
+            return S_OK;
+        }
+    } catch (const _com_error& error) {
+        *result = VARIANT_FALSE;
+        return error.Error();
+    }
+    ReleaseEditModel();
+    Unregister();
+    m_dtm = nullptr;
+    return S_OK;
+}
+
+void CFdtActiveXImpl::ReleaseEditModel()
+{
+    if (m_editModel) {
+        try {
+            m_editModel->Detach();
+        } catch (const _com_error&) {
+        }
+    }
+    m_controller.SetEditModel(nullptr);
+    m_editModel = nullptr;
+}
+
+void CFdtActiveXImpl::Unregister()
+{
+    ComPtr<IDTMBaseServices> services;
+    if (FAILED(m_dtm.As(services)) || !services) return;
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    services->UnregisterActiveXControl(_bstr_t(m_invokeId), m_dataSetLockHeld ? VARIANT_TRUE : VARIANT_FALSE, &answer);
+}
+
+// --- building the user interface
+
+void CFdtActiveXImpl::InitUserInterface()
+{
+    if (HWND window = GetControlWindow()) LockWindowUpdate(window);
+    ReadDTMInfo();
+    if (m_editModel) {
+        try {
+            m_editModel->SetContext(&m_controller, &m_textProvider, m_dtm.get(), m_invokeId, m_progId);
+            m_editModel->SetContextText(m_functionCall);
+            m_controller.SetEditModel(m_editModel);
+            m_editModel->Init();
+        } catch (const _com_error&) {
+        }
+    }
+    if (m_childWindowsCreated) {
+        LayoutChildWindows();
+        SetSplitterPosition();
+        SelectRootItem();
+    }
+    LockWindowUpdate(nullptr);
+}
+
+void CFdtActiveXImpl::ReadDTMInfo()
+{
+    try {
+        ComPtr<IDTMBaseServices> services;
+        if (FAILED(m_dtm.As(services)) || !services) return;
+        BSTR info = nullptr;
+        if (FAILED(services->GetDTMInfo(&info))) {
+            SysFreeString(info);
+            return;
+        }
+        const XmlDocument document = CreateXmlDocument(_bstr_t(info, false).str());
+        const std::wstring name = GetXmlNodeValue(document, L"//@name", L"");
+        const std::wstring description = GetXmlNodeValue(document, L"//@deviceDescription", L"");
+        const std::wstring state = GetXmlNodeValue(document, L"//@state", L"");
+        const std::wstring dataSetState = GetXmlNodeValue(document, L"//@dataSetState", L"");
+        const std::wstring userLevel = GetXmlNodeValue(document, L"//@userLevel", L"");
+        const std::wstring privateDialog = GetXmlNodeValue(document, L"//@isPrivateDialogEnabled", L"0");
+        m_identificationArea.SetFirstLine(m_textProvider.TranslateName(name));
+        if (!description.empty()) m_identificationArea.SetSecondLine(m_textProvider.TranslateName(description));
+        const int connection = CStatusArea::ConnectionStateFromText(state);
+        m_statusArea.SetConnectionState(connection);
+        m_controller.SetCommunicationState(connection);
+        m_statusArea.SetDataSetStateText(dataSetState);
+        m_controller.SetUserLevel(userLevel);
+        m_statusArea.SetUserLevelText(userLevel);
+        if (m_editModel) m_editModel->SetUserLevel(userLevel);
+        m_controller.SetPrivateDialogEnabled(privateDialog == L"1");
+    } catch (const _com_error&) {
+    }
+}
+
+void CFdtActiveXImpl::SetSplitterPosition()
+{
+    const double ratio = m_controller.GetSplitterRatio();
+    if (ratio == 0) {
+        m_splitter.SetSplitterPos(m_controller.GetSplitterPixels());
+        return;
+    }
+    RECT client{};
+    GetClientRect(GetControlWindow(), &client);
+    m_splitter.SetSplitterPos(static_cast<int>(client.right * ratio));
+}
+
+void CFdtActiveXImpl::SelectRootItem()
+{
+    HWND tree = m_navigationArea.GetWindow();
+    if (!tree) return;
+    const LRESULT root = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, root);
+    SetFocus(tree);
+}
+
+LRESULT CFdtActiveXImpl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
+{
+    AddRefResources(m_library.resources);
+    m_resourcesHeld = true;
+    m_controller.SetDialogMessageHook(&m_dialogMessageHook);
+    m_controller.SetSplitter(&m_splitter);
+    m_controller.SetActionArea(&m_actionArea);
+    m_controller.SetIdentificationArea(&m_identificationArea);
+    m_controller.SetStatusArea(&m_statusArea);
+    m_controller.SetToolbarArea(&m_toolbarArea);
+    m_controller.SetNavigationArea(&m_navigationArea);
+    m_navigationArea.SetController(&m_controller);
+    m_actionArea.SetController(&m_controller);
+    m_toolbarArea.SetController(&m_controller);
+    m_statusArea.SetController(&m_controller);
+    m_identificationArea.SetController(&m_controller);
+    CreateChildWindows();
+    return 1;
+}
+
+void CFdtActiveXImpl::CreateChildWindows()
+{
+    HWND window = GetControlWindow();
+    RECT client{};
+    GetClientRect(window, &client);
+    m_splitter.Create(window, client, nullptr, kPaneStyle, kPaneExStyle);
+    m_splitter.m_bFullDrag = false;
+    m_navigationArea.Create(m_splitter.m_hWnd,
+                            kPaneStyle | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                            kPaneExStyle);
+    m_statusArea.SetTextProvider(&m_textProvider);
+    m_statusArea.Create(window);
+    m_toolbarArea.SetTextProvider(&m_textProvider);
+    m_toolbarArea.Create(window);
+    m_identificationArea.Create(window);
+    m_actionArea.Create(window);
+    m_dialogMessageHook.Install(kActionAreaSlot, m_actionArea.GetWindow());
+    m_dialogMessageHook.Install(kNavigationSlot, m_navigationArea.GetWindow());
+    m_dialogMessageHook.Install(kIdentificationSlot, m_identificationArea.GetWindow());
+    m_splitter.SetSplitterPane(SPLIT_PANE_LEFT, m_navigationArea.GetWindow());
+    m_childWindowsCreated = true;
+    PostMessageW(window, WM_SIZE, 0, 0);
+    // Notices parked before the control had a window are replayed now that it has one.
+    RepostParked();
+}
+
+LRESULT CFdtActiveXImpl::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    LayoutChildWindows();
+    return 0;
+}
+
+void CFdtActiveXImpl::LayoutChildWindows()
+{
+    if (!m_childWindowsCreated) return;
+    RECT client{};
+    GetClientRect(GetControlWindow(), &client);
+    const int width = client.right;
+    int rest = client.bottom;
+    const auto take = [&rest](bool visible, int height) {
+        const int taken = visible ? std::min(rest, height) : 0;
+        rest -= taken;
+        return taken;
+    };
+    const int status = take(m_statusArea.IsVisible(), m_statusArea.GetHeight());
+    const int toolbar = take(m_toolbarArea.IsVisible(), m_toolbarArea.GetHeight());
+    const int action = take(m_actionArea.IsVisible(), m_actionArea.GetHeight());
+    const int identification = take(m_identificationArea.IsShown(), m_identificationArea.GetHeight());
+    const int splitter = rest;
+    int y = 0;
+    MoveWindow(m_identificationArea.GetWindow(), 0, y, width, identification, TRUE);
+    y += identification;
+    MoveWindow(m_toolbarArea.GetWindow(), 0, y, width, toolbar, TRUE);
+    y += toolbar;
+    MoveWindow(m_splitter.m_hWnd, 0, y, width, splitter, TRUE);
+    y += splitter;
+    MoveWindow(m_actionArea.GetWindow(), 0, y, width, action, TRUE);
+    MoveWindow(m_statusArea.GetWindow(), 0, client.bottom - status, width, status, TRUE);
+    InvalidateRect(m_actionArea.GetWindow(), nullptr, TRUE);
+    UpdateWindow(m_actionArea.GetWindow());
+    ShowWindow(m_splitter.m_hWnd, SW_HIDE);
+    ShowWindow(m_splitter.m_hWnd, SW_SHOW);
+}
+
+LRESULT CFdtActiveXImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    // The composite control's own handling follows.
+    bHandled = FALSE;
+    m_dialogMessageHook.Remove(kActionAreaSlot);
+    m_dialogMessageHook.Remove(kNavigationSlot);
+    m_dialogMessageHook.Remove(kIdentificationSlot);
+    m_controller.DetachAll();
+    if (m_resourcesHeld) ReleaseResources();
+    m_resourcesHeld = false;
+    m_childWindowsCreated = false;
+    return 0;
+}
+
+// --- notifications
+
+HRESULT CFdtActiveXImpl::UpdateUI(LONG notificationId, VARIANT data)
+{
+    try {
+        // A notification waits while the controller dispatches an event, and behind those that
+        // wait already, so that all arrive in the order the DTM sent them.
+        if (m_queueEnabled && (m_controller.IsBusy() || !m_updateQueue.empty())) {
+            m_updateQueue.push_back(std::make_unique<UpdateUIInfo>(notificationId, data));
+            RepostParked();
+            return S_OK;
+        }
+        _variant_t text;
+        if (const HRESULT hr = VariantChangeType(&text, &data, 0, VT_BSTR); FAILED(hr)) return E_FAIL;
+        m_controller.OnUpdateUI(notificationId, Text(text.bstrVal));
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// One replay message per parked notification, posted only while the controller is free to
+// take it: a drain that finds the controller busy again leaves the entry queued for later.
+void CFdtActiveXImpl::RepostParked()
+{
+    HWND window = GetControlWindow();
+    if (!window || m_controller.IsBusy()) return;
+    while (m_postedReplays < m_updateQueue.size() && PostMessageW(window, WM_QUEUED_UPDATEUI, 0, 0)) ++m_postedReplays;
+}
+
+LRESULT CFdtActiveXImpl::OnQueuedUpdateUI(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_postedReplays > 0) --m_postedReplays;
+    if (m_updateQueue.empty() || m_controller.IsBusy()) return 0;
+    const UpdateUIInfoHolder entry = std::move(m_updateQueue.front());
+    m_updateQueue.pop_front();
+    _variant_t text;
+    if (FAILED(VariantChangeType(&text, &entry->GetData(), 0, VT_BSTR))) return 0;
+    try {
+        m_controller.OnUpdateUI(entry->GetNotificationId(), Text(text.bstrVal));
+    } catch (...) {
+    }
+    return 0;
+}
+
+LRESULT CFdtActiveXImpl::OnToolTipText(int, LPNMHDR header, BOOL&)
+{
+    if (!m_toolbarArea.GetWindow()) return 0;
+    return m_toolbarArea.GetTooltipText(static_cast<int>(header->idFrom), reinterpret_cast<NMTTDISPINFOW*>(header)) ? 1
+                                                                                                                    : 0;
+}

@@ -1,0 +1,111 @@
+// The control object's own work, shared by both control libraries: the binding to the DTM
+// (Init, PrepareToRelease), the window tree of the control (splitter with the navigation tree
+// and the views, the identification, toolbar, action and status areas), its layout, and the
+// intake of the DTM's notifications with the update queue.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "dtm/interfaces/IDTMBaseServices.h"
+#include "platform/atl/MessageMap.h"
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/IDtmActiveXControl.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Tooltip.h"
+#include "ui/shell/ActionArea.h"
+#include "ui/shell/ControlLibrary.h"
+#include "ui/shell/DialogMessageHook.h"
+#include "ui/shell/FdtSplitterWindow.h"
+#include "ui/shell/IdentificationArea.h"
+#include "ui/shell/NavigationArea.h"
+#include "ui/shell/StatusArea.h"
+#include "ui/shell/TextProvider.h"
+#include "ui/shell/ToolbarArea.h"
+#include "ui/shell/UIController.h"
+#include "ui/shell/UpdateUIInfo.h"
+
+struct IDtm;
+class IUIEditModel;
+
+// Private messages of the control window: replay one parked notification; send the print request.
+constexpr UINT WM_QUEUED_UPDATEUI = 0x901F;
+constexpr UINT WM_PRINT_REQUEST = 0x9020;
+
+class CFdtActiveXImpl {
+public:
+    explicit CFdtActiveXImpl(const ControlLibrary& library);
+    CFdtActiveXImpl(const CFdtActiveXImpl&) = delete;
+    CFdtActiveXImpl& operator=(const CFdtActiveXImpl&) = delete;
+    virtual ~CFdtActiveXImpl();
+
+    HRESULT Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result);
+    HRESULT PrepareToRelease(VARIANT_BOOL* result);
+    HRESULT UpdateUI(LONG notificationId, VARIANT data);
+
+    // The composite dialog of the control: 443 by 320 dialog units, empty.
+    static const DialogTemplate& GetControlTemplate();
+
+    BEGIN_MSG_MAP(CFdtActiveXImpl)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    NOTIFY_CODE_HANDLER(TTN_GETDISPINFOW, OnToolTipText)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_QUEUED_UPDATEUI, OnQueuedUpdateUI)
+    END_MSG_MAP()
+
+    CUIController& GetController() { return m_controller; }
+    const ControlLibrary& GetLibrary() const { return m_library; }
+    std::size_t GetQueuedCount() const { return m_updateQueue.size(); }
+
+protected:
+    virtual void InitUserInterface();
+    virtual void ReadDTMInfo();
+    virtual IUnknown* GetControlUnknown() = 0;
+    virtual HWND GetControlWindow() = 0;
+    // Completes the construction: the library's ProgID, the update queue on, the edit model
+    // lent by the control class.
+    void FinalConstructImpl(IUIEditModel* editModel);
+
+private:
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnToolTipText(int, LPNMHDR header, BOOL&);
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnQueuedUpdateUI(UINT, WPARAM, LPARAM, BOOL&);
+    void CreateChildWindows();
+    void LayoutChildWindows();
+    void RepostParked();
+    void SetSplitterPosition();
+    void SelectRootItem();
+    void Register(IDtmActiveXControl* control, VARIANT_BOOL* result);
+    void Unregister();
+    // Lets the edit model go of the DTM and forgets it.
+    void ReleaseEditModel();
+
+    const ControlLibrary& m_library;
+    ComPtr<IUnknown> m_dtm;
+    std::wstring m_invokeId;
+    bool m_dataSetLockHeld = false;
+    CFdtSplitterWindow m_splitter;
+    CNavigationArea m_navigationArea;
+    CStatusArea m_statusArea;
+    CIdentificationArea m_identificationArea;
+    CActionArea m_actionArea;
+    CToolbarArea m_toolbarArea;
+    CUIController m_controller;
+    std::wstring m_progId;
+    IUIEditModel* m_editModel = nullptr;
+    bool m_childWindowsCreated = false;
+    CTextProvider m_textProvider;
+    std::wstring m_functionCall;
+    CDialogMessageHook m_dialogMessageHook;
+    std::deque<UpdateUIInfoHolder> m_updateQueue;
+    bool m_queueEnabled = false;
+    // Replay messages posted and not yet handled; each drains the queue's front.
+    std::size_t m_postedReplays = 0;
+    bool m_resourcesHeld = false;
+};
