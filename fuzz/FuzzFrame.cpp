@@ -5,6 +5,7 @@
 #include "dtm/QuillonDTMCore.h"
 #include "dtm/core/DTMCore.h"
 #include "dtm/services/Ravelin/ChannelDictionary.h"
+#include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
@@ -136,6 +137,12 @@ bool FuzzFrame::GoOnline(frame::DtmSession& dtm)
     };
     const std::size_t errors = events.Count(frame::EventKind::ErrorMessage, kTag);
     dtm.SetCommunication(host_->Communication());
+    // The DTM connects at its first online access: the frame asks for it as the DTM's online
+    // control does when it opens.
+    {
+        frame::DtmControl control(dtm.Dtm(), L"QuillonOnline.UICtrl", L"fuzz-online");
+        control.OpenOnline(host_->Timeout());
+    }
     frame::PumpUntil([&] { return online() || events.Count(frame::EventKind::ErrorMessage, kTag) > errors; },
                      host_->Timeout());
     return online();
