@@ -139,10 +139,13 @@ bool FuzzFrame::GoOnline(frame::DtmSession& dtm)
     dtm.SetCommunication(host_->Communication());
     // The DTM connects at its first online access: the frame asks for it as the DTM's online
     // control does when it opens.
+    bool confirmed = false;
     {
         frame::DtmControl control(dtm.Dtm(), L"QuillonOnline.UICtrl", L"fuzz-online");
-        control.OpenOnline(host_->Timeout());
+        confirmed = control.OpenOnline(host_->Timeout());
     }
+    // A device the DTM did not confirm is told to the control alone: no online state comes.
+    if (!confirmed) return false;
     frame::PumpUntil([&] { return online() || events.Count(frame::EventKind::ErrorMessage, kTag) > errors; },
                      host_->Timeout());
     return online();

@@ -43,8 +43,9 @@ public:
     // A DTM loaded from the stream and configured; a FrameError when any step fails.
     std::unique_ptr<frame::DtmSession> CreateLoaded(std::span<const std::uint8_t> stream);
     // Hands the frame's channel to the DTM, opens its online session as its online control does
-    // (the DTM connects at its first online access) and serves messages until the DTM is online
-    // or has reported an error; whether it is online.
+    // (the DTM connects at its first online access and checks the device) and, once the DTM has
+    // confirmed the device, serves messages until it is online or has reported an error; whether
+    // it is online.
     bool GoOnline(frame::DtmSession& dtm);
 
     // The Quillon device type as the DTM's information offers it, and the frame's user.
