@@ -12,6 +12,19 @@ elseif(NOT QUILLON_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUILLON_SANITIZE must be empty, address or thread")
 endif()
 
+# The fuzz build: every library instrumented for libFuzzer's coverage, under ASan+UBSan; only
+# the fuzz targets link libFuzzer itself (see quillon_fuzz). Clang is the one compiler with
+# libFuzzer; the header taken before every source gives clang 14 the std::source_location that
+# Debian's libstdc++ offers only to newer compilers.
+if(QUILLON_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUILLON_FUZZ needs clang (libFuzzer); scripts/setup.sh --fuzz configures it")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined -include ${PROJECT_SOURCE_DIR}/fuzz/SourceLocation.h)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 include(GoogleTest)
 
 # quillon_library(name SOURCES ... [LIBS ...])
@@ -149,4 +162,27 @@ function(quillon_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
   set_property(GLOBAL APPEND PROPERTY QUILLON_BENCHMARKS ${name})
+endfunction()
+
+# quillon_fuzz(name SOURCES ... [LIBS ...])
+# One fuzz target: LLVMFuzzerTestOneInput over one input of the system, its seed corpus in
+# fuzz/corpus/<name> and the inputs that once failed in fuzz/regressions/<name>. The fuzz build
+# links it with libFuzzer (build-fuzz/fuzz/fuzz_<name>, run by scripts/setup.sh --fuzz); every
+# other build links it with the replay driver and runs both folders as the ctest fuzz.<name>.
+function(quillon_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(target fuzz_${name})
+  if(QUILLON_FUZZ)
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    set(inputs ${PROJECT_SOURCE_DIR}/fuzz)
+    add_test(NAME fuzz.${name} COMMAND ${target} ${inputs}/corpus/${name} ${inputs}/regressions/${name})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  target_compile_definitions(${target} PRIVATE QUILLON_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  add_dependencies(fuzz_targets ${target})
 endfunction()

@@ -482,9 +482,10 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
 {
     const HartRequest& request = job.request;
     const sim::Answer answer = device_->Transact(request.command, request.data);
+    unsigned number = 0;
     {
         Locked locked(lock_);
-        ++stats_.transactions;
+        number = stats_.transactions++;
         ++stats_.commands[request.command];
     }
     std::chrono::microseconds wait = answer.delay;
@@ -492,22 +493,24 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
     if (answer.kind == sim::AnswerKind::NoAnswer) wait = std::max<std::chrono::microseconds>(wait, settings_.noAnswerTimeout);
     if (!WaitFor(wait, job.reference)) return;
     const auto [sink, tag] = SinkOf(job.reference);
+    std::wstring document;
+    bool error = true;
     switch (answer.kind) {
     case sim::AnswerKind::NoAnswer:
-        Deliver(sink, SinkMethod::Transaction, job.invokeId,
-                CommunicationErrorDocument(CommunicationErrorKind::Timeout, tag,
-                                           L"the device did not answer command " + std::to_wstring(request.command)),
-                true);
+        document = CommunicationErrorDocument(CommunicationErrorKind::Timeout, tag,
+                                              L"the device did not answer command " + std::to_wstring(request.command));
         break;
     case sim::AnswerKind::CommunicationError:
-        Deliver(sink, SinkMethod::Transaction, job.invokeId,
-                CommunicationErrorDocument(CommunicationErrorKind::NoConnection, tag, L"the link to the device failed"),
-                true);
+        document =
+            CommunicationErrorDocument(CommunicationErrorKind::NoConnection, tag, L"the link to the device failed");
         break;
     case sim::AnswerKind::Response:
-        Deliver(sink, SinkMethod::Transaction, job.invokeId, DataExchangeResponseDocument(job.reference, answer), false);
+        document = DataExchangeResponseDocument(job.reference, answer);
+        error = false;
         break;
     }
+    if (settings_.answerDocuments) document = settings_.answerDocuments(number, std::move(document));
+    Deliver(sink, SinkMethod::Transaction, job.invokeId, document, error);
 }
 
 void HartChannel::Core::ProcessAnswer(const Job& job)

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,11 @@ public:
         bool fdt121 = true;
         // Requests are validated against these schemas; none: only read.
         std::shared_ptr<XmlSchemaCache> schemas;
+        // What a damaged channel might hand over instead: every answer document of a transaction
+        // passes through it, with the transaction's number in the channel's life (from 0), on
+        // the channel's thread, and the sink receives what it returns. None: the documents as
+        // built.
+        std::function<std::wstring(unsigned transaction, std::wstring document)> answerDocuments;
     };
 
     struct Statistics {

@@ -9,6 +9,8 @@
 #   scripts/setup.sh --run --gui     ... and open the frame's window on the main job's project instead
 #   scripts/setup.sh --sanitize address|thread [--test]   build with sanitizers in build-<kind>/
 #   scripts/setup.sh --release       optimised build (-O2) in build-release/
+#   scripts/setup.sh --fuzz [SECONDS] [TARGET...]   build the fuzz targets with clang and libFuzzer
+#                                    (ASan+UBSan) in build-fuzz/ and fuzz each for SECONDS (60)
 set -euo pipefail
 # The main job's relative paths (--project, --registry, ...) are the caller's, not the repository's.
 caller=$(pwd)
@@ -18,6 +20,8 @@ root=$(pwd)
 # tshark decodes the simulated device's frames in a test of its own (skipped where it is missing).
 packages=(g++ cmake ninja-build pkg-config libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-qpa-plugins fonts-dejavu-core tshark ccache xvfb xauth)
+# libFuzzer comes with clang's runtime libraries; only the fuzz build needs them.
+fuzz_packages=(clang libclang-rt-14-dev)
 
 # tshark's wireshark-common asks whether users other than root may capture; the tests capture
 # nothing (they only read files), so the answer is no, given before it can be asked.
@@ -46,6 +50,8 @@ mode=build
 sanitize=""
 release=0
 run_args=()
+fuzz_seconds=60
+fuzz_targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --test) mode=test ;;
@@ -53,16 +59,25 @@ while [ $# -gt 0 ]; do
     --run) mode=run; shift; run_args=("$@"); break ;;
     --sanitize) sanitize="$2"; shift ;;
     --release) release=1 ;;
-    -h|--help) sed -n '2,11{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+    --fuzz)
+      mode=fuzz
+      if [[ "${2:-}" =~ ^[0-9]+$ ]]; then fuzz_seconds="$2"; shift; fi
+      while [ $# -gt 1 ] && [[ "$2" != --* ]]; do fuzz_targets+=("$2"); shift; done ;;
+    -h|--help) sed -n '2,13{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) echo "setup: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
 
+[ "$mode" = fuzz ] && packages+=("${fuzz_packages[@]}")
 install_missing
 
 build_dir="$root/build"
 cmake_args=(-G Ninja)
+if [ "$mode" = fuzz ]; then
+  build_dir="$root/build-fuzz"
+  cmake_args+=(-DQUILLON_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++)
+fi
 if [ -n "$sanitize" ]; then
   build_dir="$root/build-$sanitize"
   cmake_args+=(-DQUILLON_SANITIZE="$sanitize")
@@ -74,13 +89,19 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null
-cmake --build "$build_dir" -j "$jobs"
+if [ "$mode" = fuzz ]; then
+  cmake --build "$build_dir" -j "$jobs" --target fuzz_targets
+else
+  cmake --build "$build_dir" -j "$jobs"
+fi
 
 case "$mode" in
   test)
     ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300 ;;
   bench)
     for b in "$build_dir"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+  fuzz)
+    exec "$root/scripts/run-fuzz.sh" "$build_dir" "$fuzz_seconds" "${fuzz_targets[@]}" ;;
   run)
     cd "$caller"
     exec "$root/scripts/run-main.sh" "$build_dir" "${run_args[@]}" ;;

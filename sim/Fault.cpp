@@ -45,6 +45,13 @@ Fault Fault::WrongIdentity(std::uint16_t deviceType, std::uint8_t deviceRevision
     return f;
 }
 
+Fault Fault::Garbled(Bytes answer)
+{
+    Fault f(FaultKind::Garbled);
+    f.garbled = std::move(answer);
+    return f;
+}
+
 Fault Fault::LinkLostAfter(unsigned transactions) { return CommunicationError().Always().After(transactions); }
 
 Fault Fault::ForCommand(std::uint8_t number) const

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "sim/HartCoding.h"
+
 namespace sim {
 
 enum class FaultKind {
@@ -18,6 +20,7 @@ enum class FaultKind {
     WrongByteCount,       // the answer has `byteCountChange` bytes more (or fewer) than it should
     WrongCommandNumber,   // the answer carries `answeredCommand` instead of the command asked
     WrongIdentity,        // commands 0, 11 and 21 report `deviceType` and `deviceRevision`
+    Garbled,              // the answer's status bytes and data are `garbled` instead of the device's own
 };
 
 struct Fault {
@@ -33,6 +36,9 @@ struct Fault {
     std::uint8_t answeredCommand = 0;
     std::uint16_t deviceType = 0;
     std::uint8_t deviceRevision = 0;
+    // Garbled: the first status byte (response code or communication status), the device status
+    // and the data, as far as there are bytes; missing status bytes are zero.
+    Bytes garbled;
 
     static Fault Busy() { return Fault(FaultKind::Busy); }
     static Fault WithResponseCode(std::uint8_t code);
@@ -44,6 +50,8 @@ struct Fault {
     static Fault WrongByteCount(int change);
     static Fault WrongCommandNumber(std::uint8_t answered);
     static Fault WrongIdentity(std::uint16_t deviceType, std::uint8_t deviceRevision);
+    // Any bytes at all in the answer, as a damaged device or line may give them.
+    static Fault Garbled(Bytes answer);
     // The link fails for good after `transactions` more have gone through: a cable pulled in the
     // middle of a run.
     static Fault LinkLostAfter(unsigned transactions);

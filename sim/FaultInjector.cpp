@@ -93,6 +93,13 @@ void FaultInjector::Distort(const Fault& fault, Answer& answer)
             answer.data[5] = fault.deviceRevision;
         }
         break;
+    case FaultKind::Garbled: {
+        const Bytes& bytes = fault.garbled;
+        answer.status = bytes.size() > 0 ? bytes[0] : 0;
+        answer.deviceStatus = bytes.size() > 1 ? bytes[1] : 0;
+        answer.data.assign(bytes.begin() + std::min<std::size_t>(bytes.size(), 2), bytes.end());
+        break;
+    }
     default: break;
     }
 }

@@ -581,6 +581,11 @@ bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
     m_tag.Update(tag);
     const _bstr_t address = m_slaveAddress.GetSlaveAddressText();
     document.ApplyTo(m_slaveAddress);
+    // A document without a slave address would leave the record empty, and the record's stored
+    // form of an empty address does not read back: the DTM could neither connect nor be loaded
+    // again from what it saves. It is refused as an unreadable address is.
+    if (!m_slaveAddress.GetSlaveAddressText().length())
+        throw CBaseException(FormatLocation(location), ErrorCode::StandardError, L"Input is empty");
     if (!CStringUtilities::Compare(address, m_slaveAddress.GetSlaveAddressText(), false)) changed = true;
     LinkSlaveAddressWithDeviceModel();
     if (model)

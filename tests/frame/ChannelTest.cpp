@@ -223,6 +223,24 @@ TEST_F(Channel, CommandsTravelThroughTheDocumentsUnchanged)
     }
 }
 
+// The hook through which a test hands the DTM damaged answer documents: it sees each one with
+// its transaction's number, and the sink receives what it returns.
+TEST_F(Channel, AnswerDocumentsPassTheTestsHook)
+{
+    std::vector<unsigned> numbers;  // written on the channel's thread, read after the answers came
+    settings.answerDocuments = [&](unsigned number, std::wstring document) {
+        numbers.push_back(number);
+        return number == 1 ? L"<garbled" : document;
+    };
+    reference = Connect();
+    EXPECT_EQ(Transact(1).element, L"DataExchangeResponse");
+    const std::size_t before = sink->received.size();
+    EXPECT_EQ(Request(frametest::DataExchangeRequestText(1, reference, "")), VARIANT_TRUE);
+    ASSERT_TRUE(WaitForAnswers(before + 1));
+    EXPECT_EQ(Last().document, L"<garbled");
+    EXPECT_EQ(numbers, (std::vector<unsigned>{0, 1}));
+}
+
 TEST_F(Channel, WrittenValuesAreReadBack)
 {
     reference = Connect();

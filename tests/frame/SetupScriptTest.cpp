@@ -163,6 +163,20 @@ TEST_F(SetupScript, TheMainJobTakesRelativePathsFromTheCallersFolder)
         << Text("out.txt");
 }
 
+// Only the fuzz build needs clang and its runtime (libFuzzer). The run names a target that is not
+// built, so it ends before any fuzzing.
+TEST_F(SetupScript, OnlyTheFuzzModeInstallsClang)
+{
+    Install(kPackages);
+    Run(0, "--fuzz 1 no-such-target");
+    EXPECT_EQ(Text("log"),
+              "update frontend= sudo=\ninstall frontend=noninteractive sudo=\n  clang\n  libclang-rt-14-dev\n");
+    std::ofstream(folder.File("log"), std::ios::trunc).flush();
+    Run(0, "--fuzz 1 no-such-target");
+    EXPECT_EQ(Text("log"), "") << "a second run installs nothing";
+    EXPECT_NE(Text("out.txt").find("no target no-such-target"), std::string::npos) << Text("out.txt");
+}
+
 TEST_F(SetupScript, HelpPrintsTheUsageAndNothingElse)
 {
     ASSERT_EQ(Run(0, "--help"), 0) << Text("out.txt");

@@ -42,6 +42,8 @@ const FaultCase kFaultCases[] = {
      "FE E4A1 05 07 04 01 08 00 3A7C21 05 00 0000 00 00F9 00F9 01", 0},
     {"another identity by tag", Fault::WrongIdentity(0xE4A2, 2), 11, AnswerKind::Response, 11, 0,
      "FE E4A2 05 07 02 01 08 00 3A7C21 05 00 0000 00 00F9", 0},
+    {"garbled", Fault::Garbled({0x40, 0x10, 0xAB, 0xCD}), 1, AnswerKind::Response, 1, 0x40, "AB CD", 0},
+    {"garbled to a communication status alone", Fault::Garbled({0x88}), 1, AnswerKind::Response, 1, 0x88, "", 0},
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.what; }

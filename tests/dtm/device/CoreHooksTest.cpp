@@ -478,6 +478,26 @@ TEST_F(ParameterDocumentTest, FailureAfterTheTagRestoresThePreviousDocument)
     EXPECT_EQ(dtm->GetSlaveAddressInfo().GetSlaveAddressText(), _bstr_t(L"3"));
 }
 
+// The stored form of a record without address does not read back: a DTM that took such a
+// document would save a stream it cannot load.
+TEST_F(ParameterDocumentTest, ADocumentWithoutSlaveAddressIsRefused)
+{
+    for (const wchar_t* device :
+         {L"<DtmDevice fdt:tag='NEW'/>", L"<DtmDevice fdt:tag='NEW'><BusInformation/></DtmDevice>"}) {
+        SCOPED_TRACE(device);
+        std::unique_ptr<CDTMParameterDocument> document(CreateDTMParameterDocument());
+        document->LoadTemplate((L"<FDT xmlns='x-schema:DTMParameterSchema.xml' "
+                                L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>" +
+                                std::wstring(device) + L"</FDT>")
+                                   .c_str());
+        const auto raised = Raised([&] { dtm->Callback_SetParameterDocument(*document); });
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(raised->GetErrorCode(), 550);
+        EXPECT_EQ(dtm->Callback_GetTag(), _bstr_t(L"OLD"));
+        EXPECT_EQ(dtm->GetSlaveAddressInfo().GetSlaveAddressText(), _bstr_t(L"3"));
+    }
+}
+
 TEST_F(ParameterDocumentTest, DocumentReceivesTheSlaveAddress)
 {
     std::unique_ptr<CDTMParameterDocument> document(CreateDTMParameterDocument());
