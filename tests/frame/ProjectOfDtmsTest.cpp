@@ -16,6 +16,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/fdt/IPersistStreamInit.h"
+#include "platform/win32/Heap.h"
 #include "tests/frame/TempFolder.h"
 
 namespace {
@@ -72,6 +73,16 @@ protected:
         EXPECT_TRUE(SUCCEEDED(
             session.Dtm()->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(&persist))));
         return persist && persist->IsDirty() == S_OK;
+    }
+
+    // Opens a project of `count` new DTMs and closes it again, forgetting the frame's own record
+    // of their events.
+    void OpenAndClose(int count)
+    {
+        for (int i = 0; i < count; ++i) New(L"QUILLON-" + std::to_wstring(i + 1));
+        for (auto& session : sessions_) session->Release();
+        sessions_.clear();
+        host_->Container().Events().Clear();
     }
 
     static inline std::unique_ptr<frametest::TempFolder> folder_;
@@ -172,6 +183,31 @@ TEST_F(ProjectOfDtms, ALaterDtmGoesOnlineAndUploads)
     later.ReleaseCommunication();
     EXPECT_NE(later.Save(), before) << "the device's values are the data set now";
     EXPECT_EQ(first.Save(), before);
+}
+
+SIZE_T HeapInUse()
+{
+    HEAP_SUMMARY summary;
+    EXPECT_TRUE(HeapSummary(GetProcessHeap(), 0, &summary));
+    return summary.cbAllocated;
+}
+
+// A frame opens and closes projects all day: nothing a DTM or a project leaves behind may add up.
+// The first projects read the library's files and set up what every DTM of the process shares;
+// the projects after them must end where they ended.
+TEST_F(ProjectOfDtms, ReleasingAProjectsDtmsLeavesTheHeapWhereItWas)
+{
+    constexpr int kProjects = 4, kDtms = 10;
+    // What is no DTM's: blocks the heap keeps cached for the thread's next allocations (ctest
+    // turns that cache off for this program, a run by hand may see a few kB of it).
+    constexpr SIZE_T kSlack = 16 * 1024;
+    OpenAndClose(kDtms);
+    OpenAndClose(1);
+    const SIZE_T before = HeapInUse();
+    for (int project = 0; project < kProjects; ++project) OpenAndClose(kDtms);
+    const SIZE_T after = HeapInUse();
+    EXPECT_LE(after, before + kSlack) << after - before << " bytes kept after " << kProjects << " projects of "
+                                      << kDtms << " DTMs";
 }
 
 }  // namespace
