@@ -136,8 +136,9 @@ HRESULT CDTMBase::_GetInformation(BSTR* information)
     return TextCall(call, information, [&](_bstr_t& text) {
         text = GetDTMInformationXML();
         ValidateForFrame(text, &CXMLTagFilterBase::FilterInformationDocument, call);
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
-                   L"Returned information XML", text);
+        if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
+            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
+                       L"Returned information XML", text);
     });
 }
 
