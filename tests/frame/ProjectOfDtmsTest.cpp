@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -76,13 +77,14 @@ protected:
     }
 
     // Opens a project of `count` new DTMs and closes it again, forgetting the frame's own record
-    // of their events.
+    // of their events and save requests.
     void OpenAndClose(int count)
     {
         for (int i = 0; i < count; ++i) New(L"QUILLON-" + std::to_wstring(i + 1));
         for (auto& session : sessions_) session->Release();
-        sessions_.clear();
+        std::vector<std::unique_ptr<DtmSession>>().swap(sessions_);
         host_->Container().Events().Clear();
+        host_->Container().TakeSaveRequests();
     }
 
     static inline std::unique_ptr<frametest::TempFolder> folder_;
@@ -192,22 +194,24 @@ SIZE_T HeapInUse()
     return summary.cbAllocated;
 }
 
-// A frame opens and closes projects all day: nothing a DTM or a project leaves behind may add up.
-// The first projects read the library's files and set up what every DTM of the process shares;
-// the projects after them must end where they ended.
+// A frame opens and closes projects all day: nothing a DTM or a project leaves behind may add up,
+// and tables that grew for a large project give their room back. The first project reads the
+// library's files and sets up what every DTM of the process shares; the projects after it must
+// end where it ended.
 TEST_F(ProjectOfDtms, ReleasingAProjectsDtmsLeavesTheHeapWhereItWas)
 {
-    constexpr int kProjects = 4, kDtms = 10;
-    // What is no DTM's: blocks the heap keeps cached for the thread's next allocations (ctest
-    // turns that cache off for this program, a run by hand may see a few kB of it).
-    constexpr SIZE_T kSlack = 16 * 1024;
-    OpenAndClose(kDtms);
-    OpenAndClose(1);
+    constexpr int kSmall = 10, kLarge = 200;
+    // What is no DTM's: blocks the heap keeps cached for the thread's next allocations, which
+    // count as in use. ctest turns that cache off for this program; a run by hand allows for it.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const bool cached = !tunables || !std::strstr(tunables, "tcache_count=0");
+    const SIZE_T kSlack = (cached ? 64 : 16) * 1024;
+    OpenAndClose(kSmall);
     const SIZE_T before = HeapInUse();
-    for (int project = 0; project < kProjects; ++project) OpenAndClose(kDtms);
+    for (const int dtms : {kSmall, kSmall, kLarge, kSmall}) OpenAndClose(dtms);
     const SIZE_T after = HeapInUse();
-    EXPECT_LE(after, before + kSlack) << after - before << " bytes kept after " << kProjects << " projects of "
-                                      << kDtms << " DTMs";
+    EXPECT_LE(after, before + kSlack) << after - before << " bytes kept after projects of " << kSmall << " and "
+                                      << kLarge << " DTMs";
 }
 
 }  // namespace
