@@ -37,7 +37,7 @@ const std::map<std::string, Option>& Options()
 {
     static const std::map<std::string, Option> options{
         {"help", {false, [](FrameOptions& o, const std::string&) { o.help = true; }}},
-        {"register", {true, [](FrameOptions& o, const std::string& v) { o.registerLibrary = v; }}},
+        {"register", {true, [](FrameOptions& o, const std::string& v) { o.registerLibraries.push_back(v); }}},
         {"registry", {true, [](FrameOptions& o, const std::string& v) { o.registryFile = v; }}},
         {"progid", {true, [](FrameOptions& o, const std::string& v) { o.progId = v; }}},
         {"tag", {true, [](FrameOptions& o, const std::string& v) { o.tag = v; }}},
@@ -147,6 +147,8 @@ const std::map<std::string, Option>& Options()
               o.day = o.waitOnline = o.upload = o.download = true;
           }}},
         {"cancel-transfers", {false, [](FrameOptions& o, const std::string&) { o.cancelTransfers = true; }}},
+        {"gui", {false, [](FrameOptions& o, const std::string&) { o.gui = true; }}},
+        {"screenshot", {true, [](FrameOptions& o, const std::string& v) { o.screenshotFolder = v; }}},
     };
     return options;
 }
@@ -212,6 +214,7 @@ FrameOptions ParseCommandLine(const std::vector<std::string>& arguments)
         option->second.set(options, value);
         if (option->second.takesValue && value.empty()) throw UsageError("--" + name + " needs a value, not an empty one");
     }
+    if (!options.screenshotFolder.empty() && !options.gui) throw UsageError("--screenshot goes with --gui");
     return options;
 }
 
@@ -226,7 +229,8 @@ prints the DTM's information and function list, shows the DTM's progress, errors
 messages, saves the DTM into a project file and loads it back from there.
 
 Options:
-  --register LIBRARY      register a DTM library (its DllRegisterServer) before the run
+  --register LIBRARY      register a DTM or control library (its DllRegisterServer) before
+                          the run; may be given more than once
   --registry FILE         the class registry (default: $QUILLON_CLASS_REGISTRY, else
                           quillon/classes.reg in the user's configuration folder)
   --progid PROGID         the DTM class to create (default: Quillon.DTMCore)
@@ -296,6 +300,12 @@ Options:
                           documentation of the first function (unless --documentation names
                           others), and the reloaded data set compared with the saved one; a
                           step the DTM offers no interface for is said and left out
+  --gui                   instead of the job: open the project's DTM (or a new one) on the
+                          simulated device and show a window that lists its user-interface
+                          functions; choosing one opens its control in the window, closing the
+                          window asks the control to let go; the DTM's questions are message boxes
+  --screenshot FOLDER     with --gui: open each user-interface function in turn, write the
+                          window with it as FOLDER/function-ID.png, and exit
   -h, --help              print this text and exit
 
 Exit status: 0 when every step succeeded, 1 when a step failed or the job ran out of time

@@ -22,7 +22,7 @@ const std::vector<std::pair<std::string, JobStage>>& JobStages();
 
 struct FrameOptions {
     bool help = false;
-    std::string registerLibrary;  // a DTM library to register before the run
+    std::vector<std::string> registerLibraries;  // libraries to register before the run, in order
     std::string registryFile;     // empty: $QUILLON_CLASS_REGISTRY, else the frame's own
     std::string progId = "Quillon.DTMCore";
     std::string tag = "QUILLON-1";
@@ -56,6 +56,11 @@ struct FrameOptions {
     // back, a function's documentation and the reloaded data set compared; each step the DTM
     // offers no interface for is said and left out.
     bool day = false;
+    // Instead of the job: a window that lists the DTM's user-interface functions and opens their
+    // controls; with a screenshot folder, each control is opened in turn, written as PNG there,
+    // and the program ends.
+    bool gui = false;
+    std::string screenshotFolder;
     // Not an option: whether the output is a terminal, where progress is a bar redrawn in place.
     bool terminal = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/FdtDocuments.h"
 #include "frame/FrameContainer.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
@@ -203,9 +204,7 @@ std::wstring DtmSession::Documentation(long functionId)
     Require({Stage::Configured, Stage::CommunicationSet}, "IDtmDocumentation::GetDocumentation");
     ComPtr<IDtmDocumentation> documentation;
     ThrowIfFailed(dtm_.As(documentation), "the DTM offers no IDtmDocumentation");
-    const _bstr_t call((L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml'>"
-                        L"<FDTFunctionCall func:functionId='" + std::to_wstring(functionId) + L"'/></FDT>")
-                           .c_str());
+    const _bstr_t call(FunctionCallDocument(functionId).c_str());
     BSTR text = nullptr;
     ThrowIfFailed(documentation->GetDocumentation(call, &text), "IDtmDocumentation::GetDocumentation");
     const _bstr_t owned(text, false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 #include <set>
 
 #include "frame/FrameError.h"
@@ -33,6 +34,15 @@ std::wstring Value(const XmlNode& node, const wchar_t* selection)
 {
     XmlNode found = node ? node.selectSingleNode(selection) : XmlNode();
     return found ? found.text() : std::wstring();
+}
+
+// A decimal number that is the whole text; none for anything else.
+std::optional<long> WholeNumber(const std::wstring& text)
+{
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != L'\0') return std::nullopt;
+    return value;
 }
 
 // "name version by vendor", leaving out what is not known.
@@ -81,16 +91,23 @@ std::wstring SystemTagListDocument(const std::vector<std::wstring>& systemTags)
 
 namespace {
 
+// The name a user knows a function by: its label; a standard function is named by its
+// application, as its fdt:name is only its number.
+std::wstring FunctionLabel(const XmlNode& function)
+{
+    std::wstring label = Value(function, L"@label");
+    if (label.empty()) label = Value(function, L"appId:ApplicationId/@applicationId");
+    if (label.empty()) label = Value(function, L"@fdt:name");
+    return label;
+}
+
 void DescribeGroup(const XmlNode& group, int depth, std::vector<std::string>& lines)
 {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
     for (XmlNode child = group.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() != NODE_ELEMENT) continue;
         const std::wstring kind = child.baseName();
-        std::wstring label = Value(child, L"@label");
-        // A standard function is named by its application; its fdt:name is only its number.
-        if (label.empty()) label = Value(child, L"appId:ApplicationId/@applicationId");
-        if (label.empty()) label = Value(child, L"@fdt:name");
+        const std::wstring label = FunctionLabel(child);
         if (kind == L"Functions" || kind == L"StandardFunctions") {
             lines.push_back(indent + Narrow(label.empty() ? L"(group)" : label) + ":");
             DescribeGroup(child, depth + 1, lines);
@@ -187,13 +204,66 @@ std::vector<long> FunctionIds(const std::wstring& functions)
     return Guarded("the function list", [&] {
         std::vector<long> ids;
         for (const XmlNode& id : Load(functions, "the function list").selectNodes(L"//@functionId")) {
-            const std::wstring text = id.text();
-            wchar_t* end = nullptr;
-            const long value = std::wcstol(text.c_str(), &end, 10);
-            if (!text.empty() && end && *end == L'\0') ids.push_back(value);
+            if (const std::optional<long> value = WholeNumber(id.text())) ids.push_back(*value);
         }
         return ids;
     });
+}
+
+namespace {
+bool IsSet(const std::wstring& flag) { return flag == L"1" || flag == L"true"; }
+
+// An FDT application id as words: "fdtOnlineParameterize" -> "Online parameterize".
+std::wstring ApplicationName(const std::wstring& applicationId)
+{
+    const std::wstring id = applicationId.rfind(L"fdt", 0) == 0 ? applicationId.substr(3) : applicationId;
+    std::wstring name;
+    for (const wchar_t c : id) {
+        const bool capital = c >= L'A' && c <= L'Z';
+        if (capital && !name.empty()) name += L' ';
+        name += capital && !name.empty() ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    }
+    return name;
+}
+
+// The name of a user-interface function in the frame's window: its label, else its application.
+std::wstring UiFunctionLabel(const XmlNode& function)
+{
+    if (std::wstring label = Value(function, L"@label"); !label.empty()) return label;
+    const std::wstring application = Value(function, L"appId:ApplicationId/@applicationId");
+    return application.empty() ? FunctionLabel(function) : ApplicationName(application);
+}
+
+}  // namespace
+
+std::vector<UiFunction> UserInterfaceFunctions(const std::wstring& functions)
+{
+    return Guarded("the function list", [&] {
+        std::vector<UiFunction> found;
+        XmlDocument document = Load(functions, "the function list");
+        for (const XmlNode& function : document.selectNodes(L"//func:StandardFunction | //func:Function")) {
+            if (function.baseName() == L"Function" && !IsSet(Value(function, L"@hasGUI"))) continue;
+            if (IsSet(Value(function, L"func:Status/@hidden"))) continue;
+            if (const std::optional<long> id = WholeNumber(Value(function, L"@functionId")))
+                found.push_back({*id, UiFunctionLabel(function)});
+        }
+        return found;
+    });
+}
+
+long FunctionIdOf(const std::wstring& functionCall)
+{
+    return Guarded("the function call", [&] {
+        const XmlNode root = Load(functionCall, "the function call").documentElement();
+        return WholeNumber(Value(root, L"//@func:functionId")).value_or(-1L);
+    });
+}
+
+std::wstring FunctionCallDocument(long functionId)
+{
+    return L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml'>"
+           L"<FDTFunctionCall func:functionId='" +
+           std::to_wstring(functionId) + L"'/></FDT>";
 }
 
 namespace {

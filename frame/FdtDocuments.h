@@ -28,6 +28,19 @@ std::vector<std::string> DescribeFunctions(const std::wstring& functions);
 // The function ids of a function list, in document order.
 std::vector<long> FunctionIds(const std::wstring& functions);
 
+// A function that a user-interface control presents: its id and the name the user sees.
+struct UiFunction {
+    long id = 0;
+    std::wstring label;
+};
+// The functions of a function list that have a user interface (standard functions, and functions
+// marked hasGUI), in document order, without hidden ones. FrameError when the list does not parse.
+std::vector<UiFunction> UserInterfaceFunctions(const std::wstring& functions);
+// The function call that asks a DTM for the function with that id.
+std::wstring FunctionCallDocument(long functionId);
+// The function id a function call names; -1 when it names none (FrameError when it is not XML).
+long FunctionIdOf(const std::wstring& functionCall);
+
 // Lines for the user: an FDT parameter document as the DTM gives it, one line per element with
 // its attributes (the data set's states, the device's tag and address, any DTM variable with its
 // value, unit and status), indented by depth.

@@ -10,6 +10,17 @@ namespace frame {
 
 namespace {
 VARIANT_BOOL Bool(bool yes) { return yes ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// A handler of the frame's that fails refuses the request: nothing of it crosses to the DTM.
+template <class Handler>
+bool Handled(Handler handler)
+{
+    try {
+        return handler();
+    } catch (...) {
+        return false;
+    }
+}
 }  // namespace
 
 FrameContainer::FrameContainer(std::wstring schemaPath) : schemaPath_(std::move(schemaPath)) {}
@@ -156,12 +167,17 @@ HRESULT FrameContainer::OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result)
 
 HRESULT FrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
 {
-    return Answer(EventKind::OpenActiveXControl, systemTag, answers_.openActiveX, result, functionCall);
+    bool granted = answers_.openActiveX && result;
+    if (granted && openControl_)
+        granted = Handled([&] { return openControl_(BstrText(systemTag), BstrText(functionCall)); });
+    return Answer(EventKind::OpenActiveXControl, systemTag, granted, result, functionCall);
 }
 
 HRESULT FrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result)
 {
-    return Answer(EventKind::CloseActiveXControl, invokeId, answers_.closeActiveX, result);
+    bool granted = answers_.closeActiveX && result;
+    if (granted && closeControl_) granted = Handled([&] { return closeControl_(BstrText(invokeId)); });
+    return Answer(EventKind::CloseActiveXControl, invokeId, granted, result);
 }
 
 HRESULT FrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer)

@@ -41,6 +41,9 @@ public:
     using DialogHandler = std::function<std::wstring(const std::wstring& systemTag, const std::wstring& request)>;
     // Saves the DTM of a tag at once, inside its save request; false when it could not.
     using SaveHandler = std::function<bool(const std::wstring& systemTag)>;
+    // A frame with windows opens and closes the DTM's controls itself; false: it will not.
+    using OpenControlHandler = std::function<bool(const std::wstring& systemTag, const std::wstring& functionCall)>;
+    using CloseControlHandler = std::function<bool(const std::wstring& invokeId)>;
 
     explicit FrameContainer(std::wstring schemaPath = {});
 
@@ -51,6 +54,13 @@ public:
     // that asks while it is being released would refuse a later save, and it gives its data-set
     // lock back only after the save. Without one, requests are collected for TakeSaveRequests.
     void SetSaveHandler(SaveHandler handler) { save_ = std::move(handler); }
+    // With handlers, a request to open or close a control is granted when the answers allow it
+    // and the handler takes it.
+    void SetControlHandlers(OpenControlHandler open, CloseControlHandler close)
+    {
+        openControl_ = std::move(open);
+        closeControl_ = std::move(close);
+    }
 
     // The DTMs of the project, lent to other DTMs through the topology.
     void AddDtm(const std::wstring& systemTag, IDtm* dtm);
@@ -119,6 +129,8 @@ private:
     Answers answers_;
     DialogHandler dialog_;
     SaveHandler save_;
+    OpenControlHandler openControl_;
+    CloseControlHandler closeControl_;
     std::set<std::wstring> locked_;
     std::vector<std::wstring> saveRequests_;
     std::map<std::wstring, ComPtr<IDtm>> dtms_;

@@ -221,18 +221,7 @@ void Job::Lines(const std::string& heading, const std::vector<std::string>& line
     for (const std::string& line : lines) report_.Note("  " + line);
 }
 
-FrameHost::Settings Job::HostSettings(const std::string& schemas) const
-{
-    FrameHost::Settings settings;
-    settings.schemaFolder = Wide(schemas);
-    settings.timeout = options_.timeout;
-    settings.channel.wireTime = options_.wireTime;
-    settings.channel.noAnswerTimeout = options_.noAnswerTimeout;
-    settings.channel.closeTimeout = options_.timeout;
-    settings.channel.fdt121 = options_.fdtVersion == "1.2.1";
-    settings.channel.schemas = LoadSchemaFolder(schemas);
-    return settings;
-}
+FrameHost::Settings Job::HostSettings(const std::string& schemas) const { return HostSettingsOf(options_, schemas); }
 
 void Job::Run()
 {
@@ -240,9 +229,9 @@ void Job::Run()
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
-    if (!options_.registerLibrary.empty()) {
-        step_ = "registering " + options_.registerLibrary;
-        report_.Note("registered the DTM library " + RegisterLibrary(options_.registerLibrary));
+    for (const std::string& library : options_.registerLibraries) {
+        step_ = "registering " + library;
+        report_.Note("registered the DTM library " + RegisterLibrary(library));
     }
     step_ = "schema folder";
     const std::string schemas = SchemaFolder(options_);
@@ -671,6 +660,19 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
 }
 
 }  // namespace
+
+FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas)
+{
+    FrameHost::Settings settings;
+    settings.schemaFolder = Wide(schemas);
+    settings.timeout = options.timeout;
+    settings.channel.wireTime = options.wireTime;
+    settings.channel.noAnswerTimeout = options.noAnswerTimeout;
+    settings.channel.closeTimeout = options.timeout;
+    settings.channel.fdt121 = options.fdtVersion == "1.2.1";
+    settings.channel.schemas = LoadSchemaFolder(schemas);
+    return settings;
+}
 
 std::string RegistryFile(const FrameOptions& options)
 {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/CommandLine.h"
+#include "frame/FrameHost.h"
 
 namespace frame {
 
@@ -17,6 +18,9 @@ std::string RegistryFile(const FrameOptions& options);
 std::string SchemaFolder(const FrameOptions& options);
 // Loads the DTM library and calls its DllRegisterServer; the library's absolute path.
 std::string RegisterLibrary(const std::string& path);
+
+// The frame's settings from the options, with the schema folder found.
+FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas);
 
 // Runs the job; the exit code: 0 done, 1 a step failed (the reason went to `errors`).
 int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in);

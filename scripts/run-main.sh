@@ -5,6 +5,7 @@
 # saves the DTM into a project file and loads it back from there.
 #
 #   scripts/run-main.sh BUILD_DIR [quillon-frame options...]
+#   scripts/run-main.sh BUILD_DIR --gui [--screenshot FOLDER]   the frame's window instead
 set -euo pipefail
 build=${1:?usage: scripts/run-main.sh BUILD_DIR [quillon-frame options...]}
 shift
@@ -21,6 +22,23 @@ if [ -z "$library" ]; then
 fi
 work="$build/main-job"
 mkdir -p "$work"
+# --gui: the frame's window on the same project and simulated device instead of the day, with the
+# DTM's two controls registered as far as they are built.
+for argument in "$@"; do
+  if [ "$argument" = --gui ]; then
+    controls=()
+    for name in libQuillonOnline.so libQuillonOffline.so; do
+      control=$(find "$build" -name "$name" -type f -print -quit)
+      if [ -n "$control" ]; then
+        controls+=(--register "$control")
+      else
+        echo "run-main: $name is not built in $build yet; the window reports its control as not registered"
+      fi
+    done
+    exec "$frame" --registry "$work/classes.reg" --register "$library" "${controls[@]}" \
+      --project "$work/quillon.qfp" "$@"
+  fi
+done
 # --day: the user's day against the simulated device (online, upload, parameters, download, the
 # device read back, documentation, the project saved and reloaded).
 exec "$frame" --registry "$work/classes.reg" --register "$library" --project "$work/quillon.qfp" --day "$@"

@@ -6,6 +6,7 @@
 #   scripts/setup.sh --test          ... and run every test (ctest)
 #   scripts/setup.sh --bench         ... and run the benchmarks
 #   scripts/setup.sh --run [ARGS]    ... and run the main job (quillon-frame against the simulated device)
+#   scripts/setup.sh --run --gui     ... and open the frame's window on the main job's project instead
 #   scripts/setup.sh --sanitize address|thread [--test]   build with sanitizers in build-<kind>/
 #   scripts/setup.sh --release       optimised build (-O2) in build-release/
 set -euo pipefail
@@ -52,7 +53,7 @@ while [ $# -gt 0 ]; do
     --run) mode=run; shift; run_args=("$@"); break ;;
     --sanitize) sanitize="$2"; shift ;;
     --release) release=1 ;;
-    -h|--help) sed -n '2,10{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,11{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) echo "setup: unknown option $1" >&2; exit 2 ;;
   esac
   shift

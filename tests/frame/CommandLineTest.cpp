@@ -31,7 +31,7 @@ TEST(CommandLine, EveryOptionIsTaken)
                                              "--no-answer-timeout=40", "--job-timeout", "9000", "--user-level",
                                              "observer", "--until", "device-type", "--quiet", "--upload", "--download",
                                              "--cancel-transfers", "--device-type", "4660", "-h"});
-    EXPECT_EQ(o.registerLibrary, "/x/libQuillon.so");
+    EXPECT_EQ(o.registerLibraries, std::vector<std::string>{"/x/libQuillon.so"});
     EXPECT_EQ(o.registryFile, "/tmp/r.reg");
     EXPECT_EQ(o.progId, "Other.DTM");
     EXPECT_EQ(o.tag, "T-9");
@@ -96,6 +96,7 @@ const BadLine kBadLines[] = {
     {{"--set", "descriptor="}, "--set descriptor takes a value"},
     {{"--method", "a b"}, "--method takes a method's name"},
     {{"--method", ""}, "--method needs a value"},
+    {{"--screenshot", "/tmp/pictures"}, "--screenshot goes with --gui"},
 };
 
 TEST(CommandLine, WrongLinesAreRefusedWithAReason)
@@ -110,6 +111,16 @@ TEST(CommandLine, WrongLinesAreRefusedWithAReason)
     }
 }
 
+TEST(CommandLine, TheWindowTakesSeveralLibrariesAndAScreenshotFolder)
+{
+    const FrameOptions o = ParseCommandLine({"--register", "/x/libQuillon.so", "--register=/x/libQuillonOnline.so",
+                                             "--gui", "--screenshot", "/tmp/pictures"});
+    EXPECT_EQ(o.registerLibraries, (std::vector<std::string>{"/x/libQuillon.so", "/x/libQuillonOnline.so"}));
+    EXPECT_TRUE(o.gui);
+    EXPECT_EQ(o.screenshotFolder, "/tmp/pictures");
+    EXPECT_FALSE(ParseCommandLine({}).gui);
+}
+
 TEST(CommandLine, HelpNamesEveryOption)
 {
     const std::string help = frame::UsageText();
@@ -117,7 +128,7 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "--answer", "--ask", "--address", "--wire-time", "--timeout", "--no-answer-timeout",
                                "--job-timeout", "--user-level", "--until", "--quiet", "--help", "--project-wait",
                                "--upload", "--download", "--cancel-transfers", "--device-type", "--documentation",
-                               "--online", "--set", "--day", "Exit status"})
+                               "--online", "--set", "--day", "--gui", "--screenshot", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "frame/FdtDocuments.h"
 #include "frame/FrameContainer.h"
@@ -217,6 +218,39 @@ TEST_F(Container, ActiveXRequestsAreRecorded)
     EXPECT_EQ(result, VARIANT_TRUE);
     EXPECT_EQ(Last().kind, EventKind::CloseActiveXControl);
     EXPECT_EQ(Last().subject, L"invoke-7");
+}
+
+TEST_F(Container, ControlRequestsGoToTheHandlersWhichMayRefuseThem)
+{
+    std::vector<std::wstring> asked;
+    bool take = true;
+    frameSide->SetControlHandlers(
+        [&](const std::wstring& systemTag, const std::wstring& call) {
+            asked.push_back(systemTag + L" " + call);
+            if (call == L"<broken/>") throw std::runtime_error("the window is gone");
+            return take;
+        },
+        [&](const std::wstring& invokeId) {
+            asked.push_back(invokeId);
+            return take;
+        });
+    VARIANT_BOOL result = VARIANT_FALSE;
+    auto activeX = As<IFdtActiveX>();
+    activeX->OpenActiveXControlRequest(tag, _bstr_t(L"<call/>"), &result);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    take = false;
+    activeX->CloseActiveXControlRequest(_bstr_t(L"invoke-7"), &result);
+    EXPECT_EQ(result, VARIANT_FALSE);
+    EXPECT_FALSE(Last().flag);
+    take = true;
+    activeX->OpenActiveXControlRequest(tag, _bstr_t(L"<broken/>"), &result);
+    EXPECT_EQ(result, VARIANT_FALSE) << "a failing handler refuses";
+    frameSide->GetAnswers().openActiveX = false;
+    activeX->OpenActiveXControlRequest(tag, _bstr_t(L"<call/>"), &result);
+    EXPECT_EQ(result, VARIANT_FALSE);
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"TAG-1 <call/>", L"invoke-7", L"TAG-1 <broken/>"}))
+        << "a request the frame refuses anyway reaches no handler";
+    frameSide->SetControlHandlers(nullptr, nullptr);
 }
 
 TEST_F(Container, DialogsGoToTheHandler)

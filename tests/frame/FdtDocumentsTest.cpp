@@ -115,6 +115,20 @@ const std::wstring kParameters =
     L"fdt:storageState='persistent' fdt:dataSetState='allDataLoaded'><DtmDevice fdt:tag='QUILLON1'>"
     L"<BusInformation address='0'/></DtmDevice></FDT>";
 
+TEST(FdtDocuments, FunctionCallsNameTheirFunction)
+{
+    const std::wstring call = frame::FunctionCallDocument(42);
+    EXPECT_NE(call.find(L"x-schema:DTMFunctionCallSchema.xml"), std::wstring::npos);
+    EXPECT_EQ(frame::FunctionIdOf(call), 42);
+    EXPECT_EQ(frame::FunctionIdOf(L"<FDT xmlns:func='x-schema:DTMFunctionsSchema.xml'><FDTFunctionCall/></FDT>"), -1);
+    EXPECT_EQ(frame::FunctionIdOf(L"<FDT xmlns:func='x-schema:DTMFunctionsSchema.xml'>"
+                                  L"<FDTFunctionCall func:functionId='4x'/></FDT>"),
+              -1);
+    EXPECT_THROW(frame::FunctionIdOf(L"<FDT"), FrameError);
+    EXPECT_THROW(frame::UserInterfaceFunctions(L"no list"), FrameError);
+    EXPECT_TRUE(frame::UserInterfaceFunctions(L"<FDT/>").empty());
+}
+
 TEST(FdtDocuments, AParameterDocumentIsDescribedAndItsTagChanged)
 {
     EXPECT_EQ(frame::DescribeParameters(kParameters),

@@ -44,7 +44,7 @@ protected:
     MainJob()
     {
         std::filesystem::create_directory(folder.File("schemas"));
-        options.registerLibrary = TEST_DTM_PATH;
+        options.registerLibraries = {TEST_DTM_PATH};
         options.registryFile = folder.File("classes.reg");
         options.progId = "QuillonFrame.TestDtm";
         options.projectFile = folder.File("plant.qfp");
@@ -185,7 +185,7 @@ const FailureCase kFailures[] = {
     {"an unknown class", [](FrameOptions& o, const TempFolder&) { o.progId = "Nobody.DTM"; },
      "finding the DTM class: the DTM class Nobody.DTM is not registered"},
     {"a library that is not there",
-     [](FrameOptions& o, const TempFolder& f) { o.registerLibrary = f.File("libMissing.so"); },
+     [](FrameOptions& o, const TempFolder& f) { o.registerLibraries = {f.File("libMissing.so")}; },
      "cannot load the library"},
     {"a project in a missing folder",
      [](FrameOptions& o, const TempFolder& f) { o.projectFile = f.File("missing/plant.qfp"); },

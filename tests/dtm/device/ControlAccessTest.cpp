@@ -532,9 +532,10 @@ TEST_F(ControlAccess, AFullQueueRefusesEditSessionsButTakesReads)
     EXPECT_FALSE(Session(kOnlineKind, 17, L"<CommandIdentifier commandNumber='13' commandTransaction='0'/>"));
     EXPECT_EQ(Device().GetWorkerQueueSize(), 3u);
     ForgetReads();
+    // The read may run as soon as the method ends, while its pages are still being answered.
+    mark = online->Count();
     EXPECT_TRUE(Read(kDescriptor)) << "single reads are not bounded";
     EXPECT_EQ(AnswerUntilEnd(static_cast<std::size_t>(first)), 2);
-    mark = online->Count();
     EXPECT_GE(online->WaitFor(100, mark, L"130"), 0);
     EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0; }));
 }

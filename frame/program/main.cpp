@@ -5,6 +5,7 @@
 
 #include "frame/CommandLine.h"
 #include "frame/MainJob.h"
+#include "frame/gui/GuiJob.h"
 #include "platform/win32/SystemInfo.h"
 
 int main(int argc, char** argv)
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
         return 0;
     }
     options.terminal = IsStandardOutputTerminal();
+    if (options.gui) return frame::RunGuiJob(options, std::cout, std::cerr);
     return frame::RunMainJob(options, std::cout, std::cerr, std::cin);
 }

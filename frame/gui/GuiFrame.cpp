@@ -1,0 +1,342 @@
+#include "frame/gui/GuiFrame.h"
+
+#include <algorithm>
+
+#include "frame/FrameError.h"
+#include "frame/MessagePump.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Guid.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/TreeView.h"
+#include "platform/ui/UserInterface.h"
+
+namespace frame {
+
+namespace {
+
+constexpr wchar_t kFrameClass[] = L"QuillonFrameWindow";
+constexpr wchar_t kHostClass[] = L"QuillonFrameControlHost";
+constexpr UINT WM_SERVE_REQUESTS = WM_APP + 0x137;
+
+// Pixels of the window's parts; the control's area takes the rest.
+constexpr int kWidth = 1040;
+constexpr int kHeight = 680;
+constexpr int kListWidth = 220;
+constexpr int kStatusHeight = 22;
+constexpr int kGap = 4;
+// A control lays itself out from messages it posts itself; these rounds are more than enough.
+constexpr int kSettleRounds = 200;
+
+constexpr wchar_t kChoose[] = L"Choose a function on the left to open its control.";
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure)
+{
+    WNDCLASSEXW windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = name;
+    RegisterClassExW(&windowClass);  // a second window finds its class registered
+}
+
+std::wstring WindowText(HWND hwnd)
+{
+    std::wstring text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(hwnd), 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+bool MessageWaiting()
+{
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
+}
+
+}  // namespace
+
+GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring& functions)
+    : dtm_(std::move(dtm)), systemTag_(std::move(systemTag)), functions_(UserInterfaceFunctions(functions))
+{
+    RegisterWindowClass(kFrameClass, &GuiFrame::WindowProc);
+    RegisterWindowClass(kHostClass, &DefWindowProcW);
+    const std::wstring title = L"Quillon frame - " + systemTag_;
+    CreateWindowExW(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, kWidth, kHeight,
+                    nullptr, nullptr, nullptr, this);
+    if (!window_) throw FrameError("the frame's window cannot be created (is the user interface started?)");
+    CreateChildren();
+    Layout();
+    ShowWindow(window_, SW_SHOW);
+    SetStatus(functions_.empty() ? L"The DTM offers no user-interface function."
+                                 : std::to_wstring(functions_.size()) + L" user-interface functions of " + systemTag_);
+}
+
+GuiFrame::~GuiFrame()
+{
+    if (window_) DestroyWindow(window_);
+}
+
+void GuiFrame::CreateChildren()
+{
+    tree_ = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_SHOWSELALWAYS, 0,
+                            0, 0, 0, window_, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    host_ = CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, window_,
+                            reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    notice_ = CreateWindowExW(0, WC_STATIC, kChoose, WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 0, 0, host_,
+                              reinterpret_cast<HMENU>(3), nullptr, nullptr);
+    status_ = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_ENDELLIPSIS, 0, 0, 0, 0, window_,
+                              reinterpret_cast<HMENU>(4), nullptr, nullptr);
+    for (const UiFunction& function : functions_) {
+        TVINSERTSTRUCTW insert;
+        insert.hParent = TVI_ROOT;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+        std::wstring label = function.label;
+        insert.item.pszText = label.data();
+        insert.item.lParam = function.id;
+        SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+    }
+}
+
+RECT GuiFrame::HostArea() const
+{
+    RECT area{};
+    GetClientRect(host_, &area);
+    return area;
+}
+
+void GuiFrame::Layout()
+{
+    if (!status_) return;  // sized while it is made, before its parts exist
+    RECT client{};
+    GetClientRect(window_, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    const int body = std::max(0, height - kStatusHeight - kGap);
+    MoveWindow(tree_, 0, 0, kListWidth, body, TRUE);
+    MoveWindow(host_, kListWidth + kGap, 0, std::max(0, width - kListWidth - kGap), body, TRUE);
+    MoveWindow(status_, kGap, height - kStatusHeight, std::max(0, width - 2 * kGap), kStatusHeight, TRUE);
+    const RECT area = HostArea();
+    MoveWindow(notice_, 0, area.bottom / 3, area.right, 3 * kStatusHeight, TRUE);
+    if (control_) control_->Place(area);
+}
+
+LRESULT CALLBACK GuiFrame::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* created = reinterpret_cast<GuiFrame*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        created->window_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* self = reinterpret_cast<GuiFrame*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE: Layout(); return 0;
+    case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_SERVE_REQUESTS: ServeRequests(); return 0;
+    case WM_CLOSE:
+        if (!Refused() && CloseControl()) DestroyWindow(window_);
+        return 0;
+    case WM_DESTROY: {
+        // The control goes before the window it lives in.
+        control_.reset();
+        const HWND window = window_;
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        window_ = tree_ = host_ = notice_ = status_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    default: return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+LRESULT GuiFrame::OnNotify(const NMHDR& header)
+{
+    if (header.hwndFrom != tree_ || selecting_) return 0;
+    const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+    // Another function is chosen only when the open control lets go.
+    if (header.code == TVN_SELCHANGINGW) return change.itemNew.lParam != openFunction_ && !CloseControl();
+    if (header.code == TVN_SELCHANGEDW && change.itemNew.hItem) Open(static_cast<long>(change.itemNew.lParam));
+    return 0;
+}
+
+std::wstring GuiFrame::Status() const { return status_ ? WindowText(status_) : std::wstring(); }
+
+std::wstring GuiFrame::LabelOf(long functionId) const
+{
+    const auto found =
+        std::find_if(functions_.begin(), functions_.end(), [&](const UiFunction& f) { return f.id == functionId; });
+    return found != functions_.end() ? found->label : L"function " + std::to_wstring(functionId);
+}
+
+void GuiFrame::SetStatus(const std::wstring& text) { SetWindowTextW(status_, text.c_str()); }
+
+void GuiFrame::ShowNotice(const std::wstring& text)
+{
+    SetWindowTextW(notice_, text.c_str());
+    ShowWindow(notice_, SW_SHOW);
+}
+
+bool GuiFrame::Open(long functionId) { return OpenCall(functionId, FunctionCallDocument(functionId)); }
+
+// While the frame opens or closes a control, the control and the DTM may show dialogs whose loops
+// serve the window's messages; what the user or the DTM asks in the meantime waits until then.
+class GuiFrame::Busy {
+public:
+    explicit Busy(GuiFrame& frame) : frame_(frame) { frame_.busy_ = true; }
+    ~Busy()
+    {
+        frame_.busy_ = false;
+        if (!frame_.requests_.empty() && frame_.window_) PostMessageW(frame_.window_, WM_SERVE_REQUESTS, 0, 0);
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    GuiFrame& frame_;
+};
+
+bool GuiFrame::Refused()
+{
+    if (!window_) return true;
+    if (!busy_) return false;
+    SetStatus(L"The frame is still opening or closing a control; try again when it is done.");
+    return true;
+}
+
+bool GuiFrame::OpenCall(long functionId, const std::wstring& functionCall)
+{
+    if (Refused()) return false;
+    if (control_ && !CloseControl()) return false;
+    const Busy busy(*this);
+    const std::wstring label = LabelOf(functionId);
+    Select(functionId);
+    try {
+        const CLSID classId = ControlClassOf(functionCall);
+        const std::wstring invokeId =
+            L"gui-" + systemTag_ + L"-" + std::to_wstring(functionId) + L"-" + std::to_wstring(++opened_);
+        ShowWindow(notice_, SW_HIDE);
+        control_ = std::make_unique<HostedControl>(classId, host_, HostArea(), invokeId, functionCall, dtm_.get());
+    } catch (const FrameError& e) {
+        const std::wstring reason = label + L": " + Utf8ToWide(e.what());
+        ShowNotice(reason);
+        SetStatus(reason);
+        return false;
+    }
+    openFunction_ = functionId;
+    SetStatus(control_->Initialised()
+                  ? label + L" is open."
+                  : label + L" is open, but its control answered Init with FALSE: it shows what it can.");
+    return true;
+}
+
+CLSID GuiFrame::ControlClassOf(const std::wstring& functionCall) const
+{
+    ComPtr<IDtmActiveXInformation> information;
+    if (FAILED(dtm_.As(information)))
+        throw FrameError("the DTM names no control for its functions (it offers no IDtmActiveXInformation)");
+    const _bstr_t call(functionCall.c_str());
+    _bstr_t text;
+    CLSID classId{};
+    if (SUCCEEDED(information->GetActiveXGuid(call, text.GetAddress())) && GuidFromString(text.str(), classId))
+        return classId;
+    // The DTM names no class where its control is not registered; its ProgID says which is missing.
+    _bstr_t progId;
+    if (FAILED(information->GetActiveXProgId(call, progId.GetAddress())) || !progId.length())
+        throw FrameError("the DTM names no control for this function");
+    if (FAILED(CLSIDFromProgID(progId.str().c_str(), &classId)))
+        throw FrameError("its control " + WideToUtf8(progId.str()) + " is not registered in the class registry");
+    return classId;
+}
+
+void GuiFrame::Select(long functionId)
+{
+    selecting_ = true;
+    for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+         item = reinterpret_cast<HTREEITEM>(
+             SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        TVITEMW entry;
+        entry.mask = TVIF_PARAM | TVIF_HANDLE;
+        entry.hItem = item;
+        SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&entry));
+        if (entry.lParam == functionId) SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    }
+    selecting_ = false;
+}
+
+bool GuiFrame::CloseControl()
+{
+    if (!control_) return true;
+    if (Refused()) return false;
+    const Busy busy(*this);
+    const std::wstring label = LabelOf(openFunction_);
+    if (!control_->Release()) {
+        SetStatus(label +
+                  L" stays open: its control refused to close (PrepareToRelease answered FALSE), "
+                  L"so it still has work open; finish that and close again.");
+        return false;
+    }
+    control_.reset();
+    openFunction_ = -1;
+    ShowNotice(kChoose);
+    SetStatus(label + L" is closed.");
+    return true;
+}
+
+void GuiFrame::Close()
+{
+    if (window_) SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+bool GuiFrame::RequestOpen(const std::wstring& systemTag, const std::wstring& functionCall)
+{
+    if (!window_ || systemTag != systemTag_) return false;
+    requests_.push_back({true, functionCall});
+    return PostMessageW(window_, WM_SERVE_REQUESTS, 0, 0) != FALSE;
+}
+
+bool GuiFrame::RequestClose(const std::wstring& invokeId)
+{
+    if (!window_ || !control_ || control_->InvokeId() != invokeId) return false;
+    requests_.push_back({false, invokeId});
+    return PostMessageW(window_, WM_SERVE_REQUESTS, 0, 0) != FALSE;
+}
+
+void GuiFrame::ServeRequests()
+{
+    while (!requests_.empty() && window_ && !busy_) {
+        const Request request = requests_.front();
+        requests_.pop_front();
+        if (!request.open) {
+            // A control closed or replaced since the request is not closed again.
+            if (control_ && control_->InvokeId() == request.text) CloseControl();
+            continue;
+        }
+        try {
+            OpenCall(FunctionIdOf(request.text), request.text);
+        } catch (const FrameError& e) {
+            SetStatus(L"The DTM asked to open a control with a function call that cannot be read: " +
+                      Utf8ToWide(e.what()));
+        }
+    }
+}
+
+void GuiFrame::Settle() const
+{
+    for (int round = 0; round < kSettleRounds; ++round) {
+        quillon::ui::ProcessToolkitEvents();
+        PumpWaiting();
+        if (!MessageWaiting()) break;
+    }
+}
+
+bool GuiFrame::SaveImage(const std::string& path) const
+{
+    if (!window_) return false;
+    Settle();
+    return quillon::ui::SaveWindowImage(window_, path);
+}
+
+}  // namespace frame

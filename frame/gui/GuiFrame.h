@@ -1,0 +1,101 @@
+// The frame's window for one DTM: the DTM's user-interface functions listed on the left, the open
+// function's control beside them, a status line below. Choosing a function, or the DTM's request
+// to open one, opens its control in place of the one open; closing the window, or the DTM's
+// request, asks the control to let go first, and a control that refuses keeps the window open.
+//
+// Everything runs on the user-interface thread, which is also the frame's apartment thread.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/FdtDocuments.h"
+#include "frame/gui/HostedControl.h"
+#include "platform/ui/WinUser.h"
+
+namespace frame {
+
+class GuiFrame {
+public:
+    // Shows the window with the functions of the DTM's function list (FrameError when the list
+    // does not parse or the window cannot be made).
+    GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring& functions);
+    // The window goes, with a control still open in it.
+    ~GuiFrame();
+    GuiFrame(const GuiFrame&) = delete;
+    GuiFrame& operator=(const GuiFrame&) = delete;
+
+    HWND Window() const { return window_; }
+    HWND FunctionTree() const { return tree_; }
+    // The area the controls are placed in, and the notice it shows while none is open.
+    HWND Host() const { return host_; }
+    HWND Notice() const { return notice_; }
+    HWND StatusLine() const { return status_; }
+    const std::vector<UiFunction>& Functions() const { return functions_; }
+    // The open control; null when none is.
+    HostedControl* Control() const { return control_.get(); }
+    long OpenFunction() const { return openFunction_; }
+    bool IsClosed() const { return window_ == nullptr; }
+    std::wstring Status() const;
+
+    // Opens the function's control in place of the one open; false when the open one stays or
+    // the new one cannot be opened (the reason is shown in the window).
+    bool Open(long functionId);
+    // Asks the open control to let go; false when it refuses (it stays, and the window says so).
+    bool CloseControl();
+    // As the window's close box: the control is asked first.
+    void Close();
+    // Serves the thread until what is waiting has been handled: a control that was just placed
+    // has laid itself out.
+    void Settle() const;
+    // Writes the window as it shows now as PNG; false when it cannot.
+    bool SaveImage(const std::string& path) const;
+
+    // The DTM's requests (IFdtActiveX): taken when they concern this window's DTM and control,
+    // and carried out from the window's queue after the DTM's call has returned.
+    bool RequestOpen(const std::wstring& systemTag, const std::wstring& functionCall);
+    bool RequestClose(const std::wstring& invokeId);
+
+private:
+    struct Request {
+        bool open;
+        std::wstring text;  // the function call, or the invoke id
+    };
+
+    class Busy;
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnNotify(const NMHDR& header);
+    void CreateChildren();
+    void Layout();
+    RECT HostArea() const;
+    // True (and said in the status line) while a control is being opened or closed.
+    bool Refused();
+    bool OpenCall(long functionId, const std::wstring& functionCall);
+    CLSID ControlClassOf(const std::wstring& functionCall) const;
+    void Select(long functionId);
+    void ServeRequests();
+    void ShowNotice(const std::wstring& text);
+    void SetStatus(const std::wstring& text);
+    std::wstring LabelOf(long functionId) const;
+
+    ComPtr<IDtm> dtm_;
+    std::wstring systemTag_;
+    std::vector<UiFunction> functions_;
+    HWND window_ = nullptr;
+    HWND tree_ = nullptr;
+    HWND host_ = nullptr;
+    HWND notice_ = nullptr;
+    HWND status_ = nullptr;
+    std::unique_ptr<HostedControl> control_;
+    long openFunction_ = -1;
+    unsigned opened_ = 0;     // numbers the invoke ids
+    bool selecting_ = false;  // the tree's selection follows an opening, and opens nothing
+    bool busy_ = false;       // a control is being opened or closed
+    std::deque<Request> requests_;
+};
+
+}  // namespace frame

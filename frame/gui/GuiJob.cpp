@@ -1,0 +1,253 @@
+#include "frame/gui/GuiJob.h"
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "frame/ConsoleReport.h"
+#include "frame/FdtDocuments.h"
+#include "frame/FrameError.h"
+#include "frame/MainJob.h"
+#include "frame/MessagePump.h"
+#include "frame/ProjectFile.h"
+#include "frame/gui/GuiFrame.h"
+#include "frame/gui/UserMessageBox.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/win32/Library.h"
+#include "platform/win32/Threads.h"
+#include "platform/win32/Win32.h"
+#include "sim/DeviceParameters.h"
+
+namespace frame {
+
+namespace {
+
+std::wstring Wide(const std::string& text) { return Utf8ToWide(text); }
+
+bool IsSet(const wchar_t* variable)
+{
+    wchar_t value[8] = {};
+    return GetEnvironmentVariableW(variable, value, 8) > 0;
+}
+
+// The toolkit ends the process when its platform cannot start; a missing display is said first.
+void RequireDisplay()
+{
+    if (IsSet(L"QT_QPA_PLATFORM") || IsSet(L"DISPLAY") || IsSet(L"WAYLAND_DISPLAY")) return;
+    throw FrameError(
+        "there is no display (DISPLAY is not set): run under xvfb-run, or with "
+        "QT_QPA_PLATFORM=offscreen for pictures without one");
+}
+
+// The frame's thread as the user-interface thread and an apartment, for the window's life.
+class UserInterfaceThread {
+public:
+    UserInterfaceThread()
+    {
+        RequireDisplay();
+        if (!quillon::ui::StartUserInterface())
+            throw FrameError("the user interface cannot start (is there a display? xvfb-run provides one)");
+        if (FAILED(CoInitialize(nullptr))) {
+            quillon::ui::StopUserInterface();
+            throw FrameError("cannot make the frame thread an apartment");
+        }
+    }
+    ~UserInterfaceThread()
+    {
+        CoUninitialize();
+        quillon::ui::StopUserInterface();
+    }
+    UserInterfaceThread(const UserInterfaceThread&) = delete;
+    UserInterfaceThread& operator=(const UserInterfaceThread&) = delete;
+};
+
+class GuiJob {
+public:
+    GuiJob(const FrameOptions& options, std::ostream& out, ConsoleReport& report)
+        : options_(options), out_(out), report_(report)
+    {
+    }
+    void Run();
+    const std::string& Step() const { return step_; }
+
+private:
+    // The class registry, with the libraries of the command line registered in it.
+    void Register();
+    void AnswerDialogs(FrameContainer& container, DialogResponder& responder);
+    // The project's DTM of the tag, loaded, or a new one; configured either way.
+    std::unique_ptr<DtmSession> OpenDtm(FrameHost& host, Project& project);
+    void Show(FrameHost& host, DtmSession& session, const std::wstring& functions);
+    void Screenshots(GuiFrame& window);
+
+    const FrameOptions& options_;
+    std::ostream& out_;
+    ConsoleReport& report_;
+    GuiFrame* window_ = nullptr;  // while it is shown
+    std::string step_ = "starting";
+};
+
+void GuiJob::Register()
+{
+    step_ = "class registry";
+    const std::string registry = RegistryFile(options_);
+    SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
+    report_.Note("class registry: " + registry);
+    for (const std::string& library : options_.registerLibraries) {
+        step_ = "registering " + library;
+        report_.Note("registered the library " + RegisterLibrary(library));
+    }
+}
+
+void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder)
+{
+    // A person answers the DTM's dialogs in message boxes; while pictures are taken no one is
+    // there, and the command line's answers (--answer, else the default button) are given.
+    const bool pictures = !options_.screenshotFolder.empty();
+    container.SetDialogHandler([this, &responder, pictures](const std::wstring& tag, const std::wstring& request) {
+        const UserMessage message = ReadUserMessage(request);
+        return AnswerUserMessage(request,
+                                 pictures ? responder.Answer(tag, message)
+                                          : ShowUserMessageBox(window_ ? window_->Window() : nullptr, tag, message));
+    });
+}
+
+void GuiJob::Run()
+{
+    Register();
+    step_ = "schema folder";
+    const std::string schemas = SchemaFolder(options_);
+    step_ = "starting the user interface";
+    UserInterfaceThread thread;
+    auto device = std::make_shared<sim::QuillonDevice>();
+    device->SetNumber(sim::id::polling_address, options_.shortAddress);
+    if (options_.deviceType >= 0) device->SetNumber(sim::id::device_type, options_.deviceType);
+    // The responder outlives the host: a DTM may still ask while the host closes its channel.
+    std::deque<std::wstring> script;
+    for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
+    DialogResponder responder(script, nullptr, options_.quiet ? nullptr : &out_);
+    FrameHost host(HostSettingsOf(options_, schemas), device);
+    host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
+    AnswerDialogs(host.Container(), responder);
+
+    step_ = "opening the project";
+    const std::string holder =
+        "quillon-frame window, process " + std::to_string(GetCurrentProcessId()) + " (tag " + options_.tag + ")";
+    ProjectFile file(options_.projectFile, holder, options_.projectWait);
+    report_.Note("project: " + file.Path());
+    auto session = OpenDtm(host, file.Contents());
+    const std::wstring functions = session->Functions(OperationPhaseDocument(L"engineering"));
+    step_ = "communication";
+    session->SetCommunication(host.Communication());
+    Show(host, *session, functions);
+
+    step_ = "saving the DTM";
+    session->ReleaseCommunication();
+    file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});
+    file.Save();
+    report_.Note("project saved: " + file.Path());
+    step_ = "releasing the DTM";
+    session->Release();
+    step_ = "closing the channel";
+    if (!host.Channel().Close()) throw FrameError("the HART channel's thread did not end");
+}
+
+std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
+{
+    const std::wstring tag = Wide(options_.tag);
+    if (const ProjectEntry* entry = project.Find(tag)) {
+        step_ = "loading " + options_.tag + " from the project";
+        auto session = host.Create(entry->classId, tag);
+        session->Load(entry->stream);
+        session->Environment();
+        session->Config(UserInformationDocument(Wide(options_.userLevel)));
+        report_.Note("loaded " + options_.tag + " from the project");
+        return session;
+    }
+    step_ = "creating the DTM";
+    auto session = host.Create(ClassOf(Wide(options_.progId)), tag);
+    session->InitNew();
+    session->Environment();
+    session->InitNew(FirstDeviceType(session->Information()));
+    session->Config(UserInformationDocument(Wide(options_.userLevel)));
+    report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
+    return session;
+}
+
+// While it lives, the DTM's requests to open and close controls go to the window.
+class ControlRequests {
+public:
+    ControlRequests(FrameContainer& container, GuiFrame& window) : container_(container)
+    {
+        container.SetControlHandlers(
+            [&window](const std::wstring& tag, const std::wstring& call) { return window.RequestOpen(tag, call); },
+            [&window](const std::wstring& invokeId) { return window.RequestClose(invokeId); });
+    }
+    ~ControlRequests() { container_.SetControlHandlers(nullptr, nullptr); }
+    ControlRequests(const ControlRequests&) = delete;
+    ControlRequests& operator=(const ControlRequests&) = delete;
+
+private:
+    FrameContainer& container_;
+};
+
+void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& functions)
+{
+    step_ = "the frame's window";
+    GuiFrame window(session.Dtm(), session.SystemTag(), functions);
+    window_ = &window;
+    const ControlRequests requests(host.Container(), window);
+    try {
+        if (!options_.screenshotFolder.empty()) {
+            Screenshots(window);
+        } else {
+            report_.Note("the frame's window is open; close it to end");
+            while (!window.IsClosed()) PumpUntil([&] { return window.IsClosed(); }, std::chrono::hours(1));
+        }
+    } catch (...) {
+        window_ = nullptr;
+        throw;
+    }
+    window_ = nullptr;
+}
+
+void GuiJob::Screenshots(GuiFrame& window)
+{
+    const std::filesystem::path folder = options_.screenshotFolder;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw FrameError("cannot make the folder " + folder.string() + ": " + error.message());
+    for (const UiFunction& function : window.Functions()) {
+        const std::string label = WideToUtf8(function.label);
+        step_ = "opening " + label;
+        window.Open(function.id);
+        // Named by the function's number: the DTM's label never becomes part of a path.
+        const std::string path = (folder / ("function-" + std::to_string(function.id) + ".png")).string();
+        if (!window.SaveImage(path)) throw FrameError("cannot write " + path);
+        report_.Note("wrote " + path + ": " + WideToUtf8(window.Status()));
+        step_ = "closing " + label;
+        if (!window.CloseControl()) throw FrameError("the control of " + label + " refused to close");
+    }
+    window.Close();
+}
+
+}  // namespace
+
+int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors)
+{
+    ConsoleReport report(out, errors, options.quiet, options.terminal);
+    GuiJob job(options, out, report);
+    try {
+        job.Run();
+        report.Note("done");
+        return 0;
+    } catch (const std::exception& e) {
+        report.Error(job.Step() + ": " + e.what());
+    }
+    return 1;
+}
+
+}  // namespace frame

@@ -1,0 +1,47 @@
+// One DTM user-interface control placed into a window of the frame, the way FDT frames host
+// them: created through the class registry, activated in place in the frame's window at a
+// rectangle, then given its function with IDtmActiveXControl::Init. It goes only when it agrees
+// (IDtmActiveXControl::PrepareToRelease), and then through IOleObject::Close.
+#pragma once
+
+#include <string>
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/OleInPlace.h"
+#include "platform/fdt/IDtm.h"
+#include "platform/fdt/IDtmActiveXControl.h"
+
+namespace frame {
+
+class HostedControl {
+public:
+    // Creates and places the control and calls Init; FrameError (with the step and the reason)
+    // when the class cannot be created or activated. A control that answers Init with FALSE is
+    // kept: it shows what it can, and Initialised() says so.
+    HostedControl(const CLSID& classId, HWND parent, const RECT& position, const std::wstring& invokeId,
+                  const std::wstring& functionCall, IDtm* dtm);
+    // A control still held is closed without being asked: the frame is going away.
+    ~HostedControl();
+    HostedControl(const HostedControl&) = delete;
+    HostedControl& operator=(const HostedControl&) = delete;
+
+    const std::wstring& InvokeId() const { return invokeId_; }
+    bool Initialised() const { return initialised_; }
+    // The control's own window (IOleWindow::GetWindow); null when it gives none.
+    HWND Window() const;
+    // Moves the control to a new rectangle of the parent (IOleInPlaceObject::SetObjectRects).
+    void Place(const RECT& position);
+    // Asks the control to let go; on yes it is closed and released, on no it stays as it is.
+    bool Release();
+
+private:
+    void Close();
+
+    std::wstring invokeId_;
+    ComPtr<IOleObject> object_;
+    ComPtr<IOleInPlaceObject> inPlace_;
+    ComPtr<IDtmActiveXControl> control_;
+    bool initialised_ = false;
+};
+
+}  // namespace frame

@@ -1,0 +1,350 @@
+// The frame's window (quillon-frame --gui) with a control of the tests' own, on the toolkit's
+// offscreen platform: the functions listed, a control created, placed, initialised, moved and
+// released as FDT frames do, the DTM's requests to open and close it, a control that is not
+// registered, pictures of the window, and the DTM's questions as message boxes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "frame/FdtDocuments.h"
+#include "frame/FrameContainer.h"
+#include "frame/MainJob.h"
+#include "frame/gui/GuiFrame.h"
+#include "frame/gui/UserMessageBox.h"
+#include "platform/com/Com.h"
+#include "platform/ui/TreeView.h"
+#include "platform/win32/Library.h"
+#include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/TestControlApi.h"
+#include "tests/platform/com/TempRegistry.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/NullDtm.h"
+
+namespace guitest {
+
+using frame::GuiFrame;
+using frametest::TestControlRecord;
+
+constexpr wchar_t kTag[] = L"GAS-7";
+
+constexpr wchar_t kFunctions[] =
+    L"<FDT xmlns='x-schema:DTMFunctionsSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
+    L"xmlns:appId='x-schema:FDTApplicationIdSchema.xml'><Functions label='Functions' fdt:name=''>"
+    L"<StandardFunction fdt:name='3' functionId='3' printableStandardFunction='1'><Status hidden='0'/>"
+    L"<appId:ApplicationId applicationId='fdtOnlineParameterize'/></StandardFunction>"
+    L"<Function fdt:name='7' label='Reset counters' functionId='7' hasGUI='0'/>"
+    L"<Function fdt:name='8' label='Hidden view' functionId='8' hasGUI='1'><Status hidden='1'/></Function>"
+    L"<Function fdt:name='10' label='About' functionId='10' hasGUI='1' resizable='1'/>"
+    L"</Functions></FDT>";
+
+// A DTM that names the test control for function 3 and an unregistered one for function 10, as
+// the DTM names its controls: by class id where the class is registered, by ProgID always.
+class ControlsDtm : public quillon::test::NullDtm<ControlsDtm, IDtmActiveXInformation> {
+public:
+    HRESULT GetActiveXGuid(BSTR functionCall, BSTR* classId) override
+    {
+        const std::wstring progId = ProgIdOf(functionCall);
+        CLSID found{};
+        if (progId.empty() || FAILED(CLSIDFromProgID(progId.c_str(), &found))) return E_FAIL;
+        *classId = _bstr_t(GuidToRegistryString(found).c_str()).Detach();
+        return S_OK;
+    }
+    HRESULT GetActiveXProgId(BSTR functionCall, BSTR* progId) override
+    {
+        const std::wstring name = ProgIdOf(functionCall);
+        if (name.empty()) return E_FAIL;
+        *progId = _bstr_t(name.c_str()).Detach();
+        return S_OK;
+    }
+
+private:
+    static std::wstring ProgIdOf(BSTR functionCall)
+    {
+        static const std::map<long, std::wstring> progIds{{3, frametest::kTestControlProgId}, {10, L"Orrick.UICtrl"}};
+        const auto found = progIds.find(frame::FunctionIdOf(BstrText(functionCall)));
+        return found == progIds.end() ? std::wstring() : found->second;
+    }
+};
+
+RECT ClientOf(HWND hwnd)
+{
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::wstring TextOf(HWND hwnd)
+{
+    wchar_t text[512] = {};
+    GetWindowTextW(hwnd, text, 512);
+    return text;
+}
+
+class GuiFrameTest : public ::testing::Test {
+protected:
+    GuiFrameTest()
+    {
+        EXPECT_EQ(CoInitialize(nullptr), S_OK);
+        frame::RegisterLibrary(TEST_CONTROL_PATH);
+        HMODULE library = LoadLibraryW(Utf8ToWide(TEST_CONTROL_PATH).c_str());
+        auto recordOf =
+            reinterpret_cast<frametest::TestControlRecordFunction>(GetProcAddress(library, "QuillonTestControlRecord"));
+        record = recordOf ? recordOf() : nullptr;
+        if (record) *record = TestControlRecord{};
+        EXPECT_EQ(ControlsDtm::CreateInstance(&dtm), S_OK);
+        EXPECT_EQ(frame::FrameContainer::CreateInstance(&container), S_OK);
+        window = std::make_unique<GuiFrame>(dtm, kTag, kFunctions);
+        auto* frameSide = static_cast<frame::FrameContainer*>(container.get());
+        frameSide->SetControlHandlers(
+            [this](const std::wstring& tag, const std::wstring& call) { return window->RequestOpen(tag, call); },
+            [this](const std::wstring& invokeId) { return window->RequestClose(invokeId); });
+        references = dtm->AddRef() - 1;
+        dtm->Release();
+    }
+    ~GuiFrameTest() override
+    {
+        window.reset();
+        container = nullptr;
+        quillon::test::PumpPending();
+        EXPECT_EQ(record ? record->alive : 0, 0) << "no test control may outlive the window";
+        dtm = nullptr;
+        CoUninitialize();
+    }
+    void SetUp() override { ASSERT_TRUE(record) << TEST_CONTROL_PATH << " exports no record"; }
+    ULONG DtmReferences()
+    {
+        const ULONG now = dtm->AddRef() - 1;
+        dtm->Release();
+        return now;
+    }
+
+    TempRegistry registry;
+    TestControlRecord* record = nullptr;
+    ComPtr<IDtm> dtm;
+    ComPtr<IFdtContainer> container;
+    std::unique_ptr<GuiFrame> window;
+    ULONG references = 0;
+};
+
+TEST_F(GuiFrameTest, TheWindowListsTheDtmsUserInterfaceFunctions)
+{
+    ASSERT_EQ(window->Functions().size(), 2u) << "neither the function without a window nor the hidden one";
+    EXPECT_EQ(window->Functions()[0].id, 3);
+    EXPECT_EQ(window->Functions()[0].label, L"Online parameterize");
+    EXPECT_EQ(window->Functions()[1].label, L"About");
+    EXPECT_TRUE(IsWindowVisible(window->Window()));
+    EXPECT_EQ(SendMessageW(window->FunctionTree(), TVM_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(window->Control(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(window->Notice()));
+}
+
+TEST_F(GuiFrameTest, OpeningCreatesActivatesAndInitialisesTheControlInTheControlArea)
+{
+    ASSERT_TRUE(window->Open(3)) << WideToUtf8(window->Status());
+    EXPECT_EQ(record->calls, (std::vector<std::string>{"DoVerb(-5)", "Init"}));
+    EXPECT_EQ(record->parent, window->Host());
+    EXPECT_TRUE(Same(record->position, ClientOf(window->Host())));
+    EXPECT_GT(record->position.right, 0);
+    EXPECT_EQ(record->dtm, dtm.get());
+    EXPECT_EQ(record->invokeId, window->Control()->InvokeId());
+    EXPECT_NE(record->functionCall.find(L"x-schema:DTMFunctionCallSchema.xml"), std::wstring::npos);
+    EXPECT_EQ(frame::FunctionIdOf(record->functionCall), 3);
+    EXPECT_EQ(window->Control()->Window(), record->window);
+    EXPECT_EQ(GetParent(record->window), window->Host());
+    EXPECT_TRUE(window->Control()->Initialised());
+    EXPECT_FALSE(IsWindowVisible(window->Notice()));
+    EXPECT_EQ(window->OpenFunction(), 3);
+}
+
+TEST_F(GuiFrameTest, ResizingTheWindowPlacesTheControlAgain)
+{
+    ASSERT_TRUE(window->Open(3));
+    const RECT before = ClientOf(window->Host());
+    MoveWindow(window->Window(), 10, 10, 700, 450, TRUE);
+    const RECT after = ClientOf(window->Host());
+    ASSERT_FALSE(record->placed.empty());
+    EXPECT_TRUE(Same(record->placed.back(), after));
+    EXPECT_LT(after.right, before.right);
+    EXPECT_LT(after.bottom, before.bottom);
+    RECT control{};
+    GetClientRect(record->window, &control);
+    EXPECT_EQ(control.right, after.right);
+    EXPECT_EQ(control.bottom, after.bottom);
+}
+
+TEST_F(GuiFrameTest, ARefusedReleaseKeepsTheWindowAndSaysWhyAGrantedOneClosesAndReleases)
+{
+    ASSERT_TRUE(window->Open(3));
+    EXPECT_GT(DtmReferences(), references) << "the control holds the DTM";
+    const HWND controlWindow = record->window;
+    record->refuseRelease = true;
+    window->Close();
+    EXPECT_FALSE(window->IsClosed());
+    ASSERT_NE(window->Control(), nullptr);
+    EXPECT_TRUE(IsWindow(controlWindow));
+    EXPECT_NE(window->Status().find(L"refused to close"), std::wstring::npos);
+    EXPECT_EQ(record->alive, 1);
+
+    record->refuseRelease = false;
+    window->Close();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(record->calls,
+              (std::vector<std::string>{"DoVerb(-5)", "Init", "PrepareToRelease", "PrepareToRelease", "Close"}));
+    EXPECT_FALSE(IsWindow(controlWindow));
+    EXPECT_EQ(record->alive, 0);
+    EXPECT_EQ(DtmReferences(), references);
+}
+
+TEST_F(GuiFrameTest, ChoosingAnotherFunctionInTheListClosesTheOpenControlFirst)
+{
+    ASSERT_TRUE(window->Open(3));
+    // The list's second line is chosen; the list tells its window as it does for a click.
+    const auto first = SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    const auto second = SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_NEXT, first);
+    record->refuseRelease = true;
+    SendMessageW(window->FunctionTree(), TVM_SELECTITEM, TVGN_CARET, second);
+    EXPECT_EQ(SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_CARET, 0), first)
+        << "a control that refuses to close keeps its line chosen";
+    EXPECT_EQ(record->alive, 1);
+    EXPECT_NE(window->Status().find(L"refused to close"), std::wstring::npos);
+
+    record->refuseRelease = false;
+    SendMessageW(window->FunctionTree(), TVM_SELECTITEM, TVGN_CARET, second);
+    EXPECT_EQ(SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_CARET, 0), second);
+    EXPECT_EQ(record->alive, 0);
+    EXPECT_EQ(window->Control(), nullptr);
+    EXPECT_EQ(DtmReferences(), references);
+    EXPECT_NE(window->Status().find(L"About: its control Orrick.UICtrl"), std::wstring::npos)
+        << WideToUtf8(window->Status());
+}
+
+TEST_F(GuiFrameTest, AControlThatIsNotRegisteredIsReportedInTheWindow)
+{
+    EXPECT_FALSE(window->Open(10));
+    EXPECT_EQ(window->Control(), nullptr);
+    EXPECT_FALSE(window->IsClosed());
+    EXPECT_TRUE(IsWindowVisible(window->Notice()));
+    EXPECT_EQ(TextOf(window->Notice()), L"About: its control Orrick.UICtrl is not registered in the class registry");
+    EXPECT_EQ(window->Status(), TextOf(window->Notice()));
+    EXPECT_TRUE(record->calls.empty());
+}
+
+TEST_F(GuiFrameTest, TheDtmsRequestsOpenAndCloseTheControl)
+{
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    ComPtr<IFdtActiveX> activeX;
+    ASSERT_EQ(container.As(activeX), S_OK);
+    const _bstr_t call(frame::FunctionCallDocument(3).c_str());
+    ASSERT_EQ(activeX->OpenActiveXControlRequest(_bstr_t(L"OTHER-1"), call, &answer), S_OK);
+    EXPECT_EQ(answer, VARIANT_FALSE) << "a request of another DTM is not this window's";
+    ASSERT_EQ(activeX->OpenActiveXControlRequest(_bstr_t(kTag), call, &answer), S_OK);
+    EXPECT_EQ(answer, VARIANT_TRUE);
+    EXPECT_TRUE(record->calls.empty()) << "the control opens after the DTM's call has returned";
+    ASSERT_TRUE(quillon::test::PumpUntil([&] { return window->Control() != nullptr; }));
+    EXPECT_EQ(window->OpenFunction(), 3);
+
+    ASSERT_EQ(activeX->CloseActiveXControlRequest(_bstr_t(L"gui-unknown"), &answer), S_OK);
+    EXPECT_EQ(answer, VARIANT_FALSE);
+    const _bstr_t invokeId(record->invokeId.c_str());
+    ASSERT_EQ(activeX->CloseActiveXControlRequest(invokeId, &answer), S_OK);
+    EXPECT_EQ(answer, VARIANT_TRUE);
+    ASSERT_TRUE(quillon::test::PumpUntil([&] { return window->Control() == nullptr; }));
+    EXPECT_EQ(record->alive, 0);
+    EXPECT_EQ(DtmReferences(), references);
+    EXPECT_FALSE(window->IsClosed()) << "the DTM closes its control, not the frame's window";
+}
+
+TEST_F(GuiFrameTest, WhatComesWhileAControlOpensWaitsUntilItIsOpen)
+{
+    ComPtr<IFdtActiveX> activeX;
+    ASSERT_EQ(container.As(activeX), S_OK);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    // As a dialog of the control's would, the loop inside Init serves the window's messages.
+    record->duringInit = [&] {
+        activeX->OpenActiveXControlRequest(_bstr_t(kTag), _bstr_t(frame::FunctionCallDocument(10).c_str()), &answer);
+        window->Close();
+        quillon::test::PumpPending();
+    };
+    ASSERT_TRUE(window->Open(3));
+    record->duringInit = nullptr;
+    EXPECT_EQ(answer, VARIANT_TRUE);
+    EXPECT_FALSE(window->IsClosed()) << "the window does not close under a control being opened";
+    EXPECT_EQ(record->alive, 1);
+    // Then the DTM's request is carried out: the test control goes for the about function's.
+    ASSERT_TRUE(quillon::test::PumpUntil([&] { return record->alive == 0; }));
+    EXPECT_NE(window->Status().find(L"Orrick.UICtrl"), std::wstring::npos) << WideToUtf8(window->Status());
+}
+
+TEST_F(GuiFrameTest, APictureOfTheWindowWithItsControlIsWritten)
+{
+    frametest::TempFolder folder;
+    ASSERT_TRUE(window->Open(3));
+    ASSERT_TRUE(window->SaveImage(folder.File("open.png")));
+    std::ifstream file(folder.File("open.png"), std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+// ---- the DTM's questions as message boxes
+
+struct BoxCase {
+    const wchar_t* type;
+    const wchar_t* buttons;
+    const wchar_t* defaultButton;
+    UINT style;
+};
+
+const BoxCase kBoxCases[] = {
+    {L"messageQuestion", L"buttonsYesNo", L"buttonNo", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2},
+    {L"messageStop", L"buttonsAbortRetryIgnore", L"buttonIgnore", MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_DEFBUTTON3},
+    {L"messageExclamation", L"buttonsOkCancel", L"buttonOk", MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON1},
+    {L"messageInformation", L"buttonsRetryCancel", L"buttonYes", MB_RETRYCANCEL | MB_ICONINFORMATION},
+    {L"somethingElse", L"buttonsUnknown", L"", MB_OK | MB_ICONINFORMATION},
+};
+
+TEST(UserMessageBox, TheMessagesTypeButtonsAndDefaultBecomeTheBoxsStyle)
+{
+    for (const BoxCase& c : kBoxCases) {
+        const frame::UserMessage message{c.type, c.buttons, c.defaultButton, L"", {}};
+        EXPECT_EQ(frame::MessageBoxStyle(message), c.style) << WideToUtf8(c.buttons);
+    }
+    const frame::UserMessage yesNo{L"messageQuestion", L"buttonsYesNo", L"buttonNo", L"", {}};
+    EXPECT_EQ(frame::ButtonOfAnswer(IDYES, yesNo), L"buttonYes");
+    EXPECT_EQ(frame::ButtonOfAnswer(IDOK, yesNo), L"buttonNo") << "a button the box does not show: its default";
+    EXPECT_EQ(frame::ButtonOfAnswer(0, yesNo), L"buttonNo") << "a box that ended without a button";
+}
+
+TEST(UserMessageBox, TheBoxShowsTheMessageAndAnswersThePressedButton)
+{
+    static HWND shown = nullptr;
+    static std::wstring text;
+    shown = nullptr;
+    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND hwnd, LPARAM) {
+                wchar_t name[16];
+                if (!IsWindowVisible(hwnd) || !GetClassNameW(hwnd, name, 16) || std::wstring(name) != WC_DIALOG)
+                    return TRUE;
+                shown = hwnd;
+                return FALSE;
+            },
+            0);
+        if (!shown) return;
+        KillTimer(nullptr, id);
+        text = TextOf(shown);
+        SendMessageW(GetDlgItem(shown, IDYES), BM_CLICK, 0, 0);
+    });
+    const frame::UserMessage message{L"messageQuestion", L"buttonsYesNo", L"buttonNo", L"", {L"Apply?", L"Now."}};
+    EXPECT_EQ(frame::ShowUserMessageBox(nullptr, kTag, message), L"buttonYes");
+    EXPECT_EQ(text, kTag) << "a message without a title is captioned with the DTM's tag";
+}
+
+}  // namespace guitest

@@ -1,0 +1,149 @@
+// quillon-frame --gui --screenshot against the real DTM library and the test control: headless on
+// the toolkit's offscreen platform, and once with a real display under Xvfb.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Guid.h"
+#include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/TestControlApi.h"
+
+namespace {
+
+using frametest::TempFolder;
+
+std::string Read(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The DTM's own controls where the build has them (build/ui): the window opens them, where it
+// reports them as not registered before they are built.
+std::vector<std::string> BuiltControls()
+{
+    const std::filesystem::path build = std::filesystem::path(QUILLON_FRAME_PATH).parent_path().parent_path();
+    std::vector<std::string> found;
+    for (const char* name : {"libQuillonOnline.so", "libQuillonOffline.so"})
+        if (std::filesystem::exists(build / "ui" / name)) found.push_back((build / "ui" / name).string());
+    return found;
+}
+
+class GuiProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef QUILLON_LIBRARY_PATH
+        GTEST_SKIP() << "the build has no Quillon DTM library";
+#endif
+    }
+    // The program with the DTM and the test control registered, taking pictures; its exit code.
+    int Run(const std::string& display, const std::string& dtm = "")
+    {
+#ifdef QUILLON_LIBRARY_PATH
+        std::string library = dtm.empty() ? std::string(QUILLON_LIBRARY_PATH) : dtm;
+#else
+        std::string library = dtm;
+#endif
+        if (dtm.empty())
+            for (const std::string& control : BuiltControls()) library += " --register " + control;
+        const std::string command = display + " " + QUILLON_FRAME_PATH + " --registry " + folder.File("classes.reg") +
+                                    " --register " + library + " --register " + TEST_CONTROL_PATH + " --project " +
+                                    folder.File("plant.qfp") + " --schemas " + FRAME_SCHEMAS +
+                                    "/FDT1.2.1 --gui --screenshot " + folder.File("shots") + " >" +
+                                    folder.File("out.txt") + " 2>&1 </dev/null";
+        const int status = std::system(command.c_str());
+        output = Read(folder.File("out.txt"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void ExpectPictures()
+    {
+        // The DTM's three user-interface functions: offline and online parameterisation and about.
+        for (const char* name : {"function-2.png", "function-3.png", "function-10.png"})
+            EXPECT_GT(std::filesystem::file_size(folder.File("shots/") + name), 0u) << name << "\n" << output;
+        EXPECT_NE(output.find("Orrick.UICtrl is not registered"), std::string::npos) << output;
+        for (const std::string& control : BuiltControls()) {
+            const bool online = control.find("Online") != std::string::npos;
+            EXPECT_NE(output.find(online ? "Online parameterize is open" : "Offline parameterize is open"),
+                      std::string::npos)
+                << output;
+        }
+        EXPECT_NE(output.find("project saved"), std::string::npos) << output;
+    }
+
+    TempFolder folder;
+    std::string output;
+};
+
+TEST_F(GuiProgram, WritesAPictureOfEveryUserInterfaceFunctionAndEnds)
+{
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen"), 0) << output;
+    ExpectPictures();
+}
+
+TEST_F(GuiProgram, OpensARealWindowUnderXvfb)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or xauth is missing (scripts/setup.sh installs xvfb and xauth)";
+    // On a real display the toolkit talks to D-Bus, whose library keeps an allocation until the
+    // process ends; the leak check of sanitizer builds leaves that library alone, and only it.
+    std::ofstream(folder.File("lsan.supp")) << "leak:libdbus-1.so\n";
+    ASSERT_EQ(Run("xvfb-run -a env -u QT_QPA_PLATFORM LSAN_OPTIONS=suppressions=" + folder.File("lsan.supp") +
+                  ":print_suppressions=0"),
+              0)
+        << output;
+    ExpectPictures();
+}
+
+TEST_F(GuiProgram, TheDtmNamesTheClassOfItsRegisteredControlAndTheWindowHostsIt)
+{
+    // The test control stands in for the online control: its class under the online ProgID.
+    setenv("QUILLON_CLASS_REGISTRY", folder.File("classes.reg").c_str(), 1);
+    ASSERT_EQ(quillon::com::registry::SetValue(L"QuillonOnline.UICtrl\\CLSID", L"",
+                                               GuidToString(frametest::CLSID_TestControl)),
+              S_OK);
+    unsetenv("QUILLON_CLASS_REGISTRY");
+#ifdef QUILLON_LIBRARY_PATH
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen", QUILLON_LIBRARY_PATH), 0) << output;
+#endif
+    EXPECT_NE(output.find("function-3.png: Online parameterize is open."), std::string::npos) << output;
+    EXPECT_NE(output.find("QuillonOffline.UICtrl is not registered"), std::string::npos) << output;
+}
+
+// The tests' DTM asks a question while it is configured; no one is there to answer while pictures
+// are taken, so the command line's answer is given, and the DTM keeps it in its stream.
+class GuiProgramWithTestDtm : public GuiProgram {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(GuiProgramWithTestDtm, TakesTheCommandLinesAnswersWhileTakingPictures)
+{
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen",
+                  std::string(TEST_DTM_PATH) + " --progid QuillonFrame.TestDtm --answer buttonYes"),
+              0)
+        << output;
+    EXPECT_NE(output.find("dialog from QUILLON-1: Test DTM"), std::string::npos) << output;
+    EXPECT_NE(output.find("-> Yes"), std::string::npos) << output;
+    EXPECT_NE(output.find("project saved"), std::string::npos) << output;
+}
+
+TEST_F(GuiProgramWithTestDtm, WithoutADisplayItSaysSoAndEnds)
+{
+    EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM",
+                  std::string(TEST_DTM_PATH) + " --progid QuillonFrame.TestDtm"),
+              1)
+        << output;
+    EXPECT_NE(output.find("there is no display"), std::string::npos) << output;
+}
+
+}  // namespace
