@@ -15,9 +15,10 @@ caller=$(pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-# tshark decodes the simulated device's frames in a test of its own (skipped where it is missing).
+# tshark decodes the simulated device's frames in a test of its own (skipped where it is missing);
+# valgrind counts the benchmarks' instructions (scripts/count-instructions.sh).
 packages=(g++ cmake ninja-build pkg-config libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-qpa-plugins fonts-dejavu-core tshark ccache xvfb xauth)
+          qt6-base-dev qt6-qpa-plugins fonts-dejavu-core tshark ccache xvfb xauth valgrind)
 
 # tshark's wireshark-common asks whether users other than root may capture; the tests capture
 # nothing (they only read files), so the answer is no, given before it can be asked.
