@@ -1,20 +1,19 @@
 // A frame opening a project: N DTMs created through the class registry and taken through
 // InitNew, Environment, GetInformation, the device type and Config (or, for a stored project,
-// Load, Environment and Config), kept alive together, then released. Reported per DTM: the time of the whole round (wall clock, and the frame thread's CPU
-// time), the instructions of the whole round where the machine counts them, the release's CPU
-// time, the resident memory and the threads each live DTM holds; and what the process keeps
-// after all are released (resident memory and heap in use, kB in all). After the runs the
-// figures are set against their goals.
+// Load, Environment and Config), kept alive together, then released. Reported per DTM: the time of the whole round
+// (wall clock, and the frame thread's CPU time), the instructions of the whole round where the machine counts them, the
+// release's CPU time, the resident memory and the threads each live DTM holds; and what the process keeps after all are
+// released (resident memory and heap in use, kB in all). After the runs the figures are set against their goals.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -246,8 +245,8 @@ void SetGoals()
     const ProjectFigures* thousand = find(1000);
     const ProjectFigures* large = find(10000);
     if (thousand && large)
-        goals.Add("heap in use after 10,000 DTMs released, less after 1,000", large->heapAfterReleaseKb - thousand->heapAfterReleaseKb,
-                  Kind::AtMost, 100, "kB", false);
+        goals.Add("heap in use after 10,000 DTMs released, less after 1,000",
+                  large->heapAfterReleaseKb - thousand->heapAfterReleaseKb, Kind::AtMost, 100, "kB", false);
     if (small && thousand && large) {
         const bool counted = Instructions().Available();
         const auto cost = [&](const ProjectFigures* p) { return counted ? p->releaseInstructions : p->releaseUs; };

@@ -94,7 +94,8 @@ public:
             if (row.load >= 0) std::printf(" load %.1f", row.load);
             std::printf("\n");
         }
-        for (const auto& [figure, why] : missing_) std::printf("  %-58s not measured: %s\n", figure.c_str(), why.c_str());
+        for (const auto& [figure, why] : missing_)
+            std::printf("  %-58s not measured: %s\n", figure.c_str(), why.c_str());
     }
 
 private:

@@ -92,13 +92,12 @@ void CDTMBase::ValidateForFrame(_bstr_t& text, DocumentFilter filter, const FdtC
     // What the text becomes depends on the schemas, the FDT version and the document's kind.
     const std::shared_ptr<XmlSchemaCache> schemas = GetXMLLoader()->GetSchemaCache();
     const std::uint64_t generation = GetXMLLoader()->GetSchemaGeneration();
-    const std::wstring key =
-        std::to_wstring(generation) + L"/" + std::to_wstring(schemas ? schemas->length() : -1) +
-        L"/" + std::to_wstring(extender ? extender->GetFdtVersion() : -1) + L"/" +
-        std::to_wstring(filter == &CXMLTagFilterBase::FilterParameterDocument     ? 0
-                        : filter == &CXMLTagFilterBase::FilterInformationDocument ? 1
-                                                                                  : 2) +
-        L"|" + text.str();
+    const std::wstring key = std::to_wstring(generation) + L"/" + std::to_wstring(schemas ? schemas->length() : -1) +
+                             L"/" + std::to_wstring(extender ? extender->GetFdtVersion() : -1) + L"/" +
+                             std::to_wstring(filter == &CXMLTagFilterBase::FilterParameterDocument     ? 0
+                                             : filter == &CXMLTagFilterBase::FilterInformationDocument ? 1
+                                                                                                       : 2) +
+                             L"|" + text.str();
     if (std::optional<_bstr_t> checked = CheckedDocuments().Find(generation, key)) {
         text = *checked;
         return;

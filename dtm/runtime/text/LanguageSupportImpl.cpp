@@ -22,7 +22,7 @@ struct LanguageFile {
         std::wstring text;
     };
     std::vector<std::pair<std::wstring, std::wstring>> languages;  // lcid, code
-    std::vector<std::wstring> listed;  // every lcid, also of a language without a code
+    std::vector<std::wstring> listed;                              // every lcid, also of a language without a code
     std::vector<Locale> locales;
 };
 

@@ -209,8 +209,9 @@ TEST(LanguageLoading, AFileListsItsLanguagesAlsoWithoutTexts)
 {
     frametest::TempFolder temp;
     const std::string path = temp.File("Language.xml");
-    WriteFile(path, "<Texts><languages><language lcid='1033' code='en'/><language lcid='1036'/>"
-                    "<language code='it'/></languages></Texts>");
+    WriteFile(path,
+              "<Texts><languages><language lcid='1033' code='en'/><language lcid='1036'/>"
+              "<language code='it'/></languages></Texts>");
     CLanguageSupportImpl table;
     for (const auto& [lcid, listed] : {std::pair{L"1033", true}, {L"1036", true}, {L"1031", false}, {L"", false}})
         EXPECT_EQ(table.IsLanguageListed(path.c_str(), lcid), listed) << lcid;
