@@ -1,6 +1,10 @@
 #include "platform/xml/XmlSelectionContext.h"
 
 #include <cwctype>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <libxml/xpathInternals.h>
 
@@ -34,6 +38,8 @@ void OnXPathError(void* userData, xmlErrorPtr error)
 }
 
 bool IsNcNameChar(wchar_t c) { return std::iswalnum(c) || c == L'_' || c == L'-' || c == L'.' || c > 0x7F; }
+
+using Prefixes = std::vector<std::pair<std::string, std::string>>;
 
 // The calling thread's XPath context and compiled expressions (by XPath text: the expressions
 // hold prefixes, which are looked up in the context when they run).
@@ -71,6 +77,20 @@ public:
     }
     std::string& LastError() { return lastError_; }
 
+    // Binds the prefixes to the context unless it holds them already: most selections in a row
+    // come with the same prefixes, and binding them anew takes a copy of each into a new table.
+    void BindPrefixes(const Prefixes& declared, const std::map<std::string, std::string>& native)
+    {
+        xmlXPathContextPtr context = Context();
+        if (bound_ && boundDeclared_ == declared && boundNative_ == native) return;
+        xmlXPathRegisteredNsCleanup(context);
+        for (const auto& [prefix, uri] : declared) xmlXPathRegisterNs(context, X(prefix), X(uri));
+        for (const auto& [prefix, uri] : native) xmlXPathRegisterNs(context, X(prefix), X(uri));
+        boundDeclared_ = declared;
+        boundNative_ = native;
+        bound_ = true;
+    }
+
 private:
     void Forget()
     {
@@ -81,6 +101,9 @@ private:
     xmlXPathContextPtr context_ = nullptr;
     std::unordered_map<std::string, xmlXPathCompExprPtr> compiled_;
     std::string lastError_;
+    bool bound_ = false;
+    Prefixes boundDeclared_;
+    std::map<std::string, std::string> boundNative_;
 };
 
 ThreadSelections& Selections()
@@ -143,12 +166,11 @@ void XmlSelectionContext::SetLanguage(const std::wstring& language)
 
 xmlXPathContextPtr XmlSelectionContext::Bind(xmlNodePtr contextNode)
 {
-    xmlXPathContextPtr context = Selections().Context();
+    ThreadSelections& selections = Selections();
+    xmlXPathContextPtr context = selections.Context();
     context->doc = doc_;
     context->node = contextNode;
-    xmlXPathRegisteredNsCleanup(context);
-    for (const auto& [prefix, uri] : namespaces_) xmlXPathRegisterNs(context, X(prefix), X(uri));
-    for (const auto& [prefix, uri] : nativePrefixes_) xmlXPathRegisterNs(context, X(prefix), X(uri));
+    selections.BindPrefixes(namespaces_, nativePrefixes_);
     return context;
 }
 
