@@ -174,7 +174,8 @@ xmlXPathContextPtr XmlSelectionContext::Bind(xmlNodePtr contextNode)
     return context;
 }
 
-std::string XmlSelectionContext::Translate(const std::wstring& expression, const XmlNameIndex* names)
+std::string XmlSelectionContext::Translate(const std::wstring& expression, const XmlNameIndex* names,
+                                           bool& consultedNames)
 {
     XmlSelectionTranslator::Names rules;
     rules.declared = [this](const std::string& prefix) {
@@ -183,7 +184,9 @@ std::string XmlSelectionContext::Translate(const std::wstring& expression, const
         return false;
     };
     if (names)
-        rules.written = [this, names, &rules](const std::string& prefix) -> std::optional<std::string> {
+        rules.written = [this, names, &rules,
+                         &consultedNames](const std::string& prefix) -> std::optional<std::string> {
+            consultedNames = true;
             std::optional<std::string> uri = names->UniqueUri(prefix);
             if (!uri || uri->empty()) return uri;
             std::string bound = kNativePrefix + prefix;
@@ -210,9 +213,27 @@ const std::string& XmlSelectionContext::Translation(const std::wstring& expressi
     }
     Translations& translations = names ? translatedNative_ : translated_;
     if (auto found = translations.find(expression); found != translations.end()) return found->second;
-    std::string xpath = xpath_ ? WideToUtf8(expression) : Translate(expression, names);
+    std::string xpath = xpath_ ? WideToUtf8(expression) : SharedTranslation(expression, names);
     if (translations.size() >= kMaxCompiled) translations.clear();
     return translations.emplace(expression, std::move(xpath)).first->second;
+}
+
+std::string XmlSelectionContext::SharedTranslation(const std::wstring& expression, const XmlNameIndex* names)
+{
+    // A translation that no document's names took part in depends on the declarations and the
+    // expression alone, and every document of a kind asks for the same ones: the thread keeps
+    // them across documents.
+    thread_local std::unordered_map<std::wstring, std::string> shared;
+    std::wstring key = (names ? L"1" : L"0") + namespacesText_;
+    key.append(1, L'\n').append(expression);
+    if (const auto found = shared.find(key); found != shared.end()) return found->second;
+    bool consultedNames = false;
+    std::string xpath = Translate(expression, names, consultedNames);
+    if (!consultedNames) {
+        if (shared.size() >= kMaxCompiled) shared.clear();
+        shared.emplace(std::move(key), xpath);
+    }
+    return xpath;
 }
 
 std::vector<xmlNodePtr> XmlSelectionContext::Select(xmlNodePtr contextNode, const std::wstring& expression,
