@@ -126,20 +126,24 @@ function(quillon_check_layers)
   add_custom_target(quillon_layers ALL DEPENDS ${PROJECT_BINARY_DIR}/QuillonLayers.stamp)
 endfunction()
 
-# quillon_test(name LABEL label SOURCES ... [LIBS ...])
+# quillon_test(name LABEL label SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...])
 # One test program; every GoogleTest case becomes a ctest entry carrying the issue's label and
 # the program's component, its folder below tests/ (as "dtm/runtime"; select one label exactly
 # with -L '^runtime$'). The shared test support comes first on the link line, so that its
 # stand-in for the runtime's log takes the place of the real one in a program that uses it.
 function(quillon_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quillon_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Rows of parameterised tests are named by the test (a name generator); without one they are
   # numbered. The printed parameter never joins the name: it may hold addresses that change per run.
-  set(environment "")
+  set(variables ${ARG_ENVIRONMENT})
   if(QUILLON_SANITIZE STREQUAL "thread")
-    set(environment ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+    list(APPEND variables "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
+  set(environment "")
+  if(variables)
+    set(environment ENVIRONMENT "${variables}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

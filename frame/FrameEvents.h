@@ -66,9 +66,10 @@ public:
     std::size_t Count(EventKind kind, const std::wstring& subject) const;
     // The last event of the kind, or null.
     const FrameEvent* Last(EventKind kind) const;
+    // Forgets every event and gives their memory back.
     void Clear()
     {
-        events_.clear();
+        std::vector<FrameEvent>().swap(events_);
         counts_.clear();
     }
     void SetObserver(Observer observer) { observer_ = std::move(observer); }

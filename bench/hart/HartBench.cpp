@@ -5,8 +5,8 @@
 // through the single reads its online control asks for. The CPU of the whole process over a run,
 // less the channel's share (its thread, with the simulated device, and its checking of each
 // request on the caller's thread) and the frame thread's, is the DTM's; divided by the run's
-// transactions it is the DTM's CPU per transaction. The goal is a small part of a transaction's
-// time on a 1200 bit/s loop (about 0.3 ms of CPU).
+// transactions it is the DTM's CPU per transaction. The goal is 0.02 % of a transaction's wire
+// time on a 1200 bit/s loop (about 70 us of CPU); the figures are set against it after the runs.
 //
 // The runs' transactions are also set against the least they could take: an upload against the
 // commands it used (a command sent twice is a transaction beyond the least), the read of every
@@ -30,6 +30,7 @@
 #include "DtmSpecific/initializers/CommandTables.h"
 #include "DtmSpecific/initializers/ParameterTables.h"
 #include "bench/support/BenchFrame.h"
+#include "bench/support/Goals.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameHost.h"
@@ -38,6 +39,9 @@
 
 namespace {
 using namespace std::chrono_literals;
+
+// The DTM's CPU per transaction may be 0.02 % of the transaction's time on a 1200 bit/s loop.
+constexpr double kGoalMsPerTransaction = 0.07;
 
 double ProcessSeconds()
 {
@@ -258,6 +262,8 @@ void BM_UploadCpuPerTransaction(benchmark::State& state)
     state.counters["first_upload_commands"] = first.commands;
     state.counters["first_upload_beyond_least"] = first.repeated;
     state.counters["dtm_cpu_ms_per_transaction"] = 1000 * dtmSeconds / transactions;
+    benchsupport::TheGoals().Add("the DTM's CPU per HART transaction, uploads", 1000 * dtmSeconds / transactions,
+                                 benchsupport::Goals::Kind::AtMost, kGoalMsPerTransaction, "ms", true);
     state.counters["transactions_per_upload"] = transactions / rounds;
     state.counters["commands_per_upload"] = commands;
     state.counters["transactions_beyond_least"] = repeated / rounds;
@@ -288,6 +294,9 @@ void BM_ReadAllCpuPerTransaction(benchmark::State& state)
     state.counters["transactions_per_read_all"] = perRun;
     state.counters["transactions_beyond_least"] = perRun - plan.leastCommands;
     state.counters["dtm_cpu_ms_per_transaction"] = 1000 * dtmSeconds / transactions;
+    benchsupport::TheGoals().Add("the DTM's CPU per HART transaction, reads of every parameter",
+                                 1000 * dtmSeconds / transactions, benchsupport::Goals::Kind::AtMost,
+                                 kGoalMsPerTransaction, "ms", true);
 }
 BENCHMARK(BM_ReadAllCpuPerTransaction)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -300,5 +309,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     benchsupport::FrameSlot<Frame>().reset();
+    benchsupport::TheGoals().Print();
     return 0;
 }

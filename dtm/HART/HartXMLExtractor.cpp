@@ -7,13 +7,22 @@
 
 CHartXMLExtractor::CHartXMLExtractor()
 {
-    static constexpr std::pair<const wchar_t*, const wchar_t*> kPrefixes[] = {
-        {L"fdt", L"x-schema:FDTDataTypesSchema.xml"},       {L"fdthart", L"x-schema:FDTHARTCommunicationSchema.xml"},
-        {L"dtmInfo", L"x-schema:DTMInformationSchema.xml"}, {L"dt", L"urn:schemas-microsoft-com:datatypes"},
-        {L"hartident", L"x-schema:FDTHARTIdentSchema.xml"}, {L"ident", L"x-schema:DTMIdentSchema.xml"},
-        {L"appId", L"x-schema:FDTApplicationIdSchema.xml"},
-    };
-    for (const auto& [prefix, uri] : kPrefixes) m_namespaces.AddNamespace(prefix, uri);
+    // The same declarations for every DTM of the process: put together once, copied per extractor.
+    static const CNamespaceManager declared = [] {
+        static constexpr std::pair<const wchar_t*, const wchar_t*> kPrefixes[] = {
+            {L"fdt", L"x-schema:FDTDataTypesSchema.xml"},
+            {L"fdthart", L"x-schema:FDTHARTCommunicationSchema.xml"},
+            {L"dtmInfo", L"x-schema:DTMInformationSchema.xml"},
+            {L"dt", L"urn:schemas-microsoft-com:datatypes"},
+            {L"hartident", L"x-schema:FDTHARTIdentSchema.xml"},
+            {L"ident", L"x-schema:DTMIdentSchema.xml"},
+            {L"appId", L"x-schema:FDTApplicationIdSchema.xml"},
+        };
+        CNamespaceManager namespaces;
+        for (const auto& [prefix, uri] : kPrefixes) namespaces.AddNamespace(prefix, uri);
+        return namespaces;
+    }();
+    m_namespaces = declared;
 }
 
 void CHartXMLExtractor::LoadXML(const _bstr_t& answer)

@@ -378,8 +378,9 @@ HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
         UserInterfaces().Shutdown();
         PublishConfiguredDataSet();
         SetState(DTMState::Zombie, false, L"");
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
-                   L"DTM is in zombie state", L"");
+        if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
+            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
+                       L"DTM is in zombie state", L"");
         // The rest of the release follows once this call has returned and the window is gone.
         if (m_decoupler)
             m_decoupler->Close();

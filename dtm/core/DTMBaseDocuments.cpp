@@ -1,5 +1,6 @@
 // The DTM class's documents for the frame and its controls: the DTM information, the device
 // identification, the DTM parameters read and written, and the status document of the controls.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -46,27 +47,34 @@ _bstr_t UserLevelText(LONG level)
 
 // Documents as the frame got them, by what they were made from: the DTMs of a project hand the
 // frame the same documents, which need checking (and reducing for an older frame) once. A
-// reduction served from here is not logged again. Bounded; thread-safe.
+// reduction served from here is not logged again. Only documents checked against the schemas of
+// one generation are kept: the schemas are read anew for each project, and what was checked
+// against the last project's would never be asked for again. Bounded; thread-safe.
 class FrameDocuments {
 public:
     static constexpr std::size_t kMaxKept = 64;
 
-    std::optional<_bstr_t> Find(const std::wstring& key)
+    std::optional<_bstr_t> Find(std::uint64_t generation, const std::wstring& key)
     {
         CAutoLock lock(lock_);
+        if (generation != generation_) return std::nullopt;
         const auto found = kept_.find(key);
         if (found == kept_.end()) return std::nullopt;
         return _bstr_t(found->second.c_str());
     }
-    void Keep(std::wstring key, const _bstr_t& text)
+    void Keep(std::uint64_t generation, std::wstring key, const _bstr_t& text)
     {
         CAutoLock lock(lock_);
-        if (kept_.size() >= kMaxKept) kept_.clear();
+        if (generation != generation_ || kept_.size() >= kMaxKept) {
+            kept_.clear();
+            generation_ = generation;
+        }
         kept_.insert_or_assign(std::move(key), text.str());
     }
 
 private:
     Threading::CCriticalSection lock_;
+    std::uint64_t generation_ = 0;
     std::unordered_map<std::wstring, std::wstring> kept_;
 };
 
@@ -83,27 +91,27 @@ void CDTMBase::ValidateForFrame(_bstr_t& text, DocumentFilter filter, const FdtC
     CFdtVersionExtenderBase* extender = Service().GetFdtVersionExtender();
     // What the text becomes depends on the schemas, the FDT version and the document's kind.
     const std::shared_ptr<XmlSchemaCache> schemas = GetXMLLoader()->GetSchemaCache();
-    const std::wstring key =
-        std::to_wstring(GetXMLLoader()->GetSchemaGeneration()) + L"/" + std::to_wstring(schemas ? schemas->length() : -1) +
-        L"/" + std::to_wstring(extender ? extender->GetFdtVersion() : -1) + L"/" +
-        std::to_wstring(filter == &CXMLTagFilterBase::FilterParameterDocument     ? 0
-                        : filter == &CXMLTagFilterBase::FilterInformationDocument ? 1
-                                                                                  : 2) +
-        L"|" + text.str();
-    if (std::optional<_bstr_t> checked = CheckedDocuments().Find(key)) {
+    const std::uint64_t generation = GetXMLLoader()->GetSchemaGeneration();
+    const std::wstring key = std::to_wstring(generation) + L"/" + std::to_wstring(schemas ? schemas->length() : -1) +
+                             L"/" + std::to_wstring(extender ? extender->GetFdtVersion() : -1) + L"/" +
+                             std::to_wstring(filter == &CXMLTagFilterBase::FilterParameterDocument     ? 0
+                                             : filter == &CXMLTagFilterBase::FilterInformationDocument ? 1
+                                                                                                       : 2) +
+                             L"|" + text.str();
+    if (std::optional<_bstr_t> checked = CheckedDocuments().Find(generation, key)) {
         text = *checked;
         return;
     }
     try {
         GetXMLLoader()->Validate(L"", text, true);
-        CheckedDocuments().Keep(key, text);
+        CheckedDocuments().Keep(generation, key, text);
         return;
     } catch (const CBaseException&) {
         // The frame's schemas refuse it: an older frame gets the reduced form.
     }
     if (extender) (extender->GetTagFilter().*filter)(text);
     GetXMLLoader()->Validate(FormatLocation(call.name, call.where), text, true);
-    CheckedDocuments().Keep(key, text);
+    CheckedDocuments().Keep(generation, key, text);
 }
 
 _bstr_t CDTMBase::GetDTMInformationXML()
@@ -127,8 +135,9 @@ HRESULT CDTMBase::_GetInformation(BSTR* information)
     return TextCall(call, information, [&](_bstr_t& text) {
         text = GetDTMInformationXML();
         ValidateForFrame(text, &CXMLTagFilterBase::FilterInformationDocument, call);
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
-                   L"Returned information XML", text);
+        if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
+            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
+                       L"Returned information XML", text);
     });
 }
 

@@ -37,7 +37,7 @@ CPersistenceManager::CPersistenceManager() : internalStream_(CStreamWrapper::Cre
 
 CPersistenceManager::~CPersistenceManager()
 {
-    if (lockCount_ > 0)
+    if (lockCount_ > 0 && IsRuntimeLogged(LOG_LEVEL_ERROR))
         RuntimeLog(LOG_LEVEL_ERROR, L"", FormatLocation(L"CPersistenceManager::~CPersistenceManager"),
                    L"Missing UnlockDataSet!", L"");
 }

@@ -168,21 +168,12 @@ _bstr_t CDTMCoreImpl::ResolveLanguage(const _bstr_t& path, const _bstr_t& langua
 {
     supported = true;
     try {
-        // The listed LCIDs are compared as texts: the id never becomes part of a query.
-        static CFileCache<std::vector<std::wstring>> listedLanguages;
-        const auto listed = listedLanguages.Get(path.str(), [](const std::wstring& name) {
-            XmlDocument file = GetXMLLoader()->LoadFromFile(name.c_str(), false, GetNullNamespaceManager());
-            std::vector<std::wstring> lcids;
-            XmlNodeList languages = file.selectNodes(L"//languages/language/@lcid");
-            for (XmlNode lcid = languages.nextNode(); lcid; lcid = languages.nextNode()) lcids.push_back(lcid.text());
-            return lcids;
-        });
-        const auto isListed = [&](const _bstr_t& id) {
-            return std::find(listed->begin(), listed->end(), id.str()) != listed->end();
-        };
-        if (isListed(languageId)) return languageId;
+        // The listed LCIDs are compared as texts (the id never becomes part of a query), in the
+        // copy of the file that the texts come from: a process reads the file once.
+        CLanguageSupport& table = *GetLanguageSupport();
+        if (table.IsLanguageListed(path, languageId)) return languageId;
         const _bstr_t primary = CConversions::to_string(CConversions::to_unsigned_long(languageId) & 0x3FFu);
-        if (isListed(primary)) return primary;
+        if (table.IsLanguageListed(path, primary)) return primary;
         supported = false;
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::ResolveLanguage");

@@ -211,8 +211,9 @@ bool CUIManager::CloseRequest(const _bstr_t& invokeId)
 void CUIManager::CloseAll()
 {
     if (!HasRegisteredControls()) {
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, _bstr_t(), FormatLocation(L"CUIManager::CloseAll"),
-                   L"No ActiveX control is left open!", _bstr_t());
+        if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
+            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, _bstr_t(), FormatLocation(L"CUIManager::CloseAll"),
+                       L"No ActiveX control is left open!", _bstr_t());
         return;
     }
     std::vector<_bstr_t> invokeIds;

@@ -47,11 +47,13 @@ bool RegisterLibrary(const _bstr_t& path, HRESULT& result)
     return true;
 }
 
+// Whether the class registry finds the channel-collection class: its class object is asked for,
+// no collection is made only to be thrown away.
 bool IsChannelCollectionClassCreatable()
 {
-    ComPtr<IUnknown> collection;
-    return SUCCEEDED(CoCreateInstance(CLSID_ChannelDictionary, nullptr, CLSCTX_ALL, IUnknown::iid,
-                                      reinterpret_cast<void**>(&collection)));
+    ComPtr<IClassFactory> factory;
+    return SUCCEEDED(CoGetClassObject(CLSID_ChannelDictionary, CLSCTX_ALL, nullptr, IClassFactory::iid,
+                                      reinterpret_cast<void**>(&factory)));
 }
 
 // Gives the process's free memory back on a thread of its own: compacting a large heap takes a

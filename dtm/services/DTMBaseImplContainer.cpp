@@ -87,10 +87,10 @@ bool CDTMBaseImpl::RequestDataSet(DWORD outgoingCall, DataSetRequest request, co
         const HRESULT hr = ((*container).*request)(tag.copy(false), &answer);
         granted = IsYes(hr, answer);
     });
-    if (granted)
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(operation), success, tag);
-    else
-        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(operation), failure, L"");
+    const long level = granted ? LOG_LEVEL_LIBRARY_TRACE : LOG_LEVEL_WARNING;
+    if (IsRuntimeLogged(level))
+        RuntimeLog(level, LogContextOf(this), FormatLocation(operation), granted ? success : failure,
+                   granted ? tag : _bstr_t(L""));
     return granted;
 }
 

@@ -1,5 +1,7 @@
 #include "dtm/xml/DTMParameterDocumentImpl.h"
 
+#include <string_view>
+
 #include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/text/Conversions.h"
@@ -28,6 +30,11 @@ constexpr const char* kBuiltInTemplate =
     "<DtmDevice fdt:tag=''>\n"
     "</DtmDevice>\n"
     "</FDT>\n";
+
+// Whether the built-in template may hold a text key ("{key}", or a brace written as a reference):
+// without one, translating it would walk all its attributes for nothing, once for every DTM.
+constexpr bool kBuiltInTemplateHasKeys =
+    std::string_view(kBuiltInTemplate).find_first_of("{&") != std::string_view::npos;
 
 // The channel modes in the order the document lists them.
 struct ChannelMode {
@@ -70,7 +77,7 @@ void CDTMParameterDocumentImpl::Initialize(IDTMParameterDocumentOwner* owner, co
         return;
     }
     LoadTemplate(kBuiltInTemplate);
-    Translate();
+    if (kBuiltInTemplateHasKeys) Translate();
 }
 
 void CDTMParameterDocumentImpl::Translate()

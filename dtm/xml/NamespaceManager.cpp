@@ -1,6 +1,5 @@
 #include "dtm/xml/NamespaceManager.h"
 
-#include "dtm/runtime/text/StringUtilities.h"
 #include "platform/xml/Xml.h"
 
 namespace {
@@ -27,8 +26,9 @@ void CNamespaceManager::Apply(XmlDocument document)
 
 void CNamespaceManager::AddNamespace(const _bstr_t& prefix, const _bstr_t& namespaceURI)
 {
-    _bstr_t declaration = CStringUtilities::ReplaceFirst(L"xmlns:{0}='{1}' ", L"{0}", prefix);
-    declarations_ += CStringUtilities::ReplaceFirst(declaration, L"{1}", namespaceURI).str();
+    // Appended in place: each DTM's HART extractor declares seven prefixes when it is made.
+    declarations_.append(L"xmlns:").append(prefix, prefix.length()).append(L"='");
+    declarations_.append(namespaceURI, namespaceURI.length()).append(L"' ");
 }
 
 CFdtCommonNamespaceManager::CFdtCommonNamespaceManager()

@@ -1,5 +1,13 @@
 #include "dtm/xml/UserInfo.h"
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "dtm/runtime/threading/CriticalSection.h"
+
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
@@ -27,26 +35,66 @@ void CheckUserInformationNamespace(const XmlDocument& document)
 
 }  // namespace
 
+// The frame hands every DTM of a project the same user information: what a text answers is kept,
+// for the schemas it was checked against (they decide whether it is taken). Bounded; thread-safe.
+class CUserInfo::AnswerCache {
+public:
+    static constexpr std::size_t kMaxKept = 16;
+
+    std::optional<Answers> Find(std::uint64_t generation, const std::wstring& text)
+    {
+        CAutoLock lock(lock_);
+        if (generation != generation_) return std::nullopt;
+        const auto found = kept_.find(text);
+        if (found == kept_.end()) return std::nullopt;
+        return found->second;
+    }
+    void Keep(std::uint64_t generation, std::wstring text, const Answers& answers)
+    {
+        CAutoLock lock(lock_);
+        if (generation != generation_ || kept_.size() >= kMaxKept) {
+            kept_.clear();
+            generation_ = generation;
+        }
+        kept_.insert_or_assign(std::move(text), answers);
+    }
+
+private:
+    Threading::CCriticalSection lock_;
+    std::uint64_t generation_ = 0;
+    std::map<std::wstring, Answers> kept_;
+};
+
+CUserInfo::AnswerCache& CUserInfo::KeptAnswers()
+{
+    static AnswerCache cache;
+    return cache;
+}
+
 void CUserInfo::LoadFromXML(const _bstr_t& xml)
 {
     RunWithLocation(L"CUserInfo::LoadFromXML", [&] {
+        const std::uint64_t generation = GetXMLLoader()->GetSchemaGeneration();
+        if (std::optional<Answers> kept = KeptAnswers().Find(generation, xml.str())) {
+            m_answers = *kept;
+            return;
+        }
         XmlDocument document = LoadDocument(xml, false, true, GetFdtCommonNamespaceManager());
         CheckUserInformationNamespace(document);
-        m_document = document;
+        const auto isSet = [&](const wchar_t* xpath) {
+            return CXMLUtilities::GetNodeValue(document, xpath, false) == _bstr_t(L"1");
+        };
+        Answers answers;
+        answers.level = StringToUserLevel(CXMLUtilities::GetNodeValue(document, L"//@userLevel", false));
+        answers.administrator = isSet(L"//@administrator");
+        answers.oemService = isSet(L"//@oemService");
+        m_answers = answers;
+        KeptAnswers().Keep(generation, xml.str(), answers);
     });
 }
 
-LONG CUserInfo::GetUserLevel() const
-{
-    if (!m_document) return fdtUserLevelObserver;
-    return StringToUserLevel(CXMLUtilities::GetNodeValue(m_document, L"//@userLevel", false));
-}
+LONG CUserInfo::GetUserLevel() const { return m_answers.level; }
 
-bool CUserInfo::IsAdministrator() const { return IsFlagSet(L"//@administrator"); }
+bool CUserInfo::IsAdministrator() const { return m_answers.administrator; }
 
-bool CUserInfo::IsOEMService() const { return IsFlagSet(L"//@oemService"); }
-
-bool CUserInfo::IsFlagSet(const wchar_t* xpath) const
-{
-    return m_document && CXMLUtilities::GetNodeValue(m_document, xpath, false) == _bstr_t(L"1");
-}
+bool CUserInfo::IsOEMService() const { return m_answers.oemService; }

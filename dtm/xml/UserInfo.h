@@ -3,8 +3,8 @@
 // The answers gate parameter writes and the menus the controls offer.
 #pragma once
 
+#include "dtm/xml/FdtEnumerations.h"
 #include "platform/com/Bstr.h"
-#include "platform/xml/XmlDocument.h"
 
 class CUserInfo {
 public:
@@ -24,7 +24,13 @@ public:
     bool IsOEMService() const;
 
 private:
-    bool IsFlagSet(const wchar_t* xpath) const;
+    struct Answers {
+        LONG level = fdtUserLevelObserver;
+        bool administrator = false;
+        bool oemService = false;
+    };
+    class AnswerCache;
+    static AnswerCache& KeptAnswers();
 
-    XmlDocument m_document;
+    Answers m_answers;
 };

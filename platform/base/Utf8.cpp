@@ -2,10 +2,25 @@
 
 #include <cstdint>
 
+namespace {
+
+// A code point that UTF-8 cannot carry (a surrogate or beyond Unicode) becomes U+FFFD.
+std::uint32_t Encodable(wchar_t wc)
+{
+    const std::uint32_t cp = static_cast<std::uint32_t>(wc);
+    return cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0xFFFD : cp;
+}
+
+std::size_t Utf8Length(std::uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+}  // namespace
+
+// Both conversions size their result first and write it in place: they run for every path, XPath
+// and document that crosses between the platform's wide texts and UTF-8.
 std::wstring Utf8ToWide(std::string_view text)
 {
-    std::wstring out;
-    out.reserve(text.size());
+    std::wstring out(text.size(), L'\0');
+    std::size_t length = 0;
     for (std::size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         std::uint32_t cp = 0xFFFD;
@@ -30,33 +45,38 @@ std::wstring Utf8ToWide(std::string_view text)
         } else {
             n = 1;
         }
-        out.push_back(static_cast<wchar_t>(cp));
+        out[length++] = static_cast<wchar_t>(cp);
         i += n;
     }
+    out.resize(length);
     return out;
 }
 
 std::string WideToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    std::size_t size = 0;
+    for (wchar_t wc : text) size += Utf8Length(Encodable(wc));
+    std::string out(size, '\0');
+    char* at = out.data();
     for (wchar_t wc : text) {
-        std::uint32_t cp = static_cast<std::uint32_t>(wc);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        const std::uint32_t cp = Encodable(wc);
+        switch (Utf8Length(cp)) {
+        case 1: *at++ = static_cast<char>(cp); break;
+        case 2:
+            *at++ = static_cast<char>(0xC0 | (cp >> 6));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+            break;
+        case 3:
+            *at++ = static_cast<char>(0xE0 | (cp >> 12));
+            *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+            break;
+        default:
+            *at++ = static_cast<char>(0xF0 | (cp >> 18));
+            *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+            break;
         }
     }
     return out;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/HashTables.h"
 #include "platform/com/Guid.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Messages.h"
@@ -146,6 +147,7 @@ public:
     IUnknown* LetGo(Stub* stub, ThreadState& self, bool home)
     {
         stubs_.erase(stub);
+        ShrinkAfterErase(stubs_);
         IUnknown* object = std::exchange(stub->object_, nullptr);
         if (!object || home) return object;
         letGo_.push_back(object);

@@ -520,6 +520,36 @@ HRESULT Load(const std::string& path, LoadedLibrary& out)
         return reg::Fail(CO_E_ERRORINDLL, L"the library " + Utf8ToWide(path) + L" exports no DllGetClassObject");
     return S_OK;
 }
+// The library of the class in the registry as its file is now, loaded. A frame creates the same
+// classes again and again: what a class was found to be is kept until the registry's file changes.
+HRESULT FindServer(REFCLSID clsid, LoadedLibrary& lib)
+{
+    static std::mutex lock;
+    static std::shared_ptr<const reg::Key> foundIn;
+    static std::map<CLSID, LoadedLibrary> found;
+    std::shared_ptr<const reg::Key> root;
+    if (HRESULT hr = reg::Snapshot(root); FAILED(hr)) return hr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto known = found.find(clsid);
+        if (foundIn == root && known != found.end()) {
+            lib = known->second;
+            return S_OK;
+        }
+    }
+    const reg::Key* server = reg::FindExisting(*root, L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32");
+    if (!server) return REGDB_E_CLASSNOTREG;
+    const auto path = server->values.find(L"");
+    if (path == server->values.end() || path->second.empty()) return REGDB_E_CLASSNOTREG;
+    if (HRESULT hr = Load(WideToUtf8(path->second), lib); FAILED(hr)) return hr;
+    std::lock_guard<std::mutex> guard(lock);
+    if (foundIn != root) {
+        found.clear();
+        foundIn = root;
+    }
+    found.insert_or_assign(clsid, lib);
+    return S_OK;
+}
 }  // namespace
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void** object)
@@ -529,12 +559,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void
     if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER))) return REGDB_E_CLASSNOTREG;
     HRESULT hr = quillon::com::GetRegisteredClassObject(clsid, riid, object);
     if (hr != REGDB_E_CLASSNOTREG) return hr;
-    std::wstring path;
-    hr = reg::GetValue(L"CLSID\\" + GuidToString(clsid) + L"\\InprocServer32", L"", path);
-    if (hr == REGDB_E_READREGDB) return hr;
-    if (FAILED(hr) || path.empty()) return REGDB_E_CLASSNOTREG;
     LoadedLibrary lib;
-    hr = Load(WideToUtf8(path), lib);
+    hr = FindServer(clsid, lib);
     if (FAILED(hr)) return hr;
     return lib.getClassObject(clsid, riid, object);
 }

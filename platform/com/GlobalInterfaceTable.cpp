@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/HashTables.h"
 #include "platform/com/ClassObjectTable.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Proxy.h"
@@ -68,6 +69,7 @@ public:
             if (it == entries_.end()) return E_INVALIDARG;
             revoked = std::move(it->second);
             entries_.erase(it);
+            ShrinkAfterErase(entries_);
         }
         return S_OK;
     }

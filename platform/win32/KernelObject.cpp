@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/base/HashTables.h"
 #include "platform/win32/ThreadState.h"
 
 namespace quillon::win32 {
@@ -103,7 +104,13 @@ std::shared_ptr<KernelObject> ObjectOf(HANDLE handle)
     return it == objects.end() ? nullptr : it->second;
 }
 
-bool RemoveHandle(HANDLE handle) { return Table().objects.erase(reinterpret_cast<UINT_PTR>(handle)) != 0; }
+bool RemoveHandle(HANDLE handle)
+{
+    auto& objects = Table().objects;
+    if (objects.erase(reinterpret_cast<UINT_PTR>(handle)) == 0) return false;
+    ShrinkAfterErase(objects);
+    return true;
+}
 
 std::shared_ptr<KernelObject> FindNamed(const std::wstring& name)
 {

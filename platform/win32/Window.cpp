@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/HashTables.h"
 #include "platform/win32/Threads.h"
 
 using namespace quillon::win32;
@@ -64,6 +65,7 @@ void EraseWindow(const Window& window)
     if (auto parent = FindWindowLocked(window.parent)) std::erase(parent->children, window.handle);
     if (auto ownerWindow = FindWindowLocked(window.ownerWindow)) std::erase(ownerWindow->owned, window.handle);
     Tables().windows.erase(reinterpret_cast<UINT_PTR>(window.handle));
+    ShrinkAfterErase(Tables().windows);
 }
 
 std::atomic<WindowBackend*> backend{nullptr};

@@ -1,6 +1,10 @@
 #include "platform/xml/XmlSelectionContext.h"
 
 #include <cwctype>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <libxml/xpathInternals.h>
 
@@ -34,6 +38,8 @@ void OnXPathError(void* userData, xmlErrorPtr error)
 }
 
 bool IsNcNameChar(wchar_t c) { return std::iswalnum(c) || c == L'_' || c == L'-' || c == L'.' || c > 0x7F; }
+
+using Prefixes = std::vector<std::pair<std::string, std::string>>;
 
 // The calling thread's XPath context and compiled expressions (by XPath text: the expressions
 // hold prefixes, which are looked up in the context when they run).
@@ -71,6 +77,20 @@ public:
     }
     std::string& LastError() { return lastError_; }
 
+    // Binds the prefixes to the context unless it holds them already: most selections in a row
+    // come with the same prefixes, and binding them anew takes a copy of each into a new table.
+    void BindPrefixes(const Prefixes& declared, const std::map<std::string, std::string>& native)
+    {
+        xmlXPathContextPtr context = Context();
+        if (bound_ && boundDeclared_ == declared && boundNative_ == native) return;
+        xmlXPathRegisteredNsCleanup(context);
+        for (const auto& [prefix, uri] : declared) xmlXPathRegisterNs(context, X(prefix), X(uri));
+        for (const auto& [prefix, uri] : native) xmlXPathRegisterNs(context, X(prefix), X(uri));
+        boundDeclared_ = declared;
+        boundNative_ = native;
+        bound_ = true;
+    }
+
 private:
     void Forget()
     {
@@ -81,6 +101,9 @@ private:
     xmlXPathContextPtr context_ = nullptr;
     std::unordered_map<std::string, xmlXPathCompExprPtr> compiled_;
     std::string lastError_;
+    bool bound_ = false;
+    Prefixes boundDeclared_;
+    std::map<std::string, std::string> boundNative_;
 };
 
 ThreadSelections& Selections()
@@ -143,16 +166,16 @@ void XmlSelectionContext::SetLanguage(const std::wstring& language)
 
 xmlXPathContextPtr XmlSelectionContext::Bind(xmlNodePtr contextNode)
 {
-    xmlXPathContextPtr context = Selections().Context();
+    ThreadSelections& selections = Selections();
+    xmlXPathContextPtr context = selections.Context();
     context->doc = doc_;
     context->node = contextNode;
-    xmlXPathRegisteredNsCleanup(context);
-    for (const auto& [prefix, uri] : namespaces_) xmlXPathRegisterNs(context, X(prefix), X(uri));
-    for (const auto& [prefix, uri] : nativePrefixes_) xmlXPathRegisterNs(context, X(prefix), X(uri));
+    selections.BindPrefixes(namespaces_, nativePrefixes_);
     return context;
 }
 
-std::string XmlSelectionContext::Translate(const std::wstring& expression, const XmlNameIndex* names)
+std::string XmlSelectionContext::Translate(const std::wstring& expression, const XmlNameIndex* names,
+                                           bool& consultedNames)
 {
     XmlSelectionTranslator::Names rules;
     rules.declared = [this](const std::string& prefix) {
@@ -161,7 +184,9 @@ std::string XmlSelectionContext::Translate(const std::wstring& expression, const
         return false;
     };
     if (names)
-        rules.written = [this, names, &rules](const std::string& prefix) -> std::optional<std::string> {
+        rules.written = [this, names, &rules,
+                         &consultedNames](const std::string& prefix) -> std::optional<std::string> {
+            consultedNames = true;
             std::optional<std::string> uri = names->UniqueUri(prefix);
             if (!uri || uri->empty()) return uri;
             std::string bound = kNativePrefix + prefix;
@@ -188,9 +213,27 @@ const std::string& XmlSelectionContext::Translation(const std::wstring& expressi
     }
     Translations& translations = names ? translatedNative_ : translated_;
     if (auto found = translations.find(expression); found != translations.end()) return found->second;
-    std::string xpath = xpath_ ? WideToUtf8(expression) : Translate(expression, names);
+    std::string xpath = xpath_ ? WideToUtf8(expression) : SharedTranslation(expression, names);
     if (translations.size() >= kMaxCompiled) translations.clear();
     return translations.emplace(expression, std::move(xpath)).first->second;
+}
+
+std::string XmlSelectionContext::SharedTranslation(const std::wstring& expression, const XmlNameIndex* names)
+{
+    // A translation that no document's names took part in depends on the declarations and the
+    // expression alone, and every document of a kind asks for the same ones: the thread keeps
+    // them across documents.
+    thread_local std::unordered_map<std::wstring, std::string> shared;
+    std::wstring key = (names ? L"1" : L"0") + namespacesText_;
+    key.append(1, L'\n').append(expression);
+    if (const auto found = shared.find(key); found != shared.end()) return found->second;
+    bool consultedNames = false;
+    std::string xpath = Translate(expression, names, consultedNames);
+    if (!consultedNames) {
+        if (shared.size() >= kMaxCompiled) shared.clear();
+        shared.emplace(std::move(key), xpath);
+    }
+    return xpath;
 }
 
 std::vector<xmlNodePtr> XmlSelectionContext::Select(xmlNodePtr contextNode, const std::wstring& expression,

@@ -41,7 +41,10 @@ private:
     using Translations = std::unordered_map<std::wstring, std::string>;
     // The XPath text of the expression, translated once per document.
     const std::string& Translation(const std::wstring& expression, const XmlNameIndex* names);
-    std::string Translate(const std::wstring& expression, const XmlNameIndex* names);
+    // The translation, from the thread's translations of other documents where they apply.
+    std::string SharedTranslation(const std::wstring& expression, const XmlNameIndex* names);
+    // consultedNames: set when the document's names took part in the translation.
+    std::string Translate(const std::wstring& expression, const XmlNameIndex* names, bool& consultedNames);
     // The thread's context, set for this document and the context node.
     xmlXPathContextPtr Bind(xmlNodePtr contextNode);
     void Forget();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/fdt/IPersistStreamInit.h"
+#include "platform/win32/Heap.h"
 #include "tests/frame/TempFolder.h"
 
 namespace {
@@ -72,6 +74,17 @@ protected:
         EXPECT_TRUE(SUCCEEDED(
             session.Dtm()->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(&persist))));
         return persist && persist->IsDirty() == S_OK;
+    }
+
+    // Opens a project of `count` new DTMs and closes it again, forgetting the frame's own record
+    // of their events and save requests.
+    void OpenAndClose(int count)
+    {
+        for (int i = 0; i < count; ++i) New(L"QUILLON-" + std::to_wstring(i + 1));
+        for (auto& session : sessions_) session->Release();
+        std::vector<std::unique_ptr<DtmSession>>().swap(sessions_);
+        host_->Container().Events().Clear();
+        host_->Container().TakeSaveRequests();
     }
 
     static inline std::unique_ptr<frametest::TempFolder> folder_;
@@ -172,6 +185,33 @@ TEST_F(ProjectOfDtms, ALaterDtmGoesOnlineAndUploads)
     later.ReleaseCommunication();
     EXPECT_NE(later.Save(), before) << "the device's values are the data set now";
     EXPECT_EQ(first.Save(), before);
+}
+
+SIZE_T HeapInUse()
+{
+    HEAP_SUMMARY summary;
+    EXPECT_TRUE(HeapSummary(GetProcessHeap(), 0, &summary));
+    return summary.cbAllocated;
+}
+
+// A frame opens and closes projects all day: nothing a DTM or a project leaves behind may add up,
+// and tables that grew for a large project give their room back. The first project reads the
+// library's files and sets up what every DTM of the process shares; the projects after it must
+// end where it ended.
+TEST_F(ProjectOfDtms, ReleasingAProjectsDtmsLeavesTheHeapWhereItWas)
+{
+    constexpr int kSmall = 10, kLarge = 200;
+    // What is no DTM's: blocks the heap keeps cached for the thread's next allocations, which
+    // count as in use. ctest turns that cache off for this program; a run by hand allows for it.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const bool cached = !tunables || !std::strstr(tunables, "tcache_count=0");
+    const SIZE_T kSlack = (cached ? 64 : 16) * 1024;
+    OpenAndClose(kSmall);
+    const SIZE_T before = HeapInUse();
+    for (const int dtms : {kSmall, kSmall, kLarge, kSmall}) OpenAndClose(dtms);
+    const SIZE_T after = HeapInUse();
+    EXPECT_LE(after, before + kSlack) << after - before << " bytes kept after projects of " << kSmall << " and "
+                                      << kLarge << " DTMs";
 }
 
 }  // namespace

@@ -107,17 +107,32 @@ HRESULT CBaseException::SetErrorInfo(REFCLSID clsid, REFIID iid) const
     return result;
 }
 
+namespace {
+
+// "function (file:line)", put together once: every thrown exception and logged entry makes one.
+_bstr_t JoinLocation(const _bstr_t& function, std::wstring_view folder, std::string_view file, unsigned long line)
+{
+    std::wstring text;
+    text.reserve(function.length() + folder.size() + file.size() + 16);
+    text.append(static_cast<const wchar_t*>(function), function.length());
+    text.append(L" (").append(folder);
+    text.append(file.begin(), file.end());  // source file names are plain ASCII
+    text.append(L":").append(std::to_wstring(line)).append(L")");
+    return _bstr_t(std::wstring_view(text));
+}
+
+}  // namespace
+
 _bstr_t FormatLocation(const _bstr_t& function, const _bstr_t& sourceFile, unsigned long line)
 {
-    return function + L" (" + sourceFile + L":" + CConversions::to_string(line) + L")";
+    return JoinLocation(function, std::wstring_view(sourceFile, sourceFile.length()), {}, line);
 }
 
 _bstr_t FormatLocation(const _bstr_t& function, std::source_location where)
 {
     std::string_view file = where.file_name();
     file = file.substr(file.find_last_of("/\\") + 1);
-    return FormatLocation(function, _bstr_t(L"./") + _bstr_t(std::string(file).c_str()),
-                          static_cast<unsigned long>(where.line()));
+    return JoinLocation(function, L"./", file, static_cast<unsigned long>(where.line()));
 }
 
 std::wstring FunctionNameOf(std::string_view signature)

@@ -20,6 +20,10 @@ public:
     // Loads a packed language file (its language is in the file). The path of the last load
     // does nothing. The open error's number; 515: 4 GiB or more; 581: a malformed record.
     virtual void SetLanguageFromBinaryFile(const _bstr_t& path, bool keep) = 0;
+    // Whether the language file lists the LCID among its languages, with or without texts. The
+    // file is read once with its texts; the file and language the table holds are answered
+    // without looking at the file. Raises what SetLanguageFromFile raises for the file.
+    virtual bool IsLanguageListed(const _bstr_t& path, const _bstr_t& lcid) = 0;
     // As SetLanguageFromFile from a text, always loaded.
     virtual void SetLanguageFromString(const _bstr_t& xml, const _bstr_t& lcid, bool keep) = 0;
     // The text of the key, or the marker followed by the key.

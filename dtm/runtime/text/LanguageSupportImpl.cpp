@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct LanguageFile {
         std::wstring text;
     };
     std::vector<std::pair<std::wstring, std::wstring>> languages;  // lcid, code
+    std::vector<std::wstring> listed;                              // every lcid, also of a language without a code
     std::vector<Locale> locales;
 };
 
@@ -46,6 +48,7 @@ LanguageFile ReadLanguageFile(const XmlDocument& document)
     for (const XmlNode& language : document.selectNodes(L"//languages/language")) {
         const XmlNode lcidAttribute = language.getAttributeNode(L"lcid");
         const XmlNode codeAttribute = language.getAttributeNode(L"code");
+        if (lcidAttribute) file.listed.push_back(lcidAttribute.text());
         if (lcidAttribute && codeAttribute) file.languages.emplace_back(lcidAttribute.text(), codeAttribute.text());
     }
     for (const XmlNode& locale : document.selectNodes(L"//locale")) {
@@ -57,10 +60,12 @@ LanguageFile ReadLanguageFile(const XmlDocument& document)
 }
 
 // Language files read by this process, kept while they do not change.
-CFileCache<LanguageFile>& LanguageFiles()
+std::shared_ptr<const LanguageFile> CachedLanguageFile(const _bstr_t& path)
 {
     static CFileCache<LanguageFile> files;
-    return files;
+    return files.Get(path.str(), [](const std::wstring& name) {
+        return ReadLanguageFile(LoadPlainDocumentFile(name.c_str(), kSetLanguage));
+    });
 }
 
 // ---- packed language files
@@ -204,14 +209,25 @@ void CLanguageSupportImpl::SetLanguageFromFile(const _bstr_t& path, const _bstr_
     try {
         CAutoLock lock(lock_);
         if (View(path) == sourcePath_ && View(lcid) == language_) return;
-        const auto file = LanguageFiles().Get(path.str(), [](const std::wstring& name) {
-            return ReadLanguageFile(LoadPlainDocumentFile(name.c_str(), kSetLanguage));
-        });
-        LoadTexts(*file, lcid, keep, FormatLocation(kSetLanguage));
+        LoadTexts(*CachedLanguageFile(path), lcid, keep, FormatLocation(kSetLanguage));
         sourcePath_ = path.str();
         language_ = lcid.str();
     } catch (...) {
         throw ConvertCurrentException(FormatLocation(L"CLanguageSupportImpl::SetLanguageFromFile"));
+    }
+}
+
+bool CLanguageSupportImpl::IsLanguageListed(const _bstr_t& path, const _bstr_t& lcid)
+{
+    try {
+        {
+            CAutoLock lock(lock_);
+            if (View(path) == sourcePath_ && View(lcid) == language_) return true;
+        }
+        const auto file = CachedLanguageFile(path);
+        return std::find(file->listed.begin(), file->listed.end(), View(lcid)) != file->listed.end();
+    } catch (...) {
+        throw ConvertCurrentException(FormatLocation(L"CLanguageSupportImpl::IsLanguageListed"));
     }
 }
 

@@ -29,6 +29,7 @@ public:
     bool HasText(const _bstr_t& key) const override;
     void SetLanguageFromFile(const _bstr_t& path, const _bstr_t& lcid, bool keep) override;
     void SetLanguageFromBinaryFile(const _bstr_t& path, bool keep) override;
+    bool IsLanguageListed(const _bstr_t& path, const _bstr_t& lcid) override;
     void SetLanguageFromString(const _bstr_t& xml, const _bstr_t& lcid, bool keep) override;
     _bstr_t GetText(const _bstr_t& key) const override;
     _bstr_t GetErrorTextKey(WORD code) const override;

@@ -202,6 +202,27 @@ TEST(LanguageLoading, FromAFileOnceForEachPathAndLanguage)
     EXPECT_EQ(table.GetText(L"UPLOAD_SERVICE_PROGRESS"), _bstr_t(L"Hochladen"));
 }
 
+// The languages a file lists, for choosing one before any text is loaded: read from the copy of
+// the file that the texts come from, and for the language the table holds from the file, not
+// looked up at all.
+TEST(LanguageLoading, AFileListsItsLanguagesAlsoWithoutTexts)
+{
+    frametest::TempFolder temp;
+    const std::string path = temp.File("Language.xml");
+    WriteFile(path,
+              "<Texts><languages><language lcid='1033' code='en'/><language lcid='1036'/>"
+              "<language code='it'/></languages></Texts>");
+    CLanguageSupportImpl table;
+    for (const auto& [lcid, listed] : {std::pair{L"1033", true}, {L"1036", true}, {L"1031", false}, {L"", false}})
+        EXPECT_EQ(table.IsLanguageListed(path.c_str(), lcid), listed) << lcid;
+    table.SetLanguageFromFile(path.c_str(), L"1033", false);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(table.IsLanguageListed(path.c_str(), L"1033")) << "the file and language the table holds";
+    const auto error = Raised([&] { table.IsLanguageListed(path.c_str(), L"1036"); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->GetErrorCode(), 526);
+}
+
 // A read language file is kept for the process; a changed one is read again.
 TEST(LanguageLoading, AChangedFileIsReadAgainAndAnUnchangedOneServesEveryTable)
 {

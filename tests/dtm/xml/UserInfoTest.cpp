@@ -131,4 +131,20 @@ TEST(UserInfoTest, WithTheFrameSchemasTheDocumentMustMatchThem)
     EXPECT_TRUE(Answer(info, {2, true, false}));
 }
 
+// Every DTM of a project gets the same text: its answers are kept, but only for the schemas it
+// was checked against.
+TEST(UserInfoTest, ATextTakenBeforeIsCheckedAgainstNewSchemas)
+{
+    const _bstr_t outsideTheSchema = UserDocument(L"userLevel='PlanningEngineer' administrator='1'");
+    for (int dtm = 0; dtm < 2; ++dtm) {
+        CUserInfo info;
+        info.LoadFromXML(outsideTheSchema);
+        EXPECT_TRUE(Answer(info, {0, true, false})) << "without schemas, DTM " << dtm;
+    }
+    fdtdocs::LoaderSchemas schemas;
+    CUserInfo info;
+    EXPECT_EQ(ErrorOfLoading(info, outsideTheSchema), 526);
+    EXPECT_TRUE(Answer(info, {0, false, false}));
+}
+
 }  // namespace
