@@ -328,6 +328,16 @@ LRESULT CNavigationArea::OnRightClick(int, LPNMHDR, BOOL&)
     return 0;
 }
 
+LRESULT CNavigationArea::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    ::SendMessageW(m_hWnd, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    if (m_imageList) ImageList_Destroy(m_imageList);
+    m_imageList = nullptr;
+    m_entries.clear();
+    bHandled = FALSE;
+    return 0;
+}
+
 LRESULT CNavigationArea::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     if (m_popupHandler) m_popupHandler->Command(LOWORD(wParam));

@@ -72,6 +72,7 @@ public:
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(WM_HELP, OnHelp)
     MESSAGE_HANDLER(WM_USER, OnUser)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     DEFAULT_REFLECTION_HANDLER()
     END_MSG_MAP()
 
@@ -81,6 +82,8 @@ private:
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnHelp(UINT, WPARAM, LPARAM lParam, BOOL&);
     LRESULT OnUser(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    // The image list goes with the tree that shows it.
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled);
 
     HTREEITEM Next(HTREEITEM item, WPARAM relation) const;
     void ExpandTree(HTREEITEM item, WPARAM how);
