@@ -7,6 +7,7 @@
 #include "tests/ui/shell/ViewsFixture.h"
 #include "ui/controls/CurrentLabelWidth.h"
 #include "ui/controls/FdtPlaceholderControl.h"
+#include "ui/shell/DialogMessageHook.h"
 #include "ui/shell/GenericApplicationView.h"
 #include "ui/shell/LayoutDescriptionParser.h"
 
@@ -262,6 +263,65 @@ TEST_F(LayoutParserTest, ScrollingMovesTheControlsAndAFocusedControlIsScrolledIn
     // A new scroll size puts the controls back.
     view->SetScrollSize(SIZE{300, 2000});
     EXPECT_EQ(DialogUnits(first), before);
+}
+
+}  // namespace
+}  // namespace uiviewstest
+
+namespace uiviewstest {
+namespace {
+
+TEST_F(LayoutParserTest, TabAndShiftTabMoveThroughTheViewsControlsAndWrap)
+{
+    CDialogMessageHook hook;
+    controller.SetDialogMessageHook(&hook);
+    controller.LoadLayout(kLayout);
+    CGenericApplicationView* view = View(1);
+    // The placeholders of the kinds not built yet take no focus: edit windows beside each
+    // control's value stand in for the value windows the built kinds have.
+    std::vector<HWND> stops;
+    for (unsigned long id : {1ul, 2ul, 3ul}) {
+        RECT r;
+        GetWindowRect(Control(1, id)->GetValueWindow(), &r);
+        MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        stops.push_back(CreateWindowExW(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, r.left, r.top, 100, 20,
+                                        view->m_hWnd, nullptr, nullptr, nullptr));
+    }
+    SetFocus(stops[0]);
+    ASSERT_EQ(GetFocus(), stops[0]);
+    auto tab = [](bool shift) {
+        quillon::ui::SimulateKey(GetFocus(), VK_TAB, L'\t', shift);
+        quillon::test::PumpPending();
+    };
+    for (std::size_t step : {1u, 2u, 0u, 1u}) {
+        tab(false);
+        EXPECT_EQ(GetFocus(), stops[step]) << "tab to " << step;
+    }
+    for (std::size_t step : {0u, 2u, 1u}) {
+        tab(true);
+        EXPECT_EQ(GetFocus(), stops[step]) << "shift-tab to " << step;
+    }
+    controller.DetachAll();
+}
+
+// A picture of each view kind for a person to look at: single column, double column and a
+// device method's page.
+TEST_F(LayoutParserTest, PicturesOfTheViewKinds)
+{
+    controller.LoadLayout(kLayout);
+    const std::wstring page =
+        L"<UILayoutDescription><ApplicationArea><GenericView viewId='999999' "
+        L"layoutManager='SingleColumnLayout'><FdtStaticTextControl label='Apply gas now'/>"
+        L"<FdtButtonControl label='OK' actionId='1'/></GenericView></ApplicationArea>"
+        L"</UILayoutDescription>";
+    controller.LoadLayout(page);
+    const std::pair<int, const char*> kinds[] = {{1, "single"}, {2, "double"}, {3, "dummy"}, {999999, "method"}};
+    for (const auto& [id, name] : kinds) {
+        controller.ActivateView(id);
+        quillon::test::PumpPending();
+        EXPECT_TRUE(
+            quillon::ui::SaveWindowImage(host.m_hWnd, std::string(QUILLON_UI_PICTURE_DIR "/view-") + name + ".png"));
+    }
 }
 
 }  // namespace
