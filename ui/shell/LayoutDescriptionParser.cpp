@@ -10,9 +10,11 @@
 #include "ui/controls/LayoutAttributes.h"
 #include "ui/edit/Conversions.h"
 #include "ui/shell/GenericApplicationView.h"
+#include "ui/shell/GenericTabbedPage.h"
 #include "ui/shell/INavigationArea.h"
 #include "ui/shell/IUIController.h"
 #include "ui/shell/LayoutManagerFactory.h"
+#include "ui/shell/TabbedApplicationView.h"
 #include "ui/shell/UIUtilities.h"
 
 namespace {
@@ -128,6 +130,7 @@ void CLayoutDescriptionParser::ParseApplicationArea(const XmlDocument& document)
         if (child.nodeType() != NODE_ELEMENT) continue;
         std::unique_ptr<IApplicationView> view;
         if (child.nodeName() == L"GenericView") view = CreateGenericView(child, m_parentWindow);
+        if (child.nodeName() == L"TabbedContainer") view = CreateTabbedView(child, m_parentWindow);
         if (!view || !m_controller) continue;
         const auto id = static_cast<int>(view->GetViewId());
         m_controller->RemoveView(id);
@@ -137,25 +140,64 @@ void CLayoutDescriptionParser::ParseApplicationArea(const XmlDocument& document)
 
 std::unique_ptr<IApplicationView> CLayoutDescriptionParser::CreateGenericView(const XmlNode& element, HWND parentWindow)
 {
+    return CreateView<CGenericApplicationView>(element, parentWindow, false);
+}
+
+std::unique_ptr<IApplicationView> CLayoutDescriptionParser::CreateTabbedPage(const XmlNode& element, HWND parentWindow)
+{
+    return CreateView<CGenericTabbedPage>(element, parentWindow, true);
+}
+
+template <class View>
+std::unique_ptr<IApplicationView> CLayoutDescriptionParser::CreateView(const XmlNode& element, HWND parentWindow,
+                                                                       bool managerFirst)
+{
     LabelWidthScope labelWidth;
     const ViewAttributes attributes = ReadViewAttributes(element);
-    auto view = std::make_unique<CGenericApplicationView>();
+    auto view = std::make_unique<View>();
+    auto setManager = [&] {
+        view->SetLayoutManager(CLayoutManagerFactory::Instance()
+                                   .CreateLayoutManager(attributes.layoutManager, view.get(), attributes.divider)
+                                   .release());
+    };
+    if (managerFirst) setManager();
     if (!view->Create(parentWindow)) return nullptr;
     view->SetViewId(static_cast<unsigned long>(attributes.viewId));
     view->SetController(m_controller);
     SetWindowContextHelpId(view->m_hWnd, attributes.helpContextId);
     view->SetTextProvider(m_textProvider);
     ::SendMessageW(view->m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-    view->SetLayoutManager(CLayoutManagerFactory::Instance()
-                               .CreateLayoutManager(attributes.layoutManager, view.get(), attributes.divider)
-                               .release());
+    if (!managerFirst) setManager();
     if (attributes.autoSizeLabels) CurrentLabelWidth = MeasureLabelWidth(element, view->m_hWnd);
     AddControls(element, *view, attributes.viewId);
     if (ILayoutManager* manager = view->GetLayoutManager()) manager->Arrange(POINT{0, 0});
     return view;
 }
 
-void CLayoutDescriptionParser::AddControls(const XmlNode& element, CGenericApplicationView& view, int viewId)
+std::unique_ptr<IApplicationView> CLayoutDescriptionParser::CreateTabbedView(const XmlNode& element, HWND parentWindow)
+{
+    LabelWidthScope labelWidth;
+    const ViewAttributes attributes = ReadViewAttributes(element);
+    auto view = std::make_unique<CGenericTabbedApplicationView>();
+    if (!view->Create(parentWindow)) return nullptr;
+    view->SetViewId(static_cast<unsigned long>(attributes.viewId));
+    view->SetController(m_controller);
+    SetWindowContextHelpId(view->m_hWnd, attributes.helpContextId);
+    view->SetTextProvider(m_textProvider);
+    ::SendMessageW(view->m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    if (attributes.autoSizeLabels) CurrentLabelWidth = MeasureLabelWidth(element, view->m_hWnd);
+    const XmlNodeList pages = element.selectNodes(L"./GenericView");
+    for (long i = 0; i < pages.length(); ++i) {
+        const XmlNode pageElement = pages.item(i);
+        std::unique_ptr<IApplicationView> page = CreateTabbedPage(pageElement, view->m_hWnd);
+        if (!page) continue;
+        view->AddPage(GetXmlNodeValue(pageElement, L"./@label", L"GenericView"), std::move(page));
+    }
+    return view;
+}
+
+template <class View>
+void CLayoutDescriptionParser::AddControls(const XmlNode& element, View& view, int viewId)
 {
     ICustomFdtControlFactory* custom = m_controller ? m_controller->GetCustomControlFactory() : nullptr;
     for (XmlNode child = element.firstChild(); child; child = child.nextSibling()) {

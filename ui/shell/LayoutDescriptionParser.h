@@ -9,7 +9,6 @@
 #include "platform/ui/TreeView.h"
 #include "platform/xml/Xml.h"
 
-class CGenericApplicationView;
 class IApplicationView;
 class INavigationArea;
 class ITextResource;
@@ -33,7 +32,13 @@ private:
     void ParseEntry(HTREEITEM parentItem, const XmlNode& entry);
     void ParseApplicationArea(const XmlDocument& document);
     std::unique_ptr<IApplicationView> CreateGenericView(const XmlNode& element, HWND parentWindow);
-    void AddControls(const XmlNode& element, CGenericApplicationView& view, int viewId);
+    std::unique_ptr<IApplicationView> CreateTabbedPage(const XmlNode& element, HWND parentWindow);
+    std::unique_ptr<IApplicationView> CreateTabbedView(const XmlNode& element, HWND parentWindow);
+    // A generic view or a tabbed page; a page gets its layout manager before its window.
+    template <class View>
+    std::unique_ptr<IApplicationView> CreateView(const XmlNode& element, HWND parentWindow, bool managerFirst);
+    template <class View>
+    void AddControls(const XmlNode& element, View& view, int viewId);
 
     HWND m_parentWindow = nullptr;
     IUIController* m_controller = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/shell/DialogMessageHook.h"
 #include "ui/shell/GenericApplicationView.h"
 #include "ui/shell/LayoutDescriptionParser.h"
+#include "ui/shell/TabbedApplicationView.h"
 
 namespace uiviewstest {
 namespace {
@@ -322,6 +323,66 @@ TEST_F(LayoutParserTest, PicturesOfTheViewKinds)
         EXPECT_TRUE(
             quillon::ui::SaveWindowImage(host.m_hWnd, std::string(QUILLON_UI_PICTURE_DIR "/view-") + name + ".png"));
     }
+}
+
+}  // namespace
+}  // namespace uiviewstest
+
+namespace uiviewstest {
+namespace {
+
+class ActivationModel : public ViewsEditModel {
+public:
+    bool OnViewActivated(CViewActivatedEvent& event) override
+    {
+        activated.push_back(event.GetViewId());
+        return true;
+    }
+    std::vector<int> activated;
+};
+
+TEST_F(LayoutParserTest, ATabbedContainerShowsOnePageAtATime)
+{
+    ActivationModel activations;
+    controller.SetEditModel(&activations);
+    const std::wstring layout =
+        L"<UILayoutDescription><ApplicationArea><TabbedContainer viewId='40'>"
+        L"<GenericView viewId='41' label='Sensor' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='1' tag='1' label='Gas' unit='%LEL'/></GenericView>"
+        L"<GenericView viewId='42' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='1' tag='2' label='Span'/></GenericView>"
+        L"<FdtTextControl tag='ignored'/></TabbedContainer></ApplicationArea></UILayoutDescription>";
+    controller.LoadLayout(layout);
+    auto* tabbed = dynamic_cast<CGenericTabbedApplicationView*>(controller.GetView(40));
+    ASSERT_TRUE(tabbed);
+    EXPECT_FALSE(controller.GetView(41)) << "pages belong to their tabbed view";
+    CTabbedControl& tabs = tabbed->GetTabControl();
+    ASSERT_EQ(tabs.GetPages().size(), 2u);
+    EXPECT_EQ(SendMessageW(tabs.m_hWnd, TCM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(tabs.GetCurrentPage()->GetViewId(), 41u);
+
+    controller.ActivateView(40);
+    quillon::test::PumpPending();
+    EXPECT_EQ(activations.activated, (std::vector<int>{41, 40}));
+    EXPECT_TRUE(tabs.GetCurrentPage()->IsActive());
+    HWND first = tabs.GetPages()[0]->GetWindow();
+    HWND second = tabs.GetPages()[1]->GetWindow();
+    EXPECT_TRUE(IsWindowVisible(first));
+    EXPECT_FALSE(IsWindowVisible(second));
+    EXPECT_TRUE(quillon::ui::SaveWindowImage(host.m_hWnd, QUILLON_UI_PICTURE_DIR "/view-tabbed-page.png"));
+
+    // The user picks the second tab: the first page goes, the second comes and is announced.
+    activations.activated.clear();
+    SendMessageW(tabs.m_hWnd, TCM_SETCURSEL, 1, 0);
+    NMHDR change{tabs.m_hWnd, 0, TCN_SELCHANGE};
+    SendMessageW(tabbed->m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change));
+    EXPECT_EQ(activations.activated, (std::vector<int>{42}));
+    EXPECT_FALSE(tabs.GetPages()[0]->IsActive());
+    EXPECT_TRUE(tabs.GetPages()[1]->IsActive());
+    EXPECT_FALSE(IsWindowVisible(first));
+    EXPECT_TRUE(IsWindowVisible(second));
+    EXPECT_NE(tabbed->GetListOfControls().find(L"id=\"42\""), std::wstring::npos);
+    controller.DetachAll();
 }
 
 }  // namespace
