@@ -118,3 +118,9 @@ bool ReadShowInstanceDatasetIcon(const XmlNode& element)
 }
 
 bool ReadIsPassword(const XmlNode& element) { return Read(element, L"./@isPassword", L"") == L"1"; }
+
+std::uint32_t ReadBitMask(const XmlNode& element) { return StringToUInt(Read(element, L"./@bitMask", L"0"), 10); }
+std::wstring ReadEditFormat(const XmlNode& element) { return Read(element, L"./@editFormat", L""); }
+std::wstring ReadIconFile(const XmlNode& element) { return Read(element, L"./@icon", L""); }
+std::wstring ReadButtonText(const XmlNode& element) { return Read(element, L"./@buttonText", L""); }
+bool ReadHorizontalBar(const XmlNode& element) { return StringToBool(Read(element, L"./@horizontalBar", L"1")); }

@@ -53,3 +53,10 @@ bool ReadHorizontal(const XmlNode& element);
 std::uint32_t ReadItemsEachLine(const XmlNode& element);
 bool ReadShowInstanceDatasetIcon(const XmlNode& element);
 bool ReadIsPassword(const XmlNode& element);
+
+// Read by the custom control factory only.
+std::uint32_t ReadBitMask(const XmlNode& element);
+std::wstring ReadEditFormat(const XmlNode& element);
+std::wstring ReadIconFile(const XmlNode& element);
+std::wstring ReadButtonText(const XmlNode& element);
+bool ReadHorizontalBar(const XmlNode& element);

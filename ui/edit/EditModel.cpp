@@ -42,6 +42,9 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 {
     CEditModelBase2::SetContext(controller, textProvider, dtm, invokeId, progId);
     m_dtm = dtm;
+    // Lent before anything is built, so that the first layout finds the custom control kinds.
+    if (m_controller && DtmInterface<IParameterAccess>())
+        m_controller->SetCustomControlFactory(&m_customControlFactory);
 }
 
 void CEditModel::Init()
@@ -142,5 +145,7 @@ void CEditModel::Detach()
             access->ManageEditSession(m_dataSetId, kCancelRequest, _bstr_t(L"CancelConsistencyUpload"), &done);
     }
     m_dtm = nullptr;
+    if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
+        m_controller->SetCustomControlFactory(nullptr);
     CEditModelBase2::Detach();
 }

@@ -141,6 +141,16 @@ TEST(LayoutAttributes, LocationReadsNeverFail)
             .selectSingleNode(L"//C")));
 }
 
+// Names are texts here, never parts of a selection: quotes of either kind stay as they are.
+TEST_F(ControlFactory, QuotesInLabelsAndTagsAreKeptAsText)
+{
+    CFdtPlaceholderControl* control =
+        Create(L"<FdtComboBoxControl label=\"O'Neil &quot;A&quot;\" tag=\"P'1&quot;]\"/>");
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetTag(), L"P'1\"]");
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"O'Neil \"A\"");
+}
+
 TEST_F(ControlFactory, ControlsWithoutAnIdTakeTheNextAutomaticIds)
 {
     CFdtPlaceholderControl* first = Create(L"<FdtTextControl/>");
