@@ -4,7 +4,10 @@
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
 #include "platform/com/ComError.h"
+#include "ui/shell/INavigationArea.h"
 #include "ui/shell/IUIController.h"
+#include "ui/shell/UIEvents.h"
+#include "ui/shell/UIUtilities.h"
 #include "ui/shell/TextProvider.h"
 
 namespace {
@@ -46,7 +49,43 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 
 void CEditModel::Init()
 {
-    if (m_controller) m_controller->SetSplitterRatio(kNavigationShare);
+    if (!m_controller) return;
+    m_controller->SetSplitterRatio(kNavigationShare);
+    LoadLayout();
+}
+
+void CEditModel::LoadLayout()
+{
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!access) return;
+    BSTR layout = nullptr;
+    if (FAILED(access->GetLayoutDescription(_bstr_t(m_progId.c_str()), m_dataSetId, &layout))) return;
+    HandLayout(layout);
+    INavigationArea* navigation = m_controller->GetNavigationArea();
+    if (navigation && !m_controller->IsNavigationAreaHidden()) navigation->ExpandAll();
+}
+
+void CEditModel::HandLayout(BSTR layout)
+{
+    const _bstr_t text(layout, false);
+    const std::wstring xml = text.str();
+    if (!CreateXmlDocument(xml)) return;
+    try {
+        m_controller->LoadLayout(xml);
+    } catch (...) {
+        // A layout the controls cannot read leaves what was built before it.
+    }
+}
+
+bool CEditModel::OnViewRequest(CViewRequestEvent& event)
+{
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!access || !m_controller) return true;
+    BSTR layout = nullptr;
+    if (SUCCEEDED(access->GetControlLayoutDescription(_bstr_t(m_progId.c_str()), m_dataSetId, event.GetViewId(),
+                                                      &layout)))
+        HandLayout(layout);
+    return true;
 }
 
 void CEditModel::OnUpdateUI(int notificationId, const std::wstring&)

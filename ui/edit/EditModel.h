@@ -19,6 +19,8 @@ public:
     void Init() override;
     void Detach() override;
     void OnUpdateUI(int notificationId, const std::wstring& text) override;
+    // A view the controller has not built: its layout from the DTM, under this control's ProgID.
+    bool OnViewRequest(CViewRequestEvent& event) override;
     // Refused while a device method runs (the user is told through the DTM); otherwise the DTM
     // ends the control's edit session.
     bool CanClose() override;
@@ -32,6 +34,11 @@ private:
     template <class I>
     ComPtr<I> DtmInterface() const;
     void TellCannotClose();
+    // The DTM's layout of the whole user interface, built into the navigation tree and views.
+    void LoadLayout();
+    // A layout text that loads as a document goes to the controller; errors leave the user
+    // interface as it was.
+    void HandLayout(BSTR layout);
 
     long m_dataSetId;
     ComPtr<IUnknown> m_dtm;
