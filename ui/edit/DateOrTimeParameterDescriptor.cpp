@@ -31,12 +31,10 @@ void CDateOrTimeParameterDescriptor::LoadOwnPart(const XmlNode&)
             m_secondNumber = b;
         }
         break;
-    case ValueType::FFTimeValue:
-        m_timeValue = std::wcstoll(value, nullptr, 10);
-        break;
+    case ValueType::FFTimeValue: m_timeValue = std::wcstoll(value, nullptr, 10); break;
     case ValueType::FFDateAndTime:
-        if (std::swscanf(value, L"%04d-%02d-%02d %02d:%02d:%02d.%03d %01d %01d", &a, &b, &c, &d, &e, &f, &g, &h,
-                         &i) == 9) {
+        if (std::swscanf(value, L"%04d-%02d-%02d %02d:%02d:%02d.%03d %01d %01d", &a, &b, &c, &d, &e, &f, &g, &h, &i) ==
+            9) {
             m_year = static_cast<std::uint16_t>(a);
             m_month = static_cast<std::uint8_t>(b);
             m_day = static_cast<std::uint8_t>(c);
@@ -48,8 +46,7 @@ void CDateOrTimeParameterDescriptor::LoadOwnPart(const XmlNode&)
             m_secondDigit = i;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -62,17 +59,14 @@ std::unique_ptr<CDateOrTimeParameterDescriptor> CreateDateOrTimeParameterDescrip
     if (!controlData) return nullptr;
     const std::int32_t type = ParseValueTypeOrUnknown(GetXmlNodeValue(controlData, L"./@valueType", L""));
     switch (type) {
-    case ValueType::Date:
-        return std::make_unique<CDateParameterDescriptor>(dataSet, parameterId, access, description);
-    case ValueType::Time:
-        return std::make_unique<CTimeParameterDescriptor>(dataSet, parameterId, access, description);
+    case ValueType::Date: return std::make_unique<CDateParameterDescriptor>(dataSet, parameterId, access, description);
+    case ValueType::Time: return std::make_unique<CTimeParameterDescriptor>(dataSet, parameterId, access, description);
     case ValueType::FFTimeValue:
         return std::make_unique<CFFTimeValueParameterDescriptor>(dataSet, parameterId, access, description);
     case ValueType::FFDateAndTime:
         return std::make_unique<CFFDateTimeParameterDescriptor>(dataSet, parameterId, access, description);
     case ValueType::FFDuration:
         return std::make_unique<CFFDurationParameterDescriptor>(dataSet, parameterId, access, description);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }

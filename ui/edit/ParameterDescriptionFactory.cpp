@@ -21,25 +21,22 @@ IParameterDescription* CParameterDescriptionFactory::GetParameterDescription(std
     return (m_descriptors[parameterId] = std::move(made)).get();
 }
 
-std::unique_ptr<IParameterDescription> CParameterDescriptionFactory::CreateDescriptor(
-    std::int32_t kind, std::int32_t dataSet, std::uint32_t parameterId, IParameterAccess* access,
-    const std::wstring& description)
+std::unique_ptr<IParameterDescription> CParameterDescriptionFactory::CreateDescriptor(std::int32_t kind,
+                                                                                      std::int32_t dataSet,
+                                                                                      std::uint32_t parameterId,
+                                                                                      IParameterAccess* access,
+                                                                                      const std::wstring& description)
 {
     using namespace ParameterDescriptionKind;
     switch (kind) {
-    case Numeric:
-        return std::make_unique<CNumericParameterDescriptor>(dataSet, parameterId, access, description);
-    case String:
-        return std::make_unique<CStringParameterDescriptor>(dataSet, parameterId, access, description);
-    case Enumeration:
-        return std::make_unique<CEnumParameterDescriptor>(dataSet, parameterId, access, description);
+    case Numeric: return std::make_unique<CNumericParameterDescriptor>(dataSet, parameterId, access, description);
+    case String: return std::make_unique<CStringParameterDescriptor>(dataSet, parameterId, access, description);
+    case Enumeration: return std::make_unique<CEnumParameterDescriptor>(dataSet, parameterId, access, description);
     case BitEnumeration:
         return std::make_unique<CBitEnumParameterDescriptor>(dataSet, parameterId, access, description);
-    case DateTime:
-        return CreateDateOrTimeParameterDescriptor(dataSet, parameterId, access, description);
+    case DateTime: return CreateDateOrTimeParameterDescriptor(dataSet, parameterId, access, description);
     case ValueArray:
         return std::make_unique<CFFValueArrayParameterDescriptor>(dataSet, parameterId, access, description);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }

@@ -30,8 +30,7 @@ public:
 
     // The descriptor of that kind for the description; null for a kind without one.
     static std::unique_ptr<IParameterDescription> CreateDescriptor(std::int32_t kind, std::int32_t dataSet,
-                                                                   std::uint32_t parameterId,
-                                                                   IParameterAccess* access,
+                                                                   std::uint32_t parameterId, IParameterAccess* access,
                                                                    const std::wstring& description);
 
 private:

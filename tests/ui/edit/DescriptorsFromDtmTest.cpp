@@ -1,14 +1,14 @@
 // The descriptors read from what the real Quillon DTM writes: every parameter it describes, one
 // table over all of them, each in the descriptor its kind calls for.
 #include "tests/dtm/device/ControlAccessFixture.h"
-#include "ui/edit/Conversions.h"
-#include "ui/shell/UIUtilities.h"
 #include "ui/edit/BitEnumParameterDescriptor.h"
+#include "ui/edit/Conversions.h"
 #include "ui/edit/DateOrTimeParameterDescriptor.h"
 #include "ui/edit/EnumParameterDescriptor.h"
 #include "ui/edit/NumericParameterDescriptor.h"
 #include "ui/edit/ParameterDescriptionFactory.h"
 #include "ui/edit/StringParameterDescriptor.h"
+#include "ui/shell/UIUtilities.h"
 
 namespace uiedittest {
 namespace {

@@ -142,9 +142,9 @@ TEST(ParameterDescriptorTest, BitMasksTravelUnsignedAndABadMaskRaises)
     EXPECT_EQ(bits.GetValue(), L"2147483649");
 
     try {
-        CBitEnumParameterDescriptor bad(
-            kOffline, 4, access.get(),
-            L"<ControlData><BitEnumeratorList><BitEnumerator label='x' value='0x10'/></BitEnumeratorList></ControlData>");
+        CBitEnumParameterDescriptor bad(kOffline, 4, access.get(),
+                                        L"<ControlData><BitEnumeratorList><BitEnumerator label='x' "
+                                        L"value='0x10'/></BitEnumeratorList></ControlData>");
         ADD_FAILURE() << "a mask that is no decimal number must raise";
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Input format is not valid");
@@ -155,8 +155,8 @@ TEST(ParameterDescriptorTest, DateAndTimePartsByValueType)
 {
     auto access = MakeFakeAccess();
     const auto make = [&](const std::wstring& type, const std::wstring& value) {
-        return CreateDateOrTimeParameterDescriptor(
-            kOffline, 9, access.get(), L"<ControlData valueType='" + type + L"' value='" + value + L"'/>");
+        return CreateDateOrTimeParameterDescriptor(kOffline, 9, access.get(),
+                                                   L"<ControlData valueType='" + type + L"' value='" + value + L"'/>");
     };
     auto date = make(L"EDate", L"2014-05-22");
     ASSERT_TRUE(dynamic_cast<CDateParameterDescriptor*>(date.get()));
@@ -214,8 +214,9 @@ TEST(ParameterDescriptorTest, FactoryKeepsOneDescriptorPerIdAndRefreshesIt)
     access->descriptions[5] = {6, L"<ControlData valueType='EDate' value='2001-02-03'/>"};
     access->descriptions[6] = {7, L"<ControlData><FFValueArray/></ControlData>"};
     access->descriptions[7] = {5, L"<ControlData />"};
-    access->descriptions[8] = {3, L"<ControlData><BitEnumeratorList><BitEnumerator value='z'/>"
-                                  L"</BitEnumeratorList></ControlData>"};
+    access->descriptions[8] = {3,
+                               L"<ControlData><BitEnumeratorList><BitEnumerator value='z'/>"
+                               L"</BitEnumeratorList></ControlData>"};
     CParameterDescriptionFactory factory(access.get());
 
     IParameterDescription* number = factory.GetParameterDescription(kOffline, 1);
