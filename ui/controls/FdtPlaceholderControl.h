@@ -4,10 +4,12 @@
 // class replaces it in the factory's row.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ui/controls/ChoiceCollection.h"
 #include "ui/controls/FdtControlBase.h"
+#include "ui/edit/IValidator.h"
 
 class CFdtPlaceholderControl : public CFdtControlBase {
 public:
@@ -34,6 +36,9 @@ public:
     void SetUnitText(const std::wstring& text);
     void SetChoices(const CChoiceCollection& choices) { m_choices.CopyFrom(choices); }
     const CChoiceCollection& GetChoices() const { return m_choices; }
+    // Keeps the validator the factory made (replacing an earlier one).
+    void SetValidator(std::unique_ptr<IValidator> validator) { m_validator = std::move(validator); }
+    IValidator* GetValidator() const { return m_validator.get(); }
     void Show(bool visible);
 
     HWND GetLabelWindow() const { return m_label; }
@@ -54,4 +59,5 @@ private:
     HWND m_unit = nullptr;
     unsigned char m_eventsBlocked = 0;
     CChoiceCollection m_choices;
+    std::unique_ptr<IValidator> m_validator;
 };

@@ -43,7 +43,9 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 
 void CEditModel::Init()
 {
-    if (m_controller) m_controller->SetSplitterRatio(kNavigationShare);
+    if (!m_controller) return;
+    m_controller->SetSplitterRatio(kNavigationShare);
+    if (DtmInterface<IParameterAccess>()) m_controller->SetCustomControlFactory(&m_customControlFactory);
 }
 
 void CEditModel::OnUpdateUI(int notificationId, const std::wstring&)
@@ -103,5 +105,7 @@ void CEditModel::Detach()
             access->ManageEditSession(m_dataSetId, kCancelRequest, _bstr_t(L"CancelConsistencyUpload"), &done);
     }
     m_dtm = nullptr;
+    if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
+        m_controller->SetCustomControlFactory(nullptr);
     CEditModelBase2::Detach();
 }

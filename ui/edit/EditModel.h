@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com/ComPtr.h"
+#include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/EditModelBase.h"
 
 class CEditModel : public CEditModelBase2 {
@@ -35,4 +36,6 @@ private:
     long m_dataSetId;
     ComPtr<IUnknown> m_dtm;
     bool m_methodRunning = false;
+    // Lent to the controller while the DTM offers its parameter access.
+    CCustomControlFactory m_customControlFactory;
 };
