@@ -120,8 +120,9 @@ void CFdtImageControl::ShowBitmap()
 void CFdtImageControl::Create()
 {
     if (IsAttached()) return;
-    const HWND window = ::CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", L"", kImageStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                          0, 0, GetParentWindow(), nullptr, nullptr, nullptr);
+    // A child's default place is its parent's corner; the bitmap gives the size.
+    const HWND window = ::CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", L"", kImageStyle, 0, 0, 0, 0, GetParentWindow(),
+                                          nullptr, nullptr, nullptr);
     if (window) SubclassWindow(window);
     LoadBitmap();
     ShowBitmap();

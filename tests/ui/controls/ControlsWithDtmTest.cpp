@@ -74,6 +74,33 @@ private:
 
 class ControlsWithDtm : public ControlAccess {
 protected:
+    void SetUp() override
+    {
+        userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+        ControlAccess::SetUp();
+    }
+    // The DTM lets its windows go once its release has run through; with the user interface
+    // running they are real windows, so the test waits for them.
+    void TearDown() override
+    {
+        if (dtm) {
+            // As a frame lets go of a DTM that is online: its communication first, then the DTM,
+            // each once the DTM said it is ready.
+            if (channel) {
+                Call([&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); });
+                EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnPreparedToReleaseCommunication").empty(); }));
+                Call([&](VARIANT_BOOL* r) { return dtm->ReleaseCommunication(r); });
+            }
+            Call([&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); });
+            EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnPreparedToRelease").empty(); }));
+            dtm = nullptr;
+        }
+        ControlAccess::TearDown();
+        EXPECT_TRUE(WaitUntil([&] {
+            quillon::test::PumpPending();
+            return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) <= userObjects;
+        }));
+    }
     std::wstring Describe(LONG id) { return Description(kOnlineKind, id); }
     XmlNode ControlDataOf(LONG id)
     {
@@ -117,6 +144,7 @@ protected:
                  commit + L" | " + refusal + L" |\n";
     }
 
+    DWORD userObjects = 0;
     std::vector<XmlDocument> documents;
     std::wstring table =
         L"| kind | descriptor from the DTM's ControlData | input | sent to the DTM | DTM update with focus | "
