@@ -39,13 +39,14 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 {
     CEditModelBase2::SetContext(controller, textProvider, dtm, invokeId, progId);
     m_dtm = dtm;
+    // Lent before anything is built, so that the first layout finds the custom control kinds.
+    if (m_controller && DtmInterface<IParameterAccess>())
+        m_controller->SetCustomControlFactory(&m_customControlFactory);
 }
 
 void CEditModel::Init()
 {
-    if (!m_controller) return;
-    m_controller->SetSplitterRatio(kNavigationShare);
-    if (DtmInterface<IParameterAccess>()) m_controller->SetCustomControlFactory(&m_customControlFactory);
+    if (m_controller) m_controller->SetSplitterRatio(kNavigationShare);
 }
 
 void CEditModel::OnUpdateUI(int notificationId, const std::wstring&)

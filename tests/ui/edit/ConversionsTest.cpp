@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -170,6 +171,29 @@ TEST_P(FormatTable, FollowsTheCLibrary) { EXPECT_EQ(GetParam().format(), GetPara
 
 INSTANTIATE_TEST_SUITE_P(Conversions, FormatTable, testing::ValuesIn(kFormatCases),
                          [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+std::wstring CPrint(const wchar_t* format, auto value)
+{
+    wchar_t buffer[64];
+    const int written = std::swprintf(buffer, 64, format, value);
+    return std::wstring(buffer, static_cast<std::size_t>(written));
+}
+
+// The formatting agrees with the C library's wide print of the same format at the edges of
+// each type (the 64-bit forms are this library's spelling of the same conversions).
+TEST(Conversions, FormattingAgreesWithTheCLibrary)
+{
+    for (std::int32_t v :
+         {std::numeric_limits<std::int32_t>::min(), -1, 0, 1, std::numeric_limits<std::int32_t>::max()})
+        EXPECT_EQ(IntToString(v), CPrint(L"%d", v));
+    for (std::uint32_t v : {0u, 1u, std::numeric_limits<std::uint32_t>::max()})
+        EXPECT_EQ(UIntToString(v), CPrint(L"%u", v));
+    for (long long v : {std::numeric_limits<long long>::min(), -1LL, 0LL, std::numeric_limits<long long>::max()})
+        EXPECT_EQ(Int64ToString(v), CPrint(L"%lld", v));
+    for (unsigned long long v : {0ULL, std::numeric_limits<unsigned long long>::max()})
+        EXPECT_EQ(UInt64ToString(v), CPrint(L"%llu", v));
+    for (double v : {0.0, -0.5, 1e-300, 123456789.0, 1e300}) EXPECT_EQ(DoubleToString(v), CPrint(L"%g", v));
+}
 
 // A locale with a comma as decimal separator, set by the toolkit or the host, changes neither
 // direction. Skipped where no such locale is installed.

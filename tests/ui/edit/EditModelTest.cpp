@@ -19,7 +19,6 @@ TEST(EditModel, LendsTheCustomControlFactoryWhileBoundToParameterAccess)
     CUIController controller;
     CEditModel model;
     model.SetContext(&controller, nullptr, dtm.get(), L"invoke", L"QuillonOnline.UICtrl");
-    model.Init();
     EXPECT_NE(controller.GetCustomControlFactory(), nullptr);
     model.Detach();
     EXPECT_EQ(controller.GetCustomControlFactory(), nullptr);
