@@ -293,7 +293,7 @@ void CFdtActiveXImpl::LayoutChildWindows()
     MoveWindow(m_splitter.m_hWnd, 0, y, width, splitter, TRUE);
     y += splitter;
     MoveWindow(m_actionArea.GetWindow(), 0, y, width, action, TRUE);
-    MoveWindow(m_statusArea.GetWindow(), 0, client.bottom - status, width, status, TRUE);
+    m_statusArea.Move(0, client.bottom - status, width, status, true);
     InvalidateRect(m_actionArea.GetWindow(), nullptr, TRUE);
     UpdateWindow(m_actionArea.GetWindow());
     ShowWindow(m_splitter.m_hWnd, SW_HIDE);
