@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,49 @@ inline ResourceSet OnlineIcons()
     for (int id = 1; id <= 45; ++id) set.icons.push_back({id, id, 16});
     set.icons.push_back({46, 201, 32});
     return set;
+}
+
+// A 24-bit bitmap file in the test's temporary folder: all `fill`, its top-left pixel `corner`
+// (colours 0x00BBGGRR).
+inline std::string WriteBitmapFile(const std::string& name, int width, int height, std::uint32_t fill,
+                                   std::uint32_t corner)
+{
+    const std::string path = testing::TempDir() + name;
+    const int row = (width * 3 + 3) & ~3;
+    const std::uint32_t pixels = static_cast<std::uint32_t>(row * height);
+    std::vector<unsigned char> file(54 + pixels, 0);
+    auto put = [&file](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, 54 + pixels, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);  // rows from the bottom
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, pixels, 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = (x == 0 && y == height - 1) ? corner : fill;
+            const std::size_t at = 54 + static_cast<std::size_t>(y * row + x * 3);
+            file[at] = static_cast<unsigned char>(c >> 16);  // blue
+            file[at + 1] = static_cast<unsigned char>(c >> 8);
+            file[at + 2] = static_cast<unsigned char>(c);
+        }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+    return path;
+}
+
+inline RECT RectInParent(HWND hwnd)
+{
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 class AreaTest : public quillon::test::CountedControls {
