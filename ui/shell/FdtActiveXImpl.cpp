@@ -9,6 +9,7 @@
 #include "platform/ui/TreeView.h"
 #include "ui/edit/IUIEditModel.h"
 #include "ui/shell/ResourceLibrary.h"
+#include "ui/shell/TooltipRelay.h"
 #include "ui/shell/UIUtilities.h"
 
 namespace {
@@ -220,6 +221,8 @@ LRESULT CFdtActiveXImpl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     AddRefResources(m_library.resources);
     m_resourcesHeld = true;
+    AcquireTooltipRelay();
+    m_tooltipRelayHeld = true;
     m_controller.SetDialogMessageHook(&m_dialogMessageHook);
     m_controller.SetSplitter(&m_splitter);
     m_controller.SetActionArea(&m_actionArea);
@@ -310,6 +313,8 @@ LRESULT CFdtActiveXImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
     m_controller.DetachAll();
     if (m_resourcesHeld) ReleaseResources();
     m_resourcesHeld = false;
+    if (m_tooltipRelayHeld) ReleaseTooltipRelay();
+    m_tooltipRelayHeld = false;
     m_childWindowsCreated = false;
     return 0;
 }
