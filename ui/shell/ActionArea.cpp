@@ -7,6 +7,7 @@
 #include "ui/shell/IUIController.h"
 #include "ui/shell/ResourceLibrary.h"
 #include "ui/shell/UIEvents.h"
+#include "ui/shell/UIUtilities.h"
 
 namespace {
 
@@ -109,13 +110,8 @@ bool CActionArea::AddActionAutoSize(int actionId, const std::wstring& text, int 
 {
     int width = kMinimumButtonWidth;
     if (autoSize && m_hWnd) {
-        HDC dc = ::GetDC(m_hWnd);
-        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        SelectObject(dc, old);
-        ::ReleaseDC(m_hWnd, dc);
-        width = std::max(kMinimumButtonWidth, static_cast<int>(size.cx) + 10);
+        const auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        width = std::max(kMinimumButtonWidth, MeasureTextWidth(m_hWnd, text, font) + 10);
     }
     return AddAction(actionId, text, alignment, RECT{0, 0, width, kButtonHeight});
 }
@@ -213,14 +209,9 @@ void CActionArea::MeasureTitle()
         return;
     }
     HFONT font = MakeTitleFont();
-    HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, m_titleText.c_str(), static_cast<int>(m_titleText.size()), &size);
-    SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
+    const int width = MeasureTextWidth(m_hWnd, m_titleText, font);
     DeleteObject(font);
-    m_pictureRect.right = m_pictureRect.left + size.cx + 3;
+    m_pictureRect.right = m_pictureRect.left + width + 3;
     m_pictureRect.bottom = m_pictureRect.top + height;
 }
 

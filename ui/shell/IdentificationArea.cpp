@@ -6,6 +6,7 @@
 #include "platform/ui/UrlOpener.h"
 #include "ui/shell/ControlLog.h"
 #include "ui/shell/IUIController.h"
+#include "ui/shell/UIUtilities.h"
 
 namespace {
 
@@ -110,13 +111,8 @@ void CIdentificationArea::SetLine(int line, const std::wstring& text)
     if (!m_hWnd) return;
     HWND item = ::GetDlgItem(m_hWnd, kLines[static_cast<std::size_t>(line)]);
     ::SetWindowTextW(item, text.c_str());
-    HDC dc = ::GetDC(item);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(item, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ::ReleaseDC(item, dc);
-    m_textWidths[static_cast<std::size_t>(line)] = size.cx;
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(item, WM_GETFONT, 0, 0));
+    m_textWidths[static_cast<std::size_t>(line)] = MeasureTextWidth(item, text, font);
     Layout();
 }
 
