@@ -2,6 +2,9 @@
 // decides whether the control may close.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/com/ComPtr.h"
 #include "ui/edit/EditModelBase.h"
 
@@ -23,6 +26,8 @@ public:
     bool CanClose() override;
     // Asks the DTM to print the user interface.
     void RequestPrint();
+    // The Close button, the toolbar's buttons and the actions they raise.
+    bool OnAction(CActionEvent& event) override;
 
     bool IsMethodRunning() const { return m_methodRunning; }
     long GetDataSetId() const { return m_dataSetId; }
@@ -31,6 +36,13 @@ private:
     template <class I>
     ComPtr<I> DtmInterface() const;
     void TellCannotClose();
+    // The areas' part of building the user interface: the Close button, the data target, the
+    // device's identification from the DTM's properties and the toolbar's buttons.
+    void BuildAreas();
+    void FillIdentificationArea();
+    void CreateToolbarButtons();
+    std::optional<std::wstring> DtmProperty(const wchar_t* name) const;
+    void RequestClose();
 
     long m_dataSetId;
     ComPtr<IUnknown> m_dtm;

@@ -168,6 +168,7 @@ void CIdentificationArea::SetPicture(Picture& picture, const std::function<HBITM
 void CIdentificationArea::SetPictureFromFile(Picture& picture, const std::wstring& path)
 {
     SetPicture(picture, [&path](int cx, int cy) {
+        if (path.empty()) return static_cast<HBITMAP>(nullptr);
         const UINT flags = LR_LOADFROMFILE | LR_CREATEDIBSECTION | (cx ? 0 : LR_DEFAULTSIZE);
         return static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, cx, cy, flags));
     });
