@@ -127,6 +127,31 @@ struct LOGFONTW {
     wchar_t lfFaceName[LF_FACESIZE] = {};
 };
 HFONT CreateFontIndirectW(const LOGFONTW* font);
+
+// The system's non-client metrics: every font in it is the layer's one fixed font (the dialog
+// font's 11 pixels), so that text measured with the message font is the same on every machine.
+struct NONCLIENTMETRICSW {
+    UINT cbSize = sizeof(NONCLIENTMETRICSW);
+    int iBorderWidth = 1;
+    int iScrollWidth = 17;
+    int iScrollHeight = 17;
+    int iCaptionWidth = 18;
+    int iCaptionHeight = 18;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth = 12;
+    int iSmCaptionHeight = 15;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth = 18;
+    int iMenuHeight = 18;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth = 0;
+};
+constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+// Only SPI_GETNONCLIENTMETRICS is answered (param points to the record, uiParam its size, at
+// least up to lfMessageFont); FALSE with ERROR_INVALID_PARAMETER for anything else.
+BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID param, UINT winIni);
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
                   DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                   DWORD pitchAndFamily, LPCWSTR faceName);

@@ -45,14 +45,16 @@ void RunGetMessageHooks(MSG* msg, UINT removeFlags)
     ThreadState& self = CurrentThread();
     self.lastMessageTime = msg->time;
     self.lastMessagePos = msg->pt;
+    // Taking an input message sets the key state first, so that the hooks read the state of the
+    // message they are given (a hook may blank it, after which it would no longer be found).
+    if (auto observer = inputObserver.load(); observer && (removeFlags & PM_REMOVE) && IsInput(msg->message))
+        observer(*msg);
     if (!self.getMessageHooks.empty()) {
         ChainRun run{self.getMessageHooks, 0};
         ChainRun* outer = std::exchange(currentRun, &run);
         CallFrom(run, 0, HC_ACTION, removeFlags & PM_REMOVE, reinterpret_cast<LPARAM>(msg));
         currentRun = outer;
     }
-    if (auto observer = inputObserver.load(); observer && (removeFlags & PM_REMOVE) && IsInput(msg->message))
-        observer(*msg);
 }
 
 void SetInputObserver(void (*observer)(const MSG& msg)) { inputObserver = observer; }

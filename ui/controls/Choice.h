@@ -7,10 +7,12 @@
 class CChoice {
 public:
     CChoice() = default;
+    explicit CChoice(bool empty) : m_empty(empty) {}
     CChoice(std::wstring displayText, std::wstring valueText, bool empty = false);
 
     const std::wstring& GetDisplayText() const { return m_displayText; }
     const std::wstring& GetValueText() const { return m_valueText; }
+    const std::wstring& GetValue() const { return m_valueText; }
     bool IsEmpty() const { return m_empty; }
 
 private:

@@ -9,12 +9,14 @@
 #include "platform/com/ComError.h"
 #include "ui/shell/IActionArea.h"
 #include "ui/shell/IIdentificationArea.h"
+#include "ui/shell/INavigationArea.h"
 #include "ui/shell/IStatusArea.h"
 #include "ui/shell/IToolbarArea.h"
 #include "ui/shell/IUIController.h"
 #include "ui/shell/ResourceLibrary.h"
 #include "ui/shell/TextProvider.h"
 #include "ui/shell/UIEvents.h"
+#include "ui/shell/UIUtilities.h"
 
 namespace {
 
@@ -64,6 +66,9 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 {
     CEditModelBase2::SetContext(controller, textProvider, dtm, invokeId, progId);
     m_dtm = dtm;
+    // Lent before anything is built, so that the first layout finds the custom control kinds.
+    if (m_controller && DtmInterface<IParameterAccess>())
+        m_controller->SetCustomControlFactory(&m_customControlFactory);
 }
 
 void CEditModel::Init()
@@ -71,6 +76,11 @@ void CEditModel::Init()
     if (!m_controller) return;
     m_controller->SetSplitterRatio(kNavigationShare);
     if (m_dataSetId == kOnlineDataSet) BuildAreas();
+    LoadLayout();
+    if (m_dataSetId == kOnlineDataSet) {
+        m_controller->HideToolbarArea(false);
+        CreateToolbarButtons();
+    }
 }
 
 void CEditModel::BuildAreas()
@@ -85,8 +95,6 @@ void CEditModel::BuildAreas()
         status->SetDirectMode(true);
     }
     FillIdentificationArea();
-    m_controller->HideToolbarArea(false);
-    CreateToolbarButtons();
 }
 
 // None for a property the DTM does not answer: the area keeps what it shows.
@@ -168,6 +176,40 @@ void CEditModel::RequestClose()
     m_baseServices->CloseRequest(m_invokeId.empty() ? static_cast<BSTR>(nullptr) : static_cast<BSTR>(invokeId));
 }
 
+void CEditModel::LoadLayout()
+{
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!access) return;
+    BSTR layout = nullptr;
+    if (FAILED(access->GetLayoutDescription(_bstr_t(m_progId.c_str()), m_dataSetId, &layout))) return;
+    HandLayout(layout);
+    INavigationArea* navigation = m_controller->GetNavigationArea();
+    if (navigation && !m_controller->IsNavigationAreaHidden()) navigation->ExpandAll();
+}
+
+void CEditModel::HandLayout(BSTR layout)
+{
+    const _bstr_t text(layout, false);
+    const std::wstring xml = text.str();
+    if (!CreateXmlDocument(xml)) return;
+    try {
+        m_controller->LoadLayout(xml);
+    } catch (...) {
+        // A layout the controls cannot read leaves what was built before it.
+    }
+}
+
+bool CEditModel::OnViewRequest(CViewRequestEvent& event)
+{
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!access || !m_controller) return true;
+    BSTR layout = nullptr;
+    if (SUCCEEDED(access->GetControlLayoutDescription(_bstr_t(m_progId.c_str()), m_dataSetId, event.GetViewId(),
+                                                      &layout)))
+        HandLayout(layout);
+    return true;
+}
+
 void CEditModel::OnUpdateUI(int notificationId, const std::wstring&)
 {
     if (notificationId == kMethodPage) m_methodRunning = true;
@@ -225,5 +267,7 @@ void CEditModel::Detach()
             access->ManageEditSession(m_dataSetId, kCancelRequest, _bstr_t(L"CancelConsistencyUpload"), &done);
     }
     m_dtm = nullptr;
+    if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
+        m_controller->SetCustomControlFactory(nullptr);
     CEditModelBase2::Detach();
 }

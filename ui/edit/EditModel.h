@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/com/ComPtr.h"
+#include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/EditModelBase.h"
 
 class CEditModel : public CEditModelBase2 {
@@ -21,6 +22,8 @@ public:
     void Init() override;
     void Detach() override;
     void OnUpdateUI(int notificationId, const std::wstring& text) override;
+    // A view the controller has not built: its layout from the DTM, under this control's ProgID.
+    bool OnViewRequest(CViewRequestEvent& event) override;
     // Refused while a device method runs (the user is told through the DTM); otherwise the DTM
     // ends the control's edit session.
     bool CanClose() override;
@@ -43,8 +46,15 @@ private:
     void CreateToolbarButtons();
     std::optional<std::wstring> DtmProperty(const wchar_t* name) const;
     void RequestClose();
+    // The DTM's layout of the whole user interface, built into the navigation tree and views.
+    void LoadLayout();
+    // A layout text that loads as a document goes to the controller; errors leave the user
+    // interface as it was.
+    void HandLayout(BSTR layout);
 
     long m_dataSetId;
     ComPtr<IUnknown> m_dtm;
     bool m_methodRunning = false;
+    // Lent to the controller while the DTM offers its parameter access.
+    CCustomControlFactory m_customControlFactory;
 };

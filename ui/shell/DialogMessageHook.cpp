@@ -1,19 +1,158 @@
 #include "ui/shell/DialogMessageHook.h"
 
+#include <map>
+#include <vector>
+
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+// Process-wide, as every control of the process runs on the thread that installed the hook.
+struct HookTable {
+    HHOOK hook = nullptr;
+    std::map<const CDialogMessageHook*, CDialogMessageHook::Slots> objects;
+};
+
+HookTable& Table()
+{
+    static HookTable table;
+    return table;
+}
+
+constexpr UINT kFirstKeyMessage = 0x100;
+constexpr UINT kLastKeyMessage = 0x108;
+
+bool IsTabStop(HWND window)
+{
+    return window && IsWindowVisible(window) && IsWindowEnabled(window) &&
+           (GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP);
+}
+
+HWND FirstTabStop(HWND window) { return GetNextDlgTabItem(window, nullptr, FALSE); }
+
+// The item before the first, or the first when there is no other.
+HWND LastTabStop(HWND window)
+{
+    HWND first = FirstTabStop(window);
+    HWND last = first ? GetNextDlgTabItem(window, first, TRUE) : nullptr;
+    return last ? last : first;
+}
+
+bool Qualifies(HWND window)
+{
+    return IsWindow(window) && IsWindowVisible(window) &&
+           (IsTabStop(FirstTabStop(window)) || IsTabStop(LastTabStop(window)));
+}
+
+void SendFocusNotice()
+{
+    HWND focus = GetFocus();
+    if (HWND parent = focus ? GetParent(focus) : nullptr)
+        SendMessageW(parent, WM_FOCUS_MOVED, reinterpret_cast<WPARAM>(focus), 0);
+}
+
+void Blank(MSG* msg)
+{
+    msg->hwnd = nullptr;
+    msg->message = 0;
+    msg->wParam = 0;
+    msg->lParam = 0;
+}
+
+bool IsFor(HWND window, HWND target) { return target == window || IsChild(window, target); }
+
+}  // namespace
+
+CDialogMessageHook::~CDialogMessageHook() { Forget(); }
+
 bool CDialogMessageHook::Install(int index, HWND window)
 {
     if (index < 0 || index >= kSlots) return false;
-    m_slots[static_cast<std::size_t>(index)] = window;
+    HookTable& table = Table();
+    if (!table.hook) {
+        table.hook = SetWindowsHookExW(WH_GETMESSAGE, &HookProc, nullptr, GetCurrentThreadId());
+        if (!table.hook) return false;
+    }
+    table.objects[this][static_cast<std::size_t>(index)].window = window;
     return true;
 }
 
 void CDialogMessageHook::Remove(int index)
 {
-    if (index < 0 || index >= kSlots) return;
-    m_slots[static_cast<std::size_t>(index)] = nullptr;
+    HookTable& table = Table();
+    const auto it = table.objects.find(this);
+    if (index < 0 || index >= kSlots || it == table.objects.end()) return;
+    it->second[static_cast<std::size_t>(index)].window = nullptr;
+    for (const Slot& slot : it->second)
+        if (slot.window && IsWindow(slot.window)) return;
+    Forget();
+}
+
+void CDialogMessageHook::Forget()
+{
+    HookTable& table = Table();
+    table.objects.erase(this);
+    if (table.objects.empty() && table.hook) {
+        UnhookWindowsHookEx(table.hook);
+        table.hook = nullptr;
+    }
 }
 
 HWND CDialogMessageHook::GetWindow(int index) const
 {
-    return index >= 0 && index < kSlots ? m_slots[static_cast<std::size_t>(index)] : nullptr;
+    const HookTable& table = Table();
+    const auto it = table.objects.find(this);
+    if (index < 0 || index >= kSlots || it == table.objects.end()) return nullptr;
+    return it->second[static_cast<std::size_t>(index)].window;
+}
+
+bool CDialogMessageHook::IsHookInstalled() { return Table().hook != nullptr; }
+
+// Focuses the next qualifying slot round from `from` (one pass; the starting slot last, so a
+// pane alone wraps onto itself) at its first tab stop going forward, its last going back.
+bool CDialogMessageHook::MoveAcross(Slots& slots, int from, int step, MSG* msg)
+{
+    for (int k = 1; k <= kSlots; ++k) {
+        const int index = ((from + step * k) % kSlots + kSlots) % kSlots;
+        HWND window = slots[static_cast<std::size_t>(index)].window;
+        if (!Qualifies(window)) continue;
+        SetFocus(window);
+        if (HWND stop = step > 0 ? FirstTabStop(window) : LastTabStop(window)) SetFocus(stop);
+        SendFocusNotice();
+        Blank(msg);
+        return true;
+    }
+    return false;
+}
+
+LRESULT CDialogMessageHook::HookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    HookTable& table = Table();
+    const LRESULT result = CallNextHookEx(table.hook, code, wParam, lParam);
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code < 0 || wParam != PM_REMOVE || !msg || msg->message < kFirstKeyMessage || msg->message > kLastKeyMessage)
+        return result;
+    // Focus changes may reach handlers that add or remove slots: go over the objects as they were.
+    std::vector<const CDialogMessageHook*> objects;
+    for (const auto& entry : table.objects) objects.push_back(entry.first);
+    for (const CDialogMessageHook* object : objects) {
+        const auto it = table.objects.find(object);
+        if (it == table.objects.end()) continue;
+        Slots& slots = it->second;
+        for (int i = 0; i < kSlots; ++i) {
+            HWND window = slots[static_cast<std::size_t>(i)].window;
+            if (!IsWindow(window) || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB || !IsFor(window, msg->hwnd))
+                continue;
+            const bool control = GetKeyState(VK_CONTROL) < 0;
+            const bool shift = GetKeyState(VK_SHIFT) < 0;
+            if (!control && !shift && msg->hwnd == LastTabStop(window) && MoveAcross(slots, i, 1, msg)) break;
+            if (!control && shift && msg->hwnd == FirstTabStop(window) && MoveAcross(slots, i, -1, msg)) break;
+            if (IsDialogMessageW(window, msg)) {
+                Blank(msg);
+                SendFocusNotice();
+                break;
+            }
+        }
+    }
+    return result;
 }

@@ -1,21 +1,45 @@
-// The keyboard navigation across the control's child dialogs: each control keeps six slots of
-// windows (0 navigation tree, 1 active view, 2 action area, 4 identification area) that the
-// dialog keys move between.
+// The keyboard navigation across the control's child dialogs: the tab key moves the focus from
+// the last tab stop of one pane (navigation tree, active view, action area, identification
+// area) to the first of the next, and shift-tab back, wrapping round. Each control keeps six
+// slots of windows (0 navigation tree, 1 active view, 2 action area, 4 identification area); all
+// controls of the thread share one message hook, installed with the first slot and removed
+// with the last.
 #pragma once
 
 #include <array>
 
 #include "platform/ui/WinUser.h"
+#include "platform/win32/Messages.h"
+
+// Sent to the parent of the window that got the focus by keyboard: wParam that window.
+constexpr UINT WM_FOCUS_MOVED = 0xA710;
 
 class CDialogMessageHook {
 public:
     static constexpr int kSlots = 6;
 
-    // False for an index above 5.
+    // One pane of a control.
+    struct Slot {
+        virtual ~Slot() = default;
+        HWND window = nullptr;
+    };
+    using Slots = std::array<Slot, kSlots>;
+
+    CDialogMessageHook() = default;
+    CDialogMessageHook(const CDialogMessageHook&) = delete;
+    CDialogMessageHook& operator=(const CDialogMessageHook&) = delete;
+    // The object's slots go with it, and the hook with the last of them.
+    ~CDialogMessageHook();
+
+    // False for an index above 5 or when the thread's hook cannot be installed.
     bool Install(int index, HWND window);
     void Remove(int index);
     HWND GetWindow(int index) const;
+    // Whether the thread's hook is installed (for the tests).
+    static bool IsHookInstalled();
 
 private:
-    std::array<HWND, kSlots> m_slots{};
+    static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
+    static bool MoveAcross(Slots& slots, int from, int step, MSG* msg);
+    void Forget();
 };

@@ -5,6 +5,7 @@
 
 #include "platform/ui/WinUser.h"
 
+class ILayoutManager;
 class IUIController;
 
 // The worst control state of a view and the control that has it.
@@ -35,4 +36,15 @@ public:
     virtual void RefreshControlsEnabled() = 0;
     virtual void DetachHostedDialogs() = 0;
     virtual ViewSummarizedInfo GetSummary() const = 0;
+};
+
+// What a layout manager needs of its view.
+class IApplicationViewLayout {
+public:
+    virtual ~IApplicationViewLayout() = default;
+    virtual ILayoutManager* GetLayoutManager() const = 0;
+    // The view takes the manager; one it held already is not deleted by this call.
+    virtual void SetLayoutManager(ILayoutManager* manager) = 0;
+    // Puts the scroll position back to (0, 0), then sets the size, redrawing.
+    virtual void SetScrollSize(SIZE size) = 0;
 };

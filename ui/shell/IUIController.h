@@ -6,10 +6,14 @@
 #include <string>
 
 #include "platform/ui/WinUser.h"
+#include "platform/xml/XmlNode.h"
 #include "ui/shell/IApplicationView.h"
 #include "ui/shell/IHostedDialog.h"
 
 class CUIEventBase;
+class IFdtControl;
+class IValidator;
+class IUIController;
 class IActionArea;
 class IIdentificationArea;
 class INavigationArea;
@@ -21,10 +25,17 @@ class IToolbarArea;
 class ICustomValidatorFactory {
 public:
     virtual ~ICustomValidatorFactory() = default;
+    // The validator of a control element whose "Validator" type the standard factory does not
+    // know, owned by the caller, or null.
+    virtual std::unique_ptr<IValidator> CreateValidator(XmlNode element, ITextResource* texts) = 0;
 };
 class ICustomFdtControlFactory {
 public:
     virtual ~ICustomFdtControlFactory() = default;
+    // The control of an element the standard factory does not know, which the caller owns, or
+    // null for a name this factory does not know either.
+    virtual std::unique_ptr<IFdtControl> Create(XmlNode element, IApplicationView* ownerView,
+                                                IUIController* controller) = 0;
 };
 
 using ViewMap = std::map<int, std::unique_ptr<IApplicationView>>;

@@ -9,6 +9,7 @@
 #include "ui/shell/IApplicationView.h"
 #include "ui/shell/IHostedDialog.h"
 #include "ui/shell/IdentificationArea.h"
+#include "ui/shell/LayoutDescriptionParser.h"
 #include "ui/shell/NavigationArea.h"
 #include "ui/shell/StatusArea.h"
 #include "ui/shell/ToolbarArea.h"
@@ -72,9 +73,11 @@ void CUIController::SetViewData(int viewId, const std::wstring& text)
 
 void CUIController::LoadLayout(const std::wstring& layout)
 {
-    // The layout parser builds the navigation entries and views into the splitter; without a
-    // navigation area there is nothing to build into.
+    // Without a navigation area there is nothing to build into.
     if (layout.empty() || !m_navigationArea) return;
+    CLayoutDescriptionParser parser;
+    parser.Init(GetViewParentWindow(), this, m_navigationArea, m_textProvider);
+    parser.Parse(layout);
 }
 
 bool CUIController::AddView(int viewId, std::unique_ptr<IApplicationView>& view)

@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 
@@ -558,6 +560,26 @@ HGDIOBJ GetStockObject(int object)
     if (object >= WHITE_PEN && object <= NULL_PEN) return stock.pens[object - WHITE_PEN];
     if (object == SYSTEM_FONT || object == DEFAULT_GUI_FONT) return stock.font;
     return nullptr;
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID param, UINT)
+{
+    constexpr auto kNeeded = static_cast<UINT>(offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth));
+    if (action != SPI_GETNONCLIENTMETRICS || !param || uiParam < kNeeded) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Every font of the metrics is the stock dialog font, whatever the record's size.
+    LOGFONTW font;
+    font.lfHeight = -kDefaultPixelSize;
+    wcscpy(font.lfFaceName, L"MS Shell Dlg");
+    NONCLIENTMETRICSW metrics;
+    metrics.lfCaptionFont = metrics.lfSmCaptionFont = metrics.lfMenuFont = metrics.lfStatusFont =
+        metrics.lfMessageFont = font;
+    metrics.lfCaptionFont.lfWeight = FW_BOLD;
+    metrics.cbSize = uiParam;
+    std::memcpy(param, &metrics, std::min<std::size_t>(uiParam, sizeof metrics));
+    return TRUE;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)

@@ -88,6 +88,23 @@ TEST_F(Canvas, TextMeasurementIsFixed)
     DeleteObject(font);
 }
 
+TEST_F(Canvas, TheMessageFontIsTheFixedDialogFont)
+{
+    NONCLIENTMETRICSW metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HGDIOBJ old = SelectObject(dc_, font);
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentPoint32W(dc_, L"Quillon", 7, &size));
+    EXPECT_EQ(size.cx, kQuillonWidth);
+    EXPECT_EQ(size.cy, kLineHeight);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+    // Nothing else is answered, nor a record too small for the message font.
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 8, &metrics, 0));
+    EXPECT_FALSE(SystemParametersInfoW(0x0030, sizeof metrics, &metrics, 0));
+}
+
 TEST_F(Canvas, DibSectionBitsAreThePixelsTheDeviceContextDraws)
 {
     RECT r{2, 3, 6, 5};

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/ui/controls/ControlsTestDoubles.h"
+#include "ui/controls/FdtControlFactory.h"
+#include "ui/controls/FdtPlaceholderControl.h"
+#include "ui/controls/LayoutAttributes.h"
+#include "ui/shell/IUIController.h"
+#include "ui/shell/UIController.h"
+
+namespace uicontrolstest {
+namespace {
+
+// Answers a marked placeholder for the one name it knows and records what reached it.
+class RecordingCustomFactory : public ICustomFdtControlFactory {
+public:
+    std::unique_ptr<IFdtControl> Create(XmlNode element, IApplicationView* ownerView,
+                                        IUIController* controller) override
+    {
+        names.push_back(element.nodeName());
+        if (element.nodeName() != L"FdtNumericControl") return nullptr;
+        return std::make_unique<CFdtPlaceholderControl>(L"FdtNumericControl", CFdtPlaceholderControl::Shape::Row, 1,
+                                                        ownerView, controller);
+    }
+    std::vector<std::wstring> names;
+};
+
+class ControlFactory : public quillon::test::CountedControls {
+protected:
+    void SetUp() override
+    {
+        CountedControls::SetUp();
+        view = std::make_unique<RecordingView>(parent);
+    }
+    void TearDown() override
+    {
+        controls.clear();
+        CountedControls::TearDown();
+    }
+    // The control of the element, kept until the test ends; null stays null.
+    CFdtPlaceholderControl* Create(const std::wstring& xml, ICustomFdtControlFactory* custom = nullptr)
+    {
+        auto control = CFdtControlFactory::Instance().CreateControl(Element(xml), view.get(), &controller, custom);
+        auto* placeholder = dynamic_cast<CFdtPlaceholderControl*>(control.get());
+        if (control) controls.push_back(std::move(control));
+        return placeholder;
+    }
+    int ChildCount() const
+    {
+        int count = 0;
+        for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++count;
+        return count;
+    }
+    POINT Position(CFdtPlaceholderControl& control) const
+    {
+        POINT at{};
+        int x = 0;
+        int y = 0;
+        control.GetPosition(x, y);
+        at.x = x;
+        at.y = y;
+        return at;
+    }
+
+    CUIController controller;
+    std::unique_ptr<RecordingView> view;
+    std::vector<std::unique_ptr<IFdtControl>> controls;
+};
+
+struct KindCase {
+    const char* name;
+    const wchar_t* element;
+    bool takesUnit;  // its row hands the unit to the control
+};
+
+// Every standard kind: its type name, its label and (in a row) its unit from the element.
+const KindCase kKinds[] = {
+    {"text", L"FdtTextControl", true},        {"packed_ascii", L"FdtPackedAsciiControl", true},
+    {"button", L"FdtButtonControl", false},   {"combo_box", L"FdtComboBoxControl", true},
+    {"image", L"FdtImageControl", false},     {"bit_enumerated", L"FdtBitEnumeratedControl", false},
+    {"caption", L"FdtCaptionControl", false}, {"static_text", L"FdtStaticTextControl", false},
+    {"option", L"FdtOptionControl", false},   {"ip_address", L"FdtIPAddressControl", false},
+};
+
+class KindTable : public ControlFactory, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(KindTable, EveryStandardKindBuildsWithItsLabelAndTag)
+{
+    const std::wstring name = GetParam().element;
+    CFdtPlaceholderControl* control =
+        Create(L"<" + name + L" label='Gas \u00b5' unit='ppm' tag='P_1' controlId='31'/>");
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetTypeName(), name);
+    EXPECT_EQ(control->GetTag(), L"P_1");
+    EXPECT_EQ(control->GetControlId(), 31);
+    const HWND labelWindow = control->GetLabelWindow() ? control->GetLabelWindow() : control->GetValueWindow();
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(labelWindow), L"Gas \u00b5");
+    if (GetParam().takesUnit) {
+        EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetUnitWindow()), L"ppm");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlFactory, KindTable, testing::ValuesIn(kKinds),
+                         [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+struct UnsignedCase {
+    const char* name;
+    const wchar_t* text;
+    std::uint32_t value;
+};
+
+const UnsignedCase kUnsignedCases[] = {
+    {"digits", L"42", 42},
+    {"digits_then_letters", L"12ab", 12},
+    {"letters", L"abc", 0},
+    {"empty", L"", 0},
+    {"blank_and_plus", L" +7", 7},
+    {"minus_wraps", L"-1", 4294967295u},
+    {"beyond_32_bits", L"99999999999", 4294967295u},
+};
+
+class UnsignedTable : public testing::TestWithParam<UnsignedCase> {};
+
+TEST_P(UnsignedTable, TakesTheLeadingDigits) { EXPECT_EQ(UnsignedDecimal(GetParam().text), GetParam().value); }
+
+INSTANTIATE_TEST_SUITE_P(LayoutAttributes, UnsignedTable, testing::ValuesIn(kUnsignedCases),
+                         [](const testing::TestParamInfo<UnsignedCase>& info) { return std::string(info.param.name); });
+
+TEST(LayoutAttributes, LocationReadsNeverFail)
+{
+    EXPECT_EQ(ReadLocation(Element(L"<C><Location column='xy'/></C>")).column, 1);
+    EXPECT_EQ(ReadLocation(Element(L"<C/>")).column, 0);
+    EXPECT_EQ(ReadLocation(Element(L"<C><Location column='2'/></C>")).column, 2);
+    EXPECT_TRUE(ReadLocation(Element(L"<C><Location newRow='false'/></C>")).newRow);
+    EXPECT_FALSE(ReadLocation(Element(L"<C><Location newRow='0'/></C>")).newRow);
+    EXPECT_EQ(ReadActionId(Element(L"<C/>")), 4294967295u);
+    EXPECT_TRUE(ReadIconTooltipEnabled(
+        Element(L"<L><ApplicationArea enableIconTooltip='1'><GenericView><C/></GenericView></ApplicationArea></L>")
+            .selectSingleNode(L"//C")));
+}
+
+// Names are texts here, never parts of a selection: quotes of either kind stay as they are.
+TEST_F(ControlFactory, QuotesInLabelsAndTagsAreKeptAsText)
+{
+    CFdtPlaceholderControl* control =
+        Create(L"<FdtComboBoxControl label=\"O'Neil &quot;A&quot;\" tag=\"P'1&quot;]\"/>");
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetTag(), L"P'1\"]");
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"O'Neil \"A\"");
+}
+
+TEST_F(ControlFactory, ControlsWithoutAnIdTakeTheNextAutomaticIds)
+{
+    CFdtPlaceholderControl* first = Create(L"<FdtTextControl/>");
+    CFdtPlaceholderControl* second = Create(L"<FdtTextControl controlId='0'/>");
+    CFdtPlaceholderControl* letters = Create(L"<FdtTextControl controlId='abc'/>");
+    ASSERT_TRUE(first && second && letters);
+    EXPECT_GE(first->GetControlId(), 20000);
+    EXPECT_EQ(second->GetControlId(), first->GetControlId() + 1);
+    EXPECT_EQ(letters->GetControlId(), first->GetControlId() + 2);
+    EXPECT_EQ(Create(L"<FdtTextControl controlId='17x'/>")->GetControlId(), 17);
+}
+
+TEST_F(ControlFactory, LocationPlacesTheControlAndItsFlags)
+{
+    CFdtPlaceholderControl* moved =
+        Create(L"<FdtTextControl><Location x='0' y='5' column='q' newRow='false'/></FdtTextControl>");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(Position(*moved).x, 0);
+    EXPECT_EQ(Position(*moved).y, 5);
+    EXPECT_EQ(moved->GetColumn(), 1);
+    EXPECT_TRUE(moved->GetNewRow());
+    CFdtPlaceholderControl* still =
+        Create(L"<FdtComboBoxControl groupType='3'><Location newRow='0'/></FdtComboBoxControl>");
+    EXPECT_EQ(Position(*still).y, 0);
+    EXPECT_FALSE(still->GetNewRow());
+    EXPECT_EQ(still->GetGroupType(), 3);
+}
+
+TEST_F(ControlFactory, AZeroWidthCountsForTextButNotForTheComboBox)
+{
+    CFdtPlaceholderControl* text = Create(L"<FdtTextControl><OverwriteSize controlWidth='0'/></FdtTextControl>");
+    RECT value{};
+    GetWindowRect(text->GetValueWindow(), &value);
+    EXPECT_EQ(value.right - value.left, 0);
+    CFdtPlaceholderControl* combo =
+        Create(L"<FdtComboBoxControl><OverwriteSize controlWidth='0' controlHeight='50'/></FdtComboBoxControl>");
+    GetWindowRect(combo->GetValueWindow(), &value);
+    EXPECT_EQ(value.right - value.left, 150);
+    EXPECT_EQ(value.bottom - value.top, 24);  // the combo box takes no height
+}
+
+TEST_F(ControlFactory, OnlyTheTextOneEnablesAtCreation)
+{
+    CFdtPlaceholderControl* enabled = Create(L"<FdtComboBoxControl enabled='1'/>");
+    CFdtPlaceholderControl* words = Create(L"<FdtComboBoxControl enabled='true'/>");
+    EXPECT_TRUE(IsWindowEnabled(enabled->GetValueWindow()));
+    EXPECT_FALSE(IsWindowEnabled(words->GetValueWindow()));
+    EXPECT_TRUE(words->IsDisabledByLayout());
+}
+
+TEST_F(ControlFactory, ChoicesAndFlagsComeFromTheElementAndTheDocument)
+{
+    const XmlNode view = Element(
+        L"<UILayoutDescription><ApplicationArea enableIconTooltip='1'><GenericView>"
+        L"<FdtComboBoxControl showInstanceDatasetIcon='1'><Choice caption='ppm' tag='1'/><Choice caption='%LEL' "
+        L"tag='2'/></FdtComboBoxControl><FdtCaptionControl showInstanceDatasetIcon='1'/>"
+        L"</GenericView></ApplicationArea></UILayoutDescription>");
+    auto combo = CFdtControlFactory::Instance().CreateControl(view.selectSingleNode(L"//FdtComboBoxControl"),
+                                                              this->view.get(), &controller, nullptr);
+    auto caption = CFdtControlFactory::Instance().CreateControl(view.selectSingleNode(L"//FdtCaptionControl"),
+                                                                this->view.get(), &controller, nullptr);
+    auto& comboControl = dynamic_cast<CFdtPlaceholderControl&>(*combo);
+    auto& captionControl = dynamic_cast<CFdtPlaceholderControl&>(*caption);
+    EXPECT_EQ(comboControl.GetChoices().GetCount(), 2);
+    EXPECT_EQ(comboControl.GetChoices().GetAt(1).GetDisplayText(), L"%LEL");
+    EXPECT_TRUE(comboControl.IsIconTooltipEnabled());
+    EXPECT_TRUE(comboControl.GetShowInstanceDatasetIcon());
+    EXPECT_FALSE(captionControl.IsIconTooltipEnabled());  // a caption is made without the flags
+    EXPECT_FALSE(captionControl.GetShowInstanceDatasetIcon());
+}
+
+TEST_F(ControlFactory, TextAndBitEnumeratedControlsKeepTheirValidator)
+{
+    CFdtPlaceholderControl* text =
+        Create(L"<FdtTextControl valueType='EUInt8'><Validator type='numericRange' max='10'/></FdtTextControl>");
+    ASSERT_NE(text->GetValidator(), nullptr);
+    EXPECT_FALSE(text->GetValidator()->Validate(_variant_t(L"11")));
+    EXPECT_NE(Create(L"<FdtBitEnumeratedControl><Validator type='numericRange_bin'/></FdtBitEnumeratedControl>")
+                  ->GetValidator(),
+              nullptr);
+    // A bound that does not parse gives no validator, but the control is built.
+    CFdtPlaceholderControl* unchecked =
+        Create(L"<FdtTextControl><Validator type='numericRange' max='ten'/></FdtTextControl>");
+    ASSERT_NE(unchecked, nullptr);
+    EXPECT_EQ(unchecked->GetValidator(), nullptr);
+}
+
+TEST_F(ControlFactory, OtherNamesGoToTheCustomFactoryAndOtherNodesGiveNothing)
+{
+    EXPECT_EQ(Create(L"<FdtNumericControl/>"), nullptr);
+    RecordingCustomFactory custom;
+    CFdtPlaceholderControl* numeric = Create(L"<FdtNumericControl/>", &custom);
+    ASSERT_NE(numeric, nullptr);
+    EXPECT_EQ(Create(L"<Unknown/>", &custom), nullptr);
+    EXPECT_EQ(custom.names, (std::vector<std::wstring>{L"FdtNumericControl", L"Unknown"}));
+    const XmlNode text = Element(L"<V>text</V>").firstChild();
+    EXPECT_EQ(CFdtControlFactory::Instance().CreateControl(text, view.get(), &controller, &custom), nullptr);
+    EXPECT_EQ(CFdtControlFactory::Instance().CreateControl(XmlNode(), view.get(), &controller, &custom), nullptr);
+}
+
+struct MalformedCase {
+    const char* name;
+    const wchar_t* element;
+    const char* message;
+};
+
+// A malformed attribute raises its message before any window exists and takes no automatic id.
+const MalformedCase kMalformed[] = {
+    {"width_letters", L"<FdtTextControl><OverwriteSize controlWidth='wide'/></FdtTextControl>",
+     "Input format is not valid"},
+    {"height_beyond_32_bits", L"<FdtCaptionControl><OverwriteSize controlHeight='4294967296'/></FdtCaptionControl>",
+     "Value is out of range"},
+    {"label_lines_empty", L"<FdtComboBoxControl><OverwriteLabelLines labelLines=''/></FdtComboBoxControl>",
+     "Input is empty"},
+    {"help_negative", L"<FdtTextControl helpContextID='-5'/>", "Input format is not valid"},
+    {"group_type", L"<FdtButtonControl groupType='1.5'/>", "Input format is not valid"},
+    {"show_instance_icon", L"<FdtOptionControl showInstanceDatasetIcon='yes'/>", "Input format is not valid"},
+    {"show_instance_icon_unknown_kind", L"<FdtNumericControl showInstanceDatasetIcon='2'/>",
+     "Input format is not valid"},
+    {"items_each_line", L"<FdtOptionControl itemsEachLine='-1'/>", "Input format is not valid"},
+    {"horizontal", L"<FdtOptionControl horizontal='TRUE'/>", "Input format is not valid"},
+    {"string_length", L"<FdtPackedAsciiControl stringLength='8 '/>", "Input format is not valid"},
+};
+
+class MalformedTable : public ControlFactory, public testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedTable, LeavesNoHalfBuiltControl)
+{
+    const int before = NextAutomaticControlId();
+    RecordingCustomFactory custom;
+    try {
+        CFdtControlFactory::Instance().CreateControl(Element(GetParam().element), view.get(), &controller, &custom);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), GetParam().message);
+    }
+    EXPECT_EQ(ChildCount(), 0);
+    EXPECT_TRUE(custom.names.empty());
+    EXPECT_EQ(NextAutomaticControlId(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlFactory, MalformedTable, testing::ValuesIn(kMalformed),
+                         [](const testing::TestParamInfo<MalformedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The button and the address read the element once more as their first update; a malformed
+// runtime flag there fails after the windows exist, and the control goes with them.
+TEST_F(ControlFactory, AControlWhoseBuildingFailsIsFreedWithItsWindows)
+{
+    for (const wchar_t* xml : {L"<FdtButtonControl enabled='yes'/>", L"<FdtIPAddressControl visible='no'/>"}) {
+        EXPECT_THROW(Create(xml), std::runtime_error);
+        EXPECT_EQ(ChildCount(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace uicontrolstest

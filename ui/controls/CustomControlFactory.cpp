@@ -1,0 +1,189 @@
+#include "ui/controls/CustomControlFactory.h"
+
+#include <string>
+
+#include "ui/controls/ControlBuildSteps.h"
+#include "ui/controls/IFdtControl.h"
+
+namespace {
+
+using Placeholder = CFdtPlaceholderControl;
+namespace Reads = ElementReads;
+
+// --- the rows. Every kind is a placeholder until its own class is built; it reads all of its
+// row's attributes (so a malformed one fails as it will then) and takes the common steps in
+// the row's order.
+
+std::unique_ptr<IFdtControl> BuildStatic(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, false);
+    control->Create();
+    control->SetLabelText(layout.label);
+    control->SetTag(layout.label);  // the label is its key; no tag is read
+    ApplyPlace(*control, layout);
+    ApplyHelp(*control, layout);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildBit(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
+    ApplySize(*control, layout, false);
+    control->Create();
+    control->SetTag(layout.tag);
+    ApplyPlace(*control, layout);
+    ApplyGroup(*control, layout);
+    control->Update(layout.element);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildAnalogDisplay(const wchar_t* name, const ElementLayout& layout,
+                                                const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
+    control->Create();
+    control->SetTag(layout.tag);
+    ApplyPlace(*control, layout);
+    control->Update(layout.element);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildDatePicker(const wchar_t* name, const ElementLayout& layout,
+                                             const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
+    ApplySize(*control, layout, false);
+    ApplyLines(*control, layout);
+    control->Create();
+    ApplyLabelAndTag(*control, layout);
+    ApplyEnabled(*control, layout);
+    ApplyPlace(*control, layout);
+    ApplyHelp(*control, layout);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildLed(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
+    ApplySize(*control, layout, false);
+    control->Create();
+    ApplyLabelAndTag(*control, layout);
+    ApplyPlace(*control, layout);
+    ApplyGroup(*control, layout);
+    control->Update(layout.element);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildNumeric(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
+    ApplyLines(*control, layout);
+    control->Create();
+    ApplyLabelAndTag(*control, layout);
+    ApplyEnabled(*control, layout);
+    ApplyValidator(*control, layout, context.controller);
+    ApplyPlace(*control, layout);
+    ApplyHelp(*control, layout);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildCustomComboBox(const wchar_t* name, const ElementLayout& layout,
+                                                 const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
+    ApplySize(*control, layout, false);
+    ApplyLines(*control, layout);
+    control->Create();
+    control->SetChoices(layout.choices);
+    ApplyEnabled(*control, layout);
+    ApplyLabelAndTag(*control, layout);
+    control->SetUnitText(layout.unit);
+    ApplyPlace(*control, layout);
+    ApplyGroup(*control, layout);
+    ApplyHelp(*control, layout);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildLabelButton(const wchar_t* name, const ElementLayout& layout,
+                                              const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, false);
+    control->Create();
+    ApplyEnabled(*control, layout);
+    ApplyLabelAndTag(*control, layout);
+    ApplyPlace(*control, layout);
+    control->Update(layout.element);
+    ApplyGroup(*control, layout);
+    return control;
+}
+
+// Its row and column come before its size, and its location is not read otherwise.
+std::unique_ptr<IFdtControl> BuildEnumText(const wchar_t* name, const ElementLayout& layout,
+                                           const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
+    control->SetNewRow(layout.location.newRow);
+    control->SetColumn(layout.location.column);
+    ApplySize(*control, layout, true);
+    ApplyLines(*control, layout);
+    ApplyHelp(*control, layout);
+    control->Create();
+    ApplyEnabled(*control, layout);
+    ApplyLabelAndTag(*control, layout);
+    control->SetUnitText(layout.unit);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildFloatBar(const wchar_t* name, const ElementLayout& layout,
+                                           const BuildContext& context)
+{
+    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
+    control->SetTag(layout.tag);
+    control->SetDisabledByLayout(!layout.enabled);
+    control->Create();
+    control->SetLabelText(layout.label);
+    ApplyPlace(*control, layout);
+    return control;
+}
+
+using BuildFunction = std::unique_ptr<IFdtControl> (*)(const wchar_t*, const ElementLayout&, const BuildContext&);
+
+struct Row {
+    const wchar_t* name;
+    unsigned reads;
+    BuildFunction build;
+};
+
+const Row kRows[] = {
+    {L"FdtStaticControl", Reads::Help, BuildStatic},
+    {L"FdtBitControl", Reads::BitMask | Reads::Size, BuildBit},
+    {L"FdtAnalogDisplayControl", 0, BuildAnalogDisplay},
+    {L"FdtDatePickerControl", Reads::Size | Reads::Lines | Reads::Help, BuildDatePicker},
+    {L"FdtLEDControl", Reads::Size, BuildLed},
+    {L"FdtLEDControl2", Reads::Size, BuildLed},
+    {L"FdtNumericControl", Reads::Lines | Reads::EditFormat | Reads::Help, BuildNumeric},
+    {L"FdtCustomComboBoxControl", Reads::Size | Reads::Lines | Reads::Choices | Reads::Unit | Reads::Help,
+     BuildCustomComboBox},
+    {L"FdtLabelButtonControl", Reads::ActionId | Reads::ButtonLook, BuildLabelButton},
+    {L"FdtEnumTextControl", Reads::Size | Reads::Lines | Reads::Help | Reads::StringLength | Reads::Unit,
+     BuildEnumText},
+    {L"FdtFloatBarControl", Reads::HorizontalBar, BuildFloatBar},
+};
+
+}  // namespace
+
+std::unique_ptr<IFdtControl> CCustomControlFactory::Create(XmlNode element, IApplicationView* ownerView,
+                                                           IUIController* controller)
+{
+    if (!element) return nullptr;
+    ReadIconTooltipEnabled(element);
+    ReadShowInstanceDatasetIcon(element);
+    if (element.nodeType() != NODE_ELEMENT) return nullptr;
+    const std::wstring name = element.nodeName();
+    for (const Row& row : kRows) {
+        if (name != row.name) continue;
+        const ElementLayout layout = ReadElementLayout(element, row.reads);
+        return row.build(row.name, layout, BuildContext{ownerView, controller});
+    }
+    return nullptr;
+}
