@@ -42,7 +42,8 @@ bool IsHost(const std::wstring& host)
 {
     if (host.size() > 2 && host.front() == L'[' && host.back() == L']')
         return std::all_of(host.begin() + 1, host.end() - 1, IsIpv6Character);
-    return !host.empty() && host.front() != L'.' && host.front() != L'-' && std::all_of(host.begin(), host.end(), IsHostCharacter);
+    return !host.empty() && host.front() != L'.' && host.front() != L'-' &&
+           std::all_of(host.begin(), host.end(), IsHostCharacter);
 }
 
 // Splits the authority into host and port; false when either is malformed.
@@ -56,9 +57,8 @@ bool ReadAuthority(const std::wstring& authority, std::wstring& host)
     if (colon != std::wstring::npos && (bracket == std::wstring::npos || colon > bracket)) {
         host = authority.substr(0, colon);
         port = authority.substr(colon + 1);
-        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](wchar_t c) {
-                return c >= L'0' && c <= L'9';
-            }))
+        if (port.empty() || port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
             return false;
     }
     return IsHost(host);

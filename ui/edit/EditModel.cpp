@@ -134,8 +134,8 @@ void CEditModel::CreateToolbarButtons()
     const int treeKind = m_controller->IsNavigationAreaHidden() ? 1 : 0;
     toolbar->AddIconButton(kNavigationTreeAction, GetResourceIcon(kNavigationTreeIcon), treeKind,
                            m_textProvider->GetTextByName(L"TOOLBAR_SHOW_NAV_TREE"));
-    auto print = static_cast<HICON>(
-        LoadImageW(GetControlModuleInstance(), MAKEINTRESOURCEW(kPrintIcon), IMAGE_ICON, 16, 16, 0));
+    auto print =
+        static_cast<HICON>(LoadImageW(GetControlModuleInstance(), MAKEINTRESOURCEW(kPrintIcon), IMAGE_ICON, 16, 16, 0));
     toolbar->AddIconButton(kPrintAction, print, 2, m_textProvider->GetTextByName(L"TOOLBAR_PRINT_UI"));
     if (print) DestroyIcon(print);
 }

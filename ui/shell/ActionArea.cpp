@@ -268,8 +268,8 @@ LRESULT CActionArea::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         GetObjectW(m_bitmap, sizeof(info), &info);
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, m_bitmap);
-        TransparentBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, info.bmWidth,
-                       info.bmHeight, m_transparentColour);
+        TransparentBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, info.bmWidth, info.bmHeight,
+                       m_transparentColour);
         SelectObject(memory, old);
         DeleteDC(memory);
     } else if (m_pictureMode == kTitlePicture && !m_titleText.empty()) {

@@ -79,15 +79,15 @@ HWND CStatusArea::Create(HWND parent)
     std::array<int, kPaneCount> edges{};
     for (int i = 0; i < kPaneCount; ++i) {
         const int width = kPaneWidths[static_cast<std::size_t>(i)];
-        edges[static_cast<std::size_t>(i)] = width < 0    ? -1
-                                             : i == 0     ? width
-                                                          : edges[static_cast<std::size_t>(i - 1)] + borders[2] + width;
+        edges[static_cast<std::size_t>(i)] = width < 0 ? -1
+                                             : i == 0  ? width
+                                                       : edges[static_cast<std::size_t>(i - 1)] + borders[2] + width;
     }
     SendMessageW(bar, SB_SETPARTS, kPaneCount, reinterpret_cast<LPARAM>(edges.data()));
     const RECT pane = PaneRect(kProgressPane);
-    m_progressBar = CreateWindowExW(0, PROGRESS_CLASSW, L"", kProgressStyle, pane.left + 2, pane.top + 2,
-                                    pane.right - pane.left - 4, pane.bottom - pane.top - 4, bar, nullptr, nullptr,
-                                    nullptr);
+    m_progressBar =
+        CreateWindowExW(0, PROGRESS_CLASSW, L"", kProgressStyle, pane.left + 2, pane.top + 2,
+                        pane.right - pane.left - 4, pane.bottom - pane.top - 4, bar, nullptr, nullptr, nullptr);
     m_diagnosticStatus = kNoDiagnosticStatus;
     return bar;
 }
@@ -118,9 +118,9 @@ RECT CStatusArea::PaneRect(int pane) const
 
 int CStatusArea::ConnectionStateFromText(const std::wstring& state)
 {
-    return CodeOf(state, {{L"Online", 0}, {L"GoingOnline", 2}, {L"GoingOffline", 3}, {L"CommunicationSet", 4},
-                          {L"Aborted", 5}},
-                  1);
+    return CodeOf(
+        state, {{L"Online", 0}, {L"GoingOnline", 2}, {L"GoingOffline", 3}, {L"CommunicationSet", 4}, {L"Aborted", 5}},
+        1);
 }
 
 int CStatusArea::DataSetStateFromText(const std::wstring& state)
@@ -130,8 +130,13 @@ int CStatusArea::DataSetStateFromText(const std::wstring& state)
 
 int CStatusArea::UserLevelFromText(const std::wstring& level)
 {
-    return CodeOf(level, {{L"observer", 0}, {L"operator", 1}, {L"maintenance", 2}, {L"planningEngineer", 3},
-                          {L"administrator", 4}, {L"oemService", 5}},
+    return CodeOf(level,
+                  {{L"observer", 0},
+                   {L"operator", 1},
+                   {L"maintenance", 2},
+                   {L"planningEngineer", 3},
+                   {L"administrator", 4},
+                   {L"oemService", 5}},
                   -1);
 }
 

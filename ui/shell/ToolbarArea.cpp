@@ -63,8 +63,8 @@ LRESULT CToolbarArea::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
 // The toolbar keeps its class; its messages pass through this object's map first.
 HWND CToolbarArea::Create(HWND parent)
 {
-    HWND toolbar = CreateWindowExW(WS_EX_CONTROLPARENT, TOOLBARCLASSNAMEW, L"", kToolbarStyle, 0, 0, 0, 0, parent, nullptr, nullptr,
-                                   nullptr);
+    HWND toolbar = CreateWindowExW(WS_EX_CONTROLPARENT, TOOLBARCLASSNAMEW, L"", kToolbarStyle, 0, 0, 0, 0, parent,
+                                   nullptr, nullptr, nullptr);
     if (!toolbar || !SubclassWindow(toolbar)) return nullptr;
     SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, kButtonRecordSize, 0);
     RECT r{};
@@ -186,7 +186,8 @@ LRESULT CToolbarArea::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
     CActionEventImpl event(commandId);
     const LRESULT index = SendMessageW(m_hWnd, TB_COMMANDTOINDEX, static_cast<WPARAM>(commandId), 0);
     TBBUTTON button;
-    if (index >= 0 && SendMessageW(m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)) &&
+    if (index >= 0 &&
+        SendMessageW(m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)) &&
         (button.fsStyle & BTNS_CHECK))
         event.SetButtonState((button.fsState & TBSTATE_CHECKED) ? kCheckedNow : kUncheckedNow);
     m_controller->DispatchEvent(event);

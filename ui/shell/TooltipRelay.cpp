@@ -62,10 +62,7 @@ void ReleaseTooltipRelay()
     if (relay.count == 0) Remove(relay);
 }
 
-bool RegisterTooltipRelay(HWND window, HWND tooltip)
-{
-    return ThreadRelay().windows.emplace(tooltip, window).second;
-}
+bool RegisterTooltipRelay(HWND window, HWND tooltip) { return ThreadRelay().windows.emplace(tooltip, window).second; }
 
 bool UnregisterTooltipRelay(HWND tooltip) { return ThreadRelay().windows.erase(tooltip) > 0; }
 

@@ -56,8 +56,8 @@ protected:
         bar = Make(STATUSCLASSNAMEW, SBARS_TOOLTIPS, RECT{0, 0, 10, 10});
         const int edges[] = {60, 120, -1};
         SendMessageW(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
-        barProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarSubclass)));
+        barProc =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarSubclass)));
     }
     HWND bar = nullptr;
 };

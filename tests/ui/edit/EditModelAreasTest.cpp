@@ -92,9 +92,8 @@ TEST_F(EditModelAreasTest, CloseButtonAsksTheDtmToClose)
 {
     model.Init();
     ASSERT_TRUE(quillon::ui::SimulateClick(actions.GetActionWindow(400), POINT{5, 5}));
-    ASSERT_TRUE(quillon::test::PumpUntil([&] {
-        return std::find(fake->calls.begin(), fake->calls.end(), L"CloseRequest") != fake->calls.end();
-    }));
+    ASSERT_TRUE(quillon::test::PumpUntil(
+        [&] { return std::find(fake->calls.begin(), fake->calls.end(), L"CloseRequest") != fake->calls.end(); }));
     EXPECT_FALSE(IsWindowEnabled(actions.GetActionWindow(400)));
 }
 

@@ -2,8 +2,8 @@
 // action events, the help icon, and the picture scaled into the strip.
 #include <string>
 
-#include "platform/ui/Buttons.h"
 #include "platform/base/Utf8.h"
+#include "platform/ui/Buttons.h"
 #include "tests/ui/shell/AreaTestSupport.h"
 #include "ui/shell/ActionArea.h"
 

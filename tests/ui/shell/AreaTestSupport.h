@@ -60,7 +60,8 @@ inline std::string WriteBitmapFile(const std::string& name, int width, int heigh
     const std::uint32_t pixels = static_cast<std::uint32_t>(row * height);
     std::vector<unsigned char> file(54 + pixels, 0);
     auto put = [&file](std::size_t at, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+        for (int i = 0; i < bytes; ++i)
+            file[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
     };
     file[0] = 'B';
     file[1] = 'M';
@@ -80,8 +81,8 @@ inline std::string WriteBitmapFile(const std::string& name, int width, int heigh
             file[at + 1] = static_cast<unsigned char>(c >> 8);
             file[at + 2] = static_cast<unsigned char>(c);
         }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return path;
 }
 

@@ -20,13 +20,13 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/win32/Library.h"
 #include "sim/DeviceState.h"
 #include "tests/dtm/runtime/RecordingLog.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/platform/com/TempRegistry.h"
-#include "platform/ui/StatusBar.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace uiareasendtoend {
@@ -214,7 +214,6 @@ protected:
     HWND window = nullptr;
     DWORD userObjects = 0;
 };
-
 
 // The control window's children by what they are.
 struct AreaWindows {

@@ -146,7 +146,7 @@ TEST_F(StatusAreaTest, StatusNoticesKeepConnectionAndDataSetCurrent)
     area.HideDataSetState();
     Notice(L"dataSetState='invalidModified'");
     ExpectPane(CStatusArea::kDataSetStatePane, 0, L"", L"");
-    area.OnUpdateUI(1, L"<DTMInfo state='Online'");  // not a document: nothing changes
+    area.OnUpdateUI(1, L"<DTMInfo state='Online'");      // not a document: nothing changes
     area.OnUpdateUI(550, L"<DTMInfo state='Online'/>");  // not a status notice
     ExpectPane(CStatusArea::kConnectionPane, 2, L"Disconnected", L"");
 }
@@ -183,7 +183,7 @@ TEST_F(StatusAreaTest, DiagnosticPaneClickRaisesItsEventOnlyWhenEnabled)
         bool raised;
     };
     const Case cases[] = {
-        {1, true, 6, true}, {4, true, 6, true}, {6, true, 6, false}, {9, true, 6, false},
+        {1, true, 6, true},   {4, true, 6, true},  {6, true, 6, false}, {9, true, 6, false},
         {1, false, 6, false}, {1, true, 5, false}, {1, true, 7, false},
     };
     for (const Case& c : cases) {

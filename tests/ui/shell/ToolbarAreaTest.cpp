@@ -168,10 +168,10 @@ TEST_F(TooltipRelayTest, CountedHookAndRegistrations)
 
 TEST_F(TooltipRelayTest, MouseMovesOverAViewsControlsReachItsTooltip)
 {
-    HWND view = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent, nullptr, nullptr,
-                                nullptr);
-    HWND control = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, view, nullptr, nullptr,
-                                   nullptr);
+    HWND view =
+        CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent, nullptr, nullptr, nullptr);
+    HWND control =
+        CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, view, nullptr, nullptr, nullptr);
     HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, view, nullptr, nullptr, nullptr);
     TTTOOLINFOW tool;
     tool.uFlags = TTF_IDISHWND;
