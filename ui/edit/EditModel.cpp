@@ -76,6 +76,8 @@ void CEditModel::Init()
     if (!m_controller) return;
     m_controller->SetSplitterRatio(kNavigationShare);
     if (m_dataSetId == kOnlineDataSet) BuildAreas();
+    // Both controls name the device the same way.
+    FillIdentificationArea();
     LoadLayout();
     if (m_dataSetId == kOnlineDataSet) {
         m_controller->HideToolbarArea(false);
@@ -94,7 +96,6 @@ void CEditModel::BuildAreas()
         status->SetDataTarget(kDeviceTarget);
         status->SetDirectMode(true);
     }
-    FillIdentificationArea();
 }
 
 // None for a property the DTM does not answer: the area keeps what it shows.

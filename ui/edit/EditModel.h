@@ -39,7 +39,7 @@ private:
     template <class I>
     ComPtr<I> DtmInterface() const;
     void TellCannotClose();
-    // The areas' part of building the user interface: the Close button, the data target, the
+    // The online control's areas: the Close button, the data target and direct mode; then the
     // device's identification from the DTM's properties and the toolbar's buttons.
     void BuildAreas();
     void FillIdentificationArea();
