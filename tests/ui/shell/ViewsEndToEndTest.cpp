@@ -2,8 +2,8 @@
 // the control's menu tree becomes a navigation entry, every view is built when its entry is
 // selected, and each view shows its controls with the DTM's labels and units. The table is the
 // DTM's own layout description, so it covers every menu and every control kind (the kinds not
-// built yet stand as the factory's placeholders). A picture of each view is written into the
-// build folder.
+// built yet stand as the factories' placeholders, and the same table checks them once built). A
+// picture of each view is written into the build folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -247,21 +247,6 @@ protected:
     HWND window = nullptr;
 };
 
-// The kinds the custom control factory makes, which a later issue builds; until then their
-// elements give no control and the table passes over them.
-const std::set<std::wstring> kCustomKinds = {L"FdtNumericControl",
-                                             L"FdtStaticControl",
-                                             L"FdtLedControl",
-                                             L"FdtLed2Control",
-                                             L"FdtBitControl",
-                                             L"FdtDatePickerControl",
-                                             L"FdtEnumTextControl",
-                                             L"FdtAnalogDisplayControl",
-                                             L"FdtFloatBarControl",
-                                             L"FdtLabelButtonControl",
-                                             L"FdtCustomComboBoxControl",
-                                             L"FdtCustomDialogControl"};
-
 HTREEITEM Item(HWND tree, WPARAM relation, HTREEITEM from = nullptr)
 {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
@@ -355,7 +340,7 @@ TEST_F(ViewsEndToEnd, EveryMenuBuildsItsEntryAndViewWithTheDtmsLabelsAndUnits)
         ASSERT_TRUE(view) << "menu " << WideToUtf8(expected[i]);
         const std::multiset<std::wstring> texts = Texts(view);
         for (XmlNode child = element.firstChild(); child; child = child.nextSibling()) {
-            if (child.nodeType() != NODE_ELEMENT || kCustomKinds.contains(child.nodeName())) continue;
+            if (child.nodeType() != NODE_ELEMENT) continue;
             const std::wstring label = Attribute(child, L"label");
             const std::wstring unit = Attribute(child, L"unit");
             const std::string where = WideToUtf8(expected[i] + L" / " + child.nodeName() + L" " + label);
