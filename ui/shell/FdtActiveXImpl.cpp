@@ -252,7 +252,9 @@ void CFdtActiveXImpl::CreateChildWindows()
     m_statusArea.SetTextProvider(&m_textProvider);
     m_statusArea.Create(window);
     m_toolbarArea.SetTextProvider(&m_textProvider);
+    m_toolbarArea.SetModuleInstance(GetControlModuleInstance());
     m_toolbarArea.Create(window);
+    m_identificationArea.SetModuleInstance(GetControlModuleInstance());
     m_identificationArea.Create(window);
     m_actionArea.Create(window);
     m_dialogMessageHook.Install(kActionAreaSlot, m_actionArea.GetWindow());
