@@ -13,3 +13,14 @@ constexpr DWORD CCS_TOP = 0x0001;
 constexpr DWORD CCS_NORESIZE = 0x0004;
 constexpr DWORD CCS_NOPARENTALIGN = 0x0008;
 constexpr DWORD CCS_NODIVIDER = 0x0040;
+
+// The record of NM_CLICK from a status bar: the part under the mouse (dwItemSpec) and where, in
+// the bar's client coordinates.
+struct NMMOUSE {
+    NMHDR hdr;
+    DWORD_PTR dwItemSpec = 0;
+    DWORD_PTR dwItemData = 0;
+    POINT pt{};
+    LPARAM dwHitInfo = 0;
+};
+using LPNMMOUSE = NMMOUSE*;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Backing.h"
+#include "platform/ui/CommonControls.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Tooltip.h"
 
 namespace {
 
@@ -24,6 +27,9 @@ struct Part {
 struct BarState {
     std::vector<Part> parts = std::vector<Part>(1);
     bool placing = false;
+    HWND tips = nullptr;  // with SBARS_TOOLTIPS: one tool per part, asking the bar for its text
+    size_t toolCount = 0;
+    std::wstring shownTip;  // the text handed to the tooltip lives here while it is shown
 };
 
 BarState& StateOf(HWND hwnd) { return quillon::ui::detail::ControlState<BarState>(hwnd); }
@@ -79,6 +85,88 @@ void Draw(HWND hwnd, HDC dc)
     SelectObject(dc, oldFont);
 }
 
+// The tooltip's tools are the parts, at their places now.
+void SyncTips(HWND hwnd)
+{
+    BarState& state = StateOf(hwnd);
+    if (!state.tips) return;
+    TTTOOLINFOW tool;
+    tool.hwnd = hwnd;
+    for (size_t i = 0; i < state.toolCount; ++i) {
+        tool.uId = i;
+        SendMessageW(state.tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    state.toolCount = state.parts.size();
+    for (size_t i = 0; i < state.toolCount; ++i) {
+        tool.uId = i;
+        tool.rect = PartRect(hwnd, i);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(state.tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+size_t PartAt(HWND hwnd, POINT at)
+{
+    const size_t count = StateOf(hwnd).parts.size();
+    for (size_t i = 0; i < count; ++i) {
+        RECT r = PartRect(hwnd, i);
+        if (at.x >= r.left && at.x < r.right) return i;
+    }
+    return count;
+}
+
+POINT PointOf(LPARAM lParam)
+{
+    return POINT{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                 static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+}
+
+void Relay(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND tips = StateOf(hwnd).tips;
+    if (!tips) return;
+    MSG msg{};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    SendMessageW(tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+// A click tells the parent which part it hit (the part count when it hit none).
+void NotifyClick(HWND hwnd, UINT code, LPARAM lParam)
+{
+    HWND parent = GetParent(hwnd);
+    if (!parent) return;
+    NMMOUSE mouse;
+    mouse.hdr.hwndFrom = hwnd;
+    mouse.hdr.idFrom = static_cast<UINT_PTR>(GetWindowLongPtrW(hwnd, GWLP_ID));
+    mouse.hdr.code = code;
+    mouse.pt = PointOf(lParam);
+    mouse.dwItemSpec = PartAt(hwnd, mouse.pt);
+    SendMessageW(parent, WM_NOTIFY, mouse.hdr.idFrom, reinterpret_cast<LPARAM>(&mouse));
+}
+
+// The tooltip asks for a part's text.
+LRESULT TipText(HWND hwnd, LPARAM lParam)
+{
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+    BarState& state = StateOf(hwnd);
+    if (!info || info->hdr.hwndFrom != state.tips || info->hdr.code != TTN_GETDISPINFOW) return 0;
+    state.shownTip = info->hdr.idFrom < state.parts.size() ? state.parts[info->hdr.idFrom].tip : L"";
+    info->lpszText = state.shownTip.data();
+    return 0;
+}
+
+LRESULT Mouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Relay(hwnd, message, wParam, lParam);
+    if (message == WM_LBUTTONUP) NotifyClick(hwnd, NM_CLICK, lParam);
+    if (message == WM_RBUTTONUP) NotifyClick(hwnd, NM_RCLICK, lParam);
+    if (message == WM_LBUTTONDBLCLK) NotifyClick(hwnd, NM_DBLCLK, lParam);
+    return 0;
+}
+
 LRESULT PartMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto& parts = StateOf(hwnd).parts;
@@ -114,6 +202,7 @@ LRESULT SetParts(HWND hwnd, WPARAM count, LPARAM edges)
     auto& parts = StateOf(hwnd).parts;
     parts.resize(count);
     for (size_t i = 0; i < count; ++i) parts[i].right = reinterpret_cast<const int*>(edges)[i];
+    SyncTips(hwnd);
     InvalidateRect(hwnd, nullptr, TRUE);
     return TRUE;
 }
@@ -131,7 +220,26 @@ LRESULT StatusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     quillon::ui::detail::KeepControlState<BarState>(hwnd, message);
     switch (message) {
     case WM_CREATE:
-    case WM_SIZE: Place(hwnd); return 0;
+        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & SBARS_TOOLTIPS)
+            StateOf(hwnd).tips =
+                CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+        Place(hwnd);
+        SyncTips(hwnd);
+        return 0;
+    case WM_SIZE:
+        Place(hwnd);
+        SyncTips(hwnd);
+        return 0;
+    case WM_DESTROY:
+        if (HWND tips = std::exchange(StateOf(hwnd).tips, nullptr); tips && IsWindow(tips)) DestroyWindow(tips);
+        return 0;
+    case WM_NOTIFY: return TipText(hwnd, lParam);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: return Mouse(hwnd, message, wParam, lParam);
     case SB_SETPARTS: return SetParts(hwnd, wParam, lParam);
     case SB_GETPARTS: return GetParts(hwnd, wParam, lParam);
     case SB_GETBORDERS:

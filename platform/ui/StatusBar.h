@@ -1,5 +1,8 @@
 // The status bar: a strip along the bottom of its parent, cut into parts, each with a text, an
-// icon and a tooltip text. It draws itself and takes no input.
+// icon and a tooltip text. A click tells the parent which part it hit (WM_NOTIFY NM_CLICK,
+// NM_RCLICK, NM_DBLCLK with NMMOUSE, dwItemSpec the part's index); with SBARS_TOOLTIPS a part's
+// tooltip text shows while the mouse rests on it. Mouse moves reach the bar's procedure, so
+// that a subclass may set the cursor.
 #pragma once
 
 #include "platform/ui/WinUser.h"

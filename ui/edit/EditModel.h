@@ -2,6 +2,9 @@
 // decides whether the control may close.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/com/ComPtr.h"
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/EditModelBase.h"
@@ -26,6 +29,8 @@ public:
     bool CanClose() override;
     // Asks the DTM to print the user interface.
     void RequestPrint();
+    // The Close button, the toolbar's buttons and the actions they raise.
+    bool OnAction(CActionEvent& event) override;
 
     bool IsMethodRunning() const { return m_methodRunning; }
     long GetDataSetId() const { return m_dataSetId; }
@@ -34,6 +39,13 @@ private:
     template <class I>
     ComPtr<I> DtmInterface() const;
     void TellCannotClose();
+    // The online control's areas: the Close button, the data target and direct mode; then the
+    // device's identification from the DTM's properties and the toolbar's buttons.
+    void BuildAreas();
+    void FillIdentificationArea();
+    void CreateToolbarButtons();
+    std::optional<std::wstring> DtmProperty(const wchar_t* name) const;
+    void RequestClose();
     // The DTM's layout of the whole user interface, built into the navigation tree and views.
     void LoadLayout();
     // A layout text that loads as a document goes to the controller; errors leave the user

@@ -9,6 +9,7 @@
 #include "platform/ui/TreeView.h"
 #include "ui/edit/IUIEditModel.h"
 #include "ui/shell/ResourceLibrary.h"
+#include "ui/shell/TooltipRelay.h"
 #include "ui/shell/UIUtilities.h"
 
 namespace {
@@ -220,6 +221,8 @@ LRESULT CFdtActiveXImpl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     AddRefResources(m_library.resources);
     m_resourcesHeld = true;
+    AcquireTooltipRelay();
+    m_tooltipRelayHeld = true;
     m_controller.SetDialogMessageHook(&m_dialogMessageHook);
     m_controller.SetSplitter(&m_splitter);
     m_controller.SetActionArea(&m_actionArea);
@@ -249,7 +252,9 @@ void CFdtActiveXImpl::CreateChildWindows()
     m_statusArea.SetTextProvider(&m_textProvider);
     m_statusArea.Create(window);
     m_toolbarArea.SetTextProvider(&m_textProvider);
+    m_toolbarArea.SetModuleInstance(GetControlModuleInstance());
     m_toolbarArea.Create(window);
+    m_identificationArea.SetModuleInstance(GetControlModuleInstance());
     m_identificationArea.Create(window);
     m_actionArea.Create(window);
     m_dialogMessageHook.Install(kActionAreaSlot, m_actionArea.GetWindow());
@@ -293,7 +298,7 @@ void CFdtActiveXImpl::LayoutChildWindows()
     MoveWindow(m_splitter.m_hWnd, 0, y, width, splitter, TRUE);
     y += splitter;
     MoveWindow(m_actionArea.GetWindow(), 0, y, width, action, TRUE);
-    MoveWindow(m_statusArea.GetWindow(), 0, client.bottom - status, width, status, TRUE);
+    m_statusArea.Move(0, client.bottom - status, width, status, true);
     InvalidateRect(m_actionArea.GetWindow(), nullptr, TRUE);
     UpdateWindow(m_actionArea.GetWindow());
     ShowWindow(m_splitter.m_hWnd, SW_HIDE);
@@ -310,6 +315,8 @@ LRESULT CFdtActiveXImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
     m_controller.DetachAll();
     if (m_resourcesHeld) ReleaseResources();
     m_resourcesHeld = false;
+    if (m_tooltipRelayHeld) ReleaseTooltipRelay();
+    m_tooltipRelayHeld = false;
     m_childWindowsCreated = false;
     return 0;
 }

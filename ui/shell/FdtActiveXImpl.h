@@ -108,4 +108,5 @@ private:
     // Replay messages posted and not yet handled; each drains the queue's front.
     std::size_t m_postedReplays = 0;
     bool m_resourcesHeld = false;
+    bool m_tooltipRelayHeld = false;
 };

@@ -14,7 +14,8 @@ public:
     virtual bool AddActionAutoSize(int actionId, const std::wstring& text, int alignment, bool autoSize) = 0;
     virtual bool RemoveAction(int actionId) = 0;
     virtual bool SetBitmapFile(const std::wstring& path) = 0;
-    virtual bool SetTitleText(const std::wstring& text, const std::wstring& font, COLORREF colour) = 0;
+    // The font is a complete description; its height follows the area's.
+    virtual bool SetTitleText(const std::wstring& text, const LOGFONTW& font, COLORREF colour) = 0;
     virtual void RemoveAllActions() = 0;
     virtual bool SetActionText(int actionId, const std::wstring& text) = 0;
     virtual void ShowHelpButton(bool show) = 0;

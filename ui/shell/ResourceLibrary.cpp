@@ -90,3 +90,10 @@ std::wstring GetResourceFolder()
     const HMODULE library = State().library;
     return library ? DataFileFolder(library) : std::wstring();
 }
+
+HINSTANCE GetControlModuleInstance()
+{
+    // Any address inside the library names it; this code is linked into each library.
+    static const char anchor = 0;
+    return reinterpret_cast<HINSTANCE>(const_cast<char*>(&anchor));
+}

@@ -21,3 +21,6 @@ int AddIcon(HICON icon, int id);
 int LoadIconFromFile(const std::wstring& path, int id);
 // Where the resource library was found; empty while no user holds it.
 std::wstring GetResourceFolder();
+// The control library's own module: its own resources (the print icon, the toolbox bitmap) lie
+// in a folder beside it.
+HINSTANCE GetControlModuleInstance();

@@ -1,7 +1,14 @@
-// The toolbar area: the button bar above the views (the edit model adds the buttons).
+// The toolbar area: the row of small command buttons above the views. The edit model adds the
+// buttons; a click becomes an action event with the command id and the button's state, and
+// each button's text serves as its tooltip.
 #pragma once
 
-#include "platform/ui/WinUser.h"
+#include <string>
+#include <vector>
+
+#include "platform/atl/WindowImpl.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/ImageList.h"
 #include "ui/edit/IInternalUpdateUI.h"
 #include "ui/shell/IToolbarArea.h"
 #include "ui/shell/IWindowVisibility.h"
@@ -9,35 +16,68 @@
 class ITextResource;
 class IUIController;
 
-class CToolbarArea : public IInternalUpdateUI, public IToolbarArea, public IWindowVisibility {
+class CToolbarArea : public CWindowImpl<CToolbarArea>,
+                     public IInternalUpdateUI,
+                     public IToolbarArea,
+                     public IWindowVisibility {
 public:
+    // Button kinds: checked check button, check button, push button; any other is disabled.
+    enum Kind : int { kChecked = 0, kCheck = 1, kPush = 2 };
+    // The longest tooltip text kept whole; a longer one is cut there and ends in "...".
+    static constexpr std::size_t kMaxTextLength = 255;
+    // The tooltip of a disabled button.
+    static constexpr unsigned long kDisabledText = 27;
+
+    BEGIN_MSG_MAP(CToolbarArea)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(OCM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    DEFAULT_REFLECTION_HANDLER()
+    END_MSG_MAP()
+
     CToolbarArea() = default;
-    CToolbarArea(const CToolbarArea&) = delete;
-    CToolbarArea& operator=(const CToolbarArea&) = delete;
     ~CToolbarArea() override;
 
     HWND Create(HWND parent);
-    HWND GetWindow() const { return m_hwnd; }
-    int GetHeight() const;
+    HWND GetWindow() const { return m_hWnd; }
+    int GetHeight() const { return m_hWnd ? m_toolbarHeight : 0; }
     void SetController(IUIController* controller) { m_controller = controller; }
     void SetTextProvider(ITextResource* textProvider) { m_textProvider = textProvider; }
+    // The control library's module, whose bitmap resources the resource buttons show.
+    void SetModuleInstance(HINSTANCE module) { m_module = module; }
 
     void OnUpdateUI(int, const std::wstring&) override {}
 
-    bool AddIconButton(int, HICON, int, const std::wstring&) override { return false; }
-    bool AddResourceButton(int, int, int, const std::wstring&) override { return false; }
-    bool AddFileButton(int, const std::wstring&, int, const std::wstring&) override { return false; }
-    void RemoveButton(int) override {}
-    void EnableButton(int, bool) override {}
-    void AddSeparator() override {}
-    bool GetTooltipText(int, NMTTDISPINFOW*) override { return false; }
+    bool AddIconButton(int commandId, HICON icon, int kind, const std::wstring& text) override;
+    bool AddResourceButton(int commandId, int bitmapResource, int kind, const std::wstring& text) override;
+    bool AddFileButton(int commandId, const std::wstring& bitmapFile, int kind, const std::wstring& text) override;
+    void RemoveButton(int commandId) override;
+    void EnableButton(int commandId, bool enable) override;
+    void AddSeparator() override;
+    bool GetTooltipText(int commandId, NMTTDISPINFOW* request) override;
 
     void SetVisible(bool visible) override { m_visible = visible; }
     bool IsVisible() const override { return m_visible; }
 
+    // The text as a button keeps it: cut to its first 255 characters followed by "...".
+    static std::wstring ButtonText(const std::wstring& text);
+
 private:
-    HWND m_hwnd = nullptr;
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled);
+    // The toolbar's end takes the images with it.
+    void FreeImages();
+    bool AddButton(int image, int commandId, int kind, const std::wstring& text);
+    bool AddBitmapButton(HBITMAP bitmap, int commandId, int kind, const std::wstring& text);
+    bool HandOver(const std::wstring& text, NMTTDISPINFOW* request);
+
+    bool m_visible = true;
+    int m_toolbarHeight = 0;
     IUIController* m_controller = nullptr;
     ITextResource* m_textProvider = nullptr;
-    bool m_visible = true;
+    HINSTANCE m_module = nullptr;
+    HIMAGELIST m_images = nullptr;
+    std::vector<HBITMAP> m_bitmaps;
+    std::wstring m_tooltipText;
 };

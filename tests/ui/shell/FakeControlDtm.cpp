@@ -59,6 +59,16 @@ HRESULT FakeControlDtm::CloseRequest(BSTR)
     return S_OK;
 }
 
+HRESULT FakeControlDtm::GetItem(BSTR name, VARIANT* value)
+{
+    const auto it = items.find(name ? name : L"");
+    if (it == items.end() || !value) return E_NOTIMPL;
+    VariantInit(value);
+    value->vt = VT_BSTR;
+    value->bstrVal = SysAllocString(it->second.c_str());
+    return S_OK;
+}
+
 HRESULT FakeControlDtm::GetText(BSTR key, BSTR* text)
 {
     const auto it = texts.find(Text(key));

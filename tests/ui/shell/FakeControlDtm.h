@@ -36,6 +36,8 @@ public:
         L"name='DEVICE_NAME' userLevel='maintenance' isPrivateDialogEnabled='1' "
         L"modifiedInDevice='0'/>";
     std::map<std::wstring, std::wstring> texts{{L"DEVICE_NAME", L"Quillon Gasmelder – Ω ✓"}};
+    // Named properties (GetItem) as texts; any other name is not answered.
+    std::map<std::wstring, std::wstring> items;
     VARIANT_BOOL registerAnswer = VARIANT_TRUE;
     HRESULT registerResult = S_OK;
     // Called inside ManageEditSession, on the control's thread (a test lets notices arrive then).
@@ -59,7 +61,7 @@ public:
     HRESULT UnlockDataSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT GetVersionInfo(BSTR*) override { return E_NOTIMPL; }
     HRESULT GetDTMInfo(BSTR* info) override;
-    HRESULT GetItem(BSTR, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT GetItem(BSTR name, VARIANT* value) override;
     HRESULT SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result) override;
     HRESULT RegisterActiveXControl(BSTR progId, BSTR invokeId, IDtmActiveXControl* control, VARIANT_BOOL lock,
                                    VARIANT_BOOL* result) override;
