@@ -305,7 +305,9 @@ TEST_F(QuillonModel, TheUIServiceServesEveryMenuOfBothControls)
         }
         EXPECT_GT(parameters, 0);
         EXPECT_GT(described, 0);
-        if (control.store == 2) EXPECT_GT(buttons, 0) << "the online tree has method buttons";
+        if (control.store == 2) {
+            EXPECT_GT(buttons, 0) << "the online tree has method buttons";
+        }
     }
 }
 

@@ -163,9 +163,10 @@ protected:
         EXPECT_EQ(created.As(persist), S_OK);
         EXPECT_EQ(stored ? persist->Load(stored) : persist->InitNew(), S_OK);
         EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return created->Environment(_bstr_t(L"PLANT/Q-1"), frame.get(), r); }));
-        if (!stored)
+        if (!stored) {
             EXPECT_TRUE(
                 Call([&](VARIANT_BOOL* r) { return created->InitNew(_bstr_t(QuillonDeviceType().c_str()), r); }));
+        }
         const std::wstring user = frame::UserInformationDocument(L"maintenance");
         EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return created->Config(_bstr_t(user.c_str()), r); }));
         return created;
