@@ -2,6 +2,12 @@
 
 add_compile_options(-Wall -Wextra)
 
+# CI fails on a new warning; a local build only shows it, so that work in progress still builds.
+option(QUILLON_WERROR "Treat compiler warnings as errors (CI)" OFF)
+if(QUILLON_WERROR)
+  add_compile_options(-Werror)
+endif()
+
 if(QUILLON_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
