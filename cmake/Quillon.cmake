@@ -127,7 +127,8 @@ endfunction()
 function(quillon_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE quillon_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE quillon_test_support quillon_test_checks ${ARG_LIBS} GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM quillon_test_headers)
   # Rows of parameterised tests are named by the test (a name generator); without one they are
   # numbered. The printed parameter never joins the name: it may hold addresses that change per run.
