@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/ProcessLifetime.h"
 #include "platform/win32/Threads.h"
 
 using namespace quillon::win32;
@@ -38,8 +39,9 @@ struct WindowTables {
 
 WindowTables& Tables()
 {
-    static auto* tables = new WindowTables;
-    return *tables;
+    static auto& tables =
+        quillon::ProcessLifetime<WindowTables>("threads and the toolkit may still reach windows at exit");
+    return tables;
 }
 
 const WindowClass* FindClass(LPCWSTR name)
