@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "DeviceModel/communication/CommunicationRequest.h"
-#include "DeviceModel/communication/HARTCommunicationService.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/communication/IIdentificationService.h"
@@ -48,24 +47,23 @@ constexpr wchar_t kEmptyObserveParams[] = L"<ObserveUIParams/>";
 
 _bstr_t Text(BSTR text) { return text ? _bstr_t(text, true) : _bstr_t(L""); }
 
-// Holds the HART communication service's lock for the scope, so that asking the read optimizer,
+// Holds the communication service's lock for the scope, so that asking the read optimizer,
 // queueing the read and recording it are one step towards the worker's reads.
 class ServiceLock {
 public:
-    explicit ServiceLock(ICommunication* communication)
-        : service_(dynamic_cast<CHARTCommunicationService*>(communication))
+    explicit ServiceLock(ICommunication* communication) : communication_(communication)
     {
-        if (service_) service_->Lock();
+        if (communication_) communication_->Lock();
     }
     ~ServiceLock()
     {
-        if (service_) service_->Unlock();
+        if (communication_) communication_->Unlock();
     }
     ServiceLock(const ServiceLock&) = delete;
     ServiceLock& operator=(const ServiceLock&) = delete;
 
 private:
-    CHARTCommunicationService* service_;
+    ICommunication* communication_;
 };
 
 ICommunicationOptimizer* OptimizerOf(ICommunication* communication)
