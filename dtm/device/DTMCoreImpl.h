@@ -291,7 +291,16 @@ private:
     // Notification 131 with the offline control's view states, for the offline data set only.
     void RefreshOfflineViewStates(LONG dataSetKind);
     void SendEditActionPage();
-    bool QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& text, bool& answer);
+    // An edit command of a control for the worker, by its kind; the control's answer: whether it
+    // was taken.
+    bool QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& text);
+    static std::int32_t ParameterIdOf(const _bstr_t& text);
+    void QueueEditWrite(std::unique_ptr<CommandRequest> request, std::int32_t parameterId);
+    void QueueEditRead(std::unique_ptr<CommandRequest> request, std::int32_t parameterId);
+    void QueuePrepareOnline(std::unique_ptr<CommandRequest> request);
+    bool HasPreEditAction(LONG dataSetKind, const _bstr_t& viewText);
+    bool HasPostEditAction(LONG dataSetKind, const _bstr_t& parameterText);
+    bool QueueEditAction(std::unique_ptr<CommandRequest> request);
     void ApplyDataSetChanges(LONG dataSetKind);
     void DiscardDataSetChanges(LONG dataSetKind);
     void AskApplyOnClose(LONG dataSetKind);
