@@ -502,7 +502,7 @@ bool CDTMCoreImpl::HasPostEditAction(LONG dataSetKind, const _bstr_t& parameterT
 
 bool CDTMCoreImpl::QueueEditAction(std::unique_ptr<CommandRequest> request)
 {
-    // The controls show the edit-action page until the action's end (1601).
+    // The controls show the edit-action page until the action's end (kFinishedNotification).
     SendEditActionPage();
     if (QueueRequest(std::move(request), false)) return true;
     // Not queued: nothing would end the page, so it ends here.
