@@ -82,8 +82,8 @@ protected:
     // `environment` (as "CI=true") is set for the script; CI is unset otherwise.
     int Run(int uid, const std::string& arguments = "", const std::string& environment = "")
     {
-        const std::string command = "env -u DEBIAN_FRONTEND -u SUDO_USER -u CI " + environment + " PATH=" + folder.Path() +
-                                    ":$PATH FAKE_UID=" + std::to_string(uid) + " bash " +
+        const std::string command = "env -u DEBIAN_FRONTEND -u SUDO_USER -u CI " + environment +
+                                    " PATH=" + folder.Path() + ":$PATH FAKE_UID=" + std::to_string(uid) + " bash " +
                                     QUILLON_SOURCE_DIR + "/scripts/setup.sh " + arguments + " </dev/null >" +
                                     folder.File("out.txt") + " 2>&1";
         const int status = std::system(command.c_str());
@@ -171,7 +171,8 @@ TEST_F(SetupScript, OnlyCIsBuildTreatsWarningsAsErrors)
     const struct {
         const char* environment;
         const char* option;
-    } cases[] = {{"", "-DQUILLON_WERROR=OFF"}, {"CI=true", "-DQUILLON_WERROR=ON"}, {"CI=false", "-DQUILLON_WERROR=OFF"}};
+    } cases[] = {
+        {"", "-DQUILLON_WERROR=OFF"}, {"CI=true", "-DQUILLON_WERROR=ON"}, {"CI=false", "-DQUILLON_WERROR=OFF"}};
     for (const auto& c : cases) {
         std::ofstream(folder.File("cmake-calls"), std::ios::trunc).flush();
         ASSERT_EQ(Run(0, "", c.environment), 0) << Text("out.txt");
