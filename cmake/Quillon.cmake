@@ -17,6 +17,12 @@ elseif(QUILLON_SANITIZE STREQUAL "thread")
 elseif(NOT QUILLON_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUILLON_SANITIZE must be empty, address or thread")
 endif()
+# The sanitizers' instrumentation makes GCC warn of values that may be used uninitialized where
+# none is (in std::regex and std::function, for one); GCC's manual advises against -Werror with
+# them. The plain build keeps the warning.
+if(NOT QUILLON_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
 
 include(GoogleTest)
 
