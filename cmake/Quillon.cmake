@@ -2,6 +2,12 @@
 
 add_compile_options(-Wall -Wextra)
 
+# CI fails on a new warning; a local build only shows it, so that work in progress still builds.
+option(QUILLON_WERROR "Treat compiler warnings as errors (CI)" OFF)
+if(QUILLON_WERROR)
+  add_compile_options(-Werror)
+endif()
+
 if(QUILLON_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -10,6 +16,12 @@ elseif(QUILLON_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 elseif(NOT QUILLON_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUILLON_SANITIZE must be empty, address or thread")
+endif()
+# The sanitizers' instrumentation makes GCC warn of values that may be used uninitialized where
+# none is (in std::regex and std::function, for one); GCC's manual advises against -Werror with
+# them. The plain build keeps the warning.
+if(NOT QUILLON_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-maybe-uninitialized)
 endif()
 
 # The fuzz build: every library instrumented for libFuzzer's coverage, under ASan+UBSan; only
@@ -134,7 +146,9 @@ endfunction()
 function(quillon_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE quillon_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE quillon_test_support quillon_test_checks ${ARG_LIBS} GTest::gtest GTest::gmock
+                        GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM quillon_test_headers)
   # Rows of parameterised tests are named by the test (a name generator); without one they are
   # numbered. The printed parameter never joins the name: it may hold addresses that change per run.
   set(variables ${ARG_ENVIRONMENT})

@@ -88,6 +88,13 @@ if [ "$release" = 1 ] || [ "$mode" = bench ]; then
   cmake_args+=(-DCMAKE_BUILD_TYPE=Release)
 fi
 
+# CI's build fails on a warning; a local one only shows it.
+if [ "${CI:-}" = true ]; then
+  cmake_args+=(-DQUILLON_WERROR=ON)
+else
+  cmake_args+=(-DQUILLON_WERROR=OFF)
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null
 if [ "$mode" = fuzz ]; then

@@ -5,7 +5,7 @@
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 
 namespace {
-constexpr int kTrace = 3;
+constexpr auto kTrace = DeviceModelSeverity::Trace;
 
 // The first four bytes of a value stored least significant byte first.
 std::uint32_t LittleEndianValue(const std::vector<std::uint8_t>& bytes)

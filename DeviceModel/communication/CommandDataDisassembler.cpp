@@ -13,7 +13,7 @@
 #include "dtm/runtime/errors/ErrorCodes.h"
 
 namespace {
-constexpr int kTrace = 3;
+constexpr auto kTrace = DeviceModelSeverity::Trace;
 
 // The group's bytes, most significant first, as one value.
 std::uint32_t GroupValue(const CBinaryBuffer& response, std::uint32_t position, std::uint32_t width)

@@ -5,7 +5,7 @@
 #include "dtm/runtime/errors/BaseException.h"
 
 namespace {
-constexpr int kError = 0;
+constexpr auto kError = DeviceModelSeverity::Error;
 }
 
 void CCommandSelector::RegisterCommand(std::int32_t parameterId, const CCommandIdentifier& identifier, bool write)

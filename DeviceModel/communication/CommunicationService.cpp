@@ -17,7 +17,7 @@
 #include "dtm/interfaces/IControlNotices.h"
 
 namespace {
-constexpr int kError = 0;
+constexpr auto kError = DeviceModelSeverity::Error;
 constexpr LONG kDTMInfoNotice = 1;
 constexpr const wchar_t* kSynchronizerError = L"Error during communication with synchronizer!";
 
@@ -51,7 +51,7 @@ void CCommunicationService::SetOptimizer(ICommunicationOptimizer* optimizer)
     optimizer_.reset(optimizer);
 }
 
-void CCommunicationService::Log(int severity, const std::wstring& description, const std::wstring& text)
+void CCommunicationService::Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text)
 {
     if (commonServices_ && commonServices_->GetLogger()) commonServices_->GetLogger()->Log(severity, description, text);
 }

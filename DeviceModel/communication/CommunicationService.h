@@ -13,6 +13,7 @@
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/Transaction.h"
+#include "DeviceModel/model/IDeviceModelLogger.h"
 #include "dtm/runtime/xml/UserDialog.h"
 
 class CBaseException;
@@ -81,7 +82,7 @@ protected:
     IControlNotices* GetUIManager() const { return uiManager_; }
     bool GetReportCommunicating() const { return reportCommunicating_; }
     // Device-model log entry; nothing without common services.
-    void Log(int severity, const std::wstring& description, const std::wstring& text);
+    void Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text);
 
 private:
     using ActionGetter = std::int32_t (IParameterAction::*)() const;

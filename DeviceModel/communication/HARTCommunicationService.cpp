@@ -29,10 +29,10 @@
 #include "platform/win32/Threads.h"
 
 namespace {
-constexpr int kError = 0;
-constexpr int kWarning = 1;
-constexpr int kTrace = 3;
-constexpr int kDetailTrace = 4;
+constexpr auto kError = DeviceModelSeverity::Error;
+constexpr auto kWarning = DeviceModelSeverity::Warning;
+constexpr auto kTrace = DeviceModelSeverity::Trace;
+constexpr auto kDetailTrace = DeviceModelSeverity::DetailTrace;
 constexpr std::int32_t kDeviceStatusParameter = 0;
 constexpr BYTE kBusy = 32;
 constexpr BYTE kMoreStatusAvailable = 0x10;

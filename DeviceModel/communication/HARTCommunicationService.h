@@ -50,8 +50,8 @@ public:
 
     // The service lock, held while a request is built and an answer decoded; the device DTM core
     // holds it around its read-optimizer queries.
-    void Lock() { lock_.Enter(); }
-    void Unlock() { lock_.Leave(); }
+    void Lock() override { lock_.Enter(); }
+    void Unlock() override { lock_.Leave(); }
 
     CHartAccessSynchron* GetHartAccess() const { return hartAccess_; }
     std::uint32_t GetFailureCount() const { return failureCount_; }

@@ -22,4 +22,9 @@ public:
     virtual ICommunicationOptimizer* GetOptimizer() = 0;
     // Deletes the present optimizer and takes ownership of the new one.
     virtual void SetOptimizer(ICommunicationOptimizer* optimizer) = 0;
+    // The service's lock (reentrant), held by a caller that makes several steps towards the
+    // service one: asking the read optimizer, queueing a read and recording it. A service that
+    // builds its requests under no lock of its own takes none.
+    virtual void Lock() {}
+    virtual void Unlock() {}
 };

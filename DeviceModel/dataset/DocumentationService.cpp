@@ -249,7 +249,7 @@ std::wstring CDocumentationService::GetFunctionCallDocumentation(const std::wstr
 void CDocumentationService::LogError(const wchar_t* description, const std::wstring& text)
 {
     if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr)
-        logger->Log(0, description, text);
+        logger->Log(DeviceModelSeverity::Error, description, text);
 }
 
 // ---- View documentation ------------------------------------------------------------------------

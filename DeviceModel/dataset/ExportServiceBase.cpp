@@ -125,7 +125,8 @@ void CExportServiceBase::ExportVariables(CDTMParameterDocument& frameDocument)
     } catch (...) {
         const CBaseException error = ConvertCurrentException(FormatLocation(L"CExportServiceBase::ExportVariables"));
         if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr)
-            logger->Log(0, L"Error during export variables in parameter document.", error.GetText().str());
+            logger->Log(DeviceModelSeverity::Error, L"Error during export variables in parameter document.",
+                        error.GetText().str());
     }
 }
 
@@ -280,6 +281,6 @@ void CExportServiceBase::SetParameterFromVariable(const XmlNode& variable, CPrim
     std::wstring error;
     if (parameter.SetFromEngineeringValue(text.str(), error)) return;
     if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr)
-        logger->Log(0, kind->logDescription, error);
+        logger->Log(DeviceModelSeverity::Error, kind->logDescription, error);
     Fail(error);
 }

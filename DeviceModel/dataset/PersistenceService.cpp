@@ -241,5 +241,6 @@ void CPersistenceService::Signal(const wchar_t* messageKey)
 
 void CPersistenceService::Log(const wchar_t* description)
 {
-    if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr) logger->Log(0, description, L"");
+    if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr)
+        logger->Log(DeviceModelSeverity::Error, description, L"");
 }

@@ -106,7 +106,8 @@ std::wstring CTransferService::ParameterName(std::int32_t parameterId)
 void CTransferService::LogError(const wchar_t* description, const std::wstring& text)
 {
     ICommonServices* services = m_environment.GetCommonServices();
-    if (IDeviceModelLogger* logger = services ? services->GetLogger() : nullptr) logger->Log(0, description, text);
+    if (IDeviceModelLogger* logger = services ? services->GetLogger() : nullptr)
+        logger->Log(DeviceModelSeverity::Error, description, text);
 }
 
 void CTransferService::Publish(bool setDirty)

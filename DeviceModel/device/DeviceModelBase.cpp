@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kSeverityError = 0;
+constexpr auto kSeverityError = DeviceModelSeverity::Error;
 
 }  // namespace
 

@@ -53,7 +53,7 @@ void CMethodBase::SetFirstText(const std::wstring& text)
 void CMethodBase::LogError(const std::wstring& description, const std::wstring& detail)
 {
     if (ICommonServices* services = m_environment->GetCommonServices())
-        services->GetLogger()->Log(0, description, detail);
+        services->GetLogger()->Log(DeviceModelSeverity::Error, description, detail);
 }
 
 // ---- a run -----------------------------------------------------------------------------------

@@ -9,7 +9,7 @@ CMethodStore::~CMethodStore() = default;
 
 void CMethodStore::LogError(const std::wstring& description, const std::wstring& detail)
 {
-    if (m_commonServices) m_commonServices->GetLogger()->Log(0, description, detail);
+    if (m_commonServices) m_commonServices->GetLogger()->Log(DeviceModelSeverity::Error, description, detail);
 }
 
 void CMethodStore::AddMethod(std::int32_t id, IMethod* method)

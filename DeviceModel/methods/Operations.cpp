@@ -22,7 +22,7 @@ COperations::COperations(CMethodEnvironment* environment)
 
 COperations::~COperations() = default;
 
-void COperations::Log(int severity, const std::wstring& description, const std::wstring& detail)
+void COperations::Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& detail)
 {
     if (ICommonServices* services = m_environment->GetCommonServices())
         services->GetLogger()->Log(severity, description, detail);
@@ -35,10 +35,11 @@ bool COperations::RunMethod(std::int32_t methodId, const std::wstring& controlKe
     IMethod* idle = nullptr;
     if (!m_running.compare_exchange_strong(idle, method)) {
         if (!controlKey.empty())
-            Log(0, L"Possible Corruption in Method Layer.",
+            Log(DeviceModelSeverity::Error, L"Possible Corruption in Method Layer.",
                 L"There is a method call while another method is running. The Method is not executed!");
         else
-            Log(1, L"Possible endless recursion in Method Layer. The Method is not executed!",
+            Log(DeviceModelSeverity::Warning,
+                L"Possible endless recursion in Method Layer. The Method is not executed!",
                 L"There is a method call while another method is running. This is probably an Action which is "
                 L"calling another action");
         return false;
@@ -66,7 +67,7 @@ bool COperations::Cancel()
         running->Cancel();
         return true;
     }
-    Log(1, L"Corruption in Method Layer", L"There is a cancel but no method is running.");
+    Log(DeviceModelSeverity::Warning, L"Corruption in Method Layer", L"There is a cancel but no method is running.");
     return false;
 }
 
@@ -82,7 +83,7 @@ bool COperations::Response(const std::wstring& answer)
         running->Response(answer);
         return true;
     }
-    Log(0, L"There was a response for a method which is not running", answer);
+    Log(DeviceModelSeverity::Error, L"There was a response for a method which is not running", answer);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "DeviceModel/methods/MethodStore.h"
+#include "DeviceModel/model/IDeviceModelLogger.h"
 #include "DeviceModel/model/IOperations.h"
 
 class CMethodEnvironment;
@@ -41,7 +42,7 @@ public:
     CMethodStore* GetMethodStore() const { return m_store.get(); }
 
 private:
-    void Log(int severity, const std::wstring& description, const std::wstring& detail);
+    void Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& detail);
     std::int32_t IdForName(const std::wstring& name);
 
     CMethodEnvironment* m_environment;

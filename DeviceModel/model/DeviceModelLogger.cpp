@@ -20,21 +20,17 @@ CDeviceModelLogger::~CDeviceModelLogger()
     }
 }
 
-int CDeviceModelLogger::LevelOfSeverity(int severity)
+int CDeviceModelLogger::LevelOfSeverity(DeviceModelSeverity severity)
 {
     switch (severity) {
-    case 0:
-        return 1;
-    case 1:
-        return 2;
-    case 2:
-        return 3;
-    default:
-        return 4;
+    case DeviceModelSeverity::Error: return 1;
+    case DeviceModelSeverity::Warning: return 2;
+    case DeviceModelSeverity::Information: return 3;
+    default: return 4;
     }
 }
 
-void CDeviceModelLogger::Log(int severity, const std::wstring& description, const std::wstring& text)
+void CDeviceModelLogger::Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text)
 {
     // The model logs its progress at every start; the texts are only made for a level the log keeps.
     if (!IsRuntimeLogged(LevelOfSeverity(severity))) return;
@@ -43,5 +39,5 @@ void CDeviceModelLogger::Log(int severity, const std::wstring& description, cons
 
 void CDeviceModelLogger::LogInfo(const std::wstring& description, const std::wstring& text)
 {
-    Log(2, description, text);
+    Log(DeviceModelSeverity::Information, description, text);
 }

@@ -8,10 +8,10 @@ public:
     CDeviceModelLogger();
     ~CDeviceModelLogger() override;
 
-    void Log(int severity, const std::wstring& description, const std::wstring& text) override;
+    void Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text) override;
     void LogInfo(const std::wstring& description, const std::wstring& text) override;
 
-    // The process logger's level for a severity: 0 error (1), 1 warning (2), 2 information (3),
-    // anything else trace (4). Library trace (5) is never produced here.
-    static int LevelOfSeverity(int severity);
+    // The process logger's level for a severity: error 1, warning 2, information 3, trace and
+    // anything else 4. Library trace (5) is never produced here.
+    static int LevelOfSeverity(DeviceModelSeverity severity);
 };

@@ -3,12 +3,14 @@
 
 #include <string>
 
+// The severity of an entry; the detail trace (and any value beyond) is logged as trace.
+enum class DeviceModelSeverity { Error = 0, Warning = 1, Information = 2, Trace = 3, DetailTrace = 4 };
+
 class IDeviceModelLogger {
 public:
     virtual ~IDeviceModelLogger() = default;
 
-    // Severity 0 error, 1 warning, 2 information, 3 and any other value trace.
-    virtual void Log(int severity, const std::wstring& description, const std::wstring& text) = 0;
-    // Log with severity 2.
+    virtual void Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text) = 0;
+    // Log with DeviceModelSeverity::Information.
     virtual void LogInfo(const std::wstring& description, const std::wstring& text) = 0;
 };

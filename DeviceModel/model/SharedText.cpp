@@ -4,6 +4,7 @@
 #include <set>
 
 #include "dtm/runtime/threading/CriticalSection.h"
+#include "platform/base/ProcessLifetime.h"
 
 namespace SharedText {
 namespace {
@@ -13,11 +14,10 @@ struct Pool {
     std::set<std::wstring, std::less<>> texts;  // nodes never move: a text's address is kept
 };
 
-// Never destroyed: DTMs released during the process's exit may still read their names.
 Pool& ThePool()
 {
-    static Pool* const pool = new Pool;
-    return *pool;
+    static auto& pool = quillon::ProcessLifetime<Pool>("DTMs released during the exit may still read their names");
+    return pool;
 }
 
 }  // namespace

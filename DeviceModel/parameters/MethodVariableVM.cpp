@@ -28,7 +28,7 @@ bool CMethodVariableVM::FindId(const std::wstring& name, std::int32_t& id)
 {
     auto found = idsByName_.find(name);
     if (found == idsByName_.end()) {
-        Log(0, L"Access violation!", L"Local variable " + name + L" does not exist");
+        Log(DeviceModelSeverity::Error, L"Access violation!", L"Local variable " + name + L" does not exist");
         return false;
     }
     id = found->second;

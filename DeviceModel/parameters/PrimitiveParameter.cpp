@@ -11,6 +11,7 @@
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "platform/base/ProcessLifetime.h"
 
 namespace {
 
@@ -41,9 +42,8 @@ CPrimitiveParameter::Links& CPrimitiveParameter::OwnLinks()
 
 const CPrimitiveParameter::Links& CPrimitiveParameter::NoLinks()
 {
-    // Never destroyed: a parameter may still be read while the process ends.
-    static const Links* const none = new Links;
-    return *none;
+    static const auto& none = quillon::ProcessLifetime<Links>("a parameter may still be read at exit");
+    return none;
 }
 
 void CPrimitiveParameter::SetTransmittedData(const std::uint8_t* bytes, std::uint32_t count)

@@ -26,7 +26,7 @@ CVirtualMemory::~CVirtualMemory()
     parameters_.clear();  // before the buffer they point into
 }
 
-void CVirtualMemory::Log(int severity, const std::wstring& description, const std::wstring& text)
+void CVirtualMemory::Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text)
 {
     if (commonServices_ != nullptr && commonServices_->GetLogger() != nullptr) {
         commonServices_->GetLogger()->Log(severity, description, text);
@@ -35,7 +35,7 @@ void CVirtualMemory::Log(int severity, const std::wstring& description, const st
 
 void CVirtualMemory::LogMissing(std::int32_t id)
 {
-    Log(0, L"Access violation!", ParameterTexts::kIdNotFound.Format({id}));
+    Log(DeviceModelSeverity::Error, L"Access violation!", ParameterTexts::kIdNotFound.Format({id}));
 }
 
 std::vector<CVirtualMemory::Slot>::iterator CVirtualMemory::Position(std::int32_t id)
@@ -57,9 +57,10 @@ bool CVirtualMemory::AddParameter(CParameterBase* parameter, std::int32_t id)
         // A second claim on an id would make two parameters answer for one value.
         const std::wstring text = ParameterTexts::kIdDuplicate.Format({id});
         if (id == -1) {
-            Log(1, L"Parameter with unknwon address used. Is this is a local varisble in a method?", text);
+            Log(DeviceModelSeverity::Warning,
+                L"Parameter with unknwon address used. Is this is a local varisble in a method?", text);
         } else {
-            Log(0, L"Access violation!", text);
+            Log(DeviceModelSeverity::Error, L"Access violation!", text);
         }
         ReleaseClaim(*parameter);
         delete parameter;
@@ -114,7 +115,7 @@ CPrimitiveParameter* CVirtualMemory::FindPrimitiveParameter(std::int32_t id)
         throw std::runtime_error("Parameter is unknown");
     }
     if (parameter->GetKind() != EPrimitive) {
-        Log(0, L"Type violation!", ParameterTexts::kIdNotFound.Format({id}));
+        Log(DeviceModelSeverity::Error, L"Type violation!", ParameterTexts::kIdNotFound.Format({id}));
         throw std::runtime_error("Parameter is not of type primitive");
     }
     return dynamic_cast<CPrimitiveParameter*>(parameter);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "DeviceModel/model/IDeviceModelLogger.h"
 #include "DeviceModel/parameters/BinaryBuffer.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
@@ -75,7 +76,7 @@ public:
 
 protected:
     // Error (severity 0) or warning (1) through the device-model logger, when there is one.
-    void Log(int severity, const std::wstring& description, const std::wstring& text);
+    void Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text);
     ICommonServices* GetCommonServices() const { return commonServices_; }
 
 private:

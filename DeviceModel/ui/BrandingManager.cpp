@@ -11,6 +11,7 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/xml/XmlNodeList.h"
 
 namespace {
@@ -58,8 +59,9 @@ struct BrandingFile {
 // Held while a DTM copies the parsed document shared by all, which no thread changes.
 Threading::CCriticalSection& CopyingLock()
 {
-    static auto* lock = new Threading::CCriticalSection;
-    return *lock;
+    static auto& lock =
+        quillon::ProcessLifetime<Threading::CCriticalSection>("a DTM's thread may still copy the document at exit");
+    return lock;
 }
 
 // The branding file parsed once per process (and again when it changes); each DTM copies it
@@ -67,8 +69,9 @@ Threading::CCriticalSection& CopyingLock()
 // destroyed: they must not outlive the XML layer when the process ends.
 BrandingFile LoadBrandingFile(const _bstr_t& path)
 {
-    static auto* files = new CFileCache<BrandingFile>;
-    const auto parsed = files->Get(path.str(), [](const std::wstring& name) {
+    static auto& files =
+        quillon::ProcessLifetime<CFileCache<BrandingFile>>("the kept documents must not outlive the XML layer");
+    const auto parsed = files.Get(path.str(), [](const std::wstring& name) {
         BrandingFile file;
         file.document = GetXMLLoader()->LoadFromFile(name.c_str(), false, GetNullNamespaceManager());
         file.isBranding = file.document && file.document.selectSingleNode(L"/DTMBrandingData");

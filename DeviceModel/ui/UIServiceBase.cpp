@@ -22,7 +22,7 @@ namespace {
 
 constexpr const wchar_t* kEmptyViewData = L"<ViewData />";
 constexpr const wchar_t* kEmptyControlData = L"<ControlData />";
-constexpr int kSeverityError = 0;
+constexpr auto kSeverityError = DeviceModelSeverity::Error;
 constexpr std::int32_t kAuditTrailFlag = 1;
 
 // The offline store, or none while the registry holds none yet: the instance-dataset builder

@@ -13,12 +13,13 @@ MenuNode Menu(std::int32_t id, const wchar_t* name, const wchar_t* label, Nodes 
     return {MenuNode::Menu, id, name, label, false, std::move(children)};
 }
 // A parameter control, editable or read-only.
-MenuNode P(std::int32_t id) { return {MenuNode::Parameter, id}; }
-MenuNode R(std::int32_t id) { return {MenuNode::Parameter, id, L"", L"", true}; }
-MenuNode Button(const wchar_t* method) { return {MenuNode::Method, 0, method}; }
-MenuNode Text() { return {MenuNode::StaticText}; }
-MenuNode Break() { return {MenuNode::ColumnBreak}; }
-MenuNode Row() { return {MenuNode::NewRow}; }
+MenuNode P(std::int32_t id) { return {MenuNode::Parameter, id, L"", L"", false, {}}; }
+MenuNode R(std::int32_t id) { return {MenuNode::Parameter, id, L"", L"", true, {}}; }
+MenuNode Button(const wchar_t* method) { return {MenuNode::Method, 0, method, L"", false, {}}; }
+MenuNode Leaf(MenuNode::Kind kind) { return {kind, 0, L"", L"", false, {}}; }
+MenuNode Text() { return Leaf(MenuNode::StaticText); }
+MenuNode Break() { return Leaf(MenuNode::ColumnBreak); }
+MenuNode Row() { return Leaf(MenuNode::NewRow); }
 
 // Menus that stand in two places of the online tree.
 const MenuNode kAnalogOutput =

@@ -1,7 +1,6 @@
 #include "dtm/core/PersistenceManager.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/DataSetImage.h"
@@ -12,6 +11,7 @@
 #include "dtm/interfaces/IInternalPersistenceAdapter.h"
 #include "dtm/core/StreamWrapper.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/logging/Check.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/DeviceType.h"
@@ -111,7 +111,7 @@ void CPersistenceManager::UnlockDataSet()
 
 void CPersistenceManager::ExecuteUnlock()
 {
-    assert(lockCountLock_.IsHeldByCaller());
+    QUILLON_CHECK(lockCountLock_.IsHeldByCaller(), return);
     bool unlocked = false;
     try {
         unlocked = container_ && container_->UnlockDataSet();
@@ -195,7 +195,7 @@ void CPersistenceManager::Publish(bool requireLock, bool force)
 
 bool CPersistenceManager::IsDataSetModified()
 {
-    assert(dataLock_.IsHeldByCaller());
+    QUILLON_CHECK(dataLock_.IsHeldByCaller(), return true);  // unsure: the data set is not taken as saved
     if (Required(adapter_, L"IInternalPersistenceAdapter")->IsModified() || repository_.IsModified()) return true;
     return std::any_of(participants_.begin(), participants_.end(), [](IPersistence* p) { return p->IsDirty(); });
 }
@@ -204,7 +204,7 @@ bool CPersistenceManager::IsDataSetModified()
 // a failure part-way leaves the previous image, its size and every modified flag as they were.
 void CPersistenceManager::WriteToInternalStream()
 {
-    assert(dataLock_.IsHeldByCaller());
+    QUILLON_CHECK(dataLock_.IsHeldByCaller(), return);
     IInternalPersistenceAdapter* adapter = Required(adapter_, L"IInternalPersistenceAdapter");
     CDataSetImage image;
     image.deviceType = adapter->GetDeviceTypeXML();
@@ -228,7 +228,7 @@ void CPersistenceManager::WriteToInternalStream()
 
 void CPersistenceManager::ClearChanges()
 {
-    assert(dataLock_.IsHeldByCaller());
+    QUILLON_CHECK(dataLock_.IsHeldByCaller(), return);
     Required(adapter_, L"IInternalPersistenceAdapter")->ClearModified();
     repository_.ClearModifiedIfSaved();
     for (IPersistence* participant : participants_) participant->ClearDirty();
@@ -245,7 +245,7 @@ void CPersistenceManager::PublishWhenNeeded()
 
 void CPersistenceManager::WritePendingImage()
 {
-    assert(dataLock_.IsHeldByCaller());
+    QUILLON_CHECK(dataLock_.IsHeldByCaller(), return);
     if (imagePending_) WriteToInternalStream();
 }
 
@@ -361,7 +361,7 @@ void CPersistenceManager::ReadImage(IStream* stream)
 
 void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)
 {
-    assert(dataLock_.IsHeldByCaller());
+    QUILLON_CHECK(dataLock_.IsHeldByCaller(), return);
     const size_t count = std::min(image.participants.size(), participants_.size());
     std::vector<_bstr_t> previous;
     bool unpublished = false;  // a participant held a change that no image has yet

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "DeviceModel/communication/CommunicationRequest.h"
-#include "DeviceModel/communication/HARTCommunicationService.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/communication/IIdentificationService.h"
@@ -48,24 +47,23 @@ constexpr wchar_t kEmptyObserveParams[] = L"<ObserveUIParams/>";
 
 _bstr_t Text(BSTR text) { return text ? _bstr_t(text, true) : _bstr_t(L""); }
 
-// Holds the HART communication service's lock for the scope, so that asking the read optimizer,
+// Holds the communication service's lock for the scope, so that asking the read optimizer,
 // queueing the read and recording it are one step towards the worker's reads.
 class ServiceLock {
 public:
-    explicit ServiceLock(ICommunication* communication)
-        : service_(dynamic_cast<CHARTCommunicationService*>(communication))
+    explicit ServiceLock(ICommunication* communication) : communication_(communication)
     {
-        if (service_) service_->Lock();
+        if (communication_) communication_->Lock();
     }
     ~ServiceLock()
     {
-        if (service_) service_->Unlock();
+        if (communication_) communication_->Unlock();
     }
     ServiceLock(const ServiceLock&) = delete;
     ServiceLock& operator=(const ServiceLock&) = delete;
 
 private:
-    CHARTCommunicationService* service_;
+    ICommunication* communication_;
 };
 
 ICommunicationOptimizer* OptimizerOf(ICommunication* communication)
@@ -412,7 +410,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG dataSetKind, LONG editCode, BSTR t
             return S_OK;
         default: break;
         }
-        QueueEditCommand(dataSetKind, editCode, data, answered);
+        answered = QueueEditCommand(dataSetKind, editCode, data);
     } catch (...) {
         LogCaught(location);
         *answer = answered ? VARIANT_TRUE : VARIANT_FALSE;
@@ -422,7 +420,7 @@ HRESULT CDTMCoreImpl::_ManageEditSession(LONG dataSetKind, LONG editCode, BSTR t
     return S_OK;
 }
 
-bool CDTMCoreImpl::QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& text, bool& answer)
+bool CDTMCoreImpl::QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& text)
 {
     if (m_workerQueue.Size() >= m_maxNumberOfWorkerQueueItems) {
         // The control learns of the full queue from the answer; the log keeps why.
@@ -430,72 +428,83 @@ bool CDTMCoreImpl::QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& 
                          L"The worker queue is full", CConversions::to_string(static_cast<ULONG>(code)));
         return false;
     }
-    answer = true;
     auto request = std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, code, text, L"", L"");
-    CHARTDeviceModel* model = GetDeviceModel();
-    ICommunication* communication = model->GetCommunicationService();
-    ICommunicationOptimizer* optimizer = OptimizerOf(communication);
     const bool online = IsOnlineDataSet(dataSetKind);
     if (online && code == EditCancelReads) {
         m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditRead));
         ResetReadOptimizer();
-        return false;
+        return true;
     }
     if (online && code == EditCancelWrites) {
         m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditWrite));
-        return false;
-    }
-    switch (code) {
-    case EditWrite:
-        if (optimizer) optimizer->ForgetParameter(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
-        return QueueRequest(std::move(request), true);
-    case EditRead: {
-        const auto id = static_cast<std::int32_t>(CConversions::to_unsigned_long(text));
-        ServiceLock lock(communication);
-        if (optimizer && !optimizer->IsReadNeeded(id)) return false;
-        const bool taken = QueueRequest(std::move(request), false);
-        if (optimizer) {
-            if (taken)
-                optimizer->SetParameterRead(id);
-            else
-                optimizer->ForgetParameter(id);
-        }
-        return taken;
-    }
-    case EditPrint: return QueueRequest(std::move(request), true);
-    case EditPrepareOnline: {
-        ResetReadOptimizer();
-        const bool pending = SetOnlineRequest(true);
-        const bool taken = QueueRequest(std::move(request), true);
-        if (!taken) SetOnlineRequest(pending);
-        return taken;
-    }
-    case EditPreEditActions: {
-        ControlUIService* ui = GetControlUIService();
-        answer = false;
-        if (!ui) return false;
-        XmlDocument viewData = GetXMLLoader()->LoadFromString(
-            ui->GetViewData(GetDataSetMemoryId(dataSetKind), text.str()).c_str(), false, GetNullNamespaceManager());
-        if (CXMLUtilities::GetAttributeValue(viewData, L"ViewData", L"preEditActionFlag", false) != _bstr_t(L"1"))
-            return false;
-        break;
-    }
-    case EditPostEditAction: {
-        ControlUIService* ui = GetControlUIService();
-        answer = false;
-        if (!ui || !ui->HasPostEditAction(GetDataSetMemoryId(dataSetKind),
-                                          static_cast<std::int32_t>(CConversions::to_long(text, 10))))
-            return false;
-        break;
-    }
-    default: return QueueRequest(std::move(request), false);
-    }
-    // A pre- or post-edit action: the controls show the edit-action page until its end (1601).
-    SendEditActionPage();
-    if (QueueRequest(std::move(request), false)) {
-        answer = true;
         return true;
     }
+    // A read, write, print or other command is taken even when the worker's queue refuses it.
+    switch (code) {
+    case EditWrite: QueueEditWrite(std::move(request), ParameterIdOf(text)); return true;
+    case EditRead: QueueEditRead(std::move(request), ParameterIdOf(text)); return true;
+    case EditPrint: QueueRequest(std::move(request), true); return true;
+    case EditPrepareOnline: QueuePrepareOnline(std::move(request)); return true;
+    case EditPreEditActions: return HasPreEditAction(dataSetKind, text) && QueueEditAction(std::move(request));
+    case EditPostEditAction: return HasPostEditAction(dataSetKind, text) && QueueEditAction(std::move(request));
+    default: QueueRequest(std::move(request), false); return true;
+    }
+}
+
+std::int32_t CDTMCoreImpl::ParameterIdOf(const _bstr_t& text)
+{
+    return static_cast<std::int32_t>(CConversions::to_unsigned_long(text));
+}
+
+void CDTMCoreImpl::QueueEditWrite(std::unique_ptr<CommandRequest> request, std::int32_t parameterId)
+{
+    if (ICommunicationOptimizer* optimizer = OptimizerOf(GetDeviceModel()->GetCommunicationService()))
+        optimizer->ForgetParameter(parameterId);
+    QueueRequest(std::move(request), true);
+}
+
+void CDTMCoreImpl::QueueEditRead(std::unique_ptr<CommandRequest> request, std::int32_t parameterId)
+{
+    ICommunication* communication = GetDeviceModel()->GetCommunicationService();
+    ICommunicationOptimizer* optimizer = OptimizerOf(communication);
+    ServiceLock lock(communication);
+    if (optimizer && !optimizer->IsReadNeeded(parameterId)) return;
+    const bool taken = QueueRequest(std::move(request), false);
+    if (!optimizer) return;
+    if (taken)
+        optimizer->SetParameterRead(parameterId);
+    else
+        optimizer->ForgetParameter(parameterId);
+}
+
+void CDTMCoreImpl::QueuePrepareOnline(std::unique_ptr<CommandRequest> request)
+{
+    ResetReadOptimizer();
+    const bool pending = SetOnlineRequest(true);
+    if (!QueueRequest(std::move(request), true)) SetOnlineRequest(pending);
+}
+
+bool CDTMCoreImpl::HasPreEditAction(LONG dataSetKind, const _bstr_t& viewText)
+{
+    ControlUIService* ui = GetControlUIService();
+    if (!ui) return false;
+    XmlDocument viewData = GetXMLLoader()->LoadFromString(
+        ui->GetViewData(GetDataSetMemoryId(dataSetKind), viewText.str()).c_str(), false, GetNullNamespaceManager());
+    return CXMLUtilities::GetAttributeValue(viewData, L"ViewData", L"preEditActionFlag", false) == _bstr_t(L"1");
+}
+
+bool CDTMCoreImpl::HasPostEditAction(LONG dataSetKind, const _bstr_t& parameterText)
+{
+    ControlUIService* ui = GetControlUIService();
+    return ui && ui->HasPostEditAction(GetDataSetMemoryId(dataSetKind),
+                                       static_cast<std::int32_t>(CConversions::to_long(parameterText, 10)));
+}
+
+bool CDTMCoreImpl::QueueEditAction(std::unique_ptr<CommandRequest> request)
+{
+    // The controls show the edit-action page until the action's end (kFinishedNotification).
+    SendEditActionPage();
+    if (QueueRequest(std::move(request), false)) return true;
     // Not queued: nothing would end the page, so it ends here.
     if (CUIManager* controls = GetUIManager()) controls->NotifyAll(CEditActionPage::kFinishedNotification, L"");
     return false;

@@ -88,7 +88,7 @@ public:
     HRESULT GetParameterDescription(LONG dataSetKind, LONG parameterId, LONG* valueType, BSTR* description);
     HRESULT GetControlLayoutDescription(BSTR progId, LONG dataSetKind, LONG viewId, BSTR* layout);
     // Sets the value from its text; the error text is empty when it was taken. For the offline
-    // data set the offline control receives its new view states (notification 131).
+    // data set the offline control receives its new view states (kViewStatesNotice).
     HRESULT SetEngineeringValue(LONG dataSetKind, LONG parameterId, BSTR value, BSTR* error);
     // Queue a read or write of one parameter of the online data set for the worker; the key
     // names the requesting control's requests when they are cancelled. A read answers FALSE
@@ -300,10 +300,20 @@ private:
     // reports change code 100 for each.
     void InvalidateReadCommand(std::int32_t parameterId);
     void InvalidateOnlineValue(std::int32_t parameterId);
-    // Notification 131 with the offline control's view states, for the offline data set only.
+    // The view-states notice (kViewStatesNotice) with the offline control's view states, for the
+    // offline data set only.
     void RefreshOfflineViewStates(LONG dataSetKind);
     void SendEditActionPage();
-    bool QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& text, bool& answer);
+    // An edit command of a control for the worker, by its kind; the control's answer: whether it
+    // was taken.
+    bool QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& text);
+    static std::int32_t ParameterIdOf(const _bstr_t& text);
+    void QueueEditWrite(std::unique_ptr<CommandRequest> request, std::int32_t parameterId);
+    void QueueEditRead(std::unique_ptr<CommandRequest> request, std::int32_t parameterId);
+    void QueuePrepareOnline(std::unique_ptr<CommandRequest> request);
+    bool HasPreEditAction(LONG dataSetKind, const _bstr_t& viewText);
+    bool HasPostEditAction(LONG dataSetKind, const _bstr_t& parameterText);
+    bool QueueEditAction(std::unique_ptr<CommandRequest> request);
     void ApplyDataSetChanges(LONG dataSetKind);
     void DiscardDataSetChanges(LONG dataSetKind);
     void AskApplyOnClose(LONG dataSetKind);
@@ -316,7 +326,7 @@ private:
     bool HandleOtherEditCode(LONG code, const _bstr_t& text);
     virtual void RunPreEditActions(LONG dataSetKind, const _bstr_t& controlList);
     // Runs the action when the expected device is connected, else tells the frame; the controls
-    // receive the end of the edit action (1601) either way.
+    // receive the end of the edit action (CEditActionPage::kFinishedNotification) either way.
     void RunEditAction(bool preEdit, const std::function<void(ControlUIService&)>& action);
     HRESULT DocumentAnswer(const wchar_t* location, BSTR* out,
                            const std::function<std::wstring(ControlUIService&)>& build);
@@ -384,7 +394,7 @@ private:
     Threading::CEvent m_printDone{false, false};
     std::atomic<bool> m_printWaiting{false};
     // The link to the frame's channel; the worker holds the frame's interface through it between
-    // requests 6 and 7.
+    // the requests CacheCommunication and DropCommunication.
     CCommunicationProvider m_communicationProvider;
     CHartAccessSynchron m_hartAccess;
     Threading::CWorkerQueue<CDTMCoreImpl, CommandRequest> m_workerQueue;

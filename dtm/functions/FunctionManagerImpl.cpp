@@ -17,6 +17,7 @@
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 #include "dtm/xml/XmlBuilder.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/xml/Xml.h"
@@ -157,15 +158,15 @@ XmlNode CFunctionManagerImpl::AppendFunctionElement(const FunctionElement& funct
 {
     XmlNode parent = m_document.selectSingleNode(L"//Functions");  // no list: E_POINTER
     if (!parent) throw _com_error(E_POINTER);
-    // Never destroyed: the kept lists must not outlive the XML layer when the process ends.
-    static auto* lock = new std::mutex;
-    static auto* written = new std::map<FunctionElement, std::pair<XmlDocument, XmlNode>>;
-    std::lock_guard<std::mutex> guard(*lock);
-    auto found = written->find(function);
-    if (found == written->end()) {
+    static auto& lock = quillon::ProcessLifetime<std::mutex>("the kept lists must not outlive the XML layer");
+    static auto& written = quillon::ProcessLifetime<std::map<FunctionElement, std::pair<XmlDocument, XmlNode>>>(
+        "the kept lists must not outlive the XML layer");
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = written.find(function);
+    if (found == written.end()) {
         XmlDocument list = GetXMLLoader()->LoadFromString(kListTemplate, false, GetNullNamespaceManager());
         XmlNode element = BuildFunctionElement(list, function);
-        found = written->emplace(function, std::make_pair(list, element)).first;
+        found = written.emplace(function, std::make_pair(list, element)).first;
     }
     return parent.appendChild(found->second.second.cloneNode(true));
 }

@@ -6,7 +6,7 @@
 #include "dtm/interfaces/IContainerServices.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
-#include "dtm/services/BusInformation.h"
+#include "dtm/services/UserDefinedBusInfos.h"
 #include "dtm/services/DTMProxy.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/DTMParameterDocumentImpl.h"

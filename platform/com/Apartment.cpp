@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/HashTables.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/com/Guid.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Messages.h"
@@ -183,8 +184,9 @@ LRESULT ApartmentWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 std::shared_ptr<Apartment> Multithreaded()
 {
-    static auto* apartment = new std::shared_ptr<Apartment>(std::make_shared<Apartment>(true));
-    return *apartment;
+    static auto& apartment = quillon::ProcessLifetime<std::shared_ptr<Apartment>>(
+        "threads may still enter the apartment at exit", std::make_shared<Apartment>(true));
+    return apartment;
 }
 
 void LeaveApartment(ThreadState& self)

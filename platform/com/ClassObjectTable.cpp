@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/ProcessLifetime.h"
+
 namespace {
 
 struct Registration {
@@ -18,8 +20,9 @@ struct Table {
 
 Table& Registered()
 {
-    static auto* table = new Table;
-    return *table;
+    static auto& table =
+        quillon::ProcessLifetime<Table>("servers' threads may still look up or revoke class objects at exit");
+    return table;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/base/HashTables.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/com/ClassObjectTable.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Proxy.h"
@@ -104,8 +105,9 @@ private:
 
 GlobalInterfaceTable& TheTable()
 {
-    static auto* table = new GlobalInterfaceTable;
-    return *table;
+    static auto& table =
+        quillon::ProcessLifetime<GlobalInterfaceTable>("threads may still use or revoke interfaces at exit");
+    return table;
 }
 
 // The class object of CLSID_StdGlobalInterfaceTable: every instance is the one table.

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/ProcessLifetime.h"
+
 namespace quillon::com {
 namespace {
 
@@ -13,8 +15,9 @@ struct Factories {
 
 Factories& Registered()
 {
-    static auto* factories = new Factories;
-    return *factories;
+    static auto& factories =
+        quillon::ProcessLifetime<Factories>("proxies may still be made or released by threads at exit");
+    return factories;
 }
 
 void* MakeUnknownProxy(StubRef stub)

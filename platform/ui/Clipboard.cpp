@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/ProcessLifetime.h"
 #include "platform/ui/Backing.h"
 
 namespace {
@@ -26,8 +27,8 @@ struct Blocks {
 
 Blocks& TheBlocks()
 {
-    static auto* blocks = new Blocks;
-    return *blocks;
+    static auto& blocks = quillon::ProcessLifetime<Blocks>("the toolkit's clean-up at exit may still free a block");
+    return blocks;
 }
 
 Block* Living(HGLOBAL handle)
@@ -47,8 +48,9 @@ struct Clipboard {
 
 Clipboard& TheClipboard()
 {
-    static auto* clipboard = new Clipboard;
-    return *clipboard;
+    static auto& clipboard =
+        quillon::ProcessLifetime<Clipboard>("the toolkit's clean-up at exit may still reach the clipboard");
+    return clipboard;
 }
 
 bool OpenHere(Clipboard& clipboard)

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/base/ProcessLifetime.h"
+
 namespace {
 
 using quillon::ui::detail::MenuItemView;
@@ -23,8 +25,8 @@ struct Menus {
 
 Menus& TheMenus()
 {
-    static auto* menus = new Menus;
-    return *menus;
+    static auto& menus = quillon::ProcessLifetime<Menus>("windows destroyed at exit may still free their menus");
+    return menus;
 }
 
 Menu* Living(HMENU handle)

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/base/ProcessLifetime.h"
 #include "platform/ui/Backing.h"
 
 namespace {
@@ -27,8 +28,8 @@ struct Bars {
 
 Bars& TheBars()
 {
-    static auto* bars = new Bars;
-    return *bars;
+    static auto& bars = quillon::ProcessLifetime<Bars>("windows destroyed at exit may still drop their scroll bars");
+    return bars;
 }
 
 bool Usable(HWND hwnd, int bar)

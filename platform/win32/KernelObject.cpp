@@ -5,14 +5,15 @@
 #include <utility>
 
 #include "platform/base/HashTables.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/win32/ThreadState.h"
 
 namespace quillon::win32 {
 
 KernelMutex& KernelLock()
 {
-    static auto* lock = new KernelMutex;  // never destroyed: threads may still use it at exit
-    return *lock;
+    static auto& lock = quillon::ProcessLifetime<KernelMutex>("threads may still use it at exit");
+    return lock;
 }
 
 void KernelObject::WakeWaiters() const
@@ -82,8 +83,8 @@ struct HandleTable {
 
 HandleTable& Table()
 {
-    static auto* table = new HandleTable;
-    return *table;
+    static auto& table = quillon::ProcessLifetime<HandleTable>("threads may still close handles at exit");
+    return table;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/ProcessLifetime.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -93,8 +95,8 @@ private:
 
 TimerService& Service()
 {
-    static auto* service = new TimerService;  // its thread runs until the process ends
-    return *service;
+    static auto& service = quillon::ProcessLifetime<TimerService>("its thread runs until the process ends");
+    return service;
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 #include <atomic>
 #include <unordered_map>
 
+#include "platform/base/ProcessLifetime.h"
+
 namespace quillon::win32 {
 namespace {
 
 // kernel lock
 std::unordered_map<DWORD, std::shared_ptr<ThreadState>>& Registry()
 {
-    static auto* threads = new std::unordered_map<DWORD, std::shared_ptr<ThreadState>>;
-    return *threads;
+    static auto& threads = quillon::ProcessLifetime<std::unordered_map<DWORD, std::shared_ptr<ThreadState>>>(
+        "threads still running at exit look themselves up");
+    return threads;
 }
 
 std::atomic<void (*)(ThreadState&)> comThreadEndHook{nullptr};

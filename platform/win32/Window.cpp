@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/HashTables.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/win32/Threads.h"
 
 using namespace quillon::win32;
@@ -39,8 +40,9 @@ struct WindowTables {
 
 WindowTables& Tables()
 {
-    static auto* tables = new WindowTables;
-    return *tables;
+    static auto& tables =
+        quillon::ProcessLifetime<WindowTables>("threads and the toolkit may still reach windows at exit");
+    return tables;
 }
 
 const WindowClass* FindClass(LPCWSTR name)

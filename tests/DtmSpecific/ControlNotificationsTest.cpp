@@ -10,15 +10,13 @@
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/IUIService.h"
-#include "DtmSpecific/initializers/QuillonContent.h"
 #include "dtm/functions/EditActionPage.h"
-#include "dtm/functions/FunctionManagerImpl.h"
-#include "dtm/functions/UIManager.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
-#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/DtmSpecific/QuillonTestDTM.h"
+#include "tests/dtm/device/WiredDTMTest.h"
 #include "tests/dtm/functions/FunctionTestDoubles.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 
@@ -30,24 +28,11 @@ using runtime_test::Eventually;
 constexpr const wchar_t* kOnline = L"QuillonOnline.UICtrl";
 constexpr const wchar_t* kOffline = L"QuillonOffline.UICtrl";
 
-class QuillonNoticesDTM : public TestCoreDTM {
-public:
-    using TestCoreDTM::TestCoreDTM;
-
-protected:
-    IParameters* GetParameterStores() override { return CDTMCoreImpl::GetParameterStores(); }
-    IDeviceContent* GetDeviceContent() override { return &m_content; }
-
-private:
-    CQuillonContent m_content;
-};
-
 // (id, text) of a delivery, for comparing whole sequences.
 using Notice = std::pair<LONG, std::wstring>;
 
-class ControlNotices : public testing::Test {
+class ControlNotices : public WiredDTMTest<QuillonTestDTM> {
 protected:
-    ControlNotices() { GetLanguageSupport()->Clear(); }
     ~ControlNotices() override
     {
         controls.Shutdown();
@@ -56,16 +41,7 @@ protected:
 
     void SetUp() override
     {
-        recording.controls = &controls;
-        recording.functions = &functions;
-        dtm = std::make_unique<QuillonNoticesDTM>(folder, recording);
-        ASSERT_TRUE(dtm->Initialize(nullptr, nullptr));
-        functions.Init(dtm.get(), dtm.get(), &controls, dtm.get());
-        controls.Initialize(dtm.get(), dtm.get());
-        deviceType = std::make_unique<CDeviceType>(DeviceTypeText(L"Quillon"), nullptr);
-        recording.deviceType = deviceType.get();
-        dtm->Callback_SetDeviceType(*deviceType);
-        ASSERT_NE(dtm->GetDeviceModel(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(CreateWithModel(Managers::Wired));
         online = frame.NewControl();
         offline = frame.NewControl();
         frame.Run([&] {
@@ -103,12 +79,6 @@ protected:
         return {result[0], result[1]};
     }
 
-    ModuleFolder folder;
-    Recording recording;
-    CUIManager controls;
-    CFunctionManagerImpl functions;
-    std::unique_ptr<CDeviceType> deviceType;
-    std::unique_ptr<QuillonNoticesDTM> dtm;
     fntest::FrameThread frame;
     ComPtr<fntest::TestControl> online;
     ComPtr<fntest::TestControl> offline;

@@ -22,46 +22,21 @@
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
-#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/DtmSpecific/QuillonTestDTM.h"
+#include "tests/dtm/device/WiredDTMTest.h"
 
 namespace {
 
 using namespace devicetest;
 
-class QuillonDTM : public TestCoreDTM {
-public:
-    using TestCoreDTM::TestCoreDTM;
-    using CDTMCoreImpl::GetDeviceModel;
-    IParameters* Stores() { return CDTMCoreImpl::GetParameterStores(); }
-
+class QuillonModel : public WiredDTMTest<QuillonTestDTM> {
 protected:
-    IParameters* GetParameterStores() override { return CDTMCoreImpl::GetParameterStores(); }
-    IDeviceContent* GetDeviceContent() override { return &m_content; }
-
-private:
-    CQuillonContent m_content;
-};
-
-class QuillonModel : public testing::Test {
-protected:
-    QuillonModel() { GetLanguageSupport()->Clear(); }
-    ~QuillonModel() override { dtm.reset(); }
-
     void SetUp() override
     {
-        dtm = std::make_unique<QuillonDTM>(folder, recording);
-        ASSERT_TRUE(dtm->Initialize(nullptr, nullptr));
-        deviceType = std::make_unique<CDeviceType>(DeviceTypeText(L"Quillon"), nullptr);
-        recording.deviceType = deviceType.get();
-        dtm->Callback_SetDeviceType(*deviceType);
+        ASSERT_NO_FATAL_FAILURE(CreateWithModel(Managers::None));
         model = dtm->GetDeviceModel();
-        ASSERT_NE(model, nullptr);
     }
 
-    ModuleFolder folder;
-    Recording recording;
-    std::unique_ptr<CDeviceType> deviceType;
-    std::unique_ptr<QuillonDTM> dtm;
     CHARTDeviceModel* model = nullptr;
 };
 
@@ -305,7 +280,9 @@ TEST_F(QuillonModel, TheUIServiceServesEveryMenuOfBothControls)
         }
         EXPECT_GT(parameters, 0);
         EXPECT_GT(described, 0);
-        if (control.store == 2) EXPECT_GT(buttons, 0) << "the online tree has method buttons";
+        if (control.store == 2) {
+            EXPECT_GT(buttons, 0) << "the online tree has method buttons";
+        }
     }
 }
 

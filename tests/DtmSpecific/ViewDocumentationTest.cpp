@@ -9,52 +9,24 @@
 #include "DeviceModel/dataset/IDocumentationService.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
-#include "DtmSpecific/initializers/QuillonContent.h"
-#include "dtm/functions/FunctionManagerImpl.h"
-#include "dtm/functions/UIManager.h"
 #include "dtm/interfaces/DTMStates.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
-#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/DtmSpecific/QuillonTestDTM.h"
+#include "tests/dtm/device/WiredDTMTest.h"
 
 namespace viewdoc_test {
 
 using namespace devicetest;
 
-class QuillonPrintingDTM : public TestCoreDTM {
-public:
-    using TestCoreDTM::TestCoreDTM;
-
+class ViewDocumentation : public WiredDTMTest<QuillonTestDTM> {
 protected:
-    IParameters* GetParameterStores() override { return CDTMCoreImpl::GetParameterStores(); }
-    IDeviceContent* GetDeviceContent() override { return &m_content; }
-
-private:
-    CQuillonContent m_content;
-};
-
-class ViewDocumentation : public CoreTest {
-protected:
-    ~ViewDocumentation() override
-    {
-        controls.Shutdown();
-        printing.reset();
-    }
     void SetUp() override
     {
-        recording.controls = &controls;
-        recording.functions = &functions;
-        printing = std::make_unique<QuillonPrintingDTM>(folder, recording);
-        ASSERT_TRUE(printing->Initialize(nullptr, nullptr));
-        functions.Init(printing.get(), printing.get(), &controls, printing.get());
-        controls.Initialize(printing.get(), printing.get());
-        deviceType = std::make_unique<CDeviceType>(DeviceTypeText(L"Quillon"), nullptr);
-        recording.deviceType = deviceType.get();
-        printing->Callback_SetDeviceType(*deviceType);
-        ASSERT_NE(printing->GetDeviceModel(), nullptr);
-        documentation = printing->GetDeviceModel()->GetDocumentationService();
+        ASSERT_NO_FATAL_FAILURE(CreateWithModel(Managers::Wired));
+        documentation = dtm->GetDeviceModel()->GetDocumentationService();
         ASSERT_NE(documentation, nullptr);
     }
     static XmlDocument Parse(const std::wstring& text)
@@ -63,9 +35,6 @@ protected:
     }
     std::size_t Errors() const { return recording.Events(L"Error").size(); }
 
-    CUIManager controls;
-    CFunctionManagerImpl functions;
-    std::unique_ptr<QuillonPrintingDTM> printing;
     IDocumentationService* documentation = nullptr;
 };
 
@@ -97,9 +66,9 @@ TEST_F(ViewDocumentation, EachFunctionDocumentsItsControlsTreeFromItsStore)
 // fails, which the frame hears once, and the printout still documents the stored values.
 TEST_F(ViewDocumentation, AnOnlinePrintoutReadsFromTheDeviceEvenWhatWasReadBefore)
 {
-    ICommunicationOptimizer* optimizer = printing->GetDeviceModel()->GetCommunicationService()->GetOptimizer();
+    ICommunicationOptimizer* optimizer = dtm->GetDeviceModel()->GetCommunicationService()->GetOptimizer();
     ASSERT_NE(optimizer, nullptr);
-    IVirtualMemory* online = printing->GetDeviceModel()->GetParameters()->GetVirtualMemory(2);
+    IVirtualMemory* online = dtm->GetDeviceModel()->GetParameters()->GetVirtualMemory(2);
     for (std::int32_t id : online->GetParameterIds()) optimizer->SetParameterRead(id);
 
     EXPECT_FALSE(documentation->GetDocumentation(3, true).empty());

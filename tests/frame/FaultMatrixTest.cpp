@@ -197,7 +197,9 @@ protected:
             ADD_FAILURE() << "the DTM did not release: " << e.what();
         }
         session_.reset();
-        if (host_) EXPECT_TRUE(host_->Channel().Close());
+        if (host_) {
+            EXPECT_TRUE(host_->Channel().Close());
+        }
         host_.reset();
         CoUninitialize();
     }
@@ -343,7 +345,9 @@ void FaultMatrix::TransferRow(const Row& row)
         ASSERT_TRUE(Connect()) << "the DTM did not go online before the fault";
         // The identity is confirmed by a first whole upload, so that the fault meets the
         // transfer's own exchanges; the identity check's row confirms nothing first.
-        if (row.operation != Operation::IdentityCheck) ASSERT_TRUE(Transfer(true)) << Record();
+        if (row.operation != Operation::IdentityCheck) {
+            ASSERT_TRUE(Transfer(true)) << Record();
+        }
         // The connect reads the device's identity by itself; the fault meets the reads after it.
         // The channel's count sends the frame no message: it is looked at between short pumps.
         const auto connectRead = [&] {
@@ -354,7 +358,9 @@ void FaultMatrix::TransferRow(const Row& row)
         while (!connectRead() && std::chrono::steady_clock::now() < end) frame::PumpUntil(connectRead, 20ms);
         ASSERT_TRUE(connectRead()) << Record();
     }
-    if (!upload) EXPECT_FALSE(OnlineImageToBeReadAgain()) << "the upload left the online image confirmed";
+    if (!upload) {
+        EXPECT_FALSE(OnlineImageToBeReadAgain()) << "the upload left the online image confirmed";
+    }
     ChangeTheDevice(*device_);
     const frame::ByteVector before = session_->Save();
 
@@ -362,7 +368,9 @@ void FaultMatrix::TransferRow(const Row& row)
     device_->InjectFault(row.fault);
     bool succeeded = true;
     try {
-        if (row.operation == Operation::Connect) ASSERT_TRUE(Connect()) << "the link to the channel is up";
+        if (row.operation == Operation::Connect) {
+            ASSERT_TRUE(Connect()) << "the link to the channel is up";
+        }
         succeeded = Transfer(upload);
     } catch (const frame::FrameError& e) {
         FAIL() << "the frame did not hear the end of the operation: " << e.what() << "\n" << Record();
@@ -373,7 +381,9 @@ void FaultMatrix::TransferRow(const Row& row)
               1u);
     const frame::ByteVector failed = session_->Save();
     // Part of the set may have reached the device: the DTM's image of it is no longer trusted.
-    if (!upload) EXPECT_TRUE(OnlineImageToBeReadAgain()) << "the online image after a failed download";
+    if (!upload) {
+        EXPECT_TRUE(OnlineImageToBeReadAgain()) << "the online image after a failed download";
+    }
 
     // The user clears the fault and, where the DTM closed its connection, hands the channel over
     // again.

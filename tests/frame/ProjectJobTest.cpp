@@ -234,15 +234,19 @@ TEST_P(ProjectJob, KeepsRefusesOrSharesTheFilesItMeets)
             << "what the job refused stays as it was";
         return;
     }
-    if (kind != fs::file_type::not_found) EXPECT_EQ(fs::symlink_status(target).type(), kind) << "a link stays a link";
+    if (kind != fs::file_type::not_found) {
+        EXPECT_EQ(fs::symlink_status(target).type(), kind) << "a link stays a link";
+    }
     std::vector<std::wstring> stored = StoredTags(frame::ResolvedFile(target));
     std::sort(stored.begin(), stored.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(stored, expected);
-    for (const std::string& name : folder.Names())
+    for (const std::string& name : folder.Names()) {
         EXPECT_FALSE(name.find(".{") != std::string::npos && name.ends_with(".tmp")) << name << " was left behind";
-    if (fs::exists(folder.File("plant.qfp.notes.tmp")))
+    }
+    if (fs::exists(folder.File("plant.qfp.notes.tmp"))) {
         EXPECT_EQ(FileText(folder.File("plant.qfp.notes.tmp")), "someone else's");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProjectJob, ::testing::ValuesIn(kCases),

@@ -58,7 +58,7 @@ const std::pair<const char*, const char*> kStandIns[] = {
      ">>\"$here/log\"; done\n"},
     {"sudo", "exec env -i PATH=\"$PATH\" HOME=/root SUDO_USER=tester \"$@\"\n"},
     {"id", "if [ \"$1\" = -u ]; then echo \"${FAKE_UID:-0}\"; else exec /usr/bin/id \"$@\"; fi\n"},
-    {"cmake", "exit 0\n"},
+    {"cmake", "echo \"$*\" >>\"$(dirname \"$0\")/cmake-calls\"\n"},
     {"ctest", "exit 0\n"},
 };
 
@@ -79,9 +79,11 @@ protected:
         std::ofstream out(folder.File("installed"), std::ios::app);
         for (const std::string& p : packages) out << p << "\n";
     }
-    int Run(int uid, const std::string& arguments = "")
+    // `environment` (as "CI=true") is set for the script; CI is unset otherwise.
+    int Run(int uid, const std::string& arguments = "", const std::string& environment = "")
     {
-        const std::string command = "env -u DEBIAN_FRONTEND -u SUDO_USER PATH=" + folder.Path() + ":$PATH FAKE_UID=" + std::to_string(uid) + " bash " +
+        const std::string command = "env -u DEBIAN_FRONTEND -u SUDO_USER -u CI " + environment +
+                                    " PATH=" + folder.Path() + ":$PATH FAKE_UID=" + std::to_string(uid) + " bash " +
                                     QUILLON_SOURCE_DIR + "/scripts/setup.sh " + arguments + " </dev/null >" +
                                     folder.File("out.txt") + " 2>&1";
         const int status = std::system(command.c_str());
@@ -175,6 +177,22 @@ TEST_F(SetupScript, OnlyTheFuzzModeInstallsClang)
     Run(0, "--fuzz 1 no-such-target");
     EXPECT_EQ(Text("log"), "") << "a second run installs nothing";
     EXPECT_NE(Text("out.txt").find("no target no-such-target"), std::string::npos) << Text("out.txt");
+}
+
+TEST_F(SetupScript, OnlyCIsBuildTreatsWarningsAsErrors)
+{
+    Install(kPackages);
+    const struct {
+        const char* environment;
+        const char* option;
+    } cases[] = {
+        {"", "-DQUILLON_WERROR=OFF"}, {"CI=true", "-DQUILLON_WERROR=ON"}, {"CI=false", "-DQUILLON_WERROR=OFF"}};
+    for (const auto& c : cases) {
+        std::ofstream(folder.File("cmake-calls"), std::ios::trunc).flush();
+        ASSERT_EQ(Run(0, "", c.environment), 0) << Text("out.txt");
+        const std::string calls = Text("cmake-calls");
+        EXPECT_NE(calls.find(c.option), std::string::npos) << c.environment << ": " << calls;
+    }
 }
 
 TEST_F(SetupScript, HelpPrintsTheUsageAndNothingElse)

@@ -1,6 +1,7 @@
 #include "dtm/runtime/apartments/GIT.h"
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/com/ClassRegistry.h"
 
 namespace {
@@ -25,9 +26,8 @@ CGIT::~CGIT() = default;
 
 CGIT& CGIT::GetInstance()
 {
-    // Never destroyed: threads of the library may still use it while the process ends.
-    static auto* instance = new CGIT;
-    return *instance;
+    static auto& instance = quillon::ProcessLifetime<CGIT>("threads of the library may still use it at exit");
+    return instance;
 }
 
 CGIT& GetGIT() { return CGIT::GetInstance(); }

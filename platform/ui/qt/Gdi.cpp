@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "platform/ui/Backing.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
@@ -40,8 +41,9 @@ bool ToolkitReady()
 
 Registry& Objects()
 {
-    static auto* registry = new Registry;
-    return *registry;
+    static auto& registry =
+        quillon::ProcessLifetime<Registry>("objects may still be deleted by windows destroyed at exit");
+    return registry;
 }
 
 COLORREF ToColorRef(QRgb rgb)

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/ui/Backing.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
@@ -196,8 +197,8 @@ protected:
 
 InputFilter& Filter()
 {
-    static auto* filter = new InputFilter;
-    return *filter;
+    static auto& filter = quillon::ProcessLifetime<InputFilter>("the toolkit may still deliver events to it at exit");
+    return filter;
 }
 
 void Deliver(QWidget* widget, QEvent& event)

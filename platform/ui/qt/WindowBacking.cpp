@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/ui/Backing.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Scrolling.h"
@@ -26,8 +27,9 @@ std::atomic<std::size_t> liveWindows{0};
 
 std::map<std::wstring, ControlWidget*>& Adapters()
 {
-    static auto* adapters = new std::map<std::wstring, ControlWidget*>;
-    return *adapters;
+    static auto& adapters = quillon::ProcessLifetime<std::map<std::wstring, ControlWidget*>>(
+        "windows destroyed at exit may still look up their adapter");
+    return adapters;
 }
 
 std::wstring Folded(const std::wstring& className)
@@ -381,8 +383,9 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 
 QtWindowBackend& Backend()
 {
-    static auto* backend = new QtWindowBackend;
-    return *backend;
+    static auto& backend =
+        quillon::ProcessLifetime<QtWindowBackend>("windows destroyed at exit may still reach the backend");
+    return backend;
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ TEST(CommunicationTexts, TheLanguageFileHoldsEveryTextWithFittingPlaceholders)
             const std::wstring pattern = GetLanguageText(entry.text->key).str();
             const std::optional<std::wstring> formatted = entry.format(pattern);
             EXPECT_TRUE(formatted.has_value()) << "the placeholders do not fit";
-            if (std::wstring(lcid) == L"1033") EXPECT_EQ(pattern, entry.text->english);
+            if (std::wstring(lcid) == L"1033") {
+                EXPECT_EQ(pattern, entry.text->english);
+            }
         }
     }
     GetLanguageSupport()->Clear();

@@ -119,7 +119,9 @@ TEST_F(ExportTest, ValuesAreTakenOnlyWhereTheParameterAllowsIt)
             exporter.ReadExportedParameters(*Load(Document(c.variables)));
             ADD_FAILURE() << "taken";
         } catch (const CBaseException& error) {
-            if (!c.error.empty()) EXPECT_EQ(std::wstring(error.GetDescription().str()), c.error);
+            if (!c.error.empty()) {
+                EXPECT_EQ(std::wstring(error.GetDescription().str()), c.error);
+            }
         }
         EXPECT_EQ(Offline(kValue), 12) << "the variable before the failure stays set, none after it";
         EXPECT_EQ(Offline(kReadOnly), 0);

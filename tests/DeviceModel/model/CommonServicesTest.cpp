@@ -13,7 +13,7 @@ TEST(DeviceModelLogger, SeveritiesMapToLoggerLevels)
 {
     const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 4}, {7, 4}, {-1, 4}};
     for (const auto& [severity, level] : cases) {
-        EXPECT_EQ(CDeviceModelLogger::LevelOfSeverity(severity), level) << severity;
+        EXPECT_EQ(CDeviceModelLogger::LevelOfSeverity(static_cast<DeviceModelSeverity>(severity)), level) << severity;
     }
 }
 
@@ -22,8 +22,8 @@ TEST(DeviceModelLogger, EveryEntryCarriesTheModelContextAndNoLocation)
     ClearLog();
     {
         CDeviceModelLogger logger;
-        logger.Log(0, L"Access violation!", L"detail");
-        logger.Log(3, L"trace", L"");
+        logger.Log(DeviceModelSeverity::Error, L"Access violation!", L"detail");
+        logger.Log(DeviceModelSeverity::Trace, L"trace", L"");
         logger.LogInfo(L"info", L"text");
     }
     const auto entries = LoggedEntries();
@@ -50,7 +50,7 @@ TEST(CommonServices, OwnOneLoggerAndOneLookup)
     EXPECT_EQ(services.GetLogger(), services.GetLogger());
     services.GetNameLookup()->RegisterName(4, L"snsrValue");
     EXPECT_EQ(services.GetNameLookup()->GetIDForName(L"snsrValue"), 4);
-    services.GetLogger()->Log(0, L"Access violation!", L"detail");
+    services.GetLogger()->Log(DeviceModelSeverity::Error, L"Access violation!", L"detail");
 }
 
 TEST(MethodExceptions, CarryTheirTexts)

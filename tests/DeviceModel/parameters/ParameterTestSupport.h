@@ -21,11 +21,14 @@ struct LogEntry {
 
 class RecordingLogger : public IDeviceModelLogger {
 public:
-    void Log(int severity, const std::wstring& description, const std::wstring& text) override
+    void Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text) override
     {
-        entries.push_back({severity, description, text});
+        entries.push_back({static_cast<int>(severity), description, text});
     }
-    void LogInfo(const std::wstring& description, const std::wstring& text) override { Log(2, description, text); }
+    void LogInfo(const std::wstring& description, const std::wstring& text) override
+    {
+        Log(DeviceModelSeverity::Information, description, text);
+    }
 
     std::vector<LogEntry> entries;
 };

@@ -217,7 +217,9 @@ TEST_F(NavigationTest, AViewLayoutIsRefusedWhenTheTreeHidesTheMenu)
         // The template's placeholder view comes first; a written view follows it.
         XmlNode view = document.documentElement().selectSingleNode(L"ApplicationArea").lastChild();
         EXPECT_EQ(c.written ? std::to_wstring(c.menu) : L"0", Attribute(view, L"viewId")) << c.user << c.menu;
-        if (!c.written) EXPECT_EQ(unchanged, text) << c.user << c.menu;
+        if (!c.written) {
+            EXPECT_EQ(unchanged, text) << c.user << c.menu;
+        }
     }
 }
 

@@ -36,7 +36,7 @@ protected:
         device->Transact(0, {});  // the power-up answer is collected: no cold-start bit from here on
         frame::HartChannel::Settings settings;
         settings.noAnswerTimeout = 100ms;
-        settings.schemas = frame::LoadSchemaFolder(std::string(FRAME_SCHEMAS) + "/FDT1.2.1");
+        settings.schemas = frame::LoadSchemaFolder(FRAME_SCHEMAS "/FDT1.2.1");
         ASSERT_EQ(frame::HartChannel::CreateInstance(&channelRef, device, settings), S_OK);
         channel = static_cast<frame::HartChannel*>(channelRef.get());
         status.communicationCookie = GetGIT().RegisterInterface(channelRef.get(), IFdtCommunication::iid);
@@ -252,7 +252,7 @@ TEST_F(AccessOnChannel, TerminateEndsAWaitWithAnAnswerStillInFlight)
 // reports no version of its own (0.0.0.0).
 TEST_F(AccessOnChannel, TheSystemTagIsSentOnlyUntilTheChannelsVersionIsKnown)
 {
-    ASSERT_TRUE(GetXMLLoader()->AddSchemas((std::string(FRAME_SCHEMAS) + "/FDT1.2.1").c_str(), false));
+    ASSERT_TRUE(GetXMLLoader()->AddSchemas(std::string(FRAME_SCHEMAS "/FDT1.2.1").c_str(), false));
     frame::HartChannel::Settings settings;
     settings.fdt121 = false;
     ComPtr<IFdtCommunication> fdt12;

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/interfaces/IFdtInterfaceAccess.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IFdtCommunication.h"
+#include "tests/support/NullDTMStatus.h"
 
 namespace harttest {
 
-// The DTM's status in CommunicationSet; the state texts it was given are kept in order.
-class TestStatus : public IDTMStatus, public IFdtInterfaceAccess {
+// The DTM's status in CommunicationSet; the state texts it was given are kept in order. What the
+// communication does not look at answers as the null status does.
+class TestStatus : public quillon::test::NullDTMStatus, public IFdtInterfaceAccess {
 public:
     TestStatus();
 
@@ -30,26 +31,8 @@ public:
     void SetState(LONG newState, bool force, const _bstr_t& text) override;
     LONG GetState() override { return machine.GetState(); }
     void VerifyCondition(DWORD condition) override;
-    _bstr_t GetTag() override { return L"QUILLON-1"; }
     IFdtCommunication* GetCommunication() override;
 
-    void SetDataSetState(LONG) override {}
-    void SetIsCommunicating(LONG) override {}
-    void SetIsCommunicating(bool) override {}
-    LONG GetDataSetState() override { return 0; }
-    void VerifyOutgoingCondition(DWORD) override {}
-    bool IsBusy() override { return false; }
-    void SetBusy(bool) override {}
-    _bstr_t GetSystemTag() override { return L""; }
-    _bstr_t GetVersionInfo() override { return L""; }
-    bool IsPrivateDialogEnabled() override { return false; }
-    void CanOpenPrivateDialog(bool) override {}
-    LONG GetFdtVersion() override { return 1; }
-    _bstr_t GetStatusText() override { return L""; }
-    void SetStatusText(const _bstr_t&) override {}
-    void SetIsModifiedInDevice(bool) override {}
-    bool GetIsModifiedInDevice() override { return false; }
-    _bstr_t GetLanguage() override { return L"1033"; }
     IFdtContainer* GetContainer() override { return nullptr; }
     IDtmEvents* GetDtmEvents() override { return nullptr; }
     IDtmEvents2* GetDtmEvents2() override { return nullptr; }

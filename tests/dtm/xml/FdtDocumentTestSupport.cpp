@@ -26,7 +26,7 @@ std::shared_ptr<XmlSchemaCache> FdtSchemaSet(const std::string& folder)
     auto& set = sets[folder];
     if (!set) {
         set = std::make_shared<XdrSchemaCache>();
-        const auto result = set->AddFolder(std::string(QUILLON_SOURCE_DIR) + "/frame/schemas/" + folder);
+        const auto result = set->AddFolder(std::string(QUILLON_SOURCE_DIR "/frame/schemas/") + folder);
         if (!result.unusable.empty()) throw std::runtime_error("unusable schema " + result.unusable.front().path);
     }
     return set;

@@ -60,7 +60,9 @@ TEST_F(DatePicker, DateMessagesKeepTheDateAndItsValidFlag)
         EXPECT_EQ(Set(c.flag, c.year, c.month, c.day), c.answer);
         SYSTEMTIME st{};
         EXPECT_EQ(SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)), c.state);
-        if (c.state == GDT_VALID) EXPECT_EQ(st.wDay, c.shownDay);
+        if (c.state == GDT_VALID) {
+            EXPECT_EQ(st.wDay, c.shownDay);
+        }
     }
     EXPECT_EQ(SendMessageW(picker, DTM_GETSYSTEMTIME, 0, 0), GDT_ERROR);
     EXPECT_TRUE(changes.empty());

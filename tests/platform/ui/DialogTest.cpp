@@ -335,7 +335,7 @@ TEST_F(Dialog, SampleDialogIsWrittenAsAPicture)
     Record record;
     HWND dialog = Create(record);
     ASSERT_NE(dialog, nullptr);
-    const std::string path = std::string(QUILLON_UI_PICTURE_DIR) + "/sample-dialog.png";
+    const std::string path = QUILLON_UI_PICTURE_DIR "/sample-dialog.png";
     std::remove(path.c_str());
     ASSERT_TRUE(ui::SaveWindowImage(dialog, path));
     FILE* file = std::fopen(path.c_str(), "rb");

@@ -25,7 +25,7 @@ LRESULT ServingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-class Plain : public IUnknown {
+class Plain final : public IUnknown {
 public:
     HRESULT QueryInterface(REFIID, void** object) override
     {

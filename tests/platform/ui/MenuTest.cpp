@@ -154,7 +154,9 @@ TEST(Monitors, APointOnNoScreenHasAMonitorOnlyWhenTheNearestIsAskedFor)
         SCOPED_TRACE(c.what);
         HMONITOR monitor = MonitorFromPoint(c.point, c.flags);
         EXPECT_EQ(monitor != nullptr, c.found);
-        if (c.found) EXPECT_EQ(monitor, primary);  // the one screen of the offscreen platform
+        if (c.found) {
+            EXPECT_EQ(monitor, primary);  // the one screen of the offscreen platform
+        }
     }
     EXPECT_FALSE(GetMonitorInfoW(nullptr, &info));
 }

@@ -1,5 +1,6 @@
 // The tree view: the item messages' answers, the selection the parent hears of (and may
 // refuse), the person's clicks and keys, and that it leaves nothing behind.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ protected:
     POINT LabelCentre(HTREEITEM item)
     {
         RECT r{};
-        *reinterpret_cast<HTREEITEM*>(&r) = item;  // the item goes in where the rectangle comes out
+        std::memcpy(static_cast<void*>(&r), &item, sizeof item);  // the item goes in where the rectangle comes out
         EXPECT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }

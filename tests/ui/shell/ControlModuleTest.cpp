@@ -23,7 +23,10 @@ using ServerCall = HRESULT (*)();
 
 std::wstring LibraryPath(const char* name)
 {
-    return Utf8ToWide(std::string(QUILLON_UI_LIBRARY_DIR) + "/lib" + name + ".so");
+    // Appended in place: GCC 12 warns falsely about the temporaries of a chain of operator+.
+    std::string path = QUILLON_UI_LIBRARY_DIR "/lib";
+    path.append(name).append(".so");
+    return Utf8ToWide(path);
 }
 
 HRESULT CallExport(const std::wstring& path, const char* name)

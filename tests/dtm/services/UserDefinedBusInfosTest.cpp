@@ -2,7 +2,7 @@
 // their element, comparing and copying them; the factory of records by protocol; the linked-DTM
 // list's indexes and the channel dictionary's lookups.
 #include "dtm/HART/SlaveAddressInfo.h"
-#include "dtm/services/BusInformation.h"
+#include "dtm/services/UserDefinedBusInfos.h"
 #include "dtm/services/LinkedDTMListImpl.h"
 #include "dtm/services/Profibus/MasterSlaveBusInfo.h"
 #include "dtm/services/Ravelin/ChannelDictionary.h"

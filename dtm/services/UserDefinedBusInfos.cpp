@@ -1,4 +1,4 @@
-#include "dtm/services/BusInformation.h"
+#include "dtm/services/UserDefinedBusInfos.h"
 
 #include "dtm/HART/SlaveAddressInfo.h"
 #include "dtm/runtime/text/StringUtilities.h"

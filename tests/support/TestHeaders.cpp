@@ -1,0 +1,1 @@
+// The program that holds the test programs' precompiled headers (TestHeaders.h); it runs no test.
