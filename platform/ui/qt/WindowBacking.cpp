@@ -155,6 +155,9 @@ bool EnsureWidget(Backing& backing)
         parent = GetParent(backing.hwnd);
         Backing* parentBacking = BackingOf(parent);
         if (!parentBacking || !EnsureWidget(*parentBacking)) return false;
+        // Making the parent's widget gives its visible children theirs, this one among them: a
+        // second widget would stay where the window was then, with what it showed then.
+        if (backing.widget) return true;
     }
     QWidget* parentWidget = ParentWidget(backing.hwnd);
     ControlWidget* adapter = AdapterOf(backing.hwnd);

@@ -235,5 +235,47 @@ TEST_F(Windows, VisibleWindowsExistOnlyOnTheUserInterfaceThread)
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+// How many pixels of the picture's rectangle differ from the background colour.
+int MarksIn(const std::string& path, RECT r, COLORREF background)
+{
+    std::wstring name(path.begin(), path.end());
+    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, name.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int marks = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) marks += GetPixel(dc, x, y) != background;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return marks;
+}
+
+// Statics made at (0, 0) in a hidden window and then moved and given a new text are seen only at
+// their new places once the window is shown: nothing of them stays where they were made.
+TEST_F(Windows, ChildrenMovedInAHiddenWindowLeaveNothingWhereTheyWereMade)
+{
+    std::size_t before = ui::WidgetCount();
+    HWND top = Make(nullptr, 0, 0, RECT{0, 0, 300, 120});
+    std::vector<HWND> statics;
+    for (int i = 0; i < 2; ++i)
+        statics.push_back(CreateWindowExW(0, WC_STATIC, L"WWWW MMMM", WS_CHILD | WS_VISIBLE, 0, 0, 120, 20, top,
+                                          nullptr, nullptr, nullptr));
+    PumpPending();
+    EXPECT_EQ(ui::WidgetCount(), before + 3);  // one widget a window
+    MoveWindow(statics[0], 20, 60, 120, 20, TRUE);
+    MoveWindow(statics[1], 160, 60, 120, 20, TRUE);
+    for (HWND s : statics) SetWindowTextW(s, L"MMMM WWWW");
+    ShowWindow(top, SW_SHOW);
+    PumpPending();
+    const std::string path = std::string(QUILLON_UI_PICTURE_DIR) + "/moved-statics.png";
+    ASSERT_TRUE(ui::SaveWindowImage(top, path));
+    COLORREF background = GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(MarksIn(path, RECT{12, 0, 120, 20}, background), 0);  // right of the window's own line
+    EXPECT_GT(MarksIn(path, RECT{20, 60, 140, 80}, background), 0);
+    EXPECT_GT(MarksIn(path, RECT{160, 60, 280, 80}, background), 0);
+    DestroyWindow(top);
+}
+
 }  // namespace
 }  // namespace quillon::test
