@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <typeinfo>
 
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/controls/FdtControlFactory.h"
+#include "ui/controls/FdtCustomComboBoxControl.h"
+#include "ui/controls/FdtCustomDialogControl.h"
 #include "ui/controls/FdtPlaceholderControl.h"
 #include "ui/shell/UIController.h"
 
@@ -24,13 +27,15 @@ protected:
         controls.clear();
         CountedControls::TearDown();
     }
-    // Through the standard factory, as the view builder calls it.
-    CFdtPlaceholderControl* Create(const std::wstring& xml)
+    // Through the standard factory, as the view builder calls it; the control as the class the
+    // test expects.
+    template <class Control = CFdtPlaceholderControl>
+    Control* Create(const std::wstring& xml)
     {
         auto control = CFdtControlFactory::Instance().CreateControl(Element(xml), view.get(), &controller, &custom);
-        auto* placeholder = dynamic_cast<CFdtPlaceholderControl*>(control.get());
+        auto* typed = dynamic_cast<Control*>(control.get());
         if (control) controls.push_back(std::move(control));
-        return placeholder;
+        return typed;
     }
 
     CUIController controller;
@@ -54,8 +59,28 @@ TEST_P(CustomKindTable, EveryCustomKindStandsAsAPlaceholder)
 INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
                          testing::Values(L"FdtStaticControl", L"FdtBitControl", L"FdtAnalogDisplayControl",
                                          L"FdtDatePickerControl", L"FdtLEDControl", L"FdtLEDControl2",
-                                         L"FdtNumericControl", L"FdtCustomComboBoxControl", L"FdtLabelButtonControl",
-                                         L"FdtEnumTextControl", L"FdtFloatBarControl"));
+                                         L"FdtNumericControl", L"FdtLabelButtonControl", L"FdtEnumTextControl",
+                                         L"FdtFloatBarControl"));
+
+// The kinds with their own class: the custom combo box and the custom dialog, whose tag is its
+// dialog id and its control id.
+TEST_F(CustomFactory, TheBuiltKindsAreTheirOwnClasses)
+{
+    auto* combo = Create<IFdtControl>(L"<FdtCustomComboBoxControl label='Concentration' tag='P_7' controlId='5'/>");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(typeid(*combo), typeid(CFdtCustomComboBoxControl));
+    EXPECT_EQ(combo->GetTypeName(), L"FdtCustomComboBoxControl");
+    EXPECT_EQ(combo->GetControlId(), 5);
+    EXPECT_EQ(combo->GetTag(), L"P_7");
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(dynamic_cast<CFdtCustomComboBoxControl&>(*combo).GetLabelWindow()),
+              L"Concentration");
+    auto* dialog = Create<IFdtControl>(L"<FdtCustomDialogControl tag='7'/>");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(typeid(*dialog), typeid(CFdtCustomDialogControl));
+    EXPECT_EQ(dialog->GetTypeName(), L"FdtCustomDialogControl");
+    EXPECT_EQ(dialog->GetControlId(), 7);
+    EXPECT_TRUE(dialog->HasHostedDialog());
+}
 
 TEST_F(CustomFactory, TheStaticControlIsKeyedByItsLabel)
 {
@@ -75,17 +100,18 @@ TEST_F(CustomFactory, TheEnumerationTextReadsNoLocation)
     EXPECT_EQ(control->GetColumn(), 1);
 }
 
-TEST_F(CustomFactory, UnknownNamesAndDialogsWithoutAHostGiveNothing)
+// A dialog that no one registered leaves an empty place and makes no window.
+TEST_F(CustomFactory, UnknownNamesGiveNothingAndDialogsWithoutAHostNoWindow)
 {
-    EXPECT_EQ(Create(L"<FdtCustomDialogControl tag='7'/>"), nullptr);
-    EXPECT_EQ(Create(L"<FdtSomethingElse/>"), nullptr);
+    EXPECT_NE(Create<CFdtCustomDialogControl>(L"<FdtCustomDialogControl tag='7'/>"), nullptr);
+    EXPECT_EQ(Create<IFdtControl>(L"<FdtSomethingElse/>"), nullptr);
     EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
 }
 
 TEST_F(CustomFactory, MalformedAttributesLeaveNoWindow)
 {
     for (const wchar_t* xml : {L"<FdtBitControl bitMask='0x10'/>", L"<FdtFloatBarControl horizontalBar='no'/>",
-                               L"<FdtLEDControl2 enabled='1' visible='maybe'/>"}) {
+                               L"<FdtLEDControl2 enabled='1' visible='maybe'/>", L"<FdtCustomDialogControl tag='x'/>"}) {
         EXPECT_THROW(Create(xml), std::runtime_error) << std::string(xml, xml + 20);
         EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
     }
