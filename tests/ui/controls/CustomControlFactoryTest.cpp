@@ -110,8 +110,9 @@ TEST_F(CustomFactory, UnknownNamesGiveNothingAndDialogsWithoutAHostNoWindow)
 
 TEST_F(CustomFactory, MalformedAttributesLeaveNoWindow)
 {
-    for (const wchar_t* xml : {L"<FdtBitControl bitMask='0x10'/>", L"<FdtFloatBarControl horizontalBar='no'/>",
-                               L"<FdtLEDControl2 enabled='1' visible='maybe'/>", L"<FdtCustomDialogControl tag='x'/>"}) {
+    for (const wchar_t* xml :
+         {L"<FdtBitControl bitMask='0x10'/>", L"<FdtFloatBarControl horizontalBar='no'/>",
+          L"<FdtLEDControl2 enabled='1' visible='maybe'/>", L"<FdtCustomDialogControl tag='x'/>"}) {
         EXPECT_THROW(Create(xml), std::runtime_error) << std::string(xml, xml + 20);
         EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
     }

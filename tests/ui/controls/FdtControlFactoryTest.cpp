@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "platform/base/Utf8.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
-#include "platform/base/Utf8.h"
 #include "ui/controls/FdtBitEnumeratedControl.h"
 #include "ui/controls/FdtButtonControl.h"
 #include "ui/controls/FdtCaptionControl.h"
@@ -206,7 +206,8 @@ TEST(LayoutAttributes, LocationReadsNeverFail)
 // Names are texts here, never parts of a selection: quotes of either kind stay as they are.
 TEST_F(ControlFactory, QuotesInLabelsAndTagsAreKeptAsText)
 {
-    auto* control = Create<CFdtComboBoxControl>(L"<FdtComboBoxControl label=\"O'Neil &quot;A&quot;\" tag=\"P'1&quot;]\"/>");
+    auto* control =
+        Create<CFdtComboBoxControl>(L"<FdtComboBoxControl label=\"O'Neil &quot;A&quot;\" tag=\"P'1&quot;]\"/>");
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->GetTag(), L"P'1\"]");
     EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"O'Neil \"A\"");
@@ -289,7 +290,8 @@ TEST_F(ControlFactory, TextAndBitEnumeratedControlsKeepTheirValidator)
         Create(L"<FdtTextControl valueType='EUInt8'><Validator type='numericRange' max='10'/></FdtTextControl>");
     ASSERT_NE(text->GetValidator(), nullptr);
     EXPECT_FALSE(text->GetValidator()->Validate(_variant_t(L"11")));
-    EXPECT_NE(Create<CFdtBitEnumeratedControl>(L"<FdtBitEnumeratedControl><Validator type='numericRange_bin'/></FdtBitEnumeratedControl>")
+    EXPECT_NE(Create<CFdtBitEnumeratedControl>(
+                  L"<FdtBitEnumeratedControl><Validator type='numericRange_bin'/></FdtBitEnumeratedControl>")
                   ->GetValidator(),
               nullptr);
     // A bound that does not parse gives no validator, but the control is built.
