@@ -10,10 +10,27 @@
 #include "ui/controls/FdtCustomComboBoxControl.h"
 #include "ui/controls/FdtCustomDialogControl.h"
 #include "ui/controls/FdtPlaceholderControl.h"
+#include "ui/shell/IHostedDialog.h"
 #include "ui/shell/UIController.h"
 
 namespace uicontrolstest {
 namespace {
+
+// A dialog without a window of its own that records what its control asks of it.
+class WindowlessDialog : public IHostedDialog {
+public:
+    HWND GetWindow() const override { return nullptr; }
+    void Show() override { calls.push_back(L"Show"); }
+    void Hide() override { calls.push_back(L"Hide"); }
+    void AttachToView(IApplicationView* view) override { attached = view; }
+    void SetParentWindow(HWND) override {}
+    bool IsActive() const override { return true; }
+    void Deactivate() override {}
+    void OnUpdateUI(int, const std::wstring&) override {}
+
+    std::vector<std::wstring> calls;
+    IApplicationView* attached = nullptr;
+};
 
 class CustomFactory : public quillon::test::CountedControls {
 protected:
@@ -98,6 +115,22 @@ TEST_F(CustomFactory, TheEnumerationTextReadsNoLocation)
     EXPECT_EQ(y, 0);
     EXPECT_FALSE(control->GetNewRow());
     EXPECT_EQ(control->GetColumn(), 1);
+}
+
+TEST_F(CustomFactory, ADialogControlHostsTheControllersDialogUnderItsTag)
+{
+    std::unique_ptr<IHostedDialog> made = std::make_unique<WindowlessDialog>();
+    auto* dialog = static_cast<WindowlessDialog*>(made.get());
+    ASSERT_TRUE(controller.AddDialog(7, made));
+    auto* control = Create<CFdtCustomDialogControl>(
+        L"<FdtCustomDialogControl tag='7'><Location newRow='0' column='2'/></FdtCustomDialogControl>");
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetControlId(), 7);
+    EXPECT_TRUE(control->IsEnabled());
+    EXPECT_EQ(dialog->attached, view.get());
+    EXPECT_EQ(dialog->calls, std::vector<std::wstring>{L"Show"});
+    EXPECT_FALSE(control->GetNewRow());
+    EXPECT_EQ(control->GetColumn(), 2);
 }
 
 // A dialog that no one registered leaves an empty place and makes no window.
