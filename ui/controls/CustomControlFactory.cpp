@@ -4,15 +4,17 @@
 
 #include "ui/controls/ControlBuildSteps.h"
 #include "ui/controls/IFdtControl.h"
+#include "ui/controls/ParameterControlRows.h"
 
 namespace {
 
 using Placeholder = CFdtPlaceholderControl;
 namespace Reads = ElementReads;
 
-// --- the rows. Every kind is a placeholder until its own class is built; it reads all of its
-// row's attributes (so a malformed one fails as it will then) and takes the common steps in
-// the row's order.
+// --- the rows. The custom combo box and the custom dialog are built by their own classes
+// (ParameterControlRows); every other kind is a placeholder until its own class is built: it
+// reads all of its row's attributes (so a malformed one fails as it will then) and takes the
+// common steps in the row's order.
 
 std::unique_ptr<IFdtControl> BuildStatic(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
 {
@@ -87,23 +89,6 @@ std::unique_ptr<IFdtControl> BuildNumeric(const wchar_t* name, const ElementLayo
     return control;
 }
 
-std::unique_ptr<IFdtControl> BuildCustomComboBox(const wchar_t* name, const ElementLayout& layout,
-                                                 const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    ApplySize(*control, layout, false);
-    ApplyLines(*control, layout);
-    control->Create();
-    control->SetChoices(layout.choices);
-    ApplyEnabled(*control, layout);
-    ApplyLabelAndTag(*control, layout);
-    control->SetUnitText(layout.unit);
-    ApplyPlace(*control, layout);
-    ApplyGroup(*control, layout);
-    ApplyHelp(*control, layout);
-    return control;
-}
-
 std::unique_ptr<IFdtControl> BuildLabelButton(const wchar_t* name, const ElementLayout& layout,
                                               const BuildContext& context)
 {
@@ -163,8 +148,9 @@ const Row kRows[] = {
     {L"FdtLEDControl2", Reads::Size, BuildLed},
     {L"FdtNumericControl", Reads::Lines | Reads::EditFormat | Reads::Help, BuildNumeric},
     {L"FdtCustomComboBoxControl", Reads::Size | Reads::Lines | Reads::Choices | Reads::Unit | Reads::Help,
-     BuildCustomComboBox},
+     BuildCustomComboBoxControl},
     {L"FdtLabelButtonControl", Reads::ActionId | Reads::ButtonLook, BuildLabelButton},
+    {L"FdtCustomDialogControl", 0, BuildCustomDialogControl},
     {L"FdtEnumTextControl", Reads::Size | Reads::Lines | Reads::Help | Reads::StringLength | Reads::Unit,
      BuildEnumText},
     {L"FdtFloatBarControl", Reads::HorizontalBar, BuildFloatBar},

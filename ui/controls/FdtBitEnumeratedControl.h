@@ -48,6 +48,7 @@ public:
 
     void SetBitEnumerators(const CBitEnumeratorList& list) { m_bitEnumerators.CopyFrom(list); }
     void SetValidator(std::unique_ptr<IValidator> validator) { m_validator = std::move(validator); }
+    IValidator* GetValidator() const { return m_validator.get(); }
     void EnableCheckBoxes(bool enable);
     void OnBitClicked(std::uint32_t mask, bool checked);
 

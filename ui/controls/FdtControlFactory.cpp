@@ -4,14 +4,16 @@
 #include <string>
 
 #include "ui/controls/ControlBuildSteps.h"
+#include "ui/controls/ParameterControlRows.h"
 #include "ui/shell/IUIController.h"
 
 namespace {
 
 using Placeholder = CFdtPlaceholderControl;
 
-// --- the rows. Kinds whose own class is not built yet are placeholders that take the steps
-// their row gives (the steps of their own class's setters wait for that class).
+// --- the rows. The kinds of the first control set are built by their own classes
+// (ParameterControlRows); the others are placeholders that take the steps their row gives
+// until their own class exists.
 
 std::unique_ptr<IFdtControl> BuildText(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
 {
@@ -29,69 +31,6 @@ std::unique_ptr<IFdtControl> BuildText(const wchar_t* name, const ElementLayout&
     return control;
 }
 
-std::unique_ptr<IFdtControl> BuildButton(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Single, layout, context, false);
-    control->Create();
-    ApplyEnabled(*control, layout);
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    control->Update(layout.element);
-    ApplyGroup(*control, layout);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildComboBox(const wchar_t* name, const ElementLayout& layout,
-                                           const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    ApplyWidth(*control, layout);
-    ApplyLines(*control, layout);
-    control->Create();
-    ApplyEnabled(*control, layout);
-    ApplyLabelAndTag(*control, layout);
-    control->SetUnitText(layout.unit);
-    ApplyPlace(*control, layout);
-    control->SetChoices(layout.choices);
-    ApplyGroup(*control, layout);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildImage(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Single, layout, context, false);
-    control->Create();
-    ApplyPlace(*control, layout);
-    ApplyGroup(*control, layout);
-    ApplyLabelAndTag(*control, layout);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildBitEnumerated(const wchar_t* name, const ElementLayout& layout,
-                                                const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    ApplyLines(*control, layout);
-    control->Create();
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    ApplyEnabled(*control, layout);
-    ApplyValidator(*control, layout, context.controller);
-    ApplyGroup(*control, layout);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildCaption(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Single, layout, context, false);
-    ApplySize(*control, layout, false);
-    control->Create();
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    ApplyGroup(*control, layout);
-    return control;
-}
-
 std::unique_ptr<IFdtControl> BuildStaticText(const wchar_t* name, const ElementLayout& layout,
                                              const BuildContext& context)
 {
@@ -102,32 +41,6 @@ std::unique_ptr<IFdtControl> BuildStaticText(const wchar_t* name, const ElementL
     ApplyLabelAndTag(*control, layout);
     ApplyPlace(*control, layout);
     ApplyGroup(*control, layout);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildOption(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    ApplyLines(*control, layout);
-    control->SetChoices(layout.choices);
-    control->Create();
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    ApplyEnabled(*control, layout);
-    ApplyGroup(*control, layout);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildIPAddress(const wchar_t* name, const ElementLayout& layout,
-                                            const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    control->Create();
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    ApplyEnabled(*control, layout);
-    ApplyGroup(*control, layout);
-    control->Update(layout.element);
     return control;
 }
 
@@ -148,15 +61,15 @@ const Row kRows[] = {
      ElementReads::Size | ElementReads::Lines | ElementReads::Help | ElementReads::StringLength | ElementReads::Unit |
          ElementReads::Password,
      BuildText},
-    {L"FdtButtonControl", ElementReads::ActionId, BuildButton},
+    {L"FdtButtonControl", ElementReads::ActionId, BuildButtonControl},
     {L"FdtComboBoxControl", ElementReads::Size | ElementReads::Lines | ElementReads::Unit | ElementReads::Choices,
-     BuildComboBox},
-    {L"FdtImageControl", ElementReads::Image | ElementReads::ActionId, BuildImage},
-    {L"FdtBitEnumeratedControl", ElementReads::Lines, BuildBitEnumerated},
-    {L"FdtCaptionControl", ElementReads::Size, BuildCaption},
+     BuildComboBoxControl},
+    {L"FdtImageControl", ElementReads::Image | ElementReads::ActionId, BuildImageControl},
+    {L"FdtBitEnumeratedControl", ElementReads::Lines, BuildBitEnumeratedControl},
+    {L"FdtCaptionControl", ElementReads::Size, BuildCaptionControl},
     {L"FdtStaticTextControl", ElementReads::Size | ElementReads::Lines, BuildStaticText},
-    {L"FdtOptionControl", ElementReads::Lines | ElementReads::Arrangement | ElementReads::Choices, BuildOption},
-    {L"FdtIPAddressControl", 0, BuildIPAddress},
+    {L"FdtOptionControl", ElementReads::Lines | ElementReads::Arrangement | ElementReads::Choices, BuildOptionControl},
+    {L"FdtIPAddressControl", 0, BuildIPAddressControl},
 };
 
 }  // namespace

@@ -1,16 +1,36 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <typeinfo>
 
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/controls/FdtControlFactory.h"
+#include "ui/controls/FdtCustomComboBoxControl.h"
+#include "ui/controls/FdtCustomDialogControl.h"
 #include "ui/controls/FdtPlaceholderControl.h"
+#include "ui/shell/IHostedDialog.h"
 #include "ui/shell/UIController.h"
 
 namespace uicontrolstest {
 namespace {
+
+// A dialog without a window of its own that records what its control asks of it.
+class WindowlessDialog : public IHostedDialog {
+public:
+    HWND GetWindow() const override { return nullptr; }
+    void Show() override { calls.push_back(L"Show"); }
+    void Hide() override { calls.push_back(L"Hide"); }
+    void AttachToView(IApplicationView* view) override { attached = view; }
+    void SetParentWindow(HWND) override {}
+    bool IsActive() const override { return true; }
+    void Deactivate() override {}
+    void OnUpdateUI(int, const std::wstring&) override {}
+
+    std::vector<std::wstring> calls;
+    IApplicationView* attached = nullptr;
+};
 
 class CustomFactory : public quillon::test::CountedControls {
 protected:
@@ -24,13 +44,15 @@ protected:
         controls.clear();
         CountedControls::TearDown();
     }
-    // Through the standard factory, as the view builder calls it.
-    CFdtPlaceholderControl* Create(const std::wstring& xml)
+    // Through the standard factory, as the view builder calls it; the control as the class the
+    // test expects.
+    template <class Control = CFdtPlaceholderControl>
+    Control* Create(const std::wstring& xml)
     {
         auto control = CFdtControlFactory::Instance().CreateControl(Element(xml), view.get(), &controller, &custom);
-        auto* placeholder = dynamic_cast<CFdtPlaceholderControl*>(control.get());
+        auto* typed = dynamic_cast<Control*>(control.get());
         if (control) controls.push_back(std::move(control));
-        return placeholder;
+        return typed;
     }
 
     CUIController controller;
@@ -54,8 +76,28 @@ TEST_P(CustomKindTable, EveryCustomKindStandsAsAPlaceholder)
 INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
                          testing::Values(L"FdtStaticControl", L"FdtBitControl", L"FdtAnalogDisplayControl",
                                          L"FdtDatePickerControl", L"FdtLEDControl", L"FdtLEDControl2",
-                                         L"FdtNumericControl", L"FdtCustomComboBoxControl", L"FdtLabelButtonControl",
-                                         L"FdtEnumTextControl", L"FdtFloatBarControl"));
+                                         L"FdtNumericControl", L"FdtLabelButtonControl", L"FdtEnumTextControl",
+                                         L"FdtFloatBarControl"));
+
+// The kinds with their own class: the custom combo box and the custom dialog, whose tag is its
+// dialog id and its control id.
+TEST_F(CustomFactory, TheBuiltKindsAreTheirOwnClasses)
+{
+    auto* combo = Create<IFdtControl>(L"<FdtCustomComboBoxControl label='Concentration' tag='P_7' controlId='5'/>");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(typeid(*combo), typeid(CFdtCustomComboBoxControl));
+    EXPECT_EQ(combo->GetTypeName(), L"FdtCustomComboBoxControl");
+    EXPECT_EQ(combo->GetControlId(), 5);
+    EXPECT_EQ(combo->GetTag(), L"P_7");
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(dynamic_cast<CFdtCustomComboBoxControl&>(*combo).GetLabelWindow()),
+              L"Concentration");
+    auto* dialog = Create<IFdtControl>(L"<FdtCustomDialogControl tag='7'/>");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(typeid(*dialog), typeid(CFdtCustomDialogControl));
+    EXPECT_EQ(dialog->GetTypeName(), L"FdtCustomDialogControl");
+    EXPECT_EQ(dialog->GetControlId(), 7);
+    EXPECT_TRUE(dialog->HasHostedDialog());
+}
 
 TEST_F(CustomFactory, TheStaticControlIsKeyedByItsLabel)
 {
@@ -75,17 +117,35 @@ TEST_F(CustomFactory, TheEnumerationTextReadsNoLocation)
     EXPECT_EQ(control->GetColumn(), 1);
 }
 
-TEST_F(CustomFactory, UnknownNamesAndDialogsWithoutAHostGiveNothing)
+TEST_F(CustomFactory, ADialogControlHostsTheControllersDialogUnderItsTag)
 {
-    EXPECT_EQ(Create(L"<FdtCustomDialogControl tag='7'/>"), nullptr);
-    EXPECT_EQ(Create(L"<FdtSomethingElse/>"), nullptr);
+    std::unique_ptr<IHostedDialog> made = std::make_unique<WindowlessDialog>();
+    auto* dialog = static_cast<WindowlessDialog*>(made.get());
+    ASSERT_TRUE(controller.AddDialog(7, made));
+    auto* control = Create<CFdtCustomDialogControl>(
+        L"<FdtCustomDialogControl tag='7'><Location newRow='0' column='2'/></FdtCustomDialogControl>");
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetControlId(), 7);
+    EXPECT_TRUE(control->IsEnabled());
+    EXPECT_EQ(dialog->attached, view.get());
+    EXPECT_EQ(dialog->calls, std::vector<std::wstring>{L"Show"});
+    EXPECT_FALSE(control->GetNewRow());
+    EXPECT_EQ(control->GetColumn(), 2);
+}
+
+// A dialog that no one registered leaves an empty place and makes no window.
+TEST_F(CustomFactory, UnknownNamesGiveNothingAndDialogsWithoutAHostNoWindow)
+{
+    EXPECT_NE(Create<CFdtCustomDialogControl>(L"<FdtCustomDialogControl tag='7'/>"), nullptr);
+    EXPECT_EQ(Create<IFdtControl>(L"<FdtSomethingElse/>"), nullptr);
     EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
 }
 
 TEST_F(CustomFactory, MalformedAttributesLeaveNoWindow)
 {
-    for (const wchar_t* xml : {L"<FdtBitControl bitMask='0x10'/>", L"<FdtFloatBarControl horizontalBar='no'/>",
-                               L"<FdtLEDControl2 enabled='1' visible='maybe'/>"}) {
+    for (const wchar_t* xml :
+         {L"<FdtBitControl bitMask='0x10'/>", L"<FdtFloatBarControl horizontalBar='no'/>",
+          L"<FdtLEDControl2 enabled='1' visible='maybe'/>", L"<FdtCustomDialogControl tag='x'/>"}) {
         EXPECT_THROW(Create(xml), std::runtime_error) << std::string(xml, xml + 20);
         EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
     }

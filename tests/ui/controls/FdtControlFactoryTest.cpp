@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <typeinfo>
 
+#include "platform/base/Utf8.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
+#include "ui/controls/FdtBitEnumeratedControl.h"
+#include "ui/controls/FdtButtonControl.h"
+#include "ui/controls/FdtCaptionControl.h"
+#include "ui/controls/FdtComboBoxControl.h"
 #include "ui/controls/FdtControlFactory.h"
+#include "ui/controls/FdtIPAddressControl.h"
+#include "ui/controls/FdtImageControl.h"
+#include "ui/controls/FdtOptionControl.h"
 #include "ui/controls/FdtPlaceholderControl.h"
 #include "ui/controls/LayoutAttributes.h"
 #include "ui/shell/IUIController.h"
@@ -39,13 +48,15 @@ protected:
         controls.clear();
         CountedControls::TearDown();
     }
-    // The control of the element, kept until the test ends; null stays null.
-    CFdtPlaceholderControl* Create(const std::wstring& xml, ICustomFdtControlFactory* custom = nullptr)
+    // The control of the element as the class the test expects, kept until the test ends; null
+    // stays null.
+    template <class Control = CFdtPlaceholderControl>
+    Control* Create(const std::wstring& xml, ICustomFdtControlFactory* custom = nullptr)
     {
         auto control = CFdtControlFactory::Instance().CreateControl(Element(xml), view.get(), &controller, custom);
-        auto* placeholder = dynamic_cast<CFdtPlaceholderControl*>(control.get());
+        auto* typed = dynamic_cast<Control*>(control.get());
         if (control) controls.push_back(std::move(control));
-        return placeholder;
+        return typed;
     }
     int ChildCount() const
     {
@@ -53,7 +64,7 @@ protected:
         for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++count;
         return count;
     }
-    POINT Position(CFdtPlaceholderControl& control) const
+    POINT Position(ILayoutItem& control) const
     {
         POINT at{};
         int x = 0;
@@ -72,34 +83,85 @@ protected:
 struct KindCase {
     const char* name;
     const wchar_t* element;
-    bool takesUnit;  // its row hands the unit to the control
+    const std::type_info& type;  // the class the factory builds for it
+    const wchar_t* more;         // attributes it needs besides the common ones
+    bool takesUnit = false;      // its row hands the unit to the control
 };
 
-// Every standard kind: its type name, its label and (in a row) its unit from the element.
+// The bitmap an image control needs to exist at all.
+const std::wstring kBitmapPath = Utf8ToWide(QUILLON_SOURCE_DIR "/ui/resources/control/102.bmp");
+
+// Every standard kind: its class, its type name, its label and (in a row) its unit from the
+// element. Text, packed ASCII and static text are placeholders until their own classes exist.
 const KindCase kKinds[] = {
-    {"text", L"FdtTextControl", true},        {"packed_ascii", L"FdtPackedAsciiControl", true},
-    {"button", L"FdtButtonControl", false},   {"combo_box", L"FdtComboBoxControl", true},
-    {"image", L"FdtImageControl", false},     {"bit_enumerated", L"FdtBitEnumeratedControl", false},
-    {"caption", L"FdtCaptionControl", false}, {"static_text", L"FdtStaticTextControl", false},
-    {"option", L"FdtOptionControl", false},   {"ip_address", L"FdtIPAddressControl", false},
+    {"text", L"FdtTextControl", typeid(CFdtPlaceholderControl), L"", true},
+    {"packed_ascii", L"FdtPackedAsciiControl", typeid(CFdtPlaceholderControl), L"", true},
+    {"button", L"FdtButtonControl", typeid(CFdtButtonControl), L""},
+    {"combo_box", L"FdtComboBoxControl", typeid(CFdtComboBoxControl), L"", true},
+    {"image", L"FdtImageControl", typeid(CFdtImageControl), L" imagePath='BITMAP'"},
+    {"bit_enumerated", L"FdtBitEnumeratedControl", typeid(CFdtBitEnumeratedControl), L""},
+    {"caption", L"FdtCaptionControl", typeid(CFdtCaptionControl), L""},
+    {"static_text", L"FdtStaticTextControl", typeid(CFdtPlaceholderControl), L""},
+    {"option", L"FdtOptionControl", typeid(CFdtOptionControl), L""},
+    {"ip_address", L"FdtIPAddressControl", typeid(CFdtIPAddressControl), L""},
 };
+
+// The window that shows the control's label, null for a kind that shows none (the image).
+HWND LabelWindowOf(IFdtControl& control)
+{
+    if (auto* placeholder = dynamic_cast<CFdtPlaceholderControl*>(&control))
+        return placeholder->GetLabelWindow() ? placeholder->GetLabelWindow() : placeholder->GetValueWindow();
+    if (auto* button = dynamic_cast<CFdtButtonControl*>(&control)) return button->m_hWnd;
+    if (auto* combo = dynamic_cast<CFdtComboBoxControl*>(&control)) return combo->GetLabelWindow();
+    if (auto* bits = dynamic_cast<CFdtBitEnumeratedControl*>(&control)) return bits->GetLabelWindow();
+    if (auto* caption = dynamic_cast<CFdtCaptionControl*>(&control)) return caption->GetWindow();
+    if (auto* option = dynamic_cast<CFdtOptionControl*>(&control)) return option->GetLabelWindow();
+    if (auto* address = dynamic_cast<CFdtIPAddressControl*>(&control)) return address->GetLabelWindow();
+    return nullptr;
+}
+
+// The unit window of a kind that has one; null for the others.
+HWND UnitWindowOf(IFdtControl& control)
+{
+    if (auto* placeholder = dynamic_cast<CFdtPlaceholderControl*>(&control)) return placeholder->GetUnitWindow();
+    if (auto* combo = dynamic_cast<CFdtComboBoxControl*>(&control)) return combo->GetUnitWindow();
+    return nullptr;
+}
+
+std::wstring WithBitmap(std::wstring attributes)
+{
+    const std::size_t at = attributes.find(L"BITMAP");
+    if (at != std::wstring::npos) attributes.replace(at, 6, kBitmapPath);
+    return attributes;
+}
 
 class KindTable : public ControlFactory, public testing::WithParamInterface<KindCase> {};
 
-TEST_P(KindTable, EveryStandardKindBuildsWithItsLabelAndTag)
+TEST_P(KindTable, EveryStandardKindBuildsItsClassWithItsLabelAndTag)
 {
     const std::wstring name = GetParam().element;
-    CFdtPlaceholderControl* control =
-        Create(L"<" + name + L" label='Gas \u00b5' unit='ppm' tag='P_1' controlId='31'/>");
+    auto* control = Create<CFdtControlBase>(L"<" + name + L" label='Gas \u00b5' unit='ppm' tag='P_1' controlId='31'" +
+                                            WithBitmap(GetParam().more) + L"/>");
     ASSERT_NE(control, nullptr);
+    EXPECT_EQ(typeid(*control), GetParam().type);
     EXPECT_EQ(control->GetTypeName(), name);
     EXPECT_EQ(control->GetTag(), L"P_1");
     EXPECT_EQ(control->GetControlId(), 31);
-    const HWND labelWindow = control->GetLabelWindow() ? control->GetLabelWindow() : control->GetValueWindow();
-    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(labelWindow), L"Gas \u00b5");
-    if (GetParam().takesUnit) {
-        EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetUnitWindow()), L"ppm");
+    if (const HWND labelWindow = LabelWindowOf(*control)) {
+        EXPECT_EQ(CFdtControlBase::GetWindowTextOf(labelWindow), L"Gas \u00b5");
     }
+    if (GetParam().takesUnit) {
+        EXPECT_EQ(CFdtControlBase::GetWindowTextOf(UnitWindowOf(*control)), L"ppm");
+    }
+}
+
+TEST_F(ControlFactory, AnImageWithoutABitmapGivesNoControl)
+{
+    EXPECT_EQ(Create<IFdtControl>(L"<FdtImageControl imagePath='missing.bmp' tag='P_1'/>"), nullptr);
+    EXPECT_EQ(Create<IFdtControl>(L"<FdtImageControl/>"), nullptr);
+    EXPECT_EQ(ChildCount(), 0);
+    EXPECT_NE(Create<CFdtImageControl>(L"<FdtImageControl imagePath='" + kBitmapPath + L"'/>"), nullptr);
+    EXPECT_EQ(ChildCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ControlFactory, KindTable, testing::ValuesIn(kKinds),
@@ -144,8 +206,8 @@ TEST(LayoutAttributes, LocationReadsNeverFail)
 // Names are texts here, never parts of a selection: quotes of either kind stay as they are.
 TEST_F(ControlFactory, QuotesInLabelsAndTagsAreKeptAsText)
 {
-    CFdtPlaceholderControl* control =
-        Create(L"<FdtComboBoxControl label=\"O'Neil &quot;A&quot;\" tag=\"P'1&quot;]\"/>");
+    auto* control =
+        Create<CFdtComboBoxControl>(L"<FdtComboBoxControl label=\"O'Neil &quot;A&quot;\" tag=\"P'1&quot;]\"/>");
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->GetTag(), L"P'1\"]");
     EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"O'Neil \"A\"");
@@ -172,8 +234,8 @@ TEST_F(ControlFactory, LocationPlacesTheControlAndItsFlags)
     EXPECT_EQ(Position(*moved).y, 5);
     EXPECT_EQ(moved->GetColumn(), 1);
     EXPECT_TRUE(moved->GetNewRow());
-    CFdtPlaceholderControl* still =
-        Create(L"<FdtComboBoxControl groupType='3'><Location newRow='0'/></FdtComboBoxControl>");
+    auto* still =
+        Create<CFdtComboBoxControl>(L"<FdtComboBoxControl groupType='3'><Location newRow='0'/></FdtComboBoxControl>");
     EXPECT_EQ(Position(*still).y, 0);
     EXPECT_FALSE(still->GetNewRow());
     EXPECT_EQ(still->GetGroupType(), 3);
@@ -185,19 +247,19 @@ TEST_F(ControlFactory, AZeroWidthCountsForTextButNotForTheComboBox)
     RECT value{};
     GetWindowRect(text->GetValueWindow(), &value);
     EXPECT_EQ(value.right - value.left, 0);
-    CFdtPlaceholderControl* combo =
-        Create(L"<FdtComboBoxControl><OverwriteSize controlWidth='0' controlHeight='50'/></FdtComboBoxControl>");
-    GetWindowRect(combo->GetValueWindow(), &value);
+    auto* combo = Create<CFdtComboBoxControl>(
+        L"<FdtComboBoxControl><OverwriteSize controlWidth='0' controlHeight='50'/></FdtComboBoxControl>");
+    GetWindowRect(combo->m_hWnd, &value);
     EXPECT_EQ(value.right - value.left, 150);
     EXPECT_EQ(value.bottom - value.top, 24);  // the combo box takes no height
 }
 
 TEST_F(ControlFactory, OnlyTheTextOneEnablesAtCreation)
 {
-    CFdtPlaceholderControl* enabled = Create(L"<FdtComboBoxControl enabled='1'/>");
-    CFdtPlaceholderControl* words = Create(L"<FdtComboBoxControl enabled='true'/>");
-    EXPECT_TRUE(IsWindowEnabled(enabled->GetValueWindow()));
-    EXPECT_FALSE(IsWindowEnabled(words->GetValueWindow()));
+    auto* enabled = Create<CFdtComboBoxControl>(L"<FdtComboBoxControl enabled='1'/>");
+    auto* words = Create<CFdtComboBoxControl>(L"<FdtComboBoxControl enabled='true'/>");
+    EXPECT_TRUE(IsWindowEnabled(enabled->m_hWnd));
+    EXPECT_FALSE(IsWindowEnabled(words->m_hWnd));
     EXPECT_TRUE(words->IsDisabledByLayout());
 }
 
@@ -212,8 +274,8 @@ TEST_F(ControlFactory, ChoicesAndFlagsComeFromTheElementAndTheDocument)
                                                               this->view.get(), &controller, nullptr);
     auto caption = CFdtControlFactory::Instance().CreateControl(view.selectSingleNode(L"//FdtCaptionControl"),
                                                                 this->view.get(), &controller, nullptr);
-    auto& comboControl = dynamic_cast<CFdtPlaceholderControl&>(*combo);
-    auto& captionControl = dynamic_cast<CFdtPlaceholderControl&>(*caption);
+    auto& comboControl = dynamic_cast<CFdtComboBoxControl&>(*combo);
+    auto& captionControl = dynamic_cast<CFdtCaptionControl&>(*caption);
     EXPECT_EQ(comboControl.GetChoices().GetCount(), 2);
     EXPECT_EQ(comboControl.GetChoices().GetAt(1).GetDisplayText(), L"%LEL");
     EXPECT_TRUE(comboControl.IsIconTooltipEnabled());
@@ -228,7 +290,8 @@ TEST_F(ControlFactory, TextAndBitEnumeratedControlsKeepTheirValidator)
         Create(L"<FdtTextControl valueType='EUInt8'><Validator type='numericRange' max='10'/></FdtTextControl>");
     ASSERT_NE(text->GetValidator(), nullptr);
     EXPECT_FALSE(text->GetValidator()->Validate(_variant_t(L"11")));
-    EXPECT_NE(Create(L"<FdtBitEnumeratedControl><Validator type='numericRange_bin'/></FdtBitEnumeratedControl>")
+    EXPECT_NE(Create<CFdtBitEnumeratedControl>(
+                  L"<FdtBitEnumeratedControl><Validator type='numericRange_bin'/></FdtBitEnumeratedControl>")
                   ->GetValidator(),
               nullptr);
     // A bound that does not parse gives no validator, but the control is built.
