@@ -268,7 +268,7 @@ TEST_F(Windows, ChildrenMovedInAHiddenWindowLeaveNothingWhereTheyWereMade)
     for (HWND s : statics) SetWindowTextW(s, L"MMMM WWWW");
     ShowWindow(top, SW_SHOW);
     PumpPending();
-    const std::string path = std::string(QUILLON_UI_PICTURE_DIR) + "/moved-statics.png";
+    const std::string path = QUILLON_UI_PICTURE_DIR "/moved-statics.png";
     ASSERT_TRUE(ui::SaveWindowImage(top, path));
     COLORREF background = GetSysColor(COLOR_WINDOW);
     EXPECT_EQ(MarksIn(path, RECT{12, 0, 120, 20}, background), 0);  // right of the window's own line
