@@ -4,6 +4,7 @@
 
 #include "ui/controls/ControlBuildSteps.h"
 #include "ui/controls/IFdtControl.h"
+#include "ui/controls/SecondControlRows.h"
 
 namespace {
 
@@ -13,17 +14,6 @@ namespace Reads = ElementReads;
 // --- the rows. Every kind is a placeholder until its own class is built; it reads all of its
 // row's attributes (so a malformed one fails as it will then) and takes the common steps in
 // the row's order.
-
-std::unique_ptr<IFdtControl> BuildStatic(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, false);
-    control->Create();
-    control->SetLabelText(layout.label);
-    control->SetTag(layout.label);  // the label is its key; no tag is read
-    ApplyPlace(*control, layout);
-    ApplyHelp(*control, layout);
-    return control;
-}
 
 std::unique_ptr<IFdtControl> BuildBit(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
 {
@@ -155,7 +145,7 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {L"FdtStaticControl", Reads::Help, BuildStatic},
+    {L"FdtStaticControl", Reads::Help, BuildStaticControl},
     {L"FdtBitControl", Reads::BitMask | Reads::Size, BuildBit},
     {L"FdtAnalogDisplayControl", 0, BuildAnalogDisplay},
     {L"FdtDatePickerControl", Reads::Size | Reads::Lines | Reads::Help, BuildDatePicker},

@@ -52,14 +52,18 @@ TEST_P(CustomKindTable, EveryCustomKindStandsAsAPlaceholder)
 }
 
 INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
-                         testing::Values(L"FdtStaticControl", L"FdtBitControl", L"FdtAnalogDisplayControl",
+                         testing::Values(L"FdtBitControl", L"FdtAnalogDisplayControl",
                                          L"FdtDatePickerControl", L"FdtLEDControl", L"FdtLEDControl2",
                                          L"FdtNumericControl", L"FdtCustomComboBoxControl", L"FdtLabelButtonControl",
                                          L"FdtEnumTextControl", L"FdtFloatBarControl"));
 
 TEST_F(CustomFactory, TheStaticControlIsKeyedByItsLabel)
 {
-    EXPECT_EQ(Create(L"<FdtStaticControl label='Serial' tag='P_9'/>")->GetTag(), L"Serial");
+    auto heading = CFdtControlFactory::Instance().CreateControl(
+        Element(L"<FdtStaticControl label='Serial' tag='P_9'/>"), view.get(), &controller, &custom);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->GetTypeName(), L"FdtStaticControl");
+    EXPECT_EQ(heading->GetTag(), L"Serial");
     EXPECT_EQ(Create(L"<FdtNumericControl label='Serial' tag='P_9'/>")->GetTag(), L"P_9");
 }
 

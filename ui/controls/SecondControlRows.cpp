@@ -1,0 +1,22 @@
+#include "ui/controls/SecondControlRows.h"
+
+#include "ui/controls/FdtStaticControl.h"
+#include "ui/controls/LayoutAttributes.h"
+
+namespace {
+
+int ControlId(const ElementLayout& layout) { return ResolveControlId(layout.controlId); }
+
+}  // namespace
+
+std::unique_ptr<IFdtControl> BuildStaticControl(const wchar_t*, const ElementLayout& layout,
+                                                const BuildContext& context)
+{
+    auto control = std::make_unique<CFdtStaticControl>(ControlId(layout), context.ownerView, context.controller);
+    control->Create();
+    control->SetLabelText(layout.label);
+    control->SetTag(layout.label);
+    ApplyPlace(*control, layout);
+    ApplyHelp(*control, layout);
+    return control;
+}

@@ -1,0 +1,12 @@
+// How the custom control factory builds the parameter controls of this library's second set
+// (static heading bar, ...): the steps of each kind's row, on the layout the factory read first.
+#pragma once
+
+#include <memory>
+
+#include "ui/controls/ControlBuildSteps.h"
+#include "ui/controls/IFdtControl.h"
+
+// Control id, window, label (its key as well: no tag is read), place and help.
+std::unique_ptr<IFdtControl> BuildStaticControl(const wchar_t* name, const ElementLayout& layout,
+                                                const BuildContext& context);
