@@ -124,18 +124,6 @@ std::unique_ptr<IFdtControl> BuildEnumText(const wchar_t* name, const ElementLay
     return control;
 }
 
-std::unique_ptr<IFdtControl> BuildFloatBar(const wchar_t* name, const ElementLayout& layout,
-                                           const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    control->SetTag(layout.tag);
-    control->SetDisabledByLayout(!layout.enabled);
-    control->Create();
-    control->SetLabelText(layout.label);
-    ApplyPlace(*control, layout);
-    return control;
-}
-
 using BuildFunction = std::unique_ptr<IFdtControl> (*)(const wchar_t*, const ElementLayout&, const BuildContext&);
 
 struct Row {
@@ -157,7 +145,7 @@ const Row kRows[] = {
     {L"FdtLabelButtonControl", Reads::ActionId | Reads::ButtonLook, BuildLabelButton},
     {L"FdtEnumTextControl", Reads::Size | Reads::Lines | Reads::Help | Reads::StringLength | Reads::Unit,
      BuildEnumText},
-    {L"FdtFloatBarControl", Reads::HorizontalBar, BuildFloatBar},
+    {L"FdtFloatBarControl", Reads::HorizontalBar, BuildFloatBarControl},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/controls/SecondControlRows.h"
 
+#include "ui/controls/FdtFloatBarControl.h"
 #include "ui/controls/FdtStaticControl.h"
 #include "ui/controls/LayoutAttributes.h"
 
@@ -18,5 +19,19 @@ std::unique_ptr<IFdtControl> BuildStaticControl(const wchar_t*, const ElementLay
     control->SetTag(layout.label);
     ApplyPlace(*control, layout);
     ApplyHelp(*control, layout);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildFloatBarControl(const wchar_t*, const ElementLayout& layout,
+                                                  const BuildContext& context)
+{
+    auto control = std::make_unique<CFdtFloatBarControl>(ControlId(layout), context.ownerView, context.controller,
+                                                         layout.iconTooltipEnabled, layout.showInstanceDatasetIcon);
+    control->SetTag(layout.tag);
+    control->SetDisabledByLayout(!layout.enabled);
+    control->SetVertical(!layout.horizontalBar);
+    control->Create();
+    control->SetLabelText(layout.label);
+    ApplyPlace(*control, layout);
     return control;
 }

@@ -1,5 +1,5 @@
 // How the custom control factory builds the parameter controls of this library's second set
-// (static heading bar, ...): the steps of each kind's row, on the layout the factory read first.
+// (static heading bar, float bar, ...): the steps of each kind's row, on the layout the factory read first.
 #pragma once
 
 #include <memory>
@@ -10,3 +10,6 @@
 // Control id, window, label (its key as well: no tag is read), place and help.
 std::unique_ptr<IFdtControl> BuildStaticControl(const wchar_t* name, const ElementLayout& layout,
                                                 const BuildContext& context);
+// Tag, disabling by the layout, orientation ("./@horizontalBar"), windows, label and place.
+std::unique_ptr<IFdtControl> BuildFloatBarControl(const wchar_t* name, const ElementLayout& layout,
+                                                  const BuildContext& context);

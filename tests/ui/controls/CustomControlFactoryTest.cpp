@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
                          testing::Values(L"FdtBitControl", L"FdtAnalogDisplayControl",
                                          L"FdtDatePickerControl", L"FdtLEDControl", L"FdtLEDControl2",
                                          L"FdtNumericControl", L"FdtCustomComboBoxControl", L"FdtLabelButtonControl",
-                                         L"FdtEnumTextControl", L"FdtFloatBarControl"));
+                                         L"FdtEnumTextControl"));
 
 TEST_F(CustomFactory, TheStaticControlIsKeyedByItsLabel)
 {
