@@ -52,18 +52,6 @@ std::unique_ptr<IFdtControl> BuildDatePicker(const wchar_t* name, const ElementL
     return control;
 }
 
-std::unique_ptr<IFdtControl> BuildLed(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    ApplySize(*control, layout, false);
-    control->Create();
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    ApplyGroup(*control, layout);
-    control->Update(layout.element);
-    return control;
-}
-
 std::unique_ptr<IFdtControl> BuildNumeric(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
 {
     auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
@@ -137,8 +125,8 @@ const Row kRows[] = {
     {L"FdtBitControl", Reads::BitMask | Reads::Size, BuildBit},
     {L"FdtAnalogDisplayControl", 0, BuildAnalogDisplay},
     {L"FdtDatePickerControl", Reads::Size | Reads::Lines | Reads::Help, BuildDatePicker},
-    {L"FdtLEDControl", Reads::Size, BuildLed},
-    {L"FdtLEDControl2", Reads::Size, BuildLed},
+    {L"FdtLEDControl", Reads::Size, BuildLedControl},
+    {L"FdtLEDControl2", Reads::Size, BuildLedControl},
     {L"FdtNumericControl", Reads::Lines | Reads::EditFormat | Reads::Help, BuildNumeric},
     {L"FdtCustomComboBoxControl", Reads::Size | Reads::Lines | Reads::Choices | Reads::Unit | Reads::Help,
      BuildCustomComboBox},

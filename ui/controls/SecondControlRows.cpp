@@ -1,6 +1,10 @@
 #include "ui/controls/SecondControlRows.h"
 
+#include <string>
+
 #include "ui/controls/FdtFloatBarControl.h"
+#include "ui/controls/FdtLEDControl.h"
+#include "ui/controls/FdtLEDControl2.h"
 #include "ui/controls/FdtStaticControl.h"
 #include "ui/controls/LayoutAttributes.h"
 
@@ -33,5 +37,24 @@ std::unique_ptr<IFdtControl> BuildFloatBarControl(const wchar_t*, const ElementL
     control->Create();
     control->SetLabelText(layout.label);
     ApplyPlace(*control, layout);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildLedControl(const wchar_t* name, const ElementLayout& layout,
+                                             const BuildContext& context)
+{
+    std::unique_ptr<CFdtLedControlBase> control;
+    if (std::wstring(name) == L"FdtLEDControl2")
+        control = std::make_unique<CFdtLEDControl2>(ControlId(layout), context.ownerView, context.controller,
+                                                    layout.iconTooltipEnabled, layout.showInstanceDatasetIcon);
+    else
+        control = std::make_unique<CFdtLEDControl>(ControlId(layout), context.ownerView, context.controller,
+                                                   layout.iconTooltipEnabled, layout.showInstanceDatasetIcon);
+    ApplySize(*control, layout, false);
+    control->Create();
+    ApplyLabelAndTag(*control, layout);
+    ApplyPlace(*control, layout);
+    ApplyGroup(*control, layout);
+    control->Update(layout.element);
     return control;
 }

@@ -1,5 +1,6 @@
 // How the custom control factory builds the parameter controls of this library's second set
-// (static heading bar, float bar, ...): the steps of each kind's row, on the layout the factory read first.
+// (static heading bar, float bar, the two LED controls, ...): the steps of each kind's row, on the layout the factory
+// read first.
 #pragma once
 
 #include <memory>
@@ -13,3 +14,7 @@ std::unique_ptr<IFdtControl> BuildStaticControl(const wchar_t* name, const Eleme
 // Tag, disabling by the layout, orientation ("./@horizontalBar"), windows, label and place.
 std::unique_ptr<IFdtControl> BuildFloatBarControl(const wchar_t* name, const ElementLayout& layout,
                                                   const BuildContext& context);
+// Overwrite size, windows, label and tag, place, group, then an update with the layout element,
+// which makes the lamps of its bit entries. The name chooses FdtLEDControl or FdtLEDControl2.
+std::unique_ptr<IFdtControl> BuildLedControl(const wchar_t* name, const ElementLayout& layout,
+                                             const BuildContext& context);

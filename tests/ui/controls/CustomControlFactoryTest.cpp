@@ -53,7 +53,7 @@ TEST_P(CustomKindTable, EveryCustomKindStandsAsAPlaceholder)
 
 INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
                          testing::Values(L"FdtBitControl", L"FdtAnalogDisplayControl",
-                                         L"FdtDatePickerControl", L"FdtLEDControl", L"FdtLEDControl2",
+                                         L"FdtDatePickerControl",
                                          L"FdtNumericControl", L"FdtCustomComboBoxControl", L"FdtLabelButtonControl",
                                          L"FdtEnumTextControl"));
 
