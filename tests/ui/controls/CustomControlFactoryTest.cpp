@@ -86,10 +86,19 @@ TEST_F(CustomFactory, UnknownNamesAndDialogsWithoutAHostGiveNothing)
     EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
 }
 
+TEST_F(CustomFactory, TheLedControlsReadNoVisibilityFromTheirLayout)
+{
+    // Their update ignores "./@visible" and swallows what fails, so the control is made.
+    auto led = CFdtControlFactory::Instance().CreateControl(Element(L"<FdtLEDControl2 enabled='1' visible='maybe'/>"),
+                                                            view.get(), &controller, &custom);
+    ASSERT_NE(led, nullptr);
+    EXPECT_EQ(led->GetTypeName(), L"FdtLEDControl2");
+}
+
 TEST_F(CustomFactory, MalformedAttributesLeaveNoWindow)
 {
     for (const wchar_t* xml : {L"<FdtBitControl bitMask='0x10'/>", L"<FdtFloatBarControl horizontalBar='no'/>",
-                               L"<FdtLEDControl2 enabled='1' visible='maybe'/>"}) {
+                               L"<FdtBitControl enabled='1' visible='maybe'/>"}) {
         EXPECT_THROW(Create(xml), std::runtime_error) << std::string(xml, xml + 20);
         EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
     }
