@@ -82,19 +82,6 @@ std::unique_ptr<IFdtControl> BuildCustomComboBox(const wchar_t* name, const Elem
     return control;
 }
 
-std::unique_ptr<IFdtControl> BuildLabelButton(const wchar_t* name, const ElementLayout& layout,
-                                              const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, false);
-    control->Create();
-    ApplyEnabled(*control, layout);
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    control->Update(layout.element);
-    ApplyGroup(*control, layout);
-    return control;
-}
-
 // Its row and column come before its size, and its location is not read otherwise.
 std::unique_ptr<IFdtControl> BuildEnumText(const wchar_t* name, const ElementLayout& layout,
                                            const BuildContext& context)
@@ -130,7 +117,7 @@ const Row kRows[] = {
     {L"FdtNumericControl", Reads::Lines | Reads::EditFormat | Reads::Help, BuildNumeric},
     {L"FdtCustomComboBoxControl", Reads::Size | Reads::Lines | Reads::Choices | Reads::Unit | Reads::Help,
      BuildCustomComboBox},
-    {L"FdtLabelButtonControl", Reads::ActionId | Reads::ButtonLook, BuildLabelButton},
+    {L"FdtLabelButtonControl", Reads::ActionId | Reads::ButtonLook, BuildLabelButtonControl},
     {L"FdtEnumTextControl", Reads::Size | Reads::Lines | Reads::Help | Reads::StringLength | Reads::Unit,
      BuildEnumText},
     {L"FdtFloatBarControl", Reads::HorizontalBar, BuildFloatBarControl},

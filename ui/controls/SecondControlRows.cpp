@@ -5,6 +5,7 @@
 #include "ui/controls/FdtFloatBarControl.h"
 #include "ui/controls/FdtLEDControl.h"
 #include "ui/controls/FdtLEDControl2.h"
+#include "ui/controls/FdtLabelButtonControl.h"
 #include "ui/controls/FdtStaticControl.h"
 #include "ui/controls/LayoutAttributes.h"
 
@@ -56,5 +57,21 @@ std::unique_ptr<IFdtControl> BuildLedControl(const wchar_t* name, const ElementL
     ApplyPlace(*control, layout);
     ApplyGroup(*control, layout);
     control->Update(layout.element);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildLabelButtonControl(const wchar_t*, const ElementLayout& layout,
+                                                     const BuildContext& context)
+{
+    auto control = std::make_unique<CFdtLabelButtonControl>(ControlId(layout), context.ownerView, context.controller);
+    control->Create();
+    ApplyEnabled(*control, layout);
+    ApplyLabelAndTag(*control, layout);
+    ApplyPlace(*control, layout);
+    control->SetActionId(static_cast<int>(layout.actionId));
+    if (!layout.icon.empty()) control->SetIcon(layout.icon);
+    control->SetButtonText(layout.buttonText);
+    control->Update(layout.element);
+    ApplyGroup(*control, layout);
     return control;
 }

@@ -1,6 +1,6 @@
 // How the custom control factory builds the parameter controls of this library's second set
-// (static heading bar, float bar, the two LED controls, ...): the steps of each kind's row, on the layout the factory
-// read first.
+// (static heading bar, float bar, the two LED controls, label button, ...): the steps of each kind's row, on the layout
+// the factory read first.
 #pragma once
 
 #include <memory>
@@ -18,3 +18,7 @@ std::unique_ptr<IFdtControl> BuildFloatBarControl(const wchar_t* name, const Ele
 // which makes the lamps of its bit entries. The name chooses FdtLEDControl or FdtLEDControl2.
 std::unique_ptr<IFdtControl> BuildLedControl(const wchar_t* name, const ElementLayout& layout,
                                              const BuildContext& context);
+// Windows, enabled state, label and tag, place, action id, icon and button text, then an update
+// with the layout element, then the group.
+std::unique_ptr<IFdtControl> BuildLabelButtonControl(const wchar_t* name, const ElementLayout& layout,
+                                                     const BuildContext& context);

@@ -54,7 +54,7 @@ TEST_P(CustomKindTable, EveryCustomKindStandsAsAPlaceholder)
 INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
                          testing::Values(L"FdtBitControl", L"FdtAnalogDisplayControl",
                                          L"FdtDatePickerControl",
-                                         L"FdtNumericControl", L"FdtCustomComboBoxControl", L"FdtLabelButtonControl",
+                                         L"FdtNumericControl", L"FdtCustomComboBoxControl",
                                          L"FdtEnumTextControl"));
 
 TEST_F(CustomFactory, TheStaticControlIsKeyedByItsLabel)
