@@ -27,17 +27,6 @@ std::unique_ptr<IFdtControl> BuildBit(const wchar_t* name, const ElementLayout& 
     return control;
 }
 
-std::unique_ptr<IFdtControl> BuildAnalogDisplay(const wchar_t* name, const ElementLayout& layout,
-                                                const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    control->Create();
-    control->SetTag(layout.tag);
-    ApplyPlace(*control, layout);
-    control->Update(layout.element);
-    return control;
-}
-
 std::unique_ptr<IFdtControl> BuildDatePicker(const wchar_t* name, const ElementLayout& layout,
                                              const BuildContext& context)
 {
@@ -110,7 +99,7 @@ struct Row {
 const Row kRows[] = {
     {L"FdtStaticControl", Reads::Help, BuildStaticControl},
     {L"FdtBitControl", Reads::BitMask | Reads::Size, BuildBit},
-    {L"FdtAnalogDisplayControl", 0, BuildAnalogDisplay},
+    {L"FdtAnalogDisplayControl", 0, BuildAnalogDisplayControl},
     {L"FdtDatePickerControl", Reads::Size | Reads::Lines | Reads::Help, BuildDatePicker},
     {L"FdtLEDControl", Reads::Size, BuildLedControl},
     {L"FdtLEDControl2", Reads::Size, BuildLedControl},

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/controls/FdtAnalogDisplayControl.h"
 #include "ui/controls/FdtFloatBarControl.h"
 #include "ui/controls/FdtLEDControl.h"
 #include "ui/controls/FdtLEDControl2.h"
@@ -73,5 +74,18 @@ std::unique_ptr<IFdtControl> BuildLabelButtonControl(const wchar_t*, const Eleme
     control->SetButtonText(layout.buttonText);
     control->Update(layout.element);
     ApplyGroup(*control, layout);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildAnalogDisplayControl(const wchar_t*, const ElementLayout& layout,
+                                                       const BuildContext& context)
+{
+    auto control =
+        std::make_unique<CFdtAnalogDisplayControl>(ControlId(layout), context.ownerView, context.controller,
+                                                   layout.iconTooltipEnabled, layout.showInstanceDatasetIcon);
+    control->Create();
+    control->SetTag(layout.tag);
+    ApplyPlace(*control, layout);
+    control->Update(layout.element);
     return control;
 }

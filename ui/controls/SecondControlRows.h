@@ -1,6 +1,6 @@
 // How the custom control factory builds the parameter controls of this library's second set
-// (static heading bar, float bar, the two LED controls, label button, ...): the steps of each kind's row, on the layout
-// the factory read first.
+// (static heading bar, float bar, the two LED controls, label button, analog display, ...): the steps of each kind's
+// row, on the layout the factory read first.
 #pragma once
 
 #include <memory>
@@ -22,3 +22,6 @@ std::unique_ptr<IFdtControl> BuildLedControl(const wchar_t* name, const ElementL
 // with the layout element, then the group.
 std::unique_ptr<IFdtControl> BuildLabelButtonControl(const wchar_t* name, const ElementLayout& layout,
                                                      const BuildContext& context);
+// Windows, tag, place, then an update with the layout element.
+std::unique_ptr<IFdtControl> BuildAnalogDisplayControl(const wchar_t* name, const ElementLayout& layout,
+                                                       const BuildContext& context);

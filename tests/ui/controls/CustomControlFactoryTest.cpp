@@ -52,7 +52,7 @@ TEST_P(CustomKindTable, EveryCustomKindStandsAsAPlaceholder)
 }
 
 INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
-                         testing::Values(L"FdtBitControl", L"FdtAnalogDisplayControl",
+                         testing::Values(L"FdtBitControl",
                                          L"FdtDatePickerControl",
                                          L"FdtNumericControl", L"FdtCustomComboBoxControl",
                                          L"FdtEnumTextControl"));
