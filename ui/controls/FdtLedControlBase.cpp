@@ -8,6 +8,7 @@
 #include "ui/controls/BlockEvents.h"
 #include "ui/controls/CurrentLabelWidth.h"
 #include "ui/edit/Conversions.h"
+#include "ui/shell/IApplicationView.h"
 #include "ui/shell/ResourceLibrary.h"
 
 namespace {
@@ -42,9 +43,19 @@ void CFdtLedControlBase::CreateStateIcon(int x, int y)
     SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
 }
 
+void CFdtLedControlBase::ClearLeds()
+{
+    // The view must not keep tooltips of windows that are gone (a new window may get the handle).
+    if (m_ownerView)
+        for (const auto& led : m_leds)
+            for (HWND window : {led->GetLampWindow(), led->GetLabelWindow()})
+                if (window) m_ownerView->RemoveTooltip(window);
+    m_leds.clear();
+}
+
 void CFdtLedControlBase::DestroyWindows()
 {
-    m_leds.clear();
+    ClearLeds();
     for (HWND* window : {&m_stateIcon, &m_window}) {
         if (::IsWindow(*window)) ::DestroyWindow(*window);
         *window = nullptr;
@@ -82,7 +93,7 @@ void CFdtLedControlBase::UpdateLeds(const XmlNode& controlData)
     const std::uint32_t value = ReadNumber(controlData, L"./@value");
     std::vector<XmlNode> entries;
     for (const XmlNode& entry : controlData.selectNodes(L".//BitEnumerator")) entries.push_back(entry);
-    if (MustRebuild(entries)) m_leds.clear();
+    if (MustRebuild(entries)) ClearLeds();
     bool created = false;
     for (const XmlNode& entry : entries) {
         const std::uint32_t key = ReadNumber(entry, L"./@value");

@@ -42,6 +42,7 @@ protected:
 
 private:
     void UpdateLeds(const XmlNode& controlData);
+    void ClearLeds();
     bool MustRebuild(const std::vector<XmlNode>& entries) const;
     CLedItem* FindLed(std::uint32_t key) const;
     void UpdateStateIcon();

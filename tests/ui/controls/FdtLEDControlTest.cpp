@@ -125,6 +125,18 @@ TEST_F(LedControls, SameKeysKeepTheLampsOtherKeysRebuildThem)
     EXPECT_FALSE(IsWindow(firstLamp)) << "a different number of entries rebuilds";
 }
 
+TEST_F(LedControls, RebuiltLampsLeaveNoTooltipsBehind)
+{
+    MakeLed();
+    led->Update(Element(Data(L"0", L"<BitEnumerator value='1' tooltip='First alarm'/>")));
+    const HWND lamp = led->GetLeds()[0]->GetLampWindow();
+    EXPECT_EQ(view->tooltips[lamp], L"First alarm");
+    led->Update(Element(Data(L"0", L"<BitEnumerator value='4'/>")));
+    EXPECT_EQ(view->tooltips.count(lamp), 0u);
+    led.reset();
+    EXPECT_TRUE(view->tooltips.empty());
+}
+
 TEST_F(LedControls, LampsFollowTheEditingPermissionNotTheViewData)
 {
     MakeLed();
