@@ -5,6 +5,7 @@
 #include "ui/controls/ControlBuildSteps.h"
 #include "ui/controls/IFdtControl.h"
 #include "ui/controls/ParameterControlRows.h"
+#include "ui/controls/SecondControlRows.h"
 
 namespace {
 
@@ -16,17 +17,6 @@ namespace Reads = ElementReads;
 // reads all of its row's attributes (so a malformed one fails as it will then) and takes the
 // common steps in the row's order.
 
-std::unique_ptr<IFdtControl> BuildStatic(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, false);
-    control->Create();
-    control->SetLabelText(layout.label);
-    control->SetTag(layout.label);  // the label is its key; no tag is read
-    ApplyPlace(*control, layout);
-    ApplyHelp(*control, layout);
-    return control;
-}
-
 std::unique_ptr<IFdtControl> BuildBit(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
 {
     auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
@@ -35,17 +25,6 @@ std::unique_ptr<IFdtControl> BuildBit(const wchar_t* name, const ElementLayout& 
     control->SetTag(layout.tag);
     ApplyPlace(*control, layout);
     ApplyGroup(*control, layout);
-    control->Update(layout.element);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildAnalogDisplay(const wchar_t* name, const ElementLayout& layout,
-                                                const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    control->Create();
-    control->SetTag(layout.tag);
-    ApplyPlace(*control, layout);
     control->Update(layout.element);
     return control;
 }
@@ -64,18 +43,6 @@ std::unique_ptr<IFdtControl> BuildDatePicker(const wchar_t* name, const ElementL
     return control;
 }
 
-std::unique_ptr<IFdtControl> BuildLed(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    ApplySize(*control, layout, false);
-    control->Create();
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    ApplyGroup(*control, layout);
-    control->Update(layout.element);
-    return control;
-}
-
 std::unique_ptr<IFdtControl> BuildNumeric(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
 {
     auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
@@ -86,19 +53,6 @@ std::unique_ptr<IFdtControl> BuildNumeric(const wchar_t* name, const ElementLayo
     ApplyValidator(*control, layout, context.controller);
     ApplyPlace(*control, layout);
     ApplyHelp(*control, layout);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildLabelButton(const wchar_t* name, const ElementLayout& layout,
-                                              const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, false);
-    control->Create();
-    ApplyEnabled(*control, layout);
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    control->Update(layout.element);
-    ApplyGroup(*control, layout);
     return control;
 }
 
@@ -119,18 +73,6 @@ std::unique_ptr<IFdtControl> BuildEnumText(const wchar_t* name, const ElementLay
     return control;
 }
 
-std::unique_ptr<IFdtControl> BuildFloatBar(const wchar_t* name, const ElementLayout& layout,
-                                           const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    control->SetTag(layout.tag);
-    control->SetDisabledByLayout(!layout.enabled);
-    control->Create();
-    control->SetLabelText(layout.label);
-    ApplyPlace(*control, layout);
-    return control;
-}
-
 using BuildFunction = std::unique_ptr<IFdtControl> (*)(const wchar_t*, const ElementLayout&, const BuildContext&);
 
 struct Row {
@@ -140,20 +82,20 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {L"FdtStaticControl", Reads::Help, BuildStatic},
+    {L"FdtStaticControl", Reads::Help, BuildStaticControl},
     {L"FdtBitControl", Reads::BitMask | Reads::Size, BuildBit},
-    {L"FdtAnalogDisplayControl", 0, BuildAnalogDisplay},
+    {L"FdtAnalogDisplayControl", 0, BuildAnalogDisplayControl},
     {L"FdtDatePickerControl", Reads::Size | Reads::Lines | Reads::Help, BuildDatePicker},
-    {L"FdtLEDControl", Reads::Size, BuildLed},
-    {L"FdtLEDControl2", Reads::Size, BuildLed},
+    {L"FdtLEDControl", Reads::Size, BuildLedControl},
+    {L"FdtLEDControl2", Reads::Size, BuildLedControl},
     {L"FdtNumericControl", Reads::Lines | Reads::EditFormat | Reads::Help, BuildNumeric},
     {L"FdtCustomComboBoxControl", Reads::Size | Reads::Lines | Reads::Choices | Reads::Unit | Reads::Help,
      BuildCustomComboBoxControl},
-    {L"FdtLabelButtonControl", Reads::ActionId | Reads::ButtonLook, BuildLabelButton},
+    {L"FdtLabelButtonControl", Reads::ActionId | Reads::ButtonLook, BuildLabelButtonControl},
     {L"FdtCustomDialogControl", 0, BuildCustomDialogControl},
     {L"FdtEnumTextControl", Reads::Size | Reads::Lines | Reads::Help | Reads::StringLength | Reads::Unit,
      BuildEnumText},
-    {L"FdtFloatBarControl", Reads::HorizontalBar, BuildFloatBar},
+    {L"FdtFloatBarControl", Reads::HorizontalBar, BuildFloatBarControl},
 };
 
 }  // namespace
