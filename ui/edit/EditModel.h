@@ -2,9 +2,17 @@
 // decides whether the control may close.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/com/ComPtr.h"
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/EditModelBase.h"
+#include "ui/edit/TimerView.h"
+
+struct IParameterAccess;
 
 class CEditModel : public CEditModelBase2 {
 public:
@@ -27,10 +35,47 @@ public:
     // Asks the DTM to print the user interface.
     void RequestPrint();
 
+    // A value committed at a parameter control: checked and set by the DTM, then written to the
+    // device. A refusal comes back on the event as its message; the typed value never stands
+    // as if accepted.
+    bool OnTextDataSet(CTextDataSetEvent& event) override;
+    bool OnGenericSet(CGenericSetEvent& event) override;
+    bool OnBitEnumSet(CBitEnumSetEvent& event) override;
+    bool OnComboBoxSet(CComboBoxSetEvent& event) override;
+    bool OnOptionSet(COptionSetEvent& event) override;
+    // After a handled event the active view shows fresh data, unless the handler already did or
+    // a value was refused (the user's input stays visible with its message).
+    bool OnUIEvent(CUIEventBase& event) override;
+
+    // The active view's data from the DTM, shown stale until the device reads it asks for
+    // arrive; the view's refreshing parameters are read again on every cyclic tick.
+    void RefreshView();
+    bool OnViewActivated(CViewActivatedEvent& event) override;
+    // A tick of the cyclic refresh timer.
+    void OnTimer(unsigned int timerId);
+    const std::vector<unsigned long>& GetRefreshingParameters() const { return m_refreshing; }
+    unsigned int GetCyclicInterval() const { return m_cyclicInterval; }
+    static constexpr unsigned int kCyclicTimer = CTimerView::kCyclicTimer;
+    CTimerView* GetTimerView() const { return m_timerView.get(); }
+
+    // The text the DTM reads a directly applied value from; built as a document, so that any
+    // character of the value arrives as typed.
+    static std::wstring ApplyDataText(unsigned long parameterId, const std::wstring& value);
+
     bool IsMethodRunning() const { return m_methodRunning; }
     long GetDataSetId() const { return m_dataSetId; }
 
 private:
+    // Sets the value and asks for its device write; false when the value was not taken.
+    void ApplyValue(CUIEventBase& event, unsigned long parameterId, const std::wstring& value, bool applyDirect);
+    template <class Event>
+    bool HandleEvent(Event& event, bool signedTag, bool resultWhenIgnored, bool precondition,
+                     const std::function<std::wstring()>& value);
+    void ReadCyclicInterval();
+    void RestartCyclicTimer();
+    void StopCyclicTimer();
+    void RequestReads(IParameterAccess& access, const std::vector<unsigned long>& ids);
+    void RequestWrite(CUIEventBase& event, IParameterAccess& access, unsigned long parameterId);
     template <class I>
     ComPtr<I> DtmInterface() const;
     void TellCannotClose();
@@ -43,6 +88,12 @@ private:
     long m_dataSetId;
     ComPtr<IUnknown> m_dtm;
     bool m_methodRunning = false;
+    std::vector<unsigned long> m_refreshing;
+    unsigned int m_cyclicInterval = 5000;
+    // Owns the cyclic refresh timer; made in Init under the views' parent window.
+    std::unique_ptr<CTimerView> m_timerView;
+    // Set when the handler already showed fresh data or refused a value.
+    bool m_noRefresh = false;
     // Lent to the controller while the DTM offers its parameter access.
     CCustomControlFactory m_customControlFactory;
 };
