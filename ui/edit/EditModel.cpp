@@ -366,6 +366,14 @@ void MarkStale(const XmlDocument& viewData, const std::vector<ListedControl>& co
 
 }  // namespace
 
+std::wstring CEditModel::MarkedViewData(const std::wstring& viewData, const std::wstring& listOfControls)
+{
+    const XmlDocument document = CreateXmlDocument(viewData);
+    if (!document) return L"";
+    MarkStale(document, ListedControls(listOfControls));
+    return document.documentElement().xml();
+}
+
 void CEditModel::RequestReads(IParameterAccess& access, const std::vector<unsigned long>& ids)
 {
     for (const unsigned long id : ids) {

@@ -58,6 +58,10 @@ public:
     static constexpr unsigned int kCyclicTimer = CTimerView::kCyclicTimer;
     CTimerView* GetTimerView() const { return m_timerView.get(); }
 
+    // The view data as the view shows it while the device reads are pending: readable values
+    // disabled (stale), write-only ones enabled without a value, instance-data-set ones as given.
+    static std::wstring MarkedViewData(const std::wstring& viewData, const std::wstring& listOfControls);
+
     // The text the DTM reads a directly applied value from; built as a document, so that any
     // character of the value arrives as typed.
     static std::wstring ApplyDataText(unsigned long parameterId, const std::wstring& value);

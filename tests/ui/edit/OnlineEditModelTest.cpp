@@ -8,6 +8,7 @@
 #include "dtm/interfaces/IParameterAccess.h"
 #include "platform/base/Utf8.h"
 #include "tests/support/NullDtm.h"
+#include "tests/ui/shell/ViewsFixture.h"
 #include "ui/controls/Choice.h"
 #include "ui/edit/EditModel.h"
 #include "ui/shell/UIController.h"
@@ -51,7 +52,15 @@ public:
     }
     HRESULT GetLayoutDescription(BSTR, LONG, BSTR*) override { return E_NOTIMPL; }
     HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewData(LONG, BSTR, BSTR*) override { return E_NOTIMPL; }
+    std::wstring viewData = L"<ViewData/>";
+    HRESULT GetViewData(LONG, BSTR list, BSTR* data) override
+    {
+        lastList = _bstr_t(list).str();
+        calls.push_back(L"view data");
+        *data = SysAllocString(viewData.c_str());
+        return S_OK;
+    }
+    std::wstring lastList;
     HRESULT GetParameterDescription(LONG, LONG, LONG*, BSTR*) override { return E_NOTIMPL; }
     HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return S_OK; }
     HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
@@ -154,6 +163,77 @@ TEST(OnlineEditModel, ChoicesAndBitsTravelAsTheirValueText)
     const std::vector<std::wstring> expected{L"set 5 3",   L"write 5", L"session 13 5",
                                              L"set 6 129", L"write 6", L"session 13 6"};
     EXPECT_EQ(bound.dtm->calls, expected);
+}
+
+// The active view's data is fetched for its controls, marked stale until the device answers,
+// and its refreshing parameters are read again on each tick of the cyclic timer.
+class OnlineRefresh : public uiviewstest::ViewsFixture {
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        ComPtr<IDtm> asDtm;
+        dtm.As(asDtm);
+        online.SetContext(&controller, nullptr, asDtm.get(), L"invoke", L"QuillonOnline.UICtrl");
+        controller.SetEditModel(&online);
+        online.Init();
+    }
+    void TearDown() override
+    {
+        online.Detach();
+        controller.SetEditModel(&model);
+        ViewsFixture::TearDown();
+    }
+    ComPtr<RecordingDtm> dtm{new RecordingDtm()};
+    CEditModel online;
+};
+
+TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
+{
+    dtm->viewData =
+        L"<ViewData><ControlData tag='42' parameterID='42' handling='ParameterHandlingRead' enabled='1'/>"
+        L"<ControlData tag='43' parameterID='43' handling='ParameterHandlingWrite' refreshing='1'/></ViewData>";
+    controller.LoadLayout(
+        L"<UILayoutDescription><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='1' tag='42' label='a'/><FdtTextControl controlId='2' tag='43' label='b'/>"
+        L"</GenericView></ApplicationArea></UILayoutDescription>");
+    dtm->calls.clear();
+    controller.ActivateView(1);
+    quillon::test::PumpPending();
+    const std::vector<std::wstring> opened{L"view data", L"session 12 " + dtm->lastList, L"read 42", L"read 43"};
+    EXPECT_EQ(dtm->calls, opened);
+    EXPECT_EQ(online.GetRefreshingParameters(), std::vector<unsigned long>{43});
+    ASSERT_NE(online.GetTimerView(), nullptr);
+    EXPECT_TRUE(online.GetTimerView()->IsCyclicTimerRunning());
+
+    dtm->calls.clear();
+    SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
+    EXPECT_EQ(dtm->calls, std::vector<std::wstring>{L"read 43"});
+}
+
+TEST(OnlineEditModelStale, ViewDataIsMarkedBeforeTheDeviceAnswers)
+{
+    const std::wstring list =
+        L"<ListOfControls><Control tag='1' showInstanceDatasetIcon='0'/>"
+        L"<Control tag='2' showInstanceDatasetIcon='1'/></ListOfControls>";
+    const std::wstring data =
+        L"<ViewData><ControlData parameterID='1' handling='ParameterHandlingRead' enabled='1'/>"
+        L"<ControlData parameterID='2' handling='ParameterHandlingRead' enabled='1'/>"
+        L"<ControlData parameterID='3' handling='ParameterHandlingWrite'/></ViewData>";
+    const std::wstring marked = CEditModel::MarkedViewData(data, list);
+    const XmlDocument document = CreateXmlDocument(marked);
+    ASSERT_TRUE(document);
+    struct Row {
+        const wchar_t* id;
+        const wchar_t* enabled;
+        const wchar_t* available;
+    };
+    const Row rows[] = {{L"1", L"0", L"?"}, {L"2", L"1", L"?"}, {L"3", L"1", L"0"}};
+    for (const Row& row : rows) {
+        const std::wstring at = std::wstring(L"//ControlData[@parameterID='") + row.id + L"']";
+        EXPECT_EQ(GetXmlNodeValue(document, at + L"/@enabled", L"?"), row.enabled) << row.id;
+        EXPECT_EQ(GetXmlNodeValue(document, at + L"/@available", L"?"), row.available) << row.id;
+    }
 }
 
 }  // namespace
