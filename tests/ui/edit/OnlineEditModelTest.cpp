@@ -211,6 +211,37 @@ TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
     EXPECT_EQ(dtm->calls, std::vector<std::wstring>{L"read 43"});
 }
 
+class IntervalDtm : public uishelltest::FakeControlDtm {
+public:
+    explicit IntervalDtm(std::wstring answer) : m_answer(std::move(answer)) {}
+    HRESULT GetItem(BSTR name, VARIANT* value) override
+    {
+        if (m_answer.empty() || _bstr_t(name).str() != L"CyclicTimeInterval") return E_NOTIMPL;
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocString(m_answer.c_str());
+        return S_OK;
+    }
+
+private:
+    std::wstring m_answer;
+};
+
+TEST(OnlineEditModelInterval, TheDtmsCyclicIntervalOrFiveSeconds)
+{
+    const std::pair<std::wstring, unsigned int> rows[] = {{L"250", 250u}, {L"", 5000u}, {L"soon", 5000u}};
+    for (const auto& [answer, interval] : rows) {
+        ComPtr<IntervalDtm> fake(new IntervalDtm(answer));
+        ComPtr<IDtm> dtm;
+        fake.As(dtm);
+        CUIController controller;
+        CEditModel model;
+        model.SetContext(&controller, nullptr, dtm.get(), L"invoke", L"QuillonOnline.UICtrl");
+        model.Init();
+        EXPECT_EQ(model.GetCyclicInterval(), interval) << WideToUtf8(answer);
+        model.Detach();
+    }
+}
+
 TEST(OnlineEditModelStale, ViewDataIsMarkedBeforeTheDeviceAnswers)
 {
     const std::wstring list =
