@@ -413,8 +413,22 @@ void CEditModel::RefreshView()
     if (!m_refreshing.empty()) RestartCyclicTimer();
 }
 
-bool CEditModel::OnViewActivated(CViewActivatedEvent&)
+void CEditModel::PruneViews()
 {
+    constexpr std::size_t kBudget = 20;
+    constexpr std::size_t kKept = 5;
+    if (m_recentViews.size() < kBudget || !m_controller) return;
+    while (m_recentViews.size() > kKept) {
+        m_controller->RemoveView(m_recentViews.back());
+        m_recentViews.pop_back();
+    }
+}
+
+bool CEditModel::OnViewActivated(CViewActivatedEvent& event)
+{
+    std::erase(m_recentViews, event.GetViewId());
+    m_recentViews.push_front(event.GetViewId());
+    PruneViews();
     if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
         VARIANT_BOOL done = VARIANT_FALSE;
         access->CancelParameterReads(_bstr_t(m_progId.c_str()), VARIANT_FALSE, &done);

@@ -2,6 +2,7 @@
 // decides whether the control may close.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +77,9 @@ private:
     bool HandleEvent(Event& event, bool signedTag, bool resultWhenIgnored, bool precondition,
                      const std::function<std::wstring()>& value);
     void ReadCyclicInterval();
+    // Keeps the five most recently shown views once twenty have been shown, so that a control
+    // with many pages does not hold the windows of all of them.
+    void PruneViews();
     void RestartCyclicTimer();
     void StopCyclicTimer();
     void RequestReads(IParameterAccess& access, const std::vector<unsigned long>& ids);
@@ -93,6 +97,8 @@ private:
     ComPtr<IUnknown> m_dtm;
     bool m_methodRunning = false;
     std::vector<unsigned long> m_refreshing;
+    // View ids, most recently activated first.
+    std::deque<int> m_recentViews;
     unsigned int m_cyclicInterval = 5000;
     // Owns the cyclic refresh timer; made in Init under the views' parent window.
     std::unique_ptr<CTimerView> m_timerView;

@@ -211,6 +211,23 @@ TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
     EXPECT_EQ(dtm->calls, std::vector<std::wstring>{L"read 43"});
 }
 
+// The twentieth view shown removes every view but the five shown last.
+TEST_F(OnlineRefresh, ManyViewsShownKeepTheFiveMostRecent)
+{
+    std::wstring layout = L"<UILayoutDescription><ApplicationArea>";
+    for (int id = 1; id <= 20; ++id)
+        layout += L"<GenericView viewId='" + std::to_wstring(id) +
+                  L"' layoutManager='SingleColumnLayout'><FdtTextControl controlId='1' tag='42' label='a'/>"
+                  L"</GenericView>";
+    layout += L"</ApplicationArea></UILayoutDescription>";
+    controller.LoadLayout(layout);
+    for (int id = 1; id <= 19; ++id) controller.ActivateView(id);
+    EXPECT_NE(controller.GetView(1), nullptr);
+    controller.ActivateView(20);
+    quillon::test::PumpPending();
+    for (int id = 1; id <= 20; ++id) EXPECT_EQ(controller.GetView(id) != nullptr, id > 15) << id;
+}
+
 class IntervalDtm : public uishelltest::FakeControlDtm {
 public:
     explicit IntervalDtm(std::wstring answer) : m_answer(std::move(answer)) {}
