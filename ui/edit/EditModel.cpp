@@ -435,6 +435,9 @@ bool CEditModel::OnViewActivated(CViewActivatedEvent& event)
     }
     StopCyclicTimer();
     m_noRefresh = false;
+    // The user level or the data-set lock may have changed while the view was hidden.
+    if (IApplicationView* view = m_controller ? m_controller->GetView(event.GetViewId()) : nullptr)
+        view->RefreshControlsEnabled();
     return true;
 }
 
