@@ -20,6 +20,11 @@ namespace {
 // Notifications of a device method: a page, and its end.
 constexpr int kMethodPage = 5000;
 constexpr int kMethodEnded = 5001;
+// A parameter's value changed in the DTM, or was read from the device.
+constexpr int kParameterChanged = 100;
+constexpr int kParameterRead = 110;
+// Edit-session request after a parameter changed: the offline control recomputes its view states.
+constexpr LONG kParameterChangedRequest = 16;
 // Edit-session requests: cancel a running job, end the control's edit session.
 constexpr LONG kCancelRequest = 1;
 constexpr LONG kCloseRequest = 14;
@@ -146,10 +151,30 @@ bool CEditModel::OnViewRequest(CViewRequestEvent& event)
     return true;
 }
 
-void CEditModel::OnUpdateUI(int notificationId, const std::wstring&)
+void CEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 {
     if (notificationId == kMethodPage) m_methodRunning = true;
     if (notificationId == kMethodEnded) m_methodRunning = false;
+    if (notificationId != kParameterChanged && notificationId != kParameterRead) return;
+    try {
+        ShowParameter(text, notificationId == kParameterChanged);
+    } catch (...) {
+        // A notice that cannot be shown leaves the view as it was.
+    }
+}
+
+void CEditModel::ShowParameter(const std::wstring& idText, bool changed)
+{
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    const std::optional<long> id = ParseTag(idText, true);
+    if (!access || !m_controller || !id) return;
+    LONG kind = 0;
+    BSTR data = nullptr;
+    Check(access->GetParameterDescription(m_dataSetId, *id, &kind, &data));
+    m_controller->SetViewData(m_controller->GetActiveViewId(), _bstr_t(data, false).str());
+    if (!changed) return;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    Check(access->ManageEditSession(m_dataSetId, kParameterChangedRequest, _bstr_t(idText.c_str()), &done));
 }
 
 void CEditModel::TellCannotClose()

@@ -61,7 +61,13 @@ public:
         return S_OK;
     }
     std::wstring lastList;
-    HRESULT GetParameterDescription(LONG, LONG, LONG*, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetParameterDescription(LONG, LONG id, LONG* kind, BSTR* data) override
+    {
+        calls.push_back(L"describe " + std::to_wstring(id));
+        *kind = 4;
+        *data = SysAllocString(L"<ViewData/>");
+        return S_OK;
+    }
     HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return S_OK; }
     HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
@@ -118,6 +124,21 @@ TEST(OnlineEditModel, CommittedTextTravelsToTheDtm)
         EXPECT_EQ(event.IsRejected(), !c.error.empty()) << c.name;
         EXPECT_EQ(event.GetEditError(), c.error) << c.name;
     }
+}
+
+// A changed or read parameter is shown from its fresh data; only a change tells the edit session.
+TEST(OnlineEditModel, ParameterNoticesShowTheFreshData)
+{
+    const std::pair<int, std::vector<std::wstring>> rows[] = {
+        {100, {L"describe 42", L"session 16 42"}}, {110, {L"describe 42"}}, {5001, {}}};
+    for (const auto& [notice, calls] : rows) {
+        Bound bound;
+        bound.model.OnUpdateUI(notice, L"42");
+        EXPECT_EQ(bound.dtm->calls, calls) << notice;
+    }
+    Bound bound;
+    bound.model.OnUpdateUI(100, L"not a number");
+    EXPECT_TRUE(bound.dtm->calls.empty());
 }
 
 // A failing DTM call shows at the control instead of leaving the typed value as if taken.
