@@ -1,5 +1,6 @@
 #include "ui/edit/EditModel.h"
 
+#include <cwctype>
 #include <optional>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "dtm/interfaces/IUserInteraction.h"
 #include "platform/com/ComError.h"
 #include "ui/shell/IActionArea.h"
+#include "ui/shell/IApplicationView.h"
 #include "ui/shell/IIdentificationArea.h"
 #include "ui/shell/INavigationArea.h"
 #include "ui/shell/IStatusArea.h"
@@ -16,6 +18,7 @@
 #include "ui/shell/ResourceLibrary.h"
 #include "ui/shell/TextProvider.h"
 #include "ui/shell/UIEvents.h"
+#include "ui/controls/Choice.h"
 #include "ui/shell/UIUtilities.h"
 
 namespace {
@@ -23,9 +26,19 @@ namespace {
 // Notifications of a device method: a page, and its end.
 constexpr int kMethodPage = 5000;
 constexpr int kMethodEnded = 5001;
+// A parameter's value changed in the DTM, or was read from the device.
+constexpr int kParameterChanged = 100;
+constexpr int kParameterRead = 110;
+// Edit-session request after a parameter changed: the offline control recomputes its view states.
+constexpr LONG kParameterChangedRequest = 16;
 // Edit-session requests: cancel a running job, end the control's edit session.
 constexpr LONG kCancelRequest = 1;
 constexpr LONG kCloseRequest = 14;
+// Edit-session requests after a value was set: its post-edit action, a value applied at once.
+constexpr LONG kPostEditRequest = 13;
+// Edit-session request of a view about to show: the DTM runs its pre-edit actions.
+constexpr LONG kPreEditRequest = 12;
+constexpr LONG kApplyDirectRequest = 15;
 // The share of the control's width the navigation tree starts with.
 constexpr double kNavigationShare = 0.25;
 // The user-interaction message type of an information.
@@ -48,6 +61,35 @@ constexpr LONG kYes = 6;
 constexpr LONG kNo = 7;
 // The control window's message that sends the print request.
 constexpr UINT kPrintRequestMessage = 0x9020;
+
+// Shown when the DTM would not queue the device write of an accepted value.
+constexpr const wchar_t* kWriteRefusedText = L"ONLINEUI_WRITE_NOT_QUEUED";
+constexpr const wchar_t* kWriteRefusedFallback = L"The value was not written to the device: the DTM is busy.";
+constexpr const wchar_t* kEditFailedFallback = L"The value could not be set.";
+
+// A parameter control's tag: the parameter id in decimal digits; a sign only where the control
+// kind allows one. Anything else is no parameter id.
+std::optional<long> ParseTag(const std::wstring& tag, bool signedTag)
+{
+    std::size_t start = signedTag && !tag.empty() && tag[0] == L'-' ? 1 : 0;
+    if (tag.size() <= start || tag.size() - start > 10) return std::nullopt;
+    for (std::size_t i = start; i < tag.size(); ++i)
+        if (!std::iswdigit(tag[i])) return std::nullopt;
+    const long long value = std::stoll(tag);
+    if (value > 0xFFFFFFFFLL || value < -0x80000000LL) return std::nullopt;
+    return static_cast<long>(value);
+}
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr)) _com_issue_error(hr);
+}
+
+std::wstring ErrorText(const _com_error& error)
+{
+    const std::wstring description = error.Description().str();
+    return description.empty() ? kEditFailedFallback : description;
+}
 
 }  // namespace
 
@@ -78,6 +120,9 @@ void CEditModel::Init()
     if (m_dataSetId == kOnlineDataSet) BuildAreas();
     // Both controls name the device the same way.
     FillIdentificationArea();
+    ReadCyclicInterval();
+    m_timerView = std::make_unique<CTimerView>([this](unsigned int timerId) { OnTimer(timerId); });
+    m_timerView->CreateHidden(m_controller->GetViewParentWindow());
     LoadLayout();
     if (m_dataSetId == kOnlineDataSet) {
         m_controller->HideToolbarArea(false);
@@ -200,6 +245,21 @@ void CEditModel::HandLayout(BSTR layout)
     }
 }
 
+void CEditModel::ReadCyclicInterval()
+{
+    if (!m_baseServices) return;
+    try {
+        _variant_t interval;
+        if (SUCCEEDED(m_baseServices->GetItem(_bstr_t(L"CyclicTimeInterval"), &interval))) {
+            _variant_t number;
+            Check(VariantChangeType(&number, &interval, 0, VT_UI4));
+            m_cyclicInterval = number.ulVal;
+        }
+    } catch (...) {
+        m_cyclicInterval = 5000;
+    }
+}
+
 bool CEditModel::OnViewRequest(CViewRequestEvent& event)
 {
     const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
@@ -208,13 +268,34 @@ bool CEditModel::OnViewRequest(CViewRequestEvent& event)
     if (SUCCEEDED(access->GetControlLayoutDescription(_bstr_t(m_progId.c_str()), m_dataSetId, event.GetViewId(),
                                                       &layout)))
         HandLayout(layout);
+    m_noRefresh = true;
     return true;
 }
 
-void CEditModel::OnUpdateUI(int notificationId, const std::wstring&)
+void CEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 {
     if (notificationId == kMethodPage) m_methodRunning = true;
     if (notificationId == kMethodEnded) m_methodRunning = false;
+    if (notificationId != kParameterChanged && notificationId != kParameterRead) return;
+    try {
+        ShowParameter(text, notificationId == kParameterChanged);
+    } catch (...) {
+        // A notice that cannot be shown leaves the view as it was.
+    }
+}
+
+void CEditModel::ShowParameter(const std::wstring& idText, bool changed)
+{
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    const std::optional<long> id = ParseTag(idText, true);
+    if (!access || !m_controller || !id) return;
+    LONG kind = 0;
+    BSTR data = nullptr;
+    Check(access->GetParameterDescription(m_dataSetId, *id, &kind, &data));
+    m_controller->SetViewData(m_controller->GetActiveViewId(), _bstr_t(data, false).str());
+    if (!changed) return;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    Check(access->ManageEditSession(m_dataSetId, kParameterChangedRequest, _bstr_t(idText.c_str()), &done));
 }
 
 void CEditModel::TellCannotClose()
@@ -267,8 +348,259 @@ void CEditModel::Detach()
         if (m_dataSetId == kOnlineDataSet)
             access->ManageEditSession(m_dataSetId, kCancelRequest, _bstr_t(L"CancelConsistencyUpload"), &done);
     }
+    StopCyclicTimer();
+    m_timerView.reset();
     m_dtm = nullptr;
     if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
         m_controller->SetCustomControlFactory(nullptr);
     CEditModelBase2::Detach();
+}
+
+std::wstring CEditModel::ApplyDataText(unsigned long parameterId, const std::wstring& value)
+{
+    XmlDocument document = CreateXmlDocument(L"<ApplyData/>");
+    XmlNode root = document.documentElement();
+    root.setAttribute(L"parameterId", _variant_t(FormatUnsigned(parameterId).c_str()));
+    root.setAttribute(L"newValue", _variant_t(value.c_str()));
+    return root.xml();
+}
+
+bool CEditModel::OnUIEvent(CUIEventBase& event)
+{
+    const bool handled = CEditModelBase2::OnUIEvent(event);
+    if (handled && !m_noRefresh) RefreshView();
+    return handled;
+}
+
+void CEditModel::RequestWrite(CUIEventBase& event, IParameterAccess& access, unsigned long parameterId)
+{
+    VARIANT_BOOL queued = VARIANT_FALSE;
+    Check(
+        access.RequestParameterWrite(m_dataSetId, _bstr_t(m_progId.c_str()), static_cast<LONG>(parameterId),
+                                     VARIANT_FALSE, &queued));
+    if (queued == VARIANT_FALSE) {
+        // The value sits in the DTM's store but will not reach the device: the control shows it
+        // as not written rather than as a value the device holds.
+        std::wstring text = m_textProvider ? m_textProvider->GetTextByName(kWriteRefusedText) : L"";
+        if (text.empty() || text == kWriteRefusedText) text = kWriteRefusedFallback;
+        event.SetEditError(text);
+        m_noRefresh = true;
+        return;
+    }
+    if (m_methodRunning) return;
+    VARIANT_BOOL locked = VARIANT_FALSE;
+    Check(access.ManageEditSession(m_dataSetId, kPostEditRequest,
+                                                   _bstr_t(FormatUnsigned(parameterId).c_str()), &locked));
+}
+
+void CEditModel::ApplyValue(CUIEventBase& event, unsigned long parameterId, const std::wstring& value,
+                            bool applyDirect)
+{
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (applyDirect) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        Check(access->ManageEditSession(m_dataSetId, kApplyDirectRequest,
+                                                        _bstr_t(ApplyDataText(parameterId, value).c_str()), &done));
+        return;
+    }
+    BSTR answer = nullptr;
+    Check(access->SetEngineeringValue(m_dataSetId, static_cast<LONG>(parameterId),
+                                                      _bstr_t(value.c_str()), &answer));
+    const std::wstring message = _bstr_t(answer, false).str();
+    if (!message.empty()) {
+        event.SetEditError(message);
+        m_noRefresh = true;
+        return;
+    }
+    RequestWrite(event, *access, parameterId);
+}
+
+// The common road of a committed value: the precondition of its kind, the tag, the value text,
+// then the DTM. A failure shows at the control and leaves the view as the user sees it.
+template <class Event>
+bool CEditModel::HandleEvent(Event& event, bool signedTag, bool resultWhenIgnored, bool precondition,
+                             const std::function<std::wstring()>& value)
+{
+    m_noRefresh = false;
+    if (!precondition || !DtmInterface<IParameterAccess>()) return resultWhenIgnored;
+    const std::optional<long> id = ParseTag(event.GetTag(), signedTag);
+    if (!id) return resultWhenIgnored;
+    try {
+        ApplyValue(event, static_cast<unsigned long>(*id), value(), event.IsApplyDirect());
+    } catch (const _com_error& error) {
+        event.SetEditError(ErrorText(error));
+        m_noRefresh = true;
+        return resultWhenIgnored;
+    } catch (...) {
+        event.SetEditError(kEditFailedFallback);
+        m_noRefresh = true;
+        return resultWhenIgnored;
+    }
+    return true;
+}
+
+bool CEditModel::OnTextDataSet(CTextDataSetEvent& event)
+{
+    return HandleEvent(event, true, false, event.IsValid(), [&event] { return event.GetText(); });
+}
+
+bool CEditModel::OnGenericSet(CGenericSetEvent& event)
+{
+    return HandleEvent(event, false, false, event.IsValid(), [&event] { return event.GetText(); });
+}
+
+bool CEditModel::OnBitEnumSet(CBitEnumSetEvent& event)
+{
+    return HandleEvent(event, false, true, event.IsValid(), [&event] { return FormatUnsigned(event.GetValue()); });
+}
+
+bool CEditModel::OnComboBoxSet(CComboBoxSetEvent& event)
+{
+    const CChoice choice = event.GetChoice();
+    return HandleEvent(event, false, false, !choice.IsEmpty(), [choice] { return choice.GetValue(); });
+}
+
+bool CEditModel::OnOptionSet(COptionSetEvent& event)
+{
+    const CChoice choice = event.GetChoice();
+    return HandleEvent(event, false, false, !choice.IsEmpty(), [choice] { return choice.GetValue(); });
+}
+
+namespace {
+
+struct ListedControl {
+    unsigned long id;
+    bool instanceDataSet;
+};
+
+std::vector<ListedControl> ListedControls(const std::wstring& list)
+{
+    std::vector<ListedControl> controls;
+    const XmlDocument document = CreateXmlDocument(list);
+    if (!document) return controls;
+    const XmlNodeList all = document.selectNodes(L"/ListOfControls/Control");
+    for (long i = 0; i < all.length(); ++i) {
+        const std::wstring tag = GetXmlNodeValue(all.item(i), L"./@tag", L"");
+        const std::optional<long> id = ParseTag(tag, false);
+        if (!id) continue;
+        const std::wstring icon = GetXmlNodeValue(all.item(i), L"./@showInstanceDatasetIcon", L"0");
+        controls.push_back({static_cast<unsigned long>(*id), icon == L"1" || icon == L"true"});
+    }
+    return controls;
+}
+
+// Values the device is about to be asked for are shown stale; write-only parameters are enabled
+// with no value; instance-data-set parameters keep what the DTM says.
+void MarkStale(const XmlDocument& viewData, const std::vector<ListedControl>& controls)
+{
+    const XmlNodeList all = viewData.selectNodes(L"//ControlData");
+    for (long i = 0; i < all.length(); ++i) {
+        XmlNode data = all.item(i);
+        const std::wstring handling = GetXmlNodeValue(data, L"./@handling", L"");
+        if (handling == L"ParameterHandlingWrite" || handling == L"ParameterHandlingNone") {
+            data.setAttribute(L"enabled", _variant_t(L"1"));
+            data.setAttribute(L"available", _variant_t(L"0"));
+            continue;
+        }
+        const unsigned long id = BstrToULong(GetXmlNodeValue(data, L"./@parameterID", L""));
+        bool instance = false;
+        for (const ListedControl& control : controls)
+            instance = instance || (control.instanceDataSet && control.id == id);
+        if (!instance && data.getAttributeNode(L"enabled")) data.setAttribute(L"enabled", _variant_t(L"0"));
+    }
+}
+
+}  // namespace
+
+std::wstring CEditModel::MarkedViewData(const std::wstring& viewData, const std::wstring& listOfControls)
+{
+    const XmlDocument document = CreateXmlDocument(viewData);
+    if (!document) return L"";
+    MarkStale(document, ListedControls(listOfControls));
+    return document.documentElement().xml();
+}
+
+void CEditModel::RequestReads(IParameterAccess& access, const std::vector<unsigned long>& ids)
+{
+    for (const unsigned long id : ids) {
+        VARIANT_BOOL queued = VARIANT_FALSE;
+        access.RequestParameterRead(m_dataSetId, _bstr_t(m_progId.c_str()), static_cast<LONG>(id), VARIANT_FALSE,
+                                    &queued);
+    }
+}
+
+void CEditModel::RefreshView()
+{
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!m_controller || !access) return;
+    const int viewId = m_controller->GetActiveViewId();
+    IApplicationView* view = m_controller->GetView(viewId);
+    if (!view) return;
+    const std::wstring list = view->GetListOfControls();
+    BSTR answer = nullptr;
+    Check(access->GetViewData(m_dataSetId, _bstr_t(list.c_str()), &answer));
+    const XmlDocument viewData = CreateXmlDocument(_bstr_t(answer, false).str());
+    if (!viewData) return;
+    const std::vector<ListedControl> controls = ListedControls(list);
+    MarkStale(viewData, controls);
+    m_controller->SetViewData(viewId, viewData.documentElement().xml());
+    if (!m_methodRunning) {
+        VARIANT_BOOL locked = VARIANT_FALSE;
+        Check(access->ManageEditSession(m_dataSetId, kPreEditRequest, _bstr_t(list.c_str()), &locked));
+    }
+    m_refreshing.clear();
+    const XmlNodeList refreshing = viewData.selectNodes(L"//*[@refreshing='1']/@parameterID");
+    for (long i = 0; i < refreshing.length(); ++i)
+        m_refreshing.push_back(BstrToULong(GetXmlNodeValue(refreshing.item(i), L".", L"")));
+    std::vector<unsigned long> reads;
+    for (const ListedControl& control : controls)
+        if (!control.instanceDataSet) reads.push_back(control.id);
+    RequestReads(*access, reads);
+    if (!m_refreshing.empty()) RestartCyclicTimer();
+}
+
+void CEditModel::PruneViews()
+{
+    constexpr std::size_t kBudget = 20;
+    constexpr std::size_t kKept = 5;
+    if (m_recentViews.size() < kBudget || !m_controller) return;
+    while (m_recentViews.size() > kKept) {
+        m_controller->RemoveView(m_recentViews.back());
+        m_recentViews.pop_back();
+    }
+}
+
+bool CEditModel::OnViewActivated(CViewActivatedEvent& event)
+{
+    std::erase(m_recentViews, event.GetViewId());
+    m_recentViews.push_front(event.GetViewId());
+    PruneViews();
+    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        access->CancelParameterReads(_bstr_t(m_progId.c_str()), VARIANT_FALSE, &done);
+    }
+    StopCyclicTimer();
+    m_noRefresh = false;
+    // The user level or the data-set lock may have changed while the view was hidden.
+    if (IApplicationView* view = m_controller ? m_controller->GetView(event.GetViewId()) : nullptr)
+        view->RefreshControlsEnabled();
+    return true;
+}
+
+void CEditModel::RestartCyclicTimer()
+{
+    if (!m_timerView) return;
+    m_timerView->KillTimer(kCyclicTimer);
+    m_timerView->SetTimer(m_cyclicInterval, kCyclicTimer);
+}
+
+void CEditModel::StopCyclicTimer()
+{
+    if (m_timerView) m_timerView->KillTimer(kCyclicTimer);
+}
+
+void CEditModel::OnTimer(unsigned int timerId)
+{
+    if (timerId != kCyclicTimer) return;
+    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) RequestReads(*access, m_refreshing);
 }

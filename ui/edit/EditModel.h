@@ -2,12 +2,19 @@
 // decides whether the control may close.
 #pragma once
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/com/ComPtr.h"
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/EditModelBase.h"
+#include "ui/edit/TimerView.h"
+
+struct IParameterAccess;
 
 class CEditModel : public CEditModelBase2 {
 public:
@@ -32,10 +39,56 @@ public:
     // The Close button, the toolbar's buttons and the actions they raise.
     bool OnAction(CActionEvent& event) override;
 
+    // A value committed at a parameter control: checked and set by the DTM, then written to the
+    // device. A refusal comes back on the event as its message; the typed value never stands
+    // as if accepted.
+    bool OnTextDataSet(CTextDataSetEvent& event) override;
+    bool OnGenericSet(CGenericSetEvent& event) override;
+    bool OnBitEnumSet(CBitEnumSetEvent& event) override;
+    bool OnComboBoxSet(CComboBoxSetEvent& event) override;
+    bool OnOptionSet(COptionSetEvent& event) override;
+    // After a handled event the active view shows fresh data, unless the handler already did or
+    // a value was refused (the user's input stays visible with its message).
+    bool OnUIEvent(CUIEventBase& event) override;
+
+    // The active view's data from the DTM, shown stale until the device reads it asks for
+    // arrive; the view's refreshing parameters are read again on every cyclic tick.
+    void RefreshView();
+    bool OnViewActivated(CViewActivatedEvent& event) override;
+    // A tick of the cyclic refresh timer.
+    void OnTimer(unsigned int timerId);
+    const std::vector<unsigned long>& GetRefreshingParameters() const { return m_refreshing; }
+    unsigned int GetCyclicInterval() const { return m_cyclicInterval; }
+    static constexpr unsigned int kCyclicTimer = CTimerView::kCyclicTimer;
+    CTimerView* GetTimerView() const { return m_timerView.get(); }
+
+    // The view data as the view shows it while the device reads are pending: readable values
+    // disabled (stale), write-only ones enabled without a value, instance-data-set ones as given.
+    static std::wstring MarkedViewData(const std::wstring& viewData, const std::wstring& listOfControls);
+
+    // The text the DTM reads a directly applied value from; built as a document, so that any
+    // character of the value arrives as typed.
+    static std::wstring ApplyDataText(unsigned long parameterId, const std::wstring& value);
+
     bool IsMethodRunning() const { return m_methodRunning; }
     long GetDataSetId() const { return m_dataSetId; }
 
 private:
+    // Sets the value and asks for its device write; false when the value was not taken.
+    void ApplyValue(CUIEventBase& event, unsigned long parameterId, const std::wstring& value, bool applyDirect);
+    template <class Event>
+    bool HandleEvent(Event& event, bool signedTag, bool resultWhenIgnored, bool precondition,
+                     const std::function<std::wstring()>& value);
+    void ReadCyclicInterval();
+    // A parameter's fresh data shown in the active view.
+    void ShowParameter(const std::wstring& idText, bool changed);
+    // Keeps the five most recently shown views once twenty have been shown, so that a control
+    // with many pages does not hold the windows of all of them.
+    void PruneViews();
+    void RestartCyclicTimer();
+    void StopCyclicTimer();
+    void RequestReads(IParameterAccess& access, const std::vector<unsigned long>& ids);
+    void RequestWrite(CUIEventBase& event, IParameterAccess& access, unsigned long parameterId);
     template <class I>
     ComPtr<I> DtmInterface() const;
     void TellCannotClose();
@@ -55,6 +108,14 @@ private:
     long m_dataSetId;
     ComPtr<IUnknown> m_dtm;
     bool m_methodRunning = false;
+    std::vector<unsigned long> m_refreshing;
+    // View ids, most recently activated first.
+    std::deque<int> m_recentViews;
+    unsigned int m_cyclicInterval = 5000;
+    // Owns the cyclic refresh timer; made in Init under the views' parent window.
+    std::unique_ptr<CTimerView> m_timerView;
+    // Set when the handler already showed fresh data or refused a value.
+    bool m_noRefresh = false;
     // Lent to the controller while the DTM offers its parameter access.
     CCustomControlFactory m_customControlFactory;
 };

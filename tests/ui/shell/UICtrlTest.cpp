@@ -211,8 +211,10 @@ TEST_F(UICtrlTest, WindowTreeHoldsSplitterTreeAndEmptyAreas)
                                                   L"#32770", L"#32770"}));
     const std::vector<HWND> children = Children(window);
     HWND splitter = children[0];
-    ASSERT_EQ(Children(splitter).size(), 1U);
+    // The tree, and the hidden window that owns the online control's timers.
+    ASSERT_EQ(Children(splitter).size(), 2U);
     HWND tree = Children(splitter)[0];
+    EXPECT_FALSE(IsWindowVisible(Children(splitter)[1]));
     EXPECT_EQ(ClassOf(tree), WC_TREEVIEWW);
     EXPECT_TRUE(GetWindowLongW(tree, GWL_STYLE) & TVS_HASLINES);
     EXPECT_TRUE(GetWindowLongW(splitter, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);

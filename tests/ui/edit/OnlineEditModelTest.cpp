@@ -1,0 +1,309 @@
+// The online edit model's road of a committed value and its refresh, against a DTM that records
+// what it is asked and answers as told.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dtm/interfaces/IParameterAccess.h"
+#include "platform/base/Utf8.h"
+#include "tests/support/NullDtm.h"
+#include "tests/ui/shell/ViewsFixture.h"
+#include "ui/controls/Choice.h"
+#include "ui/edit/EditModel.h"
+#include "ui/shell/UIController.h"
+#include "ui/shell/UIEvents.h"
+#include "ui/shell/UIUtilities.h"
+
+namespace onlineeditmodeltest {
+namespace {
+
+class RecordingDtm : public quillon::test::NullDtm<RecordingDtm, IParameterAccess> {
+public:
+    std::wstring setAnswer;
+    VARIANT_BOOL writeAnswer = VARIANT_TRUE;
+    HRESULT setResult = S_OK;
+    std::vector<std::wstring> calls;
+
+    HRESULT SetEngineeringValue(LONG, LONG id, BSTR value, BSTR* message) override
+    {
+        calls.push_back(L"set " + std::to_wstring(id) + L" " + _bstr_t(value).str());
+        if (FAILED(setResult)) return setResult;
+        *message = SysAllocString(setAnswer.c_str());
+        return S_OK;
+    }
+    HRESULT RequestParameterWrite(LONG, BSTR, LONG id, VARIANT_BOOL, VARIANT_BOOL* queued) override
+    {
+        calls.push_back(L"write " + std::to_wstring(id));
+        *queued = writeAnswer;
+        return S_OK;
+    }
+    HRESULT RequestParameterRead(LONG, BSTR, LONG id, VARIANT_BOOL, VARIANT_BOOL* queued) override
+    {
+        calls.push_back(L"read " + std::to_wstring(id));
+        *queued = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT ManageEditSession(LONG, LONG code, BSTR text, VARIANT_BOOL* answer) override
+    {
+        calls.push_back(L"session " + std::to_wstring(code) + L" " + _bstr_t(text).str());
+        *answer = VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT GetLayoutDescription(BSTR, LONG, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
+    std::wstring viewData = L"<ViewData/>";
+    HRESULT GetViewData(LONG, BSTR list, BSTR* data) override
+    {
+        lastList = _bstr_t(list).str();
+        calls.push_back(L"view data");
+        *data = SysAllocString(viewData.c_str());
+        return S_OK;
+    }
+    std::wstring lastList;
+    HRESULT GetParameterDescription(LONG, LONG id, LONG* kind, BSTR* data) override
+    {
+        calls.push_back(L"describe " + std::to_wstring(id));
+        *kind = 4;
+        *data = SysAllocString(L"<ViewData/>");
+        return S_OK;
+    }
+    HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return S_OK; }
+    HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
+    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
+};
+
+struct Bound {
+    ComPtr<RecordingDtm> dtm{new RecordingDtm()};
+    CUIController controller;
+    CEditModel model;
+    Bound()
+    {
+        ComPtr<IDtm> asDtm;
+        dtm.As(asDtm);
+        model.SetContext(&controller, nullptr, asDtm.get(), L"invoke", L"QuillonOnline.UICtrl");
+    }
+    ~Bound() { model.Detach(); }
+};
+
+CTextDataSetEventImpl Text(const std::wstring& tag, const std::wstring& value, bool valid = true,
+                           bool direct = false)
+{
+    return CTextDataSetEventImpl({1, 7, tag}, value, valid, direct);
+}
+
+struct TextCase {
+    const wchar_t* name;
+    std::wstring tag;
+    bool valid;
+    std::wstring setAnswer;
+    VARIANT_BOOL writeAnswer;
+    bool handled;
+    std::vector<std::wstring> calls;
+    std::wstring error;
+};
+
+TEST(OnlineEditModel, CommittedTextTravelsToTheDtm)
+{
+    const TextCase cases[] = {
+        {L"accepted", L"42", true, L"", VARIANT_TRUE, true, {L"set 42 Tank 3", L"write 42", L"session 13 42"}, L""},
+        {L"refused by the DTM", L"42", true, L"Too long", VARIANT_TRUE, true, {L"set 42 Tank 3"}, L"Too long"},
+        {L"write not queued", L"42", true, L"", VARIANT_FALSE, true, {L"set 42 Tank 3", L"write 42"},
+         L"The value was not written to the device: the DTM is busy."},
+        {L"invalid input", L"42", false, L"", VARIANT_TRUE, false, {}, L""},
+        {L"no parameter id", L"4x", true, L"", VARIANT_TRUE, false, {}, L""},
+    };
+    for (const TextCase& c : cases) {
+        Bound bound;
+        bound.dtm->setAnswer = c.setAnswer;
+        bound.dtm->writeAnswer = c.writeAnswer;
+        CTextDataSetEventImpl event = Text(c.tag, L"Tank 3", c.valid);
+        EXPECT_EQ(bound.model.OnTextDataSet(event), c.handled) << c.name;
+        EXPECT_EQ(bound.dtm->calls, c.calls) << c.name;
+        EXPECT_EQ(event.IsRejected(), !c.error.empty()) << c.name;
+        EXPECT_EQ(event.GetEditError(), c.error) << c.name;
+    }
+}
+
+// A changed or read parameter is shown from its fresh data; only a change tells the edit session.
+TEST(OnlineEditModel, ParameterNoticesShowTheFreshData)
+{
+    const std::pair<int, std::vector<std::wstring>> rows[] = {
+        {100, {L"describe 42", L"session 16 42"}}, {110, {L"describe 42"}}, {5001, {}}};
+    for (const auto& [notice, calls] : rows) {
+        Bound bound;
+        bound.model.OnUpdateUI(notice, L"42");
+        EXPECT_EQ(bound.dtm->calls, calls) << notice;
+    }
+    Bound bound;
+    bound.model.OnUpdateUI(100, L"not a number");
+    EXPECT_TRUE(bound.dtm->calls.empty());
+}
+
+// A failing DTM call shows at the control instead of leaving the typed value as if taken.
+TEST(OnlineEditModel, FailingSetShowsAtTheControl)
+{
+    Bound bound;
+    bound.dtm->setResult = E_FAIL;
+    CTextDataSetEventImpl event = Text(L"42", L"x");
+    EXPECT_FALSE(bound.model.OnTextDataSet(event));
+    EXPECT_TRUE(event.IsRejected());
+    EXPECT_FALSE(event.GetEditError().empty());
+}
+
+// Characters that are markup in the document arrive as typed.
+TEST(OnlineEditModel, DirectlyAppliedValueArrivesIntact)
+{
+    const std::wstring values[] = {L"it's", L"say \"hi\"", L"A&B", L"a<b>c", L"plain"};
+    for (const std::wstring& value : values) {
+        Bound bound;
+        CTextDataSetEventImpl event = Text(L"42", value, true, true);
+        EXPECT_TRUE(bound.model.OnTextDataSet(event));
+        ASSERT_EQ(bound.dtm->calls.size(), 1u);
+        const std::wstring prefix = L"session 15 ";
+        ASSERT_EQ(bound.dtm->calls[0].rfind(prefix, 0), 0u);
+        const XmlDocument document = CreateXmlDocument(bound.dtm->calls[0].substr(prefix.size()));
+        ASSERT_TRUE(document) << bound.dtm->calls[0];
+        EXPECT_EQ(GetXmlNodeValue(document, L"//ApplyData/@newValue", L"?"), value);
+        EXPECT_EQ(GetXmlNodeValue(document, L"//ApplyData/@parameterId", L"?"), L"42");
+    }
+}
+
+TEST(OnlineEditModel, ChoicesAndBitsTravelAsTheirValueText)
+{
+    Bound bound;
+    CComboBoxSetEventImpl combo({1, 8, L"5"}, 1, CChoice(L"Methane", L"3"), false);
+    EXPECT_TRUE(bound.model.OnComboBoxSet(combo));
+    CComboBoxSetEventImpl empty({1, 8, L"5"}, -1, CChoice(true), false);
+    EXPECT_FALSE(bound.model.OnComboBoxSet(empty));
+    CBitEnumSetEventImpl bits({1, 9, L"6"}, 0x81, true, false);
+    EXPECT_TRUE(bound.model.OnBitEnumSet(bits));
+    CBitEnumSetEventImpl signedTag({1, 9, L"-6"}, 0x81, true, false);
+    EXPECT_TRUE(bound.model.OnBitEnumSet(signedTag));
+    const std::vector<std::wstring> expected{L"set 5 3",   L"write 5", L"session 13 5",
+                                             L"set 6 129", L"write 6", L"session 13 6"};
+    EXPECT_EQ(bound.dtm->calls, expected);
+}
+
+// The active view's data is fetched for its controls, marked stale until the device answers,
+// and its refreshing parameters are read again on each tick of the cyclic timer.
+class OnlineRefresh : public uiviewstest::ViewsFixture {
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        ComPtr<IDtm> asDtm;
+        dtm.As(asDtm);
+        online.SetContext(&controller, nullptr, asDtm.get(), L"invoke", L"QuillonOnline.UICtrl");
+        controller.SetEditModel(&online);
+        online.Init();
+    }
+    void TearDown() override
+    {
+        online.Detach();
+        controller.SetEditModel(&model);
+        ViewsFixture::TearDown();
+    }
+    ComPtr<RecordingDtm> dtm{new RecordingDtm()};
+    CEditModel online;
+};
+
+TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
+{
+    dtm->viewData =
+        L"<ViewData><ControlData tag='42' parameterID='42' handling='ParameterHandlingRead' enabled='1'/>"
+        L"<ControlData tag='43' parameterID='43' handling='ParameterHandlingWrite' refreshing='1'/></ViewData>";
+    controller.LoadLayout(
+        L"<UILayoutDescription><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='1' tag='42' label='a'/><FdtTextControl controlId='2' tag='43' label='b'/>"
+        L"</GenericView></ApplicationArea></UILayoutDescription>");
+    dtm->calls.clear();
+    controller.ActivateView(1);
+    quillon::test::PumpPending();
+    const std::vector<std::wstring> opened{L"view data", L"session 12 " + dtm->lastList, L"read 42", L"read 43"};
+    EXPECT_EQ(dtm->calls, opened);
+    EXPECT_EQ(online.GetRefreshingParameters(), std::vector<unsigned long>{43});
+    ASSERT_NE(online.GetTimerView(), nullptr);
+    EXPECT_TRUE(online.GetTimerView()->IsCyclicTimerRunning());
+
+    dtm->calls.clear();
+    SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
+    EXPECT_EQ(dtm->calls, std::vector<std::wstring>{L"read 43"});
+}
+
+// The twentieth view shown removes every view but the five shown last.
+TEST_F(OnlineRefresh, ManyViewsShownKeepTheFiveMostRecent)
+{
+    std::wstring layout = L"<UILayoutDescription><ApplicationArea>";
+    for (int id = 1; id <= 20; ++id)
+        layout += L"<GenericView viewId='" + std::to_wstring(id) +
+                  L"' layoutManager='SingleColumnLayout'><FdtTextControl controlId='1' tag='42' label='a'/>"
+                  L"</GenericView>";
+    layout += L"</ApplicationArea></UILayoutDescription>";
+    controller.LoadLayout(layout);
+    for (int id = 1; id <= 19; ++id) controller.ActivateView(id);
+    EXPECT_NE(controller.GetView(1), nullptr);
+    controller.ActivateView(20);
+    quillon::test::PumpPending();
+    for (int id = 1; id <= 20; ++id) EXPECT_EQ(controller.GetView(id) != nullptr, id > 15) << id;
+}
+
+class IntervalDtm : public uishelltest::FakeControlDtm {
+public:
+    explicit IntervalDtm(std::wstring answer) : m_answer(std::move(answer)) {}
+    HRESULT GetItem(BSTR name, VARIANT* value) override
+    {
+        if (m_answer.empty() || _bstr_t(name).str() != L"CyclicTimeInterval") return E_NOTIMPL;
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocString(m_answer.c_str());
+        return S_OK;
+    }
+
+private:
+    std::wstring m_answer;
+};
+
+TEST(OnlineEditModelInterval, TheDtmsCyclicIntervalOrFiveSeconds)
+{
+    const std::pair<std::wstring, unsigned int> rows[] = {{L"250", 250u}, {L"", 5000u}, {L"soon", 5000u}};
+    for (const auto& [answer, interval] : rows) {
+        ComPtr<IntervalDtm> fake(new IntervalDtm(answer));
+        ComPtr<IDtm> dtm;
+        fake.As(dtm);
+        CUIController controller;
+        CEditModel model;
+        model.SetContext(&controller, nullptr, dtm.get(), L"invoke", L"QuillonOnline.UICtrl");
+        model.Init();
+        EXPECT_EQ(model.GetCyclicInterval(), interval) << WideToUtf8(answer);
+        model.Detach();
+    }
+}
+
+TEST(OnlineEditModelStale, ViewDataIsMarkedBeforeTheDeviceAnswers)
+{
+    const std::wstring list =
+        L"<ListOfControls><Control tag='1' showInstanceDatasetIcon='0'/>"
+        L"<Control tag='2' showInstanceDatasetIcon='1'/></ListOfControls>";
+    const std::wstring data =
+        L"<ViewData><ControlData parameterID='1' handling='ParameterHandlingRead' enabled='1'/>"
+        L"<ControlData parameterID='2' handling='ParameterHandlingRead' enabled='1'/>"
+        L"<ControlData parameterID='3' handling='ParameterHandlingWrite'/></ViewData>";
+    const std::wstring marked = CEditModel::MarkedViewData(data, list);
+    const XmlDocument document = CreateXmlDocument(marked);
+    ASSERT_TRUE(document);
+    struct Row {
+        const wchar_t* id;
+        const wchar_t* enabled;
+        const wchar_t* available;
+    };
+    const Row rows[] = {{L"1", L"0", L"?"}, {L"2", L"1", L"?"}, {L"3", L"1", L"0"}};
+    for (const Row& row : rows) {
+        const std::wstring at = std::wstring(L"//ControlData[@parameterID='") + row.id + L"']";
+        EXPECT_EQ(GetXmlNodeValue(document, at + L"/@enabled", L"?"), row.enabled) << row.id;
+        EXPECT_EQ(GetXmlNodeValue(document, at + L"/@available", L"?"), row.available) << row.id;
+    }
+}
+
+}  // namespace
+}  // namespace onlineeditmodeltest
