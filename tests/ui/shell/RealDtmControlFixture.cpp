@@ -47,6 +47,7 @@ void RealDtmControlFixture::SetUp()
 
 void RealDtmControlFixture::TearDown()
 {
+    ReleaseControl();
     if (dtm) {
         // As a frame lets go of a DTM that is online: its communication first.
         if (channel) {
@@ -61,9 +62,11 @@ void RealDtmControlFixture::TearDown()
     if (channel) channel->Close();
     DestroyWindow(window);
     // The DTM lets its last window go once its release has run through; nothing may be left.
-    EXPECT_TRUE(WaitUntil([&] { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) <= userObjects; }))
-        << GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) << " user objects, " << userObjects << " before"
-        << LeftWindows();
+    if (ChecksUserObjects()) {
+        EXPECT_TRUE(WaitUntil([&] { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) <= userObjects; }))
+            << GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) << " user objects, " << userObjects << " before"
+            << LeftWindows();
+    }
     ::unsetenv("XDG_DATA_HOME");
 }
 

@@ -50,6 +50,11 @@ class RealDtmControlFixture : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Run first in TearDown: a test that keeps a control open lets it go before the DTM goes.
+    virtual void ReleaseControl() {}
+    // Whether TearDown checks that no user objects are left; a test whose control leaves
+    // windows to the toolkit's own clean-up opts out.
+    virtual bool ChecksUserObjects() const { return true; }
 
     static std::string LogText();
     static std::string LeftWindows();
