@@ -6,61 +6,24 @@
 // picture of each view is written into the build folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <set>
+#include <vector>
 
-#include "dtm/QuillonDTMCore.h"
-#include "dtm/core/DTMCore.h"
 #include "dtm/interfaces/IParameterAccess.h"
-#include "dtm/runtime/threading/MessageLoop.h"
-#include "dtm/services/Ravelin/ChannelDictionary.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
-#include "frame/FdtDocuments.h"
-#include "frame/HartChannel.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/ui/TreeView.h"
-#include "platform/win32/Library.h"
 #include "platform/xml/Xml.h"
-#include "sim/DeviceState.h"
-#include "tests/dtm/services/ServiceTestSupport.h"
-#include "tests/frame/TempFolder.h"
-#include "tests/platform/com/TempRegistry.h"
-#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/ui/shell/RealDtmControlFixture.h"
 
 namespace uiviewsendtoend {
 namespace {
 
-using servicetest::FakeFrame;
-using servicetest::Make;
-
-constexpr wchar_t kOnline[] = L"QuillonOnline.UICtrl";
-constexpr LONG kOnlineKind = 2;
-const wchar_t kOnlineFunction[] =
-    L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' "
-    L"xmlns:func='x-schema:DTMFunctionsSchema.xml'><FDTFunctionCall "
-    L"func:functionId='3'/></FDT>";
-
-class TestQuillonDTM : public CQuillonDTMCore {
-public:
-    static inline std::wstring folder;
-    BOOL Initialize(HINSTANCE, IDtm* self) override { return CQuillonDTMCore::Initialize(nullptr, self); }
-    IFdtChannelCollection* OnCreateChannelCollection() override
-    {
-        IFdtChannelCollection* collection = nullptr;
-        CChannelDictionary::CreateInstance(&collection);
-        return collection;
-    }
-
-protected:
-    _bstr_t FindModuleFolder(HINSTANCE) override { return folder.c_str(); }
-};
-using TestDTM = CDTMCoreT<TestQuillonDTM>;
+using namespace realdtmcontrol;
 
 std::wstring Text(HWND window)
 {
@@ -94,33 +57,9 @@ std::multiset<std::wstring> Texts(HWND view)
     return texts;
 }
 
-class ViewsEndToEnd : public testing::Test {
+class ViewsEndToEnd : public RealDtmControlFixture {
 protected:
-    void SetUp() override
-    {
-        namespace fs = std::filesystem;
-        const fs::path root(folder.Path());
-        fs::copy(fs::path(QUILLON_SOURCE_DIR) / "XML", root / "XML", fs::copy_options::recursive);
-        fs::copy(fs::path(QUILLON_SOURCE_DIR) / "NLS", root / "NLS", fs::copy_options::recursive);
-        ::setenv("XDG_DATA_HOME", (root / "appdata").c_str(), 1);
-        TestQuillonDTM::folder = Utf8ToWide(root.string());
-        ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
-        frameObject = Make<FakeFrame>();
-        frameObject->schemaPath = Utf8ToWide(QUILLON_SOURCE_DIR "/frame/schemas/FDT1.2.1");
-        frameObject->dialogAnswer = L"<FDT resultMessage='buttonOK'/>";
-        ASSERT_EQ(TestDTM::CreateInstance(&dtm), S_OK);
-        ComPtr<IPersistStreamInit> persist;
-        ASSERT_EQ(dtm.As(persist), S_OK);
-        ASSERT_EQ(persist->InitNew(), S_OK);
-        ASSERT_TRUE(
-            Call([&](VARIANT_BOOL* r) { return dtm->Environment(_bstr_t(L"PLANT/Q-1"), frameObject.get(), r); }));
-        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->InitNew(_bstr_t(DeviceType().c_str()), r); }));
-        const std::wstring user = frame::UserInformationDocument(L"maintenance");
-        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->Config(_bstr_t(user.c_str()), r); }));
-        window = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 900, 700, nullptr, nullptr, nullptr,
-                                 nullptr);
-    }
-    void TearDown() override
+    void ReleaseControl() override
     {
         if (control) {
             ComPtr<IDtmActiveXControl> fdt;
@@ -130,73 +69,8 @@ protected:
             control->Close(OLECLOSE_NOSAVE);
             control = nullptr;
         }
-        if (channel) {
-            EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); }));
-            EXPECT_TRUE(WaitUntil([&] { return !frameObject->CallsOf(L"OnPreparedToReleaseCommunication").empty(); }));
-            EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->ReleaseCommunication(r); }));
-        }
-        if (dtm) {
-            EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); }));
-            EXPECT_TRUE(WaitUntil([&] { return !frameObject->CallsOf(L"OnPreparedToRelease").empty(); }));
-            dtm = nullptr;
-        }
-        if (channel) channel->Close();
-        DestroyWindow(window);
-        ::unsetenv("XDG_DATA_HOME");
     }
-    static HRESULT CallExport(const char* name)
-    {
-        const std::wstring path = Utf8ToWide(QUILLON_UI_LIBRARY_DIR "/libQuillonOnline.so");
-        HMODULE module = LoadLibraryW(path.c_str());
-        if (!module) return E_FAIL;
-        auto call = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, name));
-        return call ? call() : E_FAIL;
-    }
-    static std::wstring DeviceType()
-    {
-        const XmlDocument branding = GetXMLLoader()->LoadFromFile(_bstr_t(QUILLON_SOURCE_DIR "/XML/DTMInfo.xml"), false,
-                                                                  GetNullNamespaceManager());
-        const XmlNode type = branding.selectSingleNode(
-            L"//SupportedDeviceTypes/DeviceType[@name='Quillon']/DeviceTypeInfoXML/fdt:DtmDeviceType");
-        return type ? type.xml() : L"";
-    }
-    static bool Call(const std::function<HRESULT(VARIANT_BOOL*)>& call)
-    {
-        VARIANT_BOOL result = 1;
-        EXPECT_EQ(call(&result), S_OK);
-        return result == VARIANT_TRUE;
-    }
-    static bool WaitUntil(const std::function<bool()>& condition)
-    {
-        HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        bool met = condition();
-        while (!met && std::chrono::steady_clock::now() < end) {
-            WaitForObjectWithMessageLoop(never, 20);
-            met = condition();
-        }
-        CloseHandle(never);
-        return met;
-    }
-    static void Pump()
-    {
-        WaitUntil([] { return true; });
-        quillon::test::PumpPending();
-    }
-    TestQuillonDTM& Device() { return static_cast<TestDTM*>(dtm.get())->GetDevice(); }
-    void GoOnline()
-    {
-        frame::HartChannel::Settings settings;
-        ComPtr<IFdtCommunication> created;
-        ASSERT_EQ(frame::HartChannel::CreateInstance(&created, device, settings), S_OK);
-        channel = ComPtr<frame::HartChannel>(static_cast<frame::HartChannel*>(created.get()));
-        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->SetCommunication(channel.get(), r); }));
-        ComPtr<IParameterAccess> access;
-        ASSERT_EQ(dtm.As(access), S_OK);
-        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return access->ManageEditSession(kOnlineKind, 0, _bstr_t(L""), r); }));
-        ASSERT_TRUE(
-            WaitUntil([&] { return !Device().IsOnlineRequestPending() && Device().GetState() == DTMState::Online; }));
-    }
+    bool ChecksUserObjects() const override { return false; }
     // What a frame does: the function's control through the registry, placed and initialised.
     HWND OpenControl()
     {
@@ -236,15 +110,7 @@ protected:
         return GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
     }
 
-    frametest::TempFolder folder;
-    TempRegistry registry;
-    quillon::test::ApartmentScope apartment;
-    ComPtr<FakeFrame> frameObject;
-    std::shared_ptr<sim::QuillonDevice> device = std::make_shared<sim::QuillonDevice>();
-    ComPtr<frame::HartChannel> channel;
-    ComPtr<IDtm> dtm;
     ComPtr<IOleObject> control;
-    HWND window = nullptr;
 };
 
 HTREEITEM Item(HWND tree, WPARAM relation, HTREEITEM from = nullptr)
