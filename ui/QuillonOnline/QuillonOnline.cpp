@@ -1,5 +1,5 @@
 // The online control library: its identity and resources, its module object and the four entry
-// points of an in-process COM server.
+// points of an in-process COM server (written once, in ControlModule.h).
 #include "ui/shell/ControlModule.h"
 
 namespace {
@@ -29,34 +29,6 @@ const ControlLibrary& Library()
     return library;
 }
 
-HRESULT GetClassObject(REFIID riid, void** object)
-{
-    static const ComPtr<IClassFactory> factory = MakeUICtrlFactory(Library());
-    return factory ? factory->QueryInterface(riid, object) : E_OUTOFMEMORY;
-}
-
-ControlRegistration Registration(const std::wstring&) { return UICtrlRegistration(Library()); }
-
-const AtlObjectEntry kObjectMap[] = {{&Library().clsid, &GetClassObject, &Registration}};
-
-class CQuillonOnlineModule : public CAtlDllModule {
-public:
-    CQuillonOnlineModule() : CAtlDllModule(kObjectMap) {}
-};
-
-CQuillonOnlineModule g_module;
-
 }  // namespace
 
-#define QUILLON_EXPORT extern "C" __attribute__((visibility("default")))
-
-QUILLON_EXPORT HRESULT DllCanUnloadNow() { return g_module.DllCanUnloadNow(); }
-
-QUILLON_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object)
-{
-    return g_module.DllGetClassObject(clsid, riid, object);
-}
-
-QUILLON_EXPORT HRESULT DllRegisterServer() { return g_module.DllRegisterServer(); }
-
-QUILLON_EXPORT HRESULT DllUnregisterServer() { return g_module.DllUnregisterServer(); }
+QUILLON_CONTROL_LIBRARY(CQuillonOnlineModule, Library)
