@@ -201,7 +201,7 @@ ICONS = {
     33: [(rect(5, 5, 27, 27), DARK), (rect(7, 7, 25, 25), WHITE), (rect(10, 15, 22, 17), DARK)],  # collapse
     34: [(circle(16, 16, 4), LIGHTGREY)],  # no state
     35: [(polygon([(16, 2), (30, 16), (16, 30), (2, 16)]), YELLOW), (rect(14, 8, 18, 19), DARK),
-         (circle(16, 23, 2.3), DARK)],  # off specification
+         (circle(16, 23, 2.3), DARK)],  # the device works outside its rated conditions
     36: badge(GREEN) + mark_check(),  # OK
     37: [(ring(10, 11, 5, 3, 0, 180), DARK), (rect(7.5, 11, 10.5, 15), DARK), (rect(10, 15, 26, 29), YELLOW),
          (rect(17, 19, 19, 25), DARK)],  # unlocked
