@@ -61,14 +61,15 @@ std::string Joined(const std::vector<std::wstring>& names)
 
 ParameterChanges::ParameterChanges(IDtm* dtm, const std::string& tag, const Changes& changes) : dtm_(dtm), tag_(tag)
 {
-    for (const auto& [name, value] : changes) {
+    for (const auto& change : changes) {
+        const auto& name = change.first;
         if (name == "tag") continue;
         const auto same =
             std::find_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.name == name; });
         if (same == changes_.end())
-            changes_.push_back({name, value});
+            changes_.push_back({name, change.second});
         else
-            same->value = value;
+            same->value = change.second;
     }
 }
 
