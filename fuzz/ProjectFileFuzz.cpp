@@ -1,6 +1,7 @@
 // The project file as the frame opens it: the bytes are a file in a folder of the target's own,
 // opened and locked by the frame's project file. A file the frame refuses stays as it was, with
-// nothing beside it but the lock; a project it reads is saved again and reads back the same.
+// nothing beside it (the lock goes with the frame's job); a project it reads is saved again and
+// reads back the same.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frame::Project project;
     if (!Opened(path, project)) {
         Check(FileText(path) == bytes, "a refused project file is left as it was");
-        Check(Folder().Names() == std::vector<std::string>{"project.qfp", "project.qfp.lock"},
+        Check(Folder().Names() == std::vector<std::string>{"project.qfp"},
               "a refused project file leaves nothing beside it");
         return 0;
     }

@@ -8,6 +8,12 @@
 # An input that crashes, breaks a target's rule, leaks or runs longer than a second is written to
 # BUILD_DIR/fuzz/artifacts/<name>/; the script ends with a failure when any target found one. The
 # last line of each run gives its executions and their rate.
+#
+# FUZZ_TIMEOUT (seconds, default 1) is the time after which an input counts as hanging. On a
+# machine that is busy with other work, a DTM target's sound input can take longer than a second of
+# wall time (the sanitizers slow it several times and it waits its turn for a core), so long runs
+# beside other work set it higher; the replay of the grown corpus in the plain build then shows the
+# slowest input on its own.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$1
@@ -29,7 +35,7 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts" "$root/fuzz/regressions/$name"
   log="$build_dir/fuzz/$name.log"
   echo "run-fuzz: $name for $seconds s (log $log)"
-  "$program" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=4096 -print_final_stats=1 \
+  "$program" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1}" -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" "$root/fuzz/corpus/$name" "$root/fuzz/regressions/$name" \
     >"$log" 2>&1
   status=$?
