@@ -78,6 +78,16 @@ void Check(HRESULT hr)
     if (FAILED(hr)) _com_issue_error(hr);
 }
 
+// A notice whose work fails leaves the control as it was.
+template <class Work>
+void Quietly(const Work& work)
+{
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
 std::wstring Take(BSTR text) { return _bstr_t(text, false).str(); }
 
 // A parameter control's tag is the parameter id in decimal digits and nothing else.
@@ -354,8 +364,7 @@ bool COfflineEditModel::OnViewRequest(CViewRequestEvent& event)
     try {
         const ComPtr<IParameterAccess> access = RequireParameterAccess();
         BSTR layout = nullptr;
-        Check(access->GetControlLayoutDescription(_bstr_t(m_progId.c_str()), m_dataSetId, event.GetViewId(),
-                                                  &layout));
+        Check(access->GetControlLayoutDescription(_bstr_t(m_progId.c_str()), m_dataSetId, event.GetViewId(), &layout));
         m_controller->LoadLayout(Take(layout));
     } catch (...) {
         // The view is not built; the controller then shows none for it.
@@ -586,18 +595,8 @@ void COfflineEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 void COfflineEditModel::HandleNotice(int notificationId, const std::wstring& text)
 {
     switch (notificationId) {
-    case kDtmInfo:
-        try {
-            OnDTMInfo(text);
-        } catch (...) {
-        }
-        break;
-    case kReloadLayout:
-        try {
-            ReloadLayout();
-        } catch (...) {
-        }
-        break;
+    case kDtmInfo: Quietly([&] { OnDTMInfo(text); }); break;
+    case kReloadLayout: Quietly([&] { ReloadLayout(); }); break;
     case kRebuild:
         if (!m_transferRunning) RebuildUserInterface();
         break;
@@ -639,6 +638,7 @@ bool COfflineEditModel::CanClose()
 {
     if (m_methodRunning) {
         ShowMessage(L"OFFLINEUI_CANNOT_CLOSE_UI");
+        m_closeConfirmed = false;
         return false;
     }
     // A DTM without parameter access holds no working copy of this control to end.
@@ -698,8 +698,8 @@ long COfflineEditModel::AskUser(const wchar_t* textKey, long buttons, long defau
     if (!user) return kAnswerNo;
     LONG answer = kNoAnswer;
     // A dialog that cannot be shown asks nobody either.
-    if (FAILED(user->ShowUserQuestion(kQuestion, _bstr_t(Text(kTitle).c_str()), _bstr_t(Text(textKey).c_str()),
-                                      buttons, defaultButton, &answer)))
+    if (FAILED(user->ShowUserQuestion(kQuestion, _bstr_t(Text(kTitle).c_str()), _bstr_t(Text(textKey).c_str()), buttons,
+                                      defaultButton, &answer)))
         return kAnswerNo;
     return answer;
 }

@@ -15,8 +15,7 @@ std::unique_ptr<CEditModelBase2> MakeEditModel(const ControlLibrary& library)
 
 }  // namespace
 
-CUICtrl::CUICtrl(const ControlLibrary& library)
-    : CFdtActiveXImpl(library), m_editModelObject(MakeEditModel(library))
+CUICtrl::CUICtrl(const ControlLibrary& library) : CFdtActiveXImpl(library), m_editModelObject(MakeEditModel(library))
 {
     CalcExtent(m_sizeNatural);
     m_sizeExtent = m_sizeNatural;

@@ -3,13 +3,13 @@
 // description (identity, resources, differences) is given at creation.
 #pragma once
 
+#include <memory>
+
 #include "dtm/interfaces/IUpdateUI.h"
 #include "platform/atl/CompositeControl.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/fdt/IDtmActiveXControl.h"
-#include <memory>
-
 #include "ui/edit/EditModelBase.h"
 #include "ui/shell/FdtActiveXImpl.h"
 

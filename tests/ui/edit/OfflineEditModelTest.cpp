@@ -283,9 +283,9 @@ TEST(OfflineEditModel, OkAndApplyFollowTheDataSetStateTheUserLevelAndTransfers)
         bool print;
     };
     const Case cases[] = {
-        {0, L"maintenance", 0, 0, 1, true},   {3, L"maintenance", 0, 1, 1, true},
-        {7, L"maintenance", 0, 0, 1, true},   {4, L"maintenance", 0, 0, 1, true},
-        {3, L"observer", 0, 0, 1, true},      {3, L"maintenance", 500, 0, 0, false},
+        {0, L"maintenance", 0, 0, 1, true},    {3, L"maintenance", 0, 1, 1, true},
+        {7, L"maintenance", 0, 0, 1, true},    {4, L"maintenance", 0, 0, 1, true},
+        {3, L"observer", 0, 0, 1, true},       {3, L"maintenance", 500, 0, 0, false},
         {3, L"maintenance", 501, 0, 0, false}, {0, L"observer", 501, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -293,7 +293,8 @@ TEST(OfflineEditModel, OkAndApplyFollowTheDataSetStateTheUserLevelAndTransfers)
         bound.controller.navigation.overallState = c.state;
         if (c.transferNotice) bound.model.OnUpdateUI(c.transferNotice, L"");
         bound.model.OnViewStateChanged(0);
-        const std::wstring name = std::to_wstring(c.state) + L" " + c.userLevel + L" " + std::to_wstring(c.transferNotice);
+        const std::wstring name =
+            std::to_wstring(c.state) + L" " + c.userLevel + L" " + std::to_wstring(c.transferNotice);
         EXPECT_EQ(bound.Enabled(100), c.okAndApply) << name;
         EXPECT_EQ(bound.Enabled(300), c.okAndApply) << name;
         EXPECT_EQ(bound.Enabled(200), c.cancel) << name;
@@ -342,10 +343,8 @@ TEST(OfflineEditModel, TransferNoticesHoldEveryButtonUntilTheEnd)
 // answer: what the user is asked, whether the control closes, and how the working copy ends.
 TEST(OfflineEditModel, CloseQuestionsOfEachState)
 {
-    const std::wstring valid =
-        L"2 OFFLINEUI_MSGBOX_TITLE OFFLINE_UI_CLOSE_WITH_VALID_MODIFICATIONS 5 6";
-    const std::wstring invalid =
-        L"2 OFFLINEUI_MSGBOX_TITLE OFFLINE_UI_CLOSE_WITH_INVALID_AND_VALID_MODIFICATIONS 2 4";
+    const std::wstring valid = L"2 OFFLINEUI_MSGBOX_TITLE OFFLINE_UI_CLOSE_WITH_VALID_MODIFICATIONS 5 6";
+    const std::wstring invalid = L"2 OFFLINEUI_MSGBOX_TITLE OFFLINE_UI_CLOSE_WITH_INVALID_AND_VALID_MODIFICATIONS 2 4";
     struct Case {
         int state;
         bool dialog;
@@ -369,8 +368,8 @@ TEST(OfflineEditModel, CloseQuestionsOfEachState)
         {7, false, 0, true, {L"session 1 3"}, L""},
     };
     for (const Case& c : cases) {
-        const std::wstring name = std::to_wstring(c.state) + (c.dialog ? L" dialog " : L" silent ") +
-                                  std::to_wstring(c.answer);
+        const std::wstring name =
+            std::to_wstring(c.state) + (c.dialog ? L" dialog " : L" silent ") + std::to_wstring(c.answer);
         const auto check = [&](auto& bound) {
             bound.record.answer = c.answer;
             bound.controller.navigation.overallState = c.state;
@@ -449,6 +448,22 @@ TEST(OfflineEditModel, ClosingDuringAMethodIsRefusedWithAMessage)
     EXPECT_TRUE(bound.record.calls.empty());
     bound.model.OnUpdateUI(5001, L"");
     EXPECT_TRUE(bound.model.CanClose());
+}
+
+// A close refused for a running method forgets an earlier Cancel: the next close asks again.
+TEST(OfflineEditModel, ARefusedCloseForgetsTheCancel)
+{
+    Bound<DialogDtm> bound;
+    bound.Action(42, L"zero_trim");
+    bound.Action(200);
+    EXPECT_TRUE(bound.model.IsCloseConfirmed());
+    EXPECT_FALSE(bound.model.CanClose());
+    EXPECT_FALSE(bound.model.IsCloseConfirmed());
+    bound.model.OnUpdateUI(5001, L"");
+    bound.controller.navigation.overallState = 3;
+    bound.record.answer = 6;
+    EXPECT_TRUE(bound.model.CanClose());
+    EXPECT_EQ(bound.record.questions.size(), 1u);
 }
 
 TEST(OfflineEditModel, PrintSetsThePrintRequestItemToTheOfflinePrint)

@@ -122,8 +122,7 @@ protected:
     void OpenOffline()
     {
         BSTR functions = nullptr;
-        ASSERT_EQ(dtm->GetFunctions(_bstr_t(frame::OperationPhaseDocument(L"engineering").c_str()), &functions),
-                  S_OK);
+        ASSERT_EQ(dtm->GetFunctions(_bstr_t(frame::OperationPhaseDocument(L"engineering").c_str()), &functions), S_OK);
         gui = std::make_unique<frame::GuiFrame>(dtm, kTag, Text(_bstr_t(functions, false)));
         ASSERT_TRUE(gui->Open(kOfflineFunction)) << gui->Status();
         gui->Settle();
@@ -141,7 +140,7 @@ protected:
     {
         BSTR message = nullptr;
         ASSERT_EQ(As<IParameterAccess>()->SetEngineeringValue(kOfflineKind, kTagParameter,
-                                                             _bstr_t(Utf8ToWide(tag).c_str()), &message),
+                                                              _bstr_t(Utf8ToWide(tag).c_str()), &message),
                   S_OK);
         EXPECT_EQ(Text(_bstr_t(message, false)), L"");
         EXPECT_TRUE(WaitUntil([&] { return Enabled(L"BUTTON_LABEL_APPLY"); })) << "the control hears the new state";
@@ -170,8 +169,14 @@ protected:
         SendMessageW(button, BM_CLICK, 0, 0);
         Pump();
     }
-    HWND Toolbar() { return FindBelow(control, [](HWND w) { return ClassOf(w) == L"ToolbarWindow32"; }); }
-    HWND Tree() { return FindBelow(control, [](HWND w) { return ClassOf(w) == WC_TREEVIEWW; }); }
+    HWND Toolbar()
+    {
+        return FindBelow(control, [](HWND w) { return ClassOf(w) == L"ToolbarWindow32"; });
+    }
+    HWND Tree()
+    {
+        return FindBelow(control, [](HWND w) { return ClassOf(w) == WC_TREEVIEWW; });
+    }
     bool PrintEnabled() { return SendMessageW(Toolbar(), TB_ISBUTTONENABLED, 11, 0) != 0; }
     std::size_t CloseRequests() { return frameObject->CallsOf(L"CloseActiveXControlRequest").size(); }
     void Notify(LONG id)
