@@ -265,6 +265,7 @@ TEST_F(OfflineEndToEnd, TheCloseQuestionOfValidModifications)
         {"OFFTAG41", L"buttonYes", true, true},
         {"OFFTAG43", L"buttonNo", true, false},
         {"OFFTAG44", L"buttonCancel", false, false},
+        {"OFFTAG45", L"noButton", false, false},  // the dialog ended without a button
     };
     for (const Case& c : cases) {
         OpenOffline();
