@@ -14,6 +14,7 @@
 #include "dtm/interfaces/IMethodInteraction.h"
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
+#include "platform/base/Utf8.h"
 #include "platform/com/ComError.h"
 #include "tests/support/NullDtm.h"
 #include "ui/controls/Choice.h"
@@ -448,6 +449,24 @@ TEST(OfflineEditModel, ClosingDuringAMethodIsRefusedWithAMessage)
     EXPECT_TRUE(bound.record.calls.empty());
     bound.model.OnUpdateUI(5001, L"");
     EXPECT_TRUE(bound.model.CanClose());
+}
+
+// A language change re-makes the three buttons with the new language's texts; other notices of
+// the DTM's information leave them.
+TEST(OfflineEditModel, ALanguageChangeRemakesTheButtons)
+{
+    const std::pair<std::wstring, std::size_t> rows[] = {
+        {L"<DTMInfo languageChanged='1'/>", 6},
+        {L"<DTMInfo languageChanged='0'/>", 3},
+        {L"<DTMInfo state='Online'/>", 3},
+        {L"not a document", 3},
+    };
+    for (const auto& [notice, added] : rows) {
+        Bound<DialogDtm> bound;
+        bound.model.OnUpdateUI(1, notice);
+        EXPECT_EQ(bound.controller.actions.added.size(), added) << WideToUtf8(notice);
+        EXPECT_EQ(bound.Enabled(100), 0) << WideToUtf8(notice);
+    }
 }
 
 // A close refused for a running method forgets an earlier Cancel: the next close asks again.
