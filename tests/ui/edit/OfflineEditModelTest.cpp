@@ -203,17 +203,41 @@ public:
     HWND GetWindow() const override { return nullptr; }
 };
 
+class RecordingStatus : public IStatusArea {
+public:
+    std::vector<int> dataTargets;
+    bool directMode = false;
+    void SetFreeText(const std::wstring&) override {}
+    void SetConnectionState(int) override {}
+    void SetDataSetState(int) override {}
+    void SetDataTarget(int code) override { dataTargets.push_back(code); }
+    void SetDiagnosticStatus(int) override {}
+    void EnableDiagnosticClick(bool) override {}
+    void SetCommunicating(bool) override {}
+    void Ignore(int) override {}
+    void SetDirectMode(bool on) override { directMode = on; }
+    void SetValueState(int) override {}
+    void SetUserLevel(int) override {}
+    void ShowProgress(bool) override {}
+    void HideDataSetState() override {}
+    void SetProgressRange(int, int) override {}
+    int SetProgressPos(int) override { return 0; }
+    int OffsetProgressPos(int) override { return 0; }
+    int SetProgressStep(int) override { return 0; }
+};
+
 // The controller with recording areas in place of the windows.
 class AreasController : public CUIController {
 public:
     RecordingActions actions;
     RecordingToolbar toolbar;
     RecordingNavigation navigation;
+    RecordingStatus status;
     std::vector<int> removedViews;
     IActionArea* GetActionArea() const override { return const_cast<RecordingActions*>(&actions); }
     IToolbarArea* GetToolbarArea() const override { return const_cast<RecordingToolbar*>(&toolbar); }
     INavigationArea* GetNavigationArea() const override { return const_cast<RecordingNavigation*>(&navigation); }
-    IStatusArea* GetStatusArea() const override { return nullptr; }
+    IStatusArea* GetStatusArea() const override { return const_cast<RecordingStatus*>(&status); }
     IIdentificationArea* GetIdentificationArea() const override { return nullptr; }
     void RemoveView(int viewId) override { removedViews.push_back(viewId); }
 };
@@ -224,8 +248,9 @@ struct Bound {
     AreasController controller;
     COfflineEditModel model;
     DtmRecord& record = dtm->record;
-    explicit Bound(const std::wstring& userLevel = L"maintenance")
+    explicit Bound(const std::wstring& userLevel = L"maintenance", bool locked = true)
     {
+        controller.SetDataSetLocked(locked);
         ComPtr<IDtm> asDtm;
         dtm.As(asDtm);
         model.SetUserLevel(userLevel);
@@ -255,6 +280,17 @@ TEST(OfflineEditModel, InitMakesTheButtonsWithOkAndApplyOffAndTheStateIcons)
     EXPECT_EQ(bound.Enabled(100), 0);
     EXPECT_EQ(bound.Enabled(300), 0);
     EXPECT_EQ(bound.Enabled(200), 1);
+}
+
+// The status area names the data set as the target, locked when another user holds it; the
+// offline control never works in direct mode.
+TEST(OfflineEditModel, TheDataTargetSaysWhetherThisControlHoldsTheDataSet)
+{
+    for (const bool locked : {true, false}) {
+        Bound<DialogDtm> bound(L"maintenance", locked);
+        EXPECT_EQ(bound.controller.status.dataTargets, std::vector<int>{locked ? 0 : 1}) << locked;
+        EXPECT_FALSE(bound.controller.status.directMode);
+    }
 }
 
 TEST(OfflineEditModel, InitOnADtmWithoutParameterAccessMakesOnlyThePrintButton)
