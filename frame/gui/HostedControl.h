@@ -29,6 +29,8 @@ public:
     bool Initialised() const { return initialised_; }
     // The control's own window (IOleWindow::GetWindow); null when it gives none.
     HWND Window() const;
+    // The control object itself, for what else it offers (its notification intake, say).
+    IOleObject* Object() const { return object_.get(); }
     // Moves the control to a new rectangle of the parent (IOleInPlaceObject::SetObjectRects).
     void Place(const RECT& position);
     // Asks the control to let go; on yes it is closed and released, on no it stays as it is.

@@ -1,10 +1,21 @@
 #include "ui/shell/UICtrl.h"
 
+#include "ui/edit/EditModel.h"
+#include "ui/edit/OfflineEditModel.h"
+
 namespace {
+
+// The control that edits the offline data set commits or discards a working copy of it; the one
+// on the online data set works on the device.
+std::unique_ptr<CEditModelBase2> MakeEditModel(const ControlLibrary& library)
+{
+    if (library.dataSetId == COfflineEditModel::kOfflineDataSet) return std::make_unique<COfflineEditModel>();
+    return std::make_unique<CEditModel>(library.dataSetId);
+}
 
 }  // namespace
 
-CUICtrl::CUICtrl(const ControlLibrary& library) : CFdtActiveXImpl(library), m_editModelObject(library.dataSetId)
+CUICtrl::CUICtrl(const ControlLibrary& library) : CFdtActiveXImpl(library), m_editModelObject(MakeEditModel(library))
 {
     CalcExtent(m_sizeNatural);
     m_sizeExtent = m_sizeNatural;
@@ -22,7 +33,7 @@ LRESULT CUICtrl::OnPrintRequest(UINT, WPARAM, LPARAM, BOOL& bHandled)
         return 0;
     }
     try {
-        m_editModelObject.RequestPrint();
+        if (auto* online = dynamic_cast<CEditModel*>(m_editModelObject.get())) online->RequestPrint();
     } catch (const _com_error&) {
     }
     return 1;
@@ -33,7 +44,7 @@ CUICtrl::~CUICtrl() { DestroyControlWindow(); }
 
 HRESULT CUICtrl::FinalConstruct()
 {
-    FinalConstructImpl(&m_editModelObject);
+    FinalConstructImpl(m_editModelObject.get());
     return S_OK;
 }
 

@@ -3,12 +3,14 @@
 // description (identity, resources, differences) is given at creation.
 #pragma once
 
+#include <memory>
+
 #include "dtm/interfaces/IUpdateUI.h"
 #include "platform/atl/CompositeControl.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/fdt/IDtmActiveXControl.h"
-#include "ui/edit/EditModel.h"
+#include "ui/edit/EditModelBase.h"
 #include "ui/shell/FdtActiveXImpl.h"
 
 class CUICtrl : public ComObject<CUICtrl, IUpdateUI, IOleInPlaceObject, IOleObject, IDtmActiveXControl>,
@@ -66,7 +68,7 @@ public:
     HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
     HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }
 
-    CEditModel& GetEditModel() { return m_editModelObject; }
+    CEditModelBase2& GetEditModel() { return *m_editModelObject; }
 
 protected:
     IUnknown* GetControlUnknown() override { return GetUnknown(); }
@@ -77,7 +79,8 @@ private:
     LRESULT OnPrintRequest(UINT, WPARAM, LPARAM, BOOL& bHandled);
     void DestroyControlWindow();
 
-    CEditModel m_editModelObject;
+    // The online or the offline edit model, as the library's data set says.
+    std::unique_ptr<CEditModelBase2> m_editModelObject;
 };
 
 // The class factory of one library's control class.

@@ -96,7 +96,9 @@ TEST_F(AreasEndToEnd, AreasShowTheDtmsIdentificationStatusAndCommunication)
     EXPECT_GT(shown.bottom - shown.top, 0);
 
     // Status: online, working on the device; a read of the device shows the communication.
-    EXPECT_EQ(PaneText(areas.status, 0), L"Connected");
+    // The DTM tells the control of the new state from its own thread: it may still be on its way.
+    EXPECT_TRUE(WaitUntil([&] { return PaneText(areas.status, 0) == L"Connected"; }))
+        << WideToUtf8(PaneText(areas.status, 0));
     EXPECT_EQ(PaneText(areas.status, 2), L"Device");
     auto access = As<IParameterAccess>();
     const auto communicating = [&] { return SendMessageW(areas.status, SB_GETICON, 1, 0) != 0; };

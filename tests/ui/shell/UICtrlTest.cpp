@@ -365,6 +365,8 @@ TEST_F(UICtrlTest, ReleaseRefusedWhileAMethodRuns)
     EXPECT_EQ(control->GetController().GetEditModel(), nullptr);
 }
 
+// The offline control ends its working copy (discarded: nothing was modified) and its session,
+// and leaves the online control's consistency upload alone.
 TEST_F(UICtrlTest, OfflineControlLeavesTheConsistencyUploadAlone)
 {
     ControlLibrary offline = TestLibrary();
@@ -379,8 +381,7 @@ TEST_F(UICtrlTest, OfflineControlLeavesTheConsistencyUploadAlone)
     EXPECT_EQ(result, VARIANT_TRUE);
     const std::vector<std::wstring> tail(dtm->calls.end() - 3, dtm->calls.end());
     EXPECT_EQ(tail,
-              (std::vector<std::wstring>{L"ManageEditSession 1 14 ", L"CancelParameterReads QuillonOffline.UICtrl",
-                                         L"Unregister offline-1"}));
+              (std::vector<std::wstring>{L"ManageEditSession 1 3 ", L"ManageEditSession 1 1 ", L"Unregister offline-1"}));
 }
 
 TEST_F(UICtrlTest, ControlWithoutWindowStillBinds)

@@ -1,0 +1,114 @@
+// The edit model of the offline control: it binds the control to the DTM's offline data set. The
+// user edits the DTM's working copy of that data set; OK and Apply commit it, Cancel discards it,
+// and closing asks what to do with modifications. Nothing goes to the device.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "platform/com/ComPtr.h"
+#include "ui/controls/CustomControlFactory.h"
+#include "ui/edit/EditModelBase.h"
+
+struct IParameterAccess;
+
+class COfflineEditModel : public CEditModelBase2 {
+public:
+    static constexpr long kOfflineDataSet = 1;
+    // Buttons of the action area and the toolbar's print button.
+    static constexpr int kOkAction = 100;
+    static constexpr int kCancelAction = 200;
+    static constexpr int kApplyAction = 300;
+    static constexpr int kNavigationTreeAction = 10;
+    static constexpr int kPrintAction = 11;
+    // Views built before the oldest are destroyed once this many have been shown.
+    static constexpr std::size_t kViewBudget = 7;
+
+    void SetContext(IUIController* controller, CTextProvider* textProvider, IUnknown* dtm, const std::wstring& invokeId,
+                    const std::wstring& progId) override;
+    void Init() override;
+    void Detach() override;
+    void OnUpdateUI(int notificationId, const std::wstring& text) override;
+    bool OnUIEvent(CUIEventBase& event) override;
+    // An observer can never commit: OK and Apply go off as soon as the level is known.
+    void SetUserLevel(const std::wstring& userLevel) override;
+    bool CanClose() override;
+    // OK and Apply follow the data set's state and the user level; during an upload or download
+    // no button can be pressed.
+    void OnViewStateChanged(int viewId) override;
+
+    bool OnAction(CActionEvent& event) override;
+    bool OnViewActivated(CViewActivatedEvent& event) override;
+    bool OnViewRequest(CViewRequestEvent& event) override;
+    // A value entered at a parameter control goes into the working copy of the data set; the DTM
+    // refuses what it cannot take, and the refusal shows at the control.
+    bool OnTextDataSet(CTextDataSetEvent& event) override;
+    bool OnGenericSet(CGenericSetEvent& event) override;
+    bool OnBitEnumSet(CBitEnumSetEvent& event) override;
+    bool OnComboBoxSet(CComboBoxSetEvent& event) override;
+    bool OnOptionSet(COptionSetEvent& event) override;
+
+    // Commits the working copy and shows the committed data set again.
+    void ApplyModifications();
+    // Builds the buttons, identification, navigation and views anew from the DTM; never raises.
+    void RebuildUserInterface();
+
+    long GetDataSetId() const { return m_dataSetId; }
+    bool IsTransferRunning() const { return m_transferRunning; }
+    bool IsMethodRunning() const { return m_methodRunning; }
+    bool IsCloseConfirmed() const { return m_closeConfirmed; }
+    int GetPreviousViewId() const { return m_previousViewId; }
+    int GetCurrentViewId() const { return m_currentViewId; }
+    const std::deque<int>& GetRecentViews() const { return m_recentViews; }
+
+private:
+    void LoadLayoutAndNavigation();
+    void GoToView(int viewId);
+    void ReloadLayout();
+    void RefreshView(int viewId);
+    void CreateActionButtons();
+    void CreatePrintButton();
+    void FillIdentification();
+    void HandleNotice(int notificationId, const std::wstring& text);
+    void OnDTMInfo(const std::wstring& notice);
+    void ShowViewStates(const std::wstring& document);
+    // The DTM's view states of the working copy ("OfflineUIIcons") shown in the navigation.
+    void ReadViewStates();
+    void SetTransferRunning(bool running);
+    void EnableButtons(bool enable);
+    void PruneViews();
+    // Whether the notice belongs to a device method's conversation.
+    bool IsMethodNotice(int notificationId);
+    void StartMethod(const std::wstring& argument);
+    void CancelMethod();
+    void RequestClose();
+    void Print();
+    // The answer to a close question; Cancel and no answer keep the control open.
+    bool CloseWithValidModifications();
+    bool CloseWithInvalidModifications();
+    bool RefuseClose();
+    void ShowMessage(const wchar_t* textKey);
+    long AskUser(const wchar_t* textKey, long buttons, long defaultButton);
+    void ManageEditSession(long request);
+    std::wstring Text(const wchar_t* key) const;
+    template <class Event>
+    bool SetValue(Event& event, bool precondition, const std::wstring& value);
+
+    template <class I>
+    ComPtr<I> DtmInterface() const;
+    // The DTM's parameter access, or the pointer error raised.
+    ComPtr<IParameterAccess> RequireParameterAccess() const;
+
+    long m_dataSetId = kOfflineDataSet;
+    ComPtr<IUnknown> m_dtm;
+    int m_previousViewId = 0;
+    int m_currentViewId = 0;
+    // View ids, most recently activated first.
+    std::deque<int> m_recentViews;
+    bool m_transferRunning = false;
+    bool m_closeConfirmed = false;
+    bool m_methodRunning = false;
+    // Lent to the controller while the DTM offers its parameter access.
+    CCustomControlFactory m_customControlFactory;
+};
