@@ -10,6 +10,7 @@
 #include "ui/controls/FdtPackedAsciiControl.h"
 #include "ui/controls/FdtStaticTextControl.h"
 #include "ui/controls/FdtTextControl.h"
+#include "ui/controls/TextControlRows.h"
 #include "ui/edit/Conversions.h"
 #include "ui/shell/UIController.h"
 #include "ui/shell/UIUtilities.h"
@@ -317,6 +318,33 @@ TEST_F(PackedAsciiControl, LowerCaseIsSentAsCapitalsAndTheKindIsNamed)
     Enter();
     EXPECT_EQ(SentTexts(), std::vector<std::wstring>{L"TAG 2"});
     EXPECT_TRUE(CFdtPackedAsciiControl::IsAllowed(8));  // backspace reaches the field
+}
+
+// The creation row of the text kinds: password, length with auto-size, upper case, layout
+// disabling, validator.
+TEST_F(TextControl, TheRowBuildsTheFieldFromItsElement)
+{
+    const XmlNode element = Element(
+        L"<FdtPackedAsciiControl tag='130' label='PIN' isPassword='1' stringLength='30' autoSize='1' enabled='0'>"
+        L"<Validator type='numericRange' min='0' max='9'/></FdtPackedAsciiControl>");
+    const unsigned reads = ElementReads::Size | ElementReads::Lines | ElementReads::Help | ElementReads::StringLength |
+                           ElementReads::Unit | ElementReads::Password;
+    auto built = BuildTextControl(L"FdtPackedAsciiControl", ReadElementLayout(element, reads),
+                                  BuildContext{view.get(), &controller});
+    auto& field = dynamic_cast<CFdtPackedAsciiControl&>(*built);
+    const auto style = static_cast<DWORD>(GetWindowLongW(field.GetValueWindow(), GWL_STYLE));
+    EXPECT_TRUE(style & ES_PASSWORD);
+    EXPECT_TRUE(style & ES_UPPERCASE);
+    EXPECT_TRUE(style & ES_READONLY);
+    EXPECT_TRUE(field.IsDisabledByLayout());
+    EXPECT_EQ(SendMessage(field.GetValueWindow(), EM_GETLIMITTEXT, 0, 0), 30);
+    RECT r{};
+    GetWindowRect(field.GetValueWindow(), &r);
+    const int wide = MeasureTextWidth(parent, L"W", static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))) * 30 + 6;
+    EXPECT_EQ(r.right - r.left, std::max(150, wide));
+    EXPECT_NE(field.GetValidator(), nullptr);
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(field.GetLabelWindow()), L"PIN");
+    EXPECT_EQ(field.GetTag(), L"130");
 }
 
 // The static text, 400 pixels wide: as many lines high as its text's width takes, at least 24
