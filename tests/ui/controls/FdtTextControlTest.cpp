@@ -320,6 +320,55 @@ TEST_F(PackedAsciiControl, LowerCaseIsSentAsCapitalsAndTheKindIsNamed)
     EXPECT_TRUE(CFdtPackedAsciiControl::IsAllowed(8));  // backspace reaches the field
 }
 
+// A dialog's own windows taken over: the edit is routed through the control while attached and
+// gets its own procedure back when the control goes; the dialog's windows stay.
+TEST_F(TextControl, AttachedWindowsStayTheDialogsAndTheEditGetsItsProcedureBack)
+{
+    const HWND label = Make(WC_STATIC, 0, RECT{0, 0, 60, 20});
+    const HWND edit = Make(WC_EDIT, ES_READONLY, RECT{70, 0, 170, 20});
+    const auto before = GetWindowLongPtrW(edit, GWLP_WNDPROC);
+    {
+        CFdtPackedAsciiControl attached(9, view.get(), &controller);
+        attached.SetStringLength(3);
+        attached.AttachWindows(label, nullptr, edit, nullptr);
+        EXPECT_TRUE(attached.IsAttached());
+        EXPECT_TRUE(attached.IsDisabledByLayout());  // a read-only edit stays so
+        EXPECT_NE(GetWindowLongPtrW(edit, GWLP_WNDPROC), before);
+        const auto style = static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE));
+        EXPECT_TRUE(style & ES_UPPERCASE);
+        EXPECT_TRUE(style & ES_AUTOHSCROLL);
+        EXPECT_TRUE(GetWindowLongW(label, GWL_STYLE) & SS_NOTIFY);
+        EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 3);
+        attached.SetLabelText(L"PIN");
+        EXPECT_EQ(CFdtControlBase::GetWindowTextOf(label), L"PIN");
+        attached.Update(Element(L"<ControlData value='ABCDE' stringLength='3'/>"));
+        EXPECT_EQ(CFdtControlBase::GetWindowTextOf(edit), L"ABC");
+    }
+    EXPECT_TRUE(IsWindow(label));
+    EXPECT_TRUE(IsWindow(edit));
+    EXPECT_EQ(GetWindowLongPtrW(edit, GWLP_WNDPROC), before);
+    DestroyWindow(edit);
+    DestroyWindow(label);
+}
+
+// The platform's edit commands on the field.
+TEST_F(TextControl, TheStandardEditCommandsWorkOnTheField)
+{
+    Update(L"value='GAS DETECTOR'");
+    control->SelectAll();
+    control->Copy();
+    control->ClearAll();
+    EXPECT_EQ(Shown(), L"");
+    control->Paste();
+    EXPECT_EQ(Shown(), L"GAS DETECTOR");
+    SendMessage(Edit(), EM_SETSEL, 3, 12);
+    control->Cut();
+    EXPECT_EQ(Shown(), L"GAS");
+    control->SelectAll();
+    control->Clear();
+    EXPECT_EQ(Shown(), L"");
+}
+
 // The creation row of the text kinds: password, length with auto-size, upper case, layout
 // disabling, validator.
 TEST_F(TextControl, TheRowBuildsTheFieldFromItsElement)
