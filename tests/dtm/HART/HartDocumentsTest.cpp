@@ -62,6 +62,49 @@ TEST(HartXMLBuilder, DataExchangeCarriesCommunicationDataOnlyWithBytes)
     EXPECT_EQ(ValueOf(withData, L"/h:FDT/h:DataExchangeRequest/fdt:CommunicationData/@byteArray"), L"0102");
 }
 
+// The data exchange request as its document writes it, each part filled in through the DOM.
+std::wstring WrittenByTheDocument(BYTE command, const wchar_t* reference, const wchar_t* bytes)
+{
+    XmlDocument document = XmlDocument::Create();
+    EXPECT_TRUE(document.loadXML(
+        L"<?xml version=\"1.0\"?>\t\t<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" "
+        L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">\t\t<DataExchangeRequest commandNumber=\"\" "
+        L"communicationReference=\"\" >\t\t</DataExchangeRequest>\t\t</FDT>"));
+    XmlNode request = document.documentElement().firstChild();
+    request.attributes().getNamedItem(L"commandNumber").setNodeValue(_variant_t(std::to_wstring(command).c_str()));
+    request.attributes().getNamedItem(L"communicationReference").setNodeValue(_variant_t(reference));
+    if (*bytes) {
+        XmlNode data = document.createNode(NODE_ELEMENT, L"fdt:CommunicationData", L"x-schema:FDTDataTypesSchema.xml");
+        data.setAttribute(L"byteArray", _variant_t(bytes));
+        request.appendChild(data);
+    }
+    return document.xml();
+}
+
+TEST(HartXMLBuilder, DataExchangeIsWrittenAsItsDocumentWritesItself)
+{
+    const struct {
+        BYTE command;
+        const wchar_t* reference;
+        const wchar_t* bytes;
+    } cases[] = {
+        {0, L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", L""},
+        {255, L"6b29fc40-ca47-1067-b31d-00dd010662da", L"0102AB"},
+        {31, L"ref_1.2", L"00F1"},
+        {1, L"", L""},
+        {3, L"r<&>\"'\t\n\r 1", L"01"},
+        {48, L"ref-1", L"0A 0B&"},
+        {7, L"ref '\u00E9' \U0001F600", L"01"},
+        {9, L"ref\x01", L"01"},
+    };
+    CHartXMLBuilder builder;
+    for (const auto& c : cases) {
+        EXPECT_EQ(builder.BuildDataExchangeRequest(c.command, c.reference, c.bytes).str(),
+                  WrittenByTheDocument(c.command, c.reference, c.bytes))
+            << WideToUtf8(c.reference);
+    }
+}
+
 TEST(HartXMLBuilder, DisconnectAndAbortNameTheReference)
 {
     CHartXMLBuilder builder;
