@@ -2,7 +2,6 @@
 // Holds the last answer it loaded until the next one replaces it.
 #pragma once
 
-#include <optional>
 #include <utility>
 
 #include "dtm/HART/DataExchangeStatus.h"
@@ -18,7 +17,7 @@ public:
     // Loads the answer without validation; only CBaseException leaves (526 for no XML).
     void LoadXML(const _bstr_t& answer);
     // An answer loaded elsewhere with GetNamespaces(), so that it is parsed once.
-    void SetDocument(XmlDocument document);
+    void SetDocument(XmlDocument document) { m_document = std::move(document); }
     INamespaceManager* GetNamespaces() { return &m_namespaces; }
     // The first node the XPath selects, or none. 528 before an answer was loaded; 545 with the
     // XPath as detail when a mandatory node is missing.
@@ -32,18 +31,8 @@ public:
     void GetDataExchangeStatus(CDataExchangeStatus& status);
 
 private:
-    // The parts of an answer the reads take, each the first node its selection finds (null
-    // when it finds none). One selection of all of them finds them: a selection each cost more
-    // than the rest of the answer's reading.
-    struct Parts {
-        XmlNode commandNumber, byteArray, deviceStatus, communicationStatus, commandResponse, value;
-    };
-    const Parts& GetParts();
-    // The part, raised as GetNode raises for the xpath when it is mandatory and missing.
-    XmlNode Part(XmlNode Parts::*part, const wchar_t* xpath, bool mandatory);
-    BYTE ByteOf(XmlNode Parts::*part, const wchar_t* xpath);
+    BYTE ByteOf(const _bstr_t& xpath);
 
     XmlDocument m_document;
     CNamespaceManager m_namespaces;
-    std::optional<Parts> m_parts;  // of m_document, once selected
 };
