@@ -31,6 +31,9 @@ void CCommunicationOptimizer::SetPrimitiveParameterRead(std::int32_t parameterId
 
 bool CCommunicationOptimizer::IsReadNeeded(std::int32_t parameterId)
 {
+    // A parameter no read command brings needs no read; asked for every value a control shows,
+    // that answer must not cost an exception.
+    if (selector_ && !selector_->HasReadCommand(parameterId)) return false;
     try {
         CTransaction& transaction = ReadTransaction(parameterId);
         CAutoLock guard(lock_);

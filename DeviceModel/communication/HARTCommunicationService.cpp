@@ -1,6 +1,10 @@
 #include "DeviceModel/communication/HARTCommunicationService.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "DeviceModel/communication/AutoHARTAccessRelease.h"
 #include "DeviceModel/communication/CommandAssembler.h"
@@ -24,9 +28,11 @@
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/interfaces/IControlNotices.h"
 #include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/PlainAttributeText.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 #include "platform/win32/Threads.h"
+#include "platform/xml/XmlNamedNodeMap.h"
 
 namespace {
 constexpr auto kError = DeviceModelSeverity::Error;
@@ -43,6 +49,29 @@ constexpr wchar_t kExecuteLocation[] = L"CHARTCommunicationService::ExecuteComma
 constexpr wchar_t kResponseCodeInfo[] =
     L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
     L"responseCodeDescription='' responseCodeHelp=''/>";
+
+// The notice of a response code: the template's attributes, the help's left empty, in its order.
+// Every answer of the device sends one: with plain values it is written as its document writes
+// itself, without one; other values are set in the document's own attributes.
+std::wstring ResponseCodeInfo(std::initializer_list<std::wstring> values)
+{
+    static constexpr const wchar_t* kNames[] = {L"commandNumber", L"commandTransaction", L"responseCode",
+                                                L"responseCodeType", L"responseCodeDescription"};
+    // A value is taken up to its first NUL, as the document takes it.
+    const auto cut = [](const std::wstring& value) { return std::wstring_view(value.c_str()); };
+    const wchar_t* const* name = kNames;
+    if (std::all_of(values.begin(), values.end(),
+                    [&](const std::wstring& v) { return IsPlainAttributeText(cut(v)); })) {
+        std::wstring text = L"<ResponseCodeInfo";
+        for (const std::wstring& value : values)
+            text.append(L" ").append(*name++).append(L"=\"").append(cut(value)) += L'"';
+        return text + L" responseCodeHelp=\"\"/>\r\n";
+    }
+    XmlDocument document = GetXMLLoader()->LoadFromString(kResponseCodeInfo, false, GetNullNamespaceManager());
+    const XmlNamedNodeMap attributes = document.documentElement().attributes();
+    for (const std::wstring& value : values) attributes.getNamedItem(*name++).setNodeValue(_variant_t(value.c_str()));
+    return document.xml();
+}
 
 bool IsCommandResponse(const CDataExchangeStatus& status, BYTE code)
 {
@@ -464,15 +493,12 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
         return;
     }
     const std::wstring description = LanguageText(code->GetDescription().c_str(), code->GetDescription().c_str());
-    XmlDocument document = GetXMLLoader()->LoadFromString(kResponseCodeInfo, false, GetNullNamespaceManager());
-    const wchar_t* element = L"//ResponseCodeInfo";
-    CXMLUtilities::SetAttributeValue(document, element, L"commandNumber", std::to_wstring(commandNumber).c_str());
-    CXMLUtilities::SetAttributeValue(document, element, L"commandTransaction",
-                                     std::to_wstring(transactionNumber).c_str());
-    CXMLUtilities::SetAttributeValue(document, element, L"responseCode", std::to_wstring(status.code).c_str());
-    CXMLUtilities::SetAttributeValue(document, element, L"responseCodeType", std::to_wstring(code->GetType()).c_str());
-    CXMLUtilities::SetAttributeValue(document, element, L"responseCodeDescription", description.c_str());
-    if (GetUIManager()) GetUIManager()->NotifyAll(kResponseCodeNotice, document.xml().c_str());
+    if (GetUIManager()) {
+        const std::wstring info = ResponseCodeInfo({std::to_wstring(commandNumber), std::to_wstring(transactionNumber),
+                                                    std::to_wstring(status.code), std::to_wstring(code->GetType()),
+                                                    description});
+        GetUIManager()->NotifyAll(kResponseCodeNotice, info.c_str());
+    }
     if (status.code == 0) return;
     const std::wstring message = CommunicationTexts::kResponseCodeMessage.Format(
         {commandNumber, transactionNumber, static_cast<std::int32_t>(status.code), description});

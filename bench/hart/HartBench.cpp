@@ -144,6 +144,8 @@ public:
         session_->InitNew(frame::FirstDeviceType(session_->Information()));
         session_->Config(frame::UserInformationDocument(L"planningEngineer"));
         session_->SetCommunication(host_->Communication());
+        // The DTM connects at its first online access, as its online control opens.
+        frame::DtmControl(session_->Dtm(), L"QuillonOnline.UICtrl", L"bench-online").OpenOnline(60s);
         const auto online = [&] {
             for (const frame::FrameEvent& e : host_->Container().Events().All())
                 if (e.kind == frame::EventKind::OnlineStateChanged && e.flag) return true;

@@ -7,7 +7,6 @@
 #include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
-#include "dtm/runtime/xml/CommunicationErrorDocument.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -70,10 +69,12 @@ SchemaVersion CHartAccessSynchron::GetInstalledSchemaVersion()
 void CHartAccessSynchron::ValidateResponseXML(const _bstr_t& answer)
 {
     RunWithLocation(L"CHartAccessSynchron::ValidateResponseXML", [&] {
-        if (IsCommunicationErrorDocument(answer))
+        // One parse for both questions: whether the answer is a communication error, and what it says.
+        XmlDocument document = GetXMLLoader()->LoadFromString(answer, false, m_extractor.GetNamespaces());
+        if (document.selectSingleNode(L"//fdt:CommunicationError"))
             throw CBaseException(FormatLocation(L"CHartAccessSynchron::ValidateResponseXML"),
                                  ErrorCode::FdtCommunicationError, answer);
-        m_extractor.LoadXML(answer);
+        m_extractor.SetDocument(std::move(document));
     });
 }
 

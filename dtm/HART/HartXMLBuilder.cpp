@@ -1,9 +1,12 @@
 #include "dtm/HART/HartXMLBuilder.h"
 
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "dtm/runtime/text/Conversions.h"
 #include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/PlainAttributeText.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
 
@@ -66,9 +69,38 @@ _bstr_t CHartXMLBuilder::BuildAbortRequest(const _bstr_t& communicationReference
         communicationReference);
 }
 
+namespace {
+
+std::wstring_view View(const _bstr_t& text) { return std::wstring_view(text, text.length()); }
+
+// The data exchange request as its document writes it, put together without one: a request goes
+// out for every HART command, and loading, selecting and writing its document cost more than the
+// rest of the DTM's work on the command.
+_bstr_t PlainDataExchangeRequest(BYTE commandNumber, const _bstr_t& communicationReference, const _bstr_t& byteArray)
+{
+    std::wstring text = L"<?xml version=\"1.0\"?>\r\n";
+    text += kFdtStart;
+    text += L"<DataExchangeRequest commandNumber=\"";
+    text += std::to_wstring(commandNumber);
+    text += L"\" communicationReference=\"";
+    text += View(communicationReference);
+    if (byteArray.length()) {
+        text += L"\"><fdt:CommunicationData byteArray=\"";
+        text += View(byteArray);
+        text += L"\"/></DataExchangeRequest></FDT>\r\n";
+    } else {
+        text += L"\"/></FDT>\r\n";
+    }
+    return _bstr_t(std::wstring_view(text));
+}
+
+}  // namespace
+
 _bstr_t CHartXMLBuilder::BuildDataExchangeRequest(BYTE commandNumber, const _bstr_t& communicationReference,
                                                   const _bstr_t& byteArray)
 {
+    if (IsPlainAttributeText(View(communicationReference)) && IsPlainAttributeText(View(byteArray)))
+        return PlainDataExchangeRequest(commandNumber, communicationReference, byteArray);
     XmlDocument document = Load(Template({L"<?xml version=\"1.0\"?>", kFdtStart,
                                           L"<DataExchangeRequest commandNumber=\"\" communicationReference=\"\" >",
                                           L"</DataExchangeRequest>", L"</FDT>"}));

@@ -1,7 +1,8 @@
 // Builds the FDT HART communication requests that the DTM hands to the frame's channel: connect,
 // disconnect, one command (data exchange) and abort. Each request starts from a fixed template
 // whose empty attribute values are filled in through the DOM, so no caller's text can change
-// the document's structure.
+// the document's structure; a data exchange whose reference and data are plain attribute texts
+// is written as that document writes itself, without one.
 #pragma once
 
 #include "dtm/xml/SchemaVersion.h"

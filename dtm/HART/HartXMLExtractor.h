@@ -2,6 +2,8 @@
 // Holds the last answer it loaded until the next one replaces it.
 #pragma once
 
+#include <utility>
+
 #include "dtm/HART/DataExchangeStatus.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "platform/com/Bstr.h"
@@ -14,6 +16,9 @@ public:
 
     // Loads the answer without validation; only CBaseException leaves (526 for no XML).
     void LoadXML(const _bstr_t& answer);
+    // An answer loaded elsewhere with GetNamespaces(), so that it is parsed once.
+    void SetDocument(XmlDocument document) { m_document = std::move(document); }
+    INamespaceManager* GetNamespaces() { return &m_namespaces; }
     // The first node the XPath selects, or none. 528 before an answer was loaded; 545 with the
     // XPath as detail when a mandatory node is missing.
     XmlNode GetNode(const _bstr_t& xpath, bool mandatory);

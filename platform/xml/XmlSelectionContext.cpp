@@ -1,7 +1,10 @@
 #include "platform/xml/XmlSelectionContext.h"
 
+#include <atomic>
 #include <cwctype>
+#include <memory>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +42,7 @@ void OnXPathError(void* userData, xmlErrorPtr error)
 
 bool IsNcNameChar(wchar_t c) { return std::iswalnum(c) || c == L'_' || c == L'-' || c == L'.' || c > 0x7F; }
 
-using Prefixes = std::vector<std::pair<std::string, std::string>>;
+using Prefixes = XmlSelectionContext::Prefixes;
 
 // The calling thread's XPath context and compiled expressions (by XPath text: the expressions
 // hold prefixes, which are looked up in the context when they run).
@@ -112,17 +115,7 @@ ThreadSelections& Selections()
     return selections;
 }
 
-}  // namespace
-
-void XmlSelectionContext::Forget()
-{
-    translated_.clear();
-    translatedNative_.clear();
-    nativeGeneration_ = 0;
-    nativePrefixes_.clear();
-}
-
-void XmlSelectionContext::SetNamespaces(const std::wstring& text)
+Prefixes ParseNamespaces(const std::wstring& text)
 {
     std::vector<std::pair<std::string, std::string>> parsed;
     std::size_t i = 0;
@@ -150,7 +143,33 @@ void XmlSelectionContext::SetNamespaces(const std::wstring& text)
         i = close + 1;
         if (!prefix.empty()) parsed.emplace_back(WideToUtf8(prefix), WideToUtf8(uri));
     }
-    namespaces_ = std::move(parsed);
+    return parsed;
+}
+
+}  // namespace
+
+void XmlSelectionContext::Forget()
+{
+    translated_.clear();
+    translatedNative_.clear();
+    nativeGeneration_ = 0;
+    nativePrefixes_.clear();
+}
+
+void XmlSelectionContext::SetNamespaces(const std::wstring& text)
+{
+    // Documents of a kind declare the same namespaces: the thread parses each text once, and the
+    // text's number stands for it in the translations the thread shares between documents.
+    thread_local std::unordered_map<std::wstring, std::shared_ptr<const DeclaredNamespaces>> parsed;
+    static std::atomic<std::uint64_t> nextNumber{1};
+    auto found = parsed.find(text);
+    if (found == parsed.end()) {
+        auto declared =
+            std::make_shared<const DeclaredNamespaces>(DeclaredNamespaces{ParseNamespaces(text), nextNumber++});
+        if (parsed.size() >= kMaxCompiled) parsed.clear();
+        found = parsed.emplace(text, std::move(declared)).first;
+    }
+    declared_ = found->second;
     namespacesText_ = text;
     Forget();
 }
@@ -164,35 +183,36 @@ void XmlSelectionContext::SetLanguage(const std::wstring& language)
     xpath_ = xpath;
 }
 
+const XmlSelectionContext::Prefixes& XmlSelectionContext::Declared() const
+{
+    static const Prefixes kNone;
+    return declared_ ? declared_->prefixes : kNone;
+}
+
 xmlXPathContextPtr XmlSelectionContext::Bind(xmlNodePtr contextNode)
 {
     ThreadSelections& selections = Selections();
     xmlXPathContextPtr context = selections.Context();
     context->doc = doc_;
     context->node = contextNode;
-    selections.BindPrefixes(namespaces_, nativePrefixes_);
+    selections.BindPrefixes(Declared(), nativePrefixes_);
     return context;
 }
 
 std::string XmlSelectionContext::Translate(const std::wstring& expression, const XmlNameIndex* names,
-                                           bool& consultedNames)
+                                           Consulted& consulted)
 {
     XmlSelectionTranslator::Names rules;
     rules.declared = [this](const std::string& prefix) {
-        for (const auto& entry : namespaces_)
+        for (const auto& entry : Declared())
             if (entry.first == prefix) return true;
         return false;
     };
     if (names)
-        rules.written = [this, names, &rules,
-                         &consultedNames](const std::string& prefix) -> std::optional<std::string> {
-            consultedNames = true;
+        rules.written = [this, names, &consulted](const std::string& prefix) -> std::optional<std::string> {
             std::optional<std::string> uri = names->UniqueUri(prefix);
-            if (!uri || uri->empty()) return uri;
-            std::string bound = kNativePrefix + prefix;
-            if (rules.declared(bound)) return std::nullopt;  // the selection namespaces use the name
-            nativePrefixes_.emplace(bound, *uri);
-            return bound;
+            consulted.emplace_back(prefix, uri);
+            return NativePrefix(prefix, uri);
         };
     try {
         return XmlSelectionTranslator::Translate(WideToUtf8(expression), rules);
@@ -200,6 +220,17 @@ std::string XmlSelectionContext::Translate(const std::wstring& expression, const
         Fail(E_FAIL, L"Invalid selection '" + expression + L"': " + Wide(e.what()) + L" at position " +
                          std::to_wstring(e.position));
     }
+}
+
+std::optional<std::string> XmlSelectionContext::NativePrefix(const std::string& prefix,
+                                                             const std::optional<std::string>& uri)
+{
+    if (!uri || uri->empty()) return uri;
+    std::string bound = kNativePrefix + prefix;
+    for (const auto& entry : Declared())
+        if (entry.first == bound) return std::nullopt;  // the selection namespaces use the name
+    nativePrefixes_.emplace(bound, *uri);
+    return bound;
 }
 
 const std::string& XmlSelectionContext::Translation(const std::wstring& expression, const XmlNameIndex* names)
@@ -220,20 +251,33 @@ const std::string& XmlSelectionContext::Translation(const std::wstring& expressi
 
 std::string XmlSelectionContext::SharedTranslation(const std::wstring& expression, const XmlNameIndex* names)
 {
-    // A translation that no document's names took part in depends on the declarations and the
-    // expression alone, and every document of a kind asks for the same ones: the thread keeps
-    // them across documents.
-    thread_local std::unordered_map<std::wstring, std::string> shared;
-    std::wstring key = (names ? L"1" : L"0") + namespacesText_;
+    // A translation depends on the declarations, the expression and the answers the document's
+    // names gave to the questions the translation asked them, and every document of a kind asks
+    // for the same ones: the thread keeps them across documents, and takes one again for a
+    // document whose names answer those questions alike.
+    struct Shared {
+        std::string xpath;
+        Consulted consulted;
+    };
+    thread_local std::unordered_map<std::wstring, Shared> shared;
+    std::wstring key = (names ? L"1:" : L"0:") + std::to_wstring(declared_ ? declared_->number : 0);
     key.append(1, L'\n').append(expression);
-    if (const auto found = shared.find(key); found != shared.end()) return found->second;
-    bool consultedNames = false;
-    std::string xpath = Translate(expression, names, consultedNames);
-    if (!consultedNames) {
-        if (shared.size() >= kMaxCompiled) shared.clear();
-        shared.emplace(std::move(key), xpath);
+    if (const auto found = shared.find(key); found != shared.end() && AnswersAlike(found->second.consulted, names)) {
+        for (const auto& [prefix, uri] : found->second.consulted) NativePrefix(prefix, uri);
+        return found->second.xpath;
     }
+    Consulted consulted;
+    std::string xpath = Translate(expression, names, consulted);
+    if (shared.size() >= kMaxCompiled) shared.clear();
+    shared.insert_or_assign(std::move(key), Shared{xpath, std::move(consulted)});
     return xpath;
+}
+
+bool XmlSelectionContext::AnswersAlike(const Consulted& consulted, const XmlNameIndex* names)
+{
+    for (const auto& [prefix, uri] : consulted)
+        if (!names || names->UniqueUri(prefix) != uri) return false;
+    return true;
 }
 
 std::vector<xmlNodePtr> XmlSelectionContext::Select(xmlNodePtr contextNode, const std::wstring& expression,

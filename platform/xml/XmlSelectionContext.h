@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -37,20 +39,36 @@ public:
     // natively), null otherwise.
     std::vector<xmlNodePtr> Select(xmlNodePtr context, const std::wstring& expression, const XmlNameIndex* names);
 
+    using Prefixes = std::vector<std::pair<std::string, std::string>>;  // prefix, URI (UTF-8)
+
 private:
     using Translations = std::unordered_map<std::wstring, std::string>;
     // The XPath text of the expression, translated once per document.
     const std::string& Translation(const std::wstring& expression, const XmlNameIndex* names);
     // The translation, from the thread's translations of other documents where they apply.
     std::string SharedTranslation(const std::wstring& expression, const XmlNameIndex* names);
-    // consultedNames: set when the document's names took part in the translation.
-    std::string Translate(const std::wstring& expression, const XmlNameIndex* names, bool& consultedNames);
+    // The written prefixes whose namespace the translation asked the document's names, with the
+    // answers, in the order asked.
+    using Consulted = std::vector<std::pair<std::string, std::optional<std::string>>>;
+    std::string Translate(const std::wstring& expression, const XmlNameIndex* names, Consulted& consulted);
+    // The XPath prefix for a written prefix whose unique namespace is uri (bound for the
+    // selections), or what stands for none.
+    std::optional<std::string> NativePrefix(const std::string& prefix, const std::optional<std::string>& uri);
+    static bool AnswersAlike(const Consulted& consulted, const XmlNameIndex* names);
     // The thread's context, set for this document and the context node.
     xmlXPathContextPtr Bind(xmlNodePtr contextNode);
     void Forget();
 
     xmlDocPtr doc_;
-    std::vector<std::pair<std::string, std::string>> namespaces_;
+    // A parsed declaration text, shared by the documents that set it; number is unique to the
+    // text in the process.
+    struct DeclaredNamespaces {
+        Prefixes prefixes;
+        std::uint64_t number;
+    };
+    const Prefixes& Declared() const;
+
+    std::shared_ptr<const DeclaredNamespaces> declared_;
     std::wstring namespacesText_;
     bool xpath_ = false;
     Translations translated_;        // names compared as written

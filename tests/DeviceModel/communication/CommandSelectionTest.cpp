@@ -71,6 +71,8 @@ TEST_F(Optimizer, AReadCommandIsNeededOnceUntilTheReset)
     EXPECT_TRUE(optimizer.IsParameterRead(29));
     EXPECT_TRUE(optimizer.IsParameterRead(30));
     EXPECT_FALSE(optimizer.IsReadNeeded(29));
+    EXPECT_FALSE(optimizer.IsReadNeeded(99)) << "no read command brings it";
+    EXPECT_FALSE(optimizer.IsParameterRead(99));
 }
 
 TEST_F(Optimizer, AWrittenParameterMakesItsReadCommandNeededAgain)

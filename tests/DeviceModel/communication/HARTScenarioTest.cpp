@@ -7,6 +7,8 @@
 #include <atomic>
 #include <regex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "DeviceModel/communication/CommandSelector.h"
 #include "DeviceModel/communication/CommunicationOptimizer.h"
@@ -19,8 +21,10 @@
 #include "dtm/HART/HartAccessSynchron.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/apartments/GIT.h"
+#include "dtm/xml/XMLUtilities.h"
 #include "frame/HartChannel.h"
 #include "platform/com/Com.h"
+#include "platform/xml/Xml.h"
 #include "sim/QuillonDevice.h"
 #include "tests/DeviceModel/communication/CommunicationTestSupport.h"
 #include "tests/DeviceModel/communication/FrameDoubles.h"
@@ -205,6 +209,39 @@ TEST_F(HartScenario, AResponseCodeShowsItsDialogOrNoticeByItsType)
             EXPECT_EQ(Logged(L"Unknown response code received"), 1u);
         }
         EXPECT_FALSE(store.Find(kValue)->IsValueValid()) << "an error code carries no data";
+    }
+}
+
+// The notice as the response code's document is written when each attribute is selected and set.
+std::wstring ResponseCodeInfoSetBySelection(const std::vector<std::pair<const wchar_t*, std::wstring>>& values)
+{
+    XmlDocument document = XmlDocument::Create();
+    EXPECT_TRUE(document.loadXML(L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' "
+                                 L"responseCodeType='' responseCodeDescription='' responseCodeHelp=''/>"));
+    for (const auto& [name, value] : values)
+        CXMLUtilities::SetAttributeValue(document, L"//ResponseCodeInfo", name, value.c_str());
+    return document.xml();
+}
+
+TEST_F(HartScenario, AResponseCodeNoticeIsTheCodesDocument)
+{
+    for (const std::uint8_t code : {std::uint8_t{0}, std::uint8_t{8}, std::uint8_t{16}}) {
+        SCOPED_TRACE(code);
+        notices.notices.clear();
+        if (code) device->InjectFault(sim::Fault::WithResponseCode(code).ForCommand(1));
+        service.ExecuteCommand({1, 0});
+        const std::vector<std::wstring> texts = notices.Texts(551);
+        ASSERT_EQ(texts.size(), 1u);
+        XmlDocument sent = XmlDocument::Create();
+        ASSERT_TRUE(sent.loadXML(texts[0].c_str()));
+        const std::wstring type = sent.selectSingleNode(L"//@responseCodeType").text();
+        const std::wstring description = sent.selectSingleNode(L"//@responseCodeDescription").text();
+        EXPECT_FALSE(description.empty());
+        EXPECT_EQ(texts[0], ResponseCodeInfoSetBySelection({{L"commandNumber", L"1"},
+                                                            {L"commandTransaction", L"0"},
+                                                            {L"responseCode", std::to_wstring(code)},
+                                                            {L"responseCodeType", type},
+                                                            {L"responseCodeDescription", description}}));
     }
 }
 

@@ -62,6 +62,49 @@ TEST(HartXMLBuilder, DataExchangeCarriesCommunicationDataOnlyWithBytes)
     EXPECT_EQ(ValueOf(withData, L"/h:FDT/h:DataExchangeRequest/fdt:CommunicationData/@byteArray"), L"0102");
 }
 
+// The data exchange request as its document writes it, each part filled in through the DOM.
+std::wstring WrittenByTheDocument(BYTE command, const wchar_t* reference, const wchar_t* bytes)
+{
+    XmlDocument document = XmlDocument::Create();
+    EXPECT_TRUE(
+        document.loadXML(L"<?xml version=\"1.0\"?>\t\t<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" "
+                         L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">\t\t<DataExchangeRequest commandNumber=\"\" "
+                         L"communicationReference=\"\" >\t\t</DataExchangeRequest>\t\t</FDT>"));
+    XmlNode request = document.documentElement().firstChild();
+    request.attributes().getNamedItem(L"commandNumber").setNodeValue(_variant_t(std::to_wstring(command).c_str()));
+    request.attributes().getNamedItem(L"communicationReference").setNodeValue(_variant_t(reference));
+    if (*bytes) {
+        XmlNode data = document.createNode(NODE_ELEMENT, L"fdt:CommunicationData", L"x-schema:FDTDataTypesSchema.xml");
+        data.setAttribute(L"byteArray", _variant_t(bytes));
+        request.appendChild(data);
+    }
+    return document.xml();
+}
+
+TEST(HartXMLBuilder, DataExchangeIsWrittenAsItsDocumentWritesItself)
+{
+    const struct {
+        BYTE command;
+        const wchar_t* reference;
+        const wchar_t* bytes;
+    } cases[] = {
+        {0, L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", L""},
+        {255, L"6b29fc40-ca47-1067-b31d-00dd010662da", L"0102AB"},
+        {31, L"ref_1.2", L"00F1"},
+        {1, L"", L""},
+        {3, L"r<&>\"'\t\n\r 1", L"01"},
+        {48, L"ref-1", L"0A 0B&"},
+        {7, L"ref '\u00E9' \U0001F600", L"01"},
+        {9, L"ref\x01", L"01"},
+    };
+    CHartXMLBuilder builder;
+    for (const auto& c : cases) {
+        EXPECT_EQ(builder.BuildDataExchangeRequest(c.command, c.reference, c.bytes).str(),
+                  WrittenByTheDocument(c.command, c.reference, c.bytes))
+            << WideToUtf8(c.reference);
+    }
+}
+
 TEST(HartXMLBuilder, DisconnectAndAbortNameTheReference)
 {
     CHartXMLBuilder builder;
@@ -100,6 +143,55 @@ TEST(HartXMLExtractor, ReadsCommandStatusAndData)
     EXPECT_EQ(status.kind, CDataExchangeStatus::CommunicationStatus);
     EXPECT_EQ(status.code, 130);
     EXPECT_EQ(extractor.GetByteArray(), _bstr_t(L""));
+}
+
+// What a selection of its own finds for the part: the node's text, or "<none>".
+std::wstring Selected(CHartXMLExtractor& extractor, const wchar_t* xpath)
+{
+    const XmlNode node = extractor.GetNode(xpath, false);
+    return node ? node.text() : L"<none>";
+}
+
+TEST(HartXMLExtractor, ReadsEachPartAsItsOwnSelectionFindsIt)
+{
+    const struct {
+        const char* name;
+        std::wstring status;
+        std::wstring data;
+    } cases[] = {
+        {"two statuses",
+         L"<Status deviceStatus='1'><CommandResponse value='2'/></Status>"
+         L"<Status deviceStatus='3'><CommunicationStatus value='4'/></Status>",
+         L""},
+        {"nested status",
+         L"<Status><Status deviceStatus='5'><CommandResponse value='6'/></Status>"
+         L"<CommunicationStatus value='7'/></Status>",
+         L""},
+        {"value on a later child", L"<Status deviceStatus='8'><CommandResponse/><Other value='9'/></Status>", L""},
+        {"prefixed parts",
+         L"<fdt:Status deviceStatus='1'><fdt:CommandResponse value='1'/></fdt:Status>"
+         L"<Status fdt:deviceStatus='2' deviceStatus='3'><CommandResponse fdt:value='4' value='5'/>"
+         L"</Status>",
+         L"<fdt:CommunicationData fdt:byteArray='0A' byteArray='0B'/>"},
+        {"two data", L"<Status deviceStatus='0'><CommandResponse value='0'/></Status>",
+         L"<fdt:CommunicationData byteArray='01'/><fdt:CommunicationData byteArray='02'/>"},
+    };
+    const wchar_t* const parts[] = {L"//@commandNumber", L"//@byteArray", L"//Status/@deviceStatus",
+                                    L"//Status/CommunicationStatus", L"//Status/*/@value"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHartXMLExtractor extractor;
+        extractor.LoadXML(Answer(L"3", c.status, c.data));
+        EXPECT_EQ(extractor.GetCommandNumber(), 3);
+        EXPECT_EQ(extractor.GetByteArray().str(),
+                  Selected(extractor, parts[1]) == L"<none>" ? L"" : Selected(extractor, parts[1]));
+        CDataExchangeStatus status;
+        extractor.GetDataExchangeStatus(status);
+        EXPECT_EQ(std::to_wstring(status.deviceStatus), Selected(extractor, parts[2]));
+        EXPECT_EQ(status.kind, Selected(extractor, parts[3]) == L"<none>" ? CDataExchangeStatus::CommandResponse
+                                                                          : CDataExchangeStatus::CommunicationStatus);
+        EXPECT_EQ(std::to_wstring(status.code), Selected(extractor, parts[4]));
+    }
 }
 
 TEST(HartXMLExtractor, MissingOrMalformedPartsRaise)
