@@ -12,6 +12,7 @@
 #include "ui/shell/IApplicationView.h"
 #include "ui/shell/IIdentificationArea.h"
 #include "ui/shell/INavigationArea.h"
+#include "ui/shell/NavigationArea.h"
 #include "ui/shell/IStatusArea.h"
 #include "ui/shell/IToolbarArea.h"
 #include "ui/shell/IUIController.h"
@@ -19,6 +20,7 @@
 #include "ui/shell/TextProvider.h"
 #include "ui/shell/UIEvents.h"
 #include "ui/controls/Choice.h"
+#include "ui/edit/Conversions.h"
 #include "ui/shell/UIUtilities.h"
 
 namespace {
@@ -61,6 +63,20 @@ constexpr LONG kYes = 6;
 constexpr LONG kNo = 7;
 // The control window's message that sends the print request.
 constexpr UINT kPrintRequestMessage = 0x9020;
+// Notifications: the DTM's status notice, a view's layout or the whole user interface changed,
+// the views' states, an upload or download ended.
+constexpr int kDTMInfoNotice = 1;
+constexpr int kReloadLayoutNotice = 120;
+constexpr int kRebuildNotice = 130;
+constexpr int kViewStatesNotice = 131;
+constexpr int kDownloadEnded = 502;
+constexpr int kUploadEnded = 503;
+// Edit-session request that opens the control's session once the DTM can reach the device.
+constexpr LONG kOpenSessionRequest = 0;
+// The toolbar action that asks for a refresh and nothing else.
+constexpr int kRefreshAction = 12;
+// The status text of the consistency upload stays this long after its end.
+constexpr unsigned int kStatusTextDelay = 5000;
 
 // Shown when the DTM would not queue the device write of an accepted value.
 constexpr const wchar_t* kWriteRefusedText = L"ONLINEUI_WRITE_NOT_QUEUED";
@@ -116,18 +132,163 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 void CEditModel::Init()
 {
     if (!m_controller) return;
+    const bool online = m_dataSetId == kOnlineDataSet;
+    if (online) {
+        m_startRequest = true;
+        if (IStatusArea* status = m_controller->GetStatusArea()) status->ShowProgress(false);
+        m_consistencyProxy.Init(m_controller, m_dtm.get(), m_textProvider, m_progId);
+    }
     m_controller->SetSplitterRatio(kNavigationShare);
-    if (m_dataSetId == kOnlineDataSet) BuildAreas();
-    // Both controls name the device the same way.
-    FillIdentificationArea();
     ReadCyclicInterval();
     m_timerView = std::make_unique<CTimerView>([this](unsigned int timerId) { OnTimer(timerId); });
     m_timerView->CreateHidden(m_controller->GetViewParentWindow());
-    LoadLayout();
-    if (m_dataSetId == kOnlineDataSet) {
-        m_controller->HideToolbarArea(false);
-        CreateToolbarButtons();
+    if (!online) {
+        // The offline control names the device as the online one does and builds its layout.
+        FillIdentificationArea();
+        LoadLayout();
+        return;
     }
+    BuildUserInterface();
+    CheckIdentityAndConsistency();
+    m_controller->OnViewStateChanged(m_controller->GetActiveViewId());
+}
+
+// Also run on a language change and by the rebuild.
+void CEditModel::BuildUserInterface()
+{
+    if (!m_controller) return;
+    BuildAreas();
+    FillIdentificationArea();
+    ReadDtmState();
+    LoadLayout();
+    m_controller->HideToolbarArea(false);
+    ApplyNavigationVisibility();
+    CreateToolbarButtons();
+}
+
+// The first build keeps the navigation tree's visibility as it is; later builds restore it.
+void CEditModel::ApplyNavigationVisibility()
+{
+    if (!m_navigationSaved) {
+        m_navigationHidden = m_controller->IsNavigationAreaHidden();
+        m_navigationSaved = true;
+        return;
+    }
+    // The layout expanded a visible tree already; a tree shown again here is expanded now.
+    const bool wasHidden = m_controller->IsNavigationAreaHidden();
+    m_controller->HideNavigationArea(m_navigationHidden);
+    INavigationArea* navigation = m_controller->GetNavigationArea();
+    if (navigation && wasHidden && !m_navigationHidden) navigation->ExpandAll();
+}
+
+void CEditModel::ReadDtmState()
+{
+    if (!m_baseServices) return;
+    BSTR info = nullptr;
+    if (FAILED(m_baseServices->GetDTMInfo(&info))) return;
+    const XmlDocument notice = CreateXmlDocument(_bstr_t(info, false).str());
+    if (notice) OnDTMState(GetXmlNodeValue(notice, L"//@state", L""));
+}
+
+// The first state, and every later "CommunicationSet", opens the control's edit session, which
+// brings the DTM online to the device.
+void CEditModel::OnDTMState(const std::wstring& state)
+{
+    m_dtmOnline = state == L"Online";
+    if (state != L"CommunicationSet" && !m_startRequest) return;
+    m_startRequest = false;
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!access) return;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    access->ManageEditSession(m_dataSetId, kOpenSessionRequest, _bstr_t(L""), &done);
+}
+
+bool CEditModel::DtmFlag(const wchar_t* name) const
+{
+    const std::optional<std::wstring> text = DtmProperty(name);
+    if (!text || text->empty()) return true;
+    try {
+        return StringToBool(*text);
+    } catch (...) {
+        return true;
+    }
+}
+
+void CEditModel::CheckIdentityAndConsistency()
+{
+    if (!m_controller) return;
+    if (DtmFlag(L"IsIdentityCheckNeeded") || DtmFlag(L"IsConsistencyUploadNeeded")) {
+        m_controller->HideNavigationArea(false);
+        m_controller->HideToolbarArea(true);
+        m_consistencyProxy.OnUpdateUI(CConsistencyUploaderProxy::kStartSignal, L"");
+        return;
+    }
+    m_consistencyProxy.Restore();
+}
+
+void CEditModel::OnConsistencyUploadFinished()
+{
+    if (!m_methodRunning) {
+        BuildUserInterface();
+    } else {
+        // The method's pages stay in front; the user interface is rebuilt when it ends.
+        if (INavigationArea* navigation = m_controller ? m_controller->GetNavigationArea() : nullptr)
+            EnableWindow(navigation->GetWindow(), FALSE);
+        m_rebuildAfterMethod = true;
+    }
+    if (m_timerView) m_timerView->SetTimer(kStatusTextDelay, kStatusTextTimer);
+}
+
+void CEditModel::EnableToolbarActions(bool enabled)
+{
+    if (m_methodRunning) return;
+    IToolbarArea* toolbar = m_controller ? m_controller->GetToolbarArea() : nullptr;
+    if (!toolbar) return;
+    toolbar->EnableButton(kPrintAction, enabled);
+    toolbar->EnableButton(kNavigationTreeAction, enabled);
+}
+
+void CEditModel::ReloadLayout()
+{
+    if (!m_controller) return;
+    const int viewId = m_controller->GetActiveViewId();
+    m_controller->RemoveView(viewId);
+    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
+        BSTR layout = nullptr;
+        if (SUCCEEDED(access->GetControlLayoutDescription(_bstr_t(m_progId.c_str()), m_dataSetId, viewId, &layout)))
+            HandLayout(layout);
+        m_controller->ActivateView(viewId);
+    }
+    m_noRefresh = false;
+}
+
+void CEditModel::RebuildUserInterface()
+{
+    if (!m_controller) return;
+    if (m_methodRunning) {
+        m_rebuildAfterMethod = true;
+        return;
+    }
+    HWND views = m_controller->GetViewParentWindow();
+    LockWindowUpdate(views);
+    BuildAreas();
+    FillIdentificationArea();
+    const int viewId = m_controller->GetActiveViewId();
+    POINT offset{};
+    const IApplicationView* active = m_controller->GetView(viewId);
+    const bool scrolled = active && active->GetScrollOffset(offset);
+    m_controller->RemoveAllViews();
+    BuildUserInterface();
+    INavigationArea* navigation = m_controller->GetNavigationArea();
+    if (navigation && navigation->FindItem(viewId)) {
+        m_controller->ActivateView(viewId);
+        ReloadLayout();
+        if (IApplicationView* view = scrolled ? m_controller->GetView(viewId) : nullptr) view->SetScrollOffset(offset);
+    } else if (const TreeItemInfo* root = navigation ? navigation->FindEntryByTag(L"RootItem") : nullptr) {
+        m_controller->ActivateView(root->viewId);
+    }
+    m_controller->SetSplitterRatio(kNavigationShare);
+    LockWindowUpdate(nullptr);
 }
 
 void CEditModel::BuildAreas()
@@ -186,20 +347,29 @@ void CEditModel::CreateToolbarButtons()
     if (print) DestroyIcon(print);
 }
 
+// The Close button and the toolbar's buttons leave the view as it is; the refresh action and a
+// method button refresh it after.
 bool CEditModel::OnAction(CActionEvent& event)
 {
+    m_noRefresh = false;
     switch (event.GetActionId()) {
     case kCloseAction: RequestClose(); break;
     case kNavigationTreeAction:
-        if (m_controller) m_controller->HideNavigationArea(event.GetButtonState() != 0);
+        if (m_controller) {
+            m_controller->HideNavigationArea(event.GetButtonState() != 0);
+            m_navigationHidden = m_controller->IsNavigationAreaHidden();
+            m_navigationSaved = true;
+        }
         break;
     case kPrintAction:
         if (HWND views = m_controller ? m_controller->GetViewParentWindow() : nullptr)
             PostMessageW(GetParent(views), kPrintRequestMessage, 0, 0);
         event.SetButtonState(CActionEventImpl::kPlainButton);
         break;
+    case kRefreshAction: return true;
     default: return false;
     }
+    m_noRefresh = true;
     return true;
 }
 
@@ -275,13 +445,53 @@ bool CEditModel::OnViewRequest(CViewRequestEvent& event)
 void CEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 {
     if (notificationId == kMethodPage) m_methodRunning = true;
+    const bool methodEnded = notificationId == kMethodEnded && m_methodRunning;
     if (notificationId == kMethodEnded) m_methodRunning = false;
-    if (notificationId != kParameterChanged && notificationId != kParameterRead) return;
     try {
-        ShowParameter(text, notificationId == kParameterChanged);
+        if (m_dataSetId == kOnlineDataSet && m_consistencyProxy.OnUpdateUI(notificationId, text)) return;
+        if (methodEnded && std::exchange(m_rebuildAfterMethod, false)) RebuildUserInterface();
+        HandleNotice(notificationId, text);
     } catch (...) {
-        // A notice that cannot be shown leaves the view as it was.
+        // A notice whose handling fails leaves the user interface as it was.
     }
+}
+
+void CEditModel::HandleNotice(int notificationId, const std::wstring& text)
+{
+    if (notificationId == kParameterChanged || notificationId == kParameterRead) {
+        ShowParameter(text, notificationId == kParameterChanged);
+        return;
+    }
+    // The offline control follows the rest of the DTM's notices in its own way.
+    if (m_dataSetId != kOnlineDataSet || !m_controller) return;
+    switch (notificationId) {
+    case kDTMInfoNotice: OnDTMInfo(text); break;
+    case kReloadLayoutNotice: ReloadLayout(); break;
+    case kRebuildNotice: RebuildUserInterface(); break;
+    case kViewStatesNotice:
+        if (dynamic_cast<CNavigationArea*>(m_controller->GetNavigationArea()))
+            m_controller->OnViewStateChanged(m_controller->GetActiveViewId());
+        break;
+    case kDownloadEnded:
+    case kUploadEnded: RefreshView(); break;
+    default: break;
+    }
+}
+
+void CEditModel::OnDTMInfo(const std::wstring& notice)
+{
+    const XmlDocument document = CreateXmlDocument(notice);
+    if (!document) return;
+    const std::wstring state = GetXmlNodeValue(document, L"//@state", L"");
+    if (!state.empty()) {
+        OnDTMState(state);
+        if (IApplicationView* view = m_controller->GetView(m_controller->GetActiveViewId()))
+            view->RefreshControlsEnabled();
+        RefreshView();
+    }
+    if (GetXmlNodeValue(document, L"/DTMInfo/@languageChanged", L"0") != L"1") return;
+    if (IActionArea* actions = m_controller->GetActionArea()) actions->RemoveAction(kCloseAction);
+    BuildUserInterface();
 }
 
 void CEditModel::ShowParameter(const std::wstring& idText, bool changed)
@@ -350,6 +560,7 @@ void CEditModel::Detach()
     }
     StopCyclicTimer();
     m_timerView.reset();
+    m_consistencyProxy.Release();
     m_dtm = nullptr;
     if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
         m_controller->SetCustomControlFactory(nullptr);
@@ -584,6 +795,7 @@ bool CEditModel::OnViewActivated(CViewActivatedEvent& event)
     // The user level or the data-set lock may have changed while the view was hidden.
     if (IApplicationView* view = m_controller ? m_controller->GetView(event.GetViewId()) : nullptr)
         view->RefreshControlsEnabled();
+    m_consistencyProxy.SetReturnViewId(event.GetViewId());
     return true;
 }
 
@@ -601,6 +813,19 @@ void CEditModel::StopCyclicTimer()
 
 void CEditModel::OnTimer(unsigned int timerId)
 {
+    if (timerId == kStatusTextTimer) {
+        if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->SetFreeText(L"");
+        if (m_timerView) m_timerView->KillTimer(kStatusTextTimer);
+        return;
+    }
     if (timerId != kCyclicTimer) return;
-    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) RequestReads(*access, m_refreshing);
+    // The device is busy with the consistency upload; its end refreshes the view anyway.
+    if (m_consistencyProxy.GetState() != CConsistencyUploaderProxy::Idle) return;
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!access) return;
+    // The DTM asks the device for a parameter once until the control's reads are cancelled: each
+    // round starts afresh, and a round the device has not finished does not pile up.
+    VARIANT_BOOL done = VARIANT_FALSE;
+    access->CancelParameterReads(_bstr_t(m_progId.c_str()), VARIANT_FALSE, &done);
+    RequestReads(*access, m_refreshing);
 }

@@ -198,6 +198,9 @@ protected:
         online.SetContext(&controller, nullptr, asDtm.get(), L"invoke", L"QuillonOnline.UICtrl");
         controller.SetEditModel(&online);
         online.Init();
+        // A DTM that does not answer whether it checks or uploads counts as one that does; the end
+        // of its upload lets the cyclic reads run.
+        online.OnUpdateUI(142, L"success");
     }
     void TearDown() override
     {
@@ -230,6 +233,25 @@ TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
     dtm->calls.clear();
     SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
     EXPECT_EQ(dtm->calls, std::vector<std::wstring>{L"read 43"});
+}
+
+// While the DTM checks the device or reads its data set, the cyclic tick asks for no reads.
+TEST_F(OnlineRefresh, NoCyclicReadsWhileTheUploadRuns)
+{
+    dtm->viewData = L"<ViewData><ControlData tag='43' parameterID='43' refreshing='1'/></ViewData>";
+    controller.LoadLayout(
+        L"<UILayoutDescription><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='2' tag='43' label='b'/></GenericView></ApplicationArea></UILayoutDescription>");
+    controller.ActivateView(1);
+    quillon::test::PumpPending();
+    const std::pair<int, std::vector<std::wstring>> rows[] = {
+        {141, {}}, {140, {}}, {142, {L"read 43"}}, {150, {}}, {151, {L"read 43"}}};
+    for (const auto& [notice, calls] : rows) {
+        online.OnUpdateUI(notice, notice == 140 ? L"50" : L"success");
+        dtm->calls.clear();
+        SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
+        EXPECT_EQ(dtm->calls, calls) << notice;
+    }
 }
 
 // The twentieth view shown removes every view but the five shown last.
