@@ -8,6 +8,7 @@
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
 #include "platform/com/ComError.h"
+#include "ui/shell/ControlLog.h"
 #include "ui/shell/IActionArea.h"
 #include "ui/shell/IApplicationView.h"
 #include "ui/shell/IIdentificationArea.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-// Notifications of a device method: a page, and its end.
-constexpr int kMethodPage = 5000;
-constexpr int kMethodEnded = 5001;
 // A parameter's value changed in the DTM, or was read from the device.
 constexpr int kParameterChanged = 100;
 constexpr int kParameterRead = 110;
@@ -108,6 +106,8 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 {
     CEditModelBase2::SetContext(controller, textProvider, dtm, invokeId, progId);
     m_dtm = dtm;
+    m_methodProxy.Init(controller, dtm, this);
+    m_methodProxy.SetProgId(progId);
     // Lent before anything is built, so that the first layout finds the custom control kinds.
     if (m_controller && DtmInterface<IParameterAccess>())
         m_controller->SetCustomControlFactory(&m_customControlFactory);
@@ -198,18 +198,47 @@ bool CEditModel::OnAction(CActionEvent& event)
             PostMessageW(GetParent(views), kPrintRequestMessage, 0, 0);
         event.SetButtonState(CActionEventImpl::kPlainButton);
         break;
-    default: return false;
+    default: StartMethod(event.GetActionText()); break;
     }
     return true;
 }
 
-// While a device method runs, closing asks the user first.
+void CEditModel::StartMethod(const std::wstring& argument)
+{
+    try {
+        m_methodProxy.StartMethod(argument);
+    } catch (const _com_error& error) {
+        LogControlMessage(L"The method " + argument + L" could not be started: " + ErrorText(error));
+    }
+}
+
+void CEditModel::EnableToolbarActions(bool enabled)
+{
+    if (m_methodProxy.IsRunning() || !m_controller) return;
+    if (IToolbarArea* toolbar = m_controller->GetToolbarArea()) {
+        toolbar->EnableButton(kPrintAction, enabled);
+        toolbar->EnableButton(kNavigationTreeAction, enabled);
+    }
+}
+
+void CEditModel::OnViewStateChanged(int viewId)
+{
+    CEditModelBase2::OnViewStateChanged(viewId);
+    if (!m_controller) return;
+    const IApplicationView* active = m_controller->GetView(m_controller->GetActiveViewId());
+    constexpr int kErrorState = 4;
+    if (active) m_methodProxy.EnableOkButton(active->GetState() != kErrorState);
+}
+
+// While a device method runs, closing asks the user first. A control that asked the frame to
+// close now would be refused by its own close rule, so "Yes" cancels the method and the request
+// follows its end.
 void CEditModel::RequestClose()
 {
     if (IActionArea* actions = m_controller ? m_controller->GetActionArea() : nullptr)
         actions->EnableAction(kCloseAction, 0);
     if (!m_baseServices) return;
-    if (m_methodRunning) {
+    if (m_methodProxy.IsRunning()) {
         const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
         if (!user || !m_textProvider) return;
         LONG answer = kNo;
@@ -217,7 +246,21 @@ void CEditModel::RequestClose()
                                _bstr_t(m_textProvider->GetTextByName(L"ONLINEUI_CANNOT_CLOSE_UI")), kYesNo, kNo,
                                &answer);
         if (answer != kYes) return;
+        m_closeAfterMethod = true;
+        try {
+            m_methodProxy.RequestCancel();
+        } catch (const _com_error& error) {
+            LogControlMessage(L"The method could not be cancelled: " + ErrorText(error));
+        }
+        return;
     }
+    SendCloseRequest();
+}
+
+void CEditModel::SendCloseRequest()
+{
+    m_closeAfterMethod = false;
+    if (!m_baseServices) return;
     _bstr_t invokeId(m_invokeId);
     m_baseServices->CloseRequest(m_invokeId.empty() ? static_cast<BSTR>(nullptr) : static_cast<BSTR>(invokeId));
 }
@@ -274,14 +317,25 @@ bool CEditModel::OnViewRequest(CViewRequestEvent& event)
 
 void CEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 {
-    if (notificationId == kMethodPage) m_methodRunning = true;
-    if (notificationId == kMethodEnded) m_methodRunning = false;
+    if (OfferToMethodProxy(notificationId, text)) return;
     if (notificationId != kParameterChanged && notificationId != kParameterRead) return;
     try {
         ShowParameter(text, notificationId == kParameterChanged);
     } catch (...) {
         // A notice that cannot be shown leaves the view as it was.
     }
+}
+
+bool CEditModel::OfferToMethodProxy(int notificationId, const std::wstring& text)
+{
+    bool taken = true;
+    try {
+        taken = m_methodProxy.OnUpdateUI(notificationId, text);
+    } catch (...) {
+        // A page that cannot be shown leaves the method view as it was.
+    }
+    if (m_closeAfterMethod && !m_methodProxy.IsRunning()) SendCloseRequest();
+    return taken;
 }
 
 void CEditModel::ShowParameter(const std::wstring& idText, bool changed)
@@ -309,7 +363,7 @@ void CEditModel::TellCannotClose()
 
 bool CEditModel::CanClose()
 {
-    if (m_methodRunning) {
+    if (m_methodProxy.IsRunning()) {
         TellCannotClose();
         return false;
     }
@@ -333,13 +387,14 @@ void CEditModel::RequestPrint()
 
 void CEditModel::Detach()
 {
-    if (m_methodRunning) {
-        if (const ComPtr<IMethodInteraction> methods = DtmInterface<IMethodInteraction>()) {
-            VARIANT_BOOL done = VARIANT_FALSE;
-            methods->CancelMethod(_bstr_t(L""), &done);
+    if (m_methodProxy.IsRunning()) {
+        try {
+            m_methodProxy.CancelMethod();
+        } catch (const _com_error& error) {
+            LogControlMessage(L"The method could not be cancelled: " + ErrorText(error));
         }
-        m_methodRunning = false;
     }
+    m_closeAfterMethod = false;
     if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
         VARIANT_BOOL done = VARIANT_FALSE;
         access->CancelParameterReads(_bstr_t(m_progId), VARIANT_FALSE, &done);
@@ -350,6 +405,7 @@ void CEditModel::Detach()
     }
     StopCyclicTimer();
     m_timerView.reset();
+    m_methodProxy.Release();
     m_dtm = nullptr;
     if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
         m_controller->SetCustomControlFactory(nullptr);
@@ -367,6 +423,13 @@ std::wstring CEditModel::ApplyDataText(unsigned long parameterId, const std::wst
 
 bool CEditModel::OnUIEvent(CUIEventBase& event)
 {
+    try {
+        if (m_methodProxy.OnUIEvent(event)) return true;
+    } catch (const _com_error& error) {
+        // The page's answer did not reach the DTM: the page stays for another try.
+        LogControlMessage(L"The method page could not be answered: " + ErrorText(error));
+        return true;
+    }
     const bool handled = CEditModelBase2::OnUIEvent(event);
     if (handled && !m_noRefresh) RefreshView();
     return handled;
@@ -387,10 +450,11 @@ void CEditModel::RequestWrite(CUIEventBase& event, IParameterAccess& access, uns
         m_noRefresh = true;
         return;
     }
-    if (m_methodRunning) return;
+    if (m_methodProxy.IsRunning()) return;
     VARIANT_BOOL locked = VARIANT_FALSE;
     Check(access.ManageEditSession(m_dataSetId, kPostEditRequest,
                                                    _bstr_t(FormatUnsigned(parameterId).c_str()), &locked));
+    if (locked == VARIANT_TRUE) m_methodProxy.LockUserInterface();
 }
 
 void CEditModel::ApplyValue(CUIEventBase& event, unsigned long parameterId, const std::wstring& value,
@@ -544,9 +608,10 @@ void CEditModel::RefreshView()
     const std::vector<ListedControl> controls = ListedControls(list);
     MarkStale(viewData, controls);
     m_controller->SetViewData(viewId, viewData.documentElement().xml());
-    if (!m_methodRunning) {
+    if (!m_methodProxy.IsRunning()) {
         VARIANT_BOOL locked = VARIANT_FALSE;
         Check(access->ManageEditSession(m_dataSetId, kPreEditRequest, _bstr_t(list.c_str()), &locked));
+        if (locked == VARIANT_TRUE) m_methodProxy.LockUserInterface();
     }
     m_refreshing.clear();
     const XmlNodeList refreshing = viewData.selectNodes(L"//*[@refreshing='1']/@parameterID");

@@ -13,6 +13,7 @@
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/EditModelBase.h"
 #include "ui/edit/TimerView.h"
+#include "ui/shell/MethodProxy.h"
 
 struct IParameterAccess;
 
@@ -70,7 +71,12 @@ public:
     // character of the value arrives as typed.
     static std::wstring ApplyDataText(unsigned long parameterId, const std::wstring& value);
 
-    bool IsMethodRunning() const { return m_methodRunning; }
+    bool IsMethodRunning() const { return m_methodProxy.IsRunning(); }
+    CMethodProxy& GetMethodProxy() { return m_methodProxy; }
+    // Unless a method runs: the toolbar's print and navigation-tree buttons.
+    void EnableToolbarActions(bool enabled) override;
+    // The method view's OK button follows the active view's state.
+    void OnViewStateChanged(int viewId) override;
     long GetDataSetId() const { return m_dataSetId; }
 
 private:
@@ -99,6 +105,11 @@ private:
     void CreateToolbarButtons();
     std::optional<std::wstring> DtmProperty(const wchar_t* name) const;
     void RequestClose();
+    void SendCloseRequest();
+    // A method button's method; a DTM without methods leaves the control as it was.
+    void StartMethod(const std::wstring& argument);
+    // Offers a notification to the method proxy; true when it took it.
+    bool OfferToMethodProxy(int notificationId, const std::wstring& text);
     // The DTM's layout of the whole user interface, built into the navigation tree and views.
     void LoadLayout();
     // A layout text that loads as a document goes to the controller; errors leave the user
@@ -107,7 +118,10 @@ private:
 
     long m_dataSetId;
     ComPtr<IUnknown> m_dtm;
-    bool m_methodRunning = false;
+    // Runs the device methods and edit actions and shows their pages.
+    CMethodProxy m_methodProxy;
+    // The user chose to close while a method ran: the close request follows the method's end.
+    bool m_closeAfterMethod = false;
     std::vector<unsigned long> m_refreshing;
     // View ids, most recently activated first.
     std::deque<int> m_recentViews;
