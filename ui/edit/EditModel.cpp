@@ -608,7 +608,9 @@ void CEditModel::RefreshView()
     const std::vector<ListedControl> controls = ListedControls(list);
     MarkStale(viewData, controls);
     m_controller->SetViewData(viewId, viewData.documentElement().xml());
-    if (!m_methodProxy.IsRunning()) {
+    // A pre-edit action runs on every visit of a view that has one; the view an action's end
+    // shows again would otherwise start it once more, and the user could never leave it.
+    if (!m_methodProxy.IsRunning() && !m_methodProxy.IsEnding()) {
         VARIANT_BOOL locked = VARIANT_FALSE;
         Check(access->ManageEditSession(m_dataSetId, kPreEditRequest, _bstr_t(list.c_str()), &locked));
         if (locked == VARIANT_TRUE) m_methodProxy.LockUserInterface();

@@ -155,6 +155,11 @@ void CMethodProxy::EndOfMethod()
     running_ = false;
     editAction_ = false;
     if (!controller_) return;
+    struct Ending {
+        bool& flag;
+        explicit Ending(bool& f) : flag(f) { flag = true; }
+        ~Ending() { flag = false; }
+    } ending(ending_);
     SetUserLevel(savedUserLevel_);
     if (INavigationArea* navigation = controller_->GetNavigationArea()) navigation->Enable(true);
     if (IActionArea* actions = controller_->GetActionArea()) actions->EnableAllActions(1);

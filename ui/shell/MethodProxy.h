@@ -38,6 +38,9 @@ public:
     void RequestCancel();
     bool IsRunning() const { return running_; }
     bool IsEditAction() const { return editAction_; }
+    // While the end of a method or edit action gives the user interface back: the view shown
+    // again is not a new visit, so it asks the DTM for no edit action.
+    bool IsEnding() const { return ending_; }
 
     // True when the proxy took the notification.
     bool OnUpdateUI(int notificationId, const std::wstring& text);
@@ -66,6 +69,7 @@ private:
     ComPtr<IMethodInteraction> methods_;
     bool running_ = false;
     bool editAction_ = false;
+    bool ending_ = false;
     XmlDocument page_;
     int savedViewId_ = 0;
     unsigned long savedHelpId_ = 0;

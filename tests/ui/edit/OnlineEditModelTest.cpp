@@ -273,7 +273,10 @@ TEST_F(OnlineRefresh, AnEditActionLocksTheControlAndGivesTheUserLevelBack)
         online.OnUpdateUI(5001, L"");
         EXPECT_TRUE(online.IsMethodRunning()) << "a method's end does not end an edit action";
 
+        // The view shown again does not start its pre-edit action once more.
+        dtm->sessionAnswers = {{c.request, VARIANT_TRUE}};
         online.OnUpdateUI(1601, L"");
+        dtm->sessionAnswers.clear();
         EXPECT_FALSE(online.IsMethodRunning());
         EXPECT_EQ(controller.GetActiveViewId(), 1);
         EXPECT_EQ(controller.GetUserLevel(), c.level);

@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "DeviceModel/device/HARTDeviceModel.h"
+#include "DeviceModel/parameters/IParameters.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -15,6 +18,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/xml/Xml.h"
 #include "sim/QuillonDevice.h"
 #include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
@@ -87,6 +91,18 @@ protected:
             document.selectSingleNode(L"//Entry[@assignedApplicationViewId='" + std::to_wstring(viewId) + L"']/@label");
         return entry ? entry.text() : L"";
     }
+    // The views of the navigation entries, in the tree's order.
+    std::vector<LONG> EntryViews()
+    {
+        BSTR text = nullptr;
+        EXPECT_EQ(As<IParameterAccess>()->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
+        const _bstr_t layout(text, false);
+        const XmlDocument document = GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
+        const XmlNodeList ids = document.selectNodes(L"//Entry/@assignedApplicationViewId");
+        std::vector<LONG> views;
+        for (long i = 0; i < ids.length(); ++i) views.push_back(std::stol(ids.item(i).text()));
+        return views;
+    }
     // The method's button in the diagnostics view: labelled with the method's label.
     void StartFromButton()
     {
@@ -109,6 +125,24 @@ protected:
     bool Unlocked()
     {
         return IsWindowEnabled(tree) && IsWindowEnabled(closeButton) && ShownView(tree) == diagnosticsWindow;
+    }
+    // Presses OK on every page that comes until the control is given back; the pages answered,
+    // or -1 when the control stayed locked.
+    int AnswerUntilUnlocked(HWND page = nullptr)
+    {
+        int answered = 0;
+        const bool ended = WaitUntil([&] {
+            if (Unlocked()) return true;
+            HWND shown = ShownView(tree);
+            HWND ok = shown && shown != page ? FindButton(shown, Language(L"METHOD_LABEL_OK")) : nullptr;
+            if (ok && IsWindowEnabled(ok)) {
+                page = shown;
+                ++answered;
+                SendMessageW(ok, BM_CLICK, 0, 0);
+            }
+            return false;
+        });
+        return ended ? answered : -1;
     }
     static void Press(HWND page, const wchar_t* labelKey)
     {
@@ -175,18 +209,57 @@ TEST_F(MethodsEndToEnd, CancelOnAPageAbortsTheMethod)
     const double before = device->Number(sim::id::avgInterval);
     Press(page, L"METHOD_LABEL_CANCEL");
     // An aborted method may still say so on a page of its own; each is acknowledged.
-    const bool ended = WaitUntil([&] {
-        if (Unlocked()) return true;
-        HWND shown = ShownView(tree);
-        HWND ok = shown && shown != page ? FindButton(shown, Language(L"METHOD_LABEL_OK")) : nullptr;
-        if (ok && IsWindowEnabled(ok)) {
-            page = shown;
-            SendMessageW(ok, BM_CLICK, 0, 0);
-        }
-        return false;
-    });
-    EXPECT_TRUE(ended) << LogText();
+    EXPECT_GE(AnswerUntilUnlocked(page), 0) << LogText();
     EXPECT_EQ(device->Number(sim::id::avgInterval), before) << "nothing was written";
+}
+
+// The DTM runs an edit action before a view shows: a method linked to one of its parameters. The
+// control is locked from the DTM's answer on, shows the method's pages in the method view, and is
+// given back when the action is over, on the view the user chose, without starting it again.
+TEST_F(MethodsEndToEnd, AnEditActionBeforeAViewShowsRunsInTheMethodViewAndUnlocks)
+{
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    // The first other view with a parameter of the device; the parameter gets the action.
+    LONG viewId = 0;
+    std::int32_t parameterId = 0;
+    for (const LONG candidate : EntryViews()) {
+        if (candidate == kDiagnosticsView) continue;
+        BSTR text = nullptr;
+        ASSERT_EQ(As<IParameterAccess>()->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, candidate, &text),
+                  S_OK);
+        const _bstr_t layout(text, false);
+        const XmlDocument document = GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
+        const XmlNode tag = document.selectSingleNode(L"//GenericView[@viewId='" + std::to_wstring(candidate) +
+                                                      L"']/*[contains(name(), 'ComboBox')]/@tag");
+        if (!tag) continue;
+        viewId = candidate;
+        parameterId = std::stoi(tag.text());
+        break;
+    }
+    ASSERT_NE(viewId, 0);
+    constexpr std::int32_t kWarningMethod = 20014;
+    CHARTDeviceModel& model = *Device().GetDeviceModel();
+    {
+        CAutoLock lock(model.GetParameters()->GetLock());
+        IVirtualMemory* online = model.GetParameters()->GetVirtualMemory(kOnlineKind);
+        auto* parameter = dynamic_cast<CPrimitiveParameter*>(online->LookupParameter(parameterId));
+        ASSERT_NE(parameter, nullptr);
+        parameter->SetPreEditAction(kWarningMethod, model.GetOperations());
+    }
+
+    HTREEITEM item = FindItem(tree, EntryLabel(viewId));
+    ASSERT_NE(item, nullptr);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    diagnosticsWindow = ShownView(tree);  // the view the action's end comes back to
+    ASSERT_NE(diagnosticsWindow, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(tree)) << "locked from the DTM's answer on";
+    EXPECT_FALSE(IsWindowEnabled(closeButton));
+
+    // The method's page, acknowledged with OK; the action's end gives the control back.
+    EXPECT_GE(AnswerUntilUnlocked(), 1) << LogText();
+    Pump();
+    EXPECT_TRUE(Unlocked()) << "the view shown again does not start the action once more";
 }
 
 }  // namespace
