@@ -11,8 +11,9 @@
 
 namespace {
 
-// Notifications: a parameter changed, the active view's layout and the whole user interface
-// are to be built again, a method's page and end, an edit action's page and end.
+// Notifications: the DTM's state and user level, a parameter changed, the active view's layout and the whole user
+// interface are to be built again, a method's page and end, an edit action's page and end.
+constexpr int kDtmInfo = 1;
 constexpr int kParameterChanged = 100;
 constexpr int kReloadLayout = 120;
 constexpr int kRebuild = 130;
@@ -80,6 +81,7 @@ void CMethodProxy::LockUserInterface()
 void CMethodProxy::Lock()
 {
     pending_ = FollowUp::None;
+    pageLevel_.clear();
     if (!controller_) return;
     savedUserLevel_ = controller_->GetUserLevel();
     savedViewId_ = controller_->GetActiveViewId();
@@ -107,6 +109,9 @@ void CMethodProxy::RequestCancel()
 bool CMethodProxy::OnUpdateUI(int notificationId, const std::wstring& text)
 {
     switch (notificationId) {
+    case kDtmInfo:
+        if (running_) FollowUserLevel(text);
+        return false;
     case kParameterChanged: return running_;
     case kReloadLayout:
         if (!running_) return false;
@@ -161,6 +166,7 @@ void CMethodProxy::EndOfMethod()
         ~Ending() { flag = false; }
     } ending(ending_);
     SetUserLevel(savedUserLevel_);
+    pageLevel_.clear();
     if (INavigationArea* navigation = controller_->GetNavigationArea()) navigation->Enable(true);
     if (IActionArea* actions = controller_->GetActionArea()) actions->EnableAllActions(1);
     if (editModel_) editModel_->EnableToolbarActions(true);
@@ -174,8 +180,20 @@ void CMethodProxy::EndOfMethod()
     FocusView(savedViewId_);
 }
 
+// The controller has taken the user level of the DTM's notice already. A user changed while the
+// method runs is the one the end gives the rights back to; the page keeps its own level until then.
+void CMethodProxy::FollowUserLevel(const std::wstring& notice)
+{
+    const XmlDocument document = CreateXmlDocument(notice);
+    const std::wstring level = document ? GetXmlNodeValue(document, L"//@userLevel", L"") : L"";
+    if (level.empty() || !controller_) return;
+    savedUserLevel_ = level;
+    if (!pageLevel_.empty()) SetUserLevel(pageLevel_);
+}
+
 void CMethodProxy::SetUserLevel(const std::wstring& level)
 {
+    pageLevel_ = level;
     controller_->SetUserLevel(level);
     controller_->RefreshViews();
 }

@@ -62,6 +62,7 @@ private:
     void EndOfMethod();
     void SetPageValue(const std::wstring& tag, const std::wstring& value);
     bool OnPageButton(const std::wstring& actionText);
+    void FollowUserLevel(const std::wstring& notice);
     void SetUserLevel(const std::wstring& level);
     void FocusView(int viewId) const;
 
@@ -77,6 +78,9 @@ private:
     // The user level before the lock: a page raises it so that its inputs can be edited, and
     // nothing the pages do may leave it raised once the method is over.
     std::wstring savedUserLevel_;
+    // The level the pages set (raised while a page shows, lowered while its answer travels);
+    // empty until the first page.
+    std::wstring pageLevel_;
     CEditModelBase2* editModel_ = nullptr;
     FollowUp pending_ = FollowUp::None;
 };

@@ -146,6 +146,33 @@ TEST_F(MethodProxyTest, TheUserLevelBeforeTheLockComesBackAtTheEnd)
     }
 }
 
+// The frame changes the user while the method runs: the end gives the new user's rights, and the
+// page keeps its own level meanwhile.
+TEST_F(MethodProxyTest, AUserChangedDuringTheMethodIsTheOneTheEndRestores)
+{
+    struct Case {
+        const wchar_t* before;
+        const wchar_t* during;
+        bool pageShown;
+        const wchar_t* meanwhile;
+    };
+    for (const Case c : {Case{L"maintenance", L"observer", true, L"PlanningEngineer"},
+                         Case{L"observer", L"maintenance", true, L"PlanningEngineer"},
+                         Case{L"maintenance", L"observer", false, L"observer"}}) {
+        SCOPED_TRACE(testing::Message() << WideToUtf8(c.before) << " to " << WideToUtf8(c.during));
+        controller.SetUserLevel(c.before);
+        proxy.StartMethod(L"m");
+        if (c.pageShown) proxy.OnUpdateUI(5000, kPage);
+        // As the controller does with the DTM's notice before the edit model sees it.
+        const std::wstring notice = std::wstring(L"<DTMInfo state='Online' userLevel='") + c.during + L"'/>";
+        controller.SetUserLevel(c.during);
+        EXPECT_FALSE(proxy.OnUpdateUI(1, notice)) << "the notice is the edit model's too";
+        EXPECT_EQ(controller.GetUserLevel(), c.meanwhile);
+        proxy.OnUpdateUI(5001, L"");
+        EXPECT_EQ(controller.GetUserLevel(), c.during);
+    }
+}
+
 TEST_F(MethodProxyTest, NoticesFollowWhatRuns)
 {
     struct Case {
