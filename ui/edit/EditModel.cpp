@@ -8,6 +8,7 @@
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
 #include "platform/com/ComError.h"
+#include "ui/shell/ControlLog.h"
 #include "ui/shell/IActionArea.h"
 #include "ui/shell/IApplicationView.h"
 #include "ui/shell/IIdentificationArea.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-// Notifications of a device method: a page, and its end.
-constexpr int kMethodPage = 5000;
-constexpr int kMethodEnded = 5001;
 // A parameter's value changed in the DTM, or was read from the device.
 constexpr int kParameterChanged = 100;
 constexpr int kParameterRead = 110;
@@ -124,6 +122,8 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 {
     CEditModelBase2::SetContext(controller, textProvider, dtm, invokeId, progId);
     m_dtm = dtm;
+    m_methodProxy.Init(controller, dtm, this);
+    m_methodProxy.SetProgId(progId);
     // Lent before anything is built, so that the first layout finds the custom control kinds.
     if (m_controller && DtmInterface<IParameterAccess>())
         m_controller->SetCustomControlFactory(&m_customControlFactory);
@@ -228,24 +228,15 @@ void CEditModel::CheckIdentityAndConsistency()
 
 void CEditModel::OnConsistencyUploadFinished()
 {
-    if (!m_methodRunning) {
+    if (!m_methodProxy.IsRunning()) {
         BuildUserInterface();
     } else {
-        // The method's pages stay in front; the user interface is rebuilt when it ends.
+        // The method's pages stay in front; its proxy rebuilds the user interface when it ends.
         if (INavigationArea* navigation = m_controller ? m_controller->GetNavigationArea() : nullptr)
             EnableWindow(navigation->GetWindow(), FALSE);
-        m_rebuildAfterMethod = true;
+        m_methodProxy.OnUpdateUI(kRebuildNotice, L"");
     }
     if (m_timerView) m_timerView->SetTimer(kStatusTextDelay, kStatusTextTimer);
-}
-
-void CEditModel::EnableToolbarActions(bool enabled)
-{
-    if (m_methodRunning) return;
-    IToolbarArea* toolbar = m_controller ? m_controller->GetToolbarArea() : nullptr;
-    if (!toolbar) return;
-    toolbar->EnableButton(kPrintAction, enabled);
-    toolbar->EnableButton(kNavigationTreeAction, enabled);
 }
 
 void CEditModel::ReloadLayout()
@@ -265,8 +256,9 @@ void CEditModel::ReloadLayout()
 void CEditModel::RebuildUserInterface()
 {
     if (!m_controller) return;
-    if (m_methodRunning) {
-        m_rebuildAfterMethod = true;
+    if (m_methodProxy.IsRunning()) {
+        // Replayed by the method proxy when the method ends.
+        m_methodProxy.OnUpdateUI(kRebuildNotice, L"");
         return;
     }
     HWND views = m_controller->GetViewParentWindow();
@@ -367,19 +359,48 @@ bool CEditModel::OnAction(CActionEvent& event)
         event.SetButtonState(CActionEventImpl::kPlainButton);
         break;
     case kRefreshAction: return true;
-    default: return false;
+    default: StartMethod(event.GetActionText()); return true;
     }
     m_noRefresh = true;
     return true;
 }
 
-// While a device method runs, closing asks the user first.
+void CEditModel::StartMethod(const std::wstring& argument)
+{
+    try {
+        m_methodProxy.StartMethod(argument);
+    } catch (const _com_error& error) {
+        LogControlMessage(L"The method " + argument + L" could not be started: " + ErrorText(error));
+    }
+}
+
+void CEditModel::EnableToolbarActions(bool enabled)
+{
+    if (m_methodProxy.IsRunning() || !m_controller) return;
+    if (IToolbarArea* toolbar = m_controller->GetToolbarArea()) {
+        toolbar->EnableButton(kPrintAction, enabled);
+        toolbar->EnableButton(kNavigationTreeAction, enabled);
+    }
+}
+
+void CEditModel::OnViewStateChanged(int viewId)
+{
+    CEditModelBase2::OnViewStateChanged(viewId);
+    if (!m_controller) return;
+    const IApplicationView* active = m_controller->GetView(m_controller->GetActiveViewId());
+    constexpr int kErrorState = 4;
+    if (active) m_methodProxy.EnableOkButton(active->GetState() != kErrorState);
+}
+
+// While a device method runs, closing asks the user first. A control that asked the frame to
+// close now would be refused by its own close rule, so "Yes" cancels the method and the request
+// follows its end.
 void CEditModel::RequestClose()
 {
     if (IActionArea* actions = m_controller ? m_controller->GetActionArea() : nullptr)
         actions->EnableAction(kCloseAction, 0);
     if (!m_baseServices) return;
-    if (m_methodRunning) {
+    if (m_methodProxy.IsRunning()) {
         const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
         if (!user || !m_textProvider) return;
         LONG answer = kNo;
@@ -387,7 +408,21 @@ void CEditModel::RequestClose()
                                _bstr_t(m_textProvider->GetTextByName(L"ONLINEUI_CANNOT_CLOSE_UI")), kYesNo, kNo,
                                &answer);
         if (answer != kYes) return;
+        m_closeAfterMethod = true;
+        try {
+            m_methodProxy.RequestCancel();
+        } catch (const _com_error& error) {
+            LogControlMessage(L"The method could not be cancelled: " + ErrorText(error));
+        }
+        return;
     }
+    SendCloseRequest();
+}
+
+void CEditModel::SendCloseRequest()
+{
+    m_closeAfterMethod = false;
+    if (!m_baseServices) return;
     _bstr_t invokeId(m_invokeId);
     m_baseServices->CloseRequest(m_invokeId.empty() ? static_cast<BSTR>(nullptr) : static_cast<BSTR>(invokeId));
 }
@@ -444,15 +479,17 @@ bool CEditModel::OnViewRequest(CViewRequestEvent& event)
 
 void CEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 {
-    if (notificationId == kMethodPage) m_methodRunning = true;
-    const bool methodEnded = notificationId == kMethodEnded && m_methodRunning;
-    if (notificationId == kMethodEnded) m_methodRunning = false;
+    // The consistency upload's proxy first, then the method proxy; a notice whose handling fails
+    // leaves the user interface as it was.
     try {
         if (m_dataSetId == kOnlineDataSet && m_consistencyProxy.OnUpdateUI(notificationId, text)) return;
-        if (methodEnded && std::exchange(m_rebuildAfterMethod, false)) RebuildUserInterface();
+    } catch (...) {
+        return;
+    }
+    if (OfferToMethodProxy(notificationId, text)) return;
+    try {
         HandleNotice(notificationId, text);
     } catch (...) {
-        // A notice whose handling fails leaves the user interface as it was.
     }
 }
 
@@ -494,6 +531,18 @@ void CEditModel::OnDTMInfo(const std::wstring& notice)
     BuildUserInterface();
 }
 
+bool CEditModel::OfferToMethodProxy(int notificationId, const std::wstring& text)
+{
+    bool taken = true;
+    try {
+        taken = m_methodProxy.OnUpdateUI(notificationId, text);
+    } catch (...) {
+        // A page that cannot be shown leaves the method view as it was.
+    }
+    if (m_closeAfterMethod && !m_methodProxy.IsRunning()) SendCloseRequest();
+    return taken;
+}
+
 void CEditModel::ShowParameter(const std::wstring& idText, bool changed)
 {
     const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
@@ -519,7 +568,7 @@ void CEditModel::TellCannotClose()
 
 bool CEditModel::CanClose()
 {
-    if (m_methodRunning) {
+    if (m_methodProxy.IsRunning()) {
         TellCannotClose();
         return false;
     }
@@ -543,13 +592,14 @@ void CEditModel::RequestPrint()
 
 void CEditModel::Detach()
 {
-    if (m_methodRunning) {
-        if (const ComPtr<IMethodInteraction> methods = DtmInterface<IMethodInteraction>()) {
-            VARIANT_BOOL done = VARIANT_FALSE;
-            methods->CancelMethod(_bstr_t(L""), &done);
+    if (m_methodProxy.IsRunning()) {
+        try {
+            m_methodProxy.CancelMethod();
+        } catch (const _com_error& error) {
+            LogControlMessage(L"The method could not be cancelled: " + ErrorText(error));
         }
-        m_methodRunning = false;
     }
+    m_closeAfterMethod = false;
     if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
         VARIANT_BOOL done = VARIANT_FALSE;
         access->CancelParameterReads(_bstr_t(m_progId), VARIANT_FALSE, &done);
@@ -560,6 +610,7 @@ void CEditModel::Detach()
     }
     StopCyclicTimer();
     m_timerView.reset();
+    m_methodProxy.Release();
     m_consistencyProxy.Release();
     m_dtm = nullptr;
     if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
@@ -578,6 +629,13 @@ std::wstring CEditModel::ApplyDataText(unsigned long parameterId, const std::wst
 
 bool CEditModel::OnUIEvent(CUIEventBase& event)
 {
+    try {
+        if (m_methodProxy.OnUIEvent(event)) return true;
+    } catch (const _com_error& error) {
+        // The page's answer did not reach the DTM: the page stays for another try.
+        LogControlMessage(L"The method page could not be answered: " + ErrorText(error));
+        return true;
+    }
     const bool handled = CEditModelBase2::OnUIEvent(event);
     if (handled && !m_noRefresh) RefreshView();
     return handled;
@@ -598,10 +656,11 @@ void CEditModel::RequestWrite(CUIEventBase& event, IParameterAccess& access, uns
         m_noRefresh = true;
         return;
     }
-    if (m_methodRunning) return;
+    if (m_methodProxy.IsRunning()) return;
     VARIANT_BOOL locked = VARIANT_FALSE;
     Check(access.ManageEditSession(m_dataSetId, kPostEditRequest,
                                                    _bstr_t(FormatUnsigned(parameterId).c_str()), &locked));
+    if (locked == VARIANT_TRUE) m_methodProxy.LockUserInterface();
 }
 
 void CEditModel::ApplyValue(CUIEventBase& event, unsigned long parameterId, const std::wstring& value,
@@ -755,9 +814,12 @@ void CEditModel::RefreshView()
     const std::vector<ListedControl> controls = ListedControls(list);
     MarkStale(viewData, controls);
     m_controller->SetViewData(viewId, viewData.documentElement().xml());
-    if (!m_methodRunning) {
+    // A pre-edit action runs on every visit of a view that has one; the view an action's end
+    // shows again would otherwise start it once more, and the user could never leave it.
+    if (!m_methodProxy.IsRunning() && !m_methodProxy.IsEnding()) {
         VARIANT_BOOL locked = VARIANT_FALSE;
         Check(access->ManageEditSession(m_dataSetId, kPreEditRequest, _bstr_t(list.c_str()), &locked));
+        if (locked == VARIANT_TRUE) m_methodProxy.LockUserInterface();
     }
     m_refreshing.clear();
     const XmlNodeList refreshing = viewData.selectNodes(L"//*[@refreshing='1']/@parameterID");

@@ -14,6 +14,7 @@
 #include "ui/edit/ConsistencyUploaderProxy.h"
 #include "ui/edit/EditModelBase.h"
 #include "ui/edit/TimerView.h"
+#include "ui/shell/MethodProxy.h"
 
 struct IParameterAccess;
 
@@ -72,13 +73,17 @@ public:
     // character of the value arrives as typed.
     static std::wstring ApplyDataText(unsigned long parameterId, const std::wstring& value);
 
-    bool IsMethodRunning() const { return m_methodRunning; }
+    bool IsMethodRunning() const { return m_methodProxy.IsRunning(); }
+    CMethodProxy& GetMethodProxy() { return m_methodProxy; }
+    // Unless a method runs: the toolbar's print and navigation-tree buttons.
+    void EnableToolbarActions(bool enabled) override;
+    // The method view's OK button follows the active view's state.
+    void OnViewStateChanged(int viewId) override;
 
     // The online consistency upload and identity check: whether the DTM will run them before the
     // control is built, what their end builds, and the user interface built anew.
     void CheckIdentityAndConsistency();
     void OnConsistencyUploadFinished() override;
-    void EnableToolbarActions(bool enabled) override;
     void RebuildUserInterface() override;
     // The active view built again from the DTM's layout of it.
     void ReloadLayout() override;
@@ -112,6 +117,11 @@ private:
     void CreateToolbarButtons();
     std::optional<std::wstring> DtmProperty(const wchar_t* name) const;
     void RequestClose();
+    void SendCloseRequest();
+    // A method button's method; a DTM without methods leaves the control as it was.
+    void StartMethod(const std::wstring& argument);
+    // Offers a notification to the method proxy; true when it took it.
+    bool OfferToMethodProxy(int notificationId, const std::wstring& text);
     // The DTM's notifications by id, once the proxies have let them pass.
     void HandleNotice(int notificationId, const std::wstring& text);
     void OnDTMInfo(const std::wstring& notice);
@@ -128,7 +138,10 @@ private:
 
     long m_dataSetId;
     ComPtr<IUnknown> m_dtm;
-    bool m_methodRunning = false;
+    // Runs the device methods and edit actions and shows their pages.
+    CMethodProxy m_methodProxy;
+    // The user chose to close while a method ran: the close request follows the method's end.
+    bool m_closeAfterMethod = false;
     std::vector<unsigned long> m_refreshing;
     // View ids, most recently activated first.
     std::deque<int> m_recentViews;
@@ -147,6 +160,4 @@ private:
     // The navigation tree's visibility as the user left it, kept across rebuilds.
     bool m_navigationSaved = false;
     bool m_navigationHidden = false;
-    // A rebuild asked for while a device method ran: carried out when it ends.
-    bool m_rebuildAfterMethod = false;
 };

@@ -2,6 +2,7 @@
 // what it is asked and answers as told.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     VARIANT_BOOL writeAnswer = VARIANT_TRUE;
     HRESULT setResult = S_OK;
     std::vector<std::wstring> calls;
+    // Edit-session answers by request code; VARIANT_FALSE for the others.
+    std::map<LONG, VARIANT_BOOL> sessionAnswers;
 
     HRESULT SetEngineeringValue(LONG, LONG id, BSTR value, BSTR* message) override
     {
@@ -47,7 +50,7 @@ public:
     HRESULT ManageEditSession(LONG, LONG code, BSTR text, VARIANT_BOOL* answer) override
     {
         calls.push_back(L"session " + std::to_wstring(code) + L" " + _bstr_t(text).str());
-        *answer = VARIANT_FALSE;
+        *answer = sessionAnswers.contains(code) ? sessionAnswers[code] : VARIANT_FALSE;
         return S_OK;
     }
     HRESULT GetLayoutDescription(BSTR, LONG, BSTR*) override { return E_NOTIMPL; }
@@ -233,6 +236,55 @@ TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
     dtm->calls.clear();
     SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
     EXPECT_EQ(dtm->calls, std::vector<std::wstring>{L"read 43"});
+}
+
+// An edit action the DTM runs before a view shows (request 12) or after a value was set (13)
+// locks the control; its pages show in the method view with the page's rights, and its end gives
+// the view and the user's own rights back.
+TEST_F(OnlineRefresh, AnEditActionLocksTheControlAndGivesTheUserLevelBack)
+{
+    controller.LoadLayout(
+        L"<UILayoutDescription><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='1' tag='42' label='a'/></GenericView></ApplicationArea></UILayoutDescription>");
+    const std::wstring page =
+        L"<MethodPage><UILayoutDescription><ApplicationArea><GenericView viewId='1' "
+        L"layoutManager='SingleColumnLayout'><FdtStaticControl controlId='1' tag='s' label='Running'/>"
+        L"</GenericView></ApplicationArea></UILayoutDescription><Response/></MethodPage>";
+    struct Case {
+        LONG request;
+        const wchar_t* level;
+    };
+    for (const Case c : {Case{12, L"observer"}, Case{12, L"maintenance"}, Case{13, L"observer"}}) {
+        SCOPED_TRACE(testing::Message() << c.request << " " << WideToUtf8(c.level));
+        controller.ActivateView(1);
+        controller.SetUserLevel(c.level);
+        dtm->sessionAnswers = {{c.request, VARIANT_TRUE}};
+        if (c.request == 12) {
+            online.RefreshView();
+        } else {
+            CTextDataSetEventImpl event = Text(L"42", L"5");
+            EXPECT_TRUE(online.OnTextDataSet(event));
+        }
+        dtm->sessionAnswers.clear();
+        ASSERT_TRUE(online.IsMethodRunning());
+        EXPECT_TRUE(online.GetMethodProxy().IsEditAction());
+        EXPECT_FALSE(IsWindowEnabled(Tree()));
+
+        online.OnUpdateUI(1600, page);
+        EXPECT_EQ(controller.GetActiveViewId(), CMethodProxy::kMethodViewId);
+        EXPECT_EQ(controller.GetUserLevel(), L"PlanningEngineer");
+        online.OnUpdateUI(5001, L"");
+        EXPECT_TRUE(online.IsMethodRunning()) << "a method's end does not end an edit action";
+
+        // The view shown again does not start its pre-edit action once more.
+        dtm->sessionAnswers = {{c.request, VARIANT_TRUE}};
+        online.OnUpdateUI(1601, L"");
+        dtm->sessionAnswers.clear();
+        EXPECT_FALSE(online.IsMethodRunning());
+        EXPECT_EQ(controller.GetActiveViewId(), 1);
+        EXPECT_EQ(controller.GetUserLevel(), c.level);
+        EXPECT_TRUE(IsWindowEnabled(Tree()));
+    }
 }
 
 // While the DTM checks the device or reads its data set, the cyclic tick asks for no reads.
