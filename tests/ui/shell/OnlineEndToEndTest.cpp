@@ -264,6 +264,8 @@ TEST_F(OnlineEndToEnd, PictureWithLiveData)
     GoOnlineNoting();
     SendMessageW(timerView, WM_TIMER, kStatusTextTimer, 0);
     Settle();
+    // The status bar's communication icon goes once the last read has been answered.
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(status, SB_GETICON, 1, 0) == 0; }));
     EXPECT_TRUE(quillon::ui::SaveWindowImage(window, QUILLON_UI_PICTURE_DIR "/online-control.png"));
 }
 
