@@ -37,6 +37,9 @@ void CConsistencyUploaderProxy::Init(IUIController* controller, IUnknown* dtm, I
 {
     m_controller = controller;
     m_textProvider = textProvider;
+    // A model bound again starts without the work of its earlier binding.
+    m_state = Idle;
+    m_pending = NoFollowUp;
     m_dtm = dtm;
     m_userInteraction = nullptr;
     if (m_dtm) m_dtm.As(m_userInteraction);
@@ -160,7 +163,8 @@ void CConsistencyUploaderProxy::Finish()
 void CConsistencyUploaderProxy::Restore()
 {
     m_editModel.OnConsistencyUploadFinished();
-    SelectReturnView();
+    // A method's pages stay in front; its end selects the user's view.
+    if (!m_editModel.IsMethodRunning()) SelectReturnView();
 }
 
 // The remembered view when it still exists, else the view of the tree's first entry.
@@ -199,6 +203,8 @@ void CConsistencyUploaderProxy::SetProgress(int position)
 
 void CConsistencyUploaderProxy::EnableNavigation(bool enable)
 {
+    // A running method keeps the tree locked until its end.
+    if (enable && m_editModel.IsMethodRunning()) return;
     if (INavigationArea* navigation = m_controller ? m_controller->GetNavigationArea() : nullptr)
         navigation->Enable(enable);
 }

@@ -187,7 +187,9 @@ void CEditModel::ReadDtmState()
     BSTR info = nullptr;
     if (FAILED(m_baseServices->GetDTMInfo(&info))) return;
     const XmlDocument notice = CreateXmlDocument(_bstr_t(info, false).str());
-    if (notice) OnDTMState(GetXmlNodeValue(notice, L"//@state", L""));
+    if (!notice) return;
+    m_lastState = GetXmlNodeValue(notice, L"//@state", L"");
+    OnDTMState(m_lastState);
 }
 
 // The first state, and every later "CommunicationSet", opens the control's edit session, which
@@ -228,14 +230,10 @@ void CEditModel::CheckIdentityAndConsistency()
 
 void CEditModel::OnConsistencyUploadFinished()
 {
-    if (!m_methodProxy.IsRunning()) {
-        BuildUserInterface();
-    } else {
-        // The method's pages stay in front; its proxy rebuilds the user interface when it ends.
-        if (INavigationArea* navigation = m_controller ? m_controller->GetNavigationArea() : nullptr)
-            EnableWindow(navigation->GetWindow(), FALSE);
-        m_methodProxy.OnUpdateUI(kRebuildNotice, L"");
-    }
+    // While a method or an edit action runs its pages stay in front: the user interface built at
+    // the start stands, and the method's end gives the user's view back as it was. Rebuilding it
+    // then would replace the view the user is looking at.
+    if (!m_methodProxy.IsRunning()) BuildUserInterface();
     if (m_timerView) m_timerView->SetTimer(kStatusTextDelay, kStatusTextTimer);
 }
 
@@ -522,9 +520,14 @@ void CEditModel::OnDTMInfo(const std::wstring& notice)
     const std::wstring state = GetXmlNodeValue(document, L"//@state", L"");
     if (!state.empty()) {
         OnDTMState(state);
-        if (IApplicationView* view = m_controller->GetView(m_controller->GetActiveViewId()))
-            view->RefreshControlsEnabled();
-        RefreshView();
+        // The DTM sends its notice whenever it starts or stops talking to the device, also for
+        // the reads a refresh asks for: refreshing on every notice would read the device without
+        // end (and ask the view's pre-edit action again each time). A new state refreshes.
+        if (state != std::exchange(m_lastState, state)) {
+            if (IApplicationView* view = m_controller->GetView(m_controller->GetActiveViewId()))
+                view->RefreshControlsEnabled();
+            RefreshView();
+        }
     }
     if (GetXmlNodeValue(document, L"/DTMInfo/@languageChanged", L"0") != L"1") return;
     if (IActionArea* actions = m_controller->GetActionArea()) actions->RemoveAction(kCloseAction);

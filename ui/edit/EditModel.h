@@ -73,7 +73,7 @@ public:
     // character of the value arrives as typed.
     static std::wstring ApplyDataText(unsigned long parameterId, const std::wstring& value);
 
-    bool IsMethodRunning() const { return m_methodProxy.IsRunning(); }
+    bool IsMethodRunning() const override { return m_methodProxy.IsRunning(); }
     CMethodProxy& GetMethodProxy() { return m_methodProxy; }
     // Unless a method runs: the toolbar's print and navigation-tree buttons.
     void EnableToolbarActions(bool enabled) override;
@@ -157,6 +157,8 @@ private:
     // Until the first DTM state has been handled, which opens the control's edit session.
     bool m_startRequest = false;
     bool m_dtmOnline = false;
+    // The last state of the DTM's notices: a view is refreshed when it changes.
+    std::wstring m_lastState;
     // The navigation tree's visibility as the user left it, kept across rebuilds.
     bool m_navigationSaved = false;
     bool m_navigationHidden = false;

@@ -59,4 +59,6 @@ public:
     virtual void OnConsistencyUploadFinished() {}
     virtual void RebuildUserInterface() {}
     virtual void ReloadLayout() {}
+    // A device method or an edit action runs and shows its pages.
+    virtual bool IsMethodRunning() const { return false; }
 };

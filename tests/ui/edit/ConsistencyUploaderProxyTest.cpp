@@ -3,6 +3,7 @@
 // selects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,6 +110,8 @@ public:
     void OnConsistencyUploadFinished() override { log_.push_back(L"finished"); }
     void RebuildUserInterface() override { log_.push_back(L"rebuild"); }
     void ReloadLayout() override { log_.push_back(L"reload"); }
+    bool IsMethodRunning() const override { return methodRunning; }
+    bool methodRunning = false;
 
 private:
     Log& log_;
@@ -253,6 +256,19 @@ TEST(ConsistencyUploaderProxy, ProgressThatIsNoNumberRaises)
     EXPECT_ANY_THROW(p.proxy.OnUpdateUI(140, L"half"));
     EXPECT_EQ(p.proxy.GetState(), CConsistencyUploaderProxy::InProgress);
     EXPECT_TRUE(p.log.empty());
+}
+
+// While a method shows its pages the end neither selects a view nor unlocks the tree: the
+// method's end does.
+TEST(ConsistencyUploaderProxy, EndSelectsNoViewWhileAMethodRuns)
+{
+    Proxy p;
+    p.model.methodRunning = true;
+    EXPECT_TRUE(p.proxy.OnUpdateUI(151, L"1"));
+    EXPECT_EQ(std::count(p.log.begin(), p.log.end(), L"finished"), 1);
+    EXPECT_EQ(std::count(p.log.begin(), p.log.end(), L"tree on"), 0) << "the method keeps the tree locked";
+    EXPECT_EQ(std::count_if(p.log.begin(), p.log.end(), [](const std::wstring& line) { return line.starts_with(L"select"); }),
+              0);
 }
 
 // Without the remembered view the tree's first entry is selected.
