@@ -193,11 +193,14 @@ void CEditModel::ReadDtmState()
 }
 
 // The first state, and every later "CommunicationSet", opens the control's edit session, which
-// brings the DTM online to the device.
+// brings the DTM online to the device. A first state without a channel to the device waits for
+// "CommunicationSet": the DTM would check the identity of no device, tell the user it failed and
+// close the connection a frame may be setting at that moment.
 void CEditModel::OnDTMState(const std::wstring& state)
 {
     m_dtmOnline = state == L"Online";
-    if (state != L"CommunicationSet" && !m_startRequest) return;
+    const bool reachable = state == L"CommunicationSet" || state == L"GoingOnline" || state == L"Online";
+    if (state != L"CommunicationSet" && !(m_startRequest && reachable)) return;
     m_startRequest = false;
     const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
     if (!access) return;

@@ -146,6 +146,23 @@ TEST_F(OnlineNotices, StateNoticeOpensTheSessionAndALanguageChangeRebuilds)
     }
 }
 
+// A control opened before the frame gave the DTM its channel waits for "CommunicationSet".
+TEST_F(OnlineNotices, FirstStateWithoutAChannelWaitsForCommunicationSet)
+{
+    const std::pair<std::wstring, bool> rows[] = {
+        {L"Configured", false}, {L"Running", false}, {L"CommunicationSet", true}, {L"Online", true}};
+    for (const auto& [state, opens] : rows) {
+        fake->dtmInfo = L"<DTMInfo state='" + state + L"'/>";
+        fake->calls.clear();
+        Start({{L"IsIdentityCheckNeeded", L"0"}, {L"IsConsistencyUploadNeeded", L"0"}});
+        EXPECT_EQ(Called(L"ManageEditSession 2 0 "), opens) << WideToUtf8(state);
+        fake->calls.clear();
+        model.OnUpdateUI(1, L"<DTMInfo state='CommunicationSet'/>");
+        EXPECT_TRUE(Called(L"ManageEditSession 2 0 ")) << WideToUtf8(state);
+        model.Detach();
+    }
+}
+
 struct ActionCase {
     int id;
     int stateIn;
