@@ -19,6 +19,17 @@ constexpr LONG kYes = 6;
 constexpr LONG kNo = 7;
 const std::wstring kCloseText = L"##ONLINEUI_CANNOT_CLOSE_UI";
 
+// Counts the layouts the control asks for: each build of the user interface asks once.
+class LayoutCountingDtm : public uishelltest::FakeControlDtm {
+public:
+    HRESULT GetLayoutDescription(BSTR progId, LONG dataSet, BSTR* layout) override
+    {
+        ++layouts;
+        return FakeControlDtm::GetLayoutDescription(progId, dataSet, layout);
+    }
+    int layouts = 0;
+};
+
 class EditModelMethodsTest : public uiareastest::AreaTest {
 protected:
     void SetUp() override
@@ -31,7 +42,9 @@ protected:
         actions.SetController(&controller);
         controller.SetActionArea(&actions);
         controller.SetToolbarArea(&toolbar);
-        fake = uishelltest::MakeFakeDtm();
+        fake = ComPtr<LayoutCountingDtm>(new LayoutCountingDtm());
+        // A device that needs no upload: the user interface is built at once.
+        fake->items = {{L"IsIdentityCheckNeeded", L"0"}, {L"IsConsistencyUploadNeeded", L"0"}};
         fake.As(dtm);
         ComPtr<IDTMBaseServices> services;
         dtm.As(services);
@@ -62,7 +75,7 @@ protected:
     CActionArea actions;
     CToolbarArea toolbar;
     ComPtr<IDtm> dtm;
-    ComPtr<uishelltest::FakeControlDtm> fake;
+    ComPtr<LayoutCountingDtm> fake;
     CEditModel model;
 };
 
@@ -126,6 +139,22 @@ TEST_F(EditModelMethodsTest, CloseWhileAMethodRunsAsksAndClosesAfterItsEnd)
             EXPECT_TRUE(CloseEnabled()) << "the user interface is given back";
             EXPECT_TRUE(model.CanClose()) << "the control stayed open and may close now";
         }
+    }
+}
+
+// A rebuild the DTM asks for while a method runs waits for the method's end.
+TEST_F(EditModelMethodsTest, ARebuildWhileAMethodRunsWaitsForItsEnd)
+{
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running);
+        if (running) Press(20008, L"resetSensor");
+        int layouts = fake->layouts;
+        model.OnUpdateUI(130, L"");
+        EXPECT_EQ(fake->layouts - layouts, running ? 0 : 1) << "rebuilt at once unless a method runs";
+        layouts = fake->layouts;
+        model.OnUpdateUI(5001, L"");
+        EXPECT_EQ(fake->layouts - layouts, running ? 1 : 0) << "replayed at the method's end";
+        EXPECT_TRUE(CloseEnabled());
     }
 }
 

@@ -77,6 +77,7 @@ protected:
         Pump();
         diagnosticsWindow = ShownView(tree);
         ASSERT_NE(diagnosticsWindow, nullptr);
+        returnCaption = EntryLabel(kDiagnosticsView);
         closeButton = FindButton(controlWindow, Language(L"BUTTON_LABEL_CLOSE"));
         ASSERT_NE(closeButton, nullptr);
     }
@@ -110,33 +111,38 @@ protected:
         ASSERT_NE(button, nullptr) << "no button for " << WideToUtf8(kIntervalMethod);
         SendMessageW(button, BM_CLICK, 0, 0);
     }
-    // Waits for the next method page (a view other than the last page and the diagnostics view,
-    // with its buttons enabled); its view, or null when none came.
-    HWND NextPage(HWND after)
+    // Waits for the next method page; its view, or null when none came. A page waiting for its
+    // answer is the one whose buttons are enabled: pressing one disables them until the next
+    // page (a new page may even reuse the window handle of the last one).
+    HWND NextPage()
     {
         HWND page = nullptr;
         const bool shown = WaitUntil([&] {
             page = ShownView(tree);
             HWND ok = page ? FindButton(page, Language(L"METHOD_LABEL_OK")) : nullptr;
-            return page && page != after && page != diagnosticsWindow && ok && IsWindowEnabled(ok);
+            return ok && IsWindowEnabled(ok);
         });
         return shown ? page : nullptr;
     }
+    // The control is given back: tree and Close enabled, the view the user was in on show. Looked
+    // up afresh: a rebuild the DTM asked for during the method replaces the windows at its end.
     bool Unlocked()
     {
-        return IsWindowEnabled(tree) && IsWindowEnabled(closeButton) && ShownView(tree) == diagnosticsWindow;
+        HWND close = FindButton(controlWindow, Language(L"BUTTON_LABEL_CLOSE"));
+        HWND shown = ShownView(tree);
+        return IsWindowEnabled(tree) && close && IsWindowEnabled(close) && shown &&
+               FindByText(shown, L"Static", returnCaption);
     }
     // Presses OK on every page that comes until the control is given back; the pages answered,
     // or -1 when the control stayed locked.
-    int AnswerUntilUnlocked(HWND page = nullptr)
+    int AnswerUntilUnlocked()
     {
         int answered = 0;
         const bool ended = WaitUntil([&] {
             if (Unlocked()) return true;
             HWND shown = ShownView(tree);
-            HWND ok = shown && shown != page ? FindButton(shown, Language(L"METHOD_LABEL_OK")) : nullptr;
+            HWND ok = shown ? FindButton(shown, Language(L"METHOD_LABEL_OK")) : nullptr;
             if (ok && IsWindowEnabled(ok)) {
-                page = shown;
                 ++answered;
                 SendMessageW(ok, BM_CLICK, 0, 0);
             }
@@ -156,6 +162,8 @@ protected:
     HWND controlWindow = nullptr;
     HWND tree = nullptr;
     HWND diagnosticsWindow = nullptr;
+    // The caption of the view a method's end comes back to.
+    std::wstring returnCaption;
     HWND closeButton = nullptr;
 };
 
@@ -168,13 +176,13 @@ TEST_F(MethodsEndToEnd, AMethodRunsInTheMethodViewAndItsEndUnlocksTheControl)
     EXPECT_FALSE(IsWindowEnabled(closeButton));
 
     // The method's start screen: OK.
-    HWND page = NextPage(nullptr);
+    HWND page = NextPage();
     ASSERT_NE(page, nullptr) << LogText();
     EXPECT_NE(FindByText(page, L"Static", Language(L"selectAvgInterval_Label")), nullptr) << "its caption";
     Press(page, L"METHOD_LABEL_OK");
 
     // The choice: the third interval, then OK.
-    page = NextPage(page);
+    page = NextPage();
     ASSERT_NE(page, nullptr) << LogText();
     EXPECT_NE(FindByText(page, L"Static", Language(L"selectAvgInterval_1")), nullptr) << "its question";
     const std::vector<HWND> boxes = Find(page, L"ComboBox");
@@ -188,7 +196,7 @@ TEST_F(MethodsEndToEnd, AMethodRunsInTheMethodViewAndItsEndUnlocksTheControl)
     Press(page, L"METHOD_LABEL_OK");
 
     // The device took the chosen interval; the method's last page tells so.
-    page = NextPage(page);
+    page = NextPage();
     ASSERT_NE(page, nullptr) << LogText();
     EXPECT_EQ(device->Number(sim::id::avgInterval), 24.0);
     EXPECT_FALSE(IsWindowEnabled(tree));
@@ -201,15 +209,15 @@ TEST_F(MethodsEndToEnd, CancelOnAPageAbortsTheMethod)
     Open();
     ASSERT_FALSE(HasFatalFailure());
     StartFromButton();
-    HWND page = NextPage(nullptr);
+    HWND page = NextPage();
     ASSERT_NE(page, nullptr) << LogText();
     Press(page, L"METHOD_LABEL_OK");
-    page = NextPage(page);
+    page = NextPage();
     ASSERT_NE(page, nullptr) << LogText();
     const double before = device->Number(sim::id::avgInterval);
     Press(page, L"METHOD_LABEL_CANCEL");
     // An aborted method may still say so on a page of its own; each is acknowledged.
-    EXPECT_GE(AnswerUntilUnlocked(page), 0) << LogText();
+    EXPECT_GE(AnswerUntilUnlocked(), 0) << LogText();
     EXPECT_EQ(device->Number(sim::id::avgInterval), before) << "nothing was written";
 }
 
@@ -251,8 +259,7 @@ TEST_F(MethodsEndToEnd, AnEditActionBeforeAViewShowsRunsInTheMethodViewAndUnlock
     HTREEITEM item = FindItem(tree, EntryLabel(viewId));
     ASSERT_NE(item, nullptr);
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-    diagnosticsWindow = ShownView(tree);  // the view the action's end comes back to
-    ASSERT_NE(diagnosticsWindow, nullptr);
+    returnCaption = EntryLabel(viewId);  // the view the action's end comes back to
     EXPECT_FALSE(IsWindowEnabled(tree)) << "locked from the DTM's answer on";
     EXPECT_FALSE(IsWindowEnabled(closeButton));
 
