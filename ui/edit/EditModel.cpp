@@ -198,7 +198,6 @@ void CEditModel::ReadDtmState()
 // close the connection a frame may be setting at that moment.
 void CEditModel::OnDTMState(const std::wstring& state)
 {
-    m_dtmOnline = state == L"Online";
     const bool reachable = state == L"CommunicationSet" || state == L"GoingOnline" || state == L"Online";
     if (state != L"CommunicationSet" && !(m_startRequest && reachable)) return;
     m_startRequest = false;

@@ -156,7 +156,6 @@ private:
     CConsistencyUploaderProxy m_consistencyProxy{*this};
     // Until the first DTM state has been handled, which opens the control's edit session.
     bool m_startRequest = false;
-    bool m_dtmOnline = false;
     // The last state of the DTM's notices: a view is refreshed when it changes.
     std::wstring m_lastState;
     // The navigation tree's visibility as the user left it, kept across rebuilds.
