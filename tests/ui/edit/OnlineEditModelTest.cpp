@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,15 @@ public:
         *answer = sessionAnswers.contains(code) ? sessionAnswers[code] : VARIANT_FALSE;
         return S_OK;
     }
-    HRESULT GetLayoutDescription(BSTR, LONG, BSTR*) override { return E_NOTIMPL; }
+    // The whole layout and each view's; none answered while empty.
+    std::wstring layout;
+    HRESULT GetLayoutDescription(BSTR, LONG, BSTR* text) override
+    {
+        if (layout.empty()) return E_NOTIMPL;
+        calls.push_back(L"layout");
+        *text = SysAllocString(layout.c_str());
+        return S_OK;
+    }
     HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
     std::wstring viewData = L"<ViewData/>";
     HRESULT GetViewData(LONG, BSTR list, BSTR* data) override
@@ -74,7 +83,13 @@ public:
     HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return S_OK; }
     HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG viewId, BSTR* text) override
+    {
+        if (layout.empty()) return E_NOTIMPL;
+        calls.push_back(L"view layout " + std::to_wstring(viewId));
+        *text = SysAllocString(layout.c_str());
+        return S_OK;
+    }
 };
 
 struct Bound {
@@ -303,6 +318,42 @@ TEST_F(OnlineRefresh, NoCyclicReadsWhileTheUploadRuns)
         dtm->calls.clear();
         SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
         EXPECT_EQ(dtm->calls, calls) << notice;
+    }
+}
+
+// The DTM's notice that a view's layout (120) or the whole user interface (130) changed builds the
+// active view anew and shows it again; while the DTM reads its data set the notice waits for the end.
+TEST_F(OnlineRefresh, ChangedLayoutBuildsTheActiveViewAgain)
+{
+    dtm->layout =
+        L"<UILayoutDescription><NavigationArea><Entry label='a' assignedApplicationViewId='1' tag='RootItem'/>"
+        L"</NavigationArea><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='1' tag='42' label='a'/></GenericView></ApplicationArea></UILayoutDescription>";
+    struct Row {
+        int notice;
+        bool duringUpload;
+        const wchar_t* call;
+    };
+    const Row rows[] = {{120, false, L"view layout 1"}, {130, false, L"layout"}, {120, true, L"view layout 1"},
+                        {130, true, L"layout"}};
+    for (const Row& row : rows) {
+        controller.LoadLayout(dtm->layout);
+        controller.ActivateView(1);
+        quillon::test::PumpPending();
+        ASSERT_NE(controller.GetView(1), nullptr);
+        const HWND before = controller.GetView(1)->GetWindow();
+        if (row.duringUpload) online.OnUpdateUI(141, L"");
+        dtm->calls.clear();
+        online.OnUpdateUI(row.notice, L"");
+        if (row.duringUpload) {
+            EXPECT_EQ(controller.GetView(1)->GetWindow(), before) << row.notice << " waits for the upload's end";
+            online.OnUpdateUI(142, L"success");
+        }
+        quillon::test::PumpPending();
+        EXPECT_NE(std::find(dtm->calls.begin(), dtm->calls.end(), row.call), dtm->calls.end()) << row.notice;
+        EXPECT_EQ(controller.GetActiveViewId(), 1) << row.notice;
+        ASSERT_NE(controller.GetView(1), nullptr) << row.notice;
+        EXPECT_NE(controller.GetView(1)->GetWindow(), before) << row.notice;
     }
 }
 
