@@ -176,8 +176,7 @@ void CConsistencyUploaderProxy::SelectReturnView()
         navigation->SelectView(m_returnViewId);
         return;
     }
-    const auto root =
-        reinterpret_cast<HTREEITEM>(SendMessageW(navigation->GetWindow(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(navigation->GetWindow(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
     if (const TreeItemInfo* entry = root ? navigation->GetEntry(root) : nullptr) navigation->SelectView(entry->viewId);
 }
 

@@ -68,7 +68,8 @@ public:
         insert.item.mask = TVIF_TEXT;
         wchar_t label[] = L"Root";
         insert.item.pszText = label;
-        root_.item = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        root_.item =
+            reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
         root_.viewId = 7;
     }
     ~RecordingNavigation() override { DestroyWindow(tree_); }
@@ -186,18 +187,27 @@ TEST(ConsistencyUploaderProxy, NoticesShowTheWorkAndRestoreTheUserInterface)
     };
     const Case cases[] = {
         {"start signal", {{999, L""}}, {L"text ONLINE_CONSISTENCY_LOADING"}, true, 1},
-        {"second start signal changes nothing", {{999, L""}, {140, L"5"}, {999, L""}},
-         {L"text ONLINE_CONSISTENCY_LOADING", L"at 5", L"text ONLINE_CONSISTENCY_INPROGRESS"}, true, 2},
+        {"second start signal changes nothing",
+         {{999, L""}, {140, L"5"}, {999, L""}},
+         {L"text ONLINE_CONSISTENCY_LOADING", L"at 5", L"text ONLINE_CONSISTENCY_INPROGRESS"},
+         true,
+         2},
         {"upload started",
          {{141, L""}},
          {L"actions off", L"tree off", L"bar shown", L"range 0-100", L"at 0", L"text ONLINE_CONSISTENCY_START"},
          true,
          1},
         {"progress", {{140, L"42"}}, {L"at 42", L"text ONLINE_CONSISTENCY_INPROGRESS"}, true, 2},
-        {"upload succeeded", {{142, L"success"}},
-         with({L"actions on", L"text ONLINE_CONSISTENCY_SUCCESS", L"bar hidden", L"tree on"}, restored), true, 0},
-        {"upload ended otherwise", {{142, L"canceled"}}, with({L"actions on", L"bar hidden", L"tree on"}, restored),
-         true, 0},
+        {"upload succeeded",
+         {{142, L"success"}},
+         with({L"actions on", L"text ONLINE_CONSISTENCY_SUCCESS", L"bar hidden", L"tree on"}, restored),
+         true,
+         0},
+        {"upload ended otherwise",
+         {{142, L"canceled"}},
+         with({L"actions on", L"bar hidden", L"tree on"}, restored),
+         true,
+         0},
         {"identity check started",
          {{150, L""}},
          {L"actions off", L"tree off", L"bar shown", L"at 0", L"text ONLINE_CHECKING_IDENTITY_START"},
@@ -267,8 +277,9 @@ TEST(ConsistencyUploaderProxy, EndSelectsNoViewWhileAMethodRuns)
     EXPECT_TRUE(p.proxy.OnUpdateUI(151, L"1"));
     EXPECT_EQ(std::count(p.log.begin(), p.log.end(), L"finished"), 1);
     EXPECT_EQ(std::count(p.log.begin(), p.log.end(), L"tree on"), 0) << "the method keeps the tree locked";
-    EXPECT_EQ(std::count_if(p.log.begin(), p.log.end(), [](const std::wstring& line) { return line.starts_with(L"select"); }),
-              0);
+    EXPECT_EQ(
+        std::count_if(p.log.begin(), p.log.end(), [](const std::wstring& line) { return line.starts_with(L"select"); }),
+        0);
 }
 
 // Without the remembered view the tree's first entry is selected.

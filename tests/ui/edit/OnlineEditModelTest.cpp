@@ -2,8 +2,8 @@
 // what it is asked and answers as told.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -334,8 +334,8 @@ TEST_F(OnlineRefresh, ChangedLayoutBuildsTheActiveViewAgain)
         bool duringUpload;
         const wchar_t* call;
     };
-    const Row rows[] = {{120, false, L"view layout 1"}, {130, false, L"layout"}, {120, true, L"view layout 1"},
-                        {130, true, L"layout"}};
+    const Row rows[] = {
+        {120, false, L"view layout 1"}, {130, false, L"layout"}, {120, true, L"view layout 1"}, {130, true, L"layout"}};
     for (const Row& row : rows) {
         controller.LoadLayout(dtm->layout);
         controller.ActivateView(1);

@@ -235,7 +235,8 @@ TEST_F(OnlineEndToEnd, PrintButtonAsksTheFrameToPrint)
     GoOnlineNoting();
     HWND toolbar = Find(controlWindow, L"ToolbarWindow32");
     ASSERT_NE(toolbar, nullptr);
-    SendMessageW(GetParent(toolbar), WM_COMMAND, MAKEWPARAM(kPrintAction, BN_CLICKED), reinterpret_cast<LPARAM>(toolbar));
+    SendMessageW(GetParent(toolbar), WM_COMMAND, MAKEWPARAM(kPrintAction, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(toolbar));
     EXPECT_TRUE(WaitUntil([&] { return !frameObject->CallsOf(L"OnPrint").empty(); })) << LogText();
 }
 
