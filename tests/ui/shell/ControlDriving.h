@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Utf8.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WinUser.h"
 
@@ -58,6 +59,18 @@ inline HWND FindButton(HWND root, const std::wstring& text)
 {
     if (HWND plain = FindByText(root, L"Button", text)) return plain;
     return FindByText(root, L"QuillonAtlButton", text);
+}
+
+// The free text of the control's status bar (its last pane), where the control tells how its
+// start with the device went.
+inline std::wstring StatusText(HWND control)
+{
+    constexpr int kFreeTextPane = 9;
+    const std::vector<HWND> bars = Find(control, STATUSCLASSNAMEW);
+    if (bars.empty()) return L"";
+    wchar_t text[256] = {};
+    SendMessageW(bars.front(), SB_GETTEXTW, kFreeTextPane, reinterpret_cast<LPARAM>(text));
+    return text;
 }
 
 inline std::wstring ItemText(HWND tree, HTREEITEM item)

@@ -64,10 +64,13 @@ protected:
         VARIANT_BOOL initialised = VARIANT_FALSE;
         ASSERT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
         GoOnline();
-        Pump();
         ComPtr<IOleInPlaceObject> inPlace;
         ASSERT_EQ(control.As(inPlace), S_OK);
         ASSERT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
+        // The views are the user's once the control has read the device's values.
+        ASSERT_TRUE(WaitUntil([&] { return StatusText(controlWindow) == Language(L"ONLINE_CONSISTENCY_SUCCESS"); }))
+            << LogText();
+        Pump();
         const std::vector<HWND> trees = Find(controlWindow, WC_TREEVIEWW);
         ASSERT_EQ(trees.size(), 1u);
         tree = trees.front();
