@@ -8,6 +8,9 @@
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
 #include "platform/com/ComError.h"
+#include "ui/controls/Choice.h"
+#include "ui/edit/Conversions.h"
+#include "ui/shell/ControlLog.h"
 #include "ui/shell/IActionArea.h"
 #include "ui/shell/IApplicationView.h"
 #include "ui/shell/IIdentificationArea.h"
@@ -15,17 +18,14 @@
 #include "ui/shell/IStatusArea.h"
 #include "ui/shell/IToolbarArea.h"
 #include "ui/shell/IUIController.h"
+#include "ui/shell/NavigationArea.h"
 #include "ui/shell/ResourceLibrary.h"
 #include "ui/shell/TextProvider.h"
 #include "ui/shell/UIEvents.h"
-#include "ui/controls/Choice.h"
 #include "ui/shell/UIUtilities.h"
 
 namespace {
 
-// Notifications of a device method: a page, and its end.
-constexpr int kMethodPage = 5000;
-constexpr int kMethodEnded = 5001;
 // A parameter's value changed in the DTM, or was read from the device.
 constexpr int kParameterChanged = 100;
 constexpr int kParameterRead = 110;
@@ -61,6 +61,20 @@ constexpr LONG kYes = 6;
 constexpr LONG kNo = 7;
 // The control window's message that sends the print request.
 constexpr UINT kPrintRequestMessage = 0x9020;
+// Notifications: the DTM's status notice, a view's layout or the whole user interface changed,
+// the views' states, an upload or download ended.
+constexpr int kDTMInfoNotice = 1;
+constexpr int kReloadLayoutNotice = 120;
+constexpr int kRebuildNotice = 130;
+constexpr int kViewStatesNotice = 131;
+constexpr int kDownloadEnded = 502;
+constexpr int kUploadEnded = 503;
+// Edit-session request that opens the control's session once the DTM can reach the device.
+constexpr LONG kOpenSessionRequest = 0;
+// The toolbar action that asks for a refresh and nothing else.
+constexpr int kRefreshAction = 12;
+// The status text of the consistency upload stays this long after its end.
+constexpr unsigned int kStatusTextDelay = 5000;
 
 // Shown when the DTM would not queue the device write of an accepted value.
 constexpr const wchar_t* kWriteRefusedText = L"ONLINEUI_WRITE_NOT_QUEUED";
@@ -108,6 +122,8 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 {
     CEditModelBase2::SetContext(controller, textProvider, dtm, invokeId, progId);
     m_dtm = dtm;
+    m_methodProxy.Init(controller, dtm, this);
+    m_methodProxy.SetProgId(progId);
     // Lent before anything is built, so that the first layout finds the custom control kinds.
     if (m_controller && DtmInterface<IParameterAccess>())
         m_controller->SetCustomControlFactory(&m_customControlFactory);
@@ -116,18 +132,155 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 void CEditModel::Init()
 {
     if (!m_controller) return;
+    const bool online = m_dataSetId == kOnlineDataSet;
+    if (online) {
+        m_startRequest = true;
+        if (IStatusArea* status = m_controller->GetStatusArea()) status->ShowProgress(false);
+        m_consistencyProxy.Init(m_controller, m_dtm.get(), m_textProvider, m_progId);
+    }
     m_controller->SetSplitterRatio(kNavigationShare);
-    if (m_dataSetId == kOnlineDataSet) BuildAreas();
-    // Both controls name the device the same way.
-    FillIdentificationArea();
     ReadCyclicInterval();
     m_timerView = std::make_unique<CTimerView>([this](unsigned int timerId) { OnTimer(timerId); });
     m_timerView->CreateHidden(m_controller->GetViewParentWindow());
-    LoadLayout();
-    if (m_dataSetId == kOnlineDataSet) {
-        m_controller->HideToolbarArea(false);
-        CreateToolbarButtons();
+    if (!online) {
+        // The offline control names the device as the online one does and builds its layout.
+        FillIdentificationArea();
+        LoadLayout();
+        return;
     }
+    BuildUserInterface();
+    CheckIdentityAndConsistency();
+    m_controller->OnViewStateChanged(m_controller->GetActiveViewId());
+}
+
+// Also run on a language change and by the rebuild.
+void CEditModel::BuildUserInterface()
+{
+    if (!m_controller) return;
+    BuildAreas();
+    FillIdentificationArea();
+    ReadDtmState();
+    LoadLayout();
+    m_controller->HideToolbarArea(false);
+    ApplyNavigationVisibility();
+    CreateToolbarButtons();
+}
+
+// The first build keeps the navigation tree's visibility as it is; later builds restore it.
+void CEditModel::ApplyNavigationVisibility()
+{
+    if (!m_navigationSaved) {
+        m_navigationHidden = m_controller->IsNavigationAreaHidden();
+        m_navigationSaved = true;
+        return;
+    }
+    // The layout expanded a visible tree already; a tree shown again here is expanded now.
+    const bool wasHidden = m_controller->IsNavigationAreaHidden();
+    m_controller->HideNavigationArea(m_navigationHidden);
+    INavigationArea* navigation = m_controller->GetNavigationArea();
+    if (navigation && wasHidden && !m_navigationHidden) navigation->ExpandAll();
+}
+
+void CEditModel::ReadDtmState()
+{
+    if (!m_baseServices) return;
+    BSTR info = nullptr;
+    if (FAILED(m_baseServices->GetDTMInfo(&info))) return;
+    const XmlDocument notice = CreateXmlDocument(_bstr_t(info, false).str());
+    if (!notice) return;
+    m_lastState = GetXmlNodeValue(notice, L"//@state", L"");
+    OnDTMState(m_lastState);
+}
+
+// The first state, and every later "CommunicationSet", opens the control's edit session, which
+// brings the DTM online to the device. A first state without a channel to the device waits for
+// "CommunicationSet": the DTM would check the identity of no device, tell the user it failed and
+// close the connection a frame may be setting at that moment.
+void CEditModel::OnDTMState(const std::wstring& state)
+{
+    const bool reachable = state == L"CommunicationSet" || state == L"GoingOnline" || state == L"Online";
+    if (state != L"CommunicationSet" && !(m_startRequest && reachable)) return;
+    m_startRequest = false;
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!access) return;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    access->ManageEditSession(m_dataSetId, kOpenSessionRequest, _bstr_t(L""), &done);
+}
+
+bool CEditModel::DtmFlag(const wchar_t* name) const
+{
+    const std::optional<std::wstring> text = DtmProperty(name);
+    if (!text || text->empty()) return true;
+    try {
+        return StringToBool(*text);
+    } catch (...) {
+        return true;
+    }
+}
+
+void CEditModel::CheckIdentityAndConsistency()
+{
+    if (!m_controller) return;
+    if (DtmFlag(L"IsIdentityCheckNeeded") || DtmFlag(L"IsConsistencyUploadNeeded")) {
+        m_controller->HideNavigationArea(false);
+        m_controller->HideToolbarArea(true);
+        m_consistencyProxy.OnUpdateUI(CConsistencyUploaderProxy::kStartSignal, L"");
+        return;
+    }
+    m_consistencyProxy.Restore();
+}
+
+void CEditModel::OnConsistencyUploadFinished()
+{
+    // While a method or an edit action runs its pages stay in front: the user interface built at
+    // the start stands, and the method's end gives the user's view back as it was. Rebuilding it
+    // then would replace the view the user is looking at.
+    if (!m_methodProxy.IsRunning()) BuildUserInterface();
+    if (m_timerView) m_timerView->SetTimer(kStatusTextDelay, kStatusTextTimer);
+}
+
+void CEditModel::ReloadLayout()
+{
+    if (!m_controller) return;
+    const int viewId = m_controller->GetActiveViewId();
+    m_controller->RemoveView(viewId);
+    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
+        BSTR layout = nullptr;
+        if (SUCCEEDED(access->GetControlLayoutDescription(_bstr_t(m_progId.c_str()), m_dataSetId, viewId, &layout)))
+            HandLayout(layout);
+        m_controller->ActivateView(viewId);
+    }
+    m_noRefresh = false;
+}
+
+void CEditModel::RebuildUserInterface()
+{
+    if (!m_controller) return;
+    if (m_methodProxy.IsRunning()) {
+        // Replayed by the method proxy when the method ends.
+        m_methodProxy.OnUpdateUI(kRebuildNotice, L"");
+        return;
+    }
+    HWND views = m_controller->GetViewParentWindow();
+    LockWindowUpdate(views);
+    BuildAreas();
+    FillIdentificationArea();
+    const int viewId = m_controller->GetActiveViewId();
+    POINT offset{};
+    const IApplicationView* active = m_controller->GetView(viewId);
+    const bool scrolled = active && active->GetScrollOffset(offset);
+    m_controller->RemoveAllViews();
+    BuildUserInterface();
+    INavigationArea* navigation = m_controller->GetNavigationArea();
+    if (navigation && navigation->FindItem(viewId)) {
+        m_controller->ActivateView(viewId);
+        ReloadLayout();
+        if (IApplicationView* view = scrolled ? m_controller->GetView(viewId) : nullptr) view->SetScrollOffset(offset);
+    } else if (const TreeItemInfo* root = navigation ? navigation->FindEntryByTag(L"RootItem") : nullptr) {
+        m_controller->ActivateView(root->viewId);
+    }
+    m_controller->SetSplitterRatio(kNavigationShare);
+    LockWindowUpdate(nullptr);
 }
 
 void CEditModel::BuildAreas()
@@ -186,30 +339,68 @@ void CEditModel::CreateToolbarButtons()
     if (print) DestroyIcon(print);
 }
 
+// The Close button and the toolbar's buttons leave the view as it is; the refresh action and a
+// method button refresh it after.
 bool CEditModel::OnAction(CActionEvent& event)
 {
+    m_noRefresh = false;
     switch (event.GetActionId()) {
     case kCloseAction: RequestClose(); break;
     case kNavigationTreeAction:
-        if (m_controller) m_controller->HideNavigationArea(event.GetButtonState() != 0);
+        if (m_controller) {
+            m_controller->HideNavigationArea(event.GetButtonState() != 0);
+            m_navigationHidden = m_controller->IsNavigationAreaHidden();
+            m_navigationSaved = true;
+        }
         break;
     case kPrintAction:
         if (HWND views = m_controller ? m_controller->GetViewParentWindow() : nullptr)
             PostMessageW(GetParent(views), kPrintRequestMessage, 0, 0);
         event.SetButtonState(CActionEventImpl::kPlainButton);
         break;
-    default: return false;
+    case kRefreshAction: return true;
+    default: StartMethod(event.GetActionText()); return true;
     }
+    m_noRefresh = true;
     return true;
 }
 
-// While a device method runs, closing asks the user first.
+void CEditModel::StartMethod(const std::wstring& argument)
+{
+    try {
+        m_methodProxy.StartMethod(argument);
+    } catch (const _com_error& error) {
+        LogControlMessage(L"The method " + argument + L" could not be started: " + ErrorText(error));
+    }
+}
+
+void CEditModel::EnableToolbarActions(bool enabled)
+{
+    if (m_methodProxy.IsRunning() || !m_controller) return;
+    if (IToolbarArea* toolbar = m_controller->GetToolbarArea()) {
+        toolbar->EnableButton(kPrintAction, enabled);
+        toolbar->EnableButton(kNavigationTreeAction, enabled);
+    }
+}
+
+void CEditModel::OnViewStateChanged(int viewId)
+{
+    CEditModelBase2::OnViewStateChanged(viewId);
+    if (!m_controller) return;
+    const IApplicationView* active = m_controller->GetView(m_controller->GetActiveViewId());
+    constexpr int kErrorState = 4;
+    if (active) m_methodProxy.EnableOkButton(active->GetState() != kErrorState);
+}
+
+// While a device method runs, closing asks the user first. A control that asked the frame to
+// close now would be refused by its own close rule, so "Yes" cancels the method and the request
+// follows its end.
 void CEditModel::RequestClose()
 {
     if (IActionArea* actions = m_controller ? m_controller->GetActionArea() : nullptr)
         actions->EnableAction(kCloseAction, 0);
     if (!m_baseServices) return;
-    if (m_methodRunning) {
+    if (m_methodProxy.IsRunning()) {
         const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
         if (!user || !m_textProvider) return;
         LONG answer = kNo;
@@ -217,7 +408,21 @@ void CEditModel::RequestClose()
                                _bstr_t(m_textProvider->GetTextByName(L"ONLINEUI_CANNOT_CLOSE_UI")), kYesNo, kNo,
                                &answer);
         if (answer != kYes) return;
+        m_closeAfterMethod = true;
+        try {
+            m_methodProxy.RequestCancel();
+        } catch (const _com_error& error) {
+            LogControlMessage(L"The method could not be cancelled: " + ErrorText(error));
+        }
+        return;
     }
+    SendCloseRequest();
+}
+
+void CEditModel::SendCloseRequest()
+{
+    m_closeAfterMethod = false;
+    if (!m_baseServices) return;
     _bstr_t invokeId(m_invokeId);
     m_baseServices->CloseRequest(m_invokeId.empty() ? static_cast<BSTR>(nullptr) : static_cast<BSTR>(invokeId));
 }
@@ -274,14 +479,73 @@ bool CEditModel::OnViewRequest(CViewRequestEvent& event)
 
 void CEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 {
-    if (notificationId == kMethodPage) m_methodRunning = true;
-    if (notificationId == kMethodEnded) m_methodRunning = false;
-    if (notificationId != kParameterChanged && notificationId != kParameterRead) return;
+    // The consistency upload's proxy first, then the method proxy; a notice whose handling fails
+    // leaves the user interface as it was.
     try {
-        ShowParameter(text, notificationId == kParameterChanged);
+        if (m_dataSetId == kOnlineDataSet && m_consistencyProxy.OnUpdateUI(notificationId, text)) return;
     } catch (...) {
-        // A notice that cannot be shown leaves the view as it was.
+        return;
     }
+    if (OfferToMethodProxy(notificationId, text)) return;
+    try {
+        HandleNotice(notificationId, text);
+    } catch (...) {
+    }
+}
+
+void CEditModel::HandleNotice(int notificationId, const std::wstring& text)
+{
+    if (notificationId == kParameterChanged || notificationId == kParameterRead) {
+        ShowParameter(text, notificationId == kParameterChanged);
+        return;
+    }
+    // The offline control follows the rest of the DTM's notices in its own way.
+    if (m_dataSetId != kOnlineDataSet || !m_controller) return;
+    switch (notificationId) {
+    case kDTMInfoNotice: OnDTMInfo(text); break;
+    case kReloadLayoutNotice: ReloadLayout(); break;
+    case kRebuildNotice: RebuildUserInterface(); break;
+    case kViewStatesNotice:
+        if (dynamic_cast<CNavigationArea*>(m_controller->GetNavigationArea()))
+            m_controller->OnViewStateChanged(m_controller->GetActiveViewId());
+        break;
+    case kDownloadEnded:
+    case kUploadEnded: RefreshView(); break;
+    default: break;
+    }
+}
+
+void CEditModel::OnDTMInfo(const std::wstring& notice)
+{
+    const XmlDocument document = CreateXmlDocument(notice);
+    if (!document) return;
+    const std::wstring state = GetXmlNodeValue(document, L"//@state", L"");
+    if (!state.empty()) {
+        OnDTMState(state);
+        // The DTM sends its notice whenever it starts or stops talking to the device, also for
+        // the reads a refresh asks for: refreshing on every notice would read the device without
+        // end (and ask the view's pre-edit action again each time). A new state refreshes.
+        if (state != std::exchange(m_lastState, state)) {
+            if (IApplicationView* view = m_controller->GetView(m_controller->GetActiveViewId()))
+                view->RefreshControlsEnabled();
+            RefreshView();
+        }
+    }
+    if (GetXmlNodeValue(document, L"/DTMInfo/@languageChanged", L"0") != L"1") return;
+    if (IActionArea* actions = m_controller->GetActionArea()) actions->RemoveAction(kCloseAction);
+    BuildUserInterface();
+}
+
+bool CEditModel::OfferToMethodProxy(int notificationId, const std::wstring& text)
+{
+    bool taken = true;
+    try {
+        taken = m_methodProxy.OnUpdateUI(notificationId, text);
+    } catch (...) {
+        // A page that cannot be shown leaves the method view as it was.
+    }
+    if (m_closeAfterMethod && !m_methodProxy.IsRunning()) SendCloseRequest();
+    return taken;
 }
 
 void CEditModel::ShowParameter(const std::wstring& idText, bool changed)
@@ -309,7 +573,7 @@ void CEditModel::TellCannotClose()
 
 bool CEditModel::CanClose()
 {
-    if (m_methodRunning) {
+    if (m_methodProxy.IsRunning()) {
         TellCannotClose();
         return false;
     }
@@ -333,13 +597,14 @@ void CEditModel::RequestPrint()
 
 void CEditModel::Detach()
 {
-    if (m_methodRunning) {
-        if (const ComPtr<IMethodInteraction> methods = DtmInterface<IMethodInteraction>()) {
-            VARIANT_BOOL done = VARIANT_FALSE;
-            methods->CancelMethod(_bstr_t(L""), &done);
+    if (m_methodProxy.IsRunning()) {
+        try {
+            m_methodProxy.CancelMethod();
+        } catch (const _com_error& error) {
+            LogControlMessage(L"The method could not be cancelled: " + ErrorText(error));
         }
-        m_methodRunning = false;
     }
+    m_closeAfterMethod = false;
     if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
         VARIANT_BOOL done = VARIANT_FALSE;
         access->CancelParameterReads(_bstr_t(m_progId), VARIANT_FALSE, &done);
@@ -350,6 +615,8 @@ void CEditModel::Detach()
     }
     StopCyclicTimer();
     m_timerView.reset();
+    m_methodProxy.Release();
+    m_consistencyProxy.Release();
     m_dtm = nullptr;
     if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
         m_controller->SetCustomControlFactory(nullptr);
@@ -367,6 +634,13 @@ std::wstring CEditModel::ApplyDataText(unsigned long parameterId, const std::wst
 
 bool CEditModel::OnUIEvent(CUIEventBase& event)
 {
+    try {
+        if (m_methodProxy.OnUIEvent(event)) return true;
+    } catch (const _com_error& error) {
+        // The page's answer did not reach the DTM: the page stays for another try.
+        LogControlMessage(L"The method page could not be answered: " + ErrorText(error));
+        return true;
+    }
     const bool handled = CEditModelBase2::OnUIEvent(event);
     if (handled && !m_noRefresh) RefreshView();
     return handled;
@@ -387,10 +661,11 @@ void CEditModel::RequestWrite(CUIEventBase& event, IParameterAccess& access, uns
         m_noRefresh = true;
         return;
     }
-    if (m_methodRunning) return;
+    if (m_methodProxy.IsRunning()) return;
     VARIANT_BOOL locked = VARIANT_FALSE;
     Check(access.ManageEditSession(m_dataSetId, kPostEditRequest,
                                                    _bstr_t(FormatUnsigned(parameterId).c_str()), &locked));
+    if (locked == VARIANT_TRUE) m_methodProxy.LockUserInterface();
 }
 
 void CEditModel::ApplyValue(CUIEventBase& event, unsigned long parameterId, const std::wstring& value,
@@ -544,9 +819,12 @@ void CEditModel::RefreshView()
     const std::vector<ListedControl> controls = ListedControls(list);
     MarkStale(viewData, controls);
     m_controller->SetViewData(viewId, viewData.documentElement().xml());
-    if (!m_methodRunning) {
+    // A pre-edit action runs on every visit of a view that has one; the view an action's end
+    // shows again would otherwise start it once more, and the user could never leave it.
+    if (!m_methodProxy.IsRunning() && !m_methodProxy.IsEnding()) {
         VARIANT_BOOL locked = VARIANT_FALSE;
         Check(access->ManageEditSession(m_dataSetId, kPreEditRequest, _bstr_t(list.c_str()), &locked));
+        if (locked == VARIANT_TRUE) m_methodProxy.LockUserInterface();
     }
     m_refreshing.clear();
     const XmlNodeList refreshing = viewData.selectNodes(L"//*[@refreshing='1']/@parameterID");
@@ -584,6 +862,7 @@ bool CEditModel::OnViewActivated(CViewActivatedEvent& event)
     // The user level or the data-set lock may have changed while the view was hidden.
     if (IApplicationView* view = m_controller ? m_controller->GetView(event.GetViewId()) : nullptr)
         view->RefreshControlsEnabled();
+    m_consistencyProxy.SetReturnViewId(event.GetViewId());
     return true;
 }
 
@@ -601,6 +880,19 @@ void CEditModel::StopCyclicTimer()
 
 void CEditModel::OnTimer(unsigned int timerId)
 {
+    if (timerId == kStatusTextTimer) {
+        if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->SetFreeText(L"");
+        if (m_timerView) m_timerView->KillTimer(kStatusTextTimer);
+        return;
+    }
     if (timerId != kCyclicTimer) return;
-    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) RequestReads(*access, m_refreshing);
+    // The device is busy with the consistency upload; its end refreshes the view anyway.
+    if (m_consistencyProxy.GetState() != CConsistencyUploaderProxy::Idle) return;
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!access) return;
+    // The DTM asks the device for a parameter once until the control's reads are cancelled: each
+    // round starts afresh, and a round the device has not finished does not pile up.
+    VARIANT_BOOL done = VARIANT_FALSE;
+    access->CancelParameterReads(_bstr_t(m_progId.c_str()), VARIANT_FALSE, &done);
+    RequestReads(*access, m_refreshing);
 }

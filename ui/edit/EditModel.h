@@ -11,8 +11,10 @@
 
 #include "platform/com/ComPtr.h"
 #include "ui/controls/CustomControlFactory.h"
+#include "ui/edit/ConsistencyUploaderProxy.h"
 #include "ui/edit/EditModelBase.h"
 #include "ui/edit/TimerView.h"
+#include "ui/shell/MethodProxy.h"
 
 struct IParameterAccess;
 
@@ -55,11 +57,12 @@ public:
     // arrive; the view's refreshing parameters are read again on every cyclic tick.
     void RefreshView();
     bool OnViewActivated(CViewActivatedEvent& event) override;
-    // A tick of the cyclic refresh timer.
+    // A tick of the cyclic refresh timer, or of the one-shot timer that clears the status text.
     void OnTimer(unsigned int timerId);
     const std::vector<unsigned long>& GetRefreshingParameters() const { return m_refreshing; }
     unsigned int GetCyclicInterval() const { return m_cyclicInterval; }
     static constexpr unsigned int kCyclicTimer = CTimerView::kCyclicTimer;
+    static constexpr unsigned int kStatusTextTimer = 11;
     CTimerView* GetTimerView() const { return m_timerView.get(); }
 
     // The view data as the view shows it while the device reads are pending: readable values
@@ -70,7 +73,22 @@ public:
     // character of the value arrives as typed.
     static std::wstring ApplyDataText(unsigned long parameterId, const std::wstring& value);
 
-    bool IsMethodRunning() const { return m_methodRunning; }
+    bool IsMethodRunning() const override { return m_methodProxy.IsRunning(); }
+    CMethodProxy& GetMethodProxy() { return m_methodProxy; }
+    // Unless a method runs: the toolbar's print and navigation-tree buttons.
+    void EnableToolbarActions(bool enabled) override;
+    // The method view's OK button follows the active view's state.
+    void OnViewStateChanged(int viewId) override;
+
+    // The online consistency upload and identity check: whether the DTM will run them before the
+    // control is built, what their end builds, and the user interface built anew.
+    void CheckIdentityAndConsistency();
+    void OnConsistencyUploadFinished() override;
+    void RebuildUserInterface() override;
+    // The active view built again from the DTM's layout of it.
+    void ReloadLayout() override;
+    void BuildUserInterface();
+    const CConsistencyUploaderProxy& GetConsistencyProxy() const { return m_consistencyProxy; }
     long GetDataSetId() const { return m_dataSetId; }
 
 private:
@@ -99,6 +117,19 @@ private:
     void CreateToolbarButtons();
     std::optional<std::wstring> DtmProperty(const wchar_t* name) const;
     void RequestClose();
+    void SendCloseRequest();
+    // A method button's method; a DTM without methods leaves the control as it was.
+    void StartMethod(const std::wstring& argument);
+    // Offers a notification to the method proxy; true when it took it.
+    bool OfferToMethodProxy(int notificationId, const std::wstring& text);
+    // The DTM's notifications by id, once the proxies have let them pass.
+    void HandleNotice(int notificationId, const std::wstring& text);
+    void OnDTMInfo(const std::wstring& notice);
+    void OnDTMState(const std::wstring& state);
+    void ReadDtmState();
+    void ApplyNavigationVisibility();
+    // A DTM property read as a flag; an empty or unreadable answer counts as true.
+    bool DtmFlag(const wchar_t* name) const;
     // The DTM's layout of the whole user interface, built into the navigation tree and views.
     void LoadLayout();
     // A layout text that loads as a document goes to the controller; errors leave the user
@@ -107,7 +138,10 @@ private:
 
     long m_dataSetId;
     ComPtr<IUnknown> m_dtm;
-    bool m_methodRunning = false;
+    // Runs the device methods and edit actions and shows their pages.
+    CMethodProxy m_methodProxy;
+    // The user chose to close while a method ran: the close request follows the method's end.
+    bool m_closeAfterMethod = false;
     std::vector<unsigned long> m_refreshing;
     // View ids, most recently activated first.
     std::deque<int> m_recentViews;
@@ -118,4 +152,13 @@ private:
     bool m_noRefresh = false;
     // Lent to the controller while the DTM offers its parameter access.
     CCustomControlFactory m_customControlFactory;
+    // Online only: follows the DTM's consistency upload and identity check.
+    CConsistencyUploaderProxy m_consistencyProxy{*this};
+    // Until the first DTM state has been handled, which opens the control's edit session.
+    bool m_startRequest = false;
+    // The last state of the DTM's notices: a view is refreshed when it changes.
+    std::wstring m_lastState;
+    // The navigation tree's visibility as the user left it, kept across rebuilds.
+    bool m_navigationSaved = false;
+    bool m_navigationHidden = false;
 };

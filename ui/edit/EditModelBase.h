@@ -54,4 +54,11 @@ protected:
 class CEditModelBase2 : public CEditModelBase {
 public:
     virtual void EnableToolbarActions(bool) {}
+    // What the online consistency upload asks of the model when its work ends: the user
+    // interface built, and the rebuilds the DTM asked for meanwhile.
+    virtual void OnConsistencyUploadFinished() {}
+    virtual void RebuildUserInterface() {}
+    virtual void ReloadLayout() {}
+    // A device method or an edit action runs and shows its pages.
+    virtual bool IsMethodRunning() const { return false; }
 };

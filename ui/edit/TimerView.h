@@ -20,6 +20,9 @@ public:
 
     static constexpr unsigned int kCyclicTimer = 10;
 
+    // Named, so that a look at the control's windows tells it apart from the views.
+    DECLARE_WND_CLASS_EX(L"QuillonTimerView", 0, COLOR_WINDOW)
+
     BEGIN_MSG_MAP(CTimerView)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     END_MSG_MAP()

@@ -2,6 +2,8 @@
 // what it is asked and answers as told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ public:
     VARIANT_BOOL writeAnswer = VARIANT_TRUE;
     HRESULT setResult = S_OK;
     std::vector<std::wstring> calls;
+    // Edit-session answers by request code; VARIANT_FALSE for the others.
+    std::map<LONG, VARIANT_BOOL> sessionAnswers;
 
     HRESULT SetEngineeringValue(LONG, LONG id, BSTR value, BSTR* message) override
     {
@@ -47,10 +51,18 @@ public:
     HRESULT ManageEditSession(LONG, LONG code, BSTR text, VARIANT_BOOL* answer) override
     {
         calls.push_back(L"session " + std::to_wstring(code) + L" " + _bstr_t(text).str());
-        *answer = VARIANT_FALSE;
+        *answer = sessionAnswers.contains(code) ? sessionAnswers[code] : VARIANT_FALSE;
         return S_OK;
     }
-    HRESULT GetLayoutDescription(BSTR, LONG, BSTR*) override { return E_NOTIMPL; }
+    // The whole layout and each view's; none answered while empty.
+    std::wstring layout;
+    HRESULT GetLayoutDescription(BSTR, LONG, BSTR* text) override
+    {
+        if (layout.empty()) return E_NOTIMPL;
+        calls.push_back(L"layout");
+        *text = SysAllocString(layout.c_str());
+        return S_OK;
+    }
     HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
     std::wstring viewData = L"<ViewData/>";
     HRESULT GetViewData(LONG, BSTR list, BSTR* data) override
@@ -71,7 +83,13 @@ public:
     HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return S_OK; }
     HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG viewId, BSTR* text) override
+    {
+        if (layout.empty()) return E_NOTIMPL;
+        calls.push_back(L"view layout " + std::to_wstring(viewId));
+        *text = SysAllocString(layout.c_str());
+        return S_OK;
+    }
 };
 
 struct Bound {
@@ -198,6 +216,9 @@ protected:
         online.SetContext(&controller, nullptr, asDtm.get(), L"invoke", L"QuillonOnline.UICtrl");
         controller.SetEditModel(&online);
         online.Init();
+        // A DTM that does not answer whether it checks or uploads counts as one that does; the end
+        // of its upload lets the cyclic reads run.
+        online.OnUpdateUI(142, L"success");
     }
     void TearDown() override
     {
@@ -230,6 +251,110 @@ TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
     dtm->calls.clear();
     SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
     EXPECT_EQ(dtm->calls, std::vector<std::wstring>{L"read 43"});
+}
+
+// An edit action the DTM runs before a view shows (request 12) or after a value was set (13)
+// locks the control; its pages show in the method view with the page's rights, and its end gives
+// the view and the user's own rights back.
+TEST_F(OnlineRefresh, AnEditActionLocksTheControlAndGivesTheUserLevelBack)
+{
+    controller.LoadLayout(
+        L"<UILayoutDescription><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='1' tag='42' label='a'/></GenericView></ApplicationArea></UILayoutDescription>");
+    const std::wstring page =
+        L"<MethodPage><UILayoutDescription><ApplicationArea><GenericView viewId='1' "
+        L"layoutManager='SingleColumnLayout'><FdtStaticControl controlId='1' tag='s' label='Running'/>"
+        L"</GenericView></ApplicationArea></UILayoutDescription><Response/></MethodPage>";
+    struct Case {
+        LONG request;
+        const wchar_t* level;
+    };
+    for (const Case c : {Case{12, L"observer"}, Case{12, L"maintenance"}, Case{13, L"observer"}}) {
+        SCOPED_TRACE(testing::Message() << c.request << " " << WideToUtf8(c.level));
+        controller.ActivateView(1);
+        controller.SetUserLevel(c.level);
+        dtm->sessionAnswers = {{c.request, VARIANT_TRUE}};
+        if (c.request == 12) {
+            online.RefreshView();
+        } else {
+            CTextDataSetEventImpl event = Text(L"42", L"5");
+            EXPECT_TRUE(online.OnTextDataSet(event));
+        }
+        dtm->sessionAnswers.clear();
+        ASSERT_TRUE(online.IsMethodRunning());
+        EXPECT_TRUE(online.GetMethodProxy().IsEditAction());
+        EXPECT_FALSE(IsWindowEnabled(Tree()));
+
+        online.OnUpdateUI(1600, page);
+        EXPECT_EQ(controller.GetActiveViewId(), CMethodProxy::kMethodViewId);
+        EXPECT_EQ(controller.GetUserLevel(), L"PlanningEngineer");
+        online.OnUpdateUI(5001, L"");
+        EXPECT_TRUE(online.IsMethodRunning()) << "a method's end does not end an edit action";
+
+        // The view shown again does not start its pre-edit action once more.
+        dtm->sessionAnswers = {{c.request, VARIANT_TRUE}};
+        online.OnUpdateUI(1601, L"");
+        dtm->sessionAnswers.clear();
+        EXPECT_FALSE(online.IsMethodRunning());
+        EXPECT_EQ(controller.GetActiveViewId(), 1);
+        EXPECT_EQ(controller.GetUserLevel(), c.level);
+        EXPECT_TRUE(IsWindowEnabled(Tree()));
+    }
+}
+
+// While the DTM checks the device or reads its data set, the cyclic tick asks for no reads.
+TEST_F(OnlineRefresh, NoCyclicReadsWhileTheUploadRuns)
+{
+    dtm->viewData = L"<ViewData><ControlData tag='43' parameterID='43' refreshing='1'/></ViewData>";
+    controller.LoadLayout(
+        L"<UILayoutDescription><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='2' tag='43' label='b'/></GenericView></ApplicationArea></UILayoutDescription>");
+    controller.ActivateView(1);
+    quillon::test::PumpPending();
+    const std::pair<int, std::vector<std::wstring>> rows[] = {
+        {141, {}}, {140, {}}, {142, {L"read 43"}}, {150, {}}, {151, {L"read 43"}}};
+    for (const auto& [notice, calls] : rows) {
+        online.OnUpdateUI(notice, notice == 140 ? L"50" : L"success");
+        dtm->calls.clear();
+        SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
+        EXPECT_EQ(dtm->calls, calls) << notice;
+    }
+}
+
+// The DTM's notice that a view's layout (120) or the whole user interface (130) changed builds the
+// active view anew and shows it again; while the DTM reads its data set the notice waits for the end.
+TEST_F(OnlineRefresh, ChangedLayoutBuildsTheActiveViewAgain)
+{
+    dtm->layout =
+        L"<UILayoutDescription><NavigationArea><Entry label='a' assignedApplicationViewId='1' tag='RootItem'/>"
+        L"</NavigationArea><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='1' tag='42' label='a'/></GenericView></ApplicationArea></UILayoutDescription>";
+    struct Row {
+        int notice;
+        bool duringUpload;
+        const wchar_t* call;
+    };
+    const Row rows[] = {
+        {120, false, L"view layout 1"}, {130, false, L"layout"}, {120, true, L"view layout 1"}, {130, true, L"layout"}};
+    for (const Row& row : rows) {
+        controller.LoadLayout(dtm->layout);
+        controller.ActivateView(1);
+        quillon::test::PumpPending();
+        ASSERT_NE(controller.GetView(1), nullptr);
+        const HWND before = controller.GetView(1)->GetWindow();
+        if (row.duringUpload) online.OnUpdateUI(141, L"");
+        dtm->calls.clear();
+        online.OnUpdateUI(row.notice, L"");
+        if (row.duringUpload) {
+            EXPECT_EQ(controller.GetView(1)->GetWindow(), before) << row.notice << " waits for the upload's end";
+            online.OnUpdateUI(142, L"success");
+        }
+        quillon::test::PumpPending();
+        EXPECT_NE(std::find(dtm->calls.begin(), dtm->calls.end(), row.call), dtm->calls.end()) << row.notice;
+        EXPECT_EQ(controller.GetActiveViewId(), 1) << row.notice;
+        ASSERT_NE(controller.GetView(1), nullptr) << row.notice;
+        EXPECT_NE(controller.GetView(1)->GetWindow(), before) << row.notice;
+    }
 }
 
 // The twentieth view shown removes every view but the five shown last.

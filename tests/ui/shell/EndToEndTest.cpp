@@ -1,16 +1,18 @@
 // The real online control, created as a frame creates it (the DTM's GetActiveXGuid, the class
 // registry, in-place activation), bound to the real Quillon DTM on the frame's HART channel to
-// the simulated device: it registers, stays open while a device method runs, and unregisters
-// when the method is over and the frame releases it.
+// the simulated device: it registers, stays open while a device method started from its button
+// runs, and unregisters when the method is over and the frame releases it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "dtm/interfaces/IUpdateUI.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
+#include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
 
 namespace uishellendtoend {
@@ -105,11 +107,20 @@ TEST_F(ControlEndToEnd, TheFrameOpensTheOnlineControlAndReleasesItAfterTheMethod
     EXPECT_EQ(GetParent(controlWindow), window);
     quillon::ui::SaveWindowImage(window, QUILLON_UI_PICTURE_DIR "/online-control-shell.png");
 
-    // A device method runs: the control refuses to close and stays registered.
+    // The user starts a device method from its button in the diagnostics view: the control
+    // refuses to close and stays registered while it runs.
     const std::size_t mark = observer->ids.size();
     auto methods = As<IMethodInteraction>();
-    ASSERT_TRUE(
-        Call([&](VARIANT_BOOL* r) { return methods->StartMethod(_bstr_t(kOnline), _bstr_t(L"warning_message"), r); }));
+    const std::vector<HWND> trees = controldriving::Find(controlWindow, WC_TREEVIEWW);
+    ASSERT_EQ(trees.size(), 1u);
+    HTREEITEM diagnostics = controldriving::FindItem(trees.front(), GetLanguageText(L"diagnostics_and_service").str());
+    ASSERT_NE(diagnostics, nullptr);
+    SendMessageW(trees.front(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(diagnostics));
+    Pump();
+    HWND button = controldriving::FindButton(controldriving::ShownView(trees.front()),
+                                             GetLanguageText(L"selectAvgInterval_Label").str());
+    ASSERT_NE(button, nullptr);
+    SendMessageW(button, BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return Seen(5000, mark); }));
     Pump();
     EXPECT_EQ(PrepareToRelease(control), VARIANT_FALSE);

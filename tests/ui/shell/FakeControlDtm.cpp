@@ -141,6 +141,28 @@ HRESULT FakeControlDtm::CancelMethod(BSTR, VARIANT_BOOL* done)
     return S_OK;
 }
 
+HRESULT FakeControlDtm::StartMethod(BSTR controlId, BSTR name, VARIANT_BOOL* started)
+{
+    calls.push_back(L"StartMethod " + Text(controlId) + L" " + Text(name));
+    *started = startAnswer;
+    return S_OK;
+}
+
+HRESULT FakeControlDtm::SendMethodResponse(BSTR response, VARIANT_BOOL* done)
+{
+    calls.push_back(L"SendMethodResponse");
+    responses.push_back(Text(response));
+    *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT FakeControlDtm::ShowUserQuestion(LONG, BSTR, BSTR text, LONG, LONG, LONG* answer)
+{
+    messages.push_back(Text(text));
+    *answer = questionAnswer;
+    return S_OK;
+}
+
 HRESULT FakeControlDtm::ShowUserMessage(LONG, BSTR, BSTR text)
 {
     messages.push_back(Text(text));

@@ -40,6 +40,11 @@ public:
     std::map<std::wstring, std::wstring> items;
     VARIANT_BOOL registerAnswer = VARIANT_TRUE;
     HRESULT registerResult = S_OK;
+    // Whether a method starts; what the user answers a question (6 Yes, 7 No).
+    VARIANT_BOOL startAnswer = VARIANT_TRUE;
+    LONG questionAnswer = 7;
+    // Method pages sent back, as sent.
+    std::vector<std::wstring> responses;
     // Called inside ManageEditSession, on the control's thread (a test lets notices arrive then).
     std::function<void()> duringEditSession;
 
@@ -80,12 +85,12 @@ public:
     HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
     HRESULT GetControlLayoutDescription(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
     // IMethodInteraction
-    HRESULT StartMethod(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT StartMethod(BSTR controlId, BSTR name, VARIANT_BOOL* started) override;
     HRESULT CancelMethod(BSTR, VARIANT_BOOL* done) override;
-    HRESULT SendMethodResponse(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SendMethodResponse(BSTR response, VARIANT_BOOL* done) override;
     // IUserInteraction
     HRESULT ShowUserMessage(LONG type, BSTR title, BSTR text) override;
-    HRESULT ShowUserQuestion(LONG, BSTR, BSTR, LONG, LONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT ShowUserQuestion(LONG, BSTR, BSTR text, LONG, LONG, LONG* answer) override;
 
 private:
     DWORD cookie_ = 0;

@@ -40,6 +40,8 @@ public:
     static inline std::wstring folder;
     BOOL Initialize(HINSTANCE, IDtm* self) override;
     IFdtChannelCollection* OnCreateChannelCollection() override;
+    // A test reaches into the device model, as the DTM's own content does.
+    using CDTMCoreImpl::GetDeviceModel;
 
 protected:
     _bstr_t FindModuleFolder(HINSTANCE) override { return folder.c_str(); }

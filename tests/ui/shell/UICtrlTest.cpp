@@ -350,6 +350,11 @@ TEST_F(UICtrlTest, ReleaseRefusedWhileAMethodRuns)
 {
     Place();
     ASSERT_TRUE(Init());
+    // The user starts a method from its button; its first page follows.
+    CActionEventImpl button(20004);
+    button.SetActionText(L"warning_message");
+    control->GetController().DispatchEvent(button);
+    EXPECT_EQ(dtm->calls.back(), L"StartMethod QuillonOnline.UICtrl warning_message");
     dtm->PushFromWorker({{5000, L"<MethodPage/>"}});
     EXPECT_EQ(Release(), VARIANT_FALSE);
     EXPECT_EQ(dtm->messages, std::vector<std::wstring>{L"##ONLINEUI_CANNOT_CLOSE_UI"});

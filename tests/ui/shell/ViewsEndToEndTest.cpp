@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/com/ClassRegistry.h"
@@ -18,6 +19,7 @@
 #include "platform/com/OleInPlace.h"
 #include "platform/ui/TreeView.h"
 #include "platform/xml/Xml.h"
+#include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
 
 namespace uiviewsendtoend {
@@ -171,8 +173,12 @@ TEST_F(ViewsEndToEnd, EveryMenuBuildsItsEntryAndViewWithTheDtmsLabelsAndUnits)
 {
     HWND controlWindow = OpenControl();
     ASSERT_TRUE(IsWindow(controlWindow));
-    // Registered, the control's DTM goes online to the simulated device.
+    // Registered, the control's DTM goes online to the simulated device; the views are the
+    // user's once the control has read the device's values.
     GoOnline();
+    ASSERT_TRUE(WaitUntil([&] {
+        return controldriving::StatusText(controlWindow) == GetLanguageText(L"ONLINE_CONSISTENCY_SUCCESS").str();
+    })) << LogText();
     Pump();
     const XmlDocument layout = Layout();
     ASSERT_TRUE(layout);

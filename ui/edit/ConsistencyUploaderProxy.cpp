@@ -1,0 +1,209 @@
+#include "ui/edit/ConsistencyUploaderProxy.h"
+
+#include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/interfaces/IUserInteraction.h"
+#include "platform/ui/TreeView.h"
+#include "ui/edit/Conversions.h"
+#include "ui/edit/EditModelBase.h"
+#include "ui/shell/INavigationArea.h"
+#include "ui/shell/IStatusArea.h"
+#include "ui/shell/ITextResource.h"
+#include "ui/shell/IUIController.h"
+
+namespace {
+
+// The DTM's notifications of its consistency upload and identity check.
+constexpr int kUploadProgress = 140;
+constexpr int kUploadStarted = 141;
+constexpr int kUploadEnded = 142;
+constexpr int kIdentityCheckStarted = 150;
+constexpr int kIdentityCheckEnded = 151;
+// Rebuilds the DTM asks for: one view's layout, the whole user interface.
+constexpr int kReloadLayout = 120;
+constexpr int kRebuild = 130;
+// The online data set, and the edit-session request that reports a failed upload.
+constexpr LONG kOnlineDataSet = 2;
+constexpr LONG kUploadFailedRequest = 11;
+// The user-interaction message type of an error.
+constexpr LONG kErrorMessage = 0;
+constexpr int kFullProgress = 100;
+
+}  // namespace
+
+CConsistencyUploaderProxy::CConsistencyUploaderProxy(CEditModelBase2& editModel) : m_editModel(editModel) {}
+
+void CConsistencyUploaderProxy::Init(IUIController* controller, IUnknown* dtm, ITextResource* textProvider,
+                                     const std::wstring&)
+{
+    m_controller = controller;
+    m_textProvider = textProvider;
+    // A model bound again starts without the work of its earlier binding.
+    m_state = Idle;
+    m_pending = NoFollowUp;
+    m_dtm = dtm;
+    m_userInteraction = nullptr;
+    if (m_dtm) m_dtm.As(m_userInteraction);
+}
+
+void CConsistencyUploaderProxy::Release()
+{
+    m_userInteraction = nullptr;
+    m_dtm = nullptr;
+    m_controller = nullptr;
+}
+
+bool CConsistencyUploaderProxy::OnUpdateUI(int notificationId, const std::wstring& text)
+{
+    switch (notificationId) {
+    case kStartSignal:
+        if (m_state == Idle) {
+            m_state = Started;
+            SetStatusText(L"ONLINE_CONSISTENCY_LOADING");
+        }
+        return true;
+    case kUploadStarted: OnUploadStarted(); return true;
+    case kUploadProgress: OnProgress(text); return true;
+    case kUploadEnded: OnUploadEnded(text); return true;
+    case kIdentityCheckStarted: OnIdentityCheckStarted(); return true;
+    case kIdentityCheckEnded: OnIdentityCheckEnded(); return true;
+    case kReloadLayout:
+        if (m_state == Idle) return false;
+        if (m_pending != RebuildFollowUp) m_pending = ReloadFollowUp;
+        return true;
+    case kRebuild:
+        if (m_state == Idle) return false;
+        m_pending = RebuildFollowUp;
+        return true;
+    default: return false;
+    }
+}
+
+void CConsistencyUploaderProxy::OnUploadStarted()
+{
+    if (m_state == Idle) m_state = Started;
+    m_editModel.EnableToolbarActions(false);
+    EnableNavigation(false);
+    ShowProgress(true);
+    if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr)
+        status->SetProgressRange(0, kFullProgress);
+    SetProgress(0);
+    SetStatusText(L"ONLINE_CONSISTENCY_START");
+}
+
+// A progress text that is no number raises to the edit model, which drops it: the bar stays
+// where it was.
+void CConsistencyUploaderProxy::OnProgress(const std::wstring& text)
+{
+    m_state = InProgress;
+    const auto percent = static_cast<int>(StringToUInt(text, 10));
+    SetProgress(percent);
+    SetStatusText(L"ONLINE_CONSISTENCY_INPROGRESS");
+}
+
+void CConsistencyUploaderProxy::OnUploadEnded(const std::wstring& text)
+{
+    m_editModel.EnableToolbarActions(true);
+    m_state = Started;
+    if (text == L"success")
+        SetStatusText(L"ONLINE_CONSISTENCY_SUCCESS");
+    else if (text == L"error")
+        ReportFailure();
+    ShowProgress(false);
+    EnableNavigation(true);
+    Finish();
+}
+
+void CConsistencyUploaderProxy::OnIdentityCheckStarted()
+{
+    m_editModel.EnableToolbarActions(false);
+    m_state = InProgress;
+    EnableNavigation(false);
+    ShowProgress(true);
+    SetProgress(0);
+    SetStatusText(L"ONLINE_CHECKING_IDENTITY_START");
+}
+
+void CConsistencyUploaderProxy::OnIdentityCheckEnded()
+{
+    m_editModel.EnableToolbarActions(true);
+    if (m_controller) m_controller->HideToolbarArea(false);
+    SetProgress(kFullProgress);
+    SetStatusText(L"ONLINE_CHECKING_IDENTITY_END");
+    ShowProgress(false);
+    Finish();
+    EnableNavigation(true);
+}
+
+// The DTM tells the user and hands the message on to its device model; the user interface is
+// restored all the same.
+void CConsistencyUploaderProxy::ReportFailure()
+{
+    SetStatusText(L"ONLINE_CONSISTENCY_FAILURE");
+    const std::wstring caption = Text(L"ONLINEUI_MSGBOX_TITLE");
+    const std::wstring message = Text(L"ERROR_CREATING_ONLINE_CONSISTENCY");
+    if (m_userInteraction)
+        m_userInteraction->ShowUserMessage(kErrorMessage, _bstr_t(caption.c_str()), _bstr_t(message.c_str()));
+    ComPtr<IParameterAccess> access;
+    if (m_dtm) m_dtm.As(access);
+    if (!access) return;
+    VARIANT_BOOL ignored = VARIANT_FALSE;
+    access->ManageEditSession(kOnlineDataSet, kUploadFailedRequest, _bstr_t(message.c_str()), &ignored);
+}
+
+void CConsistencyUploaderProxy::Finish()
+{
+    Restore();
+    m_state = Idle;
+    const int pending = m_pending;
+    m_pending = NoFollowUp;
+    if (pending == RebuildFollowUp) m_editModel.RebuildUserInterface();
+    if (pending == ReloadFollowUp) m_editModel.ReloadLayout();
+}
+
+void CConsistencyUploaderProxy::Restore()
+{
+    m_editModel.OnConsistencyUploadFinished();
+    // A method's pages stay in front; its end selects the user's view.
+    if (!m_editModel.IsMethodRunning()) SelectReturnView();
+}
+
+// The remembered view when it still exists, else the view of the tree's first entry.
+void CConsistencyUploaderProxy::SelectReturnView()
+{
+    INavigationArea* navigation = m_controller ? m_controller->GetNavigationArea() : nullptr;
+    if (!navigation) return;
+    if (m_controller->GetView(m_returnViewId)) {
+        navigation->SelectView(m_returnViewId);
+        return;
+    }
+    const auto root = reinterpret_cast<HTREEITEM>(SendMessageW(navigation->GetWindow(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    if (const TreeItemInfo* entry = root ? navigation->GetEntry(root) : nullptr) navigation->SelectView(entry->viewId);
+}
+
+std::wstring CConsistencyUploaderProxy::Text(const wchar_t* key) const
+{
+    return m_textProvider ? m_textProvider->GetTextByName(key) : std::wstring(key);
+}
+
+void CConsistencyUploaderProxy::SetStatusText(const wchar_t* key)
+{
+    if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->SetFreeText(Text(key));
+}
+
+void CConsistencyUploaderProxy::ShowProgress(bool show)
+{
+    if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->ShowProgress(show);
+}
+
+void CConsistencyUploaderProxy::SetProgress(int position)
+{
+    if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->SetProgressPos(position);
+}
+
+void CConsistencyUploaderProxy::EnableNavigation(bool enable)
+{
+    // A running method keeps the tree locked until its end.
+    if (enable && m_editModel.IsMethodRunning()) return;
+    if (INavigationArea* navigation = m_controller ? m_controller->GetNavigationArea() : nullptr)
+        navigation->Enable(enable);
+}
