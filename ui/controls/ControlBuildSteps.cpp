@@ -94,9 +94,14 @@ void ApplyGroup(CFdtControlBase& control, const ElementLayout& layout) { control
 
 void ApplyValidator(CFdtPlaceholderControl& control, const ElementLayout& layout, IUIController* controller)
 {
+    control.SetValidator(MakeValidator(layout, controller));
+}
+
+std::unique_ptr<IValidator> MakeValidator(const ElementLayout& layout, IUIController* controller)
+{
     ITextResource* texts = controller ? controller->GetTextProvider() : nullptr;
     ICustomValidatorFactory* custom = controller ? controller->GetCustomValidatorFactory() : nullptr;
-    control.SetValidator(CValidatorFactory::Instance().CreateValidator(layout.element, texts, custom));
+    return CValidatorFactory::Instance().CreateValidator(layout.element, texts, custom);
 }
 
 // The creation's enabled state; a control the layout disabled keeps it so.

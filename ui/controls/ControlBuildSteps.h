@@ -85,6 +85,9 @@ void ApplyLabelAndTag(CFdtControlBase& control, const ElementLayout& layout);
 void ApplyPlace(CFdtControlBase& control, const ElementLayout& layout);
 void ApplyGroup(CFdtControlBase& control, const ElementLayout& layout);
 void ApplyValidator(CFdtPlaceholderControl& control, const ElementLayout& layout, IUIController* controller);
+// The validator the element describes, with the controller's texts and custom validators; null
+// when it describes none.
+std::unique_ptr<IValidator> MakeValidator(const ElementLayout& layout, IUIController* controller);
 // The creation's enabled state; a control the layout disabled stays so.
 void ApplyEnabled(CFdtControlBase& control, const ElementLayout& layout);
 

@@ -5,44 +5,12 @@
 
 #include "ui/controls/ControlBuildSteps.h"
 #include "ui/controls/ParameterControlRows.h"
+#include "ui/controls/TextControlRows.h"
 #include "ui/shell/IUIController.h"
 
 namespace {
 
-using Placeholder = CFdtPlaceholderControl;
-
-// --- the rows. The kinds of the first control set are built by their own classes
-// (ParameterControlRows); the others are placeholders that take the steps their row gives
-// until their own class exists.
-
-std::unique_ptr<IFdtControl> BuildText(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    ApplySize(*control, layout, true);
-    ApplyLines(*control, layout);
-    ApplyHelp(*control, layout);
-    control->Create();
-    ApplyEnabled(*control, layout);
-    ApplyLabelAndTag(*control, layout);
-    control->SetUnitText(layout.unit);
-    ApplyPlace(*control, layout);
-    ApplyGroup(*control, layout);
-    ApplyValidator(*control, layout, context.controller);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildStaticText(const wchar_t* name, const ElementLayout& layout,
-                                             const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, false);
-    ApplySize(*control, layout, false);
-    ApplyLines(*control, layout);
-    control->Create();
-    ApplyLabelAndTag(*control, layout);
-    ApplyPlace(*control, layout);
-    ApplyGroup(*control, layout);
-    return control;
-}
+// --- the rows. Every kind is built by its own class (ParameterControlRows, TextControlRows).
 
 using BuildFunction = std::unique_ptr<IFdtControl> (*)(const wchar_t*, const ElementLayout&, const BuildContext&);
 
@@ -56,18 +24,18 @@ const Row kRows[] = {
     {L"FdtTextControl",
      ElementReads::Size | ElementReads::Lines | ElementReads::Help | ElementReads::StringLength | ElementReads::Unit |
          ElementReads::Password,
-     BuildText},
+     BuildTextControl},
     {L"FdtPackedAsciiControl",
      ElementReads::Size | ElementReads::Lines | ElementReads::Help | ElementReads::StringLength | ElementReads::Unit |
          ElementReads::Password,
-     BuildText},
+     BuildTextControl},
     {L"FdtButtonControl", ElementReads::ActionId, BuildButtonControl},
     {L"FdtComboBoxControl", ElementReads::Size | ElementReads::Lines | ElementReads::Unit | ElementReads::Choices,
      BuildComboBoxControl},
     {L"FdtImageControl", ElementReads::Image | ElementReads::ActionId, BuildImageControl},
     {L"FdtBitEnumeratedControl", ElementReads::Lines, BuildBitEnumeratedControl},
     {L"FdtCaptionControl", ElementReads::Size, BuildCaptionControl},
-    {L"FdtStaticTextControl", ElementReads::Size | ElementReads::Lines, BuildStaticText},
+    {L"FdtStaticTextControl", ElementReads::Size | ElementReads::Lines, BuildStaticTextControl},
     {L"FdtOptionControl", ElementReads::Lines | ElementReads::Arrangement | ElementReads::Choices, BuildOptionControl},
     {L"FdtIPAddressControl", 0, BuildIPAddressControl},
 };

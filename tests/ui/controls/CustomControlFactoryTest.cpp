@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "platform/base/Utf8.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
 #include "ui/controls/CustomControlFactory.h"
@@ -11,6 +12,8 @@
 #include "ui/controls/FdtCustomComboBoxControl.h"
 #include "ui/controls/FdtCustomDialogControl.h"
 #include "ui/controls/FdtDatePickerControl.h"
+#include "ui/controls/FdtEnumTextControl.h"
+#include "ui/controls/FdtNumericControl.h"
 #include "ui/controls/FdtPlaceholderControl.h"
 #include "ui/shell/IHostedDialog.h"
 #include "ui/shell/UIController.h"
@@ -65,17 +68,50 @@ protected:
 
 class CustomKindTable : public CustomFactory, public testing::WithParamInterface<const wchar_t*> {};
 
-TEST_P(CustomKindTable, EveryCustomKindStandsAsAPlaceholder)
+// Every kind of the custom factory is built by its own class now: none stands as a placeholder.
+TEST_P(CustomKindTable, NoKindStandsAsAPlaceholder)
 {
     const std::wstring name = GetParam();
-    CFdtPlaceholderControl* control = Create(L"<" + name + L" label='Concentration' tag='P_7' controlId='5'/>");
+    auto* control = Create<IFdtControl>(L"<" + name + L" label='Concentration' tag='7' controlId='5'/>");
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->GetTypeName(), name);
+    EXPECT_EQ(dynamic_cast<CFdtPlaceholderControl*>(control), nullptr) << WideToUtf8(name);
     EXPECT_EQ(control->GetControlId(), 5);
-    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"Concentration");
 }
 
-INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable, testing::Values(L"FdtNumericControl", L"FdtEnumTextControl"));
+INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
+                         testing::Values(L"FdtBitControl", L"FdtDatePickerControl", L"FdtNumericControl",
+                                         L"FdtEnumTextControl", L"FdtCustomComboBoxControl", L"FdtLEDControl",
+                                         L"FdtLEDControl2", L"FdtFloatBarControl", L"FdtAnalogDisplayControl"));
+
+// The numeric and enumeration-text fields are text controls of their own class; the
+// enumeration text answers the text control's type name.
+TEST_F(CustomFactory, NumericAndEnumerationTextAreTextControls)
+{
+    struct Case {
+        const wchar_t* element;
+        const std::type_info& type;
+        const wchar_t* typeName;
+    };
+    for (const Case& c : {Case{L"FdtNumericControl", typeid(CFdtNumericControl), L"FdtNumericControl"},
+                          Case{L"FdtEnumTextControl", typeid(CFdtEnumTextControl), L"FdtTextControl"}}) {
+        auto* control = Create<CFdtTextControl>(L"<" + std::wstring(c.element) +
+                                                L" label='Concentration' unit='ppm' tag='P_7' controlId='5'/>");
+        ASSERT_NE(control, nullptr) << WideToUtf8(c.element);
+        EXPECT_EQ(typeid(*control), c.type);
+        EXPECT_EQ(control->GetTypeName(), c.typeName);
+        EXPECT_EQ(control->GetControlId(), 5);
+        EXPECT_EQ(control->GetTag(), L"P_7");
+        EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"Concentration");
+    }
+    auto* hex = Create<CFdtNumericControl>(L"<FdtNumericControl editFormat='%4X' enabled='0'/>");
+    EXPECT_EQ(hex->GetEditFormatKind(), 14);
+    EXPECT_EQ(hex->GetIntegerWidth(), 4u);
+    EXPECT_TRUE(hex->IsDisabledByLayout());
+    EXPECT_TRUE(GetWindowLongW(hex->GetValueWindow(), GWL_STYLE) & ES_READONLY);
+    auto* units = Create<CFdtEnumTextControl>(L"<FdtEnumTextControl unit='ppm' stringLength='3'/>");
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(units->GetUnitWindow()), L"ppm");
+    EXPECT_EQ(units->GetStringLength(), 3);
+}
 
 // The kinds with their own class: the custom combo box and the custom dialog, whose tag is its
 // dialog id and its control id.
@@ -114,13 +150,13 @@ TEST_F(CustomFactory, TheStaticControlIsKeyedByItsLabel)
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->GetTypeName(), L"FdtStaticControl");
     EXPECT_EQ(heading->GetTag(), L"Serial");
-    EXPECT_EQ(Create(L"<FdtNumericControl label='Serial' tag='P_9'/>")->GetTag(), L"P_9");
+    EXPECT_EQ(Create<CFdtNumericControl>(L"<FdtNumericControl label='Serial' tag='P_9'/>")->GetTag(), L"P_9");
 }
 
 TEST_F(CustomFactory, TheEnumerationTextReadsNoLocation)
 {
-    CFdtPlaceholderControl* control =
-        Create(L"<FdtEnumTextControl><Location x='40' y='40' newRow='0' column='1'/></FdtEnumTextControl>");
+    auto* control = Create<CFdtEnumTextControl>(
+        L"<FdtEnumTextControl><Location x='40' y='40' newRow='0' column='1'/></FdtEnumTextControl>");
     int x = -1;
     int y = -1;
     control->GetPosition(x, y);

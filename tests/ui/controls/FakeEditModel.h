@@ -20,6 +20,7 @@ public:
         std::wstring text;  // what goes to the DTM
         bool applyDirect = false;
         int controlId = 0;
+        bool valid = true;  // the control's own check of a text
     };
     std::vector<Sent> sent;
     std::vector<int> actions;
@@ -46,8 +47,8 @@ public:
     }
     bool OnTextDataSet(CTextDataSetEvent& event) override
     {
-        return Take(event,
-                    {event.GetType(), event.GetTag(), event.GetText(), event.IsApplyDirect(), event.GetControlId()});
+        return Take(event, {event.GetType(), event.GetTag(), event.GetText(), event.IsApplyDirect(),
+                            event.GetControlId(), event.IsValid()});
     }
     bool OnGenericSet(CGenericSetEvent& event) override
     {

@@ -14,7 +14,10 @@
 #include "ui/controls/FdtIPAddressControl.h"
 #include "ui/controls/FdtImageControl.h"
 #include "ui/controls/FdtOptionControl.h"
+#include "ui/controls/FdtPackedAsciiControl.h"
 #include "ui/controls/FdtPlaceholderControl.h"
+#include "ui/controls/FdtStaticTextControl.h"
+#include "ui/controls/FdtTextControl.h"
 #include "ui/controls/LayoutAttributes.h"
 #include "ui/shell/IUIController.h"
 #include "ui/shell/UIController.h"
@@ -92,16 +95,16 @@ struct KindCase {
 const std::wstring kBitmapPath = Utf8ToWide(QUILLON_SOURCE_DIR "/ui/resources/control/102.bmp");
 
 // Every standard kind: its class, its type name, its label and (in a row) its unit from the
-// element. Text, packed ASCII and static text are placeholders until their own classes exist.
+// element.
 const KindCase kKinds[] = {
-    {"text", L"FdtTextControl", typeid(CFdtPlaceholderControl), L"", true},
-    {"packed_ascii", L"FdtPackedAsciiControl", typeid(CFdtPlaceholderControl), L"", true},
+    {"text", L"FdtTextControl", typeid(CFdtTextControl), L"", true},
+    {"packed_ascii", L"FdtPackedAsciiControl", typeid(CFdtPackedAsciiControl), L"", true},
     {"button", L"FdtButtonControl", typeid(CFdtButtonControl), L""},
     {"combo_box", L"FdtComboBoxControl", typeid(CFdtComboBoxControl), L"", true},
     {"image", L"FdtImageControl", typeid(CFdtImageControl), L" imagePath='BITMAP'"},
     {"bit_enumerated", L"FdtBitEnumeratedControl", typeid(CFdtBitEnumeratedControl), L""},
     {"caption", L"FdtCaptionControl", typeid(CFdtCaptionControl), L""},
-    {"static_text", L"FdtStaticTextControl", typeid(CFdtPlaceholderControl), L""},
+    {"static_text", L"FdtStaticTextControl", typeid(CFdtStaticTextControl), L""},
     {"option", L"FdtOptionControl", typeid(CFdtOptionControl), L""},
     {"ip_address", L"FdtIPAddressControl", typeid(CFdtIPAddressControl), L""},
 };
@@ -117,6 +120,8 @@ HWND LabelWindowOf(IFdtControl& control)
     if (auto* caption = dynamic_cast<CFdtCaptionControl*>(&control)) return caption->GetWindow();
     if (auto* option = dynamic_cast<CFdtOptionControl*>(&control)) return option->GetLabelWindow();
     if (auto* address = dynamic_cast<CFdtIPAddressControl*>(&control)) return address->GetLabelWindow();
+    if (auto* text = dynamic_cast<CFdtTextControl*>(&control)) return text->GetLabelWindow();
+    if (auto* block = dynamic_cast<CFdtStaticTextControl*>(&control)) return block->GetWindow();
     return nullptr;
 }
 
@@ -125,6 +130,7 @@ HWND UnitWindowOf(IFdtControl& control)
 {
     if (auto* placeholder = dynamic_cast<CFdtPlaceholderControl*>(&control)) return placeholder->GetUnitWindow();
     if (auto* combo = dynamic_cast<CFdtComboBoxControl*>(&control)) return combo->GetUnitWindow();
+    if (auto* text = dynamic_cast<CFdtTextControl*>(&control)) return text->GetUnitWindow();
     return nullptr;
 }
 
@@ -215,20 +221,20 @@ TEST_F(ControlFactory, QuotesInLabelsAndTagsAreKeptAsText)
 
 TEST_F(ControlFactory, ControlsWithoutAnIdTakeTheNextAutomaticIds)
 {
-    CFdtPlaceholderControl* first = Create(L"<FdtTextControl/>");
-    CFdtPlaceholderControl* second = Create(L"<FdtTextControl controlId='0'/>");
-    CFdtPlaceholderControl* letters = Create(L"<FdtTextControl controlId='abc'/>");
+    auto* first = Create<CFdtTextControl>(L"<FdtTextControl/>");
+    auto* second = Create<CFdtTextControl>(L"<FdtTextControl controlId='0'/>");
+    auto* letters = Create<CFdtTextControl>(L"<FdtTextControl controlId='abc'/>");
     ASSERT_TRUE(first && second && letters);
     EXPECT_GE(first->GetControlId(), 20000);
     EXPECT_EQ(second->GetControlId(), first->GetControlId() + 1);
     EXPECT_EQ(letters->GetControlId(), first->GetControlId() + 2);
-    EXPECT_EQ(Create(L"<FdtTextControl controlId='17x'/>")->GetControlId(), 17);
+    EXPECT_EQ(Create<CFdtTextControl>(L"<FdtTextControl controlId='17x'/>")->GetControlId(), 17);
 }
 
 TEST_F(ControlFactory, LocationPlacesTheControlAndItsFlags)
 {
-    CFdtPlaceholderControl* moved =
-        Create(L"<FdtTextControl><Location x='0' y='5' column='q' newRow='false'/></FdtTextControl>");
+    auto* moved =
+        Create<CFdtTextControl>(L"<FdtTextControl><Location x='0' y='5' column='q' newRow='false'/></FdtTextControl>");
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(Position(*moved).x, 0);
     EXPECT_EQ(Position(*moved).y, 5);
@@ -243,7 +249,7 @@ TEST_F(ControlFactory, LocationPlacesTheControlAndItsFlags)
 
 TEST_F(ControlFactory, AZeroWidthCountsForTextButNotForTheComboBox)
 {
-    CFdtPlaceholderControl* text = Create(L"<FdtTextControl><OverwriteSize controlWidth='0'/></FdtTextControl>");
+    auto* text = Create<CFdtTextControl>(L"<FdtTextControl><OverwriteSize controlWidth='0'/></FdtTextControl>");
     RECT value{};
     GetWindowRect(text->GetValueWindow(), &value);
     EXPECT_EQ(value.right - value.left, 0);
@@ -286,8 +292,8 @@ TEST_F(ControlFactory, ChoicesAndFlagsComeFromTheElementAndTheDocument)
 
 TEST_F(ControlFactory, TextAndBitEnumeratedControlsKeepTheirValidator)
 {
-    CFdtPlaceholderControl* text =
-        Create(L"<FdtTextControl valueType='EUInt8'><Validator type='numericRange' max='10'/></FdtTextControl>");
+    auto* text = Create<CFdtTextControl>(
+        L"<FdtTextControl valueType='EUInt8'><Validator type='numericRange' max='10'/></FdtTextControl>");
     ASSERT_NE(text->GetValidator(), nullptr);
     EXPECT_FALSE(text->GetValidator()->Validate(_variant_t(L"11")));
     EXPECT_NE(Create<CFdtBitEnumeratedControl>(
@@ -295,8 +301,8 @@ TEST_F(ControlFactory, TextAndBitEnumeratedControlsKeepTheirValidator)
                   ->GetValidator(),
               nullptr);
     // A bound that does not parse gives no validator, but the control is built.
-    CFdtPlaceholderControl* unchecked =
-        Create(L"<FdtTextControl><Validator type='numericRange' max='ten'/></FdtTextControl>");
+    auto* unchecked =
+        Create<CFdtTextControl>(L"<FdtTextControl><Validator type='numericRange' max='ten'/></FdtTextControl>");
     ASSERT_NE(unchecked, nullptr);
     EXPECT_EQ(unchecked->GetValidator(), nullptr);
 }

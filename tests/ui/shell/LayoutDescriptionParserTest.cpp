@@ -6,7 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "tests/ui/shell/ViewsFixture.h"
 #include "ui/controls/CurrentLabelWidth.h"
-#include "ui/controls/FdtPlaceholderControl.h"
+#include "ui/controls/FdtTextControl.h"
 #include "ui/shell/DialogMessageHook.h"
 #include "ui/shell/GenericApplicationView.h"
 #include "ui/shell/LayoutDescriptionParser.h"
@@ -68,11 +68,11 @@ protected:
     {
         return dynamic_cast<CGenericApplicationView*>(controller.GetView(id));
     }
-    CFdtPlaceholderControl* Control(int viewId, unsigned long controlId) const
+    CFdtTextControl* Control(int viewId, unsigned long controlId) const
     {
         CGenericApplicationView* view = View(viewId);
         if (!view || !view->GetControls().contains(controlId)) return nullptr;
-        return dynamic_cast<CFdtPlaceholderControl*>(view->GetControls().at(controlId).get());
+        return dynamic_cast<CFdtTextControl*>(view->GetControls().at(controlId).get());
     }
     static std::wstring Text(HWND window)
     {
@@ -129,10 +129,10 @@ TEST_F(LayoutParserTest, SingleDoubleAndDummyLayoutsPlaceTheirControls)
         Rect label;
     };
     // Single column: x 22 px, rows 20, 20 + 32 + 8, ...; double: the right column at the
-    // widest left item (416 px) + 110 px; dummy: where the location put it (40, 100 px).
+    // widest left item (386 px) + 110 px; dummy: where the location put it (40, 100 px).
     const Case cases[] = {
         {1, 1, {13, 12, 104, 32}},  {1, 2, {13, 37, 104, 57}}, {1, 3, {13, 62, 104, 81}}, {2, 1, {13, 12, 104, 32}},
-        {2, 2, {301, 12, 392, 32}}, {2, 3, {13, 37, 104, 57}}, {3, 1, {23, 62, 114, 81}},
+        {2, 2, {283, 12, 375, 32}}, {2, 3, {13, 37, 104, 57}}, {3, 1, {23, 62, 114, 81}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Control(c.view, c.control)) << c.view << "/" << c.control;
@@ -278,16 +278,10 @@ TEST_F(LayoutParserTest, TabAndShiftTabMoveThroughTheViewsControlsAndWrap)
     controller.SetDialogMessageHook(&hook);
     controller.LoadLayout(kLayout);
     CGenericApplicationView* view = View(1);
-    // The placeholders of the kinds not built yet take no focus: edit windows beside each
-    // control's value stand in for the value windows the built kinds have.
+    // The text controls' edit fields are the tab stops.
     std::vector<HWND> stops;
-    for (unsigned long id : {1ul, 2ul, 3ul}) {
-        RECT r;
-        GetWindowRect(Control(1, id)->GetValueWindow(), &r);
-        MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-        stops.push_back(CreateWindowExW(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, r.left, r.top, 100, 20,
-                                        view->m_hWnd, nullptr, nullptr, nullptr));
-    }
+    for (unsigned long id : {1ul, 2ul, 3ul}) stops.push_back(Control(1, id)->GetValueWindow());
+    ASSERT_NE(view, nullptr);
     SetFocus(stops[0]);
     ASSERT_EQ(GetFocus(), stops[0]);
     auto tab = [](bool shift) {

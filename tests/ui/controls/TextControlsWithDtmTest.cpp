@@ -1,0 +1,389 @@
+// The text kinds in the real online control, bound to the real Quillon DTM online to the
+// simulated device: a descriptor typed into its field and committed with Enter is written to the
+// device (the DTM announces the change with notice 100), and a number the DTM refuses shows the
+// DTM's message at its field while the typed text stays, never taken as accepted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/interfaces/IUpdateUI.h"
+#include "dtm/xml/NamespaceManager.h"
+#include "dtm/xml/XMLLoader.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Guid.h"
+#include "platform/com/OleInPlace.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Tooltip.h"
+#include "platform/ui/TreeView.h"
+#include "platform/xml/Xml.h"
+#include "sim/DeviceParameters.h"
+#include "sim/HartCoding.h"
+#include "tests/ui/shell/RealDtmControlFixture.h"
+
+namespace uitextcontrolsdtm {
+namespace {
+
+using namespace realdtmcontrol;
+using servicetest::Make;
+
+// Registered under the control's ProgID before the control, it is the first the DTM tells of the
+// ProgID's changes: it records each notice and hands it on to the control.
+class Observer : public ComObject<Observer, IDtmActiveXControl, IUpdateUI> {
+public:
+    HRESULT Init(BSTR, BSTR, IDtm*, VARIANT_BOOL* result) override
+    {
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT PrepareToRelease(VARIANT_BOOL* result) override
+    {
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT UpdateUI(LONG id, VARIANT data) override
+    {
+        notices.push_back({id, data.vt == VT_BSTR && data.bstrVal ? std::wstring(data.bstrVal) : std::wstring()});
+        return control ? control->UpdateUI(id, data) : S_OK;
+    }
+    ComPtr<IUpdateUI> control;
+    struct Notice {
+        LONG id;
+        std::wstring text;
+    };
+    std::vector<Notice> notices;
+};
+
+std::wstring Text(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+void Collect(HWND root, const std::wstring& name, std::vector<HWND>& found)
+{
+    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == name) found.push_back(child);
+        Collect(child, name, found);
+    }
+}
+
+std::wstring Attribute(const XmlNode& node, const wchar_t* name)
+{
+    const _variant_t value = node.getAttribute(name);
+    return value.vt == VT_BSTR ? std::wstring(_bstr_t(value)) : L"";
+}
+
+HTREEITEM Item(HWND tree, WPARAM relation, HTREEITEM from = nullptr)
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+}
+
+// The tree's items depth first, as the layout's entries are.
+void TreeItems(HWND tree, HTREEITEM parent, std::vector<HTREEITEM>& items)
+{
+    for (HTREEITEM item = parent ? Item(tree, TVGN_CHILD, parent) : Item(tree, TVGN_ROOT); item;
+         item = Item(tree, TVGN_NEXT, item)) {
+        items.push_back(item);
+        TreeItems(tree, item, items);
+    }
+}
+
+void EntryViews(const XmlNode& parent, std::vector<LONG>& views)
+{
+    const XmlNodeList entries = parent.selectNodes(L"./Entry");
+    for (long i = 0; i < entries.length(); ++i) {
+        views.push_back(std::stol(Attribute(entries.item(i), L"assignedApplicationViewId")));
+        EntryViews(entries.item(i), views);
+    }
+}
+
+RECT ScreenRect(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// The tip a tooltip of this thread holds for the window; empty when none holds one.
+std::wstring TipOf(HWND tool)
+{
+    struct Search {
+        HWND tool;
+        std::wstring tip;
+    } search{tool, L""};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND candidate, LPARAM all) {
+            auto& s = *reinterpret_cast<Search*>(all);
+            if (ClassOf(candidate) != TOOLTIPS_CLASSW) return TRUE;
+            wchar_t text[256] = {};
+            TTTOOLINFOW info;
+            info.cbSize = TTTOOLINFOW_V2_SIZE;
+            info.hwnd = GetParent(s.tool);
+            info.uId = reinterpret_cast<UINT_PTR>(s.tool);
+            info.lpszText = text;
+            SendMessageW(candidate, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+            s.tip = text;
+            return s.tip.empty() ? TRUE : FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.tip;
+}
+
+// Editable: the view's first values are shown stale (read-only) until the device's arrive.
+bool Editable(HWND edit) { return IsWindow(edit) && !(GetWindowLongW(edit, GWL_STYLE) & ES_READONLY); }
+
+std::wstring WithoutBlanks(std::wstring text)
+{
+    const auto first = text.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return L"";
+    return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
+std::wstring Trimmed(std::string text)
+{
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return Utf8ToWide(text);
+}
+
+class TextControlsWithDtm : public RealDtmControlFixture {
+protected:
+    void ReleaseControl() override
+    {
+        observer->control = nullptr;
+        if (!control) return;
+        ComPtr<IDtmActiveXControl> fdt;
+        control.As(fdt);
+        VARIANT_BOOL released = VARIANT_FALSE;
+        if (fdt) fdt->PrepareToRelease(&released);
+        control->Close(OLECLOSE_NOSAVE);
+        control = nullptr;
+    }
+    bool ChecksUserObjects() const override { return false; }
+
+    HWND OpenControl()
+    {
+        BSTR classId = nullptr;
+        EXPECT_EQ(As<IDtmActiveXInformation>()->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
+        CLSID clsid{};
+        const _bstr_t id(classId, false);
+        EXPECT_TRUE(GuidFromString(id.str(), clsid));
+        EXPECT_EQ(CoCreateInstance(clsid, control), S_OK);
+        if (!control) return nullptr;
+        EXPECT_EQ(control.As(observer->control), S_OK);
+        const RECT position{0, 0, 900, 700};
+        EXPECT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
+        ComPtr<IDtmActiveXControl> fdt;
+        EXPECT_EQ(control.As(fdt), S_OK);
+        VARIANT_BOOL initialised = VARIANT_FALSE;
+        EXPECT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
+        Pump();
+        HWND controlWindow = nullptr;
+        ComPtr<IOleInPlaceObject> inPlace;
+        EXPECT_EQ(control.As(inPlace), S_OK);
+        EXPECT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
+        return controlWindow;
+    }
+    void RegisterObserver()
+    {
+        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
+            return As<IDTMBaseServices>()->RegisterActiveXControl(_bstr_t(kOnline), _bstr_t(L"observer"),
+                                                                  observer.get(), VARIANT_FALSE, r);
+        }));
+    }
+    void UnregisterObserver()
+    {
+        EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
+            return As<IDTMBaseServices>()->UnregisterActiveXControl(_bstr_t(L"observer"), VARIANT_FALSE, r);
+        }));
+    }
+    XmlDocument Layout(std::optional<LONG> viewId = std::nullopt)
+    {
+        auto access = As<IParameterAccess>();
+        BSTR text = nullptr;
+        if (viewId)
+            EXPECT_EQ(access->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, *viewId, &text), S_OK);
+        else
+            EXPECT_EQ(access->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
+        const _bstr_t layout(text, false);
+        return GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
+    }
+    XmlDocument ControlData(LONG id)
+    {
+        LONG kind = 0;
+        BSTR text = nullptr;
+        EXPECT_EQ(As<IParameterAccess>()->GetParameterDescription(kOnlineKind, id, &kind, &text), S_OK);
+        const _bstr_t data(text, false);
+        return GetXMLLoader()->LoadFromString(data, false, GetNullNamespaceManager());
+    }
+    // Shows the first view whose element passes the test; the element, or null.
+    template <class Test>
+    XmlNode ShowViewWith(HWND controlWindow, Test test)
+    {
+        std::vector<HWND> trees;
+        Collect(controlWindow, WC_TREEVIEWW, trees);
+        if (trees.size() != 1) return XmlNode();
+        tree = trees.front();
+        std::vector<LONG> views;
+        EntryViews(Layout().selectSingleNode(L"//NavigationArea"), views);
+        std::vector<HTREEITEM> items;
+        TreeItems(tree, nullptr, items);
+        for (std::size_t i = 0; i < views.size() && i < items.size(); ++i) {
+            layouts.push_back(Layout(views[i]));
+            const XmlNodeList elements = layouts.back().selectNodes(L"//GenericView/*");
+            for (long e = 0; e < elements.length(); ++e) {
+                if (!test(elements.item(e))) continue;
+                SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[i]));
+                Pump();
+                return elements.item(e);
+            }
+        }
+        return XmlNode();
+    }
+    // The visible view on show.
+    HWND ShownView() const
+    {
+        for (HWND child = GetWindow(GetParent(tree), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (child != tree && IsWindowVisible(child) && ClassOf(child) == L"#32770") return child;
+        return nullptr;
+    }
+    // The parameter's label as the DTM's view data gives it.
+    std::wstring LabelOf(LONG id)
+    {
+        const XmlDocument data = ControlData(id);
+        return data ? Attribute(data.selectSingleNode(L"//ControlData"), L"label") : L"";
+    }
+    // The edit field nearest right of the label in its row, and the state icon between them.
+    HWND FieldOf(const std::wstring& label, HWND* icon = nullptr) const
+    {
+        if (label.empty()) return nullptr;
+        std::vector<HWND> statics;
+        std::vector<HWND> edits;
+        Collect(ShownView(), L"Static", statics);
+        Collect(ShownView(), L"Edit", edits);
+        for (HWND text : statics) {
+            if (Text(text) != label) continue;
+            const RECT row = ScreenRect(text);
+            HWND nearest = nullptr;
+            for (HWND edit : edits) {
+                const RECT field = ScreenRect(edit);
+                if (field.top != row.top || field.left < row.right) continue;
+                if (!nearest || field.left < ScreenRect(nearest).left) nearest = edit;
+            }
+            if (!nearest) continue;
+            for (HWND candidate : statics) {
+                const RECT r = ScreenRect(candidate);
+                if (icon && r.top == row.top && r.left >= row.right && r.right <= ScreenRect(nearest).left)
+                    *icon = candidate;
+            }
+            return nearest;
+        }
+        return nullptr;
+    }
+    static void Type(HWND edit, const std::wstring& text)
+    {
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 0);
+        SendMessageW(edit, WM_KEYUP, VK_RETURN, 0);
+    }
+    bool Noticed(LONG id, const std::wstring& text, std::size_t from) const
+    {
+        return std::any_of(observer->notices.begin() + static_cast<std::ptrdiff_t>(from), observer->notices.end(),
+                           [&](const Observer::Notice& n) { return n.id == id && n.text == text; });
+    }
+
+    ComPtr<IOleObject> control;
+    ComPtr<Observer> observer = Make<Observer>();
+    HWND tree = nullptr;
+    std::vector<XmlDocument> layouts;
+};
+
+TEST_F(TextControlsWithDtm, ADescriptorTypedAndCommittedWithEnterIsWrittenToTheDevice)
+{
+    RegisterObserver();
+    HWND controlWindow = OpenControl();
+    ASSERT_TRUE(IsWindow(controlWindow));
+    GoOnline();
+    Pump();
+    const XmlNode element = ShowViewWith(
+        controlWindow, [](const XmlNode& e) { return Attribute(e, L"tag") == std::to_wstring(sim::id::descriptor); });
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element.nodeName(), L"FdtPackedAsciiControl");
+    HWND field = FieldOf(LabelOf(sim::id::descriptor));
+    ASSERT_TRUE(field);
+    const std::wstring before = Trimmed(sim::UnpackAscii(device->Value(sim::id::descriptor)));
+    ASSERT_TRUE(WaitUntil([&] { return Editable(field) && WithoutBlanks(Text(field)) == before; }))
+        << "[" << WideToUtf8(Text(field)) << "] [" << WideToUtf8(before) << "]";
+
+    const std::size_t mark = observer->notices.size();
+    Type(field, L"gas det {7}");  // the braces are no packed ASCII; the letters go as capitals
+    EXPECT_EQ(Text(field), L"GAS DET 7");
+    EXPECT_TRUE(WaitUntil([&] {
+        return Trimmed(sim::UnpackAscii(device->Value(sim::id::descriptor))) == L"GAS DET 7";
+    })) << LogText();
+    EXPECT_TRUE(WaitUntil([&] { return Noticed(100, std::to_wstring(sim::id::descriptor), mark); }));
+    SetFocus(window);
+    EXPECT_TRUE(WaitUntil([&] { return Text(field) == L"GAS DET 7"; }));
+    quillon::ui::SaveWindowImage(controlWindow, QUILLON_UI_PICTURE_DIR "/text-controls-descriptor.png");
+    UnregisterObserver();
+}
+
+TEST_F(TextControlsWithDtm, ANumberTheDtmRefusesShowsItsMessageAndStaysUnaccepted)
+{
+    HWND controlWindow = OpenControl();
+    ASSERT_TRUE(IsWindow(controlWindow));
+    GoOnline();
+    Pump();
+    // A whole number the user may set, with the DTM's upper bound.
+    std::wstring maximum;
+    LONG id = -1;
+    const XmlNode element = ShowViewWith(controlWindow, [&](const XmlNode& e) {
+        if (e.nodeName() != L"FdtNumericControl") return false;
+        const XmlDocument data = ControlData(std::stol(Attribute(e, L"tag")));
+        const XmlNode node = data ? data.selectSingleNode(L"//ControlData") : XmlNode();
+        if (!node || Attribute(node, L"enabled") == L"0" || Attribute(node, L"max").empty()) return false;
+        const std::wstring type = Attribute(node, L"valueType");
+        if (type != L"EUInt8" && type != L"EUInt16") return false;
+        maximum = Attribute(node, L"max");
+        id = std::stol(Attribute(e, L"tag"));
+        return true;
+    });
+    ASSERT_TRUE(element) << "no settable whole number with a bound in the online views";
+    HWND icon = nullptr;
+    HWND field = FieldOf(LabelOf(id), &icon);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(WaitUntil([&] { return Editable(field) && !Text(field).empty(); }));
+    const std::wstring shown = Text(field);
+    std::cout << "field " << WideToUtf8(LabelOf(id)) << " shows " << WideToUtf8(shown) << "\n";
+    const std::wstring beyond = std::to_wstring(std::stoul(maximum) + 1);
+    Type(field, beyond);
+    Pump();
+    EXPECT_EQ(Text(field), beyond) << "the refused text stays for the user to correct";
+    const XmlDocument after = ControlData(id);
+    EXPECT_EQ(WithoutBlanks(Attribute(after.selectSingleNode(L"//ControlData"), L"value")), shown)
+        << "the DTM kept its value";
+    // The state icon carries the DTM's message.
+    ASSERT_TRUE(icon);
+    const std::wstring message = TipOf(icon);
+    EXPECT_FALSE(message.empty());
+    std::cout << "refused " << WideToUtf8(beyond) << " (maximum " << WideToUtf8(maximum) << "): " << WideToUtf8(message)
+              << "\n";
+    SetFocus(window);
+    Pump();
+    quillon::ui::SaveWindowImage(controlWindow, QUILLON_UI_PICTURE_DIR "/text-controls-refused.png");
+}
+
+}  // namespace
+}  // namespace uitextcontrolsdtm

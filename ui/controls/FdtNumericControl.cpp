@@ -1,0 +1,193 @@
+#include "ui/controls/FdtNumericControl.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "ui/controls/EditFormat.h"
+#include "ui/edit/Conversions.h"
+#include "ui/shell/ITextResource.h"
+#include "ui/shell/IUIController.h"
+#include "ui/shell/UIUtilities.h"
+
+namespace {
+
+constexpr wchar_t kMinus = L'-';
+constexpr wchar_t kFormatErrorKey[] = L"VALIDATION_ERROR_NOTMATCH_EDITFORMAT";
+// Shown when no text provider answers for the key.
+constexpr wchar_t kFormatErrorFallback[] = L"The value does not match the input format.";
+
+struct ValueTypeRow {
+    const wchar_t* name;
+    int kind;
+    const wchar_t* pattern;
+    unsigned maximumLength;
+};
+
+constexpr wchar_t kUnsignedPattern[] = L"^{\\d+}$";
+constexpr wchar_t kSignedPattern[] = L"^(-)?{\\d+}$";
+
+const ValueTypeRow kValueTypes[] = {
+    {L"EUInt8", NumericValueKind::Unsigned, kUnsignedPattern, 3},
+    {L"EUInt16", NumericValueKind::Unsigned, kUnsignedPattern, 5},
+    {L"EUInt24", NumericValueKind::Unsigned, kUnsignedPattern, 8},
+    {L"EUInt32", NumericValueKind::Unsigned, kUnsignedPattern, 10},
+    {L"EInt8", NumericValueKind::Signed, kSignedPattern, 4},
+    {L"EInt16", NumericValueKind::Signed, kSignedPattern, 6},
+    {L"EInt24", NumericValueKind::Signed, kSignedPattern, 8},
+    {L"EInt32", NumericValueKind::Signed, kSignedPattern, 11},
+    {L"EFloat", NumericValueKind::Floating, L"(-)?{\\d+}(\\.{\\d+})?([eE](-)?(\\d)?)?", 40},
+    {L"EDouble", NumericValueKind::Floating, L"(-)?{\\d+}(\\.{\\d+})?([eE](-)?(\\d)?(\\d)?\\d)?", 310},
+};
+
+bool Within(const std::wstring& digits, unsigned width) { return width == 0 || digits.size() <= width; }
+
+// A hexadecimal number the DTM can take: at most 8 digits after leading zeros.
+bool FitsInto32Bits(const std::wstring& digits)
+{
+    const std::size_t first = digits.find_first_not_of(L'0');
+    return first == std::wstring::npos || digits.size() - first <= 8;
+}
+
+bool IsExponentMark(wchar_t character) { return character == L'e' || character == L'E'; }
+
+}  // namespace
+
+CFdtNumericControl::CFdtNumericControl(int controlId, IApplicationView* ownerView, IUIController* controller,
+                                       bool iconTooltipEnabled, bool showInstanceDatasetIcon)
+    : CFdtTextControl(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
+{
+    SetPattern(L"\\.*");
+}
+
+void CFdtNumericControl::SetPattern(const std::wstring& pattern)
+{
+    m_patternText = pattern;
+    m_pattern.Parse(pattern);
+}
+
+void CFdtNumericControl::SetValueType(const std::wstring& name)
+{
+    for (const ValueTypeRow& row : kValueTypes) {
+        if (name != row.name) continue;
+        m_valueKind = row.kind;
+        SetPattern(row.pattern);
+        m_maximumLength = row.maximumLength;
+        return;
+    }
+}
+
+void CFdtNumericControl::SetEditFormat(const std::wstring& format)
+{
+    const auto parsed = ParseEditFormat(format);
+    if (!parsed) return;
+    m_editFormatKind = parsed->kind;
+    switch (parsed->kind) {
+    case EditFormatKind::Floating:
+        SetPattern(L"^(-)?{\\d*}(\\.{\\d*})?([eE](-)?(\\d)?(\\d)?)?$");
+        if (parsed->width) m_integerPartWidth = *parsed->width;
+        if (parsed->precision) m_fractionWidth = *parsed->precision;
+        break;
+    case EditFormatKind::Decimal:
+        SetPattern(L"^(-)?{\\d+}$");
+        if (parsed->width) m_integerWidth = *parsed->width;
+        break;
+    default:
+        SetPattern(L"^{[0-9A-Fa-f]+}$");
+        if (parsed->width) m_integerWidth = *parsed->width;
+        break;
+    }
+}
+
+bool CFdtNumericControl::PassesFormatTest(const std::wstring& text) const
+{
+    CAtlREMatchContext context;
+    if (!m_pattern.Match(text, context)) return false;
+    switch (m_editFormatKind) {
+    case EditFormatKind::None: return text.size() <= m_maximumLength;
+    case EditFormatKind::Floating:
+        return Within(context.GetMatch(0), m_integerPartWidth) && Within(context.GetMatch(1), m_fractionWidth);
+    case EditFormatKind::Hexadecimal:
+        return Within(context.GetMatch(0), m_integerWidth) && FitsInto32Bits(context.GetMatch(0));
+    default: return Within(context.GetMatch(0), m_integerWidth);
+    }
+}
+
+std::wstring CFdtNumericControl::Candidate(wchar_t character, std::wstring& rest) const
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    GetSelection(start, end);
+    rest = GetEditText();
+    start = std::min<DWORD>(start, static_cast<DWORD>(rest.size()));
+    end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(rest.size()));
+    rest.erase(start, end - start);
+    std::wstring candidate = rest;
+    candidate.insert(candidate.begin() + start, character);
+    return candidate;
+}
+
+bool CFdtNumericControl::AcceptChar(wchar_t character)
+{
+    if (character < 32) return true;
+    std::wstring rest;
+    const std::wstring candidate = Candidate(character, rest);
+    const bool signedKind = m_valueKind == NumericValueKind::Floating || m_valueKind == NumericValueKind::Signed;
+    if (character == kMinus && rest.empty() && signedKind) return true;
+    if (m_valueKind == NumericValueKind::Floating) {
+        const bool hasExponent = std::any_of(rest.begin(), rest.end(), IsExponentMark);
+        if (IsExponentMark(character) && !hasExponent) return true;
+        if (character == kMinus && !rest.empty() && IsExponentMark(rest.back())) return true;
+    }
+    if (PassesFormatTest(candidate)) return true;
+    // A floating number is typed through forms that are no number yet ("3."): they pass when a
+    // further digit makes them one. Committed as they are, Validate reports them.
+    return m_editFormatKind == EditFormatKind::None && m_valueKind == NumericValueKind::Floating &&
+           PassesFormatTest(candidate + L"0");
+}
+
+void CFdtNumericControl::Update(XmlNode controlData)
+{
+    try {
+        if (controlData) {
+            if (const auto value = ReadAttribute(controlData, L"./@value"))
+                SetXmlAttributeValue(controlData, L"", L"value", StrTrim(*value));
+            const std::wstring valueType = GetXmlNodeValue(controlData, L"./@valueType", L"");
+            if (!valueType.empty()) SetValueType(valueType);
+            const std::wstring editFormat = GetXmlNodeValue(controlData, L"./@editFormat", L"");
+            if (!editFormat.empty()) SetEditFormat(editFormat);
+        }
+    } catch (...) {
+        // The text control's update still shows what it can.
+    }
+    CFdtTextControl::Update(controlData);
+}
+
+bool CFdtNumericControl::Validate()
+{
+    if (!CFdtTextControl::Validate()) return false;
+    if (PassesFormatTest(GetEditText())) {
+        m_formatErrorText.clear();
+        return true;
+    }
+    ITextResource* texts = m_controller ? m_controller->GetTextProvider() : nullptr;
+    m_formatErrorText = texts ? texts->GetTextByName(kFormatErrorKey) : std::wstring();
+    if (m_formatErrorText.empty()) m_formatErrorText = kFormatErrorFallback;
+    return false;
+}
+
+std::wstring CFdtNumericControl::GetValidationText() const
+{
+    const std::wstring validatorText = CFdtTextControl::GetValidationText();
+    return validatorText.empty() ? m_formatErrorText : validatorText;
+}
+
+bool CFdtNumericControl::TextToSend(const std::wstring& text, std::wstring& sent) const
+{
+    if (m_editFormatKind != EditFormatKind::Hexadecimal) return CFdtTextControl::TextToSend(text, sent);
+    try {
+        sent = UIntToString(StringToULong(text, 16));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,64 @@
+// A text control for numbers. Each typed character is checked against the parameter's value
+// type and edit format, and one that would make the text ill-formed is dropped; a text that does
+// not fit the format (pasted, say) shows as invalid with its message and is sent marked invalid.
+// A hexadecimal field sends its number as decimal text ("FF" goes as 255).
+#pragma once
+
+#include "platform/atl/AtlRegExp.h"
+#include "ui/controls/FdtTextControl.h"
+
+namespace NumericValueKind {
+constexpr int None = 0;
+constexpr int Floating = 10;
+constexpr int Signed = 12;
+constexpr int Unsigned = 13;
+}  // namespace NumericValueKind
+
+class CFdtNumericControl : public CFdtTextControl {
+public:
+    CFdtNumericControl(int controlId, IApplicationView* ownerView, IUIController* controller,
+                       bool iconTooltipEnabled = false, bool showInstanceDatasetIcon = false);
+
+    std::wstring GetTypeName() const override { return L"FdtNumericControl"; }
+    // Value type and edit format from the node first, then the text control's update.
+    void Update(XmlNode controlData) override;
+    // The validator's check, then the format test.
+    bool Validate() override;
+    std::wstring GetValidationText() const override;
+
+    // "EUInt8" ... "EDouble"; any other name changes nothing.
+    void SetValueType(const std::wstring& name);
+    // "%8.3f", "%d", "%4X" and the like; any other text changes nothing.
+    void SetEditFormat(const std::wstring& format);
+    // Whether the text fits the edit format (or, without one, the value type).
+    bool PassesFormatTest(const std::wstring& text) const;
+
+    int GetEditFormatKind() const { return m_editFormatKind; }
+    int GetValueKind() const { return m_valueKind; }
+    unsigned GetMaximumLength() const { return m_maximumLength; }
+    const std::wstring& GetInputPattern() const { return m_patternText; }
+    unsigned GetIntegerWidth() const { return m_integerWidth; }
+    unsigned GetIntegerPartWidth() const { return m_integerPartWidth; }
+    unsigned GetFractionWidth() const { return m_fractionWidth; }
+
+protected:
+    bool AcceptChar(wchar_t character) override;
+    bool CommitsWhileBlocked() const override { return true; }
+    // A hexadecimal text goes as the decimal text of its unsigned number.
+    bool TextToSend(const std::wstring& text, std::wstring& sent) const override;
+
+private:
+    void SetPattern(const std::wstring& pattern);
+    // The edit's text with the selection replaced by the character.
+    std::wstring Candidate(wchar_t character, std::wstring& rest) const;
+
+    int m_editFormatKind = 0;
+    int m_valueKind = NumericValueKind::None;
+    unsigned m_maximumLength = 0;
+    std::wstring m_patternText;
+    CAtlRegExp m_pattern;
+    unsigned m_integerWidth = 0;
+    unsigned m_integerPartWidth = 0;
+    unsigned m_fractionWidth = 0;
+    std::wstring m_formatErrorText;
+};
