@@ -10,39 +10,10 @@
 
 namespace {
 
-using Placeholder = CFdtPlaceholderControl;
 namespace Reads = ElementReads;
 
-// --- the rows. The custom combo box and the custom dialog are built by their own classes
-// (ParameterControlRows); every other kind is a placeholder until its own class is built: it
-// reads all of its row's attributes (so a malformed one fails as it will then) and takes the
-// common steps in the row's order.
-
-std::unique_ptr<IFdtControl> BuildBit(const wchar_t* name, const ElementLayout& layout, const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    ApplySize(*control, layout, false);
-    control->Create();
-    control->SetTag(layout.tag);
-    ApplyPlace(*control, layout);
-    ApplyGroup(*control, layout);
-    control->Update(layout.element);
-    return control;
-}
-
-std::unique_ptr<IFdtControl> BuildDatePicker(const wchar_t* name, const ElementLayout& layout,
-                                             const BuildContext& context)
-{
-    auto control = NewPlaceholder(name, Placeholder::Shape::Row, layout, context, true);
-    ApplySize(*control, layout, false);
-    ApplyLines(*control, layout);
-    control->Create();
-    ApplyLabelAndTag(*control, layout);
-    ApplyEnabled(*control, layout);
-    ApplyPlace(*control, layout);
-    ApplyHelp(*control, layout);
-    return control;
-}
+// --- the rows: each kind is built by its own class, in the steps of its row (ParameterControlRows,
+// SecondControlRows, TextControlRows), on the attributes the row reads first.
 
 using BuildFunction = std::unique_ptr<IFdtControl> (*)(const wchar_t*, const ElementLayout&, const BuildContext&);
 
@@ -54,9 +25,9 @@ struct Row {
 
 const Row kRows[] = {
     {L"FdtStaticControl", Reads::Help, BuildStaticControl},
-    {L"FdtBitControl", Reads::BitMask | Reads::Size, BuildBit},
+    {L"FdtBitControl", Reads::BitMask | Reads::Size, BuildBitControl},
     {L"FdtAnalogDisplayControl", 0, BuildAnalogDisplayControl},
-    {L"FdtDatePickerControl", Reads::Size | Reads::Lines | Reads::Help, BuildDatePicker},
+    {L"FdtDatePickerControl", Reads::Size | Reads::Lines | Reads::Help, BuildDatePickerControl},
     {L"FdtLEDControl", Reads::Size, BuildLedControl},
     {L"FdtLEDControl2", Reads::Size, BuildLedControl},
     {L"FdtNumericControl", Reads::Lines | Reads::EditFormat | Reads::Help, BuildNumericControl},

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "ui/controls/FdtAnalogDisplayControl.h"
+#include "ui/controls/FdtBitControl.h"
+#include "ui/controls/FdtDatePickerControl.h"
 #include "ui/controls/FdtFloatBarControl.h"
 #include "ui/controls/FdtLEDControl.h"
 #include "ui/controls/FdtLEDControl2.h"
@@ -87,5 +89,34 @@ std::unique_ptr<IFdtControl> BuildAnalogDisplayControl(const wchar_t*, const Ele
     control->SetTag(layout.tag);
     ApplyPlace(*control, layout);
     control->Update(layout.element);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildBitControl(const wchar_t*, const ElementLayout& layout, const BuildContext& context)
+{
+    auto control = std::make_unique<CFdtBitControl>(ControlId(layout), context.ownerView, context.controller,
+                                                    layout.iconTooltipEnabled, layout.showInstanceDatasetIcon);
+    control->SetBitMask(layout.bitMask);
+    ApplySize(*control, layout, false);
+    control->Create();
+    control->SetTag(layout.tag);
+    ApplyPlace(*control, layout);
+    ApplyGroup(*control, layout);
+    control->Update(layout.element);
+    return control;
+}
+
+std::unique_ptr<IFdtControl> BuildDatePickerControl(const wchar_t*, const ElementLayout& layout,
+                                                    const BuildContext& context)
+{
+    auto control = std::make_unique<CFdtDatePickerControl>(ControlId(layout), context.ownerView, context.controller,
+                                                           layout.iconTooltipEnabled, layout.showInstanceDatasetIcon);
+    ApplySize(*control, layout, false);
+    ApplyLines(*control, layout);
+    control->Create();
+    ApplyLabelAndTag(*control, layout);
+    ApplyEnabled(*control, layout);
+    ApplyPlace(*control, layout);
+    ApplyHelp(*control, layout);
     return control;
 }

@@ -25,3 +25,10 @@ std::unique_ptr<IFdtControl> BuildLabelButtonControl(const wchar_t* name, const 
 // Windows, tag, place, then an update with the layout element.
 std::unique_ptr<IFdtControl> BuildAnalogDisplayControl(const wchar_t* name, const ElementLayout& layout,
                                                        const BuildContext& context);
+// The bit mask ("./@bitMask"), overwrite size, windows, tag, place, group, then an update with
+// the layout element, which makes the lamp of the mask's bit entry.
+std::unique_ptr<IFdtControl> BuildBitControl(const wchar_t* name, const ElementLayout& layout,
+                                             const BuildContext& context);
+// Overwrite size, label lines, windows, label and tag, enabled state, place and help.
+std::unique_ptr<IFdtControl> BuildDatePickerControl(const wchar_t* name, const ElementLayout& layout,
+                                                    const BuildContext& context);

@@ -7,9 +7,11 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
 #include "ui/controls/CustomControlFactory.h"
+#include "ui/controls/FdtBitControl.h"
 #include "ui/controls/FdtControlFactory.h"
 #include "ui/controls/FdtCustomComboBoxControl.h"
 #include "ui/controls/FdtCustomDialogControl.h"
+#include "ui/controls/FdtDatePickerControl.h"
 #include "ui/controls/FdtEnumTextControl.h"
 #include "ui/controls/FdtNumericControl.h"
 #include "ui/controls/FdtPlaceholderControl.h"
@@ -66,17 +68,20 @@ protected:
 
 class CustomKindTable : public CustomFactory, public testing::WithParamInterface<const wchar_t*> {};
 
-TEST_P(CustomKindTable, TheKindsNotBuiltYetStandAsPlaceholders)
+// Every kind of the custom factory is built by its own class now: none stands as a placeholder.
+TEST_P(CustomKindTable, NoKindStandsAsAPlaceholder)
 {
     const std::wstring name = GetParam();
-    CFdtPlaceholderControl* control = Create(L"<" + name + L" label='Concentration' tag='P_7' controlId='5'/>");
+    auto* control = Create<IFdtControl>(L"<" + name + L" label='Concentration' tag='7' controlId='5'/>");
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->GetTypeName(), name);
+    EXPECT_EQ(dynamic_cast<CFdtPlaceholderControl*>(control), nullptr) << WideToUtf8(name);
     EXPECT_EQ(control->GetControlId(), 5);
-    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"Concentration");
 }
 
-INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable, testing::Values(L"FdtBitControl", L"FdtDatePickerControl"));
+INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
+                         testing::Values(L"FdtBitControl", L"FdtDatePickerControl", L"FdtNumericControl",
+                                         L"FdtEnumTextControl", L"FdtCustomComboBoxControl", L"FdtLEDControl",
+                                         L"FdtLEDControl2", L"FdtFloatBarControl", L"FdtAnalogDisplayControl"));
 
 // The numeric and enumeration-text fields are text controls of their own class; the
 // enumeration text answers the text control's type name.
@@ -126,6 +131,16 @@ TEST_F(CustomFactory, TheBuiltKindsAreTheirOwnClasses)
     EXPECT_EQ(dialog->GetTypeName(), L"FdtCustomDialogControl");
     EXPECT_EQ(dialog->GetControlId(), 7);
     EXPECT_TRUE(dialog->HasHostedDialog());
+    auto* bit = Create<CFdtBitControl>(
+        L"<FdtBitControl tag='P_3' controlId='6' bitMask='4'><BitEnumerator value='4' label='Check'/></FdtBitControl>");
+    ASSERT_NE(bit, nullptr);
+    EXPECT_EQ(bit->GetBitMask(), 4u);
+    EXPECT_EQ(bit->GetTag(), L"P_3");
+    EXPECT_EQ(bit->GetLamps().size(), 1u) << "the first update is the layout element's";
+    auto* date = Create<CFdtDatePickerControl>(L"<FdtDatePickerControl label='Date' tag='P_131' controlId='8'/>");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->GetTag(), L"P_131");
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(date->GetLabelWindow()), L"Date");
 }
 
 TEST_F(CustomFactory, TheStaticControlIsKeyedByItsLabel)
@@ -177,17 +192,18 @@ TEST_F(CustomFactory, UnknownNamesGiveNothingAndDialogsWithoutAHostNoWindow)
 TEST_F(CustomFactory, TheLedControlsReadNoVisibilityFromTheirLayout)
 {
     // Their update ignores "./@visible" and swallows what fails, so the control is made.
-    auto led = CFdtControlFactory::Instance().CreateControl(Element(L"<FdtLEDControl2 enabled='1' visible='maybe'/>"),
-                                                            view.get(), &controller, &custom);
-    ASSERT_NE(led, nullptr);
-    EXPECT_EQ(led->GetTypeName(), L"FdtLEDControl2");
+    for (const wchar_t* name : {L"FdtLEDControl2", L"FdtBitControl"}) {
+        auto led = CFdtControlFactory::Instance().CreateControl(
+            Element(std::wstring(L"<") + name + L" enabled='1' visible='maybe'/>"), view.get(), &controller, &custom);
+        ASSERT_NE(led, nullptr);
+        EXPECT_EQ(led->GetTypeName(), name);
+    }
 }
 
 TEST_F(CustomFactory, MalformedAttributesLeaveNoWindow)
 {
-    for (const wchar_t* xml :
-         {L"<FdtBitControl bitMask='0x10'/>", L"<FdtFloatBarControl horizontalBar='no'/>",
-          L"<FdtBitControl enabled='1' visible='maybe'/>", L"<FdtCustomDialogControl tag='x'/>"}) {
+    for (const wchar_t* xml : {L"<FdtBitControl bitMask='0x10'/>", L"<FdtFloatBarControl horizontalBar='no'/>",
+                               L"<FdtCustomDialogControl tag='x'/>"}) {
         EXPECT_THROW(Create(xml), std::runtime_error) << std::string(xml, xml + 20);
         EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
     }

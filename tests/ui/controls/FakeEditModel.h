@@ -50,6 +50,11 @@ public:
         return Take(event, {event.GetType(), event.GetTag(), event.GetText(), event.IsApplyDirect(),
                             event.GetControlId(), event.IsValid()});
     }
+    bool OnGenericSet(CGenericSetEvent& event) override
+    {
+        return Take(event,
+                    {event.GetType(), event.GetTag(), event.GetText(), event.IsApplyDirect(), event.GetControlId()});
+    }
     bool OnAction(CActionEvent& event) override
     {
         actions.push_back(event.GetActionId());

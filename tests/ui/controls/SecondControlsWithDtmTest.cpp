@@ -1,18 +1,27 @@
 // The second set of parameter controls against the real Quillon DTM, online to the simulated
-// device: the gas reading on the analog display, the loop current on the float bar, and a
-// picture with one control of each kind showing the device's values.
+// device: the gas reading on the analog display, the loop current on the float bar, a picture
+// with one control of each kind showing the device's values, and one table each for the bit
+// control and the date picker (what the DTM describes, what the device holds, what is sent).
 #include <cmath>
+#include <fstream>
 
 #include "platform/ui/UserInterface.h"
+#include "sim/DeviceParameters.h"
 #include "tests/dtm/device/ControlAccessFixture.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
 #include "ui/controls/FdtAnalogDisplayControl.h"
+#include "ui/controls/FdtBitControl.h"
+#include "ui/controls/FdtDatePickerControl.h"
 #include "ui/controls/FdtFloatBarControl.h"
 #include "ui/controls/SecondControlRows.h"
+#include "ui/edit/BitEnumParameterDescriptor.h"
 #include "ui/edit/Conversions.h"
+#include "ui/edit/DateOrTimeParameterDescriptor.h"
 #include "ui/edit/EditModelBase.h"
+#include "ui/edit/ParameterDescriptionFactory.h"
 #include "ui/shell/UIController.h"
+#include "ui/shell/UIEvents.h"
 
 namespace uicontrolstest {
 namespace {
@@ -23,12 +32,75 @@ using controlapitest::kOnlineKind;
 // The device's parameters by id: the sensor's gas reading and the 4-20 mA loop current.
 constexpr LONG kGasReading = 4;
 constexpr LONG kLoopCurrent = 133;
+// The relay settings (bits the device keeps, which the DTM reads with a command of its own) and
+// the device's date.
+constexpr LONG kRelaySettings = 55;
+constexpr LONG kDate = 131;
 
 class DisplayOnlyModel : public CEditModelBase2 {
 public:
     void Init() override {}
     bool IsEditAllowed() override { return true; }
 };
+
+// Hands the date picker's generic set to the DTM's online data set, as the edit travel does; a
+// refusal comes back on the event with the DTM's message.
+class DateToDtmModel : public CEditModelBase2 {
+public:
+    explicit DateToDtmModel(IParameterAccess* access) : access_(access) {}
+    void Init() override {}
+    bool IsEditAllowed() override { return true; }
+    bool OnGenericSet(CGenericSetEvent& event) override
+    {
+        sent.push_back(IntToString(event.GetType()) + L" " + event.GetText());
+        BSTR error = nullptr;
+        EXPECT_EQ(access_->SetEngineeringValue(kOnlineKind, static_cast<LONG>(StringToULong(event.GetTag(), 10)),
+                                               _bstr_t(event.GetText().c_str()), &error),
+                  S_OK);
+        answer = controlapitest::Text(error);
+        SysFreeString(error);
+        if (!answer.empty()) event.SetEditError(answer);
+        return true;
+    }
+
+    std::vector<std::wstring> sent;
+    std::wstring answer;
+
+private:
+    IParameterAccess* access_;
+};
+
+std::wstring Shown(const CFdtDatePickerControl& picker)
+{
+    const auto date = picker.GetDate();
+    return date ? CFdtDatePickerControl::FormatDate(*date) : L"no date";
+}
+
+// The user picks a day in the calendar: the picker takes it and its notice comes back to it.
+void Pick(CFdtDatePickerControl& picker, WORD year, WORD month, WORD day)
+{
+    NMDATETIMECHANGE change;
+    change.nmhdr = {picker.m_hWnd, 0, DTN_DATETIMECHANGE};
+    change.st.wYear = year;
+    change.st.wMonth = month;
+    change.st.wDay = day;
+    SendMessage(picker.m_hWnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&change.st));
+    SendMessage(picker.m_hWnd, OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change));
+}
+
+void CloseCalendar(CFdtDatePickerControl& picker)
+{
+    NMHDR header{picker.m_hWnd, 0, DTN_CLOSEUP};
+    SendMessage(picker.m_hWnd, OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+}
+
+std::wstring DeviceDate(const sim::Bytes& bytes)
+{
+    if (bytes.size() != 3) return L"?";
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%04d-%02d-%02d", 1900 + bytes[2], bytes[1], bytes[0]);
+    return text;
+}
 
 class SecondControlsWithDtm : public ControlAccess {
 protected:
@@ -84,9 +156,200 @@ protected:
         return documents.back().documentElement();
     }
 
+    // Every read and write the worker was given has run.
+    void Settle()
+    {
+        ASSERT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && OnlineRequestDone(); }));
+    }
+    // The DTM reads a value only when it has not read it since; forgetting its reads makes it
+    // read the device's value anew.
+    // The DTM's text of the value is awaited when given: the worker may be done before the
+    // channel's answer is in.
+    void ReadFromDevice(LONG id, const std::wstring& expected = L"")
+    {
+        ForgetReads();
+        EXPECT_TRUE(Read(id));
+        Settle();
+        if (!expected.empty()) {
+            EXPECT_TRUE(WaitUntil([&] { return GetXmlNodeValue(ControlDataOf(id), L"./@value", L"") == expected; }))
+                << WideToUtf8(expected);
+        }
+    }
+    // The layout element with the ControlData's entries, as a view holds it.
+    XmlNode ElementWithEntries(const std::wstring& kind, LONG id, const std::wstring& extra)
+    {
+        const XmlNode data = ControlDataOf(id);
+        std::wstring children;
+        if (data)
+            for (const XmlNode& child : data.childNodes()) children += child.xml();
+        documents.push_back(CreateXmlDocument(L"<" + kind + L" controlId='" + IntToString(id) + L"' tag='" +
+                                              IntToString(id) + L"' " + extra + L">" + children + L"</" + kind + L">"));
+        return documents.back().documentElement();
+    }
+    HWND MakeWindow()
+    {
+        return CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                               nullptr);
+    }
+    static void WriteTable(const char* name, const std::wstring& table)
+    {
+        std::wofstream(std::string(QUILLON_UI_PICTURE_DIR "/") + name) << table;
+        std::cout << WideToUtf8(table);
+    }
+
     DWORD userObjects = 0;
     std::vector<XmlDocument> documents;
 };
+
+TEST_F(SecondControlsWithDtm, BitControlLampsFollowTheDevicesBits)
+{
+    RegisterBoth();
+    GoOnline();
+    ReadFromDevice(kRelaySettings);
+    auto access = As<IParameterAccess>();
+    CParameterDescriptionFactory descriptors(access.get());
+    auto* described =
+        dynamic_cast<CBitEnumParameterDescriptor*>(descriptors.GetParameterDescription(kOnlineKind, kRelaySettings));
+    ASSERT_NE(described, nullptr);
+    const CBitEnumeratorList& bits = described->GetBitEnumerators();
+    ASSERT_GE(bits.GetCount(), 2);
+
+    const HWND window = MakeWindow();
+    RecordingView view(window);
+    DisplayOnlyModel model;
+    CUIController controller;
+    controller.SetEditModel(&model);
+    const BuildContext context{&view, &controller};
+    std::wstring table =
+        L"| bit (descriptor from the DTM) | status | colour | set on the device | lamp | cleared on the device | "
+        L"lamp |\n|---|---|---|---|---|---|---|\n";
+    for (int i = 0; i < std::min(bits.GetCount(), 3); ++i) {
+        const CBitEnumerator& bit = bits.GetAt(i);
+        SCOPED_TRACE(WideToUtf8(bit.GetLabel()));
+        auto built = BuildBitControl(
+            L"FdtBitControl",
+            ReadElementLayout(
+                ElementWithEntries(L"FdtBitControl", kRelaySettings, L"bitMask='" + UIntToString(bit.GetMask()) + L"'"),
+                ElementReads::BitMask | ElementReads::Size),
+            context);
+        auto* control = dynamic_cast<CFdtBitControl*>(built.get());
+        ASSERT_NE(control, nullptr);
+        ASSERT_EQ(control->GetLamps().size(), 1u) << "the layout's entry of the mask";
+        const CLedItem& lamp = *control->GetLamps()[0];
+        const XmlNode entry = ControlDataOf(kRelaySettings)
+                                  .selectSingleNode(L".//BitEnumerator[@value='" + UIntToString(bit.GetMask()) + L"']");
+        const std::wstring status = GetXmlNodeValue(entry, L"./@status", L"");
+        EXPECT_EQ(CFdtControlBase::GetWindowTextOf(lamp.GetLabelWindow()), bit.GetLabel());
+
+        std::uint32_t value = StringToULong(described->GetValue().empty() ? L"0" : described->GetValue(), 10);
+        std::wstring results[2];
+        for (const bool set : {true, false}) {
+            value = set ? (value | bit.GetMask()) : (value & ~bit.GetMask());
+            // The device's bit changes; the DTM reads it.
+            const std::uint8_t held = static_cast<std::uint8_t>(value);
+            device->SetValue(sim::id::relaySettings, sim::ByteView(&held, 1));
+            ReadFromDevice(kRelaySettings, UIntToString(held));
+            control->Update(ControlDataOf(kRelaySettings));
+            EXPECT_EQ(lamp.IsOn(), set);
+            EXPECT_EQ(lamp.GetColor(), LedStatusColor(status));
+            results[set ? 0 : 1] = L"device " + UIntToString(held) + L" | " + (lamp.IsOn() ? L"on" : L"off");
+        }
+        // The state icon follows the DTM's marks of the value.
+        const bool refreshing = GetXmlNodeValue(ControlDataOf(kRelaySettings), L"./@refreshing", L"0") == L"1";
+        EXPECT_EQ(control->GetStateKind(), refreshing ? FdtControlState::Refreshing : FdtControlState::None);
+        wchar_t colour[16];
+        std::swprintf(colour, 16, L"0x%06X", static_cast<unsigned>(lamp.GetColor()));
+        table += L"| " + bit.GetLabel() + L" (mask " + UIntToString(bit.GetMask()) + L") | " + status + L" | " +
+                 colour + L" | " + results[0] + L" | " + results[1] + L" |\n";
+    }
+    WriteTable("bit-control-with-dtm.md", table);
+    DestroyWindow(window);
+}
+
+TEST_F(SecondControlsWithDtm, DatePickerShowsSendsAndFollowsTheDevicesDate)
+{
+    RegisterBoth();
+    GoOnline();
+    ReadFromDevice(kDate, L"2024-03-01");
+    auto access = As<IParameterAccess>();
+    const auto described =
+        CreateDateOrTimeParameterDescriptor(kOnlineKind, kDate, access.get(), Description(kOnlineKind, kDate));
+    ASSERT_NE(described, nullptr);
+    const HWND window = MakeWindow();
+    RecordingView view(window);
+    DateToDtmModel model(access.get());
+    CUIController controller;
+    controller.SetEditModel(&model);
+    const BuildContext context{&view, &controller};
+    auto built =
+        BuildDatePickerControl(L"FdtDatePickerControl",
+                               ReadElementLayout(ElementWithEntries(L"FdtDatePickerControl", kDate, L"label='Date'"),
+                                                 ElementReads::Size | ElementReads::Lines | ElementReads::Help),
+                               context);
+    auto* picker = dynamic_cast<CFdtDatePickerControl*>(built.get());
+    ASSERT_NE(picker, nullptr);
+    std::wstring table = L"| step | DTM's value | device | shown | sent | state |\n|---|---|---|---|---|---|\n";
+    const auto row = [&](const std::wstring& step) {
+        std::wstring sent;
+        for (const auto& text : model.sent) sent += (sent.empty() ? L"" : L", ") + text;
+        table += L"| " + step + L" | " + GetXmlNodeValue(ControlDataOf(kDate), L"./@value", L"") + L" | " +
+                 DeviceDate(device->Value(sim::id::date)) + L" | " + Shown(*picker) + L" | " + sent + L" | " +
+                 IntToString(picker->GetStateKind()) +
+                 (picker->HasSemanticError() ? L" '" + picker->GetSemanticErrorText() + L"'" : L"") + L" |\n";
+        model.sent.clear();
+    };
+
+    // The descriptor and the picker show the device's date.
+    picker->Update(ControlDataOf(kDate));
+    wchar_t date[16];
+    std::swprintf(date, 16, L"%04d-%02d-%02d", described->GetYear(), described->GetMonth(), described->GetDay());
+    EXPECT_EQ(Shown(*picker), date);
+    EXPECT_EQ(Shown(*picker), L"2024-03-01") << "the simulator's date";
+    row(L"read from the device (descriptor " + std::wstring(date) + L")");
+
+    // The user edits; an update of the DTM meanwhile leaves the user's date.
+    SetFocus(picker->m_hWnd);
+    Pick(*picker, 2025, 6, 15);
+    picker->Update(ControlDataOf(kDate));
+    EXPECT_EQ(Shown(*picker), L"2025-06-15");
+    EXPECT_TRUE(model.sent.empty());
+    row(L"picked 2025-06-15, DTM update while focused");
+
+    // Leaving sends the date; written, the simulator holds it.
+    SetFocus(window);
+    EXPECT_EQ(model.sent, std::vector<std::wstring>{L"11 2025-06-15"});
+    EXPECT_EQ(model.answer, L"");
+    row(L"left the field");
+    ASSERT_TRUE(Write(kDate));
+    EXPECT_TRUE(WaitUntil([&] { return device->Value(sim::id::date) == sim::Bytes{15, 6, 125}; }));
+    Settle();
+    ReadFromDevice(kDate, L"2025-06-15");
+    picker->Update(ControlDataOf(kDate));
+    EXPECT_EQ(Shown(*picker), L"2025-06-15");
+    EXPECT_EQ(picker->GetStateKind(), FdtControlState::None);
+    row(L"written and read back");
+
+    // A year the device cannot hold: the DTM refuses it with its message.
+    Pick(*picker, 2200, 1, 1);
+    CloseCalendar(*picker);
+    EXPECT_EQ(model.sent, std::vector<std::wstring>{L"11 2200-01-01"});
+    EXPECT_FALSE(model.answer.empty());
+    EXPECT_EQ(picker->GetSemanticErrorText(), model.answer);
+    EXPECT_EQ(view.tooltips[picker->GetStateIconWindow()], model.answer);
+    row(L"picked 2200-01-01, calendar closed");
+
+    // A date the device holds that no calendar has: no date, in error.
+    const std::uint8_t noDay[3] = {0, 0, 0};
+    device->SetValue(sim::id::date, sim::ByteView(noDay, 3));
+    ReadFromDevice(kDate, L"1900-00-00");
+    picker->Update(ControlDataOf(kDate));
+    EXPECT_EQ(Shown(*picker), L"no date");
+    EXPECT_EQ(picker->GetStateKind(), FdtControlState::SemanticError);
+    row(L"device holds day 0 of month 0");
+    WriteTable("date-picker-with-dtm.md", table);
+    built.reset();
+    DestroyWindow(window);
+}
 
 TEST_F(SecondControlsWithDtm, GasReadingAndLoopCurrentShowLive)
 {

@@ -1,0 +1,175 @@
+#include "ui/controls/FdtBitControl.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/com/ComError.h"
+#include "platform/xml/XmlNodeList.h"
+#include "ui/controls/BlockEvents.h"
+#include "ui/controls/CurrentLabelWidth.h"
+#include "ui/edit/Conversions.h"
+#include "ui/shell/IApplicationView.h"
+#include "ui/shell/ResourceLibrary.h"
+
+namespace {
+
+constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
+constexpr int kStateIconSize = 16;
+constexpr int kLineAdvance = 25;
+constexpr int kLampAndGap = 25;  // the lamp and the gap before its label
+
+std::uint32_t ReadNumber(const XmlNode& node, const wchar_t* xpath)
+{
+    return StringToULong(CFdtControlBase::ReadAttribute(node, xpath).value_or(L"0"), 10);
+}
+
+}  // namespace
+
+CFdtBitControl::CFdtBitControl(int controlId, IApplicationView* ownerView, IUIController* controller,
+                               bool iconTooltipEnabled, bool showInstanceDatasetIcon)
+    : CFdtControlBase(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
+{
+    m_labelWidth = CurrentLabelWidth;
+    m_labelHeight = 32;
+    m_gapBeforeStateIcon = 0;
+    m_gapAfterStateIcon = 10;
+    m_controlWidth = 20;
+    m_controlHeight = 20;
+}
+
+CFdtBitControl::~CFdtBitControl() { DestroyWindows(); }
+
+void CFdtBitControl::Create()
+{
+    m_window = ::CreateWindowExW(0, L"STATIC", L"", kStateIconStyle, m_gapBeforeStateIcon, 0, kStateIconSize,
+                                 kStateIconSize, GetParentWindow(), nullptr, nullptr, nullptr);
+    SetStateIcon(m_window, GetResourceIcon(GetStateIconId(FdtControlState::None)));
+    LayoutLamps();
+}
+
+void CFdtBitControl::ClearLamps()
+{
+    // The view must not keep tooltips of windows that are gone (a new window may get the handle).
+    if (m_ownerView)
+        for (const auto& lamp : m_lamps)
+            for (HWND window : {lamp->GetLampWindow(), lamp->GetLabelWindow()})
+                if (window) m_ownerView->RemoveTooltip(window);
+    m_lamps.clear();
+}
+
+void CFdtBitControl::DestroyWindows()
+{
+    ClearLamps();
+    if (::IsWindow(m_window)) {
+        if (m_ownerView) m_ownerView->RemoveTooltip(m_window);
+        ::DestroyWindow(m_window);
+    }
+    m_window = nullptr;
+}
+
+void CFdtBitControl::Update(XmlNode controlData)
+{
+    CBlockEvents block(&m_eventsBlocked);
+    m_refreshing = false;
+    try {
+        if (!controlData) _com_issue_error(E_POINTER);
+        ReadAvailable(controlData);
+        ReadSemanticError(controlData);
+        UpdateTooltip(controlData, m_window);
+        ReadRefreshing(controlData);
+        ReadModified(controlData);
+        const std::uint32_t value = ReadNumber(controlData, L"./@value");
+        for (const XmlNode& entry : controlData.selectNodes(L".//BitEnumerator")) UpdateLamp(entry, value);
+        if (const auto inconsistent = ReadAttribute(controlData, L"./@inconsistentFlag"))
+            SetSemanticError(*inconsistent);
+        else
+            ClearSemanticError();
+        m_enabled = true;  // the view data's enabled flag does not grey a status display
+        ApplyEnabled();
+        UpdateStateIcon();
+    } catch (const std::exception&) {
+        // What was set before the failure stays; the rest waits for the next update.
+    } catch (const _com_error&) {
+    }
+}
+
+void CFdtBitControl::UpdateLamp(const XmlNode& entry, std::uint32_t value)
+{
+    const std::uint32_t key = ReadNumber(entry, L"./@value");
+    if (key != m_bitMask) return;
+    CLedItem* lamp = FindLamp(key);
+    if (!lamp) {
+        try {
+            m_lamps.push_back(std::make_unique<CLedItem>(GetParentWindow(), key));
+        } catch (const _com_error&) {
+            return;  // no lamp window: the entry is left out
+        }
+        lamp = m_lamps.back().get();
+    }
+    const std::wstring label = ReadAttribute(entry, L"./@label").value_or(L"");
+    lamp->SetLabel(label, MeasureTextWidth(label, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+    lamp->SetColor(LedStatusColor(ReadAttribute(entry, L"./@status").value_or(L"")));
+    lamp->SetOn(LedIsOn(value, key));
+    UpdateTooltip(entry, lamp->GetLampWindow());
+    UpdateTooltip(entry, lamp->GetLabelWindow());
+}
+
+CLedItem* CFdtBitControl::FindLamp(std::uint32_t key) const
+{
+    for (const auto& lamp : m_lamps)
+        if (lamp->GetKey() == key) return lamp.get();
+    return nullptr;
+}
+
+void CFdtBitControl::ApplyEnabled()
+{
+    const bool enabled = IsEnabled();
+    for (const auto& lamp : m_lamps)
+        for (HWND window : {lamp->GetLabelWindow(), lamp->GetLampWindow()})
+            if (window) ::EnableWindow(window, enabled);
+}
+
+void CFdtBitControl::LayoutLamps()
+{
+    if (!m_window) return;
+    RECT rect{};
+    ::GetWindowRect(m_window, &rect);
+    int x = 0;
+    int top = 0;
+    ScreenToView(rect, x, top);
+    x += m_gapAfterStateIcon + kStateIconSize;
+    for (const auto& lamp : m_lamps) {
+        lamp->Place(x, top);
+        top += kLineAdvance;
+    }
+}
+
+void CFdtBitControl::GetSize(int& width, int& height) const
+{
+    width = height = 0;
+    if (!m_window) return;
+    int widest = 0;
+    for (const auto& lamp : m_lamps) widest = std::max(widest, lamp->GetLabelWidth() + kLampAndGap);
+    width = m_gapBeforeStateIcon + m_gapAfterStateIcon + widest + kStateIconSize;
+    // Lamps stand 25 apart and the last needs 20; without a lamp the control takes no height
+    // (never a negative one, which would pull the next row over it).
+    height = std::max(0, kLineAdvance * static_cast<int>(m_lamps.size()) - 5);
+}
+
+void CFdtBitControl::GetPosition(int& x, int& y) const
+{
+    x = y = 0;
+    if (!m_window) return;
+    RECT rect{};
+    ::GetWindowRect(m_window, &rect);
+    ScreenToView(rect, x, y);
+}
+
+void CFdtBitControl::Move(int x, int y)
+{
+    int fromX = 0;
+    int fromY = 0;
+    GetPosition(fromX, fromY);
+    MoveWindowBy(m_window, x - fromX, y - fromY);
+    LayoutLamps();
+}
