@@ -2,8 +2,10 @@
 // folders (or files) given, in name order so that a failure repeats. The plain and sanitizer
 // builds replay the seed corpora and every input that once failed this way, in seconds. A
 // folder that does not exist holds no inputs (a target without regressions yet), but a replay
-// that finds no input at all fails: its path is wrong.
+// that finds no input at all fails: its path is wrong. The slowest input and its wall time end
+// the output, so a long fuzz run's grown corpus can be checked for inputs near a hang.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,11 +52,20 @@ int main(int argc, char** argv)
         return 1;
     }
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    std::chrono::steady_clock::duration slowest{};
+    std::filesystem::path slowestInput;
     for (const std::filesystem::path& input : inputs) {
         std::fprintf(stderr, "%s\n", input.string().c_str());
         const std::vector<std::uint8_t> bytes = Contents(input);
+        const auto start = std::chrono::steady_clock::now();
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        if (const auto took = std::chrono::steady_clock::now() - start; took > slowest) {
+            slowest = took;
+            slowestInput = input;
+        }
     }
-    std::fprintf(stderr, "replayed %zu inputs\n", inputs.size());
+    const auto slowestMs = std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count();
+    std::fprintf(stderr, "replayed %zu inputs; the slowest took %lld ms: %s\n", inputs.size(),
+                 static_cast<long long>(slowestMs), slowestInput.string().c_str());
     return 0;
 }
