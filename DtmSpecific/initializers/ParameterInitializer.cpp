@@ -190,7 +190,7 @@ const std::vector<Creation>& CreationOrder()
 void CParameterInitializer::CreateParameters()
 {
     CParameterFactory factory(GetStore(), GetCommonServices());
-    Fetch<CBitEnumParameter>(GetStore(), 0)->SetPresentation(1);
+    Fetch<CBitEnumParameter>(GetStore(), QuillonContent::ParameterId::device_status)->SetPresentation(1);
 
     IVirtualMemory* store = GetStore();
     for (const Creation& creation : CreationOrder()) {
