@@ -3,11 +3,11 @@
 #include "dtm/HART/HartAccessSynchron.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
-
+#include "dtm/runtime/errors/FixedLocation.h"
 
 CAutoHARTAccessRelease::CAutoHARTAccessRelease(CHartAccessSynchron* access, DWORD milliseconds) : access_(access)
 {
-    const _bstr_t location = FormatLocation(L"CAutoHARTAccessRelease::CAutoHARTAccessRelease");
+    const _bstr_t location = FixedLocation(L"CAutoHARTAccessRelease::CAutoHARTAccessRelease");
     if (!access_) throw CBaseException(location, ErrorCode::ClassNotInitialized, _bstr_t());
     if (!access_->ObtainOwnership(milliseconds))
         throw CBaseException(location, L"Timeout on Device Access object occured.", _bstr_t());

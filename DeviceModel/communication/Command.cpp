@@ -14,8 +14,9 @@ CTransaction& CCommand::Existing(std::int32_t number) const
 {
     CTransaction* transaction = GetTransaction(number);
     if (!transaction) {
-        throw CBaseException(FormatLocation(L"CCommand::GetTransaction"), ErrorCode::InvalidArgument,
-                             _bstr_t((L"Command " + name_ + L" has no transaction " + std::to_wstring(number)).c_str()));
+        throw CBaseException(
+            CurrentLocation(), ErrorCode::InvalidArgument,
+            _bstr_t((L"Command " + name_ + L" has no transaction " + std::to_wstring(number)).c_str()));
     }
     return *transaction;
 }

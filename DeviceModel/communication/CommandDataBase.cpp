@@ -35,8 +35,7 @@ std::uint32_t CCommandDataBase::GroupWidth(const CTransactionItem& item)
     const std::uint32_t width =
         item.GetWidth() > 0 ? static_cast<std::uint32_t>(item.GetWidth()) : GetByteCount(item.GetMask());
     if (width > kMaxGroupWidth) {
-        throw CBaseException(FormatLocation(L"CCommandDataBase::GroupWidth"), ErrorCode::InvalidArgument,
-                             L"A bit-field group is wider than 4 bytes");
+        throw CBaseException(CurrentLocation(), ErrorCode::InvalidArgument, L"A bit-field group is wider than 4 bytes");
     }
     return width;
 }

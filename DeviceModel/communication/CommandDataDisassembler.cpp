@@ -41,10 +41,9 @@ void CCommandDataDisassembler::DisassembleData(TransactionItems& items, const st
     response.FromHexString(responseHex);
     const std::uint32_t expected = GetDataLength(items);
     if (response.GetLength() < expected) {
-        throw CBaseException(FormatLocation(L"CCommandDataDisassembler::DisassembleData"),
-                             ErrorCode::InvalidCommunicationData,
-                             _bstr_t((L"Expected data length:" + std::to_wstring(expected) +
-                                      L", actual data length: " + std::to_wstring(response.GetLength()))
+        throw CBaseException(CurrentLocation(), ErrorCode::InvalidCommunicationData,
+                             _bstr_t((L"Expected data length:" + std::to_wstring(expected) + L", actual data length: " +
+                                      std::to_wstring(response.GetLength()))
                                          .c_str()));
     }
     std::vector<Decoded> decoded = Decode(items, response);

@@ -9,11 +9,13 @@
 
 namespace {
 
-std::int32_t ReadNumber(const XmlNode& element, const wchar_t* attribute)
+// A missing number is reported at the caller's location.
+std::int32_t ReadNumber(const XmlNode& element, const wchar_t* attribute,
+                        std::source_location where = std::source_location::current())
 {
     const _bstr_t text = CXMLUtilities::GetAttributeValue(element, L".", attribute, false);
     if (text.length() == 0) {
-        throw CBaseException(FormatLocation(L"CCommandIdentifierHelper::ReadFromXML"), ErrorCode::MissingAttribute,
+        throw CBaseException(CurrentLocation(where), ErrorCode::MissingAttribute,
                              _bstr_t(L"CommandIdentifier/@") + attribute);
     }
     return CConversions::to_byte(text, 10);
@@ -25,8 +27,7 @@ void CCommandIdentifierHelper::ReadFromXML(const _bstr_t& text)
     XmlDocument document = GetXMLLoader()->LoadFromString(text, false, GetNullNamespaceManager());
     XmlNode element = document.selectSingleNode(L"//CommandIdentifier");
     if (!element) {
-        throw CBaseException(FormatLocation(L"CCommandIdentifierHelper::ReadFromXML"), ErrorCode::MissingAttribute,
-                             L"CommandIdentifier");
+        throw CBaseException(CurrentLocation(), ErrorCode::MissingAttribute, L"CommandIdentifier");
     }
     const std::int32_t command = ReadNumber(element, L"commandNumber");
     const std::int32_t transaction = ReadNumber(element, L"commandTransaction");

@@ -32,6 +32,5 @@ CCommandIdentifier CCommandSelector::GetCommandIdentifierForParameter(std::int32
                                           L"");
     }
     const ParameterText& text = write ? CommunicationTexts::kNoWriteCommand : CommunicationTexts::kNoReadCommand;
-    throw CBaseException(FormatLocation(L"CCommandSelector::GetCommandIdentifierForParameter"),
-                         _bstr_t(text.Text().c_str()), _bstr_t());
+    throw CBaseException(CurrentLocation(), _bstr_t(text.Text().c_str()), _bstr_t());
 }

@@ -71,8 +71,7 @@ CTransaction& CCommunicationOptimizer::ReadTransaction(std::int32_t parameterId)
                                                    : selector_->GetCommandIdentifierForParameter(parameterId, false);
     CTransaction* transaction = assembler_->FindTransaction(identifier);
     if (!transaction) {
-        throw CBaseException(FormatLocation(L"CCommunicationOptimizer::ReadTransaction"),
-                             L"The read command is not in the command table", _bstr_t());
+        throw CBaseException(CurrentLocation(), L"The read command is not in the command table", _bstr_t());
     }
     return *transaction;
 }

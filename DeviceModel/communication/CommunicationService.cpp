@@ -188,13 +188,12 @@ void CCommunicationService::ExecuteActions(const TransactionItems& items,
     for (const CTransactionItem& item : items) {
         if (item.GetKind() == EItemParameter) {
             if (!(this->*action)(item.GetId())) {
-                throw CBaseException(FormatLocation(L"CCommunicationService::ExecuteActions"),
-                                     firstDescription ? firstDescription : L"", _bstr_t());
+                throw CBaseException(CurrentLocation(), firstDescription ? firstDescription : L"", _bstr_t());
             }
         } else if (item.GetKind() == EItemIndexedParameter) {
             CParameterBase* reached = GetParameterByPath(parameters_, item.GetId(), item.GetPath());
             if (reached && reached->GetKind() == EPrimitive && !(this->*action)(reached->GetID())) {
-                throw CBaseException(FormatLocation(L"CCommunicationService::ExecuteActions"), L"", _bstr_t());
+                throw CBaseException(CurrentLocation(), L"", _bstr_t());
             }
         }
     }
@@ -282,6 +281,5 @@ void CCommunicationService::SignalSyncronizerCommunicationError(const CBaseExcep
     if (dtmBase_) dtmBase_->SignalError(CommunicationTexts::kDeviceCommunicationError.Text().c_str());
     if (optimizer_) optimizer_->Reset();
     SetIsCommunicating(false);
-    throw CBaseException(FormatLocation(L"CCommunicationService::SignalSyncronizerCommunicationError"),
-                         kSynchronizerError, _bstr_t());
+    throw CBaseException(CurrentLocation(), kSynchronizerError, _bstr_t());
 }

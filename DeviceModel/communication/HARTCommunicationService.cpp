@@ -21,12 +21,13 @@
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/HART/HartAccessSynchron.h"
+#include "dtm/interfaces/IControlNotices.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
-#include "dtm/interfaces/IControlNotices.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/PlainAttributeText.h"
 #include "dtm/xml/XMLLoader.h"
@@ -454,7 +455,7 @@ void CHARTCommunicationService::AnalyseDataExchangeStatus(const CDataExchangeSta
         HandleCommunicationError(status);
         if (!methodMode_) HandleResponseCode(status, identifier);
     } catch (...) {
-        LogCaughtException(1, _bstr_t(), L"CHARTCommunicationService::AnalyseDataExchangeStatus");
+        LogCaughtException(1, _bstr_t(), FixedLocation(L"CHARTCommunicationService::AnalyseDataExchangeStatus"));
     }
 }
 

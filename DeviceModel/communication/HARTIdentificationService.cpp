@@ -4,8 +4,9 @@
 #include "DeviceModel/communication/CommunicationTexts.h"
 #include "dtm/HART/HartAccessSynchron.h"
 #include "dtm/runtime/errors/BaseException.h"
-#include "dtm/runtime/text/BinaryData.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/BinaryData.h"
 
 CHARTIdentificationService::CHARTIdentificationService(CHartAccessSynchron* hartAccess)
     : hartAccess_(hartAccess), errorText_(CommunicationTexts::kIdentification.Text())
@@ -35,7 +36,7 @@ bool CHARTIdentificationService::IsExpectedDeviceTypeConnected()
         result = CheckIdentity(PerformDataExchange());
     } catch (...) {
         errorText_ = CommunicationTexts::kCannotConnect.Text();
-        LogCaughtException(1, _bstr_t(), L"CHARTIdentificationService::IsExpectedDeviceTypeConnected");
+        LogCaughtException(1, _bstr_t());
     }
     confirmed_ = result;
     return result;
@@ -48,7 +49,7 @@ std::wstring CHARTIdentificationService::PerformDataExchange()
         return hartAccess_->DataExchange(0, status, L"").str();
     } catch (...) {
         errorText_ = CommunicationTexts::kErrorReadingCommand0.Text();
-        throw ConvertCurrentException(FormatLocation(L"CHARTIdentificationService::PerformDataExchange"));
+        throw ConvertCurrentException(FixedLocation(L"CHARTIdentificationService::PerformDataExchange"));
     }
 }
 

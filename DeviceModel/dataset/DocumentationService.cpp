@@ -17,6 +17,7 @@
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
@@ -283,7 +284,7 @@ void CDocumentationService::RequestPrinting(std::int32_t functionId)
     try {
         // Without the function list nothing says the function may be printed.
         if (!m_functions)
-            throw CBaseException(FormatLocation(L"CDocumentationService::RequestPrinting"), ErrorCode::NotSpecified,
+            throw CBaseException(CurrentLocation(), ErrorCode::NotSpecified,
                                  L"No function list to check the function against");
         m_functions->CheckFunctionAvailable(functionId, true);
         if (m_frame) m_frame->SignalPrint(functionId, true);
@@ -393,7 +394,7 @@ bool CDocumentationService::UploadParametersForOnlinePrinting(const std::vector<
         return true;
     } catch (...) {
         const CBaseException error =
-            ConvertCurrentException(FormatLocation(L"CDocumentationService::UploadParametersForOnlinePrinting"));
+            ConvertCurrentException(FixedLocation(L"CDocumentationService::UploadParametersForOnlinePrinting"));
         RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
         if (m_frame) m_frame->SignalError(GetLanguageText(L"ERROR_UPLOAD_PRINT"));
         return false;

@@ -14,6 +14,7 @@
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
@@ -112,8 +113,7 @@ void CExportServiceBase::ExportVariables(CDTMParameterDocument& frameDocument)
         if (XmlNode earlier = document.selectSingleNode(L"//ExportedVariables")) CXMLUtilities::RemoveXMLElement(earlier);
         if (m_order.empty()) return;
         XmlNode device = document.selectSingleNode(L"/FDT/DtmDevice");
-        if (!device) throw CBaseException(FormatLocation(L"CExportServiceBase::ExportVariables"), ErrorCode::NotSpecified,
-                                          L"No DtmDevice");
+        if (!device) throw CBaseException(CurrentLocation(), ErrorCode::NotSpecified, L"No DtmDevice");
         XmlNode section = document.createNode(NODE_ELEMENT, L"ExportedVariables", document.documentElement().namespaceURI().c_str());
         device.appendChild(section);
         XmlNode variables = Element(document, L"fdt:DtmVariables");
@@ -123,7 +123,7 @@ void CExportServiceBase::ExportVariables(CDTMParameterDocument& frameDocument)
         for (const std::int32_t id : m_order)
             if (CParameterBase* parameter = offline->GetParameter(id)) WriteDtmVariable(document, variables, parameter);
     } catch (...) {
-        const CBaseException error = ConvertCurrentException(FormatLocation(L"CExportServiceBase::ExportVariables"));
+        const CBaseException error = ConvertCurrentException(CurrentLocation());
         if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr)
             logger->Log(DeviceModelSeverity::Error, L"Error during export variables in parameter document.",
                         error.GetText().str());
@@ -239,7 +239,8 @@ void CExportServiceBase::ReadExportedParameters(CDTMParameterDocument& frameDocu
     try {
         for (const XmlNode& variable : section.selectNodes(L".//fdt:DtmVariable")) ReadExportedVariable(variable);
     } catch (...) {
-        const CBaseException error = ConvertCurrentException(FormatLocation(L"CExportServiceBase::ReadExportedParameters"));
+        const CBaseException error =
+            ConvertCurrentException(FixedLocation(L"CExportServiceBase::ReadExportedParameters"));
         LogCaughtException(LOG_LEVEL_ERROR);
         throw error;
     }
@@ -269,7 +270,7 @@ void CExportServiceBase::ReadExportedVariable(const XmlNode& variable)
     } catch (...) {
         failure = kErrorSettingUnknown.Text();
     }
-    throw CBaseException(FormatLocation(L"CExportServiceBase::ReadExportedVariable"), _bstr_t(failure.c_str()), L"");
+    throw CBaseException(FixedLocation(L"CExportServiceBase::ReadExportedVariable"), _bstr_t(failure.c_str()), L"");
 }
 
 void CExportServiceBase::SetParameterFromVariable(const XmlNode& variable, CPrimitiveParameter& parameter)

@@ -100,8 +100,7 @@ void CHARTDownloadService::ProcessParameterList(std::uint32_t count, std::uint32
         try {
             communication->WriteParameter(writes[i], true);
         } catch (...) {
-            const CBaseException error =
-                ConvertCurrentException(FormatLocation(L"CHARTDownloadService::ProcessParameterList"));
+            const CBaseException error = ConvertCurrentException(CurrentLocation());
             LogError(L"Error during download", DataSetTexts::kErrorWriting.Format({ParameterName(writes[i])}));
             throw error;
         }

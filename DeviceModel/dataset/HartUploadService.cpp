@@ -73,7 +73,7 @@ void CHartUploadService::ProcessParameterList(std::uint32_t count, std::uint32_t
         try {
             communication->ReadParameter(reads[i]);
         } catch (...) {
-            const CBaseException error = ConvertCurrentException(FormatLocation(L"CHartUploadService::ProcessParameterList"));
+            const CBaseException error = ConvertCurrentException(CurrentLocation());
             LogError(L"Error during upload", DataSetTexts::kErrorReading.Format({ParameterName(reads[i]), reads[i]}));
             throw error;
         }

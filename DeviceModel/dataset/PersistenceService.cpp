@@ -7,6 +7,7 @@
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
@@ -33,21 +34,24 @@ XmlNode RequiredNode(const XmlDocument& document, const wchar_t* path, const wch
     return node;
 }
 
-IVirtualMemory* Store(IParameters* parameters, std::int32_t id)
+// A missing store is reported at the caller's location, as are the store's bytes below.
+IVirtualMemory* Store(IParameters* parameters, std::int32_t id,
+                      std::source_location where = std::source_location::current())
 {
     IVirtualMemory* store = parameters->GetVirtualMemory(id);
-    if (!store) throw CBaseException(FormatLocation(L"CPersistenceService"), ErrorCode::StreamError, L"No parameter store");
+    if (!store) throw CBaseException(CurrentLocation(where), ErrorCode::StreamError, L"No parameter store");
     return store;
 }
 
 // The stored bytes of one store: good hexadecimal text of exactly the store's size.
-CBinaryBuffer StoredBytes(const std::wstring& text, const CBinaryBuffer* current, const wchar_t* name)
+CBinaryBuffer StoredBytes(const std::wstring& text, const CBinaryBuffer* current, const wchar_t* name,
+                          std::source_location where = std::source_location::current())
 {
     CBinaryBuffer bytes;
     bytes.FromHexString(text);
     const std::uint32_t expected = current ? current->GetLength() : 0;
     if (bytes.GetLength() != expected)
-        throw CBaseException(FormatLocation(L"CPersistenceService::ReadDataSets"), ErrorCode::StreamError,
+        throw CBaseException(CurrentLocation(where), ErrorCode::StreamError,
                              (std::wstring(name) + L" holds " + std::to_wstring(bytes.GetLength()) +
                               L" bytes, the store " + std::to_wstring(expected))
                                  .c_str());
@@ -82,12 +86,13 @@ _bstr_t CPersistenceService::WriteToXML()
 {
     try {
         XmlDocument document = Load(kTemplate);
-        if (!document) throw CBaseException(FormatLocation(L"CPersistenceService::WriteToXML"), ErrorCode::StreamError, L"");
+        if (!document)
+            throw CBaseException(FixedLocation(L"CPersistenceService::WriteToXML"), ErrorCode::StreamError, L"");
         WriteDataSets(document);
         SaveAdditionalData(document);
         return document.xml().c_str();
     } catch (...) {
-        const CBaseException error = ConvertCurrentException(FormatLocation(L"CPersistenceService::WriteToXML"));
+        const CBaseException error = ConvertCurrentException(FixedLocation(L"CPersistenceService::WriteToXML"));
         Report(L"PERSISTENCE_SERVICE_ERROR_SAVING_DATA", L"Error during saving Device Model data.");
         // An empty text would replace the stored data set: the save fails instead.
         throw error;
@@ -118,7 +123,7 @@ void CPersistenceService::SaveAdditionalData(XmlDocument& document)
             if (XmlNode parent = document.selectSingleNode(L"//AdditionalData")) parent.appendChild(element);
         }
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CPersistenceService::SaveAdditionalData"));
+        throw ConvertCurrentException(FixedLocation(L"CPersistenceService::SaveAdditionalData"));
     }
 }
 
@@ -162,7 +167,7 @@ void CPersistenceService::ReadFromXML(const _bstr_t& text)
             ClearDirty();
         }
     } catch (...) {
-        const CBaseException error = ConvertCurrentException(FormatLocation(L"CPersistenceService::ReadFromXML"));
+        const CBaseException error = ConvertCurrentException(FixedLocation(L"CPersistenceService::ReadFromXML"));
         Report(L"PERSISTENCE_SERVICE_ERROR_LOADING_DATA", L"Error during loading Device Model data.");
         throw error;
     }
@@ -170,7 +175,7 @@ void CPersistenceService::ReadFromXML(const _bstr_t& text)
     Log(L"Error during loading Device Model data: data version mismatch or invalid data!");
     Signal(L"PERSISTENCE_SERVICE_ERROR_DATA_VERSION_MISMATCH");
     // The stores stay as they were; the load of the whole data set fails with them.
-    throw CBaseException(FormatLocation(L"CPersistenceService::ReadFromXML"), ErrorCode::StreamError,
+    throw CBaseException(FixedLocation(L"CPersistenceService::ReadFromXML"), ErrorCode::StreamError,
                          L"Data version mismatch");
 }
 
@@ -209,7 +214,7 @@ void CPersistenceService::ReadAdditionalData(const XmlDocument& document)
             provider->ReadFromXML(attribute ? _bstr_t(attribute.text().c_str()) : _bstr_t(L""));
         }
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CPersistenceService::ReadAdditionalData"));
+        throw ConvertCurrentException(FixedLocation(L"CPersistenceService::ReadAdditionalData"));
     }
 }
 

@@ -127,6 +127,6 @@ void CTransferService::Pause() { ::Sleep(20); }
 CParameters& CTransferService::Stores() const
 {
     auto* stores = dynamic_cast<CParameters*>(m_environment.GetParameters());
-    if (!stores) throw CBaseException(FormatLocation(L"CTransferService::Stores"), ErrorCode::ClassNotInitialized, L"CParameters");
+    if (!stores) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, L"CParameters");
     return *stores;
 }

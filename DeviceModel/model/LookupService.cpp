@@ -4,6 +4,7 @@
 
 #include "DeviceModel/model/SharedText.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::int32_t CLookupService::GetIDForName(const std::wstring& name) const
 {
     auto found = Find(idsByName_, std::wstring_view(name));
     if (found == idsByName_.end()) {
-        throw CBaseException(FormatLocation(L"CLookupService::GetIDForName"),
+        throw CBaseException(FixedLocation(L"CLookupService::GetIDForName"),
                              _bstr_t(L"no id for name " + name + L" found"), _bstr_t());
     }
     return found->second;

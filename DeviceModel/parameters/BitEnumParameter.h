@@ -12,6 +12,8 @@ public:
     CBitEnumParameter(std::wstring name, IVirtualMemory* store, std::int32_t id);
     ~CBitEnumParameter() override;
 
+    void Accept(IPrimitiveParameterVisitor& visitor) override { visitor.Visit(*this); }
+
     std::uint32_t GetTransmitSize() const override { return GetValueWrapper()->GetSize(); }
     // The whole value in decimal.
     std::wstring GetEngineeringValue() const override { return GetValueWrapper()->GetText(); }

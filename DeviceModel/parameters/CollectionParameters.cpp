@@ -8,6 +8,7 @@
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 namespace {
 
@@ -167,8 +168,8 @@ CParameterBase* CHARTIndexArray::GetParameterAtIndex(std::int32_t index)
     CParameterBase* parameter = found != elements_.end() ? GetStore()->GetParameter(found->elementId) : nullptr;
     if (parameter == nullptr) {
         const _bstr_t text(ParameterTexts::kCollectionNotFound.Text());
-        throw CBaseException(FormatLocation(L"CHARTIndexArray::GetParameterAtIndex", L"HARTIndexArray", __LINE__),
-                             text, text);
+        throw CBaseException(FixedLocation(L"CHARTIndexArray::GetParameterAtIndex", L"HARTIndexArray", __LINE__), text,
+                             text);
     }
     if (found->kind == EPrimitive) {
         return parameter;

@@ -14,6 +14,8 @@ public:
     CEnumParameter(std::wstring name, IVirtualMemory* store, std::int32_t id);
     ~CEnumParameter() override;
 
+    void Accept(IPrimitiveParameterVisitor& visitor) override { visitor.Visit(*this); }
+
     std::uint32_t GetTransmitSize() const override { return GetValueWrapper()->GetSize(); }
     // The current value in decimal, not its label.
     std::wstring GetEngineeringValue() const override { return GetValueWrapper()->GetText(); }

@@ -14,6 +14,8 @@ class CNumericParameter : public CPrimitiveParameter {
 public:
     CNumericParameter(std::wstring name, IVirtualMemory* store, std::int32_t id);
 
+    void Accept(IPrimitiveParameterVisitor& visitor) override { visitor.Visit(*this); }
+
     std::uint32_t GetTransmitSize() const override { return GetValueWrapper()->GetSize(); }
     // The options' default value, as text, through SetFromEngineeringValue.
     void ApplyDefaultValue() override;

@@ -9,6 +9,7 @@
 
 #include "DeviceModel/parameters/ParameterBase.h"
 #include "DeviceModel/parameters/ParameterHooks.h"
+#include "DeviceModel/parameters/PrimitiveParameterVisitor.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
 
 class IParameterObserver;
@@ -42,6 +43,8 @@ public:
     const std::uint8_t* GetData() const override;
 
     virtual std::int32_t GetValueType() const { return valueType_; }
+    // Calls the visitor's function for this parameter's class.
+    virtual void Accept(IPrimitiveParameterVisitor& visitor) { visitor.Visit(*this); }
     virtual void AddUpdater(CUpdaterBase* updater);
     // Replaces (and deletes) the previous checker.
     virtual void SetChecker(CCheckerBase* checker);

@@ -34,6 +34,8 @@ public:
     // (octet strings).
     CStringParameter(std::wstring name, IVirtualMemory* store, std::uint32_t maxLength, std::int32_t id);
 
+    void Accept(IPrimitiveParameterVisitor& visitor) override { visitor.Visit(*this); }
+
     std::uint32_t GetTransmitSize() const override { return GetValueWrapper()->GetSize(); }
     // The default text, when there is one, through SetFromEngineeringValue.
     void ApplyDefaultValue() override;

@@ -32,7 +32,7 @@ constexpr const wchar_t* kEmptyLayout = L"<UILayoutDescription />";
 
 void CLayoutBuilder::Initialize(const std::wstring& path)
 {
-    const _bstr_t location = FormatLocation(L"CLayoutBuilder::Initialize");
+    const _bstr_t location = CurrentLocation();
     XmlDocument loaded;
     try {
         loaded = GetXMLLoader()->LoadFromFile(path.c_str(), true, GetNullNamespaceManager());

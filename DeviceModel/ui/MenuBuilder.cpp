@@ -732,7 +732,7 @@ void CMenuBuilder::WriteMethodButton(XmlNode& view, const CMenuElement& element)
         if (!m_lookup) throw std::runtime_error("no name lookup");
         actionId = m_lookup->GetIDForName(element.text);
     } catch (...) {
-        CBaseException error = ConvertCurrentException(FormatLocation(L"CMenuBuilder::WriteMethodButton"));
+        CBaseException error = ConvertCurrentException(CurrentLocation());
         throw error;
     }
     const std::wstring buttonText = method->GetButtonText();

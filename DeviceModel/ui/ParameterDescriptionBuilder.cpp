@@ -7,10 +7,11 @@
 #include "DeviceModel/parameters/CollectionParameters.h"
 #include "DeviceModel/parameters/DateParameters.h"
 #include "DeviceModel/parameters/EnumParameter.h"
-#include "DeviceModel/parameters/IndexParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/IndexParameters.h"
 #include "DeviceModel/parameters/NumericParameter.h"
 #include "DeviceModel/parameters/PossibleEnumValue.h"
+#include "DeviceModel/parameters/PrimitiveParameterVisitor.h"
 #include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "dtm/functions/UILayoutDescription.h"
@@ -115,6 +116,46 @@ bool IsUnchanged(const CPrimitiveParameter& primitive)
 
 }  // namespace
 
+// The attributes and children that depend on the parameter's class: range and edit format,
+// choices, bits or length; a date's value as a date; the custom data of everything else.
+class CParameterDescriptionBuilder::ValueTypeData : public IPrimitiveParameterVisitor {
+public:
+    ValueTypeData(CParameterDescriptionBuilder& builder, XmlNode& element, CParameterBase& parameter)
+        : builder_(builder), element_(element), parameter_(parameter)
+    {
+    }
+
+    void Visit(CNumericParameter& numeric) override
+    {
+        if (const std::int32_t type = numeric.GetValueType(); type >= EIndex8 && type <= EIndex32)
+            FillIndex(element_, numeric, builder_.m_store);
+        else
+            FillNumeric(element_, numeric);
+    }
+    void Visit(CEnumParameter& enumeration) override { FillEnumeration(element_, enumeration); }
+    void Visit(CBitEnumParameter& bits) override { FillBits(element_, bits); }
+    void Visit(CStringParameter& text) override
+    {
+        // An octet string is edited as two hexadecimal digits per byte.
+        const std::uint32_t length = text.GetMaxLength();
+        const std::uint32_t shown = text.GetValueType() == EOctetString ? 2 * length : length;
+        element_.setAttribute(L"stringLength", static_cast<long>(shown));
+    }
+    void Visit(CPrimitiveParameter& other) override
+    {
+        const CValueWrapper* wrapper = other.GetValueWrapper();
+        if (other.GetValueType() == EDate && wrapper && other.GetHandling() != EParameterHandlingWrite)
+            element_.setAttribute(L"value", DateText(*wrapper));
+        else
+            builder_.FillCustomValueTypeData(element_, parameter_);
+    }
+
+private:
+    CParameterDescriptionBuilder& builder_;
+    XmlNode& element_;
+    CParameterBase& parameter_;
+};
+
 void CParameterDescriptionBuilder::FillControlData(XmlNode controlData, CParameterBase& parameter)
 {
     if (auto* image = dynamic_cast<CImageParameter*>(&parameter); image && parameter.GetKind() == EImage) {
@@ -141,23 +182,8 @@ void CParameterDescriptionBuilder::FillControlData(XmlNode controlData, CParamet
     controlData.setAttribute(L"visible", primitive->IsVisible() ? L"1" : L"0");
     const std::int32_t type = primitive->GetValueType();
     controlData.setAttribute(L"valueType", GetValueTypeName(type));
-
-    auto* numeric = dynamic_cast<CNumericParameter*>(primitive);
-    if (numeric && type >= 40 && type <= 43)
-        FillIndex(controlData, *numeric, m_store);
-    else if (numeric)
-        FillNumeric(controlData, *numeric);
-    else if (auto* enumeration = dynamic_cast<CEnumParameter*>(primitive))
-        FillEnumeration(controlData, *enumeration);
-    else if (auto* bits = dynamic_cast<CBitEnumParameter*>(primitive))
-        FillBits(controlData, *bits);
-    else if (auto* text = dynamic_cast<CStringParameter*>(primitive))
-        controlData.setAttribute(L"stringLength",
-                                 static_cast<long>(type == EOctetString ? 2 * text->GetMaxLength() : text->GetMaxLength()));
-    else if (type == EDate && primitive->GetValueWrapper() && handling != EParameterHandlingWrite)
-        controlData.setAttribute(L"value", DateText(*primitive->GetValueWrapper()));
-    else
-        FillCustomValueTypeData(controlData, parameter);
+    ValueTypeData data(*this, controlData, parameter);
+    primitive->Accept(data);
 }
 
 void CParameterDescriptionBuilder::FillCustomValueTypeData(XmlNode&, CParameterBase&) {}

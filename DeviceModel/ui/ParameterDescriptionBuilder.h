@@ -76,6 +76,8 @@ protected:
     virtual std::int32_t GetCustomParameterType(CParameterBase& parameter);
 
 private:
+    class ValueTypeData;
+
     bool IsOutdated(const CParameterBase& parameter) const;
 
     IVirtualMemory* m_store;

@@ -2,32 +2,55 @@
 
 #include <initializer_list>
 
+#include "DtmSpecific/methods/ParameterId.h"
+
 namespace QuillonContent {
 namespace {
 
-CommandItem P(std::int32_t id, std::uint32_t mask = 0) { return {CommandItem::Parameter, id, mask, {}}; }
+using namespace ParameterId;
+
+CommandItem P(ParameterId::Name id, std::uint32_t mask = 0) { return {CommandItem::Parameter, id, mask, {}}; }
 CommandItem K(std::int32_t byte) { return {CommandItem::Constant, byte, 0, {}}; }
 
 // An indexed item: literal element and member numbers from the collection on.
-CommandItem I(std::int32_t collection, std::initializer_list<std::int32_t> steps)
+CommandItem I(ParameterId::Name collection, std::initializer_list<std::int32_t> steps)
 {
     CommandItem item{CommandItem::Indexed, collection, 0, {}};
     for (std::int32_t step : steps) item.path.push_back({step, false});
     return item;
 }
 
-// An indexed item whose element is the current value of a selecting parameter.
-CommandItem V(std::int32_t collection, std::int32_t selector, std::int32_t member, std::uint32_t mask = 0)
+// A member of the device variable that a selecting parameter's current value picks out of
+// deviceVariables.
+CommandItem V(ParameterId::Name selector, std::int32_t member, std::uint32_t mask = 0)
 {
-    return {CommandItem::Indexed, collection, mask, {{selector, true}, {member, false}}};
+    return {CommandItem::Indexed, deviceVariables, mask, {{selector, true}, {member, false}}};
 }
 
-std::vector<ReadRegistration> Reads(std::initializer_list<std::int32_t> ids, std::int32_t preset = 0)
+// Read registrations without a preset (0 stands for none there, not for device_status).
+std::vector<ReadRegistration> Reads(std::initializer_list<ParameterId::Name> ids)
 {
     std::vector<ReadRegistration> reads;
-    for (std::int32_t id : ids) reads.push_back({id, preset});
+    for (ParameterId::Name id : ids) reads.push_back({id, 0});
     return reads;
 }
+
+// Read registrations that first set the selecting parameter to 0.
+std::vector<ReadRegistration> Reads(std::initializer_list<ParameterId::Name> ids, ParameterId::Name preset)
+{
+    std::vector<ReadRegistration> reads;
+    for (ParameterId::Name id : ids) reads.push_back({id, preset});
+    return reads;
+}
+
+std::vector<std::int32_t> Writes(std::initializer_list<ParameterId::Name> ids) { return {ids.begin(), ids.end()}; }
+
+// A member of one of the primary variable's records, reached through the dynamic variables:
+// element 0, then the member of primary_variable that holds the record, then the member itself.
+constexpr std::int32_t kGas = 29, kScaling = 30, kAnalog = 31;
+CommandItem Gas(std::int32_t member) { return I(dynamic_variables, {0, kGas, member}); }
+CommandItem Scaling(std::int32_t member) { return I(dynamic_variables, {0, kScaling, member}); }
+CommandItem Analog(std::int32_t member) { return I(dynamic_variables, {0, kAnalog, member}); }
 
 template <class T>
 std::vector<T> Join(std::initializer_list<std::vector<T>> parts)
@@ -37,26 +60,28 @@ std::vector<T> Join(std::initializer_list<std::vector<T>> parts)
     return all;
 }
 
-// The primary variable's records through the dynamic variables: gasSnsr, scaling, analog_io.
-constexpr std::int32_t kDynamic = 46002, kGas = 29, kScaling = 30, kAnalog = 31;
-constexpr std::int32_t kDeviceVariables = 46000;
-
 // The identity block of commands 0, 11 and 21.
 const std::vector<CommandItem> kShortIdentity = {
-    K(254), P(93), P(115), P(116), P(117), P(118), P(119, 0xF8), P(95, 0x07), P(98), P(120), P(121), P(122), P(123),
-    P(102), P(91),
+    K(254), P(device_type), P(request_preambles), P(universal_revision), P(transmitter_revision),
+    P(software_revision), P(hardware_revision, 0xF8), P(physical_signaling_code, 0x07), P(device_flags), P(device_id),
+    P(response_preambles), P(max_num_device_variables), P(config_change_counter), P(extended_fld_device_status),
+    P(manufacturer_id),
 };
-const std::vector<CommandItem> kIdentity = Join<CommandItem>({kShortIdentity, {P(92), P(99)}});
+const std::vector<CommandItem> kIdentity =
+    Join<CommandItem>({kShortIdentity, {P(private_label_distributor), P(device_profile)}});
 
 // One slot of command 9: the selecting code, then classification, unit, value and the status byte
 // of the device variable it selects.
-std::vector<CommandItem> VariableSlot(std::int32_t s)
+std::vector<CommandItem> VariableSlot(ParameterId::Name s)
 {
-    return {P(s), V(kDeviceVariables, s, 5), V(kDeviceVariables, s, 1), V(kDeviceVariables, s, 0),
-            V(kDeviceVariables, s, 2, 0xC0), V(kDeviceVariables, s, 3, 0x30), V(kDeviceVariables, s, 4, 0x0F)};
+    return {P(s), V(s, 5), V(s, 1), V(s, 0),
+            V(s, 2, 0xC0), V(s, 3, 0x30), V(s, 4, 0x0F)};
 }
 
-std::vector<ReadRegistration> VariableSlotReads(std::int32_t s) { return Reads({8, 5, 4, 9, 10, 11}, s); }
+std::vector<ReadRegistration> VariableSlotReads(ParameterId::Name s)
+{
+    return Reads({snsrClassification, snsrUnits, snsrValue, snsrPDQ, snsrLS, snsrStatus}, s);
+}
 
 const ResponseCodeRow kSuccess = {0, 0, L"no_command_specific_errors"};
 const ResponseCodeRow kInvalidSelection = {2, 3, L"invalid_selection"};
@@ -87,121 +112,148 @@ const std::vector<CommandRow>& CommandRows()
 {
     // number, request, response, writes, reads, response codes
     static const std::vector<CommandRow> rows = {
-        {129, {}, {P(6)}, {}, Reads({6}), kDeviceSpecific},
-        {130, {}, {P(27), P(28)}, {}, Reads({27, 28}), kDeviceSpecific},
-        {131, {}, {P(33), P(34), P(35)}, {}, Reads({33, 34, 35}), kDeviceSpecific},
-        {132, {}, {P(39), P(40), P(41)}, {}, Reads({39, 40, 41}), kDeviceSpecific},
-        {133, {}, {P(29), P(30), P(31), P(32)}, {}, Reads({29, 30, 31, 32}), kDeviceSpecific},
-        {134, {}, {P(47)}, {}, Reads({47}), kDeviceSpecific},
-        {135, {}, {P(26)}, {}, Reads({26}), kDeviceSpecific},
-        {136, {}, {P(25)}, {}, Reads({25}), kDeviceSpecific},
-        {137, {}, {P(46)}, {}, Reads({46}), kDeviceSpecific},
-        {139, {}, {P(51)}, {}, Reads({51}), kDeviceSpecific},
-        {140, {}, {P(49)}, {}, Reads({49}), kDeviceSpecific},
-        {141, {}, {P(48)}, {}, Reads({48}), kDeviceSpecific},
-        {142, {}, {P(53)}, {}, Reads({53}), kDeviceSpecific},
-        {143, {}, {P(52)}, {}, Reads({52}), kDeviceSpecific},
-        {144, {}, {P(55)}, {}, Reads({55}), kDeviceSpecific},
-        {172, {P(120)}, {P(120)}, {120}, {}, kDeviceSpecific},
-        {173, {P(27), P(28)}, {P(27), P(28)}, {27, 28}, {},
+        {129, {}, {P(snsrType)}, {}, Reads({snsrType}), kDeviceSpecific},
+        {130, {}, {P(hours), P(minutes)}, {}, Reads({hours, minutes}), kDeviceSpecific},
+        {131, {}, {P(alm1Setpoint), P(alm2Setpoint), P(alm3Setpoint)}, {},
+         Reads({alm1Setpoint, alm2Setpoint, alm3Setpoint}), kDeviceSpecific},
+        {132, {}, {P(alm1Actions), P(alm2Actions), P(alm3Actions)}, {}, Reads({alm1Actions, alm2Actions, alm3Actions}),
+         kDeviceSpecific},
+        {133, {}, {P(minValue), P(maxValue), P(avgValue), P(avgInterval)}, {},
+         Reads({minValue, maxValue, avgValue, avgInterval}), kDeviceSpecific},
+        {134, {}, {P(lastCalDate)}, {}, Reads({lastCalDate}), kDeviceSpecific},
+        {135, {}, {P(gasTable)}, {}, Reads({gasTable}), kDeviceSpecific},
+        {136, {}, {P(inputVoltage)}, {}, Reads({inputVoltage}), kDeviceSpecific},
+        {137, {}, {P(driftCount)}, {}, Reads({driftCount}), kDeviceSpecific},
+        {139, {}, {P(sensorStatus)}, {}, Reads({sensorStatus}), kDeviceSpecific},
+        {140, {}, {P(swapDelay)}, {}, Reads({swapDelay}), kDeviceSpecific},
+        {141, {}, {P(calSigEna)}, {}, Reads({calSigEna}), kDeviceSpecific},
+        {142, {}, {P(alertOption)}, {}, Reads({alertOption}), kDeviceSpecific},
+        {143, {}, {P(snsrTemp)}, {}, Reads({snsrTemp}), kDeviceSpecific},
+        {144, {}, {P(relaySettings)}, {}, Reads({relaySettings}), kDeviceSpecific},
+        {172, {P(device_id)}, {P(device_id)}, Writes({device_id}), {}, kDeviceSpecific},
+        {173, {P(hours), P(minutes)}, {P(hours), P(minutes)}, Writes({hours, minutes}), {},
          Join<ResponseCodeRow>({kDeviceSpecific,
                                 {{33, 4, L"CMD_173_33_Descr"}, {34, 4, L"CMD_173_34_Descr"}, {36, 4, L"CMD_173_36_Descr"}}})},
-        {174, {P(37), P(36)}, {P(37), P(36)}, {}, {}, kDeviceSpecific},
-        {175, {P(37), P(38)}, {P(37), P(38)}, {}, {}, kDeviceSpecific},
-        {176, {P(32)}, {P(32)}, {32}, {}, kDeviceSpecific},
-        {177, {P(18)}, {P(18)}, {18}, {}, kDeviceSpecific},
-        {178, {P(26)}, {P(26)}, {26}, {}, kDeviceSpecific},
+        {174, {P(almNum), P(almSetpoint)}, {P(almNum), P(almSetpoint)}, {}, {}, kDeviceSpecific},
+        {175, {P(almNum), P(almAction)}, {P(almNum), P(almAction)}, {}, {}, kDeviceSpecific},
+        {176, {P(avgInterval)}, {P(avgInterval)}, Writes({avgInterval}), {}, kDeviceSpecific},
+        {177, {P(snsrUpperTrimPoint)}, {P(snsrUpperTrimPoint)}, Writes({snsrUpperTrimPoint}), {}, kDeviceSpecific},
+        {178, {P(gasTable)}, {P(gasTable)}, Writes({gasTable}), {}, kDeviceSpecific},
         {179, {K(0x01)}, {}, {}, {}, kDeviceSpecific},
-        {180, {P(49)}, {P(49)}, {49}, {}, kDeviceSpecific},
-        {181, {P(48)}, {P(48)}, {48}, {}, kDeviceSpecific},
-        {182, {P(42)}, {P(42)}, {}, {}, kDeviceSpecific},
-        {183, {P(43)}, {P(43)}, {}, {}, kDeviceSpecific},
+        {180, {P(swapDelay)}, {P(swapDelay)}, Writes({swapDelay}), {}, kDeviceSpecific},
+        {181, {P(calSigEna)}, {P(calSigEna)}, Writes({calSigEna}), {}, kDeviceSpecific},
+        {182, {P(calMode)}, {P(calMode)}, {}, {}, kDeviceSpecific},
+        {183, {P(cal_abort)}, {P(cal_abort)}, {}, {}, kDeviceSpecific},
         {184, {K(0x01)}, {}, {}, {}, kDeviceSpecific},
         {185, {K(0x01)}, {}, {}, {}, kDeviceSpecific},
-        {186, {P(54)}, {P(54)}, {}, {}, kDeviceSpecific},
-        {187, {P(53)}, {P(53)}, {53}, {}, kDeviceSpecific},
-        {188, {P(55)}, {}, {}, {}, kDeviceSpecific},
+        {186, {P(protectMode)}, {P(protectMode)}, {}, {}, kDeviceSpecific},
+        {187, {P(alertOption)}, {P(alertOption)}, Writes({alertOption}), {}, kDeviceSpecific},
+        {188, {P(relaySettings)}, {}, {}, {}, kDeviceSpecific},
 
-        {0, {}, kIdentity, {}, Reads({93, 115, 116, 117, 118, 119, 95, 98, 120, 121, 122, 123, 102, 91}), {kSuccess}},
-        {11, {P(2)}, kShortIdentity, {}, {}, {kSuccess}},
-        {21, {P(124)}, kShortIdentity, {}, {}, {kSuccess}},
-        {1, {}, {I(kDynamic, {0, kGas, 1}), I(kDynamic, {0, kGas, 0})}, {}, Reads({5, 4}), kRead},
-        {2, {}, {I(kDynamic, {0, kAnalog, 21}), I(kDynamic, {0, kScaling, 24})}, {}, Reads({133, 136}), kRead},
+        {0, {}, kIdentity, {},
+         Reads({device_type, request_preambles, universal_revision, transmitter_revision, software_revision,
+                hardware_revision, physical_signaling_code, device_flags, device_id, response_preambles,
+                max_num_device_variables, config_change_counter, extended_fld_device_status, manufacturer_id}),
+         {kSuccess}},
+        {11, {P(tag)}, kShortIdentity, {}, {}, {kSuccess}},
+        {21, {P(longTag)}, kShortIdentity, {}, {}, {kSuccess}},
+        {1, {}, {Gas(1), Gas(0)}, {}, Reads({snsrUnits, snsrValue}), kRead},
+        {2, {}, {Analog(21), Scaling(24)}, {}, Reads({loopCurrent, percentRange}), kRead},
         // The standard layout: loop current, then unit and value of the one dynamic variable.
-        {3, {}, {I(kDynamic, {0, kAnalog, 21}), I(kDynamic, {0, kGas, 1}), I(kDynamic, {0, kGas, 0})}, {}, Reads({4}),
-         kRead},
-        {9, {P(125), P(126), P(127), P(128)},
-         Join<CommandItem>({{P(102)}, VariableSlot(125), VariableSlot(126), VariableSlot(127), VariableSlot(128)}), {},
-         Join<ReadRegistration>({Reads({102}), VariableSlotReads(125), VariableSlotReads(126), VariableSlotReads(127),
-                                 VariableSlotReads(128)}),
+        {3, {}, {Analog(21), Gas(1), Gas(0)}, {}, Reads({snsrValue}), kRead},
+        {9,
+         {P(device_variable_code_1), P(device_variable_code_2), P(device_variable_code_3), P(device_variable_code_4)},
+         Join<CommandItem>({{P(extended_fld_device_status)}, VariableSlot(device_variable_code_1),
+                            VariableSlot(device_variable_code_2), VariableSlot(device_variable_code_3),
+                            VariableSlot(device_variable_code_4)}),
+         {},
+         Join<ReadRegistration>({Reads({extended_fld_device_status}), VariableSlotReads(device_variable_code_1),
+                                 VariableSlotReads(device_variable_code_2), VariableSlotReads(device_variable_code_3),
+                                 VariableSlotReads(device_variable_code_4)}),
          {kSuccess, kInvalidSelection, kTooFew, kSpecificError, kUpdateFailure, kRestricted}},
-        {6, {P(1), P(97)}, {P(1), P(97)}, {1, 97}, {},
+        {6, {P(polling_address), P(loop_current_mode)}, {P(polling_address), P(loop_current_mode)},
+         Writes({polling_address, loop_current_mode}), {},
          {kSuccess, {2, 3, L"invalid_poll_address_selection"}, kTooFew, kSpecificError, kWriteProtected,
           {12, 4, L"invalid_mode_selection"}, kRestricted, kBusy}},
-        {7, {}, {P(1), P(97)}, {}, Reads({1, 97}), {kSuccess, kRestricted}},
-        {8, {}, {I(kDynamic, {0, kGas, 5})}, {}, Reads({8}), {kSuccess, kRestricted}},
+        {7, {}, {P(polling_address), P(loop_current_mode)}, {}, Reads({polling_address, loop_current_mode}),
+         {kSuccess, kRestricted}},
+        {8, {}, {Gas(5)}, {}, Reads({snsrClassification}), {kSuccess, kRestricted}},
         {14, {},
-         {I(kDynamic, {0, kGas, 11}), I(kDynamic, {0, kGas, 1}), I(kDynamic, {0, kGas, 7}), I(kDynamic, {0, kGas, 8}),
-          I(kDynamic, {0, kGas, 9})},
-         {}, Reads({16, 5, 12, 13, 14}), kReadBusy},
-        // No read of 92: this answer does not carry it.
+         {Gas(11), Gas(1), Gas(7), Gas(8),
+          Gas(9)},
+         {}, Reads({snsrSerialNumber, snsrUnits, snsrUSL, snsrLSL, snsrMinimumSpan}), kReadBusy},
+        // No read of private_label_distributor: this answer does not carry it.
         {15, {},
-         {I(kDynamic, {0, kAnalog, 22}), I(kDynamic, {0, kScaling, 25}), I(kDynamic, {0, kScaling, 28}),
-          I(kDynamic, {0, kScaling, 26}), I(kDynamic, {0, kScaling, 27}), I(kDynamic, {0, kGas, 10}), P(94), K(250),
-          I(kDynamic, {0, kAnalog, 23})},
-         {}, Reads({134, 137, 5, 138, 139, 15, 94, 135}), kReadBusy},
-        {12, {}, {P(129)}, {}, Reads({129}), kReadBusy},
-        {17, {P(129)}, {P(129)}, {129}, {}, kWrite},
-        {13, {}, {P(2), P(130), P(131)}, {}, Reads({2, 130, 131}), kReadBusy},
-        {18, {P(2), P(130), P(131)}, {P(2), P(130), P(131)}, {2, 130, 131}, {},
+         {Analog(22), Scaling(25), Scaling(28),
+          Scaling(26), Scaling(27), Gas(10), P(write_protect), K(250),
+          Analog(23)},
+         {},
+         Reads({loop_alarm_code, transfer_function, snsrUnits, upperRange_value, lowerRange_value, snsrDampingValue,
+                write_protect, loop_flags}),
+         kReadBusy},
+        {12, {}, {P(message)}, {}, Reads({message}), kReadBusy},
+        {17, {P(message)}, {P(message)}, Writes({message}), {}, kWrite},
+        {13, {}, {P(tag), P(descriptor), P(date)}, {}, Reads({tag, descriptor, date}), kReadBusy},
+        {18, {P(tag), P(descriptor), P(date)}, {P(tag), P(descriptor), P(date)}, Writes({tag, descriptor, date}), {},
          {kSuccess, kTooFew, kSpecificError, kWriteProtected, {9, 3, L"invalid_date_code_detected"}, kRestricted, kBusy}},
-        {16, {}, {P(132)}, {}, Reads({132}), kReadBusy},
-        {19, {P(132)}, {P(132)}, {132}, {}, kWrite},
-        {20, {}, {P(124)}, {}, Reads({124}), kReadBusy},
-        {22, {P(124)}, {P(124)}, {124}, {}, Join<ResponseCodeRow>({kWrite, kDelayed})},
-        {35, {P(5), P(138), P(139)},
-         {I(kDynamic, {0, kScaling, 28}), I(kDynamic, {0, kScaling, 26}), I(kDynamic, {0, kScaling, 27})}, {138, 139}, {},
+        {16, {}, {P(final_assembly_number)}, {}, Reads({final_assembly_number}), kReadBusy},
+        {19, {P(final_assembly_number)}, {P(final_assembly_number)}, Writes({final_assembly_number}), {}, kWrite},
+        {20, {}, {P(longTag)}, {}, Reads({longTag}), kReadBusy},
+        {22, {P(longTag)}, {P(longTag)}, Writes({longTag}), {}, Join<ResponseCodeRow>({kWrite, kDelayed})},
+        {35, {P(snsrUnits), P(upperRange_value), P(lowerRange_value)},
+         {Scaling(28), Scaling(26), Scaling(27)}, Writes({upperRange_value, lowerRange_value}), {},
          {kSuccess, kInvalidSelection, kTooFew, kSpecificError, kWriteProtected, {8, 2, L"set_to_nearest_possible_value"},
           {9, 3, L"lower_range_value_too_high"}, {10, 3, L"lower_range_value_too_low"},
           {11, 3, L"upper_range_value_too_high"}, {12, 3, L"upper_range_value_too_low"},
           {13, 3, L"URV_and_LRV_out_of_limits"}, {14, 2, L"span_too_small"}, kRestricted, {18, 3, L"invalid_units"},
           {29, 3, L"invalid_span"}, kBusy}},
         {38, {}, {}, {}, {}, {kSuccess, kSpecificError, kWriteProtected, kRestricted}},
-        {40, {P(133)}, {I(kDynamic, {0, kAnalog, 21})}, {}, {},
+        {40, {P(loopCurrent)}, {Analog(21)}, {}, {},
          Join<ResponseCodeRow>({kLoopCurrentCodes, {{11, 4, L"in_multidrop_mode"}, kRestricted, kBusy}})},
         {42, {}, {}, {}, {}, {kSuccess, kSpecificError, kRestricted, kBusy}},
         {43, {}, {}, {}, {},
          {kSuccess, kSpecificError, kWriteProtected, {9, 5, L"applied_process_too_high"},
           {10, 5, L"applied_process_too_low"}, kRestricted, kBusy}},
-        {45, {P(133)}, {I(kDynamic, {0, kAnalog, 21})}, {}, {},
+        {45, {P(loopCurrent)}, {Analog(21)}, {}, {},
          Join<ResponseCodeRow>({kLoopCurrentCodes,
                                 {{9, 4, L"not_in_proper_current_mode"}, {11, 4, L"in_multidrop_mode"}, kRestricted, kBusy}})},
-        {46, {P(133)}, {I(kDynamic, {0, kAnalog, 21})}, {}, {},
+        {46, {P(loopCurrent)}, {Analog(21)}, {}, {},
          Join<ResponseCodeRow>({kLoopCurrentCodes,
                                 {{9, 4, L"not_in_proper_current_mode"}, {11, 4, L"in_multidrop_mode"}, kRestricted, kBusy}})},
-        {48, {}, {P(140), P(141), P(142), P(143), P(144), P(145), P(102), P(96)}, {},
-         Reads({140, 141, 142, 143, 144, 145, 102, 96}),
+        {48, {},
+         {P(device_specific_status_0), P(device_specific_status_1), P(device_specific_status_2),
+          P(device_specific_status_3), P(device_specific_status_4), P(device_specific_status_5),
+          P(extended_fld_device_status), P(operatingMode)},
+         {},
+         Reads({device_specific_status_0, device_specific_status_1, device_specific_status_2, device_specific_status_3,
+                device_specific_status_4, device_specific_status_5, extended_fld_device_status, operatingMode}),
          {kSuccess, kSpecificError, {8, 1, L"update_in_progress"}, kRestricted}},
-        {54, {P(146)},
-         {P(146), V(kDeviceVariables, 146, 11), V(kDeviceVariables, 146, 1), V(kDeviceVariables, 146, 7),
-          V(kDeviceVariables, 146, 8), V(kDeviceVariables, 146, 10), V(kDeviceVariables, 146, 9),
-          V(kDeviceVariables, 146, 5), V(kDeviceVariables, 146, 6)},
-         {}, Reads({16, 5, 12, 13, 15, 14, 8, 7}, 146),
+        {54, {P(device_variable_code)},
+         {P(device_variable_code), V(device_variable_code, 11), V(device_variable_code, 1), V(device_variable_code, 7),
+          V(device_variable_code, 8), V(device_variable_code, 10), V(device_variable_code, 9),
+          V(device_variable_code, 5), V(device_variable_code, 6)},
+         {},
+         Reads({snsrSerialNumber, snsrUnits, snsrUSL, snsrLSL, snsrDampingValue, snsrMinimumSpan, snsrClassification,
+                snsrFamily},
+               device_variable_code),
          {kSuccess, kInvalidSelection, kTooFew, kSpecificError, kRestricted, kBusy}},
-        {59, {P(121)}, {P(121)}, {121}, {},
+        {59, {P(response_preambles)}, {P(response_preambles)}, Writes({response_preambles}), {},
          Join<ResponseCodeRow>({kLoopCurrentCodes, {{8, 2, L"set_to_nearest_possible_value"}, kRestricted, kBusy}})},
-        {71, {P(148)}, {P(148)}, {}, {},
+        {71, {P(lock_device_code)}, {P(lock_device_code)}, {}, {},
          Join<ResponseCodeRow>({{kSuccess, kTooFew, kSpecificError, {10, 3, L"invalid_lock_code"},
                                  {11, 4, L"cannot_lock_device"}, kRestricted, kBusy},
                                 kDelayed})},
         {72, {}, {}, {}, {}, {kSuccess, kSpecificError, {9, 4, L"unable_to_squawk"}, kRestricted, kBusy}},
-        {80, {P(147)},
-         {P(147), V(kDeviceVariables, 147, 12), V(kDeviceVariables, 147, 13), V(kDeviceVariables, 147, 14)}, {},
-         Reads({5, 17, 18}, 147),
+        {80, {P(device_variable_trim_code)},
+         {P(device_variable_trim_code), V(device_variable_trim_code, 12), V(device_variable_trim_code, 13),
+          V(device_variable_trim_code, 14)},
+         {},
+         Reads({snsrUnits, snsrLowerTrimPoint, snsrUpperTrimPoint}, device_variable_trim_code),
          {kSuccess, kTooFew, {17, 3, L"invalid_device_variable"}, {19, 3, L"device_variable_not_allowed"}, kBusy}},
 
         // Common-practice commands the device methods send: set the range values to the applied
-        // process, self test, and reset the trim of the device variable that 147 selects.
+        // process, self test, and reset the trim of the device variable device_variable_trim_code
+        // selects.
         {36, {}, {}, {}, {},
          {kSuccess, kSpecificError, kWriteProtected, {9, 5, L"applied_process_too_high"},
           {10, 5, L"applied_process_too_low"}, {14, 2, L"span_too_small"}, kRestricted, kBusy}},
@@ -209,7 +261,7 @@ const std::vector<CommandRow>& CommandRows()
          {kSuccess, kSpecificError, kWriteProtected, {9, 5, L"applied_process_too_high"},
           {10, 5, L"applied_process_too_low"}, {14, 2, L"new_upper_range_value_pushed"}, kRestricted, kBusy}},
         {41, {}, {}, {}, {}, {kSuccess, kSpecificError, kRestricted, kBusy}},
-        {83, {P(147)}, {P(147)}, {}, {},
+        {83, {P(device_variable_trim_code)}, {P(device_variable_trim_code)}, {}, {},
          {kSuccess, kInvalidSelection, kTooFew, kSpecificError, kWriteProtected, kRestricted,
           {17, 3, L"invalid_device_variable"}, {19, 3, L"device_variable_not_allowed"}, kBusy}},
     };

@@ -11,6 +11,7 @@
 #include "DtmSpecific/initializers/CommandTables.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 using namespace QuillonContent;
 
@@ -75,7 +76,7 @@ void Build(CCommandAssembler& assembler, CCommandSelector& selector, const Comma
     Register(selector, row);
     CHARTCommand* filed = command.get();
     if (!assembler.AddCommand(filed, row.number))
-        throw CBaseException(FormatLocation(L"CCommandInitializer::Initialize"),
+        throw CBaseException(FixedLocation(L"CCommandInitializer::Initialize"),
                              (L"Command " + std::to_wstring(row.number) + L" is defined twice").c_str(), L"");
     command.release();
     filed->ShareResponseCodes(SharedResponseCodes()[static_cast<std::size_t>(&row - CommandRows().data())]);

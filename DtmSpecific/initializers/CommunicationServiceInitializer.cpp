@@ -3,12 +3,14 @@
 #include "DeviceModel/dataset/IDownloadService.h"
 #include "DeviceModel/dataset/IUploadService.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
+#include "DtmSpecific/methods/ParameterId.h"
 
 namespace QuillonContent {
 
 const std::vector<std::int32_t>& TransferredParameters()
 {
-    static const std::vector<std::int32_t> ids = {2, 129, 130, 131};
+    static const std::vector<std::int32_t> ids = {ParameterId::tag, ParameterId::message, ParameterId::descriptor,
+                                                  ParameterId::date};
     return ids;
 }
 

@@ -2,10 +2,12 @@
 
 #include "DeviceModel/ui/IMenuBuilder.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
+#include "DtmSpecific/methods/ParameterId.h"
 
 namespace QuillonContent {
 namespace {
 
+using namespace ParameterId;
 using Nodes = std::vector<MenuNode>;
 
 MenuNode Menu(std::int32_t id, const wchar_t* name, const wchar_t* label, Nodes children)
@@ -13,8 +15,8 @@ MenuNode Menu(std::int32_t id, const wchar_t* name, const wchar_t* label, Nodes 
     return {MenuNode::Menu, id, name, label, false, std::move(children)};
 }
 // A parameter control, editable or read-only.
-MenuNode P(std::int32_t id) { return {MenuNode::Parameter, id, L"", L"", false, {}}; }
-MenuNode R(std::int32_t id) { return {MenuNode::Parameter, id, L"", L"", true, {}}; }
+MenuNode P(ParameterId::Name id) { return {MenuNode::Parameter, id, L"", L"", false, {}}; }
+MenuNode R(ParameterId::Name id) { return {MenuNode::Parameter, id, L"", L"", true, {}}; }
 MenuNode Button(const wchar_t* method) { return {MenuNode::Method, 0, method, L"", false, {}}; }
 MenuNode Leaf(MenuNode::Kind kind) { return {kind, 0, L"", L"", false, {}}; }
 MenuNode Text() { return Leaf(MenuNode::StaticText); }
@@ -24,57 +26,69 @@ MenuNode Row() { return Leaf(MenuNode::NewRow); }
 // Menus that stand in two places of the online tree.
 const MenuNode kAnalogOutput =
     Menu(1005023, L"analog_output", L"{analog_output}",
-         {R(133), P(134), P(135), P(97), P(48), P(53), P(49), Button(L"transmitter_loop_test"),
-          Button(L"transmitter_dac_trim")});
+         {R(loopCurrent), P(loop_alarm_code), P(loop_flags), P(loop_current_mode), P(calSigEna), P(alertOption),
+          P(swapDelay), Button(L"transmitter_loop_test"), Button(L"transmitter_dac_trim")});
 const MenuNode kSensorTrim =
     Menu(1005008, L"menu_sensor_trim", L"{sensor_trim}",
-         {R(51), Button(L"device_variable_trim"),
-          Menu(1005009, L"menu_sensor_trim_points", L"{menu_sensor_trim_points_Label}", {P(17), P(18)})});
+         {R(sensorStatus), Button(L"device_variable_trim"),
+          Menu(1005009, L"menu_sensor_trim_points", L"{menu_sensor_trim_points_Label}",
+               {P(snsrLowerTrimPoint), P(snsrUpperTrimPoint)})});
 
 const MenuNode kDeviceSetup = Menu(1005002, L"device_setup", L"{device_setup}", {
     Menu(1005011, L"basic_setup", L"{basic_setup}", {
-        P(2), P(124), R(5), R(6), R(138),
+        P(tag), P(longTag), R(snsrUnits), R(snsrType), R(upperRange_value),
         Menu(1005016, L"device_info", L"{device_information}", {
-            R(91), R(93), P(120), P(6), R(18), R(47), P(26), R(29), R(30), R(31), R(32),
+            R(manufacturer_id), R(device_type), P(device_id), P(snsrType), R(snsrUpperTrimPoint), R(lastCalDate),
+            P(gasTable), R(minValue), R(maxValue), R(avgValue), R(avgInterval),
             Break(), Text(),
-            R(25), R(123), P(2), P(124), P(131), P(94), P(130), P(129), R(132),
+            R(inputVoltage), R(config_change_counter), P(tag), P(longTag), P(date), P(write_protect), P(descriptor),
+            P(message), R(final_assembly_number),
             Break(), Row(),
-            Menu(1005017, L"device_revisions", L"{revision_numbers}", {P(116), P(117), P(118)}),
+            Menu(1005017, L"device_revisions", L"{revision_numbers}",
+                 {P(universal_revision), P(transmitter_revision), P(software_revision)}),
         }),
     }),
     Menu(1005012, L"detailed_setup", L"{detailed_setup}", {
         Menu(1005019, L"menu_gas_sensor", L"{menu_gas_sensor_Label}", {
-            P(4), P(5), P(6), P(18), R(47), R(46), P(122), P(49), P(53), P(48), R(51),
+            P(snsrValue), P(snsrUnits), P(snsrType), P(snsrUpperTrimPoint), R(lastCalDate), R(driftCount),
+            P(max_num_device_variables), P(swapDelay), P(alertOption), P(calSigEna), R(sensorStatus),
             kSensorTrim,
             Menu(1005020, L"menu_sensor_info", L"{sensor_info}",
-                 {P(6), P(7), P(8), P(9), P(10), P(13), P(12), P(14), P(18)}),
+                 {P(snsrType), P(snsrFamily), P(snsrClassification), P(snsrPDQ), P(snsrLS), P(snsrLSL), P(snsrUSL),
+                  P(snsrMinimumSpan), P(snsrUpperTrimPoint)}),
         }),
-        Menu(1005021, L"signal_conditioning", L"{signal_condition}", {P(139), P(138), P(136)}),
+        Menu(1005021, L"signal_conditioning", L"{signal_condition}",
+             {P(lowerRange_value), P(upperRange_value), P(percentRange)}),
         Menu(1005022, L"output_conditioning", L"{output_condition}", {
             kAnalogOutput,
-            Menu(1005024, L"hart_output", L"{HART_output}", {R(1), P(115), P(121)}),
+            Menu(1005024, L"hart_output", L"{HART_output}",
+                 {R(polling_address), P(request_preambles), P(response_preambles)}),
         }),
-        Menu(1005015, L"clock_edit", L"{clock_edit_Label}", {P(131), P(27), P(28)}),
+        Menu(1005015, L"clock_edit", L"{clock_edit_Label}", {P(date), P(hours), P(minutes)}),
         Menu(1005014, L"alarm_edit", L"{alarm_edit_Label}", {
-            R(33), R(39), Break(), Text(), R(34), R(40), Break(), Row(), R(35), R(41), Break(), Row(),
+            R(alm1Setpoint), R(alm1Actions), Break(), Text(),
+            R(alm2Setpoint), R(alm2Actions), Break(), Row(),
+            R(alm3Setpoint), R(alm3Actions), Break(), Row(),
             Button(L"SetpointEdit"), Button(L"AlarmFunctionEdit"), Button(L"AlarmAck"),
         }),
-        Menu(1005013, L"relay_edit", L"{relay_edit_Label}", {R(55), Button(L"RelayEdit")}),
+        Menu(1005013, L"relay_edit", L"{relay_edit_Label}", {R(relaySettings), Button(L"RelayEdit")}),
     }),
 });
 
 const MenuNode kDiagnostics = Menu(1005004, L"diag_service", L"{diagnostics_and_service}", {
-    R(120), P(18), R(25), R(52), P(49), P(48), P(53),
+    R(device_id), P(snsrUpperTrimPoint), R(inputVoltage), R(snsrTemp), P(swapDelay), P(calSigEna), P(alertOption),
     Button(L"configProtectMode"), Button(L"selectAvgInterval"), Button(L"clear_config_chg_flag"),
     Button(L"device_master_reset"), Button(L"resetSensor"),
     Menu(1005010, L"status_display", L"{status}", {
-        P(0), Break(), Text(), P(140), Break(), Row(), P(141), Break(), P(142), Break(), Row(), P(143), Break(),
-        P(144), Break(), Row(), P(102), Break(), Row(), R(51), P(96), Break(), Row(),
+        P(device_status), Break(), Text(), P(device_specific_status_0), Break(), Row(),
+        P(device_specific_status_1), Break(), P(device_specific_status_2), Break(), Row(),
+        P(device_specific_status_3), Break(), P(device_specific_status_4), Break(), Row(),
+        P(extended_fld_device_status), Break(), Row(), R(sensorStatus), P(operatingMode), Break(), Row(),
     }),
     Menu(1005005, L"test_device", L"{test_device}", {Button(L"makeItSquawk"), Button(L"transmitter_loop_test")}),
     Menu(1005006, L"calibration", L"{calibration}", {
         Menu(1005007, L"menu_rerange", L"{menu_rerange_Label}", {
-            Menu(1005026, L"rerange", L"{range_values}", {R(13), R(12), R(5)}),
+            Menu(1005026, L"rerange", L"{range_values}", {R(snsrLSL), R(snsrUSL), R(snsrUnits)}),
         }),
         kAnalogOutput,
         kSensorTrim,
@@ -105,10 +119,12 @@ const std::vector<MenuTree>& MenuTrees()
     static const std::vector<MenuTree> trees = {
         {L"QuillonOnline.UICtrl", L"Online menu: ", true, {
             Menu(1005001, L"online_root_menu", L"{bus_devices}",
-                 {R(91), R(93), P(4), R(6), R(133), R(139), R(138), kDeviceSetup, kDiagnostics}),
+                 {R(manufacturer_id), R(device_type), P(snsrValue), R(snsrType), R(loopCurrent), R(lowerRange_value),
+                  R(upperRange_value), kDeviceSetup, kDiagnostics}),
         }},
         {L"QuillonOffline.UICtrl", L"Offline menu: ", false, {
-            Menu(1010000, L"offline_root_menu", L"{offline_root_menu_Label}", {P(2), P(131), P(130), P(129)}),
+            Menu(1010000, L"offline_root_menu", L"{offline_root_menu_Label}",
+                 {P(tag), P(date), P(descriptor), P(message)}),
         }},
     };
     return trees;

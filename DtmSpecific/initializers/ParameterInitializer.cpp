@@ -17,6 +17,7 @@
 #include "DtmSpecific/initializers/ContentGuard.h"
 #include "DtmSpecific/initializers/ParameterTables.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 using namespace QuillonContent;
 
@@ -28,7 +29,7 @@ template <class T>
 T* Fetch(IVirtualMemory* store, std::int32_t id)
 {
     if (auto* parameter = dynamic_cast<T*>(store->LookupParameter(id))) return parameter;
-    throw CBaseException(FormatLocation(L"CParameterInitializer::Initialize"),
+    throw CBaseException(FixedLocation(L"CParameterInitializer::Initialize"),
                          (L"Parameter " + std::to_wstring(id) + L" could not be created").c_str(), L"");
 }
 
@@ -190,7 +191,7 @@ const std::vector<Creation>& CreationOrder()
 void CParameterInitializer::CreateParameters()
 {
     CParameterFactory factory(GetStore(), GetCommonServices());
-    Fetch<CBitEnumParameter>(GetStore(), 0)->SetPresentation(1);
+    Fetch<CBitEnumParameter>(GetStore(), QuillonContent::ParameterId::device_status)->SetPresentation(1);
 
     IVirtualMemory* store = GetStore();
     for (const Creation& creation : CreationOrder()) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "DtmSpecific/methods/ParameterId.h"
+
 namespace QuillonContent {
 
 // Product values of this device type.
@@ -107,7 +109,7 @@ const std::vector<TextRow>& TextRows();
 const std::vector<IndexRow>& IndexRows();
 
 // snsrUnits, the unit of the gas readings, limits, trim points, set points and range values.
-constexpr std::int32_t kUnitParameter = 5;
+constexpr std::int32_t kUnitParameter = ParameterId::snsrUnits;
 const std::vector<std::int32_t>& UnitDependents();
 const std::vector<Record>& Records();
 const std::vector<IndexArray>& IndexArrays();

@@ -1,20 +1,18 @@
 #include "DtmSpecific/methods/CMethod_AlarmAck.h"
 
-namespace {
+#include "DtmSpecific/methods/CommandNumber.h"
 
-constexpr std::int32_t kAcknowledgeAlarms = 185;
-
-}  // namespace
+using namespace QuillonContent;
 
 std::wstring CMethod_AlarmAck::ExecuteBody(const std::wstring&, IMethod*)
 {
     UseUsualMasks();
     AddReturnToNormal();
     Library().Delay(5, LanguageText(L"AlarmAck_1"));
-    const std::uint8_t code = SendForCode(kAcknowledgeAlarms);
+    const std::uint8_t code = SendForCode(CommandNumber::kAcknowledgeAlarms);
     Library().Delay(5, LanguageText(L"AlarmAck_2"));
     if (code == kBusy)
-        SendWhileBusy(kAcknowledgeAlarms);
+        SendWhileBusy(CommandNumber::kAcknowledgeAlarms);
     else if (code != 0)
         FailureExit();
     Library().Acknowledge(LanguageText(L"AlarmAck_3"));

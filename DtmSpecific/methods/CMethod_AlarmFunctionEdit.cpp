@@ -1,13 +1,12 @@
 #include "DtmSpecific/methods/CMethod_AlarmFunctionEdit.h"
 
 #include <array>
+#include "DtmSpecific/methods/CommandNumber.h"
+#include "DtmSpecific/methods/ParameterId.h"
+
+using namespace QuillonContent;
 
 namespace {
-
-constexpr std::int32_t kAlarmNumber = 37;
-constexpr std::int32_t kAlarmAction = 38;
-constexpr std::int32_t kWriteAlarmAction = 175;
-constexpr std::int32_t kReadAlarmActions = 132;
 
 // Each action's question and choices, in the order they are asked, with the action's bit.
 constexpr struct {
@@ -36,11 +35,11 @@ std::wstring CMethod_AlarmFunctionEdit::ExecuteBody(const std::wstring&, IMethod
     // The first action's first entry switches the alarm's actions off as a whole.
     if (chosen[0] == 0) action = 0;
     // The alarm goes to the device as the index of its entry; one it does not have it refuses.
-    SetStoreByte(kAlarmNumber, static_cast<std::uint8_t>(alarm));
-    SetStoreByte(kAlarmAction, action);
+    SetStoreByte(ParameterId::almNum, static_cast<std::uint8_t>(alarm));
+    SetStoreByte(ParameterId::almAction, action);
     Library().Delay(5, LanguageText(L"AlarmFunctionEdit_9"));
-    SendWhileBusy(kWriteAlarmAction);
-    SendWhileBusy(kReadAlarmActions);
+    SendWhileBusy(CommandNumber::kWriteAlarmAction);
+    SendWhileBusy(CommandNumber::kReadAlarmActions);
     Library().Acknowledge(LanguageText(L"AlarmFunctionEdit_10"));
     return L"";
 }

@@ -1,10 +1,11 @@
 #include "DtmSpecific/methods/CMethod_RelayEdit.h"
 
-namespace {
+#include "DtmSpecific/methods/CommandNumber.h"
+#include "DtmSpecific/methods/ParameterId.h"
 
-constexpr std::int32_t kRelaySettings = 55;
-constexpr std::int32_t kWriteRelaySettings = 188;
-constexpr std::int32_t kReadRelaySettings = 144;
+using namespace QuillonContent;
+
+namespace {
 
 // Each option's question and choices; the first choice sets the option's bit.
 constexpr struct {
@@ -26,10 +27,10 @@ std::wstring CMethod_RelayEdit::ExecuteBody(const std::wstring&, IMethod*)
             settings |= bit;
         bit <<= 1;
     }
-    SetStoreByte(kRelaySettings, settings);
+    SetStoreByte(ParameterId::relaySettings, settings);
     Library().Delay(5, LanguageText(L"RelayEdit_7"));
-    SendWhileBusy(kWriteRelaySettings);
-    SendWhileBusy(kReadRelaySettings);
+    SendWhileBusy(CommandNumber::kWriteRelaySettings);
+    SendWhileBusy(CommandNumber::kReadRelaySettings);
     Library().Acknowledge(LanguageText(L"RelayEdit_8"));
     return L"";
 }

@@ -1,12 +1,13 @@
 #include "DtmSpecific/methods/CMethod_SetpointEdit.h"
 
+#include "DtmSpecific/methods/CommandNumber.h"
+#include "DtmSpecific/methods/ParameterId.h"
+
+using namespace QuillonContent;
+
 namespace {
 
-constexpr std::int32_t kAlarm1Setpoint = 33;  // the three alarms' set points follow one another
 constexpr std::int32_t kAlarmCount = 3;
-constexpr std::int32_t kAlarmSetpoint = 36;
-constexpr std::int32_t kAlarmNumber = 37;
-constexpr std::int32_t kWriteAlarmSetpoint = 174;
 constexpr std::int32_t kSetpointVariable = 2;
 const wchar_t* const kSetpoint = L"setpoint";
 
@@ -22,20 +23,21 @@ std::wstring CMethod_SetpointEdit::ExecuteBody(const std::wstring&, IMethod*)
     const std::int32_t alarm =
         Library().SelectFromList(LanguageText(L"SetpointEdit_1"), {}, LanguageText(L"SetpointEdit_2"));
     if (alarm < 0 || alarm >= kAlarmCount) MethodAbort();
-    SetLocalFloat(kSetpoint, static_cast<float>(GetStoreNumber(kAlarm1Setpoint + alarm)));
+    // The three alarms' set points follow one another.
+    SetLocalFloat(kSetpoint, static_cast<float>(GetStoreNumber(ParameterId::alm1Setpoint + alarm)));
     Library().GetLocalVarValue(LanguageText(L"SetpointEdit_3"), {}, kSetpoint);
     const float setpoint = GetLocalFloat(kSetpoint);
     if (!(setpoint >= 0.0F)) {  // a value that is not a number is refused too
         Library().Acknowledge(LanguageText(L"SetpointEdit_6"));
         return L"";
     }
-    const double previousNumber = GetStoreNumber(kAlarmNumber);
-    const double previousSetpoint = GetStoreNumber(kAlarmSetpoint);
-    Library().AssignInt(kAlarmNumber, alarm);
-    Library().AssignFloat(kAlarmSetpoint, setpoint);
-    if (SendForCode(kWriteAlarmSetpoint) != 0) {
-        Library().AssignDouble(kAlarmNumber, previousNumber);
-        Library().AssignDouble(kAlarmSetpoint, previousSetpoint);
+    const double previousNumber = GetStoreNumber(ParameterId::almNum);
+    const double previousSetpoint = GetStoreNumber(ParameterId::almSetpoint);
+    Library().AssignInt(ParameterId::almNum, alarm);
+    Library().AssignFloat(ParameterId::almSetpoint, setpoint);
+    if (SendForCode(CommandNumber::kWriteAlarmSetpoint) != 0) {
+        Library().AssignDouble(ParameterId::almNum, previousNumber);
+        Library().AssignDouble(ParameterId::almSetpoint, previousSetpoint);
         Library().Acknowledge(LanguageText(L"SetpointEdit_4"));
         return L"";
     }

@@ -1,17 +1,10 @@
 #include "DtmSpecific/methods/CMethod_applied_rerange.h"
 
 #include "DeviceModel/communication/CommandIdentifier.h"
+#include "DtmSpecific/methods/CommandNumber.h"
+#include "DtmSpecific/methods/ParameterId.h"
 
-namespace {
-
-constexpr std::int32_t kSnsrValue = 4;
-constexpr std::int32_t kSnsrUnits = 5;
-constexpr std::int32_t kReadPrimaryVariable = 1;
-constexpr std::int32_t kReadDeviceInformation = 15;
-constexpr std::int32_t kSetUpperRangeValue = 36;
-constexpr std::int32_t kSetLowerRangeValue = 37;
-
-}  // namespace
+using namespace QuillonContent;
 
 // The user leaves only by the exit entry or a cancel; both run return_to_normal.
 std::wstring CMethod_applied_rerange::ExecuteBody(const std::wstring&, IMethod*)
@@ -23,9 +16,9 @@ std::wstring CMethod_applied_rerange::ExecuteBody(const std::wstring&, IMethod*)
         const std::int32_t choice =
             Library().SelectFromList(DictionaryText(L"set_the"), {}, ListText(L"choice_4_20_exit"));
         if (choice == 0)
-            ApplyInput(L"apply_new_4ma_input", L"set_4ma_read_new_leave", kSetLowerRangeValue);
+            ApplyInput(L"apply_new_4ma_input", L"set_4ma_read_new_leave", CommandNumber::kSetLowerRangeValue);
         else if (choice == 1)
-            ApplyInput(L"apply_new_20ma_input", L"set_20ma_read_new_leave", kSetUpperRangeValue);
+            ApplyInput(L"apply_new_20ma_input", L"set_20ma_read_new_leave", CommandNumber::kSetUpperRangeValue);
         else
             MethodAbort();
     }
@@ -39,13 +32,13 @@ void CMethod_applied_rerange::ApplyInput(const wchar_t* applyKey, const wchar_t*
     Library().Acknowledge(DictionaryText(applyKey));
     std::int32_t answer = kReadAgain;
     while (answer == kReadAgain) {
-        Library().SendCommand(CCommandIdentifier(kReadPrimaryVariable, 0));
-        answer = Library().SelectFromList(DictionaryText(L"current_applied_process_val"), {kSnsrValue, kSnsrUnits},
-                                          ListText(choicesKey));
+        Library().SendCommand(CCommandIdentifier(CommandNumber::kReadPrimaryVariable, 0));
+        answer = Library().SelectFromList(DictionaryText(L"current_applied_process_val"),
+                                          {ParameterId::snsrValue, ParameterId::snsrUnits}, ListText(choicesKey));
     }
     if (answer != kSet) return;
     // A refused range value is only shown: the user may apply another input and try again.
     const std::uint8_t code = SendForCode(setCommand);
     if (code != 0) Library().DisplayResponseStatus(setCommand, code);
-    Library().SendCommand(CCommandIdentifier(kReadDeviceInformation, 0));
+    Library().SendCommand(CCommandIdentifier(CommandNumber::kReadDeviceInformation, 0));
 }

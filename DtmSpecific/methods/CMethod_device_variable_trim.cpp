@@ -5,9 +5,11 @@
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/MethodStore.h"
 #include "DtmSpecific/methods/CalibrationIds.h"
+#include "DtmSpecific/methods/CommandNumber.h"
 #include "DtmSpecific/methods/MethodIds.h"
 
 using namespace QuillonCalibration;
+using namespace QuillonContent;
 
 namespace {
 
@@ -30,7 +32,7 @@ std::wstring CMethod_device_variable_trim::ExecuteBody(const std::wstring&, IMet
     AddReturnToNormal();
     Library().Acknowledge(DictionaryText(L"this_will_affect_snsr_cal"));
     const std::int32_t mode = StartCalibration();
-    SendForCode(kReadDeviceVariables);
+    SendForCode(CommandNumber::kReadDeviceVariables);
     Library().Delay(5, LanguageText(L"device_variable_trim_3"), kUnitsAndType);
     if (mode < 0 || mode >= static_cast<std::int32_t>(kModeTexts.size())) MethodAbort();
     Library().Delay(5, LanguageText(kModeTexts[static_cast<std::size_t>(mode)]));
@@ -47,9 +49,9 @@ std::int32_t CMethod_device_variable_trim::StartCalibration()
         const std::int32_t mode = Library().SelectFromList(LanguageText(L"device_variable_trim_1"), {},
                                                            LanguageText(L"device_variable_trim_2"));
         // A mode the parameter refuses would start the calibration the device ran last.
-        if (!AssignEnumeration(kCalMode, mode)) FailureExit();
+        if (!AssignEnumeration(ParameterId::calMode, mode)) FailureExit();
         AddAbortMethod(abortCalibration);
-        const std::uint8_t code = SendForCode(kStartCalibration);
+        const std::uint8_t code = SendForCode(CommandNumber::kStartCalibration);
         if (code == 0) return mode;
         if (code != kBusy || tries >= settings.busyTries) FailureExit();
         Pause(settings.busyPause);
@@ -80,9 +82,9 @@ void CMethod_device_variable_trim::ConfirmStep(const wchar_t* promptKey, const w
                                                const wchar_t* takenKey)
 {
     constexpr std::int32_t kTake = 0;
-    SendForCode(kReadDeviceVariables);
+    SendForCode(CommandNumber::kReadDeviceVariables);
     if (Library().SelectFromList(LanguageText(promptKey), {}, LanguageText(choicesKey)) == kTake) {
-        SendForCode(kTakeCalibrationStep);
+        SendForCode(CommandNumber::kTakeCalibrationStep);
         Library().Delay(5, LanguageText(takenKey), kUnitsAndType);
     }
     ReadCalibrationStep();
@@ -95,7 +97,7 @@ void CMethod_device_variable_trim::FollowCalibration(std::int32_t mode)
     int unchanged = 0;
     for (;;) {
         const std::optional<std::uint8_t> step = ReadCalibrationStep();
-        SendForCode(kReadDeviceVariables);
+        SendForCode(CommandNumber::kReadDeviceVariables);
         // A status the device did not give is no step: it is read again, not taken for an
         // unknown step, which would end the method as if the calibration were over.
         const StepOutcome outcome = step ? ShowStep(*step, mode) : StepOutcome::Waiting;

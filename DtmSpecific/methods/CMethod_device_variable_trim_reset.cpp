@@ -1,15 +1,15 @@
 #include "DtmSpecific/methods/CMethod_device_variable_trim_reset.h"
 
-#include "DeviceModel/parameters/VirtualMemory.h"
 #include "DeviceModel/parameters/CollectionParameters.h"
+#include "DeviceModel/parameters/VirtualMemory.h"
+#include "DtmSpecific/methods/CommandNumber.h"
+#include "DtmSpecific/methods/ParameterId.h"
+
+using namespace QuillonContent;
 
 namespace {
 
-constexpr std::int32_t kTrimCode = 147;
-constexpr std::int32_t kDeviceVariables = 46000;
 constexpr std::int32_t kTrimUnitMember = 12;
-constexpr std::int32_t kReadTrimPoints = 80;
-constexpr std::int32_t kResetTrim = 83;
 
 }  // namespace
 
@@ -20,20 +20,21 @@ std::wstring CMethod_device_variable_trim_reset::ExecuteBody(const std::wstring&
     Library().Acknowledge(DictionaryText(L"remove_loop_from_auto"));
     AddReturnToNormal();
     Library().Acknowledge(DictionaryText(L"this_will_affect_snsr_cal"));
-    Library().GetDevVarValue(DictionaryText(L"select_fld_dev_var_snsr_trim"), {}, kTrimCode);
-    SendOrShowAndAbort(kReadTrimPoints);
+    Library().GetDevVarValue(DictionaryText(L"select_fld_dev_var_snsr_trim"), {},
+                             ParameterId::device_variable_trim_code);
+    SendOrShowAndAbort(CommandNumber::kReadTrimPoints);
     // The chosen variable's record holds the unit its trim points are given in.
-    const MemberPath trimUnit = {{kTrimCode, true}, {kTrimUnitMember, false}};
-    CParameterBase* unit = GetParameterByPath(GetStore(), kDeviceVariables, trimUnit);
+    const MemberPath trimUnit = {{ParameterId::device_variable_trim_code, true}, {kTrimUnitMember, false}};
+    CParameterBase* unit = GetParameterByPath(GetStore(), ParameterId::deviceVariables, trimUnit);
     if (unit == nullptr) MethodAbort();
     constexpr std::int32_t kYes = 0;
     if (Library().SelectFromList(DictionaryText(L"current_trimpoints"), {unit->GetID()}, ListText(L"yes_no")) != kYes)
         return L"";
-    const std::uint8_t code = SendForCode(kResetTrim);
+    const std::uint8_t code = SendForCode(CommandNumber::kResetTrim);
     if (code != 0) {
-        Library().DisplayResponseStatus(kResetTrim, code);
+        Library().DisplayResponseStatus(CommandNumber::kResetTrim, code);
         Library().Delay(2, DictionaryText(L"abort_last_error"));
     }
-    SendForCode(kReadTrimPoints);
+    SendForCode(CommandNumber::kReadTrimPoints);
     return L"";
 }

@@ -1,23 +1,21 @@
 #include "DtmSpecific/methods/CMethod_leave_fixed_current_mode.h"
 
-namespace {
+#include "DtmSpecific/methods/CommandNumber.h"
+#include "DtmSpecific/methods/ParameterId.h"
 
-constexpr std::int32_t kLoopCurrent = 133;
-constexpr std::int32_t kFixLoopCurrent = 40;
-
-}  // namespace
+using namespace QuillonContent;
 
 // A loop left at a fixed current must not be given up quietly: the method asks again for as long
 // as the device refuses, and every turn shows a page the user may cancel.
 std::wstring CMethod_leave_fixed_current_mode::ExecuteBody(const std::wstring&, IMethod*)
 {
     Masks().IgnoreAllResponseCodes();
-    Library().AssignFloat(kLoopCurrent, 0.0F);  // 0 mA ends fixed current mode
+    Library().AssignFloat(ParameterId::loopCurrent, 0.0F);  // 0 mA ends fixed current mode
     for (;;) {
         Library().Delay(3, DictionaryText(L"return_fld_dev_to_orig_otpt"));
-        const std::uint8_t code = SendForCode(kFixLoopCurrent);
+        const std::uint8_t code = SendForCode(CommandNumber::kFixLoopCurrent);
         if (code == 0) break;
-        Library().DisplayResponseStatus(kFixLoopCurrent, code);
+        Library().DisplayResponseStatus(CommandNumber::kFixLoopCurrent, code);
     }
     Library().Acknowledge(DictionaryText(L"loop_may_be_returned_to_auto"));
     return L"";

@@ -4,10 +4,12 @@
 #include "DeviceModel/parameters/NumericParameters.h"
 #include "DeviceModel/parameters/ParameterFactory.h"
 #include "DeviceModel/parameters/ValueTypes.h"
+#include "DtmSpecific/methods/CommandNumber.h"
+
+using namespace QuillonContent;
 
 namespace {
 
-constexpr std::int32_t kSquawk = 72;
 constexpr std::int16_t kDefaultCount = 5;
 
 }  // namespace
@@ -27,7 +29,7 @@ std::wstring CMethod_makeItSquawk::ExecuteBody(const std::wstring&, IMethod*)
         case SetCount: Library().GetLocalVarValue(DictionaryText(L"change_number_of_squawks"), {}, L"count"); break;
         case Squawk:
             for (std::int16_t i = 0; i < count->GetValue(); ++i) {
-                SendForCode(kSquawk);
+                SendForCode(CommandNumber::kSquawk);
                 Library().Delay(1, DictionaryText(L"squawk_in_process"));
             }
             break;

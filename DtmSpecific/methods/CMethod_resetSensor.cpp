@@ -1,10 +1,8 @@
 #include "DtmSpecific/methods/CMethod_resetSensor.h"
 
-namespace {
+#include "DtmSpecific/methods/CommandNumber.h"
 
-constexpr std::int32_t kResetSensor = 179;
-
-}  // namespace
+using namespace QuillonContent;
 
 std::wstring CMethod_resetSensor::ExecuteBody(const std::wstring&, IMethod*)
 {
@@ -12,7 +10,7 @@ std::wstring CMethod_resetSensor::ExecuteBody(const std::wstring&, IMethod*)
     Library().Acknowledge(DictionaryText(L"remove_loop_from_auto"));
     Library().Acknowledge(DictionaryText(L"this_will_affect_snsr_cal"));
     AddReturnToNormal();
-    SendOrShowAndAbort(kResetSensor);
+    SendOrShowAndAbort(CommandNumber::kResetSensor);
     Library().Delay(5, LanguageText(L"resetSensor_1"));
     Library().Acknowledge(DictionaryText(L"this_will_affect_snsr_cal"));
     return L"";

@@ -1,11 +1,13 @@
 #include "DtmSpecific/methods/CMethod_selectAvgInterval.h"
 
 #include <array>
+#include "DtmSpecific/methods/CommandNumber.h"
+#include "DtmSpecific/methods/ParameterId.h"
+
+using namespace QuillonContent;
 
 namespace {
 
-constexpr std::int32_t kAvgInterval = 32;
-constexpr std::int32_t kWriteAvgInterval = 176;
 constexpr std::array<std::int32_t, 3> kIntervals = {1, 8, 24};
 
 }  // namespace
@@ -16,8 +18,8 @@ std::wstring CMethod_selectAvgInterval::ExecuteBody(const std::wstring&, IMethod
     const std::int32_t choice =
         Library().SelectFromList(LanguageText(L"selectAvgInterval_1"), {}, LanguageText(L"selectAvgInterval_2"));
     if (choice < 0 || choice >= static_cast<std::int32_t>(kIntervals.size())) MethodAbort();
-    Library().AssignInt(kAvgInterval, kIntervals[static_cast<std::size_t>(choice)]);
-    SendOrShowAndAbort(kWriteAvgInterval);
-    Library().Acknowledge(LanguageText(L"selectAvgInterval_3"), {kAvgInterval});
+    Library().AssignInt(ParameterId::avgInterval, kIntervals[static_cast<std::size_t>(choice)]);
+    SendOrShowAndAbort(CommandNumber::kWriteAvgInterval);
+    Library().Acknowledge(LanguageText(L"selectAvgInterval_3"), {ParameterId::avgInterval});
     return L"";
 }

@@ -1,11 +1,12 @@
 #include "DtmSpecific/methods/CMethod_transmitter_dac_trim.h"
 
+#include "DtmSpecific/methods/CommandNumber.h"
+#include "DtmSpecific/methods/ParameterId.h"
+
+using namespace QuillonContent;
+
 namespace {
 
-constexpr std::int32_t kLoopCurrent = 133;
-constexpr std::int32_t kFixLoopCurrent = 40;
-constexpr std::int32_t kTrimZero = 45;
-constexpr std::int32_t kTrimGain = 46;
 constexpr std::uint8_t kTooLarge = 3;
 constexpr std::uint8_t kTooSmall = 4;
 constexpr float kZeroCurrent = 4.0F;
@@ -35,18 +36,18 @@ CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::RunTrim()
     if (FixCurrent(kZeroCurrent) == Step::Busy) return Step::Busy;
     // At every pass: after a restart the list holds the leaving method once more.
     LeaveFixedCurrentModeOnAbort();
-    if (TrimPoint(kTrimZero, kZeroCurrent) == Step::Busy) return Step::Busy;
+    if (TrimPoint(CommandNumber::kTrimLoopCurrentZero, kZeroCurrent) == Step::Busy) return Step::Busy;
     Library().Acknowledge(DictionaryText(L"setting_fld_dev_20_ma"));
     if (FixCurrent(kGainCurrent) == Step::Busy) return Step::Busy;
-    return TrimPoint(kTrimGain, kGainCurrent);
+    return TrimPoint(CommandNumber::kTrimLoopCurrentGain, kGainCurrent);
 }
 
 CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::FixCurrent(float milliamps)
 {
-    Library().AssignFloat(kLoopCurrent, milliamps);
-    const std::uint8_t code = SendForCode(kFixLoopCurrent);
+    Library().AssignFloat(ParameterId::loopCurrent, milliamps);
+    const std::uint8_t code = SendForCode(CommandNumber::kFixLoopCurrent);
     if (code == 0) return Step::Done;
-    Library().DisplayResponseStatus(kFixLoopCurrent, code);
+    Library().DisplayResponseStatus(CommandNumber::kFixLoopCurrent, code);
     if (code == kBusy) return Step::Busy;
     FailureExit();
 }
@@ -56,13 +57,13 @@ CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::TrimPoint(std::
     constexpr std::int32_t kOutputMatches = 0;
     bool again = false;
     do {
-        Library().GetDevVarValue(DictionaryText(L"enter_meter_value"), {}, kLoopCurrent);
+        Library().GetDevVarValue(DictionaryText(L"enter_meter_value"), {}, ParameterId::loopCurrent);
         const std::uint8_t code = SendForCode(command);
         // The meter reading has gone to the device; the pages go on with the trim point's current.
-        Library().AssignFloat(kLoopCurrent, milliamps);
+        Library().AssignFloat(ParameterId::loopCurrent, milliamps);
         if (code == 0) {
-            again = Library().SelectFromList(DictionaryText(L"fld_dev_otpt_equal_ref_meter"), {kLoopCurrent},
-                                             ListText(L"yes_no")) != kOutputMatches;
+            again = Library().SelectFromList(DictionaryText(L"fld_dev_otpt_equal_ref_meter"),
+                                             {ParameterId::loopCurrent}, ListText(L"yes_no")) != kOutputMatches;
             continue;
         }
         Library().DisplayResponseStatus(command, code);

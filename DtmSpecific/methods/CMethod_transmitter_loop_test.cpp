@@ -1,9 +1,12 @@
 #include "DtmSpecific/methods/CMethod_transmitter_loop_test.h"
 
+#include "DtmSpecific/methods/CommandNumber.h"
+#include "DtmSpecific/methods/ParameterId.h"
+
+using namespace QuillonContent;
+
 namespace {
 
-constexpr std::int32_t kLoopCurrent = 133;
-constexpr std::int32_t kFixLoopCurrent = 40;
 constexpr std::uint8_t kTooLarge = 3;
 constexpr std::uint8_t kTooSmall = 4;
 
@@ -21,22 +24,22 @@ std::wstring CMethod_transmitter_loop_test::ExecuteBody(const std::wstring&, IMe
         const std::int32_t choice = Library().SelectFromList(DictionaryText(L"choose_analog_output_level"), {},
                                                              ListText(L"choices_4_20_other_end"));
         if (choice == 0)
-            Library().AssignFloat(kLoopCurrent, 4.0F);
+            Library().AssignFloat(ParameterId::loopCurrent, 4.0F);
         else if (choice == 1)
-            Library().AssignFloat(kLoopCurrent, 20.0F);
+            Library().AssignFloat(ParameterId::loopCurrent, 20.0F);
         else if (choice == 2)
-            Library().GetDevVarValue(DictionaryText(L"loop_output"), {}, kLoopCurrent);
+            Library().GetDevVarValue(DictionaryText(L"loop_output"), {}, ParameterId::loopCurrent);
         else
             MethodAbort();
-        const std::uint8_t code = SendForCode(kFixLoopCurrent);
+        const std::uint8_t code = SendForCode(CommandNumber::kFixLoopCurrent);
         if (code == 0) {
             if (!leavesFixedCurrent) LeaveFixedCurrentModeOnAbort();
             leavesFixedCurrent = true;
-            Library().Acknowledge(DictionaryText(L"fld_dev_otpt_fixed"), {kLoopCurrent});
+            Library().Acknowledge(DictionaryText(L"fld_dev_otpt_fixed"), {ParameterId::loopCurrent});
             continue;
         }
         // A current outside the loop's range is only shown: the user may choose another.
-        Library().DisplayResponseStatus(kFixLoopCurrent, code);
+        Library().DisplayResponseStatus(CommandNumber::kFixLoopCurrent, code);
         if (code != kTooLarge && code != kTooSmall) FailureExit();
     }
 }

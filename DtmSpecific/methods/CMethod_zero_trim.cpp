@@ -1,8 +1,11 @@
 #include "DtmSpecific/methods/CMethod_zero_trim.h"
 
+#include "DtmSpecific/methods/CommandNumber.h"
+
+using namespace QuillonContent;
+
 namespace {
 
-constexpr std::int32_t kSetZero = 43;
 constexpr std::uint8_t kAppliedTooHigh = 9;
 constexpr std::uint8_t kAppliedTooLow = 10;
 
@@ -19,12 +22,12 @@ std::wstring CMethod_zero_trim::ExecuteBody(const std::wstring&, IMethod*)
     for (;;) {
         Library().Acknowledge(DictionaryText(L"apply_0_input_to_snsr"));
         Library().Delay(3, DictionaryText(L"snsr_input_stabilizing"));
-        const std::uint8_t code = SendForCode(kSetZero);
+        const std::uint8_t code = SendForCode(CommandNumber::kSetZero);
         if (code == 0) {
             Library().Delay(3, DictionaryText(L"snsr_zero_succeeded"));
             MethodAbort();
         }
-        Library().DisplayResponseStatus(kSetZero, code);
+        Library().DisplayResponseStatus(CommandNumber::kSetZero, code);
         if (code != kAppliedTooHigh && code != kAppliedTooLow) FailureExit();
         // The applied gas was too far from zero: the user may apply zero gas again.
         constexpr std::int32_t kTryAgain = 0;

@@ -3,17 +3,21 @@
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/MethodStore.h"
 #include "DeviceModel/model/MethodExceptions.h"
+#include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/MethodVariableVM.h"
 #include "DeviceModel/parameters/ParameterFactory.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
-#include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
+#include "DtmSpecific/methods/CommandNumber.h"
 #include "DtmSpecific/methods/MethodIds.h"
+#include "DtmSpecific/methods/ParameterId.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/win32/Synchronization.h"
+
+using namespace QuillonContent;
 
 DeviceMethodSettings& GetDeviceMethodSettings()
 {
@@ -112,8 +116,6 @@ void CDeviceMethod::SendOrShowAndAbort(std::int32_t command)
 
 namespace {
 
-constexpr std::int32_t kMoreStatus = 48;
-constexpr std::int32_t kDeviceSpecificStatus0 = 140;
 constexpr std::uint8_t kUpdating = 8;
 constexpr int kMoreStatusReads = 10;
 
@@ -136,11 +138,11 @@ void CDeviceMethod::RunPolledCommand(std::int32_t command, const PolledCommandTe
     if (status[0] == kBusy || status[0] == kUpdating) {
         Library().Acknowledge(DictionaryText(texts.stuck));
     } else if (status[0] != 0) {
-        Library().DisplayResponseStatus(kMoreStatus, status[0]);
+        Library().DisplayResponseStatus(CommandNumber::kReadAdditionalStatus, status[0]);
         Library().Delay(2, DictionaryText(L"abort_last_error"));
     } else if (data[0] != 0) {
         for (std::int32_t bit = 0x01; bit <= 0x80; bit <<= 1)
-            if (data[0] & bit) Library().DisplayXmtrStatus(kDeviceSpecificStatus0, bit);
+            if (data[0] & bit) Library().DisplayXmtrStatus(ParameterId::device_specific_status_0, bit);
     } else {
         Library().Acknowledge(DictionaryText(texts.success));
     }

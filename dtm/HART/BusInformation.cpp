@@ -1,6 +1,7 @@
 #include "dtm/HART/BusInformation.h"
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 void CBusInformation::ReadFromXML(const _bstr_t& text)
 {
@@ -8,7 +9,7 @@ void CBusInformation::ReadFromXML(const _bstr_t& text)
     try {
         Parse(text);
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CBusInformation::ReadFromXML"));
+        throw ConvertCurrentException(FixedLocation(L"CBusInformation::ReadFromXML"));
     }
     m_modified = false;
 }

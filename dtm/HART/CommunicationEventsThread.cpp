@@ -6,6 +6,7 @@
 #include "dtm/runtime/apartments/GIT.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/runtime/threading/ThreadRunner.h"
 #include "platform/com/Apartment.h"
@@ -27,7 +28,7 @@ void CCommunicationProvider::StartEventsThread()
     m_eventsThread =
         Threading::CThreadRunner<CCommunicationProvider>::Run(this, &CCommunicationProvider::EventsThreadProc);
     if (!m_eventsThread.IsValid() || !m_ready.Wait(kReadyTimeout))
-        throw CBaseException(FormatLocation(L"CCommunicationProvider::Initialize"), ErrorCode::ThreadCreationFailed,
+        throw CBaseException(FixedLocation(L"CCommunicationProvider::Initialize"), ErrorCode::ThreadCreationFailed,
                              L"");
 }
 

@@ -5,6 +5,7 @@
 #include "dtm/HART/ResponseBuffer.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
 #include "dtm/xml/DocumentErrors.h"
@@ -57,7 +58,7 @@ SchemaVersion CHartAccessSynchron::GetInstalledSchemaVersion()
             installed.Parse(text);
         } catch (...) {
             // A version that cannot be read counts as none; the parse's error is logged.
-            LogCaughtException(LOG_LEVEL_ERROR, L"", FormatLocation(L"SchemaVersion::Parse"));
+            LogCaughtException(LOG_LEVEL_ERROR, L"", FixedLocation(L"SchemaVersion::Parse"));
             installed.Set(0, 0, 0, 0);
         }
     } catch (...) {
@@ -72,7 +73,7 @@ void CHartAccessSynchron::ValidateResponseXML(const _bstr_t& answer)
         // One parse for both questions: whether the answer is a communication error, and what it says.
         XmlDocument document = GetXMLLoader()->LoadFromString(answer, false, m_extractor.GetNamespaces());
         if (document.selectSingleNode(L"//fdt:CommunicationError"))
-            throw CBaseException(FormatLocation(L"CHartAccessSynchron::ValidateResponseXML"),
+            throw CBaseException(FixedLocation(L"CHartAccessSynchron::ValidateResponseXML"),
                                  ErrorCode::FdtCommunicationError, answer);
         m_extractor.SetDocument(std::move(document));
     });
@@ -83,7 +84,7 @@ _bstr_t CHartAccessSynchron::WaitForAnswer(const _bstr_t& invokeId, LONG millise
     RequestItem item;
     const LONG result = m_provider->WaitForResponse(invokeId, item, Milliseconds(milliseconds));
     if (result != CResponseBuffer::Received || item.IsAborted())
-        throw CBaseException(FormatLocation(L"CHartAccessSynchron::WaitForAnswer"), ErrorCode::NoResponse,
+        throw CBaseException(CurrentLocation(), ErrorCode::NoResponse,
                              CConversions::to_string(static_cast<long>(result)));
     return item.GetResponse();
 }
@@ -112,7 +113,7 @@ void CHartAccessSynchron::DoConnect()
     ValidateResponseXML(WaitForAnswer(invokeId, m_connectTimeout));
     if (!provider.GetCommunicationReference().length() ||
         provider.GetConnectionState() != CCommunicationProviderBase::Connected)
-        throw CBaseException(FormatLocation(L"CHartAccessSynchron::Connect"), ErrorCode::NoConnection, L"");
+        throw CBaseException(FixedLocation(L"CHartAccessSynchron::Connect"), ErrorCode::NoConnection, L"");
     LowerSchemaVersion(provider.GetChannelSchemaVersion());
     m_builder.SetSchemaVersion(m_schemaVersion);
 }
@@ -138,7 +139,7 @@ _bstr_t CHartAccessSynchron::DataExchange(BYTE commandNumber, CDataExchangeStatu
         provider.TransactionRequest(invokeId, document, false);
         ValidateResponseXML(WaitForAnswer(invokeId, m_exchangeTimeout));
         if (m_extractor.GetCommandNumber() != commandNumber)
-            throw CBaseException(FormatLocation(L"CHartAccessSynchron::DataExchange"),
+            throw CBaseException(FixedLocation(L"CHartAccessSynchron::DataExchange"),
                                  ErrorCode::InvalidCommunicationData,
                                  L"Mismatch of request and response command number.");
         CDataExchangeStatus answered;
@@ -155,7 +156,7 @@ void CHartAccessSynchron::Abort()
         CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::Abort");
         provider.Abort(m_builder.BuildAbortRequest(provider.GetCommunicationReference()));
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, L"", FormatLocation(L"CHartAccessSynchron::Abort"));
+        LogCaughtException(LOG_LEVEL_ERROR, L"", CurrentLocation());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/XMLLoader.h"
 
@@ -34,10 +35,10 @@ void CHartXMLExtractor::LoadXML(const _bstr_t& answer)
 XmlNode CHartXMLExtractor::GetNode(const _bstr_t& xpath, bool mandatory)
 {
     if (!m_document)
-        throw CBaseException(FormatLocation(L"CHartXMLExtractor::GetNode"), ErrorCode::ClassNotInitialized, L"");
+        throw CBaseException(FixedLocation(L"CHartXMLExtractor::GetNode"), ErrorCode::ClassNotInitialized, L"");
     XmlNode node = m_document.selectSingleNode(xpath);
     if (!node && mandatory)
-        throw CBaseException(FormatLocation(L"CHartXMLExtractor::GetNode"), ErrorCode::MissingAttribute, xpath);
+        throw CBaseException(FixedLocation(L"CHartXMLExtractor::GetNode"), ErrorCode::MissingAttribute, xpath);
     return node;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DocumentErrors.h"
@@ -34,7 +35,7 @@ void CSlaveAddressInfo::Parse(const _bstr_t& xml)
         }
     } catch (...) {
         m_readAccess = m_writeAccess = L"";
-        throw ConvertCurrentException(FormatLocation(L"CSlaveAddressInfo::Parse"));
+        throw ConvertCurrentException(FixedLocation(L"CSlaveAddressInfo::Parse"));
     }
     SetModified();
 }

@@ -4,17 +4,18 @@
 #include <utility>
 
 #include "dtm/core/DTMStateMachine.h"
-#include "dtm/interfaces/IDTMServiceObject.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/UIManager.h"
+#include "dtm/interfaces/IDTMServiceObject.h"
 #include "dtm/interfaces/RavelinSatellite.h"
-#include "dtm/runtime/errors/BaseException.h"
-#include "dtm/runtime/environment/DirectoryHelper.h"
-#include "dtm/runtime/text/LanguageSupport.h"
-#include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/apartments/MessageDecoupler.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
+#include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/FdtVersionExtender.h"
@@ -35,7 +36,7 @@ CDTMBase::CDTMBase() = default;
 CDTMBase::~CDTMBase()
 {
     if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(L"CDTMBase::~CDTMBase"), L"", L"");
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, L"", FixedLocation(L"CDTMBase::~CDTMBase"), L"", L"");
     CloseMessageDecoupler();
     ReleaseSelfReference();
 }
@@ -162,8 +163,7 @@ void CDTMBase::LockPublishUnlockSequence()
 
 void CDTMBase::ReportInstallationFault(const _bstr_t& text)
 {
-    RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(L"CDTMBase::ReportInstallationFault"),
-               L"The DTM's installation is incomplete", text);
+    RuntimeLog(LOG_LEVEL_ERROR, LogContext(), CurrentLocation(), L"The DTM's installation is incomplete", text);
     if (m_frameKnown)
         SignalError(text);
     else
@@ -215,8 +215,7 @@ bool CDTMBase::IsOwnSystemTag(BSTR systemTag)
 
 IDTMServiceObject& CDTMBase::Service()
 {
-    if (!m_service)
-        throw CBaseException(FormatLocation(L"CDTMBase::Service"), ErrorCode::ClassNotInitialized, L"CDTMBaseImpl");
+    if (!m_service) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, L"CDTMBaseImpl");
     return *m_service;
 }
 
@@ -259,7 +258,7 @@ bool CDTMBase::RunProtected(const FdtCall& call, const std::function<void()>& wo
         work();
         return true;
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, LogContext(), L"");  // the handlers' line names no function
+        LogCaughtException(LOG_LEVEL_ERROR, LogContext(), FixedLocation(L""));  // the handlers' line names no function
         return false;
     }
 }
@@ -851,7 +850,7 @@ IFdtChannelCollection* CDTMBase::OnCreateChannelCollection()
         SUCCEEDED(OleRun(object)))
         object.As(collection);
     if (!collection)
-        throw CBaseException(FormatLocation(L"CDTMBase::OnCreateChannelCollection"), ErrorCode::ComObjectFailed,
+        throw CBaseException(FixedLocation(L"CDTMBase::OnCreateChannelCollection"), ErrorCode::ComObjectFailed,
                              L"CChannelDictionary");
     return collection.Detach();
 }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void CDTMStateMachine::SetState(LONG newState, bool force, const _bstr_t& text)
     // Setting the current state again is no transition, so the table's diagonal does not apply.
     if (newState == oldState) return;
     if (!force && !IsTransitionAllowed(oldState, newState))
-        throw CBaseException(FormatLocation(L"CDTMBase::SetState"), ErrorCode::InvalidStateTransition,
+        throw CBaseException(FixedLocation(L"CDTMBase::SetState"), ErrorCode::InvalidStateTransition,
                              GetStateName(oldState) + L" -> " + GetStateName(newState));
     m_state.store(newState);
     m_tracker->Notify(oldState, newState, text);

@@ -45,7 +45,7 @@ void CDataSetImage::ReadBody(CStreamWrapper& stream, const CStorageHeader& heade
     const ULONGLONG count = version > 0 ? header.GetParticipantCount() : registered;
     ULONGLONG remaining = 0;
     if (stream.GetRemainingBytes(remaining) && count > remaining / kMinTextBytes)
-        throw CBaseException(FormatLocation(L"CDataSetImage::ReadBody"), ErrorCode::StreamError,
+        throw CBaseException(CurrentLocation(), ErrorCode::StreamError,
                              L"Participant count " + CConversions::to_string(static_cast<unsigned long>(count)));
     participants.clear();
     for (ULONGLONG i = 0; i < count; ++i) participants.push_back(stream.ReadString());

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "platform/com/Guid.h"
@@ -20,8 +21,7 @@ DWORD CIdGenerator::NextId(std::atomic<DWORD>& counter)
     do {
         next = current == 0xFFFFFFFFu ? 1u : current + 1u;
     } while (!counter.compare_exchange_weak(current, next));
-    if (next == 1u)
-        RuntimeLog(LOG_LEVEL_WARNING, L"", FormatLocation(L"CIdGenerator::GetId"), L"Id overflow -> 0", L"");
+    if (next == 1u) RuntimeLog(LOG_LEVEL_WARNING, L"", FixedLocation(L"CIdGenerator::GetId"), L"Id overflow -> 0", L"");
     return next;
 }
 

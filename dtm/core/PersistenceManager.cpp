@@ -4,13 +4,14 @@
 
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/DataSetImage.h"
+#include "dtm/core/StreamWrapper.h"
 #include "dtm/interfaces/IContainerServices.h"
 #include "dtm/interfaces/IDTMBaseCallback.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/interfaces/IInternalPersistenceAdapter.h"
-#include "dtm/core/StreamWrapper.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Check.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
@@ -25,9 +26,9 @@ constexpr LONG kBeginExport = 4;
 constexpr LONG kEndExport = 5;
 
 template <class T>
-T* Required(T* collaborator, const wchar_t* name)
+T* Required(T* collaborator, const wchar_t* name, std::source_location where = std::source_location::current())
 {
-    if (!collaborator) throw CBaseException(FormatLocation(L"CPersistenceManager::Initialize"), ErrorCode::ClassNotInitialized, name);
+    if (!collaborator) throw CBaseException(CurrentLocation(where), ErrorCode::ClassNotInitialized, name);
     return collaborator;
 }
 
@@ -38,7 +39,7 @@ CPersistenceManager::CPersistenceManager() : internalStream_(CStreamWrapper::Cre
 CPersistenceManager::~CPersistenceManager()
 {
     if (lockCount_ > 0 && IsRuntimeLogged(LOG_LEVEL_ERROR))
-        RuntimeLog(LOG_LEVEL_ERROR, L"", FormatLocation(L"CPersistenceManager::~CPersistenceManager"),
+        RuntimeLog(LOG_LEVEL_ERROR, L"", FixedLocation(L"CPersistenceManager::~CPersistenceManager"),
                    L"Missing UnlockDataSet!", L"");
 }
 
@@ -121,7 +122,8 @@ void CPersistenceManager::ExecuteUnlock()
     --lockCount_;
     unlockPending_ = false;
     if (unlocked || !notification_) return;
-    CBaseException refused(FormatLocation(L"CPersistenceManager::ExecuteUnlock()"), ErrorCode::DataSetCannotBeUnlocked, L"");
+    CBaseException refused(FixedLocation(L"CPersistenceManager::ExecuteUnlock()"), ErrorCode::DataSetCannotBeUnlocked,
+                           L"");
     notification_->SignalError(refused.GetDescription());
 }
 
@@ -176,7 +178,7 @@ DWORD CPersistenceManager::GetDataSize()
 void CPersistenceManager::Publish(bool requireLock, bool force)
 {
     if (requireLock && !HoldsLock()) {
-        RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(L"CPersistenceManager::Publish()"),
+        RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FixedLocation(L"CPersistenceManager::Publish()"),
                    L"Publish was called without having a lock!", L"");
         return;
     }
@@ -272,7 +274,7 @@ void CPersistenceManager::WriteToStream(IStream* stream, bool clearDirty)
         Threading::CScopedLock lock(&lockCountLock_);
         if (unlockPending_) ExecuteUnlock();
     } catch (...) {
-        caught = ConvertCurrentException(FormatLocation(L"CPersistenceManager::WriteToStream"));
+        caught = ConvertCurrentException(FixedLocation(L"CPersistenceManager::WriteToStream"));
     }
     FireOnEndExportingDataSet();
     if (caught.HasError()) throw caught;
@@ -288,7 +290,7 @@ void CPersistenceManager::ReadFromStream(IStream* stream)
     try {
         HandleReadStream(stream);
     } catch (...) {
-        caught = ConvertCurrentException(FormatLocation(L"CPersistenceManager::ReadFromStream"));
+        caught = ConvertCurrentException(FixedLocation(L"CPersistenceManager::ReadFromStream"));
     }
     FireOnEndImportingDataSet();
     if (caught.HasError()) throw caught;
@@ -299,7 +301,7 @@ void CPersistenceManager::HandleReadStream(IStream* stream)
     try {
         ReadImage(stream);
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CPersistenceManager::HandleReadStream"));
+        throw ConvertCurrentException(FixedLocation(L"CPersistenceManager::HandleReadStream"));
     }
 }
 
@@ -320,11 +322,12 @@ void CPersistenceManager::ReadImage(IStream* stream)
     CDeviceType deviceType;
     deviceType.ReadFromXML(image.deviceType);
     if (!callback->Callback_IsDeviceTypeSupported(deviceType))
-        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::DeviceTypeNotSupported, L"");
+        throw CBaseException(FixedLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::DeviceTypeNotSupported,
+                             L"");
 
     const bool initialise = adapter->IsDeviceTypeEmpty();
     if (initialise && Required(status_, L"IDTMStatus")->GetState() == DTMState::Zombie)
-        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::RejectedByStateMachine,
+        throw CBaseException(FixedLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::RejectedByStateMachine,
                              L"Reload in state Zombie not allowed!");
     const bool headerless = header.GetVersion() == 0;
     if (!headerless) image.ReadBody(wrapper, header, 0);
@@ -339,7 +342,8 @@ void CPersistenceManager::ReadImage(IStream* stream)
 
     const ULONGLONG size = wrapper.GetPosition() - wrapper.GetStoredPosition();
     if (size > 0xFFFFFFFFu)
-        throw CBaseException(FormatLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::StreamError, L"Image size");
+        throw CBaseException(FixedLocation(L"CPersistenceManager::HandleReadStream"), ErrorCode::StreamError,
+                             L"Image size");
     ComPtr<IStream> copy = CStreamWrapper::CreateMemoryStream();
     wrapper.RestoreSeekPointer();
     wrapper.CopyTo(copy.get(), static_cast<ULONG>(size));

@@ -75,7 +75,7 @@ void CRepository::Load(CStreamWrapper& stream)
     const DWORD count = stream.ReadDWORD();
     ULONGLONG remaining = 0;
     if (stream.GetRemainingBytes(remaining) && count > remaining / kMinEntryBytes)
-        throw CBaseException(FormatLocation(L"CRepository::Load"), ErrorCode::StreamError,
+        throw CBaseException(CurrentLocation(), ErrorCode::StreamError,
                              L"Entry count " + CConversions::to_string(static_cast<unsigned long>(count)));
     CRepository loaded;
     for (DWORD i = 0; i < count; ++i) {

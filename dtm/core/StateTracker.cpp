@@ -4,6 +4,7 @@
 
 #include "dtm/core/IdGenerator.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 
@@ -51,7 +52,7 @@ void CStateTracker::Notify(LONG oldState, LONG newState, const _bstr_t& text)
         try {
             it->second->GetListener()->OnStateChanged(oldState, newState, text);
         } catch (...) {
-            LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
+            LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), FixedLocation(L""));  // the handlers' line names no function
         }
     }
 }

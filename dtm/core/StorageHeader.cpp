@@ -39,7 +39,7 @@ void CStorageHeader::Read(IStream* stream)
     }
     const auto version = static_cast<LONG>(wrapper.ReadDWORD());
     if (version < 0)
-        throw CBaseException(FormatLocation(L"CStorageHeader::Read"), ErrorCode::StreamError,
+        throw CBaseException(CurrentLocation(), ErrorCode::StreamError,
                              L"Version " + CConversions::to_string(static_cast<long>(version)));
     const ULONG count = wrapper.ReadDWORD();
     version_ = version;

@@ -302,6 +302,6 @@ ComPtr<IStream> CStreamWrapper::CreateMemoryStream()
 {
     ComPtr<IStream> stream;
     if (FAILED(::CreateMemoryStream(&stream)) || !stream)
-        throw CBaseException(FormatLocation(L"CStreamWrapper::CreateMemoryStream"), ErrorCode::ComObjectFailed, L"IStream");
+        throw CBaseException(CurrentLocation(), ErrorCode::ComObjectFailed, L"IStream");
     return stream;
 }

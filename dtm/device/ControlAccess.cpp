@@ -424,8 +424,8 @@ bool CDTMCoreImpl::QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& 
 {
     if (m_workerQueue.Size() >= m_maxNumberOfWorkerQueueItems) {
         // The control learns of the full queue from the answer; the log keeps why.
-        GetLogger()->Log(LOG_LEVEL_WARNING, LogContext(), FormatLocation(L"CDTMCoreImpl::_ManageEditSession"),
-                         L"The worker queue is full", CConversions::to_string(static_cast<ULONG>(code)));
+        GetLogger()->Log(LOG_LEVEL_WARNING, LogContext(), CurrentLocation(), L"The worker queue is full",
+                         CConversions::to_string(static_cast<ULONG>(code)));
         return false;
     }
     auto request = std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, code, text, L"", L"");
@@ -705,7 +705,7 @@ void CDTMCoreImpl::ReportEditFailure(LONG code, const _bstr_t& text)
             // The control shows the value as not current (change code 100) until it is read again.
             InvalidateOnlineValue(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
         } else {
-            const CBaseException failure = ConvertCurrentException(FormatLocation(L"CDTMCoreImpl::ExecuteEditSession"));
+            const CBaseException failure = ConvertCurrentException(CurrentLocation());
             SignalError(failure.GetDescription());
         }
     } catch (...) {

@@ -36,9 +36,7 @@ ControlUIService::ControlUIService(CDeviceModelBase& model) : model_(model) {}
 IUIService& ControlUIService::Service() const
 {
     IUIService* service = model_.GetUIService();
-    if (!service)
-        throw CBaseException(FormatLocation(L"ControlUIService::Service"),
-                             L"The device model has no user-interface service", L"");
+    if (!service) throw CBaseException(CurrentLocation(), L"The device model has no user-interface service", L"");
     return *service;
 }
 
@@ -61,9 +59,7 @@ std::wstring ControlUIService::GetViewLayoutDescription(const CUserInfo* user, c
 std::wstring ControlUIService::GetApplicationViewStates(std::int32_t storeId, const std::wstring& progId)
 {
     CMenuBuilder* menus = model_.GetMenuBuilder();
-    if (!menus)
-        throw CBaseException(FormatLocation(L"ControlUIService::GetApplicationViewStates"),
-                             L"The device model has no menus", L"");
+    if (!menus) throw CBaseException(CurrentLocation(), L"The device model has no menus", L"");
     ModelLock lock(model_, idle_);
     return menus->GetApplicationViewStates(storeId, progId);
 }
@@ -102,7 +98,7 @@ std::wstring ControlUIService::SetEngineeringValue(std::int32_t storeId, std::in
         ModelLock lock(model_, idle_);
         return Service().SetEngineeringValue(storeId, parameterId, value);
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, L">>DeviceModel<<", L"ControlUIService::SetEngineeringValue");
+        LogCaughtException(LOG_LEVEL_ERROR, L">>DeviceModel<<");
         return GetLanguageText(L"UISERVICE_UNKNOWN_ERROR").str();
     }
 }

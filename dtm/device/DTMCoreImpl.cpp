@@ -32,24 +32,25 @@
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/ShowHtmlHelp.h"
 #include "dtm/functions/UIManager.h"
-#include "dtm/runtime/errors/BaseException.h"
-#include "dtm/services/DTMBaseImpl.h"
-#include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/environment/DirectoryHelper.h"
-#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/environment/FileCache.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/runtime/threading/ProgressTicker.h"
-#include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/runtime/threading/ThreadRunner.h"
-#include "dtm/runtime/environment/FileCache.h"
+#include "dtm/runtime/xml/UserDialog.h"
+#include "dtm/services/DTMBaseImpl.h"
 #include "dtm/xml/DTMInformationDocument.h"
 #include "dtm/xml/DTMInformationDocumentImpl.h"
 #include "dtm/xml/DTMParameterDocument.h"
-#include "dtm/xml/FdtEnumerations.h"
-#include "dtm/runtime/xml/UserDialog.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/DocumentErrors.h"
+#include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
@@ -288,7 +289,7 @@ bool CDTMCoreImpl::Callback_SetItem(const _bstr_t& name, const VARIANT& value)
         return true;
     }
     if (CStringUtilities::Compare(name, L"ShowHelp", false)) return !IsPrivateDialogEnabled() || ShowHelp(item);
-    throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_SetItem"), ErrorCode::ItemNotFound, L"");
+    throw CBaseException(FixedLocation(L"CDTMCoreImpl::Callback_SetItem"), ErrorCode::ItemNotFound, L"");
 }
 
 bool CDTMCoreImpl::ShowHelp(const _variant_t& value)
@@ -310,8 +311,8 @@ _bstr_t CDTMCoreImpl::GetHelpFile()
     static const std::wregex shipped(L"Help/[A-Za-z0-9_-]+\\.html");
     const _bstr_t name = GetLanguageText(L"DTM_ONLINE_HELP");
     if (!std::regex_match(std::wstring(name.length() ? name.GetBSTR() : L""), shipped)) {
-        GetLogger()->Log(LOG_LEVEL_WARNING, LogContext(), FormatLocation(L"CDTMCoreImpl::GetHelpFile"),
-                         L"No help file of the DTM's own is named", name);
+        GetLogger()->Log(LOG_LEVEL_WARNING, LogContext(), CurrentLocation(), L"No help file of the DTM's own is named",
+                         name);
         return L"";
     }
     return CombinePath(m_moduleFolder, name);
@@ -433,8 +434,7 @@ CHARTDeviceModel* CDTMCoreImpl::UseDeviceModel()
 {
     if (CHARTDeviceModel* model = GetDeviceModel()) return model;
     std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
-    if (m_deviceModelFailed && !m_deviceModelBuilding)
-        throw CBaseException(FormatLocation(L"CDTMCoreImpl::UseDeviceModel"), m_deviceModelError);
+    if (m_deviceModelFailed && !m_deviceModelBuilding) throw CBaseException(CurrentLocation(), m_deviceModelError);
     return nullptr;
 }
 
@@ -466,7 +466,7 @@ void CDTMCoreImpl::BuildDeviceModel()
     } catch (...) {
         m_deviceModelBuilding = false;
         m_deviceModelFailed = true;
-        m_deviceModelError = ConvertCurrentException(FormatLocation(L"CDTMCoreImpl::BuildDeviceModel"));
+        m_deviceModelError = ConvertCurrentException(CurrentLocation());
         throw;
     }
     m_deviceModelBuilding = false;
@@ -938,8 +938,8 @@ HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation)
     // A frame that asks again while its first request waits (the wait serves its messages) is
     // refused: the two would share the one document.
     if (m_printWaiting.exchange(true)) {
-        GetLogger()->Log(LOG_LEVEL_ERROR, LogContext(), FormatLocation(L"CDTMCoreImpl::_GetDocumentation"),
-            L"A documentation request is already waiting", L"");
+        GetLogger()->Log(LOG_LEVEL_ERROR, LogContext(), FixedLocation(L"CDTMCoreImpl::_GetDocumentation"),
+                         L"A documentation request is already waiting", L"");
     } else {
         try {
             result = WaitForDocumentation(_bstr_t(functionCall, true));
@@ -972,7 +972,7 @@ std::wstring CDTMCoreImpl::WaitForDocumentation(const _bstr_t& functionCall)
     StartWorker();
     if (!QueueRequest(new PrintRequest(m_printDone), true)) return L"";
     if (!WaitForObjectWithMessageLoop(m_printDone.GetHandle(), m_settings.DocumentationTimeout))
-        throw CBaseException(FormatLocation(L"CDTMCoreImpl::_GetDocumentation"), ErrorCode::NotSpecified,
+        throw CBaseException(FixedLocation(L"CDTMCoreImpl::_GetDocumentation"), ErrorCode::NotSpecified,
                              L"The documentation was not built in time");
     std::lock_guard<std::mutex> lock(m_printLock);
     return m_documentation;
@@ -1268,7 +1268,7 @@ bool CDTMCoreImpl::Callback_PrepareToReleaseCommunication(bool& signalLater)
         Threading::CThreadRunner<CDTMCoreImpl>::Run(this, &CDTMCoreImpl::ShutdownThreadProc);
     if (!thread.IsValid()) {
         m_shutdownIdle.Set();
-        throw CBaseException(FormatLocation(L"CDTMCoreImpl::Callback_PrepareToReleaseCommunication"), L"Thread creation failed!", L"");
+        throw CBaseException(CurrentLocation(), L"Thread creation failed!", L"");
     }
     m_shutdownThreads.push_back(thread);
     signalLater = true;

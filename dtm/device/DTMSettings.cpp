@@ -42,7 +42,7 @@ void CDTMSettings::Read(const _bstr_t& path)
             SelectedAttribute(document, L"//add[@key='DispatchMessageOnWaitForResponse']", L"TurnedOn"));
     } catch (...) {
         // What was read stands; the rest keeps its defaults, and the DTM says why.
-        const CBaseException error = ConvertCurrentException(FormatLocation(L"CDTMSettings::Read"));
+        const CBaseException error = ConvertCurrentException(CurrentLocation());
         m_readFault = path.str() + std::wstring(L" cannot be read: ") + error.GetDescription().str();
         if (error.GetText().length()) m_readFault += L" (" + std::wstring(error.GetText().str()) + L")";
     }

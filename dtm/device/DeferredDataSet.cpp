@@ -49,8 +49,7 @@ IPersistence* CDeferredDataSet::Build()
     // A model that cannot be built has no data set to write or read: an empty text would
     // replace the stored one.
     if (!dataSet)
-        throw CBaseException(FormatLocation(L"CDeferredDataSet::Build"), ErrorCode::StreamError,
-                             L"The device model could not be built.");
+        throw CBaseException(CurrentLocation(), ErrorCode::StreamError, L"The device model could not be built.");
     return dataSet;
 }
 

@@ -3,14 +3,15 @@
 #include <map>
 #include <mutex>
 
-#include "dtm/interfaces/IDTMBaseCallback.h"
-#include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/functions/FunctionActiveX.h"
 #include "dtm/functions/XmlDocumentHolder.h"
+#include "dtm/interfaces/IDTMBaseCallback.h"
+#include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/runtime/errors/BaseException.h"
-#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/Translator.h"
@@ -222,10 +223,9 @@ Entry* CFunctionManagerImpl::RegisterEntry(std::unique_ptr<Entry> entry, XmlNode
 
 void CFunctionManagerImpl::RegisterFunction(IFunction* function)
 {
-    if (!function) throw CBaseException(FormatLocation(L"CFunctionManagerImpl::RegisterFunction"), ErrorCode::InvalidArgument, _bstr_t());
+    if (!function) throw CBaseException(CurrentLocation(), ErrorCode::InvalidArgument, _bstr_t());
     const LONG functionId = function->GetId();
-    if (m_functions.contains(functionId))
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::RegisterFunction"), ErrorCode::InvalidKey, _bstr_t());
+    if (m_functions.contains(functionId)) throw CBaseException(CurrentLocation(), ErrorCode::InvalidKey, _bstr_t());
     if (auto* base = dynamic_cast<CFunctionBase*>(function)) base->SetDTMStatus(m_status);
     m_functions.emplace(functionId, function);
 }
@@ -240,7 +240,7 @@ void CFunctionManagerImpl::SetDefaultFunctionId(LONG functionId)
 _bstr_t CFunctionManagerImpl::GetXML(const _bstr_t& operationState)
 {
     if (!m_document && !m_listPending)
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
+        throw CBaseException(FixedLocation(L"CFunctionManagerImpl::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
     try {
         const LONG phase = GetOperationPhase(operationState);
         UpdateFunctionStatus(phase);
@@ -251,7 +251,7 @@ _bstr_t CFunctionManagerImpl::GetXML(const _bstr_t& operationState)
         }
         return TranslatedText();
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CFunctionManagerImpl::GetXML"));
+        throw ConvertCurrentException(FixedLocation(L"CFunctionManagerImpl::GetXML"));
     }
 }
 
@@ -262,7 +262,7 @@ LONG CFunctionManagerImpl::GetOperationPhase(const _bstr_t& operationState)
         RequireNamespace(state, kOperationPhaseNamespace);
         return StringToOperationPhase(CXMLUtilities::GetNodeValue(state, L"//@operationPhase", false));
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CFunctionManagerImpl::GetOperationPhase"));
+        throw ConvertCurrentException(CurrentLocation());
     }
 }
 
@@ -317,7 +317,7 @@ void CFunctionManagerImpl::Translate()
     try {
         CTranslator().TranslateAttributeValues(m_document);
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CFunctionManagerImpl::Translate"));
+        throw ConvertCurrentException(CurrentLocation());
     }
 }
 
@@ -340,8 +340,8 @@ void CFunctionManagerImpl::CheckFunctionAvailable(LONG functionId, bool forPrint
         LogCaughtException(LOG_LEVEL_ERROR);
     }
     if (!available)
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::CheckFunctionAvailable"), ErrorCode::FunctionNotFound,
-                             Number(functionId));
+        throw CBaseException(FixedLocation(L"CFunctionManagerImpl::CheckFunctionAvailable"),
+                             ErrorCode::FunctionNotFound, Number(functionId));
 }
 
 void CFunctionManagerImpl::ExecuteFunction(const _bstr_t& invokeId, const _bstr_t& call)
@@ -350,7 +350,7 @@ void CFunctionManagerImpl::ExecuteFunction(const _bstr_t& invokeId, const _bstr_
     CheckFunctionAvailable(functionId, false);
     IFunction* function = FindFunction(functionId);
     if (dynamic_cast<IFunctionActiveXInfo*>(function))
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::ExecuteFunction"), ErrorCode::FunctionNotFound,
+        throw CBaseException(CurrentLocation(), ErrorCode::FunctionNotFound,
                              Number(functionId) + L" (is user interface!)");
     if (auto* command = dynamic_cast<IFunctionCommand*>(function)) {
         command->Execute(invokeId, m_baseExecutor);
@@ -364,7 +364,7 @@ void CFunctionManagerImpl::ExecuteFunction(const _bstr_t& invokeId, const _bstr_
             _bstr_t resultText;
             result = m_dtmExecutor->Callback_ExecuteFunction(functionId, invokeId, resultText, signalLater);
         } catch (...) {
-            kept = ConvertCurrentException(FormatLocation(L"CFunctionManagerImpl::ExecuteFunction"));
+            kept = ConvertCurrentException(CurrentLocation());
             result = false;
         }
     }
@@ -383,7 +383,7 @@ LONG CFunctionManagerImpl::GetFunctionId(const _bstr_t& call)
         value.ChangeType(VT_I4);
         return value.lVal;
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CFunctionManagerImpl::GetFunctionId"));
+        throw ConvertCurrentException(CurrentLocation());
     }
 }
 
@@ -398,8 +398,7 @@ IFunction* CFunctionManagerImpl::FindFunction(const _bstr_t& call) { return Find
 _bstr_t CFunctionManagerImpl::FindActiveXProgId(const _bstr_t& call)
 {
     auto* userInterface = dynamic_cast<IFunctionActiveXInfo*>(FindFunction(call));
-    if (!userInterface)
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::FindActiveXProgId"), ErrorCode::FunctionNotFound, call);
+    if (!userInterface) throw CBaseException(CurrentLocation(), ErrorCode::FunctionNotFound, call);
     return userInterface->GetProgId();
 }
 
@@ -408,7 +407,7 @@ _bstr_t CFunctionManagerImpl::FindActiveXClassId(const _bstr_t& call)
     const _bstr_t progId = FindActiveXProgId(call);
     CLSID classId{};
     if (FAILED(CLSIDFromProgID(progId, &classId)))
-        throw CBaseException(FormatLocation(L"CFunctionManagerImpl::FindActiveXClassId"), ErrorCode::InvalidProgId, progId);
+        throw CBaseException(CurrentLocation(), ErrorCode::InvalidProgId, progId);
     return _bstr_t(GuidToRegistryString(classId));
 }
 

@@ -10,7 +10,7 @@ HWND ShowHtmlHelp(const _bstr_t& helpFile, DWORD contextId)
     const HWND window =
         HtmlHelpW(nullptr, helpFile.length() ? helpFile.GetBSTR() : nullptr, HH_HELP_CONTEXT, contextId);
     if (!window)
-        RuntimeLog(LOG_LEVEL_WARNING, _bstr_t(), FormatLocation(L"ShowHtmlHelp"), L"No help was shown",
+        RuntimeLog(LOG_LEVEL_WARNING, _bstr_t(), CurrentLocation(), L"No help was shown",
                    HtmlHelpLastFailure().c_str());
     return window;
 }

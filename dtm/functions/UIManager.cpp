@@ -2,18 +2,19 @@
 
 #include <vector>
 
+#include "dtm/functions/IFunction.h"
 #include "dtm/interfaces/IContainerServices.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/interfaces/IUpdateUI.h"
-#include "dtm/functions/IFunction.h"
-#include "dtm/runtime/errors/BaseException.h"
-#include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/apartments/GIT.h"
 #include "dtm/runtime/apartments/InvokeDecoupler.h"
+#include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
-#include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/text/StringUtilities.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/fdt/IDtmActiveXControl.h"
@@ -59,7 +60,7 @@ void _RegisteredUserControl::Initialize(IDtmActiveXControl* control)
     try {
         if (control) m_cookie = GetGIT().RegisterInterface(control, IDtmActiveXControl::iid);
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"_RegisteredUserControl::Initialize"));
+        throw ConvertCurrentException(CurrentLocation());
     }
 }
 
@@ -212,7 +213,7 @@ void CUIManager::CloseAll()
 {
     if (!HasRegisteredControls()) {
         if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
-            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, _bstr_t(), FormatLocation(L"CUIManager::CloseAll"),
+            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, _bstr_t(), FixedLocation(L"CUIManager::CloseAll"),
                        L"No ActiveX control is left open!", _bstr_t());
         return;
     }
@@ -253,11 +254,10 @@ void CUIManager::Shutdown()
 bool CUIManager::RequestOpenControl(IFunction* function)
 {
     try {
-        if (!function) throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), ErrorCode::InvalidArgument, _bstr_t());
+        if (!function) throw CBaseException(CurrentLocation(), ErrorCode::InvalidArgument, _bstr_t());
         XmlDocument call = GetXMLLoader()->LoadFromString(kOpenRequestTemplate, false, GetFdtCommonNamespaceManager());
         XmlNode functionId = call.selectSingleNode(L"//@func:functionId");
-        if (!functionId)
-            throw CBaseException(FormatLocation(L"CUIManager::RequestOpenControl"), ErrorCode::InvalidXPath, L"//@func:functionId");
+        if (!functionId) throw CBaseException(CurrentLocation(), ErrorCode::InvalidXPath, L"//@func:functionId");
         functionId.setNodeTypedValue(_variant_t(static_cast<long>(function->GetId())));
         if (!m_container) return false;
         return m_container->OpenActiveXRequest(_bstr_t(call.xml()));
@@ -343,8 +343,8 @@ void CUIManager::DestroyControl(std::unique_ptr<_RegisteredUserControl> record)
     }
     ResumeNotifications();
     if (m_notification) m_notification->SingalApplicationClosed(invokeId);
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, _bstr_t(), FormatLocation(L"CUIManager::DestroyControl"),
-               L"ActiveX is released", _bstr_t());
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, _bstr_t(), FixedLocation(L"CUIManager::DestroyControl"), L"ActiveX is released",
+               _bstr_t());
 }
 
 void CUIManager::PauseNotifications(bool wait)

@@ -6,6 +6,7 @@
 #include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
@@ -126,7 +127,7 @@ HRESULT CChannel::QueryInterface(REFIID riid, void** object)
 
 CDTMBase& CChannel::Owner() const
 {
-    if (!m_owner) throw CBaseException(FormatLocation(L"CChannel::Owner"), ErrorCode::ClassNotInitialized, L"");
+    if (!m_owner) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, L"");
     return *m_owner;
 }
 
@@ -139,8 +140,7 @@ IChannelCallHandler& CChannel::CallHandler(const wchar_t* operation) const
 CPersistenceManager& CChannel::Persistence() const
 {
     CPersistenceManager* persistence = Owner().GetPersistenceManager();
-    if (!persistence)
-        throw CBaseException(FormatLocation(L"CChannel::Persistence"), ErrorCode::ClassNotInitialized, L"");
+    if (!persistence) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, L"");
     return *persistence;
 }
 
@@ -186,7 +186,7 @@ bool CChannel::IsProtected() const { return IsProtectable() && CConversions::to_
 void CChannel::CheckTag(const _bstr_t& tag)
 {
     if (CStringUtilities::Contains(tag, L"/"))
-        throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidTagCharacter,
+        throw CBaseException(FixedLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidTagCharacter,
                              tag);
 }
 
@@ -234,7 +234,7 @@ XmlDocument CChannel::ValidateChannelParameters(const _bstr_t& text, bool valida
 {
     XmlDocument document = Load(text, validate);
     if (!document)
-        throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidXml, text);
+        throw CBaseException(FixedLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidXml, text);
     CheckTag(CXMLUtilities::GetNodeValue(document, m_tagPath, false));
     return document;
 }
@@ -326,7 +326,7 @@ HRESULT CChannel::SetChannelId(BSTR channelId)
     const _bstr_t id = Copy(channelId);
     if (id == m_channelId) return S_OK;
     if (m_channelId.length()) {
-        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(m_owner), FormatLocation(L"CChannel::SetChannelId"),
+        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(m_owner), FixedLocation(L"CChannel::SetChannelId"),
                    L"Channel ID ignored. Already set!", id);
         return S_OK;
     }
@@ -420,7 +420,7 @@ _bstr_t CChannel::DefaultParametersForUnsupportedProtocol(const _bstr_t& protoco
     XmlDocument document = CreateDefaultParameterDocument();
     WritePropertiesToDocument(document, true);
     CXMLUtilities::SetNodeValue(document, m_idPath, m_channelId);
-    RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(m_owner), FormatLocation(L"CChannel::GetChannelParameters"),
+    RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(m_owner), FixedLocation(L"CChannel::GetChannelParameters"),
                L"Protocol is not supported. Did you forget to call AddSupportedProtocol()?", protocolId);
     return document.xml().c_str();
 }
@@ -465,22 +465,18 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR parameters, V
             Verify(kChannel);
             CPersistenceManager& persistence = Persistence();
             locked = persistence.LockDataSet();
-            if (!locked)
-                throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"),
-                                     ErrorCode::DataSetCannotBeLocked, L"");
+            if (!locked) throw CBaseException(CurrentLocation(), ErrorCode::DataSetCannotBeLocked, L"");
             const _bstr_t text = Copy(parameters);
             const _bstr_t protocol = Copy(protocolId);
             const XmlDocument document = ValidateChannelParameters(text, true);
             if (CXMLUtilities::GetNodeValue(document, m_idPath, false) != m_channelId)
-                throw CBaseException(FormatLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidXml,
+                throw CBaseException(FixedLocation(L"CChannel::ValidateChannelParameters"), ErrorCode::InvalidXml,
                                      text);
             // The protocol is checked before the owner takes the parameters.
             if (!IsProtocolSupported(protocol))
-                throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"), ErrorCode::ProtocolNotSupported,
-                                     protocol);
+                throw CBaseException(CurrentLocation(), ErrorCode::ProtocolNotSupported, protocol);
             if (m_parameterHandler && !m_parameterHandler->SetChannelParameters(m_channelId, protocol, text))
-                throw CBaseException(FormatLocation(L"CChannel::SetChannelParameters"),
-                                     ErrorCode::ChannelParametersNotAccepted, m_channelId);
+                throw CBaseException(CurrentLocation(), ErrorCode::ChannelParametersNotAccepted, m_channelId);
             StoreProperties(ReadProperties(document));
             Owner().LockPublishUnlockSequence();
             *result = VARIANT_TRUE;
@@ -512,9 +508,7 @@ HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* result)
             CDTMParameterDocumentImpl document;
             child.GetBusInformation(document);
             const XmlDocument dom = document.GetDOMDocument();
-            if (!dom)
-                throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), ErrorCode::ProtocolNotSupported,
-                                     L"");
+            if (!dom) throw CBaseException(CurrentLocation(), ErrorCode::ProtocolNotSupported, L"");
             bool matched = false;
             for (const XmlNode& category : dom.selectNodes(L"//fdt:DtmDeviceType/fdt:BusCategories/fdt:BusCategory")) {
                 const _bstr_t usage = CXMLUtilities::GetAttributeValue(category, L"./fdt:CommunicationTypeEntry",
@@ -523,9 +517,7 @@ HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* result)
                 matched = IsProtocolSupported(CXMLUtilities::GetAttributeValue(category, L".", L"busCategory", false));
                 if (matched) break;
             }
-            if (!matched)
-                throw CBaseException(FormatLocation(L"CChannel::ValidateAddChild"), ErrorCode::ProtocolNotSupported,
-                                     L"");
+            if (!matched) throw CBaseException(CurrentLocation(), ErrorCode::ProtocolNotSupported, L"");
             if (m_parameterHandler && m_parameterHandler->ValidateChild(m_channelId, child, true))
                 *result = VARIANT_TRUE;
         },
@@ -584,7 +576,7 @@ HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* addressedDeviceLis
         [&] {
             Verify(kSetChildrenAddresses);
             if (!m_parameterHandler)
-                throw CBaseException(FormatLocation(L"CChannel::SetChildrenAdresses"), ErrorCode::ClassNotInitialized,
+                throw CBaseException(FixedLocation(L"CChannel::SetChildrenAdresses"), ErrorCode::ClassNotInitialized,
                                      L"");
             CDtmDeviceList devices;
             devices.SetXML(input);
@@ -618,8 +610,7 @@ HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId,
     return Forward(result, kConnect, L"CChannel::ConnectRequest", [&](IChannelCallHandler& handler) {
         const _bstr_t protocol = Copy(protocolId);
         if (!IsProtocolSupported(protocol))
-            throw CBaseException(FormatLocation(L"CChannel::ConnectRequest"), ErrorCode::ProtocolNotSupported,
-                                 protocol);
+            throw CBaseException(FixedLocation(L"CChannel::ConnectRequest"), ErrorCode::ProtocolNotSupported, protocol);
         handler.ConnectRequest(events, invokeId, protocolId, request, result, m_cookie);
     });
 }

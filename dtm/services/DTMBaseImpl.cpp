@@ -6,12 +6,13 @@
 #include "dtm/interfaces/IDTMBaseCallback.h"
 #include "dtm/interfaces/IDTMBaseCustomization.h"
 #include "dtm/interfaces/RavelinSatellite.h"
-#include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/apartments/GIT.h"
-#include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/apartments/InvokeDecoupler.h"
+#include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
-#include "dtm/runtime/apartments/InvokeDecoupler.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
@@ -78,7 +79,8 @@ CDTMBaseImpl::CDTMBaseImpl() = default;
 CDTMBaseImpl::~CDTMBaseImpl()
 {
     if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::~CDTMBaseImpl"), L"", L"");
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::~CDTMBaseImpl"), L"",
+                   L"");
     // A frame that released the DTM without taking its interfaces back leaves no entry behind.
     GetGIT().RevokeInterface(m_containerCookie.exchange(0));
     GetGIT().RevokeInterface(m_communicationCookie.exchange(0));
@@ -113,7 +115,7 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization*
 void CDTMBaseImpl::Terminate()
 {
     if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"), L"", L"");
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::Terminate"), L"", L"");
     m_observer.Unregister();
     SetContainer(nullptr);
     m_stateMachine.GetStateTracker().RemoveAllTriggers();
@@ -129,11 +131,11 @@ void CDTMBaseImpl::Terminate()
         GetLanguageSupport()->Clear();
         if (s_initializePeak.exchange(0) >= kDtmsWorthCompacting) CompactHeapAside();
     } else if (count <= 0) {
-        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"),
+        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::Terminate"),
                    L"Imbalance between Initialize and Terminate detected!", L"");
     }
     if (s_systemTagBalance.load() != 0)
-        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::Terminate"),
+        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::Terminate"),
                    L"Imbalance between GetDTMForSystemTag and ReleaseDTMForSystemTag detected!", L"");
     // A channel the frame still holds must not reach the DTM or its handlers once they are gone.
     for (const ComPtr<CChannel>& channel : m_channels) channel->Detach();
@@ -151,7 +153,7 @@ void CDTMBaseImpl::SelfRegistration(HINSTANCE module)
             RegisterLibrary(CombinePath(GetModuleDirectory(module), kRavelinSatelliteLibrary), result);
     }, L"CDTMBaseImpl::SelfRegistration");
     if (FAILED(result))
-        throw CBaseException(FormatLocation(L"CDTMBaseImpl::SelfRegistration"), ErrorCode::ComObjectFailed,
+        throw CBaseException(FixedLocation(L"CDTMBaseImpl::SelfRegistration"), ErrorCode::ComObjectFailed,
                              kRavelinSatelliteLibrary);
 }
 
@@ -160,7 +162,8 @@ void CDTMBaseImpl::SelfRegistration(HINSTANCE module)
 void CDTMBaseImpl::SetDeviceType(CDeviceType& deviceType)
 {
     if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetDeviceType"), L"", L"");
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::SetDeviceType"), L"",
+                   L"");
     deviceType.CopyTo(m_deviceType);
 }
 
@@ -172,12 +175,12 @@ void CDTMBaseImpl::SetFdtVersion(LONG version)
         m_versionExtender = std::make_unique<CFdtVersionExtender_1_2_1>(this);
     } else {
         if (version != 0)
-            RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetFdtVersion"),
+            RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::SetFdtVersion"),
                        L"Unknown Fdt Version, fall back to 1.2", L"");
         m_versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
     }
     if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SetFdtVersion"),
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::SetFdtVersion"),
                    m_versionExtender->GetFdtVersion() == 1 ? L"Running in Fdt 1.2.1" : L"Running in Fdt 1.2", L"");
 }
 
@@ -379,13 +382,13 @@ void CDTMBaseImpl::VerifyCondition(DWORD condition)
 {
     // Asked before every FDT call: the location is made only for a refusal.
     if (m_stateMachine.IsConditionAllowed(condition)) return;
-    m_stateMachine.VerifyCondition(condition, FormatLocation(L"CDTMBaseImpl::VerifyCondition"));
+    m_stateMachine.VerifyCondition(condition, FixedLocation(L"CDTMBaseImpl::VerifyCondition"));
 }
 
 void CDTMBaseImpl::VerifyOutgoingCondition(DWORD outgoingCall)
 {
     if (!m_versionExtender || m_versionExtender->IsOutgoingCallAllowed(outgoingCall)) return;
-    throw CBaseException(FormatLocation(L"CDTMBaseImpl::VerifyCondition (outgoing)"), ErrorCode::RejectedByStateMachine,
+    throw CBaseException(FixedLocation(L"CDTMBaseImpl::VerifyCondition (outgoing)"), ErrorCode::RejectedByStateMachine,
                          m_versionExtender->GetConditionName(outgoingCall) + L" [State:" +
                              CDTMStateMachine::GetStateName(GetState()) + L"]");
 }
@@ -396,7 +399,7 @@ _bstr_t CDTMBaseImpl::GetSystemTag() { return Read(m_systemTag); }
 _bstr_t CDTMBaseImpl::GetVersionInfo()
 {
     if (!m_callback)
-        throw CBaseException(FormatLocation(L"CDTMBaseImpl::GetVersionInfo"), ErrorCode::ClassNotInitialized, L"");
+        throw CBaseException(FixedLocation(L"CDTMBaseImpl::GetVersionInfo"), ErrorCode::ClassNotInitialized, L"");
     return m_callback->Callback_GetVersionInfo();
 }
 

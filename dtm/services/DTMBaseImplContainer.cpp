@@ -2,8 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/apartments/MessageDecoupler.h"
+#include "dtm/runtime/errors/FixedLocation.h"
+#include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/services/DTMBaseImpl.h"
 #include "platform/fdt/IFdtContainer.h"
@@ -56,7 +57,7 @@ bool CDTMBaseImpl::CloseActiveXRequest(const _bstr_t& invokeId, bool decoupled)
         const HRESULT hr = activeX->CloseActiveXControlRequest(invokeId.copy(false), &answer);
         closed = IsYes(hr, answer);
         if (!closed)
-            RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::CloseActiveXRequest"),
+            RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::CloseActiveXRequest"),
                        L"IFdtActiveX::CloseActiveXControlRequest failed!", Decimal(hr).c_str());
     });
     return closed;
@@ -96,7 +97,7 @@ bool CDTMBaseImpl::RequestDataSet(DWORD outgoingCall, DataSetRequest request, co
 
 IDtm* CDTMBaseImpl::GetDTMForSystemTag(const _bstr_t& systemTag)
 {
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::GetDTMForSystemTag"), L"",
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::GetDTMForSystemTag"), L"",
                L"");
     try {
         VerifyOutgoingCondition(kOutgoingTopology);
@@ -108,7 +109,7 @@ IDtm* CDTMBaseImpl::GetDTMForSystemTag(const _bstr_t& systemTag)
             if (dtm) ++s_systemTagBalance;
             return dtm;
         }
-        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::GetDTMForSystemTag"),
+        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::GetDTMForSystemTag"),
                    L"SystemTag not found!", L"");
     } catch (...) {
         // A refused or failed borrow answers no DTM; the caller has nothing to give back.
@@ -118,8 +119,8 @@ IDtm* CDTMBaseImpl::GetDTMForSystemTag(const _bstr_t& systemTag)
 
 bool CDTMBaseImpl::ReleaseDTMForSystemTag(const _bstr_t& systemTag)
 {
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::ReleaseDTMForSystemTag"),
-               L"", L"");
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::ReleaseDTMForSystemTag"), L"",
+               L"");
     bool released = false;
     try {
         VerifyOutgoingCondition(kOutgoingTopology);
@@ -134,7 +135,7 @@ bool CDTMBaseImpl::ReleaseDTMForSystemTag(const _bstr_t& systemTag)
     if (released)
         --s_systemTagBalance;
     else
-        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::ReleaseDTMForSystemTag"),
+        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::ReleaseDTMForSystemTag"),
                    L"ReleaseDTMForSystemTag failed!", L"");
     return released;
 }
@@ -154,7 +155,7 @@ _bstr_t CDTMBaseImpl::UserDialog(const _bstr_t& userMessage)
                 return;
             }
         }
-        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::UserDialog"),
+        RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::UserDialog"),
                    L"UserDialog failed!", L"");
     });
     return answer;

@@ -1,4 +1,5 @@
 // The events of the service object towards the frame.
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/services/DTMBaseImpl.h"
@@ -76,7 +77,7 @@ bool CDTMBaseImpl::SignalSaveRequest()
                                      [&](IFdtContainer* frame) { return frame->SaveRequest(tag.copy(false), &answer); });
         accepted = SUCCEEDED(hr) && answer == VARIANT_TRUE;
         if (SUCCEEDED(hr) && !accepted)
-            RuntimeLog(LOG_LEVEL_ERROR, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::SignalSaveRequest"),
+            RuntimeLog(LOG_LEVEL_ERROR, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::SignalSaveRequest"),
                        L"SaveRequest was not accepted!", L"");
     });
     return accepted;

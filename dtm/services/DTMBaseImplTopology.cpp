@@ -37,7 +37,7 @@ IFdtChannel* CDTMBaseImpl::FindChannelByName(const _bstr_t& channelName)
     if (!collection) throw _com_error(E_POINTER);
     IFdtChannel* channel = nullptr;
     if (FAILED(collection->Item(&key, &channel)) || !channel)
-        throw CBaseException(FormatLocation(L"CDTMBaseImpl::FindChannelByName"), ErrorCode::ChannelNotFound, L"");
+        throw CBaseException(CurrentLocation(), ErrorCode::ChannelNotFound, L"");
     return channel;
 }
 
@@ -57,7 +57,7 @@ bool CDTMBaseImpl::IsProtocolRequired(const _bstr_t& childSystemTag, const _bstr
             const XmlDocument protocols =
                 GetXMLLoader()->LoadFromString(deviceType.ExtractRequiredProtocols(), true, GetNullNamespaceManager());
             if (!protocols) return;
-            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::IsProtocolRequired"),
+            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), CurrentLocation(),
                        L"Required protocols of the child DTM", protocols.xml().c_str());
             for (const XmlNode& category : protocols.selectNodes(L"//fdt:BusCategory/@busCategory")) {
                 required = CStringUtilities::Compare(category.text().c_str(), protocolId, true);
@@ -79,7 +79,7 @@ void CDTMBaseImpl::GetLinkedDTMs(const _bstr_t& parentSystemTag, const _bstr_t& 
             const ComPtr<IFdtTopology> topology = Adopt(QueryContainer<IFdtTopology>());
             VerifyOutgoingCondition(kOutgoingTopology);
             if (!topology) {
-                RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::GetLinkedDTMs"),
+                RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), CurrentLocation(),
                            L"Container application does not suppoert IFdtTopology", L"");
                 return;
             }
@@ -87,7 +87,7 @@ void CDTMBaseImpl::GetLinkedDTMs(const _bstr_t& parentSystemTag, const _bstr_t& 
             const HRESULT hr =
                 topology->GetChildren(parentSystemTag.copy(false), channelPath.copy(false), children.GetAddress());
             if (FAILED(hr)) {
-                RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), FormatLocation(L"CDTMBaseImpl::GetLinkedDTMs"),
+                RuntimeLog(LOG_LEVEL_WARNING, LogContextOf(this), CurrentLocation(),
                            L"IFdtContainer::GetChildNodes failed!", std::to_wstring(static_cast<long>(hr)).c_str());
                 return;
             }
@@ -101,9 +101,7 @@ ComPtr<IFdtTopology> CDTMBaseImpl::RequireTopology()
 {
     VerifyOutgoingCondition(kOutgoingTopology);
     ComPtr<IFdtTopology> topology = Adopt(QueryContainer<IFdtTopology>());
-    if (!topology)
-        throw CBaseException(FormatLocation(L"CDTMBaseImpl::RequireTopology"), ErrorCode::InterfaceNotSupported,
-                             L"IFdtTopology");
+    if (!topology) throw CBaseException(CurrentLocation(), ErrorCode::InterfaceNotSupported, L"IFdtTopology");
     return topology;
 }
 

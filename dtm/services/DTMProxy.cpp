@@ -26,7 +26,7 @@ CDTMProxy::~CDTMProxy() { ReleaseDTM(); }
 IDtm* CDTMProxy::LoadDTM()
 {
     if (!m_child && m_containerServices) m_child.Attach(m_containerServices->GetDTMForSystemTag(m_systemTag));
-    if (!m_child) throw CBaseException(FormatLocation(L"CDTMProxy::LoadDTM"), ErrorCode::NotInTopology, L"");
+    if (!m_child) throw CBaseException(CurrentLocation(), ErrorCode::NotInTopology, L"");
     IDtm* child = m_child.get();
     child->AddRef();
     return child;
@@ -45,8 +45,7 @@ ComPtr<IDtmParameter> CDTMProxy::ParameterInterface()
     child.Attach(LoadDTM());
     ComPtr<IDtmParameter> parameters;
     if (FAILED(child.As(parameters)) || !parameters)
-        throw CBaseException(FormatLocation(L"CDTMProxy::ParameterInterface"), ErrorCode::InterfaceNotSupported,
-                             L"IDtmParameter");
+        throw CBaseException(CurrentLocation(), ErrorCode::InterfaceNotSupported, L"IDtmParameter");
     return parameters;
 }
 
@@ -66,8 +65,7 @@ void CDTMProxy::SetParameterDocument(CDTMParameterDocument& document)
     const HRESULT hr =
         parameters->SetParameters(_bstr_t(kWholeDocument).GetBSTR(), document.GetXML().GetBSTR(), &accepted);
     if (FAILED(hr) || accepted != VARIANT_TRUE)
-        throw CBaseException(FormatLocation(L"CDTMProxy::SetParameterDocument"),
-                             ErrorCode::ParameterDocumentNotAccepted, L"");
+        throw CBaseException(CurrentLocation(), ErrorCode::ParameterDocumentNotAccepted, L"");
 }
 
 void CDTMProxy::SetBusInformation(CBusInformation& busInformation)
@@ -82,7 +80,6 @@ void CDTMProxy::SetBusInformation(CBusInformation& busInformation)
         const std::unique_ptr<CBusInformation> heldByChild(busInformation.Clone());
         document.ApplyTo(*heldByChild);
         if (!heldByChild->IsEqual(busInformation))
-            throw CBaseException(FormatLocation(L"CDTMProxy::SetBusInformation"),
-                                 ErrorCode::ParameterDocumentNotAccepted, L"");
+            throw CBaseException(CurrentLocation(), ErrorCode::ParameterDocumentNotAccepted, L"");
     });
 }

@@ -20,14 +20,13 @@ void CDtmDeviceList::SetXML(const _bstr_t& xml)
 
 _bstr_t CDtmDeviceList::GetXML() const
 {
-    if (!m_document)
-        throw CBaseException(FormatLocation(L"CDtmDeviceList::GetXML"), ErrorCode::ClassNotInitialized, L"");
+    if (!m_document) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, L"");
     return m_document.xml().c_str();
 }
 
 void CDtmDeviceList::AddDtmDevice(CDtmDevice* device)
 {
-    if (!device) throw CBaseException(FormatLocation(L"CDtmDeviceList::AddDtmDevice"), ErrorCode::InvalidArgument, L"");
+    if (!device) throw CBaseException(CurrentLocation(), ErrorCode::InvalidArgument, L"");
     m_devices.emplace_back(device);
 }
 

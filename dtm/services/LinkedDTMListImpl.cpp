@@ -17,23 +17,21 @@
 CLinkedDTM* CLinkedDTMListImpl::GetAt(LONG index) const
 {
     if (index < 0) throw std::out_of_range("Invalid index");
-    if (index >= GetCount()) throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::GetAt"), ErrorCode::InvalidIndex, L"");
+    if (index >= GetCount()) throw CBaseException(CurrentLocation(), ErrorCode::InvalidIndex, L"");
     return m_entries[static_cast<size_t>(index)].get();
 }
 
 void CLinkedDTMListImpl::Refresh(const _bstr_t& parentSystemTag, const _bstr_t& channelPath,
                                  const _bstr_t& protocolId)
 {
-    if (!m_containerServices)
-        throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::Refresh"), ErrorCode::ClassNotInitialized, L"");
+    if (!m_containerServices) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, L"");
     Clear();
     std::list<_bstr_t> systemTags;
     m_containerServices->GetLinkedDTMs(parentSystemTag, channelPath, systemTags);
     for (const _bstr_t& systemTag : systemTags) {
         auto entry = std::make_unique<CLinkedDTMImpl>();
         std::unique_ptr<CBusInformation> busInformation = CreateBusInformation(protocolId);
-        if (!busInformation)
-            throw CBaseException(FormatLocation(L"CLinkedDTMListImpl::Refresh"), ErrorCode::ProtocolNotSupported, protocolId);
+        if (!busInformation) throw CBaseException(CurrentLocation(), ErrorCode::ProtocolNotSupported, protocolId);
         if (entry->Init(systemTag, busInformation.release(), m_containerServices)) m_entries.push_back(std::move(entry));
     }
 }
@@ -67,8 +65,7 @@ void CLinkedDTMImpl::Read(CDTMProxy& child)
 
 void CLinkedDTMImpl::SetBusInformation(const _bstr_t& xml)
 {
-    if (!m_busInformation)
-        throw CBaseException(FormatLocation(L"CLinkedDTMImpl::SetBusInformation"), ErrorCode::ClassNotInitialized, L"");
+    if (!m_busInformation) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, L"");
     CDTMProxy child(m_containerServices, m_systemTag);
     const std::unique_ptr<CBusInformation> wanted(m_busInformation->Clone());
     wanted->Parse(xml);

@@ -2,10 +2,11 @@
 
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/interfaces/IContainerServices.h"
+#include "dtm/interfaces/IControlNotices.h"
 #include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
-#include "dtm/interfaces/IControlNotices.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -134,7 +135,7 @@ _bstr_t COnlineStateObserver::MakeTransitionDocument(LONG previousState, LONG ne
     CXMLUtilities::SetNodeValue(document, L"//PreviousState/@fdt:dtmStateMachine", GetFdtStateName(previousState));
     CXMLUtilities::SetNodeValue(document, L"//CurrentState/@fdt:dtmStateMachine", GetFdtStateName(newState));
     const _bstr_t xml = document.xml().c_str();
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(L"COnlineStateObserver::MakeTransitionDocument"),
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FixedLocation(L"COnlineStateObserver::MakeTransitionDocument"),
                L"", xml);
     return xml;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -67,7 +68,7 @@ void CAuditTrailEvent::InitEvent(std::int32_t kind)
         m_document = GetXMLLoader()->LoadFromString(_bstr_t(TemplateOf(kind)), false, GetNullNamespaceManager());
         m_kind = kind;
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), FixedLocation(L""));  // the handlers' line names no function
     }
 }
 
@@ -80,14 +81,14 @@ void CAuditTrailEvent::CheckLoaded(std::int32_t kind, const _bstr_t& location) c
 void CAuditTrailEvent::InitFunctionEvent(const _bstr_t& display)
 {
     InitEvent(FunctionEvent);
-    CheckLoaded(FunctionEvent, FormatLocation(L"CAuditTrailEvent::InitFunctionEvent"));
+    CheckLoaded(FunctionEvent, CurrentLocation());
     CXMLUtilities::SetAttributeValue(m_document, L"//AuditTrailFunctionEvent", L"fdt:display", display);
 }
 
 void CAuditTrailEvent::InitVariableEvent(const _bstr_t& name, const _bstr_t& oldDisplay, const _bstr_t& newDisplay)
 {
     InitEvent(VariableEvent);
-    CheckLoaded(VariableEvent, FormatLocation(L"CAuditTrailEvent::InitVariableEvent"));
+    CheckLoaded(VariableEvent, CurrentLocation());
     CXMLUtilities::SetAttributeValue(m_document, L"//AuditTrailVariableEvent", L"fdt:name", name);
     CXMLUtilities::SetAttributeValue(m_document, L"//ChangedFrom/AuditTrailVariable", L"fdt:display", oldDisplay);
     CXMLUtilities::SetAttributeValue(m_document, L"//ChangedTo/AuditTrailVariable", L"fdt:display", newDisplay);
@@ -95,7 +96,8 @@ void CAuditTrailEvent::InitVariableEvent(const _bstr_t& name, const _bstr_t& old
 
 _bstr_t CAuditTrailEvent::GetXML()
 {
-    if (!m_document) throw CBaseException(FormatLocation(L"CAuditTrailEvent::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
+    if (!m_document)
+        throw CBaseException(FixedLocation(L"CAuditTrailEvent::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
     const _bstr_t text = m_document.xml();
     GetXMLLoader()->Validate(L"CAuditTrailEvent::GetXML", text, true);
     return text;

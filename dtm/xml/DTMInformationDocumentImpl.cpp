@@ -106,8 +106,7 @@ void CDTMInformationDocumentImpl::AddDeviceType(CDeviceType* deviceType)
 
 _bstr_t CDTMInformationDocumentImpl::GetXML()
 {
-    if (!m_document)
-        throw CBaseException(FormatLocation(L"CDTMInformationDocumentImpl::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
+    if (!m_document) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, _bstr_t());
     return m_document.xml();
 }
 

@@ -11,8 +11,9 @@
 
 #include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/runtime/errors/BaseException.h"
-#include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "dtm/runtime/text/XMLComparer.h"
 #include "dtm/xml/DocumentErrors.h"
@@ -83,25 +84,23 @@ _bstr_t FormatShortDate(const SYSTEMTIME& time)
     return text;
 }
 
-// The whole content of a file as bytes; false when fewer bytes than its size could be read.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& content)
+// The whole content of a file as bytes; false when fewer bytes than its size could be read. A
+// file that cannot be read at all is reported at the caller's location.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& content,
+                   std::source_location where = std::source_location::current())
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        throw CBaseException(FormatLocation(L"CDeviceType::SetDeviceTypeInformationFromFile"), ErrorCode::MissingFile,
-                             _bstr_t());
+        throw CBaseException(CurrentLocation(where), ErrorCode::MissingFile, _bstr_t());
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw CBaseException(FormatLocation(L"CDeviceType::SetDeviceTypeInformationFromFile"), ErrorCode::MissingFile,
-                             _bstr_t());
+    if (!file) throw CBaseException(CurrentLocation(where), ErrorCode::MissingFile, _bstr_t());
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
     // The text goes into an attribute of a document, which could not be loaded again beyond
     // the largest document a load accepts.
     if (size < 0 || static_cast<std::uintmax_t>(size) > kXmlMaxDocumentBytes)
-        throw CBaseException(FormatLocation(L"CDeviceType::SetDeviceTypeInformationFromFile"), ErrorCode::OutOfMemory,
-                             _bstr_t(path.wstring()));
+        throw CBaseException(CurrentLocation(where), ErrorCode::OutOfMemory, _bstr_t(path.wstring()));
     content.assign(static_cast<std::size_t>(size), '\0');
     file.read(content.data(), size);
     if (file.gcount() != size) return false;
@@ -133,7 +132,7 @@ bool CDeviceType::Logged(Body body) const
         body();
         return true;
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), FixedLocation(L""));  // the handlers' line names no function
         return false;
     }
 }
@@ -142,10 +141,10 @@ void CDeviceType::ReadFromXML(const _bstr_t& text)
 {
     RunWithLocation(L"CDeviceType::ReadFromXML", [&] {
         if (GetLogger()->IsLogged(LOG_LEVEL_LIBRARY_TRACE))
-            GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(L"CDeviceType::LoadFromXML"), L"", L"");
+            GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FixedLocation(L"CDeviceType::LoadFromXML"), L"", L"");
         XmlDocument document = LoadDocument(text, false, false, GetFdtCommonNamespaceManager());
         XmlNode element = document.selectSingleNode(L"//fdt:DtmDeviceType");
-        if (!element) throw CBaseException(FormatLocation(L"CDeviceType::ReadFromXML"), ErrorCode::InvalidXml, text);
+        if (!element) throw CBaseException(FixedLocation(L"CDeviceType::ReadFromXML"), ErrorCode::InvalidXml, text);
         m_document = document;
         m_element = element;
         m_dirty = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/Conversions.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr LONG kLongMin = std::numeric_limits<LONG>::min();
 
 [[noreturn]] void ThrowUnreadable(const _bstr_t& text)
 {
-    throw CBaseException(FormatLocation(L"SchemaVersion::Parse"), ErrorCode::SchemaVersionError, text);
+    throw CBaseException(FixedLocation(L"SchemaVersion::Parse"), ErrorCode::SchemaVersionError, text);
 }
 
 std::vector<std::wstring> SplitAtDots(const std::wstring& text)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "platform/xml/XmlNodeList.h"
 
@@ -26,7 +27,8 @@ void CTranslator::TranslateAttributeValues(const XmlNode& node)
 void CTranslator::TranslateAttributeValues(const XmlNode& node, const std::vector<std::wstring>& names)
 {
     if (!node)
-        throw CBaseException(FormatLocation(L"CTranslator::TranslateAttributeValues"), ErrorCode::InvalidArgument, _bstr_t());
+        throw CBaseException(FixedLocation(L"CTranslator::TranslateAttributeValues"), ErrorCode::InvalidArgument,
+                             _bstr_t());
     const XmlNodeList attributes = node.selectNodes(L"//@*");
     for (long i = 0; i < attributes.length(); ++i) {
         XmlNode attribute = attributes.item(i);

@@ -9,6 +9,7 @@
 #include "dtm/runtime/threading/CriticalSection.h"
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -30,7 +31,8 @@ void CheckUserInformationNamespace(const XmlDocument& document)
     }
     const XmlNode root = document.documentElement();
     if (!root || root.namespaceURI() != kUserInformationNamespace)
-        throw CBaseException(FormatLocation(L"CUserInfo::LoadFromXML"), ErrorCode::InvalidXml, kUserInformationNamespace);
+        throw CBaseException(FixedLocation(L"CUserInfo::LoadFromXML"), ErrorCode::InvalidXml,
+                             kUserInformationNamespace);
 }
 
 }  // namespace

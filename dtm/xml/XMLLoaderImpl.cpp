@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/PlainDocument.h"
@@ -87,7 +88,7 @@ XmlDocument CXMLLoaderImpl::CreateDOMDocument(const std::shared_ptr<XmlSchemaCac
 {
     XmlDocument document = CreatePlainDocument(function);
     if (validate && !cache) {
-        GetLogger()->Log(LOG_LEVEL_WARNING, L"", FormatLocation(L"CXMLLoaderImpl::LoadFromString"),
+        GetLogger()->Log(LOG_LEVEL_WARNING, L"", FixedLocation(L"CXMLLoaderImpl::LoadFromString"),
                          L"XML validation not possible. Schema cache is not available yet!", L"");
     }
     if (cache) {
@@ -161,8 +162,8 @@ bool CXMLLoaderImpl::IsValid(const _bstr_t& context, const _bstr_t& xml, bool va
         return true;
     } catch (...) {
         const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::IsValid");
-        GetLogger()->Log(LOG_LEVEL_WARNING, L"", FormatLocation(L"CXMLLoaderImpl::IsValid"),
-                         failure.GetDescription(), failure.GetText());
+        GetLogger()->Log(LOG_LEVEL_WARNING, L"", FixedLocation(L"CXMLLoaderImpl::IsValid"), failure.GetDescription(),
+                         failure.GetText());
         return false;
     }
 }
@@ -173,7 +174,7 @@ void CXMLLoaderImpl::Validate(const _bstr_t& context, const _bstr_t& xml, bool v
         ParseText(xml, validate, false);
     } catch (...) {
         const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::Validate");
-        throw CBaseException(FormatLocation(L"CXMLLoaderImpl::Validate"), ErrorCode::InvalidXml, failure.GetText());
+        throw CBaseException(FixedLocation(L"CXMLLoaderImpl::Validate"), ErrorCode::InvalidXml, failure.GetText());
     }
 }
 
@@ -309,7 +310,7 @@ void CXMLLoaderImpl::CheckNamespace(const XmlDocument& document, const _bstr_t& 
     for (const std::wstring& used : document.namespaces()) {
         if (used == std::wstring_view(namespaceURI, namespaceURI.length())) return;
     }
-    throw CBaseException(FormatLocation(L"CXMLLoaderImpl::CheckNamespace"), ErrorCode::InvalidXml, namespaceURI);
+    throw CBaseException(FixedLocation(L"CXMLLoaderImpl::CheckNamespace"), ErrorCode::InvalidXml, namespaceURI);
 }
 
 void CXMLLoaderImpl::SchemasChanged()

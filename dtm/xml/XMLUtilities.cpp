@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/Xml.h"
 
@@ -31,7 +32,8 @@ _bstr_t CXMLUtilities::GetNodeValue(XmlNode context, const _bstr_t& xpath, bool 
     if (!context) ThrowInvalidArgument(L"CXMLUtilities::GetNodeValue");
     const XmlNode node = context.selectSingleNode(xpath);
     if (!node) {
-        if (mustExist) throw CBaseException(FormatLocation(L"CXMLUtilities::GetNodeValue"), ErrorCode::InvalidXPath, xpath);
+        if (mustExist)
+            throw CBaseException(FixedLocation(L"CXMLUtilities::GetNodeValue"), ErrorCode::InvalidXPath, xpath);
         return _bstr_t();
     }
     return static_cast<_bstr_t>(node.nodeValue());
@@ -49,7 +51,7 @@ _bstr_t CXMLUtilities::GetAttributeValue(XmlNode context, const _bstr_t& xpath, 
     if (!context) ThrowInvalidArgument(L"CXMLUtilities::GetAttributeValue");
     const XmlNode node = Target(context, xpath);
     if (!node) {
-        if (mustExist) throw CBaseException(FormatLocation(L"CXMLUtilities::GetAttributeValue"), ErrorCode::InvalidXPath, xpath);
+        if (mustExist) throw CBaseException(CurrentLocation(), ErrorCode::InvalidXPath, xpath);
         return _bstr_t();
     }
     const XmlNamedNodeMap attributes = node.attributes();
@@ -60,7 +62,7 @@ _bstr_t CXMLUtilities::GetAttributeValue(XmlNode context, const _bstr_t& xpath, 
             return static_cast<_bstr_t>(attribute.nodeValue());
         }
     }
-    if (mustExist) throw CBaseException(FormatLocation(L"CXMLUtilities::GetAttributeValue"), ErrorCode::MissingAttribute, name);
+    if (mustExist) throw CBaseException(CurrentLocation(), ErrorCode::MissingAttribute, name);
     return _bstr_t();
 }
 
@@ -134,7 +136,8 @@ XmlNode CXMLUtilities::CloneNode(XmlNode source, const _bstr_t& newName)
         copy = nullptr;
     }
     if (!copy) {
-        throw CBaseException(FormatLocation(L"CXMLUtilities::CloneNode"), ErrorCode::UnknownError, L"Fail to create new XML node.");
+        throw CBaseException(FixedLocation(L"CXMLUtilities::CloneNode"), ErrorCode::UnknownError,
+                             L"Fail to create new XML node.");
     }
     const XmlNamedNodeMap attributes = source.attributes();
     for (long i = 0, count = attributes.length(); i < count; ++i) {

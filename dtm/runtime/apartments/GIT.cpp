@@ -1,6 +1,7 @@
 #include "dtm/runtime/apartments/GIT.h"
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "platform/base/ProcessLifetime.h"
 #include "platform/com/ClassRegistry.h"
 
@@ -50,7 +51,7 @@ DWORD CGIT::RegisterInterface(IUnknown* object, REFIID iid)
 {
     DWORD cookie = 0;
     if (FAILED(TableOrThrow()->RegisterInterfaceInGlobal(object, iid, &cookie)))
-        throw CBaseException(FormatLocation(L"CGIT::RegisterInterface"), ErrorCode::GITRegistrationFailed, _bstr_t());
+        throw CBaseException(FixedLocation(L"CGIT::RegisterInterface"), ErrorCode::GITRegistrationFailed, _bstr_t());
     return cookie;
 }
 

@@ -1,6 +1,7 @@
 #include "dtm/runtime/apartments/InvokeDecoupler.h"
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "platform/com/Apartment.h"
 #include "platform/win32/Threads.h"
@@ -22,7 +23,7 @@ unsigned CInvokeDecoupler::DecoupledThread(void* argument)
     try {
         function->Execute();
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), FixedLocation(L""));  // the handlers' line names no function
     }
     delete function;  // before the apartment ends: it may still hold interfaces of this thread
     CoUninitialize();

@@ -8,6 +8,7 @@
 
 #include "dtm/runtime/environment/FileCache.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/PlainDocument.h"
 #include "dtm/runtime/text/StringUtilities.h"
 #include "platform/com/Stream.h"
@@ -213,7 +214,7 @@ void CLanguageSupportImpl::SetLanguageFromFile(const _bstr_t& path, const _bstr_
         sourcePath_ = path.str();
         language_ = lcid.str();
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CLanguageSupportImpl::SetLanguageFromFile"));
+        throw ConvertCurrentException(FixedLocation(L"CLanguageSupportImpl::SetLanguageFromFile"));
     }
 }
 
@@ -227,7 +228,7 @@ bool CLanguageSupportImpl::IsLanguageListed(const _bstr_t& path, const _bstr_t& 
         const auto file = CachedLanguageFile(path);
         return std::find(file->listed.begin(), file->listed.end(), View(lcid)) != file->listed.end();
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CLanguageSupportImpl::IsLanguageListed"));
+        throw ConvertCurrentException(CurrentLocation());
     }
 }
 
@@ -236,11 +237,12 @@ void CLanguageSupportImpl::SetLanguageFromString(const _bstr_t& xml, const _bstr
     try {
         CAutoLock lock(lock_);
         const XmlDocument document = LoadPlainDocument(xml, L"CLanguageSupportImpl::SetLanguageFromString");
-        LoadTexts(ReadLanguageFile(document), lcid, keep, FormatLocation(L"CLanguageSupportImpl::SetLanguageFromString"));
+        LoadTexts(ReadLanguageFile(document), lcid, keep,
+                  FixedLocation(L"CLanguageSupportImpl::SetLanguageFromString"));
         sourcePath_.clear();
         language_ = lcid.str();
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CLanguageSupportImpl::SetLanguageFromString"));
+        throw ConvertCurrentException(FixedLocation(L"CLanguageSupportImpl::SetLanguageFromString"));
     }
 }
 
@@ -266,6 +268,6 @@ void CLanguageSupportImpl::SetLanguageFromBinaryFile(const _bstr_t& path, bool k
         for (const auto& [key, text] : packed.texts) texts_.insert_or_assign(key, text);
         sourcePath_ = path.str();
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(L"CLanguageSupportImpl::SetLanguageFromBinaryFile"));
+        throw ConvertCurrentException(FixedLocation(L"CLanguageSupportImpl::SetLanguageFromBinaryFile"));
     }
 }

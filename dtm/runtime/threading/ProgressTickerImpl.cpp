@@ -4,9 +4,10 @@
 
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/threading/MessageLoop.h"
-#include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/threading/ThreadRunner.h"
 #include "platform/com/Apartment.h"
 #include "platform/win32/Threads.h"
@@ -22,14 +23,15 @@ void CloseEvent(HANDLE& event)
 }
 
 // Runs a piece of a run; an error of the receiver or the listener is logged and ends only that
-// piece, never the ticker's thread, which alone brings the ticker back to idle.
+// piece, never the ticker's thread, which alone brings the ticker back to idle. The entry names
+// the caller.
 template <class Body>
-void Guarded(Body body)
+void Guarded(Body body, std::source_location where = std::source_location::current())
 {
     try {
         body();
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"CProgressTickerImpl::ThreadProc");
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), where);
     }
 }
 
@@ -89,7 +91,7 @@ void CProgressTickerImpl::Terminate()
 
 bool CProgressTickerImpl::RunProgress(DWORD interval, std::int16_t percentStep, const _bstr_t& text)
 {
-    const _bstr_t location = FormatLocation(L"CProgressTickerImpl::RunProgress");
+    const _bstr_t location = FixedLocation(L"CProgressTickerImpl::RunProgress");
     {
         CAutoLock lock(m_lock);
         if (m_state == StateTerminated) throw CBaseException(location, ErrorCode::ClassNotInitialized, _bstr_t());
@@ -114,7 +116,8 @@ bool CProgressTickerImpl::RunProgress(DWORD interval, DWORD totalDuration, const
         m_text = text;
         if (m_state == StateTimedRun || m_state == StateSteppedRun) return false;
         if (m_state == StateTerminated)
-            throw CBaseException(FormatLocation(L"CProgressTickerImpl::RunProgress"), ErrorCode::ClassNotInitialized, _bstr_t());
+            throw CBaseException(FixedLocation(L"CProgressTickerImpl::RunProgress"), ErrorCode::ClassNotInitialized,
+                                 _bstr_t());
         if (totalDuration == kNoDuration) return false;
     }
     return StartRun(StateTimedRun);

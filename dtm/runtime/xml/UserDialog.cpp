@@ -2,6 +2,7 @@
 
 #include "dtm/interfaces/IContainerServices.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -62,7 +63,7 @@ std::int32_t CUserDialog::ShowDialog(std::int32_t messageType, const _bstr_t& ti
     try {
         return AskQuestion(messageType, title, text, buttons, defaultButton);
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), L"");  // the handlers' line names no function
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), FixedLocation(L""));  // the handlers' line names no function
         return fdtAnswerNoButton;
     }
 }

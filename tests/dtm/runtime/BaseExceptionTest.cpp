@@ -7,6 +7,7 @@
 
 #include "dtm/runtime/errors/BaseExceptionAdapter.h"
 #include "dtm/runtime/errors/DefaultErrorTexts.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "platform/com/ClassRegistry.h"
 #include "tests/platform/com/TempRegistry.h"
 
@@ -239,6 +240,20 @@ TEST(BaseExceptionTrace, FormatLocationBuildsTheLine)
     const unsigned long line = __LINE__ + 1;
     _bstr_t here = FormatLocation(L"Test::Here");
     EXPECT_EQ(W(here), L"Test::Here (./BaseExceptionTest.cpp:" + std::to_wstring(line) + L")");
+}
+
+// A fixed location keeps its text, whatever function it is written in, with the line of the call.
+TEST(BaseExceptionTrace, FixedLocationKeepsItsText)
+{
+    const unsigned long line = __LINE__ + 4;
+    const struct {
+        const wchar_t* text;
+        _bstr_t location;
+    } cases[] = {{L"CDeviceType::LoadFromXML", FixedLocation(L"CDeviceType::LoadFromXML")}, {L"", FixedLocation(L"")}};
+    for (const auto& c : cases)
+        EXPECT_EQ(W(c.location), std::wstring(c.text) + L" (./BaseExceptionTest.cpp:" + std::to_wstring(line) + L")");
+    EXPECT_EQ(W(FixedLocation(L"CHARTIndexArray::GetParameterAtIndex", L"HARTIndexArray", 12)),
+              L"CHARTIndexArray::GetParameterAtIndex (HARTIndexArray:12)");
 }
 
 TEST(BaseExceptionTrace, FunctionNamesComeFromTheCompilersSignature)
