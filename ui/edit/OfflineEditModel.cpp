@@ -5,7 +5,6 @@
 #include <exception>
 #include <utility>
 
-#include "dtm/interfaces/IMethodInteraction.h"
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
 #include "platform/com/ComError.h"
@@ -40,7 +39,6 @@ constexpr int kPrintIcon = 202;
 constexpr int kOfflinePrint = 2;
 // Notifications (the DTM's numbering).
 constexpr int kDtmInfo = 1;
-constexpr int kParameterChanged = 100;
 constexpr int kReloadLayout = 120;
 constexpr int kRebuild = 130;
 constexpr int kViewStates = 131;
@@ -48,10 +46,8 @@ constexpr int kDownloadStart = 500;
 constexpr int kUploadStart = 501;
 constexpr int kDownloadEnd = 502;
 constexpr int kUploadEnd = 503;
-constexpr int kEditActionPage = 1600;
-constexpr int kEditActionEnd = 1601;
-constexpr int kMethodPage = 5000;
-constexpr int kMethodEnd = 5001;
+// A view in this state holds an error: the method page's OK button is off.
+constexpr int kErrorState = 4;
 // The user dialog's codes: an information or a question; OK-Cancel or Yes-No-Cancel buttons;
 // their answers.
 constexpr LONG kInformation = 1;
@@ -141,6 +137,8 @@ void COfflineEditModel::SetContext(IUIController* controller, CTextProvider* tex
 void COfflineEditModel::Init()
 {
     m_dataSetId = kOfflineDataSet;
+    m_methodProxy.Init(m_controller, m_dtm.get(), this);
+    m_methodProxy.SetProgId(m_progId);
     if (!m_controller) return;
     if (DtmInterface<IParameterAccess>()) {
         m_controller->SetCustomControlFactory(&m_customControlFactory);
@@ -165,6 +163,7 @@ void COfflineEditModel::Detach()
     }
     if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
         m_controller->SetCustomControlFactory(nullptr);
+    m_methodProxy.Release();
     m_dtm = nullptr;
     CEditModelBase2::Detach();
 }
@@ -227,6 +226,11 @@ void COfflineEditModel::FillIdentification()
 void COfflineEditModel::RebuildUserInterface()
 {
     if (!m_controller) return;
+    if (m_methodProxy.IsRunning()) {
+        // Replayed by the method proxy when the method ends.
+        m_methodProxy.OnUpdateUI(kRebuild, L"");
+        return;
+    }
     const WindowUpdateLock lock(m_controller->GetViewParentWindow());
     try {
         CreateActionButtons();
@@ -326,6 +330,12 @@ void COfflineEditModel::RefreshView(int viewId)
 
 bool COfflineEditModel::OnUIEvent(CUIEventBase& event)
 {
+    try {
+        if (m_methodProxy.OnUIEvent(event)) return true;
+    } catch (const _com_error&) {
+        // The page's answer did not reach the DTM: the page stays for another try.
+        return true;
+    }
     const bool handled = CEditModelBase2::OnUIEvent(event);
     if (handled && event.GetType() != UIEventType::ViewRequest && m_controller) {
         try {
@@ -430,7 +440,7 @@ bool COfflineEditModel::OnAction(CActionEvent& event)
     try {
         switch (event.GetActionId()) {
         case kOkAction:
-            if (m_methodRunning) {
+            if (m_methodProxy.IsRunning()) {
                 ShowMessage(L"OFFLINEUI_CANNOT_APPLY_CLOSE_UI");
                 break;
             }
@@ -448,7 +458,7 @@ bool COfflineEditModel::OnAction(CActionEvent& event)
             RequestClose();
             break;
         case kApplyAction:
-            if (m_methodRunning)
+            if (m_methodProxy.IsRunning())
                 ShowMessage(L"OFFLINEUI_CANNOT_APPLY_DATA");
             else
                 ApplyModifications();
@@ -460,7 +470,7 @@ bool COfflineEditModel::OnAction(CActionEvent& event)
             Print();
             event.SetButtonState(CActionEventImpl::kPlainButton);
             break;
-        default: StartMethod(event.GetActionText()); break;
+        default: m_methodProxy.StartMethod(event.GetActionText()); break;
         }
     } catch (const _com_error&) {
         // A DTM that does not answer leaves the data set as it was; the buttons stay usable.
@@ -500,23 +510,13 @@ void COfflineEditModel::Print()
     m_baseServices->SetItem(_bstr_t(L"PrintRequest"), print, &done);
 }
 
-void COfflineEditModel::StartMethod(const std::wstring& argument)
-{
-    if (m_methodRunning) return;
-    const ComPtr<IMethodInteraction> methods = DtmInterface<IMethodInteraction>();
-    if (!methods) return;
-    VARIANT_BOOL started = VARIANT_FALSE;
-    Check(methods->StartMethod(_bstr_t(m_progId.c_str()), _bstr_t(argument.c_str()), &started));
-    m_methodRunning = started == VARIANT_TRUE;
-}
-
+// A method that cannot be cancelled ends with the control all the same.
 void COfflineEditModel::CancelMethod()
 {
-    if (!m_methodRunning) return;
-    m_methodRunning = false;
-    if (const ComPtr<IMethodInteraction> methods = DtmInterface<IMethodInteraction>()) {
-        VARIANT_BOOL done = VARIANT_FALSE;
-        methods->CancelMethod(_bstr_t(L""), &done);
+    if (!m_methodProxy.IsRunning()) return;
+    try {
+        m_methodProxy.CancelMethod();
+    } catch (const _com_error&) {
     }
 }
 
@@ -533,6 +533,12 @@ void COfflineEditModel::OnViewStateChanged(int viewId)
 {
     CEditModelBase2::OnViewStateChanged(viewId);
     if (!m_controller) return;
+    // The method proxy locked the buttons; its end gives them back.
+    if (m_methodProxy.IsRunning()) {
+        const IApplicationView* active = m_controller->GetView(m_controller->GetActiveViewId());
+        if (active) m_methodProxy.EnableOkButton(active->GetState() != kErrorState);
+        return;
+    }
     if (m_transferRunning) {
         EnableButtons(false);
         return;
@@ -560,30 +566,27 @@ void COfflineEditModel::SetTransferRunning(bool running)
 
 // --- notifications
 
-// The notices of a device method or an edit action belong to the method's conversation; while
-// one runs, the DTM's rebuild and reload notices wait for its end.
-bool COfflineEditModel::IsMethodNotice(int notificationId)
+// The method proxy takes the pages and ends of device methods, and while a method runs also the
+// DTM's rebuild, reload and parameter notices, which it replays at the method's end: rebuilding
+// now would throw the method's page away.
+bool COfflineEditModel::OfferToMethodProxy(int notificationId, const std::wstring& text)
 {
-    switch (notificationId) {
-    case kMethodPage:
-    case kEditActionPage: return true;
-    case kMethodEnd:
-    case kEditActionEnd: m_methodRunning = false; return true;
-    case kParameterChanged:
-    case kReloadLayout:
-    case kRebuild: return m_methodRunning;
-    default: return false;
+    try {
+        return m_methodProxy.OnUpdateUI(notificationId, text);
+    } catch (...) {
+        // A page that cannot be shown leaves the method view as it was.
+        return true;
     }
 }
 
 void COfflineEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 {
-    const bool methodNotice = IsMethodNotice(notificationId);
+    const bool methodNotice = OfferToMethodProxy(notificationId, text);
     // A failure goes on to the notification intake, but only once the buttons show the state
     // the notice left: a failed reload after a download must not keep them disabled.
     std::exception_ptr failure;
     try {
-        HandleNotice(notificationId, text);
+        if (!methodNotice) HandleNotice(notificationId, text);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -608,6 +611,12 @@ void COfflineEditModel::HandleNotice(int notificationId, const std::wstring& tex
     case kDownloadEnd:
         SetTransferRunning(false);
         if (!m_controller) break;
+        // Removing the views now would take the method's page with them: the downloaded data
+        // shows once the method has ended.
+        if (m_methodProxy.IsRunning()) {
+            RebuildUserInterface();
+            break;
+        }
         m_currentViewId = m_controller->GetActiveViewId();
         m_controller->RemoveAllViews();
         GoToView(m_currentViewId);
@@ -636,7 +645,7 @@ void COfflineEditModel::OnDTMInfo(const std::wstring& notice)
 
 bool COfflineEditModel::CanClose()
 {
-    if (m_methodRunning) {
+    if (m_methodProxy.IsRunning()) {
         ShowMessage(L"OFFLINEUI_CANNOT_CLOSE_UI");
         m_closeConfirmed = false;
         return false;

@@ -10,6 +10,7 @@
 #include "platform/com/ComPtr.h"
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/EditModelBase.h"
+#include "ui/shell/MethodProxy.h"
 
 struct IParameterAccess;
 
@@ -27,6 +28,7 @@ public:
 
     void SetContext(IUIController* controller, CTextProvider* textProvider, IUnknown* dtm, const std::wstring& invokeId,
                     const std::wstring& progId) override;
+    // Binds the method proxy, then builds the user interface from the DTM.
     void Init() override;
     void Detach() override;
     void OnUpdateUI(int notificationId, const std::wstring& text) override;
@@ -52,11 +54,13 @@ public:
     // Commits the working copy and shows the committed data set again.
     void ApplyModifications();
     // Builds the buttons, identification, navigation and views anew from the DTM; never raises.
-    void RebuildUserInterface();
+    // While a method runs the rebuild waits for its end, so that its page stays in front.
+    void RebuildUserInterface() override;
 
     long GetDataSetId() const { return m_dataSetId; }
     bool IsTransferRunning() const { return m_transferRunning; }
-    bool IsMethodRunning() const { return m_methodRunning; }
+    bool IsMethodRunning() const override { return m_methodProxy.IsRunning(); }
+    CMethodProxy& GetMethodProxy() { return m_methodProxy; }
     bool IsCloseConfirmed() const { return m_closeConfirmed; }
     int GetPreviousViewId() const { return m_previousViewId; }
     int GetCurrentViewId() const { return m_currentViewId; }
@@ -78,9 +82,8 @@ private:
     void SetTransferRunning(bool running);
     void EnableButtons(bool enable);
     void PruneViews();
-    // Whether the notice belongs to a device method's conversation.
-    bool IsMethodNotice(int notificationId);
-    void StartMethod(const std::wstring& argument);
+    // Offers a notice to the method proxy; true when it took it.
+    bool OfferToMethodProxy(int notificationId, const std::wstring& text);
     void CancelMethod();
     void RequestClose();
     void Print();
@@ -108,7 +111,8 @@ private:
     std::deque<int> m_recentViews;
     bool m_transferRunning = false;
     bool m_closeConfirmed = false;
-    bool m_methodRunning = false;
+    // Runs the device methods and shows their pages in the method view.
+    CMethodProxy m_methodProxy;
     // Lent to the controller while the DTM offers its parameter access.
     CCustomControlFactory m_customControlFactory;
 };
