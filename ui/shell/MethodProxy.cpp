@@ -206,7 +206,9 @@ void CMethodProxy::FocusView(int viewId) const
 
 bool CMethodProxy::OnUIEvent(CUIEventBase& event)
 {
-    if (!controller_ || controller_->GetActiveViewId() != kMethodViewId) return false;
+    // A rebuild can leave the method view's id as the active one after the method has ended; a
+    // button pressed then belongs to the user's view, not to a page.
+    if (!running_ || !controller_ || controller_->GetActiveViewId() != kMethodViewId) return false;
     switch (event.GetType()) {
     case UIEventType::ViewActivated: return static_cast<CViewActivatedEvent&>(event).GetViewId() == kMethodViewId;
     case UIEventType::ComboBoxSet: {
