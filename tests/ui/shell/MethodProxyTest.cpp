@@ -307,6 +307,19 @@ TEST_F(MethodProxyTest, CancelEndsTheMethodWithoutRestoring)
     EXPECT_FALSE(IsWindowEnabled(Tree())) << "the control goes away: nothing is given back";
 }
 
+// The method view can stay the active one after its method has gone (a cancel that gives nothing
+// back, a rebuild without a root entry): a button pressed then is no page answer.
+TEST_F(MethodProxyTest, AfterTheMethodNoEventIsTakenForAPage)
+{
+    proxy.StartMethod(L"m");
+    proxy.OnUpdateUI(5000, kPage);
+    proxy.CancelMethod();
+    ASSERT_EQ(controller.GetActiveViewId(), kMethodView);
+    EXPECT_FALSE(Press(20001, L"start_other"));
+    EXPECT_FALSE(Ok());
+    EXPECT_TRUE(dtm->responses.empty());
+}
+
 TEST_F(MethodProxyTest, WithoutTheDtmsMethodsStartingAndCancellingRaise)
 {
     CMethodProxy without;
