@@ -5,6 +5,7 @@
 #include "DeviceModel/methods/BuiltInLibraryBase.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/model/CommonServices.h"
+#include "DeviceModel/model/IOperations.h"
 #include "DeviceModel/initializers/HARTParameterInitializer.h"
 #include "DeviceModel/model/MethodExceptions.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
@@ -116,6 +117,7 @@ CMethodBase::RunEnd CMethodBase::RunGuarded(const std::wstring& input, IMethod* 
 void CMethodBase::NotifyEnd(IMethod* callingMethod)
 {
     if (callingMethod || m_controlKey.empty()) return;
+    if (IOperations* operations = m_environment->GetOperations()) operations->OnRunEnding(this);
     if (IUIManager* manager = m_environment->GetUIManager()) manager->Notify(m_controlKey, kMethodEnded, L"");
 }
 

@@ -49,6 +49,12 @@ bool COperations::RunMethod(std::int32_t methodId, const std::wstring& controlKe
     return true;
 }
 
+void COperations::OnRunEnding(IMethod* method)
+{
+    IMethod* ending = method;
+    m_running.compare_exchange_strong(ending, nullptr);
+}
+
 std::int32_t COperations::IdForName(const std::wstring& name)
 {
     return m_environment->GetCommonServices()->GetNameLookup()->GetIDForName(name);

@@ -33,6 +33,7 @@ public:
     IMethod* GetMethod(std::int32_t methodId) override { return m_store->GetMethod(methodId); }
     IMethod* GetMethodByName(const std::wstring& methodName) override;
     bool IsMethodRunning() override { return m_running.load() != nullptr; }
+    void OnRunEnding(IMethod* method) override;
 
     // The DTM releases its communication or itself: the running method is cancelled and every
     // later page of any method ends at once as cancelled, until Reopen.

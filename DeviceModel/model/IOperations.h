@@ -23,4 +23,8 @@ public:
     virtual IMethod* GetMethod(std::int32_t methodId) = 0;
     virtual IMethod* GetMethodByName(const std::wstring& methodName) = 0;
     virtual bool IsMethodRunning() = 0;
+    // The method run started here is about to tell its end to the control: from now on it no
+    // longer counts as running, so whatever the control does on hearing the end is not refused
+    // as if the method still ran.
+    virtual void OnRunEnding(IMethod* /*method*/) {}
 };

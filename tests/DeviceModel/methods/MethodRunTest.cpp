@@ -75,6 +75,10 @@ TEST_F(MethodRun, LifecycleTable)
         auto all = rig.control.Notifications();
         std::vector<Notification> mine(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         EXPECT_EQ(Ids(mine), c.expectedIds);
+        // A control that acts on the end (prints, starts the next method) is not refused.
+        if (!mine.empty() && mine.back().id == 5001) {
+            EXPECT_FALSE(rig.control.RunningAtEnd());
+        }
         EXPECT_EQ(method->runs, c.bodyRuns);
         for (const Notification& n : mine) EXPECT_EQ(n.key, c.startScreenKey);
     }

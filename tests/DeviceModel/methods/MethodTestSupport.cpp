@@ -99,8 +99,15 @@ void ScriptedControl::Notify(const std::wstring& key, std::int32_t id, const std
         const bool hasOk = text.find(L"tag=\"ok\"") != std::wstring::npos || text.find(L"tag='ok'") != std::wstring::npos;
         if (id == 5000 && (!m_onlyPagesWithOk || hasOk)) ++m_pending;
         if (id == 5001) m_pending = 0;  // the run's pages wait no more
+        if (id == 5001) m_runningAtEnd = m_operations && m_operations->IsMethodRunning();
     }
     m_changed.notify_all();
+}
+
+bool ScriptedControl::RunningAtEnd()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_runningAtEnd;
 }
 
 void ScriptedControl::NotifyAll(std::int32_t id, const std::wstring& text) { Notify(L"*", id, text); }

@@ -88,6 +88,8 @@ public:
 
     std::vector<Notification> Notifications();
     std::vector<std::wstring> Pages();
+    // Whether the method layer still said a method ran when the last end (5001) arrived.
+    bool RunningAtEnd();
     // Waits (a generous hang guard) until that many pages were sent.
     bool WaitForPages(std::size_t count);
 
@@ -102,6 +104,7 @@ private:
     std::size_t m_pagesSeen = 0;
     std::size_t m_refusedPage = 0;
     bool m_onlyPagesWithOk = false;
+    bool m_runningAtEnd = false;
     IOperations* m_operations = nullptr;
     bool m_stop = false;
     std::thread m_thread;
