@@ -1,5 +1,7 @@
 #include "dtm/device/CommandRequest.h"
 
+#include <cwchar>
+
 #include "dtm/runtime/text/StringUtilities.h"
 
 CommandRequest::CommandRequest(LONG type, const _bstr_t& invokeId)
@@ -24,4 +26,13 @@ bool CManageEditSessionPredicate::operator()(CommandRequest* request) const
 {
     if (!request || request->type != CommandRequest::EditCommand || request->code != m_code) return false;
     return m_allKeys || CStringUtilities::Compare(request->key, m_key, false);
+}
+
+bool CParameterRequestPredicate::operator()(CommandRequest* request) const
+{
+    if (!request || request->type != CommandRequest::EditCommand || request->code != m_code) return false;
+    const wchar_t* text = request->data;
+    wchar_t* end = nullptr;
+    const unsigned long id = std::wcstoul(text, &end, 10);
+    return end != text && *end == L'\0' && id == m_parameterId;
 }

@@ -60,3 +60,14 @@ private:
     _bstr_t m_key;
     bool m_allKeys;
 };
+
+// Matches the edit commands of one edit code that address one parameter, whatever their key.
+class CParameterRequestPredicate : public Threading::CPredicateBase<CommandRequest> {
+public:
+    CParameterRequestPredicate(LONG code, unsigned long parameterId) : m_code(code), m_parameterId(parameterId) {}
+    bool operator()(CommandRequest* request) const override;
+
+private:
+    LONG m_code;
+    unsigned long m_parameterId;
+};

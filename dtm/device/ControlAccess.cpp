@@ -324,8 +324,7 @@ HRESULT CDTMCoreImpl::RequestParameterWrite(LONG dataSetKind, BSTR controlKey, L
             fromDevice = parameter && parameter->GetReadFromDevice();
         }
         if (!fromDevice) return S_OK;
-        if (ICommunicationOptimizer* optimizer = OptimizerOf(model->GetCommunicationService()))
-            optimizer->ForgetParameter(parameterId);
+        DropQueuedReads(parameterId);
         if (QueueRequest(std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, EditWrite,
                                                           CConversions::to_string(static_cast<ULONG>(parameterId)),
                                                           Text(controlKey), L""),
@@ -458,9 +457,19 @@ std::int32_t CDTMCoreImpl::ParameterIdOf(const _bstr_t& text)
 
 void CDTMCoreImpl::QueueEditWrite(std::unique_ptr<CommandRequest> request, std::int32_t parameterId)
 {
+    DropQueuedReads(parameterId);
+    QueueRequest(std::move(request), true);
+}
+
+void CDTMCoreImpl::DropQueuedReads(std::int32_t parameterId)
+{
+    // A read still queued for the parameter would bring back the device's old value and put it
+    // into the store over the user's new one before the write sends it: the change would be lost
+    // without a word. The write's own answer, and any read asked for after it, show the result.
+    if (m_workerQueue.IsStarted())
+        m_workerQueue.RemoveIf(CParameterRequestPredicate(EditRead, static_cast<unsigned long>(parameterId)));
     if (ICommunicationOptimizer* optimizer = OptimizerOf(GetDeviceModel()->GetCommunicationService()))
         optimizer->ForgetParameter(parameterId);
-    QueueRequest(std::move(request), true);
 }
 
 void CDTMCoreImpl::QueueEditRead(std::unique_ptr<CommandRequest> request, std::int32_t parameterId)

@@ -309,6 +309,8 @@ private:
     bool QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& text);
     static std::int32_t ParameterIdOf(const _bstr_t& text);
     void QueueEditWrite(std::unique_ptr<CommandRequest> request, std::int32_t parameterId);
+    // Takes out of the worker queue the reads of a parameter about to be written.
+    void DropQueuedReads(std::int32_t parameterId);
     void QueueEditRead(std::unique_ptr<CommandRequest> request, std::int32_t parameterId);
     void QueuePrepareOnline(std::unique_ptr<CommandRequest> request);
     bool HasPreEditAction(LONG dataSetKind, const _bstr_t& viewText);

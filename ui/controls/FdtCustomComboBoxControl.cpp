@@ -7,6 +7,12 @@
 void CFdtCustomComboBoxControl::Update(XmlNode controlData)
 {
     if (!controlData) _com_issue_error(E_POINTER);
+    // A pick the user has made but not yet sent (the list is still open, or the focus has not
+    // left): an update that reports the same value must not take it away, or the change would
+    // be lost without a word when the list closes.
+    const int pick = GetCurSel();
+    const int reported = m_valueIndex;
+    const bool pending = m_valueKnown && IsEnabled() && pick >= 0 && pick != reported;
     CBlockEvents block(&m_eventsBlocked);
     m_valueKnown = false;
     m_valueIndex = -1;
@@ -28,6 +34,7 @@ void CFdtCustomComboBoxControl::Update(XmlNode controlData)
     UpdateTexts(controlData);
     ReadEnabled(controlData);
     ApplyEnabled();
+    if (pending && m_valueKnown && m_valueIndex == reported && IsEnabled()) SetCurSel(pick);
     Show(ReadRuntimeFlag(controlData, L"./@visible"));
     ReadModified(controlData);
     ShowStateIcon();

@@ -255,6 +255,30 @@ TEST_F(ControlAccess, CancellingReadsRemovesOnlyThoseOfTheKey)
     EXPECT_EQ(AnswerUntilEnd(static_cast<std::size_t>(first)), 2);
 }
 
+// A view's refresh queues reads of its parameters; a value the user changes while the read of
+// that parameter still waits must reach the device, not the value the read brings back.
+TEST_F(ControlAccess, AChangeWhileItsReadWaitsReachesTheDevice)
+{
+    RegisterBoth();
+    GoOnline();
+    device->SetValue(sim::id::descriptor, sim::PackAscii("BEFORE", 16));
+    std::size_t mark = online->Count();
+    ASSERT_TRUE(StartMethod(kOnline, L"warning_message"));
+    const int first = online->WaitFor(5000, mark);
+    ASSERT_GE(first, 0);
+    ForgetReads();
+    ASSERT_TRUE(Read(kDescriptor));
+    EXPECT_EQ(SetValue(kOnlineKind, kDescriptor, L"CHOSEN"), L"");
+    ASSERT_TRUE(Write(kDescriptor));
+    EXPECT_EQ(AnswerUntilEnd(static_cast<std::size_t>(first)), 2);
+    mark = online->Count();
+    ASSERT_TRUE(Read(kDescriptor));  // behind the write: its answer shows the write is done
+    ASSERT_GE(online->WaitFor(100, mark, L"130"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0; }));
+    EXPECT_EQ(DeviceDescriptor().substr(0, 6), L"CHOSEN");
+    EXPECT_EQ(ValueOf(Description(kOnlineKind, kDescriptor)).substr(0, 6), L"CHOSEN");
+}
+
 // ---- edit codes carried out at once ---------------------------------------------------------
 
 TEST_F(ControlAccess, OfflineEditsAreDiscardedAppliedFromAViewOrAskedForOnClose)

@@ -3,6 +3,7 @@
 // DTM (also while the box has the focus), and a refusal shown as a semantic error.
 #include <gtest/gtest.h>
 
+#include "platform/base/Utf8.h"
 #include "platform/com/ComError.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
@@ -151,6 +152,33 @@ TEST_F(CustomComboBox, WhileNotEditableAPickIsPutBackAndNothingIsSent)
     EXPECT_EQ(SendMessage(control->m_hWnd, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), 0),
               reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE)));
     ReleaseDC(control->m_hWnd, dc);
+}
+
+// An update from the DTM while the user's pick is not yet sent: the same value keeps the pick,
+// which goes out when the list closes; a new value, or a locked field, takes its place.
+TEST_F(CustomComboBox, AnUpdateKeepsAPickNotYetSentUnlessTheValueChanged)
+{
+    struct Case {
+        const wchar_t* update;
+        int shown;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        {L"value='0'", 1, 1},
+        {L"value='2'", 2, 0},
+        {L"value='0' enabled='0'", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.update));
+        model.sent.clear();
+        Update(L"value='0' enabled='1'");
+        Pick(1);
+        Update(c.update);
+        EXPECT_EQ(control->GetCurSel(), c.shown);
+        Notify(CBN_CLOSEUP);
+        ASSERT_EQ(model.sent.size(), c.sent);
+        for (const auto& sent : model.sent) EXPECT_EQ(sent.text, L"1");
+    }
 }
 
 TEST_F(CustomComboBox, AValueWithoutAChoiceCountsAnyPickAsChanged)

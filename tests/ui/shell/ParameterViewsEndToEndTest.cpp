@@ -37,9 +37,10 @@ struct Kind {
     const wchar_t* windowClass;
     bool changes;
 };
-// The parameters whose choice the test changes, each the first choice made in its view, in the
-// first view that shows it (the swap delay and the loop current mode).
-const LONG kChanged[] = {49, 97};
+// The parameters whose choice the test changes, each in the first view that shows it, one after
+// another: the swap delay, the alert option and the calibration signal in the same view (a later
+// choice must reach the device as the first did), the gas table, and the loop current mode.
+const LONG kChanged[] = {49, 53, 48, 26, 97};
 
 const Kind kKinds[] = {
     {L"FdtCustomComboBoxControl", L"ComboBox", true},
