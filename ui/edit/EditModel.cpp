@@ -148,9 +148,17 @@ void CEditModel::Init()
         LoadLayout();
         return;
     }
+    InstallNavigationPopup();
     BuildUserInterface();
     CheckIdentityAndConsistency();
     m_controller->OnViewStateChanged(m_controller->GetActiveViewId());
+}
+
+// The online tree's right click offers to collapse or expand the whole tree.
+void CEditModel::InstallNavigationPopup()
+{
+    INavigationArea* navigation = m_controller->GetNavigationArea();
+    if (navigation) navigation->SetPopupHandler(std::make_unique<CDefaultPopupHandler>(navigation, m_textProvider));
 }
 
 // Also run on a language change and by the rebuild.

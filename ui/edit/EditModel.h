@@ -98,6 +98,7 @@ private:
     bool HandleEvent(Event& event, bool signedTag, bool resultWhenIgnored, bool precondition,
                      const std::function<std::wstring()>& value);
     void ReadCyclicInterval();
+    void InstallNavigationPopup();
     // A parameter's fresh data shown in the active view.
     void ShowParameter(const std::wstring& idText, bool changed);
     // Keeps the five most recently shown views once twenty have been shown, so that a control
