@@ -206,6 +206,7 @@ void CEditModel::ReadDtmState()
 // close the connection a frame may be setting at that moment.
 void CEditModel::OnDTMState(const std::wstring& state)
 {
+    m_dtmOnline = state == L"Online";
     const bool reachable = state == L"CommunicationSet" || state == L"GoingOnline" || state == L"Online";
     if (state != L"CommunicationSet" && !(m_startRequest && reachable)) return;
     m_startRequest = false;
@@ -213,6 +214,12 @@ void CEditModel::OnDTMState(const std::wstring& state)
     if (!access) return;
     VARIANT_BOOL done = VARIANT_FALSE;
     access->ManageEditSession(m_dataSetId, kOpenSessionRequest, _bstr_t(L""), &done);
+}
+
+bool CEditModel::IsEditAllowed()
+{
+    if (!CEditModelBase2::IsEditAllowed()) return false;
+    return m_dataSetId != kOnlineDataSet || m_dtmOnline || m_methodProxy.IsRunning();
 }
 
 bool CEditModel::DtmFlag(const wchar_t* name) const
