@@ -148,9 +148,17 @@ void CEditModel::Init()
         LoadLayout();
         return;
     }
+    InstallNavigationPopup();
     BuildUserInterface();
     CheckIdentityAndConsistency();
     m_controller->OnViewStateChanged(m_controller->GetActiveViewId());
+}
+
+// The online tree's right click offers to collapse or expand the whole tree.
+void CEditModel::InstallNavigationPopup()
+{
+    INavigationArea* navigation = m_controller->GetNavigationArea();
+    if (navigation) navigation->SetPopupHandler(std::make_unique<CDefaultPopupHandler>(navigation, m_textProvider));
 }
 
 // Also run on a language change and by the rebuild.
@@ -198,6 +206,7 @@ void CEditModel::ReadDtmState()
 // close the connection a frame may be setting at that moment.
 void CEditModel::OnDTMState(const std::wstring& state)
 {
+    m_dtmOnline = state == L"Online";
     const bool reachable = state == L"CommunicationSet" || state == L"GoingOnline" || state == L"Online";
     if (state != L"CommunicationSet" && !(m_startRequest && reachable)) return;
     m_startRequest = false;
@@ -205,6 +214,12 @@ void CEditModel::OnDTMState(const std::wstring& state)
     if (!access) return;
     VARIANT_BOOL done = VARIANT_FALSE;
     access->ManageEditSession(m_dataSetId, kOpenSessionRequest, _bstr_t(L""), &done);
+}
+
+bool CEditModel::IsEditAllowed()
+{
+    if (!CEditModelBase2::IsEditAllowed()) return false;
+    return m_dataSetId != kOnlineDataSet || m_dtmOnline || m_methodProxy.IsRunning();
 }
 
 bool CEditModel::DtmFlag(const wchar_t* name) const

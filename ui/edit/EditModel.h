@@ -74,6 +74,9 @@ public:
     static std::wstring ApplyDataText(unsigned long parameterId, const std::wstring& value);
 
     bool IsMethodRunning() const override { return m_methodProxy.IsRunning(); }
+    // Online, a value goes to the device: edits wait until the DTM is online to it, except the
+    // pages of a running method, which the DTM asks for itself.
+    bool IsEditAllowed() override;
     CMethodProxy& GetMethodProxy() { return m_methodProxy; }
     // Unless a method runs: the toolbar's print and navigation-tree buttons.
     void EnableToolbarActions(bool enabled) override;
@@ -98,6 +101,7 @@ private:
     bool HandleEvent(Event& event, bool signedTag, bool resultWhenIgnored, bool precondition,
                      const std::function<std::wstring()>& value);
     void ReadCyclicInterval();
+    void InstallNavigationPopup();
     // A parameter's fresh data shown in the active view.
     void ShowParameter(const std::wstring& idText, bool changed);
     // Keeps the five most recently shown views once twenty have been shown, so that a control
@@ -158,6 +162,8 @@ private:
     bool m_startRequest = false;
     // The last state of the DTM's notices: a view is refreshed when it changes.
     std::wstring m_lastState;
+    // True while the DTM's last state was "Online".
+    bool m_dtmOnline = false;
     // The navigation tree's visibility as the user left it, kept across rebuilds.
     bool m_navigationSaved = false;
     bool m_navigationHidden = false;

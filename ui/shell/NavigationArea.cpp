@@ -333,6 +333,9 @@ LRESULT CNavigationArea::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
     ::SendMessageW(m_hWnd, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     if (m_imageList) ImageList_Destroy(m_imageList);
     m_imageList = nullptr;
+    // The menu is a window-system object shown only by this tree: it goes with the tree, not
+    // with the area, which a control keeps until its last reference is released.
+    m_popupHandler.reset();
     m_entries.clear();
     bHandled = FALSE;
     return 0;

@@ -9,10 +9,12 @@
 
 #include "dtm/interfaces/IParameterAccess.h"
 #include "platform/base/Utf8.h"
+#include "platform/ui/Menus.h"
 #include "tests/support/NullDtm.h"
 #include "tests/ui/shell/ViewsFixture.h"
 #include "ui/controls/Choice.h"
 #include "ui/edit/EditModel.h"
+#include "ui/shell/PopupHandler.h"
 #include "ui/shell/UIController.h"
 #include "ui/shell/UIEvents.h"
 #include "ui/shell/UIUtilities.h"
@@ -222,6 +224,7 @@ protected:
     }
     void TearDown() override
     {
+        quillon::ui::SetPopupMenuChooser(nullptr);
         online.Detach();
         controller.SetEditModel(&model);
         ViewsFixture::TearDown();
@@ -354,6 +357,56 @@ TEST_F(OnlineRefresh, ChangedLayoutBuildsTheActiveViewAgain)
         EXPECT_EQ(controller.GetActiveViewId(), 1) << row.notice;
         ASSERT_NE(controller.GetView(1), nullptr) << row.notice;
         EXPECT_NE(controller.GetView(1)->GetWindow(), before) << row.notice;
+    }
+}
+
+struct PopupCase {
+    const char* name;
+    UINT choice;  // 0: the menu dismissed
+    bool expanded;
+};
+
+// A right click on the tree offers to collapse or expand the whole tree, and does what it says; a
+// dismissed menu leaves the tree as it was.
+TEST_F(OnlineRefresh, TheTreesMenuCollapsesOrExpandsTheWholeTree)
+{
+    TreeItemInfo* root = navigation.AddEntry(1, L"Device", TVI_ROOT, TVI_LAST);
+    TreeItemInfo* child = navigation.AddEntry(2, L"Settings", root->item, TVI_LAST);
+    navigation.AddEntry(3, L"Alarms", child->item, TVI_LAST);
+    navigation.CollapseAll();
+    std::vector<std::wstring> offered;
+    UINT choice = 0;
+    quillon::ui::SetPopupMenuChooser([&](HMENU menu, POINT) {
+        offered.clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            offered.push_back(std::to_wstring(GetMenuItemID(menu, i)) + L" " + text);
+        }
+        return choice;
+    });
+    const auto expanded = [&](HTREEITEM item) {
+        return (SendMessageW(Tree(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) &
+                TVIS_EXPANDED) != 0;
+    };
+    const PopupCase cases[] = {
+        {"expand", CDefaultPopupHandler::kExpand, true},
+        {"dismissed while expanded", 0, true},
+        {"collapse", CDefaultPopupHandler::kCollapse, false},
+        {"dismissed while collapsed", 0, false},
+    };
+    RECT client{};
+    GetClientRect(Tree(), &client);
+    for (const PopupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        choice = c.choice;
+        offered.clear();
+        // Below the items: the click selects nothing.
+        ASSERT_TRUE(quillon::ui::SimulateClick(Tree(), POINT{5, client.bottom - 5}, true));
+        quillon::test::PumpPending();
+        EXPECT_EQ(offered, (std::vector<std::wstring>{L"100 Collapse", L"101 Expand"}));
+        EXPECT_EQ(expanded(root->item), c.expanded);
+        EXPECT_EQ(expanded(child->item), c.expanded);
     }
 }
 

@@ -163,6 +163,38 @@ TEST_F(OnlineNotices, FirstStateWithoutAChannelWaitsForCommunicationSet)
     }
 }
 
+struct EditCase {
+    const char* name;
+    const wchar_t* state;
+    bool methodRunning;
+    bool allowed;
+};
+
+// Online, a value goes to the device: edits wait for the DTM to be online to it, except the pages
+// of a method the DTM runs.
+TEST_F(OnlineNotices, EditsWaitForTheDtmOnlineUnlessAMethodRuns)
+{
+    controller.SetDataSetLocked(true);
+    controller.SetUserLevel(L"maintenance");
+    Start({{L"IsIdentityCheckNeeded", L"0"}, {L"IsConsistencyUploadNeeded", L"0"}});
+    const EditCase cases[] = {
+        {"online", L"Online", false, true},
+        {"communication set", L"CommunicationSet", false, false},
+        {"going online", L"GoingOnline", false, false},
+        {"online again", L"Online", false, true},
+        {"aborted", L"Aborted", false, false},
+        {"method while offline", L"CommunicationSet", true, true},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.OnUpdateUI(1, std::wstring(L"<DTMInfo state='") + c.state + L"'/>");
+        if (c.methodRunning) model.GetMethodProxy().LockUserInterface();
+        ASSERT_EQ(model.IsMethodRunning(), c.methodRunning);
+        EXPECT_EQ(model.IsEditAllowed(), c.allowed);
+        EXPECT_EQ(controller.IsEditAllowed(), c.allowed);
+    }
+}
+
 struct ActionCase {
     int id;
     int stateIn;

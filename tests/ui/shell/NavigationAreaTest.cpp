@@ -136,6 +136,18 @@ TEST_F(NavigationAreaTest, TheRightClickSelectsAndItsMenuExpandsOrCollapsesTheTr
     EXPECT_FALSE(Expanded(child->item));
 }
 
+// The menu is the tree's: a control keeps its area after its window closed, but not the menu.
+TEST_F(NavigationAreaTest, TheMenuGoesWithTheTreeWindow)
+{
+    const std::size_t before = quillon::ui::detail::LiveMenus();
+    navigation.SetPopupHandler(std::make_unique<CDefaultPopupHandler>(&navigation, nullptr));
+    EXPECT_EQ(quillon::ui::detail::LiveMenus(), before + 1);
+    navigation.SetPopupHandler(std::make_unique<CDefaultPopupHandler>(&navigation, nullptr));
+    EXPECT_EQ(quillon::ui::detail::LiveMenus(), before + 1) << "the old handler's menu is gone";
+    DestroyWindow(Tree());
+    EXPECT_EQ(quillon::ui::detail::LiveMenus(), before);
+}
+
 TEST_F(NavigationAreaTest, ViewStatesShowAsIconsPerViewOrAggregated)
 {
     ASSERT_TRUE(navigation.GetImageList());
