@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/com/Guid.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/TreeView.h"
 #include "platform/xml/Xml.h"
 #include "sim/DeviceParameters.h"
+#include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
 
 namespace parameterviewsendtoend {
@@ -269,7 +271,12 @@ TEST_F(ParameterViewsEndToEnd, ViewsShowTheDevicesValuesAndChangesReachIt)
 {
     HWND controlWindow = OpenControl();
     ASSERT_TRUE(IsWindow(controlWindow));
+    // The views are the user's once the control has read the device's values: a view picked while
+    // the upload runs is not shown, and the upload's end picks one of its own.
     GoOnline();
+    ASSERT_TRUE(WaitUntil([&] {
+        return controldriving::StatusText(controlWindow) == GetLanguageText(L"ONLINE_CONSISTENCY_SUCCESS").str();
+    })) << LogText();
     Pump();
     std::vector<HWND> trees;
     Collect(controlWindow, WC_TREEVIEWW, trees);
