@@ -102,19 +102,9 @@ void CFdtPlaceholderControl::Show(bool visible)
         if (IsWindow(window)) ShowWindow(window, visible ? SW_SHOW : SW_HIDE);
 }
 
-RECT CFdtPlaceholderControl::GetBoundingRect() const
-{
-    RECT rect{};
-    for (HWND window : {m_label, m_stateIcon, m_value, m_unit}) AddWindowRect(rect, window);
-    return rect;
-}
+RECT CFdtPlaceholderControl::GetBoundingRect() const { return GetWindowsRect({m_label, m_stateIcon, m_value, m_unit}); }
 
-void CFdtPlaceholderControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtPlaceholderControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtPlaceholderControl::GetPosition(int& x, int& y) const
 {
@@ -123,10 +113,4 @@ void CFdtPlaceholderControl::GetPosition(int& x, int& y) const
     ScreenToView(GetBoundingRect(), x, y);
 }
 
-void CFdtPlaceholderControl::Move(int x, int y)
-{
-    int left = 0;
-    int top = 0;
-    GetPosition(left, top);
-    for (HWND window : {m_label, m_stateIcon, m_value, m_unit}) MoveWindowBy(window, x - left, y - top);
-}
+void CFdtPlaceholderControl::Move(int x, int y) { MoveWindowsTo({m_label, m_stateIcon, m_value, m_unit}, x, y); }
