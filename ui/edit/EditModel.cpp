@@ -109,14 +109,6 @@ std::wstring ErrorText(const _com_error& error)
 
 CEditModel::CEditModel(long dataSetId) : m_dataSetId(dataSetId) {}
 
-template <class I>
-ComPtr<I> CEditModel::DtmInterface() const
-{
-    ComPtr<I> part;
-    if (m_dtm) m_dtm.As(part);
-    return part;
-}
-
 void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvider, IUnknown* dtm,
                             const std::wstring& invokeId, const std::wstring& progId)
 {

@@ -61,4 +61,16 @@ public:
     virtual void ReloadLayout() {}
     // A device method or an edit action runs and shows its pages.
     virtual bool IsMethodRunning() const { return false; }
+
+protected:
+    // The DTM's interface of that kind; empty without a DTM or when it does not offer one.
+    template <class I>
+    ComPtr<I> DtmInterface() const
+    {
+        ComPtr<I> part;
+        if (m_dtm) m_dtm.As(part);
+        return part;
+    }
+
+    ComPtr<IUnknown> m_dtm;
 };

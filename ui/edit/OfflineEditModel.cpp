@@ -105,14 +105,6 @@ public:
 
 }  // namespace
 
-template <class I>
-ComPtr<I> COfflineEditModel::DtmInterface() const
-{
-    ComPtr<I> part;
-    if (m_dtm) m_dtm.As(part);
-    return part;
-}
-
 ComPtr<IParameterAccess> COfflineEditModel::RequireParameterAccess() const
 {
     ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
