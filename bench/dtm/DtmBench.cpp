@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/support/BenchFrame.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/Goals.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameHost.h"
@@ -260,14 +261,4 @@ void SetGoals()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    benchsupport::FrameSlot<Frame>().reset();
-    SetGoals();
-    benchsupport::TheGoals().Print();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks<Frame>(argc, argv, SetGoals); }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/support/BenchFrame.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/Goals.h"
 #include "dtm/interfaces/IDTMBaseServices.h"
 #include "frame/FdtDocuments.h"
@@ -202,13 +203,4 @@ void OpenUntilFirstViewDrawn(benchmark::State& state)
 
 BENCHMARK(OpenUntilFirstViewDrawn)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    benchsupport::FrameSlot<Frame>().reset();
-    benchsupport::TheGoals().Print();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks<Frame>(argc, argv); }
