@@ -96,12 +96,7 @@ void CFdtBitControl::UpdateLamp(const XmlNode& entry, std::uint32_t value)
         }
         lamp = m_lamps.back().get();
     }
-    const std::wstring label = ReadAttribute(entry, L"./@label").value_or(L"");
-    lamp->SetLabel(label, MeasureTextWidth(label, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
-    lamp->SetColor(LedStatusColor(ReadAttribute(entry, L"./@status").value_or(L"")));
-    lamp->SetOn(LedIsOn(value, key));
-    UpdateTooltip(entry, lamp->GetLampWindow());
-    UpdateTooltip(entry, lamp->GetLabelWindow());
+    ShowLedEntry(*this, *lamp, entry, value);
 }
 
 void CFdtBitControl::ApplyEnabled() { EnableLedItems(m_lamps, IsEnabled()); }

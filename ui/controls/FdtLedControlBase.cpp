@@ -92,12 +92,7 @@ void CFdtLedControlBase::UpdateLeds(const XmlNode& controlData)
             led = m_leds.back().get();
             created = true;
         }
-        const std::wstring label = ReadAttribute(entry, L"./@label").value_or(L"");
-        led->SetLabel(label, MeasureTextWidth(label, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
-        led->SetColor(LedStatusColor(ReadAttribute(entry, L"./@status").value_or(L"")));
-        led->SetOn(LedIsOn(value, key));
-        UpdateTooltip(entry, led->GetLampWindow());
-        UpdateTooltip(entry, led->GetLabelWindow());
+        ShowLedEntry(*this, *led, entry, value);
     }
     if (const auto inconsistent = ReadAttribute(controlData, L"./@inconsistentFlag"))
         SetSemanticError(*inconsistent);

@@ -4,6 +4,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/ui/LedLamp.h"
+#include "ui/controls/FdtControlBase.h"
 #include "ui/shell/IApplicationView.h"
 
 namespace {
@@ -106,4 +107,14 @@ void ClearLedItems(LedItemList& items, IApplicationView* view)
             for (HWND window : {item->GetLampWindow(), item->GetLabelWindow()})
                 if (window) view->RemoveTooltip(window);
     items.clear();
+}
+
+void ShowLedEntry(CFdtControlBase& control, CLedItem& item, const XmlNode& entry, std::uint32_t value)
+{
+    const std::wstring label = CFdtControlBase::ReadAttribute(entry, L"./@label").value_or(L"");
+    item.SetLabel(label, control.MeasureTextWidth(label, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+    item.SetColor(LedStatusColor(CFdtControlBase::ReadAttribute(entry, L"./@status").value_or(L"")));
+    item.SetOn(LedIsOn(value, item.GetKey()));
+    control.UpdateTooltip(entry, item.GetLampWindow());
+    control.UpdateTooltip(entry, item.GetLabelWindow());
 }

@@ -9,7 +9,9 @@
 
 #include "platform/ui/Gdi.h"
 
+class CFdtControlBase;
 class IApplicationView;
+class XmlNode;
 
 class CLedItem {
 public:
@@ -53,3 +55,6 @@ void PlaceLedItems(const LedItemList& items, int x, int top);
 // Empties the list. The view must not keep tooltips of windows that are gone (a new window may
 // get the handle), so they are removed from it first.
 void ClearLedItems(LedItemList& items, IApplicationView* view);
+// Shows the view data's bit entry in its lamp: the label, the status colour, lit when the value
+// has the lamp's bits, and the entry's tooltip on both windows of the lamp.
+void ShowLedEntry(CFdtControlBase& control, CLedItem& item, const XmlNode& entry, std::uint32_t value);
