@@ -429,9 +429,7 @@ void CEditModel::RequestClose()
 void CEditModel::SendCloseRequest()
 {
     m_closeAfterMethod = false;
-    if (!m_baseServices) return;
-    _bstr_t invokeId(m_invokeId);
-    m_baseServices->CloseRequest(m_invokeId.empty() ? static_cast<BSTR>(nullptr) : static_cast<BSTR>(invokeId));
+    RequestFrameClose();
 }
 
 void CEditModel::LoadLayout()
@@ -593,13 +591,7 @@ bool CEditModel::CanClose()
 
 void CEditModel::RequestPrint()
 {
-    if (!m_baseServices) return;
-    VARIANT print;
-    VariantInit(&print);
-    print.vt = VT_INT;
-    print.intVal = kOnlinePrint;
-    VARIANT_BOOL done = VARIANT_FALSE;
-    m_baseServices->SetItem(_bstr_t(L"PrintRequest"), print, &done);
+    RequestFramePrint(kOnlinePrint);
 }
 
 void CEditModel::Detach()

@@ -42,6 +42,12 @@ public:
     static int SummaryIndicator(int worstViewState);
 
 protected:
+    // Asks the frame, through the base services, to print the kind of document; nothing
+    // without the services.
+    void RequestFramePrint(int printKind);
+    // Asks the frame to close the user interface of this invocation; nothing without the services.
+    void RequestFrameClose();
+
     IUIController* m_controller = nullptr;
     ComPtr<IDTMBaseServices> m_baseServices;
     std::wstring m_invokeId;
