@@ -33,14 +33,7 @@ public:
                   bool showInstanceDatasetIcon)
         : CFdtControlBase(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
     {
-        m_labelHeight = 32;
-        m_gapBeforeStateIcon = 0;
-        m_gapAfterStateIcon = 10;
-        m_controlWidth = 150;
-        m_controlHeight = 24;
-        m_gapBeforeUnit = 10;
-        m_unitWidth = 70;
-        m_unitHeight = 24;
+        SetRowMetrics(150, 70);
     }
     ~CComboBoxRowT() override { DestroyWindows(); }
 

@@ -195,6 +195,18 @@ void CFdtControlBase::AddWindowRect(RECT& rect, HWND window)
     rect.bottom = std::max(rect.bottom, windowRect.bottom);
 }
 
+void CFdtControlBase::SetRowMetrics(int controlWidth, int unitWidth)
+{
+    m_labelHeight = 32;
+    m_gapBeforeStateIcon = 0;
+    m_gapAfterStateIcon = 10;
+    m_controlWidth = controlWidth;
+    m_controlHeight = 24;
+    m_gapBeforeUnit = 10;
+    m_unitWidth = unitWidth;
+    m_unitHeight = 24;
+}
+
 RECT CFdtControlBase::GetWindowsRect(std::initializer_list<HWND> windows)
 {
     RECT rect{};

@@ -137,6 +137,10 @@ public:
     HWND GetParentWindow() const;
 
 protected:
+    // The metrics of a control laid out as one row: label, state icon, value window and unit,
+    // 24 high; only the widths of the value window and the unit differ between the kinds.
+    void SetRowMetrics(int controlWidth, int unitWidth);
+
     IApplicationView* m_ownerView;
     IUIController* m_controller;
     int m_controlId;

@@ -22,14 +22,7 @@ CFdtPlaceholderControl::CFdtPlaceholderControl(std::wstring typeName, Shape shap
       m_typeName(std::move(typeName)),
       m_shape(shape)
 {
-    m_labelHeight = 32;
-    m_gapBeforeStateIcon = 0;
-    m_gapAfterStateIcon = 10;
-    m_controlWidth = shape == Shape::Row ? 150 : 180;
-    m_controlHeight = 24;
-    m_gapBeforeUnit = 10;
-    m_unitWidth = 70;
-    m_unitHeight = 24;
+    SetRowMetrics(shape == Shape::Row ? 150 : 180, 70);
 }
 
 CFdtPlaceholderControl::~CFdtPlaceholderControl() { DestroyWindows(); }

@@ -39,14 +39,7 @@ CFdtTextControl::CFdtTextControl(int controlId, IApplicationView* ownerView, IUI
                                  bool iconTooltipEnabled, bool showInstanceDatasetIcon)
     : CFdtControlBase(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
 {
-    m_labelHeight = 32;
-    m_gapBeforeStateIcon = 0;
-    m_gapAfterStateIcon = 10;
-    m_controlWidth = 150;
-    m_controlHeight = 24;
-    m_gapBeforeUnit = 10;
-    m_unitWidth = 40;
-    m_unitHeight = 24;
+    SetRowMetrics(150, 40);
 }
 
 CFdtTextControl::~CFdtTextControl() { DestroyWindows(); }
