@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "bench/support/BenchFrame.h"
+#include "bench/support/BenchMain.h"
+#include "bench/support/CpuTime.h"
 #include "bench/support/Goals.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameHost.h"
@@ -38,15 +40,6 @@ double Status(const std::string& field)
         if (line.compare(0, field.size() + 1, field + ":") == 0) return std::atof(line.c_str() + field.size() + 1);
     }
     return 0;
-}
-
-// CPU time of the calling thread, in seconds: the DTMs' work runs on the frame's thread, and a
-// shared machine stretches the wall-clock time with other processes' work.
-double ThreadSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // Bytes of the heap in use.
@@ -164,24 +157,24 @@ void MeasureProject(benchmark::State& state, Opener open, bool newProject)
         const double rssBefore = Status("VmRSS");
         const double heapBefore = HeapInUse();
         const double threadsBefore = Status("Threads");
-        const double cpuStart = ThreadSeconds();
+        const double cpuStart = benchsupport::ThreadCpuSeconds();
         const std::uint64_t instructionsStart = Instructions().Read();
         auto start = std::chrono::steady_clock::now();
         std::vector<std::unique_ptr<frame::DtmSession>> sessions;
         sessions.reserve(count);
         for (std::size_t i = 0; i < count; ++i) sessions.push_back((frame.*open)(static_cast<int>(i)));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpuSeconds += ThreadSeconds() - cpuStart;
+        cpuSeconds += benchsupport::ThreadCpuSeconds() - cpuStart;
         frame.ForgetEvents();
         const double rssLive = Status("VmRSS");
         const double threadsLive = Status("Threads");
-        const double cpuRelease = ThreadSeconds();
+        const double cpuRelease = benchsupport::ThreadCpuSeconds();
         const std::uint64_t instructionsRelease = Instructions().Read();
         start = std::chrono::steady_clock::now();
         for (auto& session : sessions) session->Release();
         sessions.clear();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double releaseCpu = ThreadSeconds() - cpuRelease;
+        const double releaseCpu = benchsupport::ThreadCpuSeconds() - cpuRelease;
         cpuSeconds += releaseCpu;
         releaseSeconds += releaseCpu;
         const std::uint64_t instructionsEnd = Instructions().Read();
@@ -260,14 +253,4 @@ void SetGoals()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    benchsupport::FrameSlot<Frame>().reset();
-    SetGoals();
-    benchsupport::TheGoals().Print();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks<Frame>(argc, argv, SetGoals); }

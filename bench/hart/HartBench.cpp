@@ -30,6 +30,7 @@
 #include "DtmSpecific/initializers/CommandTables.h"
 #include "DtmSpecific/initializers/ParameterTables.h"
 #include "bench/support/BenchFrame.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/Goals.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
@@ -304,13 +305,4 @@ BENCHMARK(BM_ReadAllCpuPerTransaction)->Iterations(50)->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    benchsupport::FrameSlot<Frame>().reset();
-    benchsupport::TheGoals().Print();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks<Frame>(argc, argv); }

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "bench/support/BenchFrame.h"
+#include "bench/support/BenchMain.h"
+#include "bench/support/CpuTime.h"
 #include "bench/support/Goals.h"
 #include "dtm/interfaces/IDTMBaseServices.h"
 #include "frame/FdtDocuments.h"
@@ -31,21 +33,6 @@ constexpr wchar_t kOnlineFunction[] =
     L"xmlns:func='x-schema:DTMFunctionsSchema.xml'><FDTFunctionCall "
     L"func:functionId='3'/></FDT>";
 constexpr RECT kPlace{0, 0, 900, 700};
-
-double ProcessSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double ThreadSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // Serves the frame thread's messages (and the DTM's calls into it) until the condition holds or
 // the time is over. It sleeps until a message arrives: a loop that woke up on its own would
@@ -158,24 +145,24 @@ void OpenUntilFirstViewDrawn(benchmark::State& state)
     double idleThread = 0;
     double idleWall = 0;
     for (auto _ : state) {
-        const double threadBefore = ThreadSeconds();
-        const double processBefore = ProcessSeconds();
+        const double threadBefore = benchsupport::ThreadCpuSeconds();
+        const double processBefore = benchsupport::ProcessCpuSeconds();
         auto control = frame.Open();
         HWND view = nullptr;
         PumpUntil([&] { return (view = ShownView(control->Window())) != nullptr; }, std::chrono::seconds(30));
         if (view) UpdateWindow(view);
-        thread += ThreadSeconds() - threadBefore;
-        process += ProcessSeconds() - processBefore;
+        thread += benchsupport::ThreadCpuSeconds() - threadBefore;
+        process += benchsupport::ProcessCpuSeconds() - processBefore;
         state.PauseTiming();
         // Let the device reads of the view run through, then a second with no timer of the control
         // due (its cyclic refresh comes every five seconds).
         PumpUntil([] { return false; }, std::chrono::milliseconds(1500));
-        const double idleBefore = ProcessSeconds();
-        const double idleThreadBefore = ThreadSeconds();
+        const double idleBefore = benchsupport::ProcessCpuSeconds();
+        const double idleThreadBefore = benchsupport::ThreadCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
         PumpUntil([] { return false; }, std::chrono::milliseconds(1000));
-        idle += ProcessSeconds() - idleBefore;
-        idleThread += ThreadSeconds() - idleThreadBefore;
+        idle += benchsupport::ProcessCpuSeconds() - idleBefore;
+        idleThread += benchsupport::ThreadCpuSeconds() - idleThreadBefore;
         idleWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
         control->Release();
         PumpUntil([] { return false; }, std::chrono::milliseconds(200));
@@ -202,13 +189,4 @@ void OpenUntilFirstViewDrawn(benchmark::State& state)
 
 BENCHMARK(OpenUntilFirstViewDrawn)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    benchsupport::FrameSlot<Frame>().reset();
-    benchsupport::TheGoals().Print();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks<Frame>(argc, argv); }

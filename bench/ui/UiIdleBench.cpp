@@ -2,24 +2,16 @@
 // a message, an event or a timer is due. The counter gives the CPU time the whole process used
 // per second of an idle loop with a dialog on screen (offscreen platform); it should stay near 0.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
 
+#include "bench/support/CpuTime.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UserInterface.h"
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 HWND ShowSampleDialog()
 {
@@ -49,13 +41,13 @@ void IdleLoop(benchmark::State& state)
             KillTimer(nullptr, id);
             PostQuitMessage(0);
         });
-        double cpuBefore = CpuSeconds();
+        double cpuBefore = benchsupport::ProcessCpuSeconds();
         auto wallBefore = std::chrono::steady_clock::now();
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             if (!IsDialogMessageW(dialog, &msg)) DispatchMessageW(&msg);
         }
-        cpu += CpuSeconds() - cpuBefore;
+        cpu += benchsupport::ProcessCpuSeconds() - cpuBefore;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     }
     state.counters["cpu_ms_per_idle_s"] = wall > 0 ? cpu * 1000 / wall : 0;

@@ -33,14 +33,7 @@ public:
                   bool showInstanceDatasetIcon)
         : CFdtControlBase(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
     {
-        m_labelHeight = 32;
-        m_gapBeforeStateIcon = 0;
-        m_gapAfterStateIcon = 10;
-        m_controlWidth = 150;
-        m_controlHeight = 24;
-        m_gapBeforeUnit = 10;
-        m_unitWidth = 70;
-        m_unitHeight = 24;
+        SetRowMetrics(150, 70);
     }
     ~CComboBoxRowT() override { DestroyWindows(); }
 
@@ -98,31 +91,15 @@ public:
         for (HWND window : {this->m_hWnd, m_label, m_unit, m_stateIcon})
             if (::IsWindow(window)) ::ShowWindow(window, visible ? SW_SHOW : SW_HIDE);
     }
-    RECT GetBoundingRect() const
-    {
-        RECT rect{};
-        for (HWND window : {m_label, m_stateIcon, this->m_hWnd, m_unit}) AddWindowRect(rect, window);
-        return rect;
-    }
-    void GetSize(int& width, int& height) const override
-    {
-        const RECT rect = GetBoundingRect();
-        width = rect.right - rect.left;
-        height = rect.bottom - rect.top;
-    }
+    RECT GetBoundingRect() const { return GetWindowsRect({m_label, m_stateIcon, this->m_hWnd, m_unit}); }
+    void GetSize(int& width, int& height) const override { GetRectSize(GetBoundingRect(), width, height); }
     void GetPosition(int& x, int& y) const override
     {
         x = y = 0;
         if (!this->m_hWnd) return;
         ScreenToView(GetBoundingRect(), x, y);
     }
-    void Move(int x, int y) override
-    {
-        int left = 0;
-        int top = 0;
-        GetPosition(left, top);
-        for (HWND window : {m_label, m_stateIcon, this->m_hWnd, m_unit}) MoveWindowBy(window, x - left, y - top);
-    }
+    void Move(int x, int y) override { MoveWindowsTo({m_label, m_stateIcon, this->m_hWnd, m_unit}, x, y); }
 
     HWND GetLabelWindow() const { return m_label; }
     HWND GetStateIconWindow() const { return m_stateIcon; }

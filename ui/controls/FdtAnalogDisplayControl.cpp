@@ -191,17 +191,10 @@ void CFdtAnalogDisplayControl::UpdateStateIcon()
 
 RECT CFdtAnalogDisplayControl::GetBoundingRect() const
 {
-    RECT rect{};
-    for (HWND window : {m_label, m_stateIcon, m_gauge, m_unit}) AddWindowRect(rect, window);
-    return rect;
+    return GetWindowsRect({m_label, m_stateIcon, m_gauge, m_unit});
 }
 
-void CFdtAnalogDisplayControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtAnalogDisplayControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtAnalogDisplayControl::GetPosition(int& x, int& y) const
 {
@@ -211,9 +204,6 @@ void CFdtAnalogDisplayControl::GetPosition(int& x, int& y) const
 
 void CFdtAnalogDisplayControl::Move(int x, int y)
 {
-    int fromX = 0;
-    int fromY = 0;
-    GetPosition(fromX, fromY);
-    for (HWND window : {m_label, m_stateIcon, m_unit}) MoveWindowBy(window, x - fromX, y - fromY);
+    MoveWindowsTo({m_label, m_stateIcon, m_unit}, x, y);
     PlaceGauge();
 }

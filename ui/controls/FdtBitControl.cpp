@@ -47,19 +47,9 @@ void CFdtBitControl::Create()
     LayoutLamps();
 }
 
-void CFdtBitControl::ClearLamps()
-{
-    // The view must not keep tooltips of windows that are gone (a new window may get the handle).
-    if (m_ownerView)
-        for (const auto& lamp : m_lamps)
-            for (HWND window : {lamp->GetLampWindow(), lamp->GetLabelWindow()})
-                if (window) m_ownerView->RemoveTooltip(window);
-    m_lamps.clear();
-}
-
 void CFdtBitControl::DestroyWindows()
 {
-    ClearLamps();
+    ClearLedItems(m_lamps, m_ownerView);
     if (::IsWindow(m_window)) {
         if (m_ownerView) m_ownerView->RemoveTooltip(m_window);
         ::DestroyWindow(m_window);
@@ -97,7 +87,7 @@ void CFdtBitControl::UpdateLamp(const XmlNode& entry, std::uint32_t value)
 {
     const std::uint32_t key = ReadNumber(entry, L"./@value");
     if (key != m_bitMask) return;
-    CLedItem* lamp = FindLamp(key);
+    CLedItem* lamp = FindLedItem(m_lamps, key);
     if (!lamp) {
         try {
             m_lamps.push_back(std::make_unique<CLedItem>(GetParentWindow(), key));
@@ -106,28 +96,10 @@ void CFdtBitControl::UpdateLamp(const XmlNode& entry, std::uint32_t value)
         }
         lamp = m_lamps.back().get();
     }
-    const std::wstring label = ReadAttribute(entry, L"./@label").value_or(L"");
-    lamp->SetLabel(label, MeasureTextWidth(label, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
-    lamp->SetColor(LedStatusColor(ReadAttribute(entry, L"./@status").value_or(L"")));
-    lamp->SetOn(LedIsOn(value, key));
-    UpdateTooltip(entry, lamp->GetLampWindow());
-    UpdateTooltip(entry, lamp->GetLabelWindow());
+    ShowLedEntry(*this, *lamp, entry, value);
 }
 
-CLedItem* CFdtBitControl::FindLamp(std::uint32_t key) const
-{
-    for (const auto& lamp : m_lamps)
-        if (lamp->GetKey() == key) return lamp.get();
-    return nullptr;
-}
-
-void CFdtBitControl::ApplyEnabled()
-{
-    const bool enabled = IsEnabled();
-    for (const auto& lamp : m_lamps)
-        for (HWND window : {lamp->GetLabelWindow(), lamp->GetLampWindow()})
-            if (window) ::EnableWindow(window, enabled);
-}
+void CFdtBitControl::ApplyEnabled() { EnableLedItems(m_lamps, IsEnabled()); }
 
 void CFdtBitControl::LayoutLamps()
 {
@@ -137,11 +109,7 @@ void CFdtBitControl::LayoutLamps()
     int x = 0;
     int top = 0;
     ScreenToView(rect, x, top);
-    x += m_gapAfterStateIcon + kStateIconSize;
-    for (const auto& lamp : m_lamps) {
-        lamp->Place(x, top);
-        top += kLineAdvance;
-    }
+    PlaceLedItems(m_lamps, x + m_gapAfterStateIcon + kStateIconSize, top);
 }
 
 void CFdtBitControl::GetSize(int& width, int& height) const

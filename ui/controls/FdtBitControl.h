@@ -31,17 +31,15 @@ public:
     void SetBitMask(std::uint32_t mask) { m_bitMask = mask; }
     std::uint32_t GetBitMask() const { return m_bitMask; }
     HWND GetWindow() const { return m_window; }
-    const std::vector<std::unique_ptr<CLedItem>>& GetLamps() const { return m_lamps; }
+    const LedItemList& GetLamps() const { return m_lamps; }
 
 private:
     void UpdateLamp(const XmlNode& entry, std::uint32_t value);
-    CLedItem* FindLamp(std::uint32_t key) const;
     void UpdateStateIcon() { ShowState(m_window, ChooseState(false)); }
     void LayoutLamps();
-    void ClearLamps();
 
     HWND m_window = nullptr;
-    std::vector<std::unique_ptr<CLedItem>> m_lamps;
+    LedItemList m_lamps;
     std::uint32_t m_bitMask = 0;
     unsigned char m_eventsBlocked = 0;
 };

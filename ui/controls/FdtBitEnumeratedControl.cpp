@@ -177,12 +177,7 @@ RECT CFdtBitEnumeratedControl::GetBoundingRect() const
     return rect;
 }
 
-void CFdtBitEnumeratedControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtBitEnumeratedControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtBitEnumeratedControl::GetPosition(int& x, int& y) const
 {

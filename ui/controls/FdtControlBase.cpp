@@ -195,6 +195,39 @@ void CFdtControlBase::AddWindowRect(RECT& rect, HWND window)
     rect.bottom = std::max(rect.bottom, windowRect.bottom);
 }
 
+void CFdtControlBase::SetRowMetrics(int controlWidth, int unitWidth)
+{
+    m_labelHeight = 32;
+    m_gapBeforeStateIcon = 0;
+    m_gapAfterStateIcon = 10;
+    m_controlWidth = controlWidth;
+    m_controlHeight = 24;
+    m_gapBeforeUnit = 10;
+    m_unitWidth = unitWidth;
+    m_unitHeight = 24;
+}
+
+RECT CFdtControlBase::GetWindowsRect(std::initializer_list<HWND> windows)
+{
+    RECT rect{};
+    for (HWND window : windows) AddWindowRect(rect, window);
+    return rect;
+}
+
+void CFdtControlBase::GetRectSize(const RECT& rect, int& width, int& height)
+{
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+}
+
+void CFdtControlBase::MoveWindowsTo(std::initializer_list<HWND> windows, int x, int y)
+{
+    int left = 0;
+    int top = 0;
+    GetPosition(left, top);
+    for (HWND window : windows) MoveWindowBy(window, x - left, y - top);
+}
+
 void CFdtControlBase::ScreenToView(const RECT& screen, int& x, int& y) const
 {
     POINT corner{screen.left, screen.top};

@@ -4,6 +4,7 @@
 // class first and this base second; it sets its own sizes in its constructor.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -120,6 +121,11 @@ public:
     // --- window helpers
     // Widens the rectangle (screen coordinates) by the window's; an all-zero rectangle is empty.
     static void AddWindowRect(RECT& rect, HWND window);
+    // The screen rectangle around all of the windows (those that exist); all-zero without any.
+    static RECT GetWindowsRect(std::initializer_list<HWND> windows);
+    static void GetRectSize(const RECT& rect, int& width, int& height);
+    // Moves the windows by one offset, the one that brings the control's position to x, y.
+    void MoveWindowsTo(std::initializer_list<HWND> windows, int x, int y);
     // The screen rectangle's top-left corner in the owner view's client coordinates.
     void ScreenToView(const RECT& screen, int& x, int& y) const;
     int MeasureTextWidth(const std::wstring& text, HFONT font) const;
@@ -131,6 +137,10 @@ public:
     HWND GetParentWindow() const;
 
 protected:
+    // The metrics of a control laid out as one row: label, state icon, value window and unit,
+    // 24 high; only the widths of the value window and the unit differ between the kinds.
+    void SetRowMetrics(int controlWidth, int unitWidth);
+
     IApplicationView* m_ownerView;
     IUIController* m_controller;
     int m_controlId;

@@ -271,19 +271,9 @@ LRESULT CFdtDatePickerControl::OnCloseUp(int, LPNMHDR, BOOL&)
     return 0;
 }
 
-RECT CFdtDatePickerControl::GetBoundingRect() const
-{
-    RECT rect{};
-    for (HWND window : {m_label, m_stateIcon, m_hWnd}) AddWindowRect(rect, window);
-    return rect;
-}
+RECT CFdtDatePickerControl::GetBoundingRect() const { return GetWindowsRect({m_label, m_stateIcon, m_hWnd}); }
 
-void CFdtDatePickerControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtDatePickerControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtDatePickerControl::GetPosition(int& x, int& y) const
 {
@@ -292,10 +282,4 @@ void CFdtDatePickerControl::GetPosition(int& x, int& y) const
     ScreenToView(GetBoundingRect(), x, y);
 }
 
-void CFdtDatePickerControl::Move(int x, int y)
-{
-    int left = 0;
-    int top = 0;
-    GetPosition(left, top);
-    for (HWND window : {m_label, m_stateIcon, m_hWnd}) MoveWindowBy(window, x - left, y - top);
-}
+void CFdtDatePickerControl::Move(int x, int y) { MoveWindowsTo({m_label, m_stateIcon, m_hWnd}, x, y); }

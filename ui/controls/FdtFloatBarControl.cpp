@@ -197,17 +197,10 @@ void CFdtFloatBarControl::ShowAll(bool show)
 
 RECT CFdtFloatBarControl::GetBoundingRect() const
 {
-    RECT rect{};
-    for (HWND window : {m_stateIcon, m_label, m_valueText, m_bar, m_minText, m_maxText}) AddWindowRect(rect, window);
-    return rect;
+    return GetWindowsRect({m_stateIcon, m_label, m_valueText, m_bar, m_minText, m_maxText});
 }
 
-void CFdtFloatBarControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtFloatBarControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtFloatBarControl::GetPosition(int& x, int& y) const
 {
@@ -217,9 +210,5 @@ void CFdtFloatBarControl::GetPosition(int& x, int& y) const
 
 void CFdtFloatBarControl::Move(int x, int y)
 {
-    int fromX = 0;
-    int fromY = 0;
-    GetPosition(fromX, fromY);
-    for (HWND window : {m_stateIcon, m_label, m_valueText, m_bar, m_minText, m_maxText})
-        MoveWindowBy(window, x - fromX, y - fromY);
+    MoveWindowsTo({m_stateIcon, m_label, m_valueText, m_bar, m_minText, m_maxText}, x, y);
 }

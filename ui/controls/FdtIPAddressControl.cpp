@@ -183,19 +183,9 @@ void CFdtIPAddressControl::Show(bool visible)
         if (::IsWindow(window)) ::ShowWindow(window, visible ? SW_SHOW : SW_HIDE);
 }
 
-RECT CFdtIPAddressControl::GetBoundingRect() const
-{
-    RECT rect{};
-    for (HWND window : {m_label, m_stateIcon, m_hWnd}) AddWindowRect(rect, window);
-    return rect;
-}
+RECT CFdtIPAddressControl::GetBoundingRect() const { return GetWindowsRect({m_label, m_stateIcon, m_hWnd}); }
 
-void CFdtIPAddressControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtIPAddressControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtIPAddressControl::GetPosition(int& x, int& y) const
 {
@@ -204,10 +194,4 @@ void CFdtIPAddressControl::GetPosition(int& x, int& y) const
     ScreenToView(GetBoundingRect(), x, y);
 }
 
-void CFdtIPAddressControl::Move(int x, int y)
-{
-    int left = 0;
-    int top = 0;
-    GetPosition(left, top);
-    for (HWND window : {m_label, m_stateIcon, m_hWnd}) MoveWindowBy(window, x - left, y - top);
-}
+void CFdtIPAddressControl::Move(int x, int y) { MoveWindowsTo({m_label, m_stateIcon, m_hWnd}, x, y); }

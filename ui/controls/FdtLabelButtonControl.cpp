@@ -120,12 +120,7 @@ RECT CFdtLabelButtonControl::GetBoundingRect() const
     return rect;
 }
 
-void CFdtLabelButtonControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtLabelButtonControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtLabelButtonControl::GetPosition(int& x, int& y) const
 {

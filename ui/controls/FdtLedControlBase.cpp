@@ -15,7 +15,6 @@ namespace {
 
 constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
 constexpr int kStateIconSize = 16;
-constexpr int kLineAdvance = 25;
 
 std::uint32_t ReadNumber(const XmlNode& node, const wchar_t* xpath)
 {
@@ -43,19 +42,9 @@ void CFdtLedControlBase::CreateStateIcon(int x, int y)
     SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
 }
 
-void CFdtLedControlBase::ClearLeds()
-{
-    // The view must not keep tooltips of windows that are gone (a new window may get the handle).
-    if (m_ownerView)
-        for (const auto& led : m_leds)
-            for (HWND window : {led->GetLampWindow(), led->GetLabelWindow()})
-                if (window) m_ownerView->RemoveTooltip(window);
-    m_leds.clear();
-}
-
 void CFdtLedControlBase::DestroyWindows()
 {
-    ClearLeds();
+    ClearLedItems(m_leds, m_ownerView);
     for (HWND* window : {&m_stateIcon, &m_window}) {
         if (::IsWindow(*window)) ::DestroyWindow(*window);
         *window = nullptr;
@@ -93,22 +82,17 @@ void CFdtLedControlBase::UpdateLeds(const XmlNode& controlData)
     const std::uint32_t value = ReadNumber(controlData, L"./@value");
     std::vector<XmlNode> entries;
     for (const XmlNode& entry : controlData.selectNodes(L".//BitEnumerator")) entries.push_back(entry);
-    if (MustRebuild(entries)) ClearLeds();
+    if (MustRebuild(entries)) ClearLedItems(m_leds, m_ownerView);
     bool created = false;
     for (const XmlNode& entry : entries) {
         const std::uint32_t key = ReadNumber(entry, L"./@value");
-        CLedItem* led = FindLed(key);
+        CLedItem* led = FindLedItem(m_leds, key);
         if (!led) {
             m_leds.push_back(std::make_unique<CLedItem>(GetParentWindow(), key));
             led = m_leds.back().get();
             created = true;
         }
-        const std::wstring label = ReadAttribute(entry, L"./@label").value_or(L"");
-        led->SetLabel(label, MeasureTextWidth(label, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
-        led->SetColor(LedStatusColor(ReadAttribute(entry, L"./@status").value_or(L"")));
-        led->SetOn(LedIsOn(value, key));
-        UpdateTooltip(entry, led->GetLampWindow());
-        UpdateTooltip(entry, led->GetLabelWindow());
+        ShowLedEntry(*this, *led, entry, value);
     }
     if (const auto inconsistent = ReadAttribute(controlData, L"./@inconsistentFlag"))
         SetSemanticError(*inconsistent);
@@ -124,23 +108,10 @@ bool CFdtLedControlBase::MustRebuild(const std::vector<XmlNode>& entries) const
 {
     if (m_leds.empty() || m_leds.size() != entries.size()) return true;
     return std::any_of(entries.begin(), entries.end(),
-                       [this](const XmlNode& entry) { return !FindLed(ReadNumber(entry, L"./@value")); });
+                       [this](const XmlNode& entry) { return !FindLedItem(m_leds, ReadNumber(entry, L"./@value")); });
 }
 
-CLedItem* CFdtLedControlBase::FindLed(std::uint32_t key) const
-{
-    for (const auto& led : m_leds)
-        if (led->GetKey() == key) return led.get();
-    return nullptr;
-}
-
-void CFdtLedControlBase::ApplyEnabled()
-{
-    const bool enabled = IsEnabled();
-    for (const auto& led : m_leds)
-        for (HWND window : {led->GetLampWindow(), led->GetLabelWindow()})
-            if (window) ::EnableWindow(window, enabled);
-}
+void CFdtLedControlBase::ApplyEnabled() { EnableLedItems(m_leds, IsEnabled()); }
 
 void CFdtLedControlBase::UpdateStateIcon() { ShowState(m_stateIcon, ChooseState(false)); }
 
@@ -159,11 +130,7 @@ void CFdtLedControlBase::LayoutLeds()
     int x = 0;
     int top = 0;
     ScreenToView(icon, x, top);
-    x += m_gapAfterStateIcon + kStateIconSize;
-    for (const auto& led : m_leds) {
-        led->Place(x, top);
-        top += kLineAdvance;
-    }
+    PlaceLedItems(m_leds, x + m_gapAfterStateIcon + kStateIconSize, top);
 }
 
 void CFdtLedControlBase::GetPosition(int& x, int& y) const

@@ -27,7 +27,7 @@ public:
 
     HWND GetWindow() const { return m_window; }
     HWND GetStateIconWindow() const { return m_stateIcon; }
-    const std::vector<std::unique_ptr<CLedItem>>& GetLeds() const { return m_leds; }
+    const LedItemList& GetLeds() const { return m_leds; }
 
 protected:
     // The heading changed (its text or the width the layout offers).
@@ -42,11 +42,9 @@ protected:
 
 private:
     void UpdateLeds(const XmlNode& controlData);
-    void ClearLeds();
     bool MustRebuild(const std::vector<XmlNode>& entries) const;
-    CLedItem* FindLed(std::uint32_t key) const;
     void UpdateStateIcon();
 
-    std::vector<std::unique_ptr<CLedItem>> m_leds;
+    LedItemList m_leds;
     unsigned char m_eventsBlocked = 0;
 };

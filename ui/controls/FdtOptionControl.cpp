@@ -180,12 +180,7 @@ RECT CFdtOptionControl::GetBoundingRect() const
     return rect;
 }
 
-void CFdtOptionControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtOptionControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtOptionControl::GetPosition(int& x, int& y) const
 {

@@ -22,14 +22,7 @@ CFdtPlaceholderControl::CFdtPlaceholderControl(std::wstring typeName, Shape shap
       m_typeName(std::move(typeName)),
       m_shape(shape)
 {
-    m_labelHeight = 32;
-    m_gapBeforeStateIcon = 0;
-    m_gapAfterStateIcon = 10;
-    m_controlWidth = shape == Shape::Row ? 150 : 180;
-    m_controlHeight = 24;
-    m_gapBeforeUnit = 10;
-    m_unitWidth = 70;
-    m_unitHeight = 24;
+    SetRowMetrics(shape == Shape::Row ? 150 : 180, 70);
 }
 
 CFdtPlaceholderControl::~CFdtPlaceholderControl() { DestroyWindows(); }
@@ -102,19 +95,9 @@ void CFdtPlaceholderControl::Show(bool visible)
         if (IsWindow(window)) ShowWindow(window, visible ? SW_SHOW : SW_HIDE);
 }
 
-RECT CFdtPlaceholderControl::GetBoundingRect() const
-{
-    RECT rect{};
-    for (HWND window : {m_label, m_stateIcon, m_value, m_unit}) AddWindowRect(rect, window);
-    return rect;
-}
+RECT CFdtPlaceholderControl::GetBoundingRect() const { return GetWindowsRect({m_label, m_stateIcon, m_value, m_unit}); }
 
-void CFdtPlaceholderControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtPlaceholderControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtPlaceholderControl::GetPosition(int& x, int& y) const
 {
@@ -123,10 +106,4 @@ void CFdtPlaceholderControl::GetPosition(int& x, int& y) const
     ScreenToView(GetBoundingRect(), x, y);
 }
 
-void CFdtPlaceholderControl::Move(int x, int y)
-{
-    int left = 0;
-    int top = 0;
-    GetPosition(left, top);
-    for (HWND window : {m_label, m_stateIcon, m_value, m_unit}) MoveWindowBy(window, x - left, y - top);
-}
+void CFdtPlaceholderControl::Move(int x, int y) { MoveWindowsTo({m_label, m_stateIcon, m_value, m_unit}, x, y); }

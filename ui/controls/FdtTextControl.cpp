@@ -39,14 +39,7 @@ CFdtTextControl::CFdtTextControl(int controlId, IApplicationView* ownerView, IUI
                                  bool iconTooltipEnabled, bool showInstanceDatasetIcon)
     : CFdtControlBase(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
 {
-    m_labelHeight = 32;
-    m_gapBeforeStateIcon = 0;
-    m_gapAfterStateIcon = 10;
-    m_controlWidth = 150;
-    m_controlHeight = 24;
-    m_gapBeforeUnit = 10;
-    m_unitWidth = 40;
-    m_unitHeight = 24;
+    SetRowMetrics(150, 40);
 }
 
 CFdtTextControl::~CFdtTextControl() { DestroyWindows(); }
@@ -334,19 +327,9 @@ LRESULT CFdtTextControl::OnChange(WORD, WORD, HWND, BOOL&)
 
 // --- layout
 
-RECT CFdtTextControl::GetBoundingRect() const
-{
-    RECT rect{};
-    for (HWND window : {m_label, m_stateIcon, m_hWnd, m_unit}) AddWindowRect(rect, window);
-    return rect;
-}
+RECT CFdtTextControl::GetBoundingRect() const { return GetWindowsRect({m_label, m_stateIcon, m_hWnd, m_unit}); }
 
-void CFdtTextControl::GetSize(int& width, int& height) const
-{
-    const RECT rect = GetBoundingRect();
-    width = rect.right - rect.left;
-    height = rect.bottom - rect.top;
-}
+void CFdtTextControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
 
 void CFdtTextControl::GetPosition(int& x, int& y) const
 {
@@ -355,10 +338,4 @@ void CFdtTextControl::GetPosition(int& x, int& y) const
     ScreenToView(GetBoundingRect(), x, y);
 }
 
-void CFdtTextControl::Move(int x, int y)
-{
-    int left = 0;
-    int top = 0;
-    GetPosition(left, top);
-    for (HWND window : {m_label, m_stateIcon, m_hWnd, m_unit}) MoveWindowBy(window, x - left, y - top);
-}
+void CFdtTextControl::Move(int x, int y) { MoveWindowsTo({m_label, m_stateIcon, m_hWnd, m_unit}, x, y); }

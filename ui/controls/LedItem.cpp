@@ -4,12 +4,15 @@
 
 #include "platform/com/ComError.h"
 #include "platform/ui/LedLamp.h"
+#include "ui/controls/FdtControlBase.h"
+#include "ui/shell/IApplicationView.h"
 
 namespace {
 
 constexpr DWORD kLabelStyle = 0x52000100;  // child, visible, clip children, notify
 constexpr int kLampSize = 20;
 constexpr int kLabelOffset = 25;
+constexpr int kLineAdvance = 25;
 
 }  // namespace
 
@@ -74,3 +77,44 @@ COLORREF LedStatusColor(const std::wstring& status)
 }
 
 bool LedIsOn(std::uint32_t value, std::uint32_t key) { return (value == 0 && key == 0) || (value & key) != 0; }
+
+CLedItem* FindLedItem(const LedItemList& items, std::uint32_t key)
+{
+    for (const auto& item : items)
+        if (item->GetKey() == key) return item.get();
+    return nullptr;
+}
+
+void EnableLedItems(const LedItemList& items, bool enabled)
+{
+    for (const auto& item : items)
+        for (HWND window : {item->GetLampWindow(), item->GetLabelWindow()})
+            if (window) ::EnableWindow(window, enabled);
+}
+
+void PlaceLedItems(const LedItemList& items, int x, int top)
+{
+    for (const auto& item : items) {
+        item->Place(x, top);
+        top += kLineAdvance;
+    }
+}
+
+void ClearLedItems(LedItemList& items, IApplicationView* view)
+{
+    if (view)
+        for (const auto& item : items)
+            for (HWND window : {item->GetLampWindow(), item->GetLabelWindow()})
+                if (window) view->RemoveTooltip(window);
+    items.clear();
+}
+
+void ShowLedEntry(CFdtControlBase& control, CLedItem& item, const XmlNode& entry, std::uint32_t value)
+{
+    const std::wstring label = CFdtControlBase::ReadAttribute(entry, L"./@label").value_or(L"");
+    item.SetLabel(label, control.MeasureTextWidth(label, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+    item.SetColor(LedStatusColor(CFdtControlBase::ReadAttribute(entry, L"./@status").value_or(L"")));
+    item.SetOn(LedIsOn(value, item.GetKey()));
+    control.UpdateTooltip(entry, item.GetLampWindow());
+    control.UpdateTooltip(entry, item.GetLabelWindow());
+}

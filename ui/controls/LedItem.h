@@ -3,9 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Gdi.h"
+
+class CFdtControlBase;
+class IApplicationView;
+class XmlNode;
 
 class CLedItem {
 public:
@@ -36,3 +42,19 @@ private:
 COLORREF LedStatusColor(const std::wstring& status);
 // Lit when value and key are both 0, or when they share a bit.
 bool LedIsOn(std::uint32_t value, std::uint32_t key);
+
+// The lamps of one LED control, top to bottom.
+using LedItemList = std::vector<std::unique_ptr<CLedItem>>;
+
+// The lamp of that key; nullptr when there is none.
+CLedItem* FindLedItem(const LedItemList& items, std::uint32_t key);
+// Greys or ungreys every lamp with its label.
+void EnableLedItems(const LedItemList& items, bool enabled);
+// Stacks the lamps from (x, top) downwards, one line apart.
+void PlaceLedItems(const LedItemList& items, int x, int top);
+// Empties the list. The view must not keep tooltips of windows that are gone (a new window may
+// get the handle), so they are removed from it first.
+void ClearLedItems(LedItemList& items, IApplicationView* view);
+// Shows the view data's bit entry in its lamp: the label, the status colour, lit when the value
+// has the lamp's bits, and the entry's tooltip on both windows of the lamp.
+void ShowLedEntry(CFdtControlBase& control, CLedItem& item, const XmlNode& entry, std::uint32_t value);

@@ -109,14 +109,6 @@ std::wstring ErrorText(const _com_error& error)
 
 CEditModel::CEditModel(long dataSetId) : m_dataSetId(dataSetId) {}
 
-template <class I>
-ComPtr<I> CEditModel::DtmInterface() const
-{
-    ComPtr<I> part;
-    if (m_dtm) m_dtm.As(part);
-    return part;
-}
-
 void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvider, IUnknown* dtm,
                             const std::wstring& invokeId, const std::wstring& progId)
 {
@@ -437,9 +429,7 @@ void CEditModel::RequestClose()
 void CEditModel::SendCloseRequest()
 {
     m_closeAfterMethod = false;
-    if (!m_baseServices) return;
-    _bstr_t invokeId(m_invokeId);
-    m_baseServices->CloseRequest(m_invokeId.empty() ? static_cast<BSTR>(nullptr) : static_cast<BSTR>(invokeId));
+    RequestFrameClose();
 }
 
 void CEditModel::LoadLayout()
@@ -601,13 +591,7 @@ bool CEditModel::CanClose()
 
 void CEditModel::RequestPrint()
 {
-    if (!m_baseServices) return;
-    VARIANT print;
-    VariantInit(&print);
-    print.vt = VT_INT;
-    print.intVal = kOnlinePrint;
-    VARIANT_BOOL done = VARIANT_FALSE;
-    m_baseServices->SetItem(_bstr_t(L"PrintRequest"), print, &done);
+    RequestFramePrint(kOnlinePrint);
 }
 
 void CEditModel::Detach()

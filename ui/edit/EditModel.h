@@ -111,8 +111,6 @@ private:
     void StopCyclicTimer();
     void RequestReads(IParameterAccess& access, const std::vector<unsigned long>& ids);
     void RequestWrite(CUIEventBase& event, IParameterAccess& access, unsigned long parameterId);
-    template <class I>
-    ComPtr<I> DtmInterface() const;
     void TellCannotClose();
     // The online control's areas: the Close button, the data target and direct mode; then the
     // device's identification from the DTM's properties and the toolbar's buttons.
@@ -141,7 +139,6 @@ private:
     void HandLayout(BSTR layout);
 
     long m_dataSetId;
-    ComPtr<IUnknown> m_dtm;
     // Runs the device methods and edit actions and shows their pages.
     CMethodProxy m_methodProxy;
     // The user chose to close while a method ran: the close request follows the method's end.

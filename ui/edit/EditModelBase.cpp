@@ -52,3 +52,21 @@ void CEditModelBase::OnViewStateChanged(int)
     if (IStatusArea* status = m_controller->GetStatusArea())
         status->SetValueState(SummaryIndicator(worst.value_or(-1)));
 }
+
+void CEditModelBase::RequestFramePrint(int printKind)
+{
+    if (!m_baseServices) return;
+    VARIANT print;
+    VariantInit(&print);
+    print.vt = VT_INT;
+    print.intVal = printKind;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    m_baseServices->SetItem(_bstr_t(L"PrintRequest"), print, &done);
+}
+
+void CEditModelBase::RequestFrameClose()
+{
+    if (!m_baseServices) return;
+    _bstr_t invokeId(m_invokeId.c_str());
+    m_baseServices->CloseRequest(m_invokeId.empty() ? static_cast<BSTR>(nullptr) : static_cast<BSTR>(invokeId));
+}

@@ -42,6 +42,12 @@ public:
     static int SummaryIndicator(int worstViewState);
 
 protected:
+    // Asks the frame, through the base services, to print the kind of document; nothing
+    // without the services.
+    void RequestFramePrint(int printKind);
+    // Asks the frame to close the user interface of this invocation; nothing without the services.
+    void RequestFrameClose();
+
     IUIController* m_controller = nullptr;
     ComPtr<IDTMBaseServices> m_baseServices;
     std::wstring m_invokeId;
@@ -61,4 +67,16 @@ public:
     virtual void ReloadLayout() {}
     // A device method or an edit action runs and shows its pages.
     virtual bool IsMethodRunning() const { return false; }
+
+protected:
+    // The DTM's interface of that kind; empty without a DTM or when it does not offer one.
+    template <class I>
+    ComPtr<I> DtmInterface() const
+    {
+        ComPtr<I> part;
+        if (m_dtm) m_dtm.As(part);
+        return part;
+    }
+
+    ComPtr<IUnknown> m_dtm;
 };

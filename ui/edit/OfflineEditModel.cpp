@@ -105,14 +105,6 @@ public:
 
 }  // namespace
 
-template <class I>
-ComPtr<I> COfflineEditModel::DtmInterface() const
-{
-    ComPtr<I> part;
-    if (m_dtm) m_dtm.As(part);
-    return part;
-}
-
 ComPtr<IParameterAccess> COfflineEditModel::RequireParameterAccess() const
 {
     ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
@@ -494,20 +486,12 @@ void COfflineEditModel::ManageEditSession(long request)
 
 void COfflineEditModel::RequestClose()
 {
-    if (!m_baseServices) return;
-    _bstr_t invokeId(m_invokeId.c_str());
-    m_baseServices->CloseRequest(m_invokeId.empty() ? static_cast<BSTR>(nullptr) : static_cast<BSTR>(invokeId));
+    RequestFrameClose();
 }
 
 void COfflineEditModel::Print()
 {
-    if (!m_baseServices) return;
-    VARIANT print;
-    VariantInit(&print);
-    print.vt = VT_INT;
-    print.intVal = kOfflinePrint;
-    VARIANT_BOOL done = VARIANT_FALSE;
-    m_baseServices->SetItem(_bstr_t(L"PrintRequest"), print, &done);
+    RequestFramePrint(kOfflinePrint);
 }
 
 // A method that cannot be cancelled ends with the control all the same.

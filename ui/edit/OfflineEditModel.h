@@ -98,13 +98,10 @@ private:
     template <class Event>
     bool SetValue(Event& event, bool precondition, const std::wstring& value);
 
-    template <class I>
-    ComPtr<I> DtmInterface() const;
     // The DTM's parameter access, or the pointer error raised.
     ComPtr<IParameterAccess> RequireParameterAccess() const;
 
     long m_dataSetId = kOfflineDataSet;
-    ComPtr<IUnknown> m_dtm;
     int m_previousViewId = 0;
     int m_currentViewId = 0;
     // View ids, most recently activated first.
