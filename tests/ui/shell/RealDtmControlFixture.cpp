@@ -9,6 +9,8 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "frame/FdtDocuments.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Guid.h"
 #include "platform/win32/Library.h"
 #include "tests/dtm/runtime/RecordingLog.h"
 
@@ -165,6 +167,39 @@ void RealDtmControlFixture::GoOnline()
     ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return access->ManageEditSession(kOnlineKind, 0, _bstr_t(L""), r); }));
     ASSERT_TRUE(
         WaitUntil([&] { return !Device().IsOnlineRequestPending() && Device().GetState() == DTMState::Online; }));
+}
+
+VARIANT_BOOL RealDtmControlFixture::OpenOnlineControl(ComPtr<IOleObject>& control, const std::function<void()>& created)
+{
+    BSTR classId = nullptr;
+    EXPECT_EQ(As<IDtmActiveXInformation>()->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
+    CLSID clsid{};
+    EXPECT_TRUE(GuidFromString(Text(_bstr_t(classId, false)), clsid));
+    EXPECT_EQ(CoCreateInstance(clsid, control), S_OK);
+    if (!control) return VARIANT_FALSE;
+    if (created) created();
+    const RECT position{0, 0, 900, 700};
+    EXPECT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
+    ComPtr<IDtmActiveXControl> fdt;
+    EXPECT_EQ(control.As(fdt), S_OK);
+    VARIANT_BOOL initialised = VARIANT_FALSE;
+    if (fdt) {
+        EXPECT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
+    }
+    return initialised;
+}
+
+HWND RealDtmControlFixture::WindowOf(const ComPtr<IOleObject>& control)
+{
+    HWND controlWindow = nullptr;
+    ComPtr<IOleInPlaceObject> inPlace;
+    if (control) {
+        EXPECT_EQ(control.As(inPlace), S_OK);
+    }
+    if (inPlace) {
+        EXPECT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
+    }
+    return controlWindow;
 }
 
 }  // namespace realdtmcontrol

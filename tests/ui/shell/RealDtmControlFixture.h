@@ -13,6 +13,7 @@
 #include "dtm/QuillonDTMCore.h"
 #include "dtm/core/DTMCore.h"
 #include "frame/HartChannel.h"
+#include "platform/com/OleInPlace.h"
 #include "sim/DeviceState.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 #include "tests/frame/TempFolder.h"
@@ -77,6 +78,13 @@ protected:
     TestQuillonDTM& Device() { return static_cast<TestDTM*>(dtm.get())->GetDevice(); }
     // The frame's channel to the simulated device; the DTM connects and checks the device.
     void GoOnline();
+    // Opens the online control as a frame does: the class the DTM names for its online function,
+    // created through the class registry, activated in place in the test's window, then
+    // initialised with the function call. `created` runs as soon as the control exists. Answers
+    // what Init said (false when the control could not be made).
+    VARIANT_BOOL OpenOnlineControl(ComPtr<IOleObject>& control, const std::function<void()>& created = {});
+    // The window of a control that is active in place.
+    static HWND WindowOf(const ComPtr<IOleObject>& control);
 
     frametest::TempFolder folder;
     TempRegistry registry;
