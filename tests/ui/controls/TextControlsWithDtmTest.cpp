@@ -109,13 +109,7 @@ protected:
     void ReleaseControl() override
     {
         observer->control = nullptr;
-        if (!control) return;
-        ComPtr<IDtmActiveXControl> fdt;
-        control.As(fdt);
-        VARIANT_BOOL released = VARIANT_FALSE;
-        if (fdt) fdt->PrepareToRelease(&released);
-        control->Close(OLECLOSE_NOSAVE);
-        control = nullptr;
+        CloseControl(control);
     }
     bool ChecksUserObjects() const override { return false; }
 

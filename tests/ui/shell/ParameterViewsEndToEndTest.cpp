@@ -88,14 +88,7 @@ class ParameterViewsEndToEnd : public RealDtmControlFixture {
 protected:
     void ReleaseControl() override
     {
-        if (control) {
-            ComPtr<IDtmActiveXControl> fdt;
-            control.As(fdt);
-            VARIANT_BOOL released = VARIANT_FALSE;
-            if (fdt) fdt->PrepareToRelease(&released);
-            control->Close(OLECLOSE_NOSAVE);
-            control = nullptr;
-        }
+        CloseControl(control);
     }
     bool ChecksUserObjects() const override { return false; }
     HWND OpenControl()

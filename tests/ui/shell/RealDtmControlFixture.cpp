@@ -189,6 +189,17 @@ VARIANT_BOOL RealDtmControlFixture::OpenOnlineControl(ComPtr<IOleObject>& contro
     return initialised;
 }
 
+void RealDtmControlFixture::CloseControl(ComPtr<IOleObject>& control)
+{
+    if (!control) return;
+    ComPtr<IDtmActiveXControl> fdt;
+    control.As(fdt);
+    VARIANT_BOOL released = VARIANT_FALSE;
+    if (fdt) fdt->PrepareToRelease(&released);
+    control->Close(OLECLOSE_NOSAVE);
+    control = nullptr;
+}
+
 HWND RealDtmControlFixture::WindowOf(const ComPtr<IOleObject>& control)
 {
     HWND controlWindow = nullptr;

@@ -83,6 +83,8 @@ protected:
     // initialised with the function call. `created` runs as soon as the control exists. Answers
     // what Init said (false when the control could not be made).
     VARIANT_BOOL OpenOnlineControl(ComPtr<IOleObject>& control, const std::function<void()>& created = {});
+    // Lets an open control go as a frame does: asks it to prepare, then closes and drops it.
+    static void CloseControl(ComPtr<IOleObject>& control);
     // The window of a control that is active in place.
     static HWND WindowOf(const ComPtr<IOleObject>& control);
 

@@ -47,14 +47,7 @@ class ViewsEndToEnd : public RealDtmControlFixture {
 protected:
     void ReleaseControl() override
     {
-        if (control) {
-            ComPtr<IDtmActiveXControl> fdt;
-            control.As(fdt);
-            VARIANT_BOOL released = VARIANT_FALSE;
-            if (fdt) fdt->PrepareToRelease(&released);
-            control->Close(OLECLOSE_NOSAVE);
-            control = nullptr;
-        }
+        CloseControl(control);
     }
     bool ChecksUserObjects() const override { return false; }
     // What a frame does: the function's control through the registry, placed and initialised.
