@@ -52,8 +52,7 @@ protected:
         controlWindow = WindowOf(control);
         ASSERT_NE(controlWindow, nullptr);
         // The views are the user's once the control has read the device's values.
-        ASSERT_TRUE(WaitUntil([&] { return StatusText(controlWindow) == Language(L"ONLINE_CONSISTENCY_SUCCESS"); }))
-            << LogText();
+        ASSERT_TRUE(WaitForValuesRead(controlWindow)) << LogText();
         Pump();
         const std::vector<HWND> trees = Find(controlWindow, WC_TREEVIEWW);
         ASSERT_EQ(trees.size(), 1u);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/services/Ravelin/ChannelDictionary.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -13,6 +14,7 @@
 #include "platform/com/Guid.h"
 #include "platform/win32/Library.h"
 #include "tests/dtm/runtime/RecordingLog.h"
+#include "tests/ui/shell/ControlDriving.h"
 
 namespace realdtmcontrol {
 
@@ -187,6 +189,12 @@ VARIANT_BOOL RealDtmControlFixture::OpenOnlineControl(ComPtr<IOleObject>& contro
         EXPECT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
     }
     return initialised;
+}
+
+bool RealDtmControlFixture::WaitForValuesRead(HWND controlWindow)
+{
+    const std::wstring read = GetLanguageText(L"ONLINE_CONSISTENCY_SUCCESS").str();
+    return WaitUntil([&] { return controldriving::StatusText(controlWindow) == read; });
 }
 
 void RealDtmControlFixture::CloseControl(ComPtr<IOleObject>& control)

@@ -75,6 +75,9 @@ protected:
     // Serves messages, calls and the toolkit until the condition holds (bounded).
     static bool WaitUntil(const std::function<bool()>& condition);
     static void Pump();
+    // Serves the control until its status bar tells that it has read the device's values, when
+    // its views become the user's (bounded).
+    static bool WaitForValuesRead(HWND controlWindow);
     TestQuillonDTM& Device() { return static_cast<TestDTM*>(dtm.get())->GetDevice(); }
     // The frame's channel to the simulated device; the DTM connects and checks the device.
     void GoOnline();

@@ -105,9 +105,7 @@ TEST_F(ViewsEndToEnd, EveryMenuBuildsItsEntryAndViewWithTheDtmsLabelsAndUnits)
     // Registered, the control's DTM goes online to the simulated device; the views are the
     // user's once the control has read the device's values.
     GoOnline();
-    ASSERT_TRUE(WaitUntil([&] {
-        return controldriving::StatusText(controlWindow) == GetLanguageText(L"ONLINE_CONSISTENCY_SUCCESS").str();
-    })) << LogText();
+    ASSERT_TRUE(WaitForValuesRead(controlWindow)) << LogText();
     Pump();
     const XmlDocument layout = Layout();
     ASSERT_TRUE(layout);
