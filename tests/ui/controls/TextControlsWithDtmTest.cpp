@@ -120,19 +120,6 @@ protected:
         Pump();
         return WindowOf(control);
     }
-    void RegisterObserver()
-    {
-        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
-            return As<IDTMBaseServices>()->RegisterActiveXControl(_bstr_t(kOnline), _bstr_t(L"observer"),
-                                                                  observer.get(), VARIANT_FALSE, r);
-        }));
-    }
-    void UnregisterObserver()
-    {
-        EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
-            return As<IDTMBaseServices>()->UnregisterActiveXControl(_bstr_t(L"observer"), VARIANT_FALSE, r);
-        }));
-    }
     XmlDocument Layout(std::optional<LONG> viewId = std::nullopt)
     {
         auto access = As<IParameterAccess>();
@@ -237,7 +224,7 @@ protected:
 
 TEST_F(TextControlsWithDtm, ADescriptorTypedAndCommittedWithEnterIsWrittenToTheDevice)
 {
-    RegisterObserver();
+    ASSERT_TRUE(RegisterObserver(observer.get()));
     HWND controlWindow = OpenControl();
     ASSERT_TRUE(IsWindow(controlWindow));
     GoOnline();
@@ -262,7 +249,7 @@ TEST_F(TextControlsWithDtm, ADescriptorTypedAndCommittedWithEnterIsWrittenToTheD
     SetFocus(window);
     EXPECT_TRUE(WaitUntil([&] { return WindowText(field) == L"GAS DET 7"; }));
     quillon::ui::SaveWindowImage(controlWindow, QUILLON_UI_PICTURE_DIR "/text-controls-descriptor.png");
-    UnregisterObserver();
+    EXPECT_TRUE(UnregisterObserver());
 }
 
 TEST_F(TextControlsWithDtm, ANumberTheDtmRefusesShowsItsMessageAndStaysUnaccepted)

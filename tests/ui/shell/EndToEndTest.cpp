@@ -64,11 +64,7 @@ protected:
 
 TEST_F(ControlEndToEnd, TheFrameOpensTheOnlineControlAndReleasesItAfterTheMethod)
 {
-    auto services = As<IDTMBaseServices>();
-    ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
-        return services->RegisterActiveXControl(_bstr_t(kOnline), _bstr_t(L"observer"), observer.get(), VARIANT_FALSE,
-                                                r);
-    }));
+    ASSERT_TRUE(RegisterObserver(observer.get()));
     GoOnline();
 
     // What a frame does: the class of the function's control, created through the registry,
@@ -114,8 +110,7 @@ TEST_F(ControlEndToEnd, TheFrameOpensTheOnlineControlAndReleasesItAfterTheMethod
             EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return methods->SendMethodResponse(_bstr_t(kOk.c_str()), r); }));
         }
     }
-    ASSERT_TRUE(Call(
-        [&](VARIANT_BOOL* r) { return services->UnregisterActiveXControl(_bstr_t(L"observer"), VARIANT_FALSE, r); }));
+    ASSERT_TRUE(UnregisterObserver());
     EXPECT_TRUE(WaitUntil([&] { return PrepareToRelease(control) == VARIANT_TRUE; }));
     // Unregistered: the DTM tells the frame the application is closed, and gives back the data
     // set's lock (changed by the upload, it asks the frame to save it first).

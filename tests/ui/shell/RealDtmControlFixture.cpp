@@ -197,6 +197,22 @@ bool RealDtmControlFixture::WaitForValuesRead(HWND controlWindow)
     return WaitUntil([&] { return controldriving::StatusText(controlWindow) == read; });
 }
 
+bool RealDtmControlFixture::RegisterObserver(IDtmActiveXControl* observer)
+{
+    auto services = As<IDTMBaseServices>();
+    return services && Call([&](VARIANT_BOOL* r) {
+               return services->RegisterActiveXControl(_bstr_t(kOnline), _bstr_t(L"observer"), observer, VARIANT_FALSE, r);
+           });
+}
+
+bool RealDtmControlFixture::UnregisterObserver()
+{
+    auto services = As<IDTMBaseServices>();
+    return services && Call([&](VARIANT_BOOL* r) {
+               return services->UnregisterActiveXControl(_bstr_t(L"observer"), VARIANT_FALSE, r);
+           });
+}
+
 void RealDtmControlFixture::CloseControl(ComPtr<IOleObject>& control)
 {
     if (!control) return;

@@ -12,6 +12,7 @@
 
 #include "dtm/QuillonDTMCore.h"
 #include "dtm/core/DTMCore.h"
+#include "dtm/interfaces/IDTMBaseServices.h"
 #include "frame/HartChannel.h"
 #include "platform/com/OleInPlace.h"
 #include "sim/DeviceState.h"
@@ -86,6 +87,10 @@ protected:
     // initialised with the function call. `created` runs as soon as the control exists. Answers
     // what Init said (false when the control could not be made).
     VARIANT_BOOL OpenOnlineControl(ComPtr<IOleObject>& control, const std::function<void()>& created = {});
+    // Registers a stand-in control under the online control's ProgID ahead of the real one, so
+    // that it hears the DTM's notices first; and lets it go again.
+    bool RegisterObserver(IDtmActiveXControl* observer);
+    bool UnregisterObserver();
     // Lets an open control go as a frame does: asks it to prepare, then closes and drops it.
     static void CloseControl(ComPtr<IOleObject>& control);
     // The window of a control that is active in place.
