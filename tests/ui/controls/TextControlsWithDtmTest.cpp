@@ -120,17 +120,6 @@ protected:
         Pump();
         return WindowOf(control);
     }
-    XmlDocument Layout(std::optional<LONG> viewId = std::nullopt)
-    {
-        auto access = As<IParameterAccess>();
-        BSTR text = nullptr;
-        if (viewId)
-            EXPECT_EQ(access->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, *viewId, &text), S_OK);
-        else
-            EXPECT_EQ(access->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
-        const _bstr_t layout(text, false);
-        return GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
-    }
     XmlDocument ControlData(LONG id)
     {
         LONG kind = 0;

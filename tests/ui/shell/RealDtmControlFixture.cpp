@@ -197,6 +197,18 @@ bool RealDtmControlFixture::WaitForValuesRead(HWND controlWindow)
     return WaitUntil([&] { return controldriving::StatusText(controlWindow) == read; });
 }
 
+XmlDocument RealDtmControlFixture::Layout(std::optional<LONG> viewId)
+{
+    auto access = As<IParameterAccess>();
+    BSTR text = nullptr;
+    if (viewId)
+        EXPECT_EQ(access->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, *viewId, &text), S_OK);
+    else
+        EXPECT_EQ(access->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
+    const _bstr_t layout(text, false);
+    return GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
+}
+
 bool RealDtmControlFixture::RegisterObserver(IDtmActiveXControl* observer)
 {
     auto services = As<IDTMBaseServices>();

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dtm/QuillonDTMCore.h"
@@ -15,6 +16,7 @@
 #include "dtm/interfaces/IDTMBaseServices.h"
 #include "frame/HartChannel.h"
 #include "platform/com/OleInPlace.h"
+#include "platform/xml/Xml.h"
 #include "sim/DeviceState.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 #include "tests/frame/TempFolder.h"
@@ -87,6 +89,8 @@ protected:
     // initialised with the function call. `created` runs as soon as the control exists. Answers
     // what Init said (false when the control could not be made).
     VARIANT_BOOL OpenOnlineControl(ComPtr<IOleObject>& control, const std::function<void()>& created = {});
+    // The online control's whole layout as the DTM gives it, or the layout of one view.
+    XmlDocument Layout(std::optional<LONG> viewId = std::nullopt);
     // Registers a stand-in control under the online control's ProgID ahead of the real one, so
     // that it hears the DTM's notices first; and lets it go again.
     bool RegisterObserver(IDtmActiveXControl* observer);

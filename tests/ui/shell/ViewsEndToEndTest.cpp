@@ -58,19 +58,6 @@ protected:
         Pump();
         return WindowOf(control);
     }
-    // The whole layout, or the layout of one view.
-    XmlDocument Layout(std::optional<LONG> viewId = std::nullopt)
-    {
-        ComPtr<IParameterAccess> access;
-        EXPECT_EQ(dtm.As(access), S_OK);
-        BSTR text = nullptr;
-        if (viewId)
-            EXPECT_EQ(access->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, *viewId, &text), S_OK);
-        else
-            EXPECT_EQ(access->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
-        const _bstr_t layout(text, false);
-        return GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
-    }
 
     ComPtr<IOleObject> control;
 };
