@@ -103,19 +103,6 @@ protected:
         const _bstr_t owned(text, false);
         return GetXMLLoader()->LoadFromString(owned, false, GetNullNamespaceManager());
     }
-    XmlDocument WholeLayout()
-    {
-        BSTR text = nullptr;
-        EXPECT_EQ(As<IParameterAccess>()->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
-        return Parse(text);
-    }
-    XmlDocument ViewLayout(LONG viewId)
-    {
-        BSTR text = nullptr;
-        EXPECT_EQ(As<IParameterAccess>()->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, viewId, &text),
-                  S_OK);
-        return Parse(text);
-    }
     XmlNode ControlData(LONG id)
     {
         LONG type = 0;
@@ -195,7 +182,7 @@ TEST_F(ParameterViewsEndToEnd, ViewsShowTheDevicesValuesAndChangesReachIt)
     std::vector<HTREEITEM> items;
     AllItems(tree, nullptr, items);
     ASSERT_FALSE(items.empty());
-    const XmlDocument whole = WholeLayout();
+    const XmlDocument whole = Layout();
     ASSERT_TRUE(whole);
     std::vector<LONG> viewIds;
     EntryViews(whole.selectSingleNode(L"//NavigationArea"), viewIds);
@@ -211,7 +198,7 @@ TEST_F(ParameterViewsEndToEnd, ViewsShowTheDevicesValuesAndChangesReachIt)
         const LONG viewId = viewIds[v];
         const HWND view = ShownView(tree);
         if (!view) continue;
-        const XmlDocument layout = ViewLayout(viewId);
+        const XmlDocument layout = Layout(viewId);
         if (!layout) continue;
         for (const Kind& kind : kKinds) {
             const XmlNodeList elements = layout.selectNodes(L"//ApplicationArea/GenericView[@viewId='" +
