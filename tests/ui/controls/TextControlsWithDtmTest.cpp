@@ -21,6 +21,8 @@
 #include "platform/xml/Xml.h"
 #include "sim/DeviceParameters.h"
 #include "sim/HartCoding.h"
+#include "tests/ui/shell/ControlDriving.h"
+#include "tests/ui/shell/ControlObserver.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
 
 namespace uitextcontrolsdtm {
@@ -31,24 +33,13 @@ using servicetest::Make;
 
 // Registered under the control's ProgID before the control, it is the first the DTM tells of the
 // ProgID's changes: it records each notice and hands it on to the control.
-class Observer : public ComObject<Observer, IDtmActiveXControl, IUpdateUI> {
+class Observer : public ControlObserver<Observer> {
 public:
-    HRESULT Init(BSTR, BSTR, IDtm*, VARIANT_BOOL* result) override
-    {
-        *result = VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT PrepareToRelease(VARIANT_BOOL* result) override
-    {
-        *result = VARIANT_TRUE;
-        return S_OK;
-    }
     HRESULT UpdateUI(LONG id, VARIANT data) override
     {
         notices.push_back({id, data.vt == VT_BSTR && data.bstrVal ? std::wstring(data.bstrVal) : std::wstring()});
         return control ? control->UpdateUI(id, data) : S_OK;
     }
-    ComPtr<IUpdateUI> control;
     struct Notice {
         LONG id;
         std::wstring text;
@@ -56,57 +47,13 @@ public:
     std::vector<Notice> notices;
 };
 
-std::wstring Text(HWND window)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-void Collect(HWND root, const std::wstring& name, std::vector<HWND>& found)
-{
-    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) == name) found.push_back(child);
-        Collect(child, name, found);
-    }
-}
-
-std::wstring Attribute(const XmlNode& node, const wchar_t* name)
-{
-    const _variant_t value = node.getAttribute(name);
-    return value.vt == VT_BSTR ? std::wstring(_bstr_t(value)) : L"";
-}
-
-HTREEITEM Item(HWND tree, WPARAM relation, HTREEITEM from = nullptr)
-{
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
-}
-
-// The tree's items depth first, as the layout's entries are.
-void TreeItems(HWND tree, HTREEITEM parent, std::vector<HTREEITEM>& items)
-{
-    for (HTREEITEM item = parent ? Item(tree, TVGN_CHILD, parent) : Item(tree, TVGN_ROOT); item;
-         item = Item(tree, TVGN_NEXT, item)) {
-        items.push_back(item);
-        TreeItems(tree, item, items);
-    }
-}
-
-void EntryViews(const XmlNode& parent, std::vector<LONG>& views)
-{
-    const XmlNodeList entries = parent.selectNodes(L"./Entry");
-    for (long i = 0; i < entries.length(); ++i) {
-        views.push_back(std::stol(Attribute(entries.item(i), L"assignedApplicationViewId")));
-        EntryViews(entries.item(i), views);
-    }
-}
+using controldriving::AllItems;
+using controldriving::Attribute;
+using controldriving::ClassOf;
+using controldriving::Collect;
+using controldriving::EntryViews;
+using controldriving::Item;
+using controldriving::WindowText;
 
 RECT ScreenRect(HWND window)
 {
@@ -162,62 +109,16 @@ protected:
     void ReleaseControl() override
     {
         observer->control = nullptr;
-        if (!control) return;
-        ComPtr<IDtmActiveXControl> fdt;
-        control.As(fdt);
-        VARIANT_BOOL released = VARIANT_FALSE;
-        if (fdt) fdt->PrepareToRelease(&released);
-        control->Close(OLECLOSE_NOSAVE);
-        control = nullptr;
+        CloseControl(control);
     }
     bool ChecksUserObjects() const override { return false; }
 
     HWND OpenControl()
     {
-        BSTR classId = nullptr;
-        EXPECT_EQ(As<IDtmActiveXInformation>()->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
-        CLSID clsid{};
-        const _bstr_t id(classId, false);
-        EXPECT_TRUE(GuidFromString(id.str(), clsid));
-        EXPECT_EQ(CoCreateInstance(clsid, control), S_OK);
+        OpenOnlineControl(control, [&] { EXPECT_EQ(control.As(observer->control), S_OK); });
         if (!control) return nullptr;
-        EXPECT_EQ(control.As(observer->control), S_OK);
-        const RECT position{0, 0, 900, 700};
-        EXPECT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
-        ComPtr<IDtmActiveXControl> fdt;
-        EXPECT_EQ(control.As(fdt), S_OK);
-        VARIANT_BOOL initialised = VARIANT_FALSE;
-        EXPECT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
         Pump();
-        HWND controlWindow = nullptr;
-        ComPtr<IOleInPlaceObject> inPlace;
-        EXPECT_EQ(control.As(inPlace), S_OK);
-        EXPECT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
-        return controlWindow;
-    }
-    void RegisterObserver()
-    {
-        ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
-            return As<IDTMBaseServices>()->RegisterActiveXControl(_bstr_t(kOnline), _bstr_t(L"observer"),
-                                                                  observer.get(), VARIANT_FALSE, r);
-        }));
-    }
-    void UnregisterObserver()
-    {
-        EXPECT_TRUE(Call([&](VARIANT_BOOL* r) {
-            return As<IDTMBaseServices>()->UnregisterActiveXControl(_bstr_t(L"observer"), VARIANT_FALSE, r);
-        }));
-    }
-    XmlDocument Layout(std::optional<LONG> viewId = std::nullopt)
-    {
-        auto access = As<IParameterAccess>();
-        BSTR text = nullptr;
-        if (viewId)
-            EXPECT_EQ(access->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, *viewId, &text), S_OK);
-        else
-            EXPECT_EQ(access->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
-        const _bstr_t layout(text, false);
-        return GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
+        return WindowOf(control);
     }
     XmlDocument ControlData(LONG id)
     {
@@ -238,7 +139,7 @@ protected:
         std::vector<LONG> views;
         EntryViews(Layout().selectSingleNode(L"//NavigationArea"), views);
         std::vector<HTREEITEM> items;
-        TreeItems(tree, nullptr, items);
+        AllItems(tree, nullptr, items);
         for (std::size_t i = 0; i < views.size() && i < items.size(); ++i) {
             layouts.push_back(Layout(views[i]));
             const XmlNodeList elements = layouts.back().selectNodes(L"//GenericView/*");
@@ -273,7 +174,7 @@ protected:
         Collect(ShownView(), L"Static", statics);
         Collect(ShownView(), L"Edit", edits);
         for (HWND text : statics) {
-            if (Text(text) != label) continue;
+            if (WindowText(text) != label) continue;
             const RECT row = ScreenRect(text);
             HWND nearest = nullptr;
             for (HWND edit : edits) {
@@ -312,7 +213,7 @@ protected:
 
 TEST_F(TextControlsWithDtm, ADescriptorTypedAndCommittedWithEnterIsWrittenToTheDevice)
 {
-    RegisterObserver();
+    ASSERT_TRUE(RegisterObserver(observer.get()));
     HWND controlWindow = OpenControl();
     ASSERT_TRUE(IsWindow(controlWindow));
     GoOnline();
@@ -324,20 +225,20 @@ TEST_F(TextControlsWithDtm, ADescriptorTypedAndCommittedWithEnterIsWrittenToTheD
     HWND field = FieldOf(LabelOf(sim::id::descriptor));
     ASSERT_TRUE(field);
     const std::wstring before = Trimmed(sim::UnpackAscii(device->Value(sim::id::descriptor)));
-    ASSERT_TRUE(WaitUntil([&] { return Editable(field) && WithoutBlanks(Text(field)) == before; }))
-        << "[" << WideToUtf8(Text(field)) << "] [" << WideToUtf8(before) << "]";
+    ASSERT_TRUE(WaitUntil([&] { return Editable(field) && WithoutBlanks(WindowText(field)) == before; }))
+        << "[" << WideToUtf8(WindowText(field)) << "] [" << WideToUtf8(before) << "]";
 
     const std::size_t mark = observer->notices.size();
     Type(field, L"gas det {7}");  // the braces are no packed ASCII; the letters go as capitals
-    EXPECT_EQ(Text(field), L"GAS DET 7");
+    EXPECT_EQ(WindowText(field), L"GAS DET 7");
     EXPECT_TRUE(WaitUntil([&] {
         return Trimmed(sim::UnpackAscii(device->Value(sim::id::descriptor))) == L"GAS DET 7";
     })) << LogText();
     EXPECT_TRUE(WaitUntil([&] { return Noticed(100, std::to_wstring(sim::id::descriptor), mark); }));
     SetFocus(window);
-    EXPECT_TRUE(WaitUntil([&] { return Text(field) == L"GAS DET 7"; }));
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(field) == L"GAS DET 7"; }));
     quillon::ui::SaveWindowImage(controlWindow, QUILLON_UI_PICTURE_DIR "/text-controls-descriptor.png");
-    UnregisterObserver();
+    EXPECT_TRUE(UnregisterObserver());
 }
 
 TEST_F(TextControlsWithDtm, ANumberTheDtmRefusesShowsItsMessageAndStaysUnaccepted)
@@ -364,13 +265,13 @@ TEST_F(TextControlsWithDtm, ANumberTheDtmRefusesShowsItsMessageAndStaysUnaccepte
     HWND icon = nullptr;
     HWND field = FieldOf(LabelOf(id), &icon);
     ASSERT_TRUE(field);
-    ASSERT_TRUE(WaitUntil([&] { return Editable(field) && !Text(field).empty(); }));
-    const std::wstring shown = Text(field);
+    ASSERT_TRUE(WaitUntil([&] { return Editable(field) && !WindowText(field).empty(); }));
+    const std::wstring shown = WindowText(field);
     std::cout << "field " << WideToUtf8(LabelOf(id)) << " shows " << WideToUtf8(shown) << "\n";
     const std::wstring beyond = std::to_wstring(std::stoul(maximum) + 1);
     Type(field, beyond);
     Pump();
-    EXPECT_EQ(Text(field), beyond) << "the refused text stays for the user to correct";
+    EXPECT_EQ(WindowText(field), beyond) << "the refused text stays for the user to correct";
     const XmlDocument after = ControlData(id);
     EXPECT_EQ(WithoutBlanks(Attribute(after.selectSingleNode(L"//ControlData"), L"value")), shown)
         << "the DTM kept its value";

@@ -5,7 +5,7 @@
 
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Toolbar.h"
-#include "tests/ui/shell/AreaTestSupport.h"
+#include "tests/ui/edit/OnlineModelAreaTest.h"
 #include "ui/edit/EditModel.h"
 #include "ui/shell/ActionArea.h"
 #include "ui/shell/IdentificationArea.h"
@@ -15,38 +15,20 @@
 namespace uieditareastest {
 namespace {
 
-class EditModelAreasTest : public uiareastest::AreaTest {
+class EditModelAreasTest : public uiareastest::OnlineModelAreaTest<> {
 protected:
     void SetUp() override
     {
         AreaTest::SetUp();
-        controller.SetEditModel(nullptr);
-        status.SetTextProvider(&texts);
-        ASSERT_NE(status.Create(parent), nullptr);
-        ASSERT_NE(actions.Create(parent), nullptr);
-        toolbar.SetTextProvider(&texts);
-        ASSERT_NE(toolbar.Create(parent), nullptr);
+        CreateAreas(true);
         ASSERT_NE(identification.Create(parent), nullptr);
-        actions.SetController(&controller);
-        controller.SetStatusArea(&status);
-        controller.SetActionArea(&actions);
-        controller.SetToolbarArea(&toolbar);
+        WireAreas(true);
         controller.SetIdentificationArea(&identification);
-        fake = uishelltest::MakeFakeDtm();
-        fake->items = {{L"DeviceCategory", L"Gas detector"}, {L"Manufacturer", L"Dorwick"}};
-        fake.As(dtm);
-        ComPtr<IDTMBaseServices> services;
-        dtm.As(services);
-        texts.BindBaseServices(services.get());
+        auto made = uishelltest::MakeFakeDtm();
+        made->items = {{L"DeviceCategory", L"Gas detector"}, {L"Manufacturer", L"Dorwick"}};
+        UseDtm(made);
         identification.SetSecondLine(L"DEVICE_DESCRIPTION");
-        model.SetContext(&controller, &texts, dtm.get(), L"online-1", L"QuillonOnline.UICtrl");
-        controller.SetEditModel(&model);
-    }
-    void TearDown() override
-    {
-        model.Detach();
-        controller.DetachAll();
-        AreaTest::TearDown();
+        BindModel();
     }
     std::wstring Tooltip(int id)
     {
@@ -54,13 +36,7 @@ protected:
         return toolbar.GetTooltipText(id, &request) ? request.lpszText : L"<none>";
     }
 
-    CStatusArea status;
-    CActionArea actions;
-    CToolbarArea toolbar;
     CIdentificationArea identification;
-    ComPtr<IDtm> dtm;
-    ComPtr<uishelltest::FakeControlDtm> fake;
-    CEditModel model;
 };
 
 TEST_F(EditModelAreasTest, InitFillsTheAreas)

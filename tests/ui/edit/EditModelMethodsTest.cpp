@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/ui/shell/AreaTestSupport.h"
+#include "tests/ui/edit/OnlineModelAreaTest.h"
 #include "ui/edit/EditModel.h"
 #include "ui/shell/ActionArea.h"
 #include "ui/shell/ToolbarArea.h"
@@ -19,46 +19,22 @@ constexpr LONG kYes = 6;
 constexpr LONG kNo = 7;
 const std::wstring kCloseText = L"##ONLINEUI_CANNOT_CLOSE_UI";
 
-// Counts the layouts the control asks for: each build of the user interface asks once.
-class LayoutCountingDtm : public uishelltest::FakeControlDtm {
-public:
-    HRESULT GetLayoutDescription(BSTR progId, LONG dataSet, BSTR* layout) override
-    {
-        ++layouts;
-        return FakeControlDtm::GetLayoutDescription(progId, dataSet, layout);
-    }
-    int layouts = 0;
-};
+using uishelltest::LayoutCountingDtm;
 
-class EditModelMethodsTest : public uiareastest::AreaTest {
+class EditModelMethodsTest : public uiareastest::OnlineModelAreaTest<LayoutCountingDtm> {
 protected:
     void SetUp() override
     {
         AreaTest::SetUp();
-        controller.SetEditModel(nullptr);
-        ASSERT_NE(actions.Create(parent), nullptr);
-        toolbar.SetTextProvider(&texts);
-        ASSERT_NE(toolbar.Create(parent), nullptr);
-        actions.SetController(&controller);
-        controller.SetActionArea(&actions);
-        controller.SetToolbarArea(&toolbar);
-        fake = ComPtr<LayoutCountingDtm>(new LayoutCountingDtm());
+        CreateAreas(false);
+        WireAreas(false);
+        auto made = ComPtr<LayoutCountingDtm>(new LayoutCountingDtm());
         // A device that needs no upload: the user interface is built at once.
-        fake->items = {{L"IsIdentityCheckNeeded", L"0"}, {L"IsConsistencyUploadNeeded", L"0"}};
-        fake.As(dtm);
-        ComPtr<IDTMBaseServices> services;
-        dtm.As(services);
-        texts.BindBaseServices(services.get());
-        model.SetContext(&controller, &texts, dtm.get(), L"online-1", L"QuillonOnline.UICtrl");
-        controller.SetEditModel(&model);
+        made->items = {{L"IsIdentityCheckNeeded", L"0"}, {L"IsConsistencyUploadNeeded", L"0"}};
+        UseDtm(made);
+        BindModel();
         model.Init();
         controller.SetUserLevel(L"observer");
-    }
-    void TearDown() override
-    {
-        model.Detach();
-        controller.DetachAll();
-        AreaTest::TearDown();
     }
     bool Press(int actionId, const std::wstring& text = L"")
     {
@@ -71,12 +47,6 @@ protected:
         return std::count(fake->calls.begin(), fake->calls.end(), call);
     }
     bool CloseEnabled() { return IsWindowEnabled(actions.GetActionWindow(400)) != FALSE; }
-
-    CActionArea actions;
-    CToolbarArea toolbar;
-    ComPtr<IDtm> dtm;
-    ComPtr<LayoutCountingDtm> fake;
-    CEditModel model;
 };
 
 TEST_F(EditModelMethodsTest, AMethodButtonStartsItsMethodAndTheAreasOwnButtonsDoNot)

@@ -34,16 +34,7 @@ const std::wstring kPage =
   </GenericView></ApplicationArea></UILayoutDescription>
 <ControlData tag='ok' label='OK'/><Response><Value tag='level' value='0'/></Response></MethodPage>)";
 
-// Counts the layouts the control asks for: each rebuild of the user interface asks once.
-class LayoutCountingDtm : public uishelltest::FakeControlDtm {
-public:
-    HRESULT GetLayoutDescription(BSTR progId, LONG dataSet, BSTR* layout) override
-    {
-        ++layouts;
-        return FakeControlDtm::GetLayoutDescription(progId, dataSet, layout);
-    }
-    int layouts = 0;
-};
+using uishelltest::LayoutCountingDtm;
 
 class OfflineEditModelMethodsTest : public uiviewstest::ViewsFixture {
 protected:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/StatusBar.h"
-#include "tests/ui/shell/AreaTestSupport.h"
+#include "tests/ui/edit/OnlineModelAreaTest.h"
 #include "ui/edit/EditModel.h"
 #include "ui/shell/ActionArea.h"
 #include "ui/shell/StatusArea.h"
@@ -18,38 +18,19 @@
 namespace onlinenoticestest {
 namespace {
 
-class OnlineNotices : public uiareastest::AreaTest {
+class OnlineNotices : public uiareastest::OnlineModelAreaTest<> {
 protected:
     void SetUp() override
     {
         AreaTest::SetUp();
-        controller.SetEditModel(nullptr);
-        status.SetTextProvider(&texts);
-        ASSERT_NE(status.Create(parent), nullptr);
-        ASSERT_NE(actions.Create(parent), nullptr);
-        toolbar.SetTextProvider(&texts);
-        ASSERT_NE(toolbar.Create(parent), nullptr);
-        actions.SetController(&controller);
-        controller.SetStatusArea(&status);
-        controller.SetActionArea(&actions);
-        controller.SetToolbarArea(&toolbar);
-        fake = uishelltest::MakeFakeDtm();
-        fake.As(dtm);
-        ComPtr<IDTMBaseServices> services;
-        dtm.As(services);
-        texts.BindBaseServices(services.get());
-    }
-    void TearDown() override
-    {
-        model.Detach();
-        controller.DetachAll();
-        AreaTest::TearDown();
+        CreateAreas(true);
+        WireAreas(true);
+        UseDtm(uishelltest::MakeFakeDtm());
     }
     void Start(std::map<std::wstring, std::wstring> items)
     {
         fake->items = std::move(items);
-        model.SetContext(&controller, &texts, dtm.get(), L"online-1", L"QuillonOnline.UICtrl");
-        controller.SetEditModel(&model);
+        BindModel();
         model.Init();
     }
     std::wstring StatusText() const
@@ -62,13 +43,6 @@ protected:
     {
         return std::find(fake->calls.begin(), fake->calls.end(), call) != fake->calls.end();
     }
-
-    CStatusArea status;
-    CActionArea actions;
-    CToolbarArea toolbar;
-    ComPtr<IDtm> dtm;
-    ComPtr<uishelltest::FakeControlDtm> fake;
-    CEditModel model;
 };
 
 struct StartCase {

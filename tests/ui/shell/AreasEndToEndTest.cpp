@@ -56,26 +56,14 @@ std::wstring PaneText(HWND bar, int pane)
 
 TEST_F(AreasEndToEnd, AreasShowTheDtmsIdentificationStatusAndCommunication)
 {
-    BSTR classId = nullptr;
-    ASSERT_EQ(As<IDtmActiveXInformation>()->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
-    CLSID clsid{};
-    ASSERT_TRUE(GuidFromString(Text(_bstr_t(classId, false)), clsid));
     ComPtr<IOleObject> control;
-    ASSERT_EQ(CoCreateInstance(clsid, control), S_OK);
-    const RECT position{0, 0, 900, 700};
-    ASSERT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
-    ComPtr<IDtmActiveXControl> fdt;
-    ASSERT_EQ(control.As(fdt), S_OK);
-    VARIANT_BOOL initialised = VARIANT_FALSE;
-    ASSERT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
-    ASSERT_EQ(initialised, VARIANT_TRUE);
+    ASSERT_EQ(OpenOnlineControl(control), VARIANT_TRUE);
+    ASSERT_FALSE(HasFailure());
     // Registered, the control hears the DTM go online.
     GoOnline();
     Pump();
-    HWND controlWindow = nullptr;
-    ComPtr<IOleInPlaceObject> inPlace;
-    ASSERT_EQ(control.As(inPlace), S_OK);
-    ASSERT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
+    HWND controlWindow = WindowOf(control);
+    ASSERT_NE(controlWindow, nullptr);
     const AreaWindows areas = FindAreas(controlWindow);
     ASSERT_NE(areas.identification, nullptr);
     ASSERT_NE(areas.status, nullptr);

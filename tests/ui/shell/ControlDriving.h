@@ -1,7 +1,10 @@
 // What the end-to-end tests do to the real online control as a user would: find its windows by
-// class and text, pick a navigation entry, press a button.
+// class and text, walk its navigation tree and the layout it was built from, pick a navigation
+// entry, press a button.
 #pragma once
 
+#include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WinUser.h"
+#include "platform/xml/Xml.h"
 
 namespace controldriving {
 
@@ -28,6 +32,14 @@ inline std::wstring ClassOf(HWND window)
     return kind;
 }
 
+// Window class names compare without case, as the platform's do.
+inline bool IsClass(HWND window, const std::wstring& name)
+{
+    const std::wstring own = ClassOf(window);
+    return std::equal(own.begin(), own.end(), name.begin(), name.end(),
+                      [](wchar_t a, wchar_t b) { return a == static_cast<wchar_t>(towlower(b)); });
+}
+
 // Every window below `root` whose class is `name` (any letter case), depth first.
 inline void Collect(HWND root, const std::wstring& name, std::vector<HWND>& found)
 {
@@ -44,6 +56,13 @@ inline std::vector<HWND> Find(HWND root, const std::wstring& name)
     std::vector<HWND> found;
     Collect(root, name, found);
     return found;
+}
+
+// The first window of the class below `root`, or null.
+inline HWND FindFirst(HWND root, const std::wstring& name)
+{
+    const std::vector<HWND> found = Find(root, name);
+    return found.empty() ? nullptr : found.front();
 }
 
 // The first window of the class below `root` whose text is `text`, or null.
@@ -83,6 +102,39 @@ inline std::wstring ItemText(HWND tree, HTREEITEM item)
     record.cchTextMax = 256;
     SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
     return text;
+}
+
+inline HTREEITEM Item(HWND tree, WPARAM relation, HTREEITEM from = nullptr)
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+}
+
+// The tree's items below `parent` (all of them for null), depth first, as the layout's entries are.
+inline void AllItems(HWND tree, HTREEITEM parent, std::vector<HTREEITEM>& items)
+{
+    for (HTREEITEM item = parent ? Item(tree, TVGN_CHILD, parent) : Item(tree, TVGN_ROOT); item;
+         item = Item(tree, TVGN_NEXT, item)) {
+        items.push_back(item);
+        AllItems(tree, item, items);
+    }
+}
+
+// A layout node's attribute as text; empty when the node or the attribute is missing.
+inline std::wstring Attribute(const XmlNode& node, const wchar_t* name)
+{
+    if (!node) return L"";
+    const _variant_t value = node.getAttribute(name);
+    return value.vt == VT_BSTR ? std::wstring(_bstr_t(value)) : L"";
+}
+
+// The views of the layout's navigation entries below `parent`, depth first, in the tree's order.
+inline void EntryViews(const XmlNode& parent, std::vector<LONG>& views)
+{
+    const XmlNodeList entries = parent.selectNodes(L"./Entry");
+    for (long i = 0; i < entries.length(); ++i) {
+        views.push_back(std::stol(Attribute(entries.item(i), L"assignedApplicationViewId")));
+        EntryViews(entries.item(i), views);
+    }
 }
 
 // The first item below `parent` (the roots for null) whose label is `label`, depth first.

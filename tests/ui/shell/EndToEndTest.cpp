@@ -13,6 +13,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
 #include "tests/ui/shell/ControlDriving.h"
+#include "tests/ui/shell/ControlObserver.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
 
 namespace uishellendtoend {
@@ -25,18 +26,8 @@ using servicetest::Make;
 // started it. The observer is registered first: the test reads the notices through it and answers
 // the pages as the user would, and it hands the method's pages and end on to the real control,
 // whose edit model follows them.
-class Observer : public ComObject<Observer, IDtmActiveXControl, IUpdateUI> {
+class Observer : public ControlObserver<Observer> {
 public:
-    HRESULT Init(BSTR, BSTR, IDtm*, VARIANT_BOOL* result) override
-    {
-        *result = VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT PrepareToRelease(VARIANT_BOOL* result) override
-    {
-        *result = VARIANT_TRUE;
-        return S_OK;
-    }
     HRESULT UpdateUI(LONG id, VARIANT data) override
     {
         ids.push_back(id);
@@ -44,7 +35,6 @@ public:
         return S_OK;
     }
     std::vector<LONG> ids;
-    ComPtr<IUpdateUI> control;
 };
 
 class ControlEndToEnd : public RealDtmControlFixture {
@@ -74,36 +64,21 @@ protected:
 
 TEST_F(ControlEndToEnd, TheFrameOpensTheOnlineControlAndReleasesItAfterTheMethod)
 {
-    auto services = As<IDTMBaseServices>();
-    ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
-        return services->RegisterActiveXControl(_bstr_t(kOnline), _bstr_t(L"observer"), observer.get(), VARIANT_FALSE,
-                                                r);
-    }));
+    ASSERT_TRUE(RegisterObserver(observer.get()));
     GoOnline();
 
     // What a frame does: the class of the function's control, created through the registry,
     // placed into the frame's window, then initialised with the function call.
-    BSTR classId = nullptr;
-    ASSERT_EQ(As<IDtmActiveXInformation>()->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
-    CLSID clsid{};
-    ASSERT_TRUE(GuidFromString(Text(_bstr_t(classId, false)), clsid));
     ComPtr<IOleObject> control;
-    ASSERT_EQ(CoCreateInstance(clsid, control), S_OK);
-    const RECT position{0, 0, 900, 700};
-    ASSERT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
-    ComPtr<IDtmActiveXControl> fdt;
-    ASSERT_EQ(control.As(fdt), S_OK);
-    ASSERT_EQ(control.As(observer->control), S_OK);
-    VARIANT_BOOL initialised = VARIANT_FALSE;
-    ASSERT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
+    const VARIANT_BOOL initialised =
+        OpenOnlineControl(control, [&] { ASSERT_EQ(control.As(observer->control), S_OK); });
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(initialised, VARIANT_TRUE);
     // The control registered with the lock of the data set, which the DTM takes from the frame.
     EXPECT_EQ(frameObject->CallsOf(L"LockDataSet").size(), 1u);
     Pump();
-    HWND controlWindow = nullptr;
-    ComPtr<IOleInPlaceObject> inPlace;
-    ASSERT_EQ(control.As(inPlace), S_OK);
-    ASSERT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
+    HWND controlWindow = WindowOf(control);
+    ASSERT_NE(controlWindow, nullptr);
     EXPECT_EQ(GetParent(controlWindow), window);
     quillon::ui::SaveWindowImage(window, QUILLON_UI_PICTURE_DIR "/online-control-shell.png");
 
@@ -135,8 +110,7 @@ TEST_F(ControlEndToEnd, TheFrameOpensTheOnlineControlAndReleasesItAfterTheMethod
             EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return methods->SendMethodResponse(_bstr_t(kOk.c_str()), r); }));
         }
     }
-    ASSERT_TRUE(Call(
-        [&](VARIANT_BOOL* r) { return services->UnregisterActiveXControl(_bstr_t(L"observer"), VARIANT_FALSE, r); }));
+    ASSERT_TRUE(UnregisterObserver());
     EXPECT_TRUE(WaitUntil([&] { return PrepareToRelease(control) == VARIANT_TRUE; }));
     // Unregistered: the DTM tells the frame the application is closed, and gives back the data
     // set's lock (changed by the upload, it asks the frame to save it first).

@@ -96,6 +96,17 @@ private:
     DWORD cookie_ = 0;
 };
 
+// Counts the layouts the control asks for: each build of the user interface asks once.
+class LayoutCountingDtm : public FakeControlDtm {
+public:
+    HRESULT GetLayoutDescription(BSTR progId, LONG dataSet, BSTR* layout) override
+    {
+        ++layouts;
+        return FakeControlDtm::GetLayoutDescription(progId, dataSet, layout);
+    }
+    int layouts = 0;
+};
+
 // A new fake with one reference held by the answer.
 inline ComPtr<FakeControlDtm> MakeFakeDtm()
 {

@@ -39,37 +39,20 @@ class MethodsEndToEnd : public RealDtmControlFixture {
 protected:
     void ReleaseControl() override
     {
-        if (!control) return;
-        ComPtr<IDtmActiveXControl> fdt;
-        control.As(fdt);
-        VARIANT_BOOL released = VARIANT_FALSE;
-        if (fdt) fdt->PrepareToRelease(&released);
-        control->Close(OLECLOSE_NOSAVE);
-        control = nullptr;
+        CloseControl(control);
     }
     bool ChecksUserObjects() const override { return false; }
     // What a frame does: the function's control through the registry, placed and initialised;
     // then the DTM goes online and the diagnostics view is on show.
     void Open()
     {
-        BSTR classId = nullptr;
-        ASSERT_EQ(As<IDtmActiveXInformation>()->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
-        CLSID clsid{};
-        ASSERT_TRUE(GuidFromString(Text(_bstr_t(classId, false)), clsid));
-        ASSERT_EQ(CoCreateInstance(clsid, control), S_OK);
-        const RECT position{0, 0, 900, 700};
-        ASSERT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
-        ComPtr<IDtmActiveXControl> fdt;
-        ASSERT_EQ(control.As(fdt), S_OK);
-        VARIANT_BOOL initialised = VARIANT_FALSE;
-        ASSERT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
+        OpenOnlineControl(control);
+        ASSERT_FALSE(HasFailure());
         GoOnline();
-        ComPtr<IOleInPlaceObject> inPlace;
-        ASSERT_EQ(control.As(inPlace), S_OK);
-        ASSERT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
+        controlWindow = WindowOf(control);
+        ASSERT_NE(controlWindow, nullptr);
         // The views are the user's once the control has read the device's values.
-        ASSERT_TRUE(WaitUntil([&] { return StatusText(controlWindow) == Language(L"ONLINE_CONSISTENCY_SUCCESS"); }))
-            << LogText();
+        ASSERT_TRUE(WaitForValuesRead(controlWindow)) << LogText();
         Pump();
         const std::vector<HWND> trees = Find(controlWindow, WC_TREEVIEWW);
         ASSERT_EQ(trees.size(), 1u);

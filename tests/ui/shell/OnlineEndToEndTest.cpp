@@ -17,6 +17,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
+#include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
 
 namespace uionlineendtoend {
@@ -29,78 +30,29 @@ constexpr WPARAM kStatusTextTimer = 11;
 constexpr WPARAM kCyclicTimer = 10;
 constexpr int kPrintAction = 11;
 
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-// Every window below `root` whose class is `name`, depth first.
-void Collect(HWND root, const std::wstring& name, std::vector<HWND>& found)
-{
-    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) == name) found.push_back(child);
-        Collect(child, name, found);
-    }
-}
-
-HWND Find(HWND root, const std::wstring& name)
-{
-    std::vector<HWND> found;
-    Collect(root, name, found);
-    return found.empty() ? nullptr : found.front();
-}
-
-HTREEITEM Item(HWND tree, WPARAM relation, HTREEITEM from = nullptr)
-{
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
-}
-
-void AllItems(HWND tree, HTREEITEM parent, std::vector<HTREEITEM>& items)
-{
-    for (HTREEITEM item = parent ? Item(tree, TVGN_CHILD, parent) : Item(tree, TVGN_ROOT); item;
-         item = Item(tree, TVGN_NEXT, item)) {
-        items.push_back(item);
-        AllItems(tree, item, items);
-    }
-}
+using controldriving::AllItems;
+using controldriving::ClassOf;
+using controldriving::Item;
+using controldriving::FindFirst;
 
 class OnlineEndToEnd : public RealDtmControlFixture {
 protected:
     void ReleaseControl() override
     {
-        if (!control) return;
-        ComPtr<IDtmActiveXControl> fdt;
-        control.As(fdt);
-        VARIANT_BOOL released = VARIANT_FALSE;
-        if (fdt) fdt->PrepareToRelease(&released);
-        control->Close(OLECLOSE_NOSAVE);
-        control = nullptr;
+        CloseControl(control);
     }
     bool ChecksUserObjects() const override { return false; }
 
     // What a frame does: the function's control through the registry, placed and initialised.
     void OpenControl()
     {
-        BSTR classId = nullptr;
-        ASSERT_EQ(As<IDtmActiveXInformation>()->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
-        CLSID clsid{};
-        ASSERT_TRUE(GuidFromString(Text(_bstr_t(classId, false)), clsid));
-        ASSERT_EQ(CoCreateInstance(clsid, control), S_OK);
-        const RECT position{0, 0, 900, 700};
-        ASSERT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
-        ComPtr<IDtmActiveXControl> fdt;
-        ASSERT_EQ(control.As(fdt), S_OK);
-        VARIANT_BOOL initialised = VARIANT_FALSE;
-        ASSERT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
-        ASSERT_EQ(initialised, VARIANT_TRUE);
-        ComPtr<IOleInPlaceObject> inPlace;
-        ASSERT_EQ(control.As(inPlace), S_OK);
-        ASSERT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
-        status = Find(controlWindow, STATUSCLASSNAMEW);
-        tree = Find(controlWindow, WC_TREEVIEWW);
-        timerView = Find(controlWindow, L"QuillonTimerView");
+        ASSERT_EQ(OpenOnlineControl(control), VARIANT_TRUE);
+        ASSERT_FALSE(HasFailure());
+        controlWindow = WindowOf(control);
+        ASSERT_NE(controlWindow, nullptr);
+        status = FindFirst(controlWindow, STATUSCLASSNAMEW);
+        tree = FindFirst(controlWindow, WC_TREEVIEWW);
+        timerView = FindFirst(controlWindow, L"QuillonTimerView");
         ASSERT_TRUE(status && tree && timerView);
         Note();
     }
@@ -125,7 +77,7 @@ protected:
     }
     bool ProgressShown() const
     {
-        HWND bar = Find(controlWindow, PROGRESS_CLASSW);
+        HWND bar = FindFirst(controlWindow, PROGRESS_CLASSW);
         return bar && IsWindowVisible(bar);
     }
     void Note()
@@ -206,7 +158,7 @@ TEST_F(OnlineEndToEnd, OpeningRunsTheIdentityCheckAndConsistencyUploadWithTheirT
     // Over: the bar is gone, the tree and the toolbar are back, a view is shown.
     EXPECT_FALSE(ProgressShown());
     EXPECT_TRUE(IsWindowEnabled(tree));
-    EXPECT_TRUE(IsWindowVisible(Find(controlWindow, L"ToolbarWindow32")));
+    EXPECT_TRUE(IsWindowVisible(FindFirst(controlWindow, L"ToolbarWindow32")));
     EXPECT_NE(Item(tree, TVGN_CARET), nullptr);
     // The one-shot timer clears the text.
     SendMessageW(timerView, WM_TIMER, kStatusTextTimer, 0);
@@ -233,7 +185,7 @@ TEST_F(OnlineEndToEnd, PrintButtonAsksTheFrameToPrint)
 {
     OpenControl();
     GoOnlineNoting();
-    HWND toolbar = Find(controlWindow, L"ToolbarWindow32");
+    HWND toolbar = FindFirst(controlWindow, L"ToolbarWindow32");
     ASSERT_NE(toolbar, nullptr);
     SendMessageW(GetParent(toolbar), WM_COMMAND, MAKEWPARAM(kPrintAction, BN_CLICKED),
                  reinterpret_cast<LPARAM>(toolbar));

@@ -53,74 +53,14 @@ const Kind kKinds[] = {
     {L"FdtButtonControl", L"Button", false},
 };
 
-std::wstring Text(HWND window)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-// Window class names compare without case, as the platform's do.
-bool IsClass(HWND window, const std::wstring& name)
-{
-    const std::wstring own = ClassOf(window);
-    return std::equal(own.begin(), own.end(), name.begin(), name.end(),
-                      [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
-}
-
-std::wstring Attribute(const XmlNode& node, const wchar_t* name)
-{
-    if (!node) return L"";
-    const _variant_t value = node.getAttribute(name);
-    return value.vt == VT_BSTR ? std::wstring(_bstr_t(value)) : L"";
-}
-
-HTREEITEM Item(HWND tree, WPARAM relation, HTREEITEM from = nullptr)
-{
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
-}
-
-void AllItems(HWND tree, HTREEITEM parent, std::vector<HTREEITEM>& items)
-{
-    for (HTREEITEM item = parent ? Item(tree, TVGN_CHILD, parent) : Item(tree, TVGN_ROOT); item;
-         item = Item(tree, TVGN_NEXT, item)) {
-        items.push_back(item);
-        AllItems(tree, item, items);
-    }
-}
-
-// The views of the navigation entries, depth first, in the tree's order.
-void EntryViews(const XmlNode& parent, std::vector<LONG>& views)
-{
-    const XmlNodeList entries = parent.selectNodes(L"./Entry");
-    for (long i = 0; i < entries.length(); ++i) {
-        views.push_back(std::stol(std::wstring(_bstr_t(entries.item(i).getAttribute(L"assignedApplicationViewId")))));
-        EntryViews(entries.item(i), views);
-    }
-}
-
-void Collect(HWND root, const std::wstring& name, std::vector<HWND>& found)
-{
-    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (IsClass(child, name)) found.push_back(child);
-        Collect(child, name, found);
-    }
-}
-
-// The view on show: the splitter's visible dialog.
-HWND ShownView(HWND tree)
-{
-    for (HWND child = GetWindow(GetParent(tree), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (child != tree && IsWindowVisible(child) && IsClass(child, L"#32770")) return child;
-    return nullptr;
-}
+using controldriving::AllItems;
+using controldriving::Attribute;
+using controldriving::Collect;
+using controldriving::EntryViews;
+using controldriving::IsClass;
+using controldriving::Item;
+using controldriving::ShownView;
+using controldriving::WindowText;
 
 // The value windows of the control whose label window has the text: the windows of the class
 // on the label's row, to its right, from left to right.
@@ -128,7 +68,7 @@ std::vector<HWND> ValueWindows(HWND view, const std::wstring& label, const std::
 {
     HWND labelWindow = nullptr;
     for (HWND child = GetWindow(view, GW_CHILD); child && !labelWindow; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsClass(child, L"Static") && Text(child) == label) labelWindow = child;
+        if (IsClass(child, L"Static") && WindowText(child) == label) labelWindow = child;
     std::vector<std::pair<LONG, HWND>> found;
     if (!labelWindow) return {};
     RECT row{};
@@ -149,57 +89,20 @@ class ParameterViewsEndToEnd : public RealDtmControlFixture {
 protected:
     void ReleaseControl() override
     {
-        if (control) {
-            ComPtr<IDtmActiveXControl> fdt;
-            control.As(fdt);
-            VARIANT_BOOL released = VARIANT_FALSE;
-            if (fdt) fdt->PrepareToRelease(&released);
-            control->Close(OLECLOSE_NOSAVE);
-            control = nullptr;
-        }
+        CloseControl(control);
     }
     bool ChecksUserObjects() const override { return false; }
     HWND OpenControl()
     {
-        BSTR classId = nullptr;
-        ComPtr<IDtmActiveXInformation> information;
-        EXPECT_EQ(dtm.As(information), S_OK);
-        EXPECT_EQ(information->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
-        CLSID clsid{};
-        const _bstr_t id(classId, false);
-        EXPECT_TRUE(GuidFromString(id.str(), clsid));
-        EXPECT_EQ(CoCreateInstance(clsid, control), S_OK);
+        OpenOnlineControl(control);
         if (!control) return nullptr;
-        const RECT position{0, 0, 900, 700};
-        EXPECT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
-        ComPtr<IDtmActiveXControl> fdt;
-        EXPECT_EQ(control.As(fdt), S_OK);
-        VARIANT_BOOL initialised = VARIANT_FALSE;
-        EXPECT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
         Pump();
-        HWND controlWindow = nullptr;
-        ComPtr<IOleInPlaceObject> inPlace;
-        EXPECT_EQ(control.As(inPlace), S_OK);
-        EXPECT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
-        return controlWindow;
+        return WindowOf(control);
     }
     XmlDocument Parse(BSTR text)
     {
         const _bstr_t owned(text, false);
         return GetXMLLoader()->LoadFromString(owned, false, GetNullNamespaceManager());
-    }
-    XmlDocument WholeLayout()
-    {
-        BSTR text = nullptr;
-        EXPECT_EQ(As<IParameterAccess>()->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
-        return Parse(text);
-    }
-    XmlDocument ViewLayout(LONG viewId)
-    {
-        BSTR text = nullptr;
-        EXPECT_EQ(As<IParameterAccess>()->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, viewId, &text),
-                  S_OK);
-        return Parse(text);
     }
     XmlNode ControlData(LONG id)
     {
@@ -285,7 +188,7 @@ TEST_F(ParameterViewsEndToEnd, ViewsShowTheDevicesValuesAndChangesReachIt)
     std::vector<HTREEITEM> items;
     AllItems(tree, nullptr, items);
     ASSERT_FALSE(items.empty());
-    const XmlDocument whole = WholeLayout();
+    const XmlDocument whole = Layout();
     ASSERT_TRUE(whole);
     std::vector<LONG> viewIds;
     EntryViews(whole.selectSingleNode(L"//NavigationArea"), viewIds);
@@ -301,7 +204,7 @@ TEST_F(ParameterViewsEndToEnd, ViewsShowTheDevicesValuesAndChangesReachIt)
         const LONG viewId = viewIds[v];
         const HWND view = ShownView(tree);
         if (!view) continue;
-        const XmlDocument layout = ViewLayout(viewId);
+        const XmlDocument layout = Layout(viewId);
         if (!layout) continue;
         for (const Kind& kind : kKinds) {
             const XmlNodeList elements = layout.selectNodes(L"//ApplicationArea/GenericView[@viewId='" +
@@ -344,7 +247,7 @@ TEST_F(ParameterViewsEndToEnd, ViewsShowTheDevicesValuesAndChangesReachIt)
                     for (std::size_t i = 0; i < windows.size(); ++i)
                         if (SendMessageW(windows[i], BM_GETCHECK, 0, 0) == BST_CHECKED) {
                             EXPECT_EQ(static_cast<int>(i), ChoiceIndex(data, value));
-                            shown = Text(windows[i]);
+                            shown = WindowText(windows[i]);
                         }
                 } else {
                     const std::uint32_t bits = std::stoul(value.empty() ? L"0" : value);

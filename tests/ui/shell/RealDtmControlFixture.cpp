@@ -4,13 +4,17 @@
 #include <filesystem>
 
 #include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/runtime/threading/MessageLoop.h"
 #include "dtm/services/Ravelin/ChannelDictionary.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "frame/FdtDocuments.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Guid.h"
 #include "platform/win32/Library.h"
 #include "tests/dtm/runtime/RecordingLog.h"
+#include "tests/ui/shell/ControlDriving.h"
 
 namespace realdtmcontrol {
 
@@ -165,6 +169,84 @@ void RealDtmControlFixture::GoOnline()
     ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return access->ManageEditSession(kOnlineKind, 0, _bstr_t(L""), r); }));
     ASSERT_TRUE(
         WaitUntil([&] { return !Device().IsOnlineRequestPending() && Device().GetState() == DTMState::Online; }));
+}
+
+VARIANT_BOOL RealDtmControlFixture::OpenOnlineControl(ComPtr<IOleObject>& control, const std::function<void()>& created)
+{
+    BSTR classId = nullptr;
+    EXPECT_EQ(As<IDtmActiveXInformation>()->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
+    CLSID clsid{};
+    EXPECT_TRUE(GuidFromString(Text(_bstr_t(classId, false)), clsid));
+    EXPECT_EQ(CoCreateInstance(clsid, control), S_OK);
+    if (!control) return VARIANT_FALSE;
+    if (created) created();
+    const RECT position{0, 0, 900, 700};
+    EXPECT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
+    ComPtr<IDtmActiveXControl> fdt;
+    EXPECT_EQ(control.As(fdt), S_OK);
+    VARIANT_BOOL initialised = VARIANT_FALSE;
+    if (fdt) {
+        EXPECT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
+    }
+    return initialised;
+}
+
+bool RealDtmControlFixture::WaitForValuesRead(HWND controlWindow)
+{
+    const std::wstring read = GetLanguageText(L"ONLINE_CONSISTENCY_SUCCESS").str();
+    return WaitUntil([&] { return controldriving::StatusText(controlWindow) == read; });
+}
+
+XmlDocument RealDtmControlFixture::Layout(std::optional<LONG> viewId)
+{
+    auto access = As<IParameterAccess>();
+    BSTR text = nullptr;
+    if (viewId)
+        EXPECT_EQ(access->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, *viewId, &text), S_OK);
+    else
+        EXPECT_EQ(access->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
+    const _bstr_t layout(text, false);
+    return GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
+}
+
+bool RealDtmControlFixture::RegisterObserver(IDtmActiveXControl* observer)
+{
+    auto services = As<IDTMBaseServices>();
+    return services && Call([&](VARIANT_BOOL* r) {
+               return services->RegisterActiveXControl(_bstr_t(kOnline), _bstr_t(L"observer"), observer, VARIANT_FALSE, r);
+           });
+}
+
+bool RealDtmControlFixture::UnregisterObserver()
+{
+    auto services = As<IDTMBaseServices>();
+    return services && Call([&](VARIANT_BOOL* r) {
+               return services->UnregisterActiveXControl(_bstr_t(L"observer"), VARIANT_FALSE, r);
+           });
+}
+
+void RealDtmControlFixture::CloseControl(ComPtr<IOleObject>& control)
+{
+    if (!control) return;
+    ComPtr<IDtmActiveXControl> fdt;
+    control.As(fdt);
+    VARIANT_BOOL released = VARIANT_FALSE;
+    if (fdt) fdt->PrepareToRelease(&released);
+    control->Close(OLECLOSE_NOSAVE);
+    control = nullptr;
+}
+
+HWND RealDtmControlFixture::WindowOf(const ComPtr<IOleObject>& control)
+{
+    HWND controlWindow = nullptr;
+    ComPtr<IOleInPlaceObject> inPlace;
+    if (control) {
+        EXPECT_EQ(control.As(inPlace), S_OK);
+    }
+    if (inPlace) {
+        EXPECT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
+    }
+    return controlWindow;
 }
 
 }  // namespace realdtmcontrol

@@ -8,11 +8,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dtm/QuillonDTMCore.h"
 #include "dtm/core/DTMCore.h"
+#include "dtm/interfaces/IDTMBaseServices.h"
 #include "frame/HartChannel.h"
+#include "platform/com/OleInPlace.h"
+#include "platform/xml/Xml.h"
 #include "sim/DeviceState.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 #include "tests/frame/TempFolder.h"
@@ -74,9 +78,27 @@ protected:
     // Serves messages, calls and the toolkit until the condition holds (bounded).
     static bool WaitUntil(const std::function<bool()>& condition);
     static void Pump();
+    // Serves the control until its status bar tells that it has read the device's values, when
+    // its views become the user's (bounded).
+    static bool WaitForValuesRead(HWND controlWindow);
     TestQuillonDTM& Device() { return static_cast<TestDTM*>(dtm.get())->GetDevice(); }
     // The frame's channel to the simulated device; the DTM connects and checks the device.
     void GoOnline();
+    // Opens the online control as a frame does: the class the DTM names for its online function,
+    // created through the class registry, activated in place in the test's window, then
+    // initialised with the function call. `created` runs as soon as the control exists. Answers
+    // what Init said (false when the control could not be made).
+    VARIANT_BOOL OpenOnlineControl(ComPtr<IOleObject>& control, const std::function<void()>& created = {});
+    // The online control's whole layout as the DTM gives it, or the layout of one view.
+    XmlDocument Layout(std::optional<LONG> viewId = std::nullopt);
+    // Registers a stand-in control under the online control's ProgID ahead of the real one, so
+    // that it hears the DTM's notices first; and lets it go again.
+    bool RegisterObserver(IDtmActiveXControl* observer);
+    bool UnregisterObserver();
+    // Lets an open control go as a frame does: asks it to prepare, then closes and drops it.
+    static void CloseControl(ComPtr<IOleObject>& control);
+    // The window of a control that is active in place.
+    static HWND WindowOf(const ComPtr<IOleObject>& control);
 
     frametest::TempFolder folder;
     TempRegistry registry;

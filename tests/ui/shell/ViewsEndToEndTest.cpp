@@ -27,35 +27,19 @@ namespace {
 
 using namespace realdtmcontrol;
 
-std::wstring Text(HWND window)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-// Every window below `root` whose class is `name`, depth first.
-void Collect(HWND root, const std::wstring& name, std::vector<HWND>& found)
-{
-    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) == name) found.push_back(child);
-        Collect(child, name, found);
-    }
-}
+using controldriving::Attribute;
+using controldriving::Collect;
+using controldriving::Item;
+using controldriving::ItemText;
+using controldriving::ShownView;
+using controldriving::WindowText;
 
 // The texts of the view's child windows.
 std::multiset<std::wstring> Texts(HWND view)
 {
     std::multiset<std::wstring> texts;
     for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        texts.insert(Text(child));
+        texts.insert(WindowText(child));
     return texts;
 }
 
@@ -63,74 +47,20 @@ class ViewsEndToEnd : public RealDtmControlFixture {
 protected:
     void ReleaseControl() override
     {
-        if (control) {
-            ComPtr<IDtmActiveXControl> fdt;
-            control.As(fdt);
-            VARIANT_BOOL released = VARIANT_FALSE;
-            if (fdt) fdt->PrepareToRelease(&released);
-            control->Close(OLECLOSE_NOSAVE);
-            control = nullptr;
-        }
+        CloseControl(control);
     }
     bool ChecksUserObjects() const override { return false; }
     // What a frame does: the function's control through the registry, placed and initialised.
     HWND OpenControl()
     {
-        BSTR classId = nullptr;
-        ComPtr<IDtmActiveXInformation> information;
-        EXPECT_EQ(dtm.As(information), S_OK);
-        EXPECT_EQ(information->GetActiveXGuid(_bstr_t(kOnlineFunction), &classId), S_OK);
-        CLSID clsid{};
-        const _bstr_t id(classId, false);
-        EXPECT_TRUE(GuidFromString(id.str(), clsid));
-        EXPECT_EQ(CoCreateInstance(clsid, control), S_OK);
+        OpenOnlineControl(control);
         if (!control) return nullptr;
-        const RECT position{0, 0, 900, 700};
-        EXPECT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, window, &position), S_OK);
-        ComPtr<IDtmActiveXControl> fdt;
-        EXPECT_EQ(control.As(fdt), S_OK);
-        VARIANT_BOOL initialised = VARIANT_FALSE;
-        EXPECT_EQ(fdt->Init(_bstr_t(L"online-1"), _bstr_t(kOnlineFunction), dtm.get(), &initialised), S_OK);
         Pump();
-        HWND controlWindow = nullptr;
-        ComPtr<IOleInPlaceObject> inPlace;
-        EXPECT_EQ(control.As(inPlace), S_OK);
-        EXPECT_EQ(inPlace->GetWindow(&controlWindow), S_OK);
-        return controlWindow;
-    }
-    // The whole layout, or the layout of one view.
-    XmlDocument Layout(std::optional<LONG> viewId = std::nullopt)
-    {
-        ComPtr<IParameterAccess> access;
-        EXPECT_EQ(dtm.As(access), S_OK);
-        BSTR text = nullptr;
-        if (viewId)
-            EXPECT_EQ(access->GetControlLayoutDescription(_bstr_t(kOnline), kOnlineKind, *viewId, &text), S_OK);
-        else
-            EXPECT_EQ(access->GetLayoutDescription(_bstr_t(kOnline), kOnlineKind, &text), S_OK);
-        const _bstr_t layout(text, false);
-        return GetXMLLoader()->LoadFromString(layout, false, GetNullNamespaceManager());
+        return WindowOf(control);
     }
 
     ComPtr<IOleObject> control;
 };
-
-HTREEITEM Item(HWND tree, WPARAM relation, HTREEITEM from = nullptr)
-{
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
-}
-
-std::wstring ItemText(HWND tree, HTREEITEM item)
-{
-    wchar_t text[128] = {};
-    TVITEMW record;
-    record.mask = TVIF_HANDLE | TVIF_TEXT;
-    record.hItem = item;
-    record.pszText = text;
-    record.cchTextMax = 128;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
-    return text;
-}
 
 // The labels of the tree's items and of the layout's entries, depth first.
 void TreeLabels(HWND tree, HTREEITEM parent, std::vector<std::wstring>& labels, std::vector<HTREEITEM>& items)
@@ -155,20 +85,6 @@ void EntryLabels(const XmlNode& parent, std::vector<std::wstring>& labels, std::
     }
 }
 
-std::wstring Attribute(const XmlNode& node, const wchar_t* name)
-{
-    const _variant_t value = node.getAttribute(name);
-    return value.vt == VT_BSTR ? std::wstring(_bstr_t(value)) : L"";
-}
-
-// The view on show: the splitter's visible dialog.
-HWND ShownView(HWND tree)
-{
-    for (HWND child = GetWindow(GetParent(tree), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (child != tree && IsWindowVisible(child) && ClassOf(child) == L"#32770") return child;
-    return nullptr;
-}
-
 TEST_F(ViewsEndToEnd, EveryMenuBuildsItsEntryAndViewWithTheDtmsLabelsAndUnits)
 {
     HWND controlWindow = OpenControl();
@@ -176,9 +92,7 @@ TEST_F(ViewsEndToEnd, EveryMenuBuildsItsEntryAndViewWithTheDtmsLabelsAndUnits)
     // Registered, the control's DTM goes online to the simulated device; the views are the
     // user's once the control has read the device's values.
     GoOnline();
-    ASSERT_TRUE(WaitUntil([&] {
-        return controldriving::StatusText(controlWindow) == GetLanguageText(L"ONLINE_CONSISTENCY_SUCCESS").str();
-    })) << LogText();
+    ASSERT_TRUE(WaitForValuesRead(controlWindow)) << LogText();
     Pump();
     const XmlDocument layout = Layout();
     ASSERT_TRUE(layout);
