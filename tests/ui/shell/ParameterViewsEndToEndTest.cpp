@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "dtm/interfaces/IParameterAccess.h"
-#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/com/Guid.h"
@@ -177,9 +176,7 @@ TEST_F(ParameterViewsEndToEnd, ViewsShowTheDevicesValuesAndChangesReachIt)
     // The views are the user's once the control has read the device's values: a view picked while
     // the upload runs is not shown, and the upload's end picks one of its own.
     GoOnline();
-    ASSERT_TRUE(WaitUntil([&] {
-        return controldriving::StatusText(controlWindow) == GetLanguageText(L"ONLINE_CONSISTENCY_SUCCESS").str();
-    })) << LogText();
+    ASSERT_TRUE(WaitForValuesRead(controlWindow)) << LogText();
     Pump();
     std::vector<HWND> trees;
     Collect(controlWindow, WC_TREEVIEWW, trees);
