@@ -249,6 +249,13 @@ protected:
         CloseHandle(never);
         return met;
     }
+    // The frame hears a transfer's end last, after the DTM has published its data set; a test that
+    // ends at the controls' end notice would release the DTM while its worker still publishes.
+    bool WaitForTransferEnd(bool upload, std::size_t endsBefore)
+    {
+        const std::wstring event = upload ? L"OnUploadFinished" : L"OnDownloadFinished";
+        return WaitUntil([&] { return frame->CallsOf(event).size() > endsBefore; });
+    }
     TestQuillonDTM& Device() { return static_cast<TestDTM*>(dtm.get())->GetDevice(); }
     CHARTDeviceModel& Model() { return *Device().GetDeviceModel(); }
 

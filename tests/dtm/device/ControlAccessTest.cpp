@@ -491,12 +491,14 @@ TEST_F(ControlAccess, TheCoresNoticesCarryTheirTextsToTheirTargets)
         onlineMark = online->Count();
         offlineMark = offline->Count();
         const LONG ended = upload ? 503 : 502;
+        const std::size_t ends = frame->CallsOf(upload ? L"OnUploadFinished" : L"OnDownloadFinished").size();
         ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
             return upload ? transfers->UploadRequest(_bstr_t(L"up-1"), _bstr_t(L""), r)
                           : transfers->DownloadRequest(_bstr_t(L"down-1"), _bstr_t(L""), r);
         }));
         ASSERT_GE(online->WaitFor(ended, onlineMark), 0) << upload;
         ASSERT_GE(offline->WaitFor(ended, offlineMark), 0) << upload;
+        ASSERT_TRUE(WaitForTransferEnd(upload, ends)) << upload;
         const std::vector<Notice> expected{{upload ? 501 : 500, L""}, {ended, L"Success"}};
         EXPECT_EQ(since(*online, onlineMark, {500, 501, 502, 503}), expected) << LogText();
         EXPECT_EQ(since(*offline, offlineMark, {500, 501, 502, 503}), expected);
@@ -513,11 +515,13 @@ TEST_F(ControlAccess, ATransferAsksTheDeviceForItsIdentityOnce)
     for (const bool upload : {true, true, false}) {
         const std::size_t mark = online->Count();
         const unsigned before = Sent(0);
+        const std::size_t ends = frame->CallsOf(upload ? L"OnUploadFinished" : L"OnDownloadFinished").size();
         ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
             return upload ? transfers->UploadRequest(_bstr_t(L"up-1"), _bstr_t(L""), r)
                           : transfers->DownloadRequest(_bstr_t(L"down-1"), _bstr_t(L""), r);
         }));
         ASSERT_GE(online->WaitFor(upload ? 503 : 502, mark, L"Success"), 0) << LogText();
+        ASSERT_TRUE(WaitForTransferEnd(upload, ends)) << LogText();
         EXPECT_EQ(Sent(0) - before, 1u) << upload;
     }
     EXPECT_EQ(online->Ids(0, {150, 151}), (std::vector<LONG>{150, 151})) << "the device is checked once";
