@@ -7,21 +7,12 @@
 #include "platform/xml/XmlNodeList.h"
 #include "ui/controls/BlockEvents.h"
 #include "ui/controls/CurrentLabelWidth.h"
-#include "ui/edit/Conversions.h"
 #include "ui/shell/IApplicationView.h"
-#include "ui/shell/ResourceLibrary.h"
 
 namespace {
 
-constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
-constexpr int kStateIconSize = 16;
 constexpr int kLineAdvance = 25;
 constexpr int kLampAndGap = 25;  // the lamp and the gap before its label
-
-std::uint32_t ReadNumber(const XmlNode& node, const wchar_t* xpath)
-{
-    return StringToULong(CFdtControlBase::ReadAttribute(node, xpath).value_or(L"0"), 10);
-}
 
 }  // namespace
 
@@ -41,9 +32,7 @@ CFdtBitControl::~CFdtBitControl() { DestroyWindows(); }
 
 void CFdtBitControl::Create()
 {
-    m_window = ::CreateWindowExW(0, L"STATIC", L"", kStateIconStyle, m_gapBeforeStateIcon, 0, kStateIconSize,
-                                 kStateIconSize, GetParentWindow(), nullptr, nullptr, nullptr);
-    SetStateIcon(m_window, GetResourceIcon(GetStateIconId(FdtControlState::None)));
+    m_window = CreateLedStateIcon(*this, m_gapBeforeStateIcon, 0);
     LayoutLamps();
 }
 
@@ -68,12 +57,9 @@ void CFdtBitControl::Update(XmlNode controlData)
         UpdateTooltip(controlData, m_window);
         ReadRefreshing(controlData);
         ReadModified(controlData);
-        const std::uint32_t value = ReadNumber(controlData, L"./@value");
+        const std::uint32_t value = ReadLedNumber(controlData, L"./@value");
         for (const XmlNode& entry : controlData.selectNodes(L".//BitEnumerator")) UpdateLamp(entry, value);
-        if (const auto inconsistent = ReadAttribute(controlData, L"./@inconsistentFlag"))
-            SetSemanticError(*inconsistent);
-        else
-            ClearSemanticError();
+        ReadInconsistentFlag(controlData);
         m_enabled = true;  // the view data's enabled flag does not grey a status display
         ApplyEnabled();
         UpdateStateIcon();
@@ -85,7 +71,7 @@ void CFdtBitControl::Update(XmlNode controlData)
 
 void CFdtBitControl::UpdateLamp(const XmlNode& entry, std::uint32_t value)
 {
-    const std::uint32_t key = ReadNumber(entry, L"./@value");
+    const std::uint32_t key = ReadLedNumber(entry, L"./@value");
     if (key != m_bitMask) return;
     CLedItem* lamp = FindLedItem(m_lamps, key);
     if (!lamp) {
@@ -101,16 +87,7 @@ void CFdtBitControl::UpdateLamp(const XmlNode& entry, std::uint32_t value)
 
 void CFdtBitControl::ApplyEnabled() { EnableLedItems(m_lamps, IsEnabled()); }
 
-void CFdtBitControl::LayoutLamps()
-{
-    if (!m_window) return;
-    RECT rect{};
-    ::GetWindowRect(m_window, &rect);
-    int x = 0;
-    int top = 0;
-    ScreenToView(rect, x, top);
-    PlaceLedItems(m_lamps, x + m_gapAfterStateIcon + kStateIconSize, top);
-}
+void CFdtBitControl::LayoutLamps() { PlaceLedItemsBeside(*this, m_window, m_gapAfterStateIcon, m_lamps); }
 
 void CFdtBitControl::GetSize(int& width, int& height) const
 {
@@ -118,26 +95,16 @@ void CFdtBitControl::GetSize(int& width, int& height) const
     if (!m_window) return;
     int widest = 0;
     for (const auto& lamp : m_lamps) widest = std::max(widest, lamp->GetLabelWidth() + kLampAndGap);
-    width = m_gapBeforeStateIcon + m_gapAfterStateIcon + widest + kStateIconSize;
+    width = m_gapBeforeStateIcon + m_gapAfterStateIcon + widest + kLedStateIconSize;
     // Lamps stand 25 apart and the last needs 20; without a lamp the control takes no height
     // (never a negative one, which would pull the next row over it).
     height = std::max(0, kLineAdvance * static_cast<int>(m_lamps.size()) - 5);
 }
 
-void CFdtBitControl::GetPosition(int& x, int& y) const
-{
-    x = y = 0;
-    if (!m_window) return;
-    RECT rect{};
-    ::GetWindowRect(m_window, &rect);
-    ScreenToView(rect, x, y);
-}
+void CFdtBitControl::GetPosition(int& x, int& y) const { GetWindowPosition(m_window, x, y); }
 
 void CFdtBitControl::Move(int x, int y)
 {
-    int fromX = 0;
-    int fromY = 0;
-    GetPosition(fromX, fromY);
-    MoveWindowBy(m_window, x - fromX, y - fromY);
+    MoveWindowsTo({m_window}, x, y);
     LayoutLamps();
 }

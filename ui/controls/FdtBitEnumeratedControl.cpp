@@ -137,10 +137,7 @@ void CFdtBitEnumeratedControl::Update(XmlNode controlData)
         }
     }
     // This control shows the DTM's inconsistency mark as its semantic error.
-    if (const auto inconsistent = ReadAttribute(controlData, L"./@inconsistentFlag"))
-        SetSemanticError(*inconsistent);
-    else
-        ClearSemanticError();
+    ReadInconsistentFlag(controlData);
     ReadEnabled(controlData);
     ApplyEnabled();
     ReadModified(controlData);

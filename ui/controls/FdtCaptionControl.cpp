@@ -94,14 +94,7 @@ void CFdtCaptionControl::GetSize(int& width, int& height) const
     height = rect.bottom - rect.top;
 }
 
-void CFdtCaptionControl::GetPosition(int& x, int& y) const
-{
-    x = y = 0;
-    if (!m_window) return;
-    RECT rect{};
-    ::GetWindowRect(m_window, &rect);
-    ScreenToView(rect, x, y);
-}
+void CFdtCaptionControl::GetPosition(int& x, int& y) const { GetWindowPosition(m_window, x, y); }
 
 void CFdtCaptionControl::Move(int x, int y)
 {

@@ -98,6 +98,14 @@ void CFdtControlBase::ReadSemanticError(const XmlNode& node)
         ClearSemanticError();
 }
 
+void CFdtControlBase::ReadInconsistentFlag(const XmlNode& node)
+{
+    if (const auto inconsistent = ReadAttribute(node, L"./@inconsistentFlag"))
+        SetSemanticError(*inconsistent);
+    else
+        ClearSemanticError();
+}
+
 void CFdtControlBase::ReadHelpContextId(const XmlNode& node)
 {
     const std::wstring text = ReadAttribute(node, L"./@helpContextID").value_or(L"-1");
@@ -234,6 +242,15 @@ void CFdtControlBase::ScreenToView(const RECT& screen, int& x, int& y) const
     if (const HWND parent = GetParentWindow()) ScreenToClient(parent, &corner);
     x = corner.x;
     y = corner.y;
+}
+
+void CFdtControlBase::GetWindowPosition(HWND window, int& x, int& y) const
+{
+    x = y = 0;
+    if (!window) return;
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    ScreenToView(rect, x, y);
 }
 
 int CFdtControlBase::MeasureTextWidth(const std::wstring& text, HFONT font) const

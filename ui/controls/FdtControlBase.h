@@ -92,6 +92,9 @@ public:
     void ReadAvailable(const XmlNode& node);
     void ReadRefreshing(const XmlNode& node);
     void ReadSemanticError(const XmlNode& node);
+    // "./@inconsistentFlag" as the semantic error: its text sets it, its absence clears it (for
+    // the controls that show the DTM's inconsistency mark so).
+    void ReadInconsistentFlag(const XmlNode& node);
     void ReadHelpContextId(const XmlNode& node);
     // "./@enabled" into the enabled field by the rule of ReadRuntimeFlag (the caller then
     // applies it with ApplyEnabled).
@@ -128,6 +131,8 @@ public:
     void MoveWindowsTo(std::initializer_list<HWND> windows, int x, int y);
     // The screen rectangle's top-left corner in the owner view's client coordinates.
     void ScreenToView(const RECT& screen, int& x, int& y) const;
+    // The window's top-left corner in the owner view's client coordinates; 0, 0 without it.
+    void GetWindowPosition(HWND window, int& x, int& y) const;
     int MeasureTextWidth(const std::wstring& text, HFONT font) const;
     static void SetWindowTextIfWindow(HWND window, const std::wstring& text);
     static std::wstring GetWindowTextOf(HWND window);

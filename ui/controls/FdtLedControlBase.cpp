@@ -7,21 +7,7 @@
 #include "platform/xml/XmlNodeList.h"
 #include "ui/controls/BlockEvents.h"
 #include "ui/controls/CurrentLabelWidth.h"
-#include "ui/edit/Conversions.h"
 #include "ui/shell/IApplicationView.h"
-#include "ui/shell/ResourceLibrary.h"
-
-namespace {
-
-constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
-constexpr int kStateIconSize = 16;
-
-std::uint32_t ReadNumber(const XmlNode& node, const wchar_t* xpath)
-{
-    return StringToULong(CFdtControlBase::ReadAttribute(node, xpath).value_or(L"0"), 10);
-}
-
-}  // namespace
 
 CFdtLedControlBase::CFdtLedControlBase(int controlId, IApplicationView* ownerView, IUIController* controller,
                                        bool iconTooltipEnabled, bool showInstanceDatasetIcon)
@@ -35,12 +21,7 @@ CFdtLedControlBase::CFdtLedControlBase(int controlId, IApplicationView* ownerVie
 
 CFdtLedControlBase::~CFdtLedControlBase() { DestroyWindows(); }
 
-void CFdtLedControlBase::CreateStateIcon(int x, int y)
-{
-    m_stateIcon = ::CreateWindowExW(0, L"STATIC", L"", kStateIconStyle, x, y, kStateIconSize, kStateIconSize,
-                                    GetParentWindow(), nullptr, nullptr, nullptr);
-    SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
-}
+void CFdtLedControlBase::CreateStateIcon(int x, int y) { m_stateIcon = CreateLedStateIcon(*this, x, y); }
 
 void CFdtLedControlBase::DestroyWindows()
 {
@@ -79,13 +60,13 @@ void CFdtLedControlBase::Update(XmlNode controlData)
 
 void CFdtLedControlBase::UpdateLeds(const XmlNode& controlData)
 {
-    const std::uint32_t value = ReadNumber(controlData, L"./@value");
+    const std::uint32_t value = ReadLedNumber(controlData, L"./@value");
     std::vector<XmlNode> entries;
     for (const XmlNode& entry : controlData.selectNodes(L".//BitEnumerator")) entries.push_back(entry);
     if (MustRebuild(entries)) ClearLedItems(m_leds, m_ownerView);
     bool created = false;
     for (const XmlNode& entry : entries) {
-        const std::uint32_t key = ReadNumber(entry, L"./@value");
+        const std::uint32_t key = ReadLedNumber(entry, L"./@value");
         CLedItem* led = FindLedItem(m_leds, key);
         if (!led) {
             m_leds.push_back(std::make_unique<CLedItem>(GetParentWindow(), key));
@@ -94,10 +75,7 @@ void CFdtLedControlBase::UpdateLeds(const XmlNode& controlData)
         }
         ShowLedEntry(*this, *led, entry, value);
     }
-    if (const auto inconsistent = ReadAttribute(controlData, L"./@inconsistentFlag"))
-        SetSemanticError(*inconsistent);
-    else
-        ClearSemanticError();
+    ReadInconsistentFlag(controlData);
     m_enabled = true;  // the view data's enabled flag does not grey a status display
     ApplyEnabled();
     UpdateStateIcon();
@@ -107,8 +85,9 @@ void CFdtLedControlBase::UpdateLeds(const XmlNode& controlData)
 bool CFdtLedControlBase::MustRebuild(const std::vector<XmlNode>& entries) const
 {
     if (m_leds.empty() || m_leds.size() != entries.size()) return true;
-    return std::any_of(entries.begin(), entries.end(),
-                       [this](const XmlNode& entry) { return !FindLedItem(m_leds, ReadNumber(entry, L"./@value")); });
+    return std::any_of(entries.begin(), entries.end(), [this](const XmlNode& entry) {
+        return !FindLedItem(m_leds, ReadLedNumber(entry, L"./@value"));
+    });
 }
 
 void CFdtLedControlBase::ApplyEnabled() { EnableLedItems(m_leds, IsEnabled()); }
@@ -122,31 +101,12 @@ int CFdtLedControlBase::LampsWidth() const
     return widest < 0 ? 0 : widest + 25;
 }
 
-void CFdtLedControlBase::LayoutLeds()
-{
-    if (!m_stateIcon) return;
-    RECT icon{};
-    ::GetWindowRect(m_stateIcon, &icon);
-    int x = 0;
-    int top = 0;
-    ScreenToView(icon, x, top);
-    PlaceLedItems(m_leds, x + m_gapAfterStateIcon + kStateIconSize, top);
-}
+void CFdtLedControlBase::LayoutLeds() { PlaceLedItemsBeside(*this, m_stateIcon, m_gapAfterStateIcon, m_leds); }
 
-void CFdtLedControlBase::GetPosition(int& x, int& y) const
-{
-    x = y = 0;
-    if (!m_window) return;
-    RECT rect{};
-    ::GetWindowRect(m_window, &rect);
-    ScreenToView(rect, x, y);
-}
+void CFdtLedControlBase::GetPosition(int& x, int& y) const { GetWindowPosition(m_window, x, y); }
 
 void CFdtLedControlBase::Move(int x, int y)
 {
-    int fromX = 0;
-    int fromY = 0;
-    GetPosition(fromX, fromY);
-    for (HWND window : {m_window, m_stateIcon}) MoveWindowBy(window, x - fromX, y - fromY);
+    MoveWindowsTo({m_window, m_stateIcon}, x, y);
     LayoutLeds();
 }

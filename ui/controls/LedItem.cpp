@@ -5,11 +5,14 @@
 #include "platform/com/ComError.h"
 #include "platform/ui/LedLamp.h"
 #include "ui/controls/FdtControlBase.h"
+#include "ui/edit/Conversions.h"
 #include "ui/shell/IApplicationView.h"
+#include "ui/shell/ResourceLibrary.h"
 
 namespace {
 
-constexpr DWORD kLabelStyle = 0x52000100;  // child, visible, clip children, notify
+constexpr DWORD kLabelStyle = 0x52000100;      // child, visible, clip children, notify
+constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
 constexpr int kLampSize = 20;
 constexpr int kLabelOffset = 25;
 constexpr int kLineAdvance = 25;
@@ -78,6 +81,19 @@ COLORREF LedStatusColor(const std::wstring& status)
 
 bool LedIsOn(std::uint32_t value, std::uint32_t key) { return (value == 0 && key == 0) || (value & key) != 0; }
 
+std::uint32_t ReadLedNumber(const XmlNode& node, const wchar_t* xpath)
+{
+    return StringToULong(CFdtControlBase::ReadAttribute(node, xpath).value_or(L"0"), 10);
+}
+
+HWND CreateLedStateIcon(CFdtControlBase& control, int x, int y)
+{
+    const HWND icon = ::CreateWindowExW(0, L"STATIC", L"", kStateIconStyle, x, y, kLedStateIconSize, kLedStateIconSize,
+                                        control.GetParentWindow(), nullptr, nullptr, nullptr);
+    control.SetStateIcon(icon, GetResourceIcon(CFdtControlBase::GetStateIconId(FdtControlState::None)));
+    return icon;
+}
+
 CLedItem* FindLedItem(const LedItemList& items, std::uint32_t key)
 {
     for (const auto& item : items)
@@ -98,6 +114,17 @@ void PlaceLedItems(const LedItemList& items, int x, int top)
         item->Place(x, top);
         top += kLineAdvance;
     }
+}
+
+void PlaceLedItemsBeside(const CFdtControlBase& control, HWND stateIcon, int gap, const LedItemList& items)
+{
+    if (!stateIcon) return;
+    RECT icon{};
+    ::GetWindowRect(stateIcon, &icon);
+    int x = 0;
+    int top = 0;
+    control.ScreenToView(icon, x, top);
+    PlaceLedItems(items, x + gap + kLedStateIconSize, top);
 }
 
 void ClearLedItems(LedItemList& items, IApplicationView* view)

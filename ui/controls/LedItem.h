@@ -43,6 +43,14 @@ COLORREF LedStatusColor(const std::wstring& status);
 // Lit when value and key are both 0, or when they share a bit.
 bool LedIsOn(std::uint32_t value, std::uint32_t key);
 
+// The state icon beside the lamps is this wide and high.
+constexpr int kLedStateIconSize = 16;
+
+// The number the selection finds in the view data (decimal); 0 when it finds none.
+std::uint32_t ReadLedNumber(const XmlNode& node, const wchar_t* xpath);
+// The state icon window at (x, y) in the control's parent, showing no state yet.
+HWND CreateLedStateIcon(CFdtControlBase& control, int x, int y);
+
 // The lamps of one LED control, top to bottom.
 using LedItemList = std::vector<std::unique_ptr<CLedItem>>;
 
@@ -52,6 +60,9 @@ CLedItem* FindLedItem(const LedItemList& items, std::uint32_t key);
 void EnableLedItems(const LedItemList& items, bool enabled);
 // Stacks the lamps from (x, top) downwards, one line apart.
 void PlaceLedItems(const LedItemList& items, int x, int top);
+// Stacks the lamps from the top of the state icon, the gap to the right of it; without the icon
+// they stay where they are.
+void PlaceLedItemsBeside(const CFdtControlBase& control, HWND stateIcon, int gap, const LedItemList& items);
 // Empties the list. The view must not keep tooltips of windows that are gone (a new window may
 // get the handle), so they are removed from it first.
 void ClearLedItems(LedItemList& items, IApplicationView* view);
