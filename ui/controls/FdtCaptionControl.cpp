@@ -3,13 +3,6 @@
 #include "platform/com/ComError.h"
 #include "platform/ui/Buttons.h"
 
-namespace {
-
-constexpr DWORD kCaptionStyle = 0x52004000;  // child, visible, clip children, end ellipsis
-constexpr LONG kBold = 700;
-
-}  // namespace
-
 CFdtCaptionControl::CFdtCaptionControl(int controlId, IApplicationView* ownerView, IUIController* controller)
     : CFdtControlBase(controlId, ownerView, controller)
 {
@@ -25,13 +18,8 @@ CFdtCaptionControl::~CFdtCaptionControl()
 
 void CFdtCaptionControl::Create()
 {
-    m_window = ::CreateWindowExW(0, L"STATIC", L"", kCaptionStyle, 0, 0, m_controlWidth, m_controlHeight,
-                                 GetParentWindow(), nullptr, nullptr, nullptr);
-    LOGFONTW description{};
-    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(description), &description);
-    description.lfWeight = kBold;
-    if (!m_boldFont) m_boldFont = ::CreateFontIndirectW(&description);
-    if (m_window) ::SendMessage(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_boldFont), TRUE);
+    if (!m_boldFont) m_boldFont = CreateCaptionFont();
+    m_window = CreateCaptionWindow(GetParentWindow(), m_controlWidth, m_controlHeight, m_boldFont);
 }
 
 void CFdtCaptionControl::DestroyWindows()
@@ -62,28 +50,9 @@ void CFdtCaptionControl::SetAvailableWidth(int width)
 
 void CFdtCaptionControl::LayoutSeparator()
 {
-    m_separator.Destroy();
-    if (!m_window) return;
-    RECT client{};
-    ::GetClientRect(m_window, &client);
-    std::wstring text = GetWindowTextOf(m_window);
-    if (!text.empty()) text += L" ";
-    const auto font = reinterpret_cast<HFONT>(::SendMessage(m_window, WM_GETFONT, 0, 0));
-    const HDC dc = ::GetDC(m_window);
-    const HGDIOBJ former = ::SelectObject(dc, font);
-    SIZE extent{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    ::SelectObject(dc, former);
-    ::ReleaseDC(m_window, dc);
-    m_separator.CreateIn(m_window, RECT{client.left + extent.cx, client.top, GetAvailableWidth(), client.bottom});
-    if (m_controlWidth < GetAvailableWidth()) {
-        RECT rect{};
-        ::GetWindowRect(m_window, &rect);
-        POINT corner{rect.left, rect.top};
-        ::ScreenToClient(::GetParent(m_window), &corner);
-        ::MoveWindow(m_window, corner.x, corner.y, GetAvailableWidth(), rect.bottom - rect.top, TRUE);
-        m_controlWidth = GetAvailableWidth();
-    }
+    // The font the window shows its text in, which the line must start after.
+    const auto font = m_window ? reinterpret_cast<HFONT>(::SendMessage(m_window, WM_GETFONT, 0, 0)) : nullptr;
+    m_separator.LayoutAfterCaption(m_window, font, GetAvailableWidth(), m_controlWidth);
 }
 
 void CFdtCaptionControl::GetSize(int& width, int& height) const

@@ -1,6 +1,16 @@
 #include "ui/controls/Separator.h"
 
+#include <string>
+
 #include "platform/ui/Gdi.h"
+#include "ui/controls/FdtControlBase.h"
+
+namespace {
+
+constexpr DWORD kCaptionStyle = 0x52004000;  // child, visible, clip children, end ellipsis
+constexpr LONG kBold = 700;
+
+}  // namespace
 
 CSeparator::~CSeparator() { Destroy(); }
 
@@ -22,6 +32,47 @@ void CSeparator::Destroy()
         ::DestroyWindow(window);
     }
     m_hWnd = nullptr;
+}
+
+void CSeparator::LayoutAfterCaption(HWND caption, HFONT font, int availableWidth, int& captionWidth)
+{
+    Destroy();
+    if (!caption) return;
+    RECT client{};
+    ::GetClientRect(caption, &client);
+    std::wstring text = CFdtControlBase::GetWindowTextOf(caption);
+    if (!text.empty()) text += L" ";
+    const HDC dc = ::GetDC(caption);
+    const HGDIOBJ former = ::SelectObject(dc, font);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    ::SelectObject(dc, former);
+    ::ReleaseDC(caption, dc);
+    CreateIn(caption, RECT{client.left + extent.cx, client.top, availableWidth, client.bottom});
+    if (captionWidth < availableWidth) {
+        RECT rect{};
+        ::GetWindowRect(caption, &rect);
+        POINT corner{rect.left, rect.top};
+        ::ScreenToClient(::GetParent(caption), &corner);
+        ::MoveWindow(caption, corner.x, corner.y, availableWidth, rect.bottom - rect.top, TRUE);
+        captionWidth = availableWidth;
+    }
+}
+
+HFONT CreateCaptionFont()
+{
+    LOGFONTW description{};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(description), &description);
+    description.lfWeight = kBold;
+    return ::CreateFontIndirectW(&description);
+}
+
+HWND CreateCaptionWindow(HWND parent, int width, int height, HFONT font)
+{
+    const HWND window =
+        ::CreateWindowExW(0, L"STATIC", L"", kCaptionStyle, 0, 0, width, height, parent, nullptr, nullptr, nullptr);
+    if (window) ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    return window;
 }
 
 LRESULT CSeparator::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
