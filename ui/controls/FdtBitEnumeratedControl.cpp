@@ -7,25 +7,13 @@
 #include "ui/edit/Conversions.h"
 #include "ui/edit/ValidatorFactory.h"
 #include "ui/shell/IUIController.h"
-#include "ui/shell/ResourceLibrary.h"
 #include "ui/shell/UIEvents.h"
 
 namespace {
 
-constexpr DWORD kLabelStyle = 0x52000100;      // child, visible, clip children, notify
-constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
 constexpr DWORD kBoxStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr int kStateIconSize = 16;
 constexpr int kBoxWidth = 16;      // the box before the text
 constexpr int kBoxTextExtra = 25;  // box and margins beyond the widest label
-
-HWND CreateStatic(HWND parent, DWORD style, int x, int width, int height)
-{
-    const HWND window =
-        CreateWindowExW(0, L"STATIC", L"", style, x, 0, width, height, parent, nullptr, nullptr, nullptr);
-    if (window) SendMessage(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-    return window;
-}
 
 }  // namespace
 
@@ -37,29 +25,22 @@ void CBitEnumeratedCheckBox::OnClicked()
 CFdtBitEnumeratedControl::CFdtBitEnumeratedControl(int controlId, IApplicationView* ownerView,
                                                    IUIController* controller, bool iconTooltipEnabled,
                                                    bool showInstanceDatasetIcon)
-    : CFdtControlBase(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
+    : CFdtButtonGroupControl(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
 {
-    m_labelHeight = 32;
-    m_gapBeforeStateIcon = 0;
-    m_gapAfterStateIcon = 10;
 }
 
 CFdtBitEnumeratedControl::~CFdtBitEnumeratedControl() { DestroyWindows(); }
 
 void CFdtBitEnumeratedControl::Create()
 {
+    const int x0 = CreateLabelAndStateIcon();
     const HWND parent = GetParentWindow();
-    m_label = CreateStatic(parent, kLabelStyle, 0, m_labelWidth, m_labelHeight);
-    const int iconX = m_labelWidth + m_gapBeforeStateIcon;
-    m_stateIcon = CreateStatic(parent, kStateIconStyle, iconX, kStateIconSize, kStateIconSize);
-    SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
 
     const auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     m_widestLabel = 0;
     for (const CBitEnumerator& entry : m_bitEnumerators)
         m_widestLabel = std::max(m_widestLabel, MeasureTextWidth(entry.GetLabel(), font));
 
-    const int x0 = iconX + m_gapAfterStateIcon + kStateIconSize;
     int y = 0;
     m_boxes.clear();
     for (const CBitEnumerator& entry : m_bitEnumerators) {
@@ -80,13 +61,8 @@ void CFdtBitEnumeratedControl::Create()
 void CFdtBitEnumeratedControl::DestroyWindows()
 {
     m_boxes.clear();
-    for (HWND* window : {&m_label, &m_stateIcon}) {
-        if (IsWindow(*window)) DestroyWindow(*window);
-        *window = nullptr;
-    }
+    DestroyLabelAndStateIcon();
 }
-
-void CFdtBitEnumeratedControl::SetLabelText(const std::wstring& text) { SetWindowTextIfWindow(m_label, text); }
 
 void CFdtBitEnumeratedControl::SetChecks()
 {
@@ -165,35 +141,11 @@ void CFdtBitEnumeratedControl::EnableCheckBoxes(bool enable)
     for (const auto& box : m_boxes) box->ShowEnabled(enable);
 }
 
-RECT CFdtBitEnumeratedControl::GetBoundingRect() const
-{
-    RECT rect{};
-    AddWindowRect(rect, m_label);
-    AddWindowRect(rect, m_stateIcon);
-    if (!m_boxes.empty()) AddWindowRect(rect, m_boxes.back()->m_hWnd);
-    return rect;
-}
+std::vector<HWND> CFdtBitEnumeratedControl::GetButtonWindows() const { return WindowsOf(m_boxes); }
 
-void CFdtBitEnumeratedControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
-
-void CFdtBitEnumeratedControl::GetPosition(int& x, int& y) const
+std::vector<HWND> CFdtBitEnumeratedControl::GetOuterButtonWindows() const
 {
-    x = y = 0;
-    if (!IsWindow(m_label)) return;
-    ScreenToView(GetBoundingRect(), x, y);
-}
-
-void CFdtBitEnumeratedControl::Move(int x, int y)
-{
-    int left = 0;
-    int top = 0;
-    GetPosition(left, top);
-    const int dx = x - left;
-    const int dy = y - top;
-    MoveWindowBy(m_label, dx, dy);
-    MoveWindowBy(m_stateIcon, dx, dy);
-    for (const auto& box : m_boxes) {
-        MoveWindowBy(box->m_hWnd, dx, dy);
-        MoveWindowBy(box->GetPlaceholder(), dx, dy);
-    }
+    // One column: the last box reaches furthest down and is as wide as every other.
+    if (m_boxes.empty()) return {};
+    return {m_boxes.back()->m_hWnd};
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/controls/BitEnumerator.h"
-#include "ui/controls/FdtControlBase.h"
+#include "ui/controls/FdtButtonGroupControl.h"
 #include "ui/controls/LabeledButton.h"
 #include "ui/edit/IValidator.h"
 
@@ -29,7 +29,7 @@ private:
     std::uint32_t m_mask;
 };
 
-class CFdtBitEnumeratedControl : public CFdtControlBase {
+class CFdtBitEnumeratedControl : public CFdtButtonGroupControl {
 public:
     CFdtBitEnumeratedControl(int controlId, IApplicationView* ownerView, IUIController* controller,
                              bool iconTooltipEnabled = false, bool showInstanceDatasetIcon = false);
@@ -37,14 +37,9 @@ public:
 
     void Create() override;
     void DestroyWindows() override;
-    void SetLabelText(const std::wstring& text) override;
     std::wstring GetTypeName() const override { return L"FdtBitEnumeratedControl"; }
     void Update(XmlNode controlData) override;
     void ApplyEnabled() override;
-
-    void GetSize(int& width, int& height) const override;
-    void GetPosition(int& x, int& y) const override;
-    void Move(int x, int y) override;
 
     void SetBitEnumerators(const CBitEnumeratorList& list) { m_bitEnumerators.CopyFrom(list); }
     void SetValidator(std::unique_ptr<IValidator> validator) { m_validator = std::move(validator); }
@@ -54,16 +49,13 @@ public:
 
     std::uint32_t GetValue() const { return m_value; }
     const std::vector<std::unique_ptr<CBitEnumeratedCheckBox>>& GetCheckBoxes() const { return m_boxes; }
-    HWND GetLabelWindow() const { return m_label; }
-    HWND GetStateIconWindow() const { return m_stateIcon; }
 
 private:
     void SetChecks();
     void ChooseStateIcon();
-    RECT GetBoundingRect() const;
+    std::vector<HWND> GetButtonWindows() const override;
+    std::vector<HWND> GetOuterButtonWindows() const override;
 
-    HWND m_label = nullptr;
-    HWND m_stateIcon = nullptr;
     std::uint32_t m_value = 0;
     unsigned char m_eventsBlocked = 0;
     CBitEnumeratorList m_bitEnumerators;

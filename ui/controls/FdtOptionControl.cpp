@@ -6,24 +6,12 @@
 #include "platform/ui/Buttons.h"
 #include "ui/controls/BlockEvents.h"
 #include "ui/shell/IUIController.h"
-#include "ui/shell/ResourceLibrary.h"
 #include "ui/shell/UIEvents.h"
 
 namespace {
 
-constexpr DWORD kLabelStyle = 0x52000100;      // child, visible, clip children, notify
-constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_AUTORADIOBUTTON;
-constexpr int kStateIconSize = 16;
 constexpr int kBoxWidth = 16;  // the radio circle before the button's text
-
-HWND CreateStatic(HWND parent, DWORD style, int x, int width, int height)
-{
-    const HWND window =
-        CreateWindowExW(0, L"STATIC", L"", style, x, 0, width, height, parent, nullptr, nullptr, nullptr);
-    if (window) SendMessage(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-    return window;
-}
 
 }  // namespace
 
@@ -34,11 +22,8 @@ void COptionButton::OnClicked()
 
 CFdtOptionControl::CFdtOptionControl(int controlId, IApplicationView* ownerView, IUIController* controller,
                                      bool iconTooltipEnabled, bool showInstanceDatasetIcon)
-    : CFdtControlBase(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
+    : CFdtButtonGroupControl(controlId, ownerView, controller, iconTooltipEnabled, showInstanceDatasetIcon)
 {
-    m_labelHeight = 32;
-    m_gapBeforeStateIcon = 0;
-    m_gapAfterStateIcon = 10;
 }
 
 CFdtOptionControl::~CFdtOptionControl() { DestroyWindows(); }
@@ -57,13 +42,8 @@ void CFdtOptionControl::SetArrangement(bool horizontal, unsigned int itemsPerLin
 
 void CFdtOptionControl::Create()
 {
+    const int x0 = CreateLabelAndStateIcon();
     const HWND parent = GetParentWindow();
-    m_label = CreateStatic(parent, kLabelStyle, 0, m_labelWidth, m_labelHeight);
-    const int iconX = m_labelWidth + m_gapBeforeStateIcon;
-    m_stateIcon = CreateStatic(parent, kStateIconStyle, iconX, kStateIconSize, kStateIconSize);
-    SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
-
-    const int x0 = iconX + m_gapAfterStateIcon + kStateIconSize;
     int x = x0;
     int y = 0;
     const std::wstring& selected = m_choices.GetSelected().GetValue();
@@ -101,13 +81,8 @@ void CFdtOptionControl::Create()
 void CFdtOptionControl::DestroyWindows()
 {
     m_buttons.clear();
-    for (HWND* window : {&m_label, &m_stateIcon}) {
-        if (IsWindow(*window)) DestroyWindow(*window);
-        *window = nullptr;
-    }
+    DestroyLabelAndStateIcon();
 }
-
-void CFdtOptionControl::SetLabelText(const std::wstring& text) { SetWindowTextIfWindow(m_label, text); }
 
 void CFdtOptionControl::SetChecks()
 {
@@ -156,43 +131,16 @@ void CFdtOptionControl::EnableButtons(bool enable)
     for (const auto& button : m_buttons) button->ShowEnabled(enable);
 }
 
-std::vector<HWND> CFdtOptionControl::AllWindows() const
-{
-    std::vector<HWND> windows{m_label, m_stateIcon};
-    for (const auto& button : m_buttons) {
-        windows.push_back(button->m_hWnd);
-        windows.push_back(button->GetPlaceholder());
-    }
-    return windows;
-}
+std::vector<HWND> CFdtOptionControl::GetButtonWindows() const { return WindowsOf(m_buttons); }
 
-RECT CFdtOptionControl::GetBoundingRect() const
+std::vector<HWND> CFdtOptionControl::GetOuterButtonWindows() const
 {
-    RECT rect{};
-    AddWindowRect(rect, m_label);
-    AddWindowRect(rect, m_stateIcon);
+    // The last button of the first column (line) and the first of the last one.
     const auto count = static_cast<unsigned int>(m_buttons.size());
-    if (count == 0) return rect;
+    if (count == 0) return {};
     const unsigned int k = m_itemsPerLine;
     const unsigned int lines = count / k + (count % k != 0 ? 1 : 0);
-    AddWindowRect(rect, m_buttons[std::min(count, k) - 1]->m_hWnd);
-    if (lines >= 2) AddWindowRect(rect, m_buttons[(lines - 1) * k]->m_hWnd);
-    return rect;
-}
-
-void CFdtOptionControl::GetSize(int& width, int& height) const { GetRectSize(GetBoundingRect(), width, height); }
-
-void CFdtOptionControl::GetPosition(int& x, int& y) const
-{
-    x = y = 0;
-    if (!IsWindow(m_label)) return;
-    ScreenToView(GetBoundingRect(), x, y);
-}
-
-void CFdtOptionControl::Move(int x, int y)
-{
-    int left = 0;
-    int top = 0;
-    GetPosition(left, top);
-    for (HWND window : AllWindows()) MoveWindowBy(window, x - left, y - top);
+    std::vector<HWND> windows{m_buttons[std::min(count, k) - 1]->m_hWnd};
+    if (lines >= 2) windows.push_back(m_buttons[(lines - 1) * k]->m_hWnd);
+    return windows;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ui/controls/ChoiceCollection.h"
-#include "ui/controls/FdtControlBase.h"
+#include "ui/controls/FdtButtonGroupControl.h"
 #include "ui/controls/LabeledButton.h"
 
 class CFdtOptionControl;
@@ -26,7 +26,7 @@ private:
     std::wstring m_value;
 };
 
-class CFdtOptionControl : public CFdtControlBase {
+class CFdtOptionControl : public CFdtButtonGroupControl {
 public:
     static constexpr unsigned int kNoLimit = 4294967295u;
 
@@ -36,14 +36,9 @@ public:
 
     void Create() override;
     void DestroyWindows() override;
-    void SetLabelText(const std::wstring& text) override;
     std::wstring GetTypeName() const override { return L"FdtOptionControl"; }
     void Update(XmlNode controlData) override;
     void ApplyEnabled() override;
-
-    void GetSize(int& width, int& height) const override;
-    void GetPosition(int& x, int& y) const override;
-    void Move(int x, int y) override;
 
     void SetChoices(const CChoiceCollection& choices);
     // Items per line 0 is taken as no limit: there is no column of no buttons.
@@ -53,16 +48,12 @@ public:
 
     const CChoiceCollection& GetChoices() const { return m_choices; }
     const std::vector<std::unique_ptr<COptionButton>>& GetButtons() const { return m_buttons; }
-    HWND GetLabelWindow() const { return m_label; }
-    HWND GetStateIconWindow() const { return m_stateIcon; }
 
 private:
     void SetChecks();
-    RECT GetBoundingRect() const;
-    std::vector<HWND> AllWindows() const;
+    std::vector<HWND> GetButtonWindows() const override;
+    std::vector<HWND> GetOuterButtonWindows() const override;
 
-    HWND m_label = nullptr;
-    HWND m_stateIcon = nullptr;
     unsigned char m_eventsBlocked = 0;
     CChoiceCollection m_choices;
     std::vector<std::unique_ptr<COptionButton>> m_buttons;
