@@ -4,61 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Utf8.h"
-#include "platform/ui/Clipboard.h"
-#include "tests/platform/ui/UiTestSupport.h"
-#include "tests/ui/controls/ControlsTestDoubles.h"
-#include "tests/ui/controls/FakeEditModel.h"
+#include "tests/ui/controls/EditFieldFixture.h"
 #include "ui/controls/FdtEnumTextControl.h"
 #include "ui/controls/FdtNumericControl.h"
-#include "ui/shell/UIController.h"
 
 namespace uicontrolstest {
 namespace {
 
 template <class Control>
-class NumberFixture : public quillon::test::CountedControls {
+class NumberFixture : public EditFieldFixture<Control> {
 protected:
-    void SetUp() override
-    {
-        CountedControls::SetUp();
-        view = std::make_unique<RecordingView>(parent);
-        controller.SetEditModel(&model);
-        control = std::make_unique<Control>(6, view.get(), &controller, false, false);
-        control->Create();
-        control->SetTag(L"41");
-    }
-    void TearDown() override
-    {
-        SetFocus(nullptr);
-        control.reset();
-        CountedControls::TearDown();
-    }
-    void Update(const std::wstring& attributes) { control->Update(Element(L"<ControlData " + attributes + L"/>")); }
-    HWND Edit() const { return control->GetValueWindow(); }
-    std::wstring Shown() const { return control->GetEditText(); }
-    void Type(const std::wstring& text)
-    {
-        for (wchar_t c : text) SendMessage(Edit(), WM_CHAR, c, 0);
-    }
-    void Paste(const std::wstring& text)
-    {
-        ASSERT_TRUE(OpenClipboard(nullptr));
-        EmptyClipboard();
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-        auto* chars = static_cast<wchar_t*>(GlobalLock(block));
-        text.copy(chars, text.size());
-        chars[text.size()] = L'\0';
-        GlobalUnlock(block);
-        if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
-        CloseClipboard();
-        SendMessage(Edit(), WM_PASTE, 0, 0);
-    }
-    void Enter() { SendMessage(Edit(), WM_KEYUP, VK_RETURN, 0); }
-
-    FakeEditModel model;
-    CUIController controller;
-    std::unique_ptr<RecordingView> view;
-    std::unique_ptr<Control> control;
+    NumberFixture() : EditFieldFixture<Control>(6, L"41") {}
 };
 
 using NumericControl = NumberFixture<CFdtNumericControl>;

@@ -3,10 +3,7 @@
 // refusal, the validator's message, and the static text growing with its text.
 #include <gtest/gtest.h>
 
-#include "platform/ui/Clipboard.h"
-#include "tests/platform/ui/UiTestSupport.h"
-#include "tests/ui/controls/ControlsTestDoubles.h"
-#include "tests/ui/controls/FakeEditModel.h"
+#include "tests/ui/controls/EditFieldFixture.h"
 #include "ui/controls/FdtPackedAsciiControl.h"
 #include "ui/controls/FdtStaticTextControl.h"
 #include "ui/controls/FdtTextControl.h"
@@ -18,57 +15,17 @@
 namespace uicontrolstest {
 namespace {
 
-void PutOnClipboard(const std::wstring& text)
-{
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    auto* chars = static_cast<wchar_t*>(GlobalLock(block));
-    text.copy(chars, text.size());
-    chars[text.size()] = L'\0';
-    GlobalUnlock(block);
-    if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
-    CloseClipboard();
-}
-
 template <class Control>
-class TextFixture : public quillon::test::CountedControls {
+class TextFixture : public EditFieldFixture<Control> {
 protected:
-    void SetUp() override
-    {
-        CountedControls::SetUp();
-        view = std::make_unique<RecordingView>(parent);
-        controller.SetEditModel(&model);
-        control = std::make_unique<Control>(5, view.get(), &controller, false, false);
-        control->Create();
-        control->SetTag(L"130");
-    }
-    void TearDown() override
-    {
-        SetFocus(nullptr);
-        control.reset();
-        CountedControls::TearDown();
-    }
-    void Update(const std::wstring& attributes) { control->Update(Element(L"<ControlData " + attributes + L"/>")); }
-    HWND Edit() const { return control->GetValueWindow(); }
-    std::wstring Shown() const { return control->GetEditText(); }
-    void Type(const std::wstring& text)
-    {
-        for (wchar_t c : text) SendMessage(Edit(), WM_CHAR, c, 0);
-    }
-    void Enter() { SendMessage(Edit(), WM_KEYUP, VK_RETURN, 0); }
-    void Leave() { SetFocus(parent); }
+    TextFixture() : EditFieldFixture<Control>(5, L"130") {}
+    void Leave() { SetFocus(this->parent); }
     std::vector<std::wstring> SentTexts() const
     {
         std::vector<std::wstring> texts;
-        for (const auto& s : model.sent) texts.push_back(s.text);
+        for (const auto& s : this->model.sent) texts.push_back(s.text);
         return texts;
     }
-
-    FakeEditModel model;
-    CUIController controller;
-    std::unique_ptr<RecordingView> view;
-    std::unique_ptr<Control> control;
 };
 
 using TextControl = TextFixture<CFdtTextControl>;
