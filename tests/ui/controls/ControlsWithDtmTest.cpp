@@ -8,9 +8,9 @@
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/UserInterface.h"
-#include "tests/dtm/device/ControlAccessFixture.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
+#include "tests/ui/controls/ControlsWithDtmFixture.h"
 #include "ui/controls/FdtBitEnumeratedControl.h"
 #include "ui/controls/FdtButtonControl.h"
 #include "ui/controls/FdtComboBoxControl.h"
@@ -29,7 +29,6 @@
 namespace uicontrolstest {
 namespace {
 
-using controlapitest::ControlAccess;
 using controlapitest::kOnlineKind;
 
 // Hands each value event to the DTM's online data set, as the edit travel will; a refusal comes
@@ -72,41 +71,8 @@ private:
     IParameterAccess* access_;
 };
 
-class ControlsWithDtm : public ControlAccess {
+class ControlsWithDtm : public ControlsWithDtmFixture {
 protected:
-    void SetUp() override
-    {
-        userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-        ControlAccess::SetUp();
-    }
-    // The DTM lets its windows go once its release has run through; with the user interface
-    // running they are real windows, so the test waits for them.
-    void TearDown() override
-    {
-        if (dtm) {
-            // As a frame lets go of a DTM that is online: its communication first, then the DTM,
-            // each once the DTM said it is ready.
-            if (channel) {
-                Call([&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); });
-                EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnPreparedToReleaseCommunication").empty(); }));
-                Call([&](VARIANT_BOOL* r) { return dtm->ReleaseCommunication(r); });
-            }
-            Call([&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); });
-            EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnPreparedToRelease").empty(); }));
-            dtm = nullptr;
-        }
-        ControlAccess::TearDown();
-        EXPECT_TRUE(WaitUntil([&] {
-            quillon::test::PumpPending();
-            return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) <= userObjects;
-        }));
-    }
-    std::wstring Describe(LONG id) { return Description(kOnlineKind, id); }
-    XmlNode ControlDataOf(LONG id)
-    {
-        documents.push_back(CreateXmlDocument(Describe(id)));
-        return documents.back() ? documents.back().selectSingleNode(L"//ControlData") : XmlNode();
-    }
     // The first parameter whose description has at least two entries at the selection.
     LONG FindParameter(LONG wantedKind, const wchar_t* entries)
     {
@@ -128,13 +94,7 @@ protected:
     // choices or bits.
     XmlNode Element(const std::wstring& kind, LONG id, const std::wstring& extra = L"", bool parameter = true)
     {
-        const XmlNode data = parameter ? ControlDataOf(id) : XmlNode();
-        std::wstring children;
-        if (data)
-            for (const XmlNode& child : data.childNodes()) children += child.xml();
-        documents.push_back(CreateXmlDocument(L"<" + kind + L" controlId='" + IntToString(id) + L"' tag='" +
-                                              IntToString(id) + L"' " + extra + L">" + children + L"</" + kind + L">"));
-        return documents.back().documentElement();
+        return LayoutElement(kind, id, extra, parameter);
     }
     void Row(const std::wstring& kind, const std::wstring& descriptor, const std::wstring& input,
              const std::wstring& sent, const std::wstring& focusUpdate, const std::wstring& commit,
@@ -144,8 +104,6 @@ protected:
                  commit + L" | " + refusal + L" |\n";
     }
 
-    DWORD userObjects = 0;
-    std::vector<XmlDocument> documents;
     std::wstring table =
         L"| kind | descriptor from the DTM's ControlData | input | sent to the DTM | DTM update with focus | "
         L"commit | refusal |\n|---|---|---|---|---|---|---|\n";
@@ -171,14 +129,7 @@ TEST_F(ControlsWithDtm, EachKindShowsSendsAndFollowsTheDtm)
     const BuildContext context{&view, &controller};
     std::vector<std::unique_ptr<IFdtControl>> controls;
     int y = 8;
-    const auto place = [&](IFdtControl* control) {
-        auto* item = dynamic_cast<ILayoutItem*>(control);
-        item->Move(8, y);
-        int width = 0;
-        int height = 0;
-        item->GetSize(width, height);
-        y += std::max(height, 24) + 8;
-    };
+    const auto place = [&](IFdtControl* control) { PlaceInColumn(control, y); };
     const auto enumDescriptor = [&] {
         auto* d = dynamic_cast<CEnumParameterDescriptor*>(descriptors.GetParameterDescription(kOnlineKind, enumId));
         return d->GetLabel() + L" = " + d->GetValue() + L" (" + d->GetCurrentChoice() + L"), " +

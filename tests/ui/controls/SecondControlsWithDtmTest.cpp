@@ -7,9 +7,9 @@
 
 #include "platform/ui/UserInterface.h"
 #include "sim/DeviceParameters.h"
-#include "tests/dtm/device/ControlAccessFixture.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
+#include "tests/ui/controls/ControlsWithDtmFixture.h"
 #include "ui/controls/FdtAnalogDisplayControl.h"
 #include "ui/controls/FdtBitControl.h"
 #include "ui/controls/FdtDatePickerControl.h"
@@ -26,7 +26,6 @@
 namespace uicontrolstest {
 namespace {
 
-using controlapitest::ControlAccess;
 using controlapitest::kOnlineKind;
 
 // The device's parameters by id: the sensor's gas reading and the 4-20 mA loop current.
@@ -102,36 +101,8 @@ std::wstring DeviceDate(const sim::Bytes& bytes)
     return text;
 }
 
-class SecondControlsWithDtm : public ControlAccess {
+class SecondControlsWithDtm : public ControlsWithDtmFixture {
 protected:
-    void SetUp() override
-    {
-        userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-        ControlAccess::SetUp();
-    }
-    void TearDown() override
-    {
-        if (dtm) {
-            if (channel) {
-                Call([&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); });
-                EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnPreparedToReleaseCommunication").empty(); }));
-                Call([&](VARIANT_BOOL* r) { return dtm->ReleaseCommunication(r); });
-            }
-            Call([&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); });
-            EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnPreparedToRelease").empty(); }));
-            dtm = nullptr;
-        }
-        ControlAccess::TearDown();
-        EXPECT_TRUE(WaitUntil([&] {
-            quillon::test::PumpPending();
-            return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) <= userObjects;
-        }));
-    }
-    XmlNode ControlDataOf(LONG id)
-    {
-        documents.push_back(CreateXmlDocument(Description(kOnlineKind, id)));
-        return documents.back() ? documents.back().selectSingleNode(L"//ControlData") : XmlNode();
-    }
     // The first parameter whose ControlData has a number as value and passes the test.
     template <class Test>
     LONG FindNumeric(Test test)
@@ -151,9 +122,7 @@ protected:
     }
     XmlNode Element(const std::wstring& kind, LONG id, const std::wstring& extra = L"")
     {
-        documents.push_back(CreateXmlDocument(L"<" + kind + L" controlId='" + IntToString(id) + L"' tag='" +
-                                              IntToString(id) + L"' " + extra + L"/>"));
-        return documents.back().documentElement();
+        return LayoutElement(kind, id, extra, false);
     }
 
     // Every read and write the worker was given has run.
@@ -178,13 +147,7 @@ protected:
     // The layout element with the ControlData's entries, as a view holds it.
     XmlNode ElementWithEntries(const std::wstring& kind, LONG id, const std::wstring& extra)
     {
-        const XmlNode data = ControlDataOf(id);
-        std::wstring children;
-        if (data)
-            for (const XmlNode& child : data.childNodes()) children += child.xml();
-        documents.push_back(CreateXmlDocument(L"<" + kind + L" controlId='" + IntToString(id) + L"' tag='" +
-                                              IntToString(id) + L"' " + extra + L">" + children + L"</" + kind + L">"));
-        return documents.back().documentElement();
+        return LayoutElement(kind, id, extra, true);
     }
     HWND MakeWindow()
     {
@@ -196,9 +159,6 @@ protected:
         std::wofstream(std::string(QUILLON_UI_PICTURE_DIR "/") + name) << table;
         std::cout << WideToUtf8(table);
     }
-
-    DWORD userObjects = 0;
-    std::vector<XmlDocument> documents;
 };
 
 TEST_F(SecondControlsWithDtm, BitControlLampsFollowTheDevicesBits)
@@ -374,15 +334,7 @@ TEST_F(SecondControlsWithDtm, GasReadingAndLoopCurrentShowLive)
     const BuildContext context{&view, &controller};
     std::vector<std::unique_ptr<IFdtControl>> controls;
     int y = 8;
-    const auto place = [&](IFdtControl* control) {
-        auto* item = dynamic_cast<ILayoutItem*>(control);
-        item->SetAvailableWidth(600);
-        item->Move(8, y);
-        int width = 0;
-        int height = 0;
-        item->GetSize(width, height);
-        y += std::max(height, 24) + 8;
-    };
+    const auto place = [&](IFdtControl* control) { PlaceInColumn(control, y, 600); };
 
     auto heading = BuildStaticControl(
         L"FdtStaticControl",
