@@ -347,13 +347,16 @@ HRESULT CDTMCoreImpl::RequestParameterWrite(LONG dataSetKind, BSTR controlKey, L
         }
         if (!fromDevice) return S_OK;
         DropQueuedReads(parameterId);
+        HoldForWrite(parameterId);
         const bool taken =
             QueueRequest(std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, EditWrite,
                                                           CConversions::to_string(static_cast<ULONG>(parameterId)),
                                                           Text(controlKey), L""),
                          urgent == VARIANT_TRUE);
-        HoldForWrite(parameterId, taken);
-        if (taken) *queued = VARIANT_TRUE;
+        if (taken)
+            *queued = VARIANT_TRUE;
+        else
+            ReleaseUnwrittenValue(parameterId);
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::RequestParameterWrite");
     }
@@ -482,7 +485,8 @@ std::int32_t CDTMCoreImpl::ParameterIdOf(const _bstr_t& text)
 void CDTMCoreImpl::QueueEditWrite(std::unique_ptr<CommandRequest> request, std::int32_t parameterId)
 {
     DropQueuedReads(parameterId);
-    HoldForWrite(parameterId, QueueRequest(std::move(request), true));
+    HoldForWrite(parameterId);
+    if (!QueueRequest(std::move(request), true)) ReleaseUnwrittenValue(parameterId);
 }
 
 void CDTMCoreImpl::RemoveEditRequests(const Threading::CPredicateBase<CommandRequest>& predicate)
@@ -501,10 +505,11 @@ void CDTMCoreImpl::RemoveEditRequests(const Threading::CPredicateBase<CommandReq
 
 // ---- A user's online value on its way to the device --------------------------------------------
 //
-// The store marks the value the user set until its write is done, so that a device read the
-// worker had already started (its queued reads are dropped with DropQueuedReads) does not put the
-// device's old value over it; the write would otherwise send the old value back. The mark goes
-// when the write ends, whatever its outcome, and when no write of it is left to come.
+// The store marks the value the user set until its write sends it, so that a device read the
+// worker had already started (its queued reads are dropped with DropQueuedReads), or the online
+// preparation before the write, does not put the device's old value over it; the write would
+// otherwise send the old value back. The mark goes as the write sends the value, when a write
+// ends without sending it, and when no write of it is left to come.
 
 void CDTMCoreImpl::WithOnlineStore(const std::function<void(IVirtualMemory&)>& use)
 {
@@ -515,13 +520,11 @@ void CDTMCoreImpl::WithOnlineStore(const std::function<void(IVirtualMemory&)>& u
     use(*online);
 }
 
-void CDTMCoreImpl::HoldForWrite(std::int32_t parameterId, bool queued)
+void CDTMCoreImpl::HoldForWrite(std::int32_t parameterId)
 {
-    if (!queued) {
-        ReleaseUnwrittenValue(parameterId);
-        return;
-    }
-    // A write asked for without a value set first sends the store's value: that is kept too.
+    // A write asked for without a value set first sends the store's value: that is kept too. The
+    // mark comes before the write is queued: the worker may take the write at once, and a mark
+    // set after it had sent the value would keep the device's answer out.
     WithOnlineStore([&](IVirtualMemory& online) {
         if (online.GetPendingWrite(parameterId) == 0) online.MarkPendingWrite(parameterId);
     });
@@ -531,6 +534,14 @@ void CDTMCoreImpl::ReleaseUnwrittenValue(std::int32_t parameterId)
 {
     const CParameterRequestPredicate write(EditWrite, static_cast<unsigned long>(parameterId));
     if (m_workerQueue.IsStarted() && m_workerQueue.AnyOf(write)) return;
+    WithOnlineStore([&](IVirtualMemory& online) { online.ClearPendingWrite(parameterId, 0); });
+}
+
+void CDTMCoreImpl::ReleaseSentValue(std::int32_t parameterId)
+{
+    // The write sends the value the store holds now, and the device's answer to it (change code
+    // 100, which the controls wait for) is what the device took; a value set after this point
+    // marks itself anew.
     WithOnlineStore([&](IVirtualMemory& online) { online.ClearPendingWrite(parameterId, 0); });
 }
 
@@ -726,8 +737,8 @@ void CDTMCoreImpl::ExecuteEditSession(CommandRequest* request)
         RunEditSession(request);
         return;
     }
-    // The write sends the value the store holds as it starts; once it has ended (carried out,
-    // failed or dropped), that value waits no longer. A value set meanwhile keeps its own mark.
+    // Once the write has ended (carried out, failed or dropped), the value it was for waits no
+    // longer; a value set meanwhile keeps its own mark.
     std::int32_t parameterId = 0;
     std::uint32_t mark = 0;
     try {
@@ -793,6 +804,7 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr
         if (!communication) return false;
         const auto id = static_cast<std::int32_t>(CConversions::to_unsigned_long(text));
         try {
+            if (code == EditWrite) ReleaseSentValue(id);
             CCommunicationRequest exchange(code == EditRead ? ECommunicationRead : ECommunicationWrite, id, L"");
             communication->HandleCommunicationRequest(&exchange);
             if (code == EditWrite) SetDataSetState(1);

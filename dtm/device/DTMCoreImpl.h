@@ -315,12 +315,14 @@ private:
     // Removes the queued edit requests the predicate matches; the values of writes removed no
     // longer wait for them.
     void RemoveEditRequests(const Threading::CPredicateBase<CommandRequest>& predicate);
-    // A user's online value waiting for its write (the online store's mark): kept when the write
-    // was queued, released when it was not.
-    void HoldForWrite(std::int32_t parameterId, bool queued);
+    // A user's online value waiting for its write (the online store's mark): kept before its
+    // write is queued (and released when the queue refuses the write).
+    void HoldForWrite(std::int32_t parameterId);
     // Releases the value unless a write of it is still queued: no write of it is left to come.
     void ReleaseUnwrittenValue(std::int32_t parameterId);
-    // The value's mark as a write starts (0 for none), and the end of that write.
+    // The value's mark as a write starts (0 for none), its release as the write sends it, and
+    // the end of that write.
+    void ReleaseSentValue(std::int32_t parameterId);
     std::uint32_t GetPendingWrite(std::int32_t parameterId);
     void EndPendingWrite(std::int32_t parameterId, std::uint32_t mark);
     // Runs use on the online store under the device-model lock; without stores, nothing.
