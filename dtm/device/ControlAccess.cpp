@@ -3,7 +3,8 @@
 //
 // The frame's thread answers the controls and queues their device work; the worker carries it
 // out. What both threads share is the identity state and the worker queue (each guarding
-// itself) and the online-request flag and last view states (under m_sessionLock).
+// itself), the online-request flag and last view states (under m_sessionLock), and the online
+// store's marks of values waiting for their writes (under the device-model lock).
 #include <algorithm>
 #include <functional>
 #include <memory>
