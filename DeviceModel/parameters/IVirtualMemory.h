@@ -76,4 +76,14 @@ public:
     virtual void AddObserver(const std::wstring& key) = 0;
     virtual std::vector<std::wstring> GetObservers() = 0;
     virtual void SetFilter(INotificationFilter* filter) = 0;
+
+    // A value the user set that waits for its write to the device: device data for a marked
+    // parameter (SetTransmittedData) is not stored over it until the mark is cleared. Each mark
+    // gets a number of its own (never 0), so that the end of a write clears only the mark of the
+    // value it sent, not one a later set made meanwhile.
+    virtual std::uint32_t MarkPendingWrite(std::int32_t id) = 0;
+    // The parameter's mark, 0 for none.
+    virtual std::uint32_t GetPendingWrite(std::int32_t id) = 0;
+    // Clears the mark when it is still the given one; mark 0 clears whatever mark there is.
+    virtual void ClearPendingWrite(std::int32_t id, std::uint32_t mark) = 0;
 };

@@ -143,3 +143,6 @@ std::int32_t CParameters::GetId() { return Current().GetId(); }
 void CParameters::AddObserver(const std::wstring& key) { Current().AddObserver(key); }
 std::vector<std::wstring> CParameters::GetObservers() { return Current().GetObservers(); }
 void CParameters::SetFilter(INotificationFilter* filter) { Current().SetFilter(filter); }
+std::uint32_t CParameters::MarkPendingWrite(std::int32_t id) { return Current().MarkPendingWrite(id); }
+std::uint32_t CParameters::GetPendingWrite(std::int32_t id) { return Current().GetPendingWrite(id); }
+void CParameters::ClearPendingWrite(std::int32_t id, std::uint32_t mark) { Current().ClearPendingWrite(id, mark); }

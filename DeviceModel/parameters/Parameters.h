@@ -66,6 +66,9 @@ public:
     void AddObserver(const std::wstring& key) override;
     std::vector<std::wstring> GetObservers() override;
     void SetFilter(INotificationFilter* filter) override;
+    std::uint32_t MarkPendingWrite(std::int32_t id) override;
+    std::uint32_t GetPendingWrite(std::int32_t id) override;
+    void ClearPendingWrite(std::int32_t id, std::uint32_t mark) override;
 
     // The store that this registry's store operations reach on the calling thread while the
     // scope lasts; scopes nest. An unknown id throws the unknown-store error.

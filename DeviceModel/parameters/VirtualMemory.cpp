@@ -168,6 +168,9 @@ void CVirtualMemory::OnValueChanged(std::int32_t id)
 void CVirtualMemory::SetTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count)
 {
     CPrimitiveParameter* parameter = GetPrimitiveParameter(id);
+    // The user's value waits for its write: what the device held before must not replace it, or
+    // the write would send the old value back and the change would be lost without a word.
+    if (pendingWrites_.count(id) != 0) return;
     const std::uint32_t size = parameter->GetTransmitSize();
     const bool unchanged =
         bytes != nullptr && count >= size && std::memcmp(bytes, parameter->GetTransmitData(), size) == 0;
@@ -183,6 +186,26 @@ void CVirtualMemory::SetTransmittedData(std::int32_t id, const std::uint8_t* byt
             NotifyParameterChanged(EChangeReadFromDevice, dependant->GetID());
         }
     }
+}
+
+std::uint32_t CVirtualMemory::MarkPendingWrite(std::int32_t id)
+{
+    GetPrimitiveParameter(id);  // raises for an unknown id, as every store operation does
+    if (++lastMark_ == 0) ++lastMark_;
+    pendingWrites_[id] = lastMark_;
+    return lastMark_;
+}
+
+std::uint32_t CVirtualMemory::GetPendingWrite(std::int32_t id)
+{
+    const auto found = pendingWrites_.find(id);
+    return found == pendingWrites_.end() ? 0 : found->second;
+}
+
+void CVirtualMemory::ClearPendingWrite(std::int32_t id, std::uint32_t mark)
+{
+    const auto found = pendingWrites_.find(id);
+    if (found != pendingWrites_.end() && (mark == 0 || found->second == mark)) pendingWrites_.erase(found);
 }
 
 Threading::CCriticalSection* CVirtualMemory::GetLock()

@@ -6,6 +6,7 @@
 // only queues them, so no control code runs under that lock.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     void AddObserver(const std::wstring& key) override { observers_.push_back(key); }
     std::vector<std::wstring> GetObservers() override { return observers_; }
     void SetFilter(INotificationFilter* filter) override { filter_ = filter; }
+    std::uint32_t MarkPendingWrite(std::int32_t id) override;
+    std::uint32_t GetPendingWrite(std::int32_t id) override;
+    void ClearPendingWrite(std::int32_t id, std::uint32_t mark) override;
 
     void MakeCopy() override;
     bool RemakeCopy() override;
@@ -110,4 +114,6 @@ private:
     std::vector<std::wstring> observers_;
     std::int32_t id_ = 0;
     INotificationFilter* filter_ = nullptr;
+    std::map<std::int32_t, std::uint32_t> pendingWrites_;  // parameter id -> mark
+    std::uint32_t lastMark_ = 0;
 };

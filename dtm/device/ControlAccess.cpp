@@ -3,7 +3,8 @@
 //
 // The frame's thread answers the controls and queues their device work; the worker carries it
 // out. What both threads share is the identity state and the worker queue (each guarding
-// itself) and the online-request flag and last view states (under m_sessionLock).
+// itself), the online-request flag and last view states (under m_sessionLock), and the online
+// store's marks of values waiting for their writes (under the device-model lock).
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -70,6 +71,23 @@ ICommunicationOptimizer* OptimizerOf(ICommunication* communication)
 {
     return communication ? communication->GetOptimizer() : nullptr;
 }
+
+// Matches what the given predicate matches and keeps the parameter texts of the writes among
+// the matches.
+class WriteRecordingPredicate : public Threading::CPredicateBase<CommandRequest> {
+public:
+    explicit WriteRecordingPredicate(const Threading::CPredicateBase<CommandRequest>& inner) : inner_(inner) {}
+    bool operator()(CommandRequest* request) const override
+    {
+        if (!inner_(request)) return false;
+        if (request->code == CDTMCoreImpl::EditWrite) writes.push_back(request->data);
+        return true;
+    }
+    mutable std::vector<_bstr_t> writes;
+
+private:
+    const Threading::CPredicateBase<CommandRequest>& inner_;
+};
 
 // A document answer: a fresh copy for the caller.
 HRESULT Answer(const std::wstring& document, BSTR* out)
@@ -208,8 +226,12 @@ HRESULT CDTMCoreImpl::SetEngineeringValue(LONG dataSetKind, LONG parameterId, BS
     ControlUIService* ui = GetControlUIService();
     if (!ui) return E_FAIL;
     try {
-        const std::wstring text =
-            ui->SetEngineeringValue(GetDataSetMemoryId(dataSetKind), parameterId, Text(value).str());
+        // An online value the user sets is on its way to the device: the store keeps it against
+        // device reads until its write is done.
+        const LONG storeId = GetDataSetMemoryId(dataSetKind);
+        const std::wstring text = storeId == kOnlineStore
+                                      ? ui->SetValueToWrite(storeId, parameterId, Text(value).str())
+                                      : ui->SetEngineeringValue(storeId, parameterId, Text(value).str());
         if (error) *error = _bstr_t(text.c_str()).copy();
         RefreshOfflineViewStates(dataSetKind);
         return S_OK;
@@ -272,6 +294,7 @@ HRESULT CDTMCoreImpl::RequestParameterRead(LONG dataSetKind, BSTR controlKey, LO
             readable = parameter && parameter->GetKind() != EImage && parameter->GetReadFromDevice();
         }
         if (!readable) return S_OK;
+        ReleaseUnwrittenValue(parameterId);
         if (GetState() != DTMState::Online) {
             InvalidateOnlineValue(parameterId);
             return S_OK;
@@ -325,11 +348,16 @@ HRESULT CDTMCoreImpl::RequestParameterWrite(LONG dataSetKind, BSTR controlKey, L
         }
         if (!fromDevice) return S_OK;
         DropQueuedReads(parameterId);
-        if (QueueRequest(std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, EditWrite,
+        HoldForWrite(parameterId);
+        const bool taken =
+            QueueRequest(std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, EditWrite,
                                                           CConversions::to_string(static_cast<ULONG>(parameterId)),
                                                           Text(controlKey), L""),
-                         urgent == VARIANT_TRUE))
+                         urgent == VARIANT_TRUE);
+        if (taken)
             *queued = VARIANT_TRUE;
+        else
+            ReleaseUnwrittenValue(parameterId);
     } catch (...) {
         LogCaught(L"CDTMCoreImpl::RequestParameterWrite");
     }
@@ -353,7 +381,7 @@ HRESULT CDTMCoreImpl::CancelParameterRequests(std::int32_t code, BSTR controlKey
     *done = VARIANT_FALSE;
     if (!HasRegisteredControl()) return S_OK;
     if (m_workerQueue.IsStarted()) {
-        m_workerQueue.RemoveIf(CManageEditSessionPredicate(code, Text(controlKey), allControls == VARIANT_TRUE));
+        RemoveEditRequests(CManageEditSessionPredicate(code, Text(controlKey), allControls == VARIANT_TRUE));
         ResetReadOptimizer();
     }
     *done = VARIANT_TRUE;
@@ -435,7 +463,7 @@ bool CDTMCoreImpl::QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& 
         return true;
     }
     if (online && code == EditCancelWrites) {
-        m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditWrite));
+        RemoveEditRequests(CManageEditSessionPredicate(EditWrite));
         return true;
     }
     // A read, write, print or other command is taken even when the worker's queue refuses it.
@@ -458,7 +486,84 @@ std::int32_t CDTMCoreImpl::ParameterIdOf(const _bstr_t& text)
 void CDTMCoreImpl::QueueEditWrite(std::unique_ptr<CommandRequest> request, std::int32_t parameterId)
 {
     DropQueuedReads(parameterId);
-    QueueRequest(std::move(request), true);
+    HoldForWrite(parameterId);
+    if (!QueueRequest(std::move(request), true)) ReleaseUnwrittenValue(parameterId);
+}
+
+void CDTMCoreImpl::RemoveEditRequests(const Threading::CPredicateBase<CommandRequest>& predicate)
+{
+    const WriteRecordingPredicate removed(predicate);
+    m_workerQueue.RemoveIf(removed);
+    // A value whose write is gone will not reach the device: the device's value may replace it.
+    for (const _bstr_t& text : removed.writes) {
+        try {
+            ReleaseUnwrittenValue(ParameterIdOf(text));
+        } catch (...) {
+            LogCaught(L"CDTMCoreImpl::RemoveEditRequests");
+        }
+    }
+}
+
+// ---- A user's online value on its way to the device --------------------------------------------
+//
+// The store marks the value the user set until its write sends it, so that a device read the
+// worker had already started (its queued reads are dropped with DropQueuedReads), or the online
+// preparation before the write, does not put the device's old value over it; the write would
+// otherwise send the old value back. The mark goes as the write sends the value, when a write
+// ends without sending it, and when no write of it is left to come.
+
+void CDTMCoreImpl::WithOnlineStore(const std::function<void(IVirtualMemory&)>& use)
+{
+    IParameters* stores = GetParameterStores();
+    if (!stores) return;
+    IVirtualMemory* online = stores->GetVirtualMemory(kOnlineStore);
+    CAutoLock lock(stores->GetLock());
+    use(*online);
+}
+
+void CDTMCoreImpl::HoldForWrite(std::int32_t parameterId)
+{
+    // A write asked for without a value set first sends the store's value: that is kept too. The
+    // mark comes before the write is queued: the worker may take the write at once, and a mark
+    // set after it had sent the value would keep the device's answer out.
+    WithOnlineStore([&](IVirtualMemory& online) {
+        if (online.GetPendingWrite(parameterId) == 0) online.MarkPendingWrite(parameterId);
+    });
+}
+
+void CDTMCoreImpl::ReleaseUnwrittenValue(std::int32_t parameterId)
+{
+    const CParameterRequestPredicate write(EditWrite, static_cast<unsigned long>(parameterId));
+    if (m_workerQueue.IsStarted() && m_workerQueue.AnyOf(write)) return;
+    WithOnlineStore([&](IVirtualMemory& online) { online.ClearPendingWrite(parameterId, 0); });
+}
+
+void CDTMCoreImpl::ReleaseSentValue(std::int32_t parameterId)
+{
+    // The write sends the value the store holds now, and the device's answer to it (change code
+    // 100, which the controls wait for) is what the device took; a value set after this point
+    // marks itself anew.
+    WithOnlineStore([&](IVirtualMemory& online) { online.ClearPendingWrite(parameterId, 0); });
+}
+
+std::uint32_t CDTMCoreImpl::GetPendingWrite(std::int32_t parameterId)
+{
+    std::uint32_t mark = 0;
+    WithOnlineStore([&](IVirtualMemory& online) { mark = online.GetPendingWrite(parameterId); });
+    return mark;
+}
+
+void CDTMCoreImpl::EndPendingWrite(std::int32_t parameterId, std::uint32_t mark)
+{
+    try {
+        WithOnlineStore([&](IVirtualMemory& online) { online.ClearPendingWrite(parameterId, mark); });
+        // A read that ran while the value waited counted the parameter as read: the next read
+        // asked for goes to the device again.
+        if (ICommunicationOptimizer* optimizer = OptimizerOf(GetDeviceModel()->GetCommunicationService()))
+            optimizer->ForgetParameter(parameterId);
+    } catch (...) {
+        LogCaught(L"CDTMCoreImpl::EndPendingWrite");
+    }
 }
 
 void CDTMCoreImpl::DropQueuedReads(std::int32_t parameterId)
@@ -474,6 +579,7 @@ void CDTMCoreImpl::DropQueuedReads(std::int32_t parameterId)
 
 void CDTMCoreImpl::QueueEditRead(std::unique_ptr<CommandRequest> request, std::int32_t parameterId)
 {
+    ReleaseUnwrittenValue(parameterId);
     ICommunication* communication = GetDeviceModel()->GetCommunicationService();
     ICommunicationOptimizer* optimizer = OptimizerOf(communication);
     ServiceLock lock(communication);
@@ -628,6 +734,27 @@ bool CDTMCoreImpl::ApplyValueFromView(const _bstr_t& applyData)
 
 void CDTMCoreImpl::ExecuteEditSession(CommandRequest* request)
 {
+    if (!request || request->code != EditWrite) {
+        RunEditSession(request);
+        return;
+    }
+    // Once the write has ended (carried out, failed or dropped), the value it was for waits no
+    // longer; a value set meanwhile keeps its own mark.
+    std::int32_t parameterId = 0;
+    std::uint32_t mark = 0;
+    try {
+        parameterId = ParameterIdOf(request->data);
+        mark = GetPendingWrite(parameterId);
+    } catch (...) {
+        RunEditSession(request);
+        return;
+    }
+    RunEditSession(request);
+    EndPendingWrite(parameterId, mark);
+}
+
+void CDTMCoreImpl::RunEditSession(CommandRequest* request)
+{
     CHARTDeviceModel* model = GetDeviceModel();
     if (!model || !request) return;
     const LONG code = request->code;
@@ -678,6 +805,7 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr
         if (!communication) return false;
         const auto id = static_cast<std::int32_t>(CConversions::to_unsigned_long(text));
         try {
+            if (code == EditWrite) ReleaseSentValue(id);
             CCommunicationRequest exchange(code == EditRead ? ECommunicationRead : ECommunicationWrite, id, L"");
             communication->HandleCommunicationRequest(&exchange);
             if (code == EditWrite) SetDataSetState(1);

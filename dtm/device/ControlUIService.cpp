@@ -92,15 +92,37 @@ void ControlUIService::SetDescriptionOption(std::uint32_t maximumValueAge)
 std::wstring ControlUIService::SetEngineeringValue(std::int32_t storeId, std::int32_t parameterId,
                                                    const std::wstring& value)
 {
+    return SetValue(storeId, parameterId, value, false);
+}
+
+std::wstring ControlUIService::SetValueToWrite(std::int32_t storeId, std::int32_t parameterId,
+                                               const std::wstring& value)
+{
+    return SetValue(storeId, parameterId, value, true);
+}
+
+std::wstring ControlUIService::SetValue(std::int32_t storeId, std::int32_t parameterId, const std::wstring& value,
+                                        bool toWrite)
+{
     // The service takes the device-model lock itself; taking it here first lets the frame's
     // thread serve its messages while the worker holds it.
     try {
         ModelLock lock(model_, idle_);
-        return Service().SetEngineeringValue(storeId, parameterId, value);
+        std::wstring error = Service().SetEngineeringValue(storeId, parameterId, value);
+        if (toWrite && error.empty()) MarkPendingWrite(storeId, parameterId);
+        return error;
     } catch (...) {
         LogCaughtException(LOG_LEVEL_ERROR, L">>DeviceModel<<");
         return GetLanguageText(L"UISERVICE_UNKNOWN_ERROR").str();
     }
+}
+
+void ControlUIService::MarkPendingWrite(std::int32_t storeId, std::int32_t parameterId)
+{
+    IVirtualMemory* store = model_.GetParameters()->GetVirtualMemory(storeId);
+    const CParameterBase* parameter = store ? store->LookupParameter(parameterId) : nullptr;
+    if (parameter && parameter->GetKind() == EPrimitive && parameter->GetReadFromDevice())
+        store->MarkPendingWrite(parameterId);
 }
 
 void ControlUIService::ExecutePreEditActions(std::int32_t storeId, const std::wstring& listOfControls)

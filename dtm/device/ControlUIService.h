@@ -46,6 +46,10 @@ public:
 
     // The service's error text, empty when the value was taken. Never raises.
     std::wstring SetEngineeringValue(std::int32_t storeId, std::int32_t parameterId, const std::wstring& value);
+    // As SetEngineeringValue; a value taken for a parameter the device holds is marked in the
+    // store as waiting for its write, under the same hold of the device-model lock, so that no
+    // device read lands between the value and its mark.
+    std::wstring SetValueToWrite(std::int32_t storeId, std::int32_t parameterId, const std::wstring& value);
 
     // The service's edit actions, run without the device-model lock.
     void ExecutePreEditActions(std::int32_t storeId, const std::wstring& listOfControls);
@@ -57,6 +61,8 @@ public:
 
 private:
     IUIService& Service() const;
+    std::wstring SetValue(std::int32_t storeId, std::int32_t parameterId, const std::wstring& value, bool toWrite);
+    void MarkPendingWrite(std::int32_t storeId, std::int32_t parameterId);
     class ModelLock;
 
     CDeviceModelBase& model_;

@@ -312,6 +312,21 @@ private:
     // Takes out of the worker queue the reads of a parameter about to be written.
     void DropQueuedReads(std::int32_t parameterId);
     void QueueEditRead(std::unique_ptr<CommandRequest> request, std::int32_t parameterId);
+    // Removes the queued edit requests the predicate matches; the values of writes removed no
+    // longer wait for them.
+    void RemoveEditRequests(const Threading::CPredicateBase<CommandRequest>& predicate);
+    // A user's online value waiting for its write (the online store's mark): kept before its
+    // write is queued (and released when the queue refuses the write).
+    void HoldForWrite(std::int32_t parameterId);
+    // Releases the value unless a write of it is still queued: no write of it is left to come.
+    void ReleaseUnwrittenValue(std::int32_t parameterId);
+    // The value's mark as a write starts (0 for none), its release as the write sends it, and
+    // the end of that write.
+    void ReleaseSentValue(std::int32_t parameterId);
+    std::uint32_t GetPendingWrite(std::int32_t parameterId);
+    void EndPendingWrite(std::int32_t parameterId, std::uint32_t mark);
+    // Runs use on the online store under the device-model lock; without stores, nothing.
+    void WithOnlineStore(const std::function<void(IVirtualMemory&)>& use);
     void QueuePrepareOnline(std::unique_ptr<CommandRequest> request);
     bool HasPreEditAction(LONG dataSetKind, const _bstr_t& viewText);
     bool HasPostEditAction(LONG dataSetKind, const _bstr_t& parameterText);
@@ -323,6 +338,7 @@ private:
     LONG AskUser(LONG messageType, const _bstr_t& title, const _bstr_t& text, LONG buttons, LONG defaultAnswer);
     // The worker's side of an edit command.
     void ExecuteEditSession(CommandRequest* request);
+    void RunEditSession(CommandRequest* request);
     bool ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr_t& text);
     bool ExecuteCommandIdentifierRequest(LONG code, const _bstr_t& text);
     bool HandleOtherEditCode(LONG code, const _bstr_t& text);

@@ -106,6 +106,15 @@ public:
         return removed;
     }
 
+    // Whether the predicate matches a queued item (the item in hand is no longer queued).
+    bool AnyOf(const CPredicateBase<Item>& predicate)
+    {
+        CAutoLock list(list_);
+        for (const auto& item : items_)
+            if (predicate(item.get())) return true;
+        return false;
+    }
+
     std::size_t Size()
     {
         CAutoLock list(list_);

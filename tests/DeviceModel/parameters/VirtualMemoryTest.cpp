@@ -250,6 +250,53 @@ TEST_F(StoreTest, DeviceDataSends100ForTheParameterAndForDependantsOfAChangedUni
     EXPECT_EQ(ui.notifications, (std::vector<Notification>{{L"Online.UICtrl", 100, L"5"}}));
 }
 
+// A value the user set that waits for its write keeps device data off until its mark is cleared;
+// the end of a write clears only the mark of the value it sent.
+TEST_F(StoreTest, AValueWaitingForItsWriteKeepsDeviceDataOffUntilItsMarkIsCleared)
+{
+    store.SetUIManager(&ui);
+    store.AddObserver(L"Online.UICtrl");
+    TestByteParameter* parameter = Add(4);
+    TestByteParameter* other = Add(5);
+    enum Step { Mark, ClearFirst, ClearLatest, ClearAny };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool deviceDataStored;
+    };
+    const Case cases[] = {
+        {"no mark", {}, true},
+        {"marked", {Mark}, false},
+        {"marked, its write ended", {Mark, ClearFirst}, true},
+        {"set again during the write", {Mark, Mark, ClearFirst}, false},
+        {"the second write ended", {Mark, Mark, ClearFirst, ClearLatest}, true},
+        {"no write to come", {Mark, Mark, ClearAny}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parameter->SetValue(1);
+        other->SetValue(1);
+        ui.notifications.clear();
+        std::vector<std::uint32_t> marks;
+        for (const Step step : c.steps) {
+            if (step == Mark) marks.push_back(store.MarkPendingWrite(4));
+            if (step == ClearFirst) store.ClearPendingWrite(4, marks.front());
+            if (step == ClearLatest) store.ClearPendingWrite(4, marks.back());
+            if (step == ClearAny) store.ClearPendingWrite(4, 0);
+        }
+        EXPECT_EQ(store.GetPendingWrite(4) == 0, c.deviceDataStored);
+        const std::uint8_t device[] = {9};
+        store.SetTransmittedData(4, device, 1);
+        store.SetTransmittedData(5, device, 1);
+        EXPECT_EQ(parameter->GetValue(), c.deviceDataStored ? 9 : 1);
+        EXPECT_EQ(other->GetValue(), 9) << "other parameters of the answer are stored";
+        EXPECT_EQ(ui.notifications.size(), c.deviceDataStored ? 2u : 1u);
+        store.ClearPendingWrite(4, 0);
+    }
+    EXPECT_NE(store.MarkPendingWrite(4), store.MarkPendingWrite(4)) << "each mark has its own number";
+    EXPECT_THROW(store.MarkPendingWrite(99), std::exception) << "an unknown parameter";
+}
+
 TEST_F(StoreTest, NotificationsGoToEveryObserverTheFilterLetsThrough)
 {
     class OnlyFirst : public INotificationFilter {

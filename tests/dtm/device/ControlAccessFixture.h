@@ -222,9 +222,8 @@ protected:
     }
     void SetChannel()
     {
-        frame::HartChannel::Settings settings;
         ComPtr<IFdtCommunication> created;
-        ASSERT_EQ(frame::HartChannel::CreateInstance(&created, device, settings), S_OK);
+        ASSERT_EQ(frame::HartChannel::CreateInstance(&created, device, channelSettings), S_OK);
         channel = ComPtr<frame::HartChannel>(static_cast<frame::HartChannel*>(created.get()));
         ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->SetCommunication(channel.get(), r); }));
     }
@@ -342,6 +341,7 @@ protected:
     quillon::test::ApartmentScope apartment;
     ComPtr<FakeFrame> frame;
     std::shared_ptr<sim::QuillonDevice> device = std::make_shared<sim::QuillonDevice>();
+    frame::HartChannel::Settings channelSettings;  // the channel SetChannel creates
     ComPtr<frame::HartChannel> channel;
     ComPtr<ScriptedControl> online = Make<ScriptedControl>();
     ComPtr<ScriptedControl> offline = Make<ScriptedControl>();

@@ -5,6 +5,10 @@
 // observed parameters, with the notices the control receives for each.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <ostream>
+
 #include "tests/dtm/device/ControlAccessFixture.h"
 
 namespace controlapitest {
@@ -278,6 +282,110 @@ TEST_F(ControlAccess, AChangeWhileItsReadWaitsReachesTheDevice)
     EXPECT_EQ(DeviceDescriptor().substr(0, 6), L"CHOSEN");
     EXPECT_EQ(ValueOf(Description(kOnlineKind, kDescriptor)).substr(0, 6), L"CHOSEN");
 }
+
+// Holds the channel's answer to the first command-13 request after it is armed until the test
+// releases it: a read the worker has already sent, whose answer is still on its way.
+struct HeldAnswer {
+    HeldAnswer() : held(CreateEventW(nullptr, TRUE, FALSE, nullptr)), release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~HeldAnswer()
+    {
+        CloseHandle(held);
+        CloseHandle(release);
+    }
+    std::wstring Pass(std::wstring document)
+    {
+        if (document.find(L"commandNumber=\"13\"") != std::wstring::npos && armed.exchange(false)) {
+            SetEvent(held);
+            WaitForSingleObject(release, kBound);
+        }
+        return document;
+    }
+    std::atomic<bool> armed{false};
+    HANDLE held;
+    HANDLE release;
+};
+
+// What follows the user's value while the read is held.
+enum class Then { Write, FailedWrite, CancelledWrite, NoWrite };
+
+struct HeldReadCase {
+    const char* name;
+    Then then;
+    const wchar_t* stored;  // the DTM's online value of the descriptor at the end
+    const wchar_t* device;  // the device's
+};
+inline void PrintTo(const HeldReadCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldRead : public ControlAccess, public ::testing::WithParamInterface<HeldReadCase> {
+protected:
+    void SetUp() override
+    {
+        ControlAccess::SetUp();
+        channelSettings.answerDocuments = [gate = gate](unsigned, std::wstring document) {
+            return gate->Pass(std::move(document));
+        };
+    }
+    void TearDown() override
+    {
+        SetEvent(gate->release);  // a failed case must not leave the channel's thread waiting
+        ControlAccess::TearDown();
+    }
+    std::wstring OnlineDescriptor() { return ValueOf(Description(kOnlineKind, kDescriptor)).substr(0, 6); }
+    void CancelWrites()
+    {
+        auto access = As<IParameterAccess>();
+        EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return access->CancelParameterWrites(_bstr_t(L""), VARIANT_TRUE, r); }));
+    }
+
+    std::shared_ptr<HeldAnswer> gate = std::make_shared<HeldAnswer>();
+};
+
+// The user sets a value while a read of it is already on its way: the read's answer must not put
+// the device's old value over the user's, or the write sends the old value back. The store keeps
+// the user's value until its write is done; a failed or cancelled write, or none asked for, lets
+// the device's value in again. The rest of the held read's answer is stored as usual, and a read
+// after the write stores what the device holds.
+TEST_P(HeldRead, TheUsersValueWaitsForItsWrite)
+{
+    const HeldReadCase& c = GetParam();
+    RegisterBoth();
+    GoOnline();
+    device->SetValue(sim::id::descriptor, sim::PackAscii("BEFORE", 16));
+    device->SetValue(sim::id::date, sim::Bytes{15, 6, 125});
+    if (c.then == Then::FailedWrite) device->InjectFault(sim::Fault::CommunicationError().ForCommand(18));
+    ForgetReads();
+    gate->armed = true;
+    ASSERT_TRUE(Read(kDescriptor));
+    ASSERT_TRUE(WaitForObjectWithMessageLoop(gate->held, kBound)) << "the read reaches the device";
+
+    EXPECT_EQ(SetValue(kOnlineKind, kDescriptor, L"CHOSEN"), L"");
+    if (c.then != Then::NoWrite) {
+        ASSERT_TRUE(Write(kDescriptor));
+    }
+    Read(kDescriptor);  // behind the write, if any
+    if (c.then == Then::CancelledWrite) CancelWrites();
+    SetEvent(gate->release);
+
+    EXPECT_TRUE(WaitUntil([&] {
+        return Device().GetWorkerQueueSize() == 0 && OnlineDescriptor() == c.stored &&
+               DeviceDescriptor().substr(0, 6) == c.device;
+    }));
+    EXPECT_EQ(OnlineDescriptor(), c.stored);
+    EXPECT_EQ(DeviceDescriptor().substr(0, 6), c.device);
+    EXPECT_EQ(ValueOf(Description(kOnlineKind, sim::id::date)), L"2025-06-15") << "the held read's other values";
+
+    device->SetValue(sim::id::descriptor, sim::PackAscii("LATEST", 16));
+    ForgetReads();
+    ASSERT_TRUE(Read(kDescriptor));
+    EXPECT_TRUE(WaitUntil([&] { return OnlineDescriptor() == L"LATEST"; })) << "a later read stores the device's value";
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlAccess, HeldRead,
+                         ::testing::Values(HeldReadCase{"WriteDone", Then::Write, L"CHOSEN", L"CHOSEN"},
+                                           HeldReadCase{"WriteFailed", Then::FailedWrite, L"BEFORE", L"BEFORE"},
+                                           HeldReadCase{"WriteCancelled", Then::CancelledWrite, L"BEFORE", L"BEFORE"},
+                                           HeldReadCase{"NoWriteAskedFor", Then::NoWrite, L"BEFORE", L"BEFORE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- edit codes carried out at once ---------------------------------------------------------
 
