@@ -11,6 +11,7 @@
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/DecimalText.h"
 
 CVirtualMemory::CVirtualMemory(CBinaryBuffer* buffer, ICommonServices* commonServices, std::wstring name, bool online)
     : ownedBuffer_(buffer != nullptr ? nullptr : std::make_unique<CBinaryBuffer>()),
@@ -286,7 +287,7 @@ ParameterIds CVirtualMemory::GetReadableParameterIds()
 
 void CVirtualMemory::NotifyParameterChanged(std::int32_t code, std::int32_t id)
 {
-    Notify(code, id, std::to_wstring(static_cast<std::uint32_t>(id)));
+    Notify(code, id, DecimalText(static_cast<std::uint32_t>(id)));
 }
 
 void CVirtualMemory::NotifyParameterChanged(std::int32_t code, const std::wstring& id)
