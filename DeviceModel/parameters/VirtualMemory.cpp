@@ -119,7 +119,7 @@ CPrimitiveParameter* CVirtualMemory::FindPrimitiveParameter(std::int32_t id)
         Log(DeviceModelSeverity::Error, L"Type violation!", ParameterTexts::kIdNotFound.Format({id}));
         throw std::runtime_error("Parameter is not of type primitive");
     }
-    return dynamic_cast<CPrimitiveParameter*>(parameter);
+    return parameter->AsPrimitive();
 }
 
 CPrimitiveParameter* CVirtualMemory::GetPrimitiveParameter(std::int32_t id)
@@ -196,7 +196,7 @@ void CVirtualMemory::ForEachPrimitive(Visit visit)
 {
     for (auto& [id, parameter] : parameters_) {
         if (parameter->GetKind() == EPrimitive) {
-            if (auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter.get())) {
+            if (auto* primitive = parameter->AsPrimitive()) {
                 visit(id, *primitive);
             }
         }
