@@ -1,5 +1,6 @@
 #include "dtm/functions/UIManager.h"
 
+#include <string_view>
 #include <vector>
 
 #include "dtm/functions/IFunction.h"
@@ -284,7 +285,8 @@ _RegisteredUserControl* CUIManager::FindControl(const _bstr_t& progIdKey, LONG f
 
 bool CUIManager::Matches(const _RegisteredUserControl& record, const _bstr_t& progIdKey, LONG functionId)
 {
-    if (CStringUtilities::EndsWith(record.m_progIdKey, kFunctionIdSuffix)) {
+    // Asked for every notice to a control: the suffix is looked at in place, not copied.
+    if (std::wstring_view(record.m_progIdKey, record.m_progIdKey.length()).ends_with(kFunctionIdSuffix)) {
         const _bstr_t key = progIdKey + L"." + CConversions::to_string(functionId) + kFunctionIdSuffix;
         return CStringUtilities::Compare(record.m_progIdKey, key, false);
     }
