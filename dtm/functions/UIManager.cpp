@@ -80,7 +80,9 @@ void _Notification::Execute()
     const HRESULT queried = control.QueryInterface(&update);
     if (queried == E_NOINTERFACE) return;
     if (FAILED(queried)) throw _com_error(queried);
-    _variant_t data(m_text ? *m_text : _bstr_t());
+    // The shared text goes into the variant directly: a copy for the conditional first cost a
+    // BSTR per delivery.
+    _variant_t data = m_text ? _variant_t(*m_text) : _variant_t(_bstr_t());
     update->UpdateUI(m_notificationId, data);  // what the control answers changes nothing here
 }
 
