@@ -87,7 +87,7 @@ _bstr_t CHartAccessSynchron::WaitForAnswer(const _bstr_t& invokeId, LONG millise
     if (result != CResponseBuffer::Received || item.IsAborted())
         throw CBaseException(CurrentLocation(), ErrorCode::NoResponse,
                              CConversions::to_string(static_cast<long>(result)));
-    return item.GetResponse();
+    return item.TakeResponse();
 }
 
 void CHartAccessSynchron::Connect(const _bstr_t& tag, BYTE shortAddress, const _bstr_t& systemTag,
