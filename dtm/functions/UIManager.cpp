@@ -1,5 +1,6 @@
 #include "dtm/functions/UIManager.h"
 
+#include <cwchar>
 #include <string_view>
 #include <vector>
 
@@ -191,6 +192,22 @@ void CUIManager::NotifyAll(LONG notificationId, const _bstr_t& text)
     for (const auto& record : m_controls) PostNotification(record->m_cookie, notificationId, shared);
 }
 
+void CUIManager::NotifyText(const std::wstring& key, LONG notificationId, const std::wstring& text)
+{
+    CAutoLock lock(m_listLock);
+    if (m_closing) return;
+    for (const auto& record : m_controls) {
+        try {
+            if (!MatchesText(*record, key)) continue;
+        } catch (...) {
+            LogCaught(L"CUIManager::FindControl");
+            continue;
+        }
+        PostNotification(record->m_cookie, notificationId, std::make_shared<const _bstr_t>(text));
+        return;
+    }
+}
+
 bool CUIManager::IsControlKeyRegistered(const _bstr_t& progIdKey)
 {
     // The key a notification is sent to: the first record Notify would find.
@@ -293,6 +310,15 @@ bool CUIManager::Matches(const _RegisteredUserControl& record, const _bstr_t& pr
         return CStringUtilities::Compare(record.m_progIdKey, key, false);
     }
     return CStringUtilities::Compare(record.m_progIdKey, progIdKey, false);
+}
+
+bool CUIManager::MatchesText(const _RegisteredUserControl& record, const std::wstring& progIdKey)
+{
+    // As Matches compares: the lengths, then the texts up to their first NUL.
+    const std::wstring_view recorded(record.m_progIdKey, record.m_progIdKey.length());
+    if (recorded.ends_with(kFunctionIdSuffix)) return Matches(record, _bstr_t(progIdKey), -1);
+    if (recorded.size() != progIdKey.size()) return false;
+    return recorded.empty() || std::wcscmp(record.m_progIdKey, progIdKey.c_str()) == 0;
 }
 
 void CUIManager::PostNotification(DWORD cookie, LONG notificationId, const std::shared_ptr<const _bstr_t>& text)
