@@ -65,7 +65,7 @@ void CCommandAssembler::InvalidateResponseParameters(const CCommandIdentifier& i
         CParameterBase* found = item.GetKind() == EItemParameter
                                     ? parameters_->LookupParameter(item.GetId())
                                     : GetParameterByPath(parameters_, item.GetId(), item.GetPath());
-        auto* parameter = found && found->GetKind() == EPrimitive ? dynamic_cast<CPrimitiveParameter*>(found) : nullptr;
+        auto* parameter = found && found->GetKind() == EPrimitive ? found->AsPrimitive() : nullptr;
         if (!parameter) continue;
         {
             CAutoLock guard(parameters_->GetLock());

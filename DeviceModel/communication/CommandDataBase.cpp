@@ -45,7 +45,7 @@ CPrimitiveParameter* CCommandDataBase::Resolve(const CTransactionItem& item)
     if (item.GetKind() == EItemParameter) return parameters_->FindPrimitiveParameter(item.GetId());
     CParameterBase* found = GetParameterByPath(parameters_, item.GetId(), item.GetPath());
     if (!found || found->GetKind() != EPrimitive) return nullptr;
-    return dynamic_cast<CPrimitiveParameter*>(found);
+    return found->AsPrimitive();
 }
 
 std::uint32_t CCommandDataBase::GetParameterSize(CPrimitiveParameter& parameter)

@@ -112,7 +112,7 @@ CPrimitiveParameter* CCommandDataDisassembler::ResolveInAnswer(const CTransactio
     // An index that selects no element raises "COLLECTION_PARAMETER_NOT_FOUND" here, before
     // anything of the answer is stored.
     CParameterBase* found = GetParameterByPath(GetParameters(), item.GetId(), path);
-    return found && found->GetKind() == EPrimitive ? dynamic_cast<CPrimitiveParameter*>(found) : nullptr;
+    return found && found->GetKind() == EPrimitive ? found->AsPrimitive() : nullptr;
 }
 
 void CCommandDataDisassembler::Store(std::vector<Decoded>& decoded)

@@ -145,7 +145,9 @@ bool CCommunicationService::ExecuteAction(std::int32_t parameterId, ActionGetter
 {
     try {
         if (!operations_) return true;
-        auto* actions = dynamic_cast<IParameterAction*>(parameters_->LookupParameter(parameterId));
+        // The primitive parameters are the ones with actions.
+        CParameterBase* found = parameters_->LookupParameter(parameterId);
+        IParameterAction* actions = found ? found->AsPrimitive() : nullptr;
         if (!actions) return true;
         const std::int32_t methodId = (actions->*action)();
         if (methodId == 0) return true;
@@ -233,7 +235,8 @@ void CCommunicationService::ReadUnitParameters(const TransactionItems& items)
     for (const CTransactionItem& item : items) {
         if (item.GetKind() != EItemParameter) continue;
         responseIds.insert(item.GetId());
-        auto* parameter = dynamic_cast<CPrimitiveParameter*>(parameters_->LookupParameter(item.GetId()));
+        CParameterBase* found = parameters_->LookupParameter(item.GetId());
+        CPrimitiveParameter* parameter = found ? found->AsPrimitive() : nullptr;
         if (parameter && parameter->HasUnitRelation()) unitIds.insert(parameter->GetUnitRelation()->GetID());
     }
     for (std::int32_t id : unitIds) {

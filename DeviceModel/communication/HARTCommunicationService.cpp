@@ -28,6 +28,7 @@
 #include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/DecimalText.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/PlainAttributeText.h"
 #include "dtm/xml/XMLLoader.h"
@@ -64,6 +65,7 @@ std::wstring ResponseCodeInfo(std::initializer_list<std::wstring> values)
     if (std::all_of(values.begin(), values.end(),
                     [&](const std::wstring& v) { return IsPlainAttributeText(cut(v)); })) {
         std::wstring text = L"<ResponseCodeInfo";
+        text.reserve(192);
         for (const std::wstring& value : values)
             text.append(L" ").append(*name++).append(L"=\"").append(cut(value)) += L'"';
         return text + L" responseCodeHelp=\"\"/>\r\n";
@@ -116,9 +118,9 @@ void CHARTCommunicationService::ReportCommunicating(bool communicating)
 CDataExchangeStatus CHARTCommunicationService::ExecuteCommand(const CCommandIdentifier& identifier)
 {
     Log(kDetailTrace, L"Command execution started with Command number:",
-        std::to_wstring(static_cast<std::uint32_t>(identifier.GetCommandNumber())));
+        DecimalText(static_cast<std::uint32_t>(identifier.GetCommandNumber())));
     Log(kDetailTrace, L"Command execution started with Transaction number:",
-        std::to_wstring(identifier.GetTransactionNumber()));
+        DecimalText(identifier.GetTransactionNumber()));
     RequireInTable(identifier, kExecuteLocation);
     ReportCommunicating(true);
     std::wstring request;
@@ -176,9 +178,10 @@ void CHARTCommunicationService::Exchange(const CCommandIdentifier& identifier, c
     const std::int32_t number = identifier.GetCommandNumber();
     const BYTE commandByte = static_cast<BYTE>(number > 255 ? kExtendedCommand : number);
     const std::wstring answer = hartAccess_->DataExchange(commandByte, status, request.c_str()).str();
-    Log(kDetailTrace, status.kind == CDataExchangeStatus::CommunicationStatus ? L"Communication Status:" : L"Response Code:",
-        std::to_wstring(status.code));
-    Log(kDetailTrace, L"Device Status:", std::to_wstring(status.deviceStatus));
+    Log(kDetailTrace,
+        status.kind == CDataExchangeStatus::CommunicationStatus ? L"Communication Status:" : L"Response Code:",
+        DecimalText(status.code));
+    Log(kDetailTrace, L"Device Status:", DecimalText(status.deviceStatus));
     Log(kDetailTrace, L"Raw data received from device", answer);
     access.Release();
 
@@ -471,7 +474,7 @@ void CHARTCommunicationService::HandleMoreStatusAvailable(const CDataExchangeSta
 void CHARTCommunicationService::HandleCommunicationError(const CDataExchangeStatus& status)
 {
     if (status.kind != CDataExchangeStatus::CommunicationStatus || status.code == 0 || !GetUIManager()) return;
-    GetUIManager()->NotifyAll(kCommunicationStatusNotice, std::to_wstring(status.code).c_str());
+    GetUIManager()->NotifyAll(kCommunicationStatusNotice, DecimalText(status.code).c_str());
 }
 
 void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& status,
@@ -495,9 +498,9 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
     }
     const std::wstring description = LanguageText(code->GetDescription().c_str(), code->GetDescription().c_str());
     if (GetUIManager()) {
-        const std::wstring info = ResponseCodeInfo({std::to_wstring(commandNumber), std::to_wstring(transactionNumber),
-                                                    std::to_wstring(status.code), std::to_wstring(code->GetType()),
-                                                    description});
+        const std::wstring info =
+            ResponseCodeInfo({DecimalText(commandNumber), DecimalText(transactionNumber), DecimalText(status.code),
+                              DecimalText(code->GetType()), description});
         GetUIManager()->NotifyAll(kResponseCodeNotice, info.c_str());
     }
     if (status.code == 0) return;

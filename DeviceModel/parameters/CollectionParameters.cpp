@@ -20,10 +20,10 @@ namespace {
 // The next step of a selection inside p: an element of an index array or a member of a record.
 CParameterBase* Step(CParameterBase* parameter, std::int32_t key)
 {
-    if (auto* array = dynamic_cast<CHARTIndexArray*>(parameter)) {
+    if (auto* array = parameter->AsIndexArray()) {
         return array->GetParameterAtIndex(key);
     }
-    if (auto* record = dynamic_cast<CStandardCollectionParameter*>(parameter)) {
+    if (auto* record = parameter->AsRecord()) {
         return record->GetMember(key);
     }
     Fail(ParameterTexts::kTypeNotSupported);

@@ -68,6 +68,8 @@ class CStandardCollectionParameter : public CValuelessParameter {
 public:
     CStandardCollectionParameter(std::wstring name, IVirtualMemory* store, std::int32_t id);
 
+    CStandardCollectionParameter* AsRecord() override { return this; }
+
     std::uint32_t GetTransmitSize() const override { return 0; }
     // The member's value bytes; a member that is not primitive throws "DATATYPE_NOT_SUPPORTED".
     virtual const std::uint8_t* GetMemberData(std::int32_t key);
@@ -96,6 +98,8 @@ private:
 class CHARTIndexArray : public CValuelessParameter {
 public:
     CHARTIndexArray(std::wstring name, IVirtualMemory* store, std::int32_t id);
+
+    CHARTIndexArray* AsIndexArray() override { return this; }
 
     std::uint32_t GetTransmitSize() const override { return elementSize_; }
     virtual void SetElementSize(std::uint32_t size) { elementSize_ = size; }

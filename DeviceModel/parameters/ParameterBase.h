@@ -7,6 +7,9 @@
 
 #include "DeviceModel/parameters/ParameterInterfaces.h"
 
+class CHARTIndexArray;
+class CPrimitiveParameter;
+class CStandardCollectionParameter;
 class IVirtualMemory;
 
 enum EParameterKind : std::int32_t {
@@ -34,6 +37,11 @@ public:
     virtual const std::uint8_t* GetData() const = 0;
     virtual std::int32_t GetKind() const { return kind_; }
     virtual std::wstring GetAdditionalDescription() const { return L"<AdditionalDescription/>"; }
+    // The parameter as one of the classes the store's paths ask for, or null: what a
+    // dynamic_cast answers, without its cost (every answer of the device asks a few dozen times).
+    virtual CPrimitiveParameter* AsPrimitive() { return nullptr; }
+    virtual CHARTIndexArray* AsIndexArray() { return nullptr; }
+    virtual CStandardCollectionParameter* AsRecord() { return nullptr; }
 
     std::wstring GetHelp() const override { return *help_; }
     std::wstring GetLabel() const override { return *label_; }

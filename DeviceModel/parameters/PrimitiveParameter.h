@@ -35,6 +35,8 @@ public:
     CPrimitiveParameter(std::wstring name, IVirtualMemory* store, std::int32_t id);
     ~CPrimitiveParameter() override;
 
+    CPrimitiveParameter* AsPrimitive() override { return this; }
+
     // Device bytes: both buffers take them when they differ from the applied value, the value
     // becomes valid and its origin the device.
     void SetTransmittedData(const std::uint8_t* bytes, std::uint32_t count) override;

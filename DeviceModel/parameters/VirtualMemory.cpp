@@ -11,6 +11,7 @@
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/DecimalText.h"
 
 CVirtualMemory::CVirtualMemory(CBinaryBuffer* buffer, ICommonServices* commonServices, std::wstring name, bool online)
     : ownedBuffer_(buffer != nullptr ? nullptr : std::make_unique<CBinaryBuffer>()),
@@ -118,7 +119,7 @@ CPrimitiveParameter* CVirtualMemory::FindPrimitiveParameter(std::int32_t id)
         Log(DeviceModelSeverity::Error, L"Type violation!", ParameterTexts::kIdNotFound.Format({id}));
         throw std::runtime_error("Parameter is not of type primitive");
     }
-    return dynamic_cast<CPrimitiveParameter*>(parameter);
+    return parameter->AsPrimitive();
 }
 
 CPrimitiveParameter* CVirtualMemory::GetPrimitiveParameter(std::int32_t id)
@@ -218,7 +219,7 @@ void CVirtualMemory::ForEachPrimitive(Visit visit)
 {
     for (auto& [id, parameter] : parameters_) {
         if (parameter->GetKind() == EPrimitive) {
-            if (auto* primitive = dynamic_cast<CPrimitiveParameter*>(parameter.get())) {
+            if (auto* primitive = parameter->AsPrimitive()) {
                 visit(id, *primitive);
             }
         }
@@ -309,7 +310,7 @@ ParameterIds CVirtualMemory::GetReadableParameterIds()
 
 void CVirtualMemory::NotifyParameterChanged(std::int32_t code, std::int32_t id)
 {
-    Notify(code, id, std::to_wstring(static_cast<std::uint32_t>(id)));
+    Notify(code, id, DecimalText(static_cast<std::uint32_t>(id)));
 }
 
 void CVirtualMemory::NotifyParameterChanged(std::int32_t code, const std::wstring& id)

@@ -7,6 +7,9 @@
 // request on the caller's thread) and the frame thread's, is the DTM's; divided by the run's
 // transactions it is the DTM's CPU per transaction. The goal is 0.02 % of a transaction's wire
 // time on a 1200 bit/s loop (about 70 us of CPU); the figures are set against it after the runs.
+// The DTM's instructions per transaction (about 220,000 at most) are counted with callgrind over
+// the same runs, as docs/performance.md describes: the process's counter cannot tell the DTM's
+// threads from the channel's and the frame's.
 //
 // The runs' transactions are also set against the least they could take: an upload against the
 // commands it used (a command sent twice is a transaction beyond the least), the read of every

@@ -639,6 +639,9 @@ _bstr_t CCommunicationProvider::Tag()
 
 void CCommunicationProvider::LogRequest(const wchar_t* location, const wchar_t* description, const _bstr_t& document)
 {
+    // Every HART request passes here; its tag and location are only put together for a log that
+    // keeps library traces.
+    if (!GetLogger()->IsLogged(LOG_LEVEL_LIBRARY_TRACE)) return;
     GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, Tag(), FormatLocation(location), description, document);
 }
 

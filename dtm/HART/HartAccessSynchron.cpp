@@ -1,6 +1,7 @@
 #include "dtm/HART/HartAccessSynchron.h"
 
 #include "dtm/HART/CommunicationProviderBase.h"
+#include "dtm/HART/HartAnswerReader.h"
 #include "dtm/HART/RequestItem.h"
 #include "dtm/HART/ResponseBuffer.h"
 #include "dtm/runtime/errors/BaseException.h"
@@ -86,7 +87,7 @@ _bstr_t CHartAccessSynchron::WaitForAnswer(const _bstr_t& invokeId, LONG millise
     if (result != CResponseBuffer::Received || item.IsAborted())
         throw CBaseException(CurrentLocation(), ErrorCode::NoResponse,
                              CConversions::to_string(static_cast<long>(result)));
-    return item.GetResponse();
+    return item.TakeResponse();
 }
 
 void CHartAccessSynchron::Connect(const _bstr_t& tag, BYTE shortAddress, const _bstr_t& systemTag,
@@ -137,17 +138,29 @@ _bstr_t CHartAccessSynchron::DataExchange(BYTE commandNumber, CDataExchangeStatu
             m_builder.BuildDataExchangeRequest(commandNumber, provider.GetCommunicationReference(), requestBytes);
         const _bstr_t invokeId = m_idGenerator.GetGuidString();
         provider.TransactionRequest(invokeId, document, false);
-        ValidateResponseXML(WaitForAnswer(invokeId, m_exchangeTimeout));
-        if (m_extractor.GetCommandNumber() != commandNumber)
-            throw CBaseException(FixedLocation(L"CHartAccessSynchron::DataExchange"),
-                                 ErrorCode::InvalidCommunicationData,
-                                 L"Mismatch of request and response command number.");
-        CDataExchangeStatus answered;
-        m_extractor.GetDataExchangeStatus(answered);
-        const _bstr_t data = m_extractor.GetByteArray();
-        status = answered;
-        return data;
+        const HartAnswerParts answered = ReadAnswer(WaitForAnswer(invokeId, m_exchangeTimeout), commandNumber);
+        status = answered.status;
+        return _bstr_t(std::wstring_view(answered.byteArray));
     });
+}
+
+HartAnswerParts CHartAccessSynchron::ReadAnswer(const _bstr_t& answer, BYTE commandNumber)
+{
+    // The channel's plain answers are read from their text; any other answer, a communication
+    // error and every malformed one go through the document and raise as they always did, in
+    // the same order: the document, the command number, then the status.
+    std::optional<HartAnswerParts> plain = HartAnswerReader::Read(std::wstring_view(answer, answer.length()));
+    if (!plain) ValidateResponseXML(answer);
+    const BYTE answeredCommand = plain ? plain->commandNumber : m_extractor.GetCommandNumber();
+    if (answeredCommand != commandNumber)
+        throw CBaseException(FixedLocation(L"CHartAccessSynchron::DataExchange"), ErrorCode::InvalidCommunicationData,
+                             L"Mismatch of request and response command number.");
+    if (plain) return std::move(*plain);
+    HartAnswerParts parts;
+    parts.commandNumber = answeredCommand;
+    m_extractor.GetDataExchangeStatus(parts.status);
+    parts.byteArray = m_extractor.GetByteArray().str();
+    return parts;
 }
 
 void CHartAccessSynchron::Abort()

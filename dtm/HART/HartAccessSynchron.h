@@ -20,6 +20,7 @@
 #pragma once
 
 #include "dtm/HART/DataExchangeStatus.h"
+#include "dtm/HART/HartAnswerReader.h"
 #include "dtm/HART/HartXMLBuilder.h"
 #include "dtm/HART/HartXMLExtractor.h"
 #include "dtm/core/IdGenerator.h"
@@ -69,6 +70,11 @@ public:
     bool IsConnected();
 
     const SchemaVersion& GetSchemaVersion() const { return m_schemaVersion; }
+
+    // The parts of the answer to a data exchange of the command: 563 for a communication error,
+    // 526 for no XML, 555 for another command's answer, 545 for a part missing, a COM error for a
+    // value that is no byte. Plain answers are read from their text, others through a document.
+    HartAnswerParts ReadAnswer(const _bstr_t& answer, BYTE commandNumber);
 
 private:
     CCommunicationProviderBase& Provider(const wchar_t* location);

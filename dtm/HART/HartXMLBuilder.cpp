@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/DecimalText.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/PlainAttributeText.h"
 #include "dtm/xml/XMLLoader.h"
@@ -81,7 +82,7 @@ _bstr_t PlainDataExchangeRequest(BYTE commandNumber, const _bstr_t& communicatio
     std::wstring text = L"<?xml version=\"1.0\"?>\r\n";
     text += kFdtStart;
     text += L"<DataExchangeRequest commandNumber=\"";
-    text += std::to_wstring(commandNumber);
+    text += DecimalText(commandNumber);
     text += L"\" communicationReference=\"";
     text += View(communicationReference);
     if (byteArray.length()) {

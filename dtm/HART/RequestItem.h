@@ -3,6 +3,8 @@
 // finds the thread that waits for it.
 #pragma once
 
+#include <utility>
+
 #include "platform/com/Bstr.h"
 
 class RequestItem {
@@ -13,6 +15,8 @@ public:
     RequestItem(LONG kind, const _bstr_t& invokeId, const _bstr_t& request, bool keep);
     RequestItem(const RequestItem&) = default;
     RequestItem& operator=(const RequestItem&) = default;
+    RequestItem(RequestItem&&) = default;
+    RequestItem& operator=(RequestItem&&) = default;
     virtual ~RequestItem() = default;
 
     void SetInvokeId(const _bstr_t& invokeId) { m_invokeId = invokeId; }
@@ -21,6 +25,8 @@ public:
     LONG GetKind() const { return m_kind; }
     _bstr_t GetRequest() const { return m_request; }
     _bstr_t GetResponse() const { return m_response; }
+    // The response itself, leaving this item's empty: for the waiter that is done with the item.
+    _bstr_t TakeResponse() { return std::move(m_response); }
     bool IsAborted() const { return m_aborted; }
     bool IsAnswered() const { return m_answered; }
     bool IsKept() const { return m_keep; }

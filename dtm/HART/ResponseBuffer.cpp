@@ -1,5 +1,7 @@
 #include "dtm/HART/ResponseBuffer.h"
 
+#include <utility>
+
 #include "dtm/runtime/threading/MessageLoop.h"
 
 CResponseBuffer::CResponseBuffer() : m_cancel(true, false), m_response(true, false) {}
@@ -32,7 +34,9 @@ bool CResponseBuffer::TakeArrived(RequestItem& waiter)
 {
     for (auto it = m_arrived.begin(); it != m_arrived.end(); ++it) {
         if (!(*it)->Matches(waiter)) continue;
-        (*it)->CopyTo(waiter);
+        // The arrived item goes with its answer: moved, not copied (the answer is the whole
+        // document the frame sent).
+        waiter = std::move(**it);
         m_arrived.erase(it);
         return true;
     }
@@ -76,7 +80,7 @@ bool CResponseBuffer::PushResponse(RequestItem* pushed)
     CAutoLock lock(m_lock);
     if (!m_enabled) return false;
     if (m_awaited && item->Matches(*m_awaited)) {
-        item->CopyTo(*m_awaited);
+        *m_awaited = std::move(*item);  // the pushed item ends here
         m_awaited = nullptr;
         m_response.Set();
         return true;

@@ -1,6 +1,6 @@
 #include "dtm/core/IdGenerator.h"
 
-#include <cwctype>
+#include <cstdint>
 
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/FixedLocation.h"
@@ -29,7 +29,28 @@ _bstr_t CIdGenerator::GetGuidString()
 {
     GUID guid{};
     if (FAILED(CoCreateGuid(&guid))) return _bstr_t();
-    std::wstring text = GuidToRegistryString(guid);
-    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return _bstr_t(text);
+    return _bstr_t(GuidText(guid));
+}
+
+std::wstring CIdGenerator::GuidText(const GUID& guid)
+{
+    // Written a digit at a time: every HART request takes a new invoke id, and formatted printing
+    // with a case conversion per character cost as much as the request's own document.
+    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring text;
+    text.reserve(36);
+    const auto hex = [&](std::uint64_t value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+    };
+    hex(guid.Data1, 8);
+    text += L'-';
+    hex(guid.Data2, 4);
+    text += L'-';
+    hex(guid.Data3, 4);
+    text += L'-';
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2) text += L'-';
+        hex(guid.Data4[i], 2);
+    }
+    return text;
 }

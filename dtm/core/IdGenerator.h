@@ -3,8 +3,10 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/Guid.h"
 
 class CIdGenerator {
 public:
@@ -16,6 +18,8 @@ public:
     // A new GUID as 36 lower-case hexadecimal digits with hyphens and no braces; empty when no
     // GUID can be made.
     static _bstr_t GetGuidString();
+    // The GUID's text as GetGuidString writes it.
+    static std::wstring GuidText(const GUID& guid);
 
     // The step of GetId on a given counter.
     static DWORD NextId(std::atomic<DWORD>& counter);

@@ -1,5 +1,7 @@
 #include "dtm/functions/UIManager.h"
 
+#include <cwchar>
+#include <string_view>
 #include <vector>
 
 #include "dtm/functions/IFunction.h"
@@ -79,7 +81,9 @@ void _Notification::Execute()
     const HRESULT queried = control.QueryInterface(&update);
     if (queried == E_NOINTERFACE) return;
     if (FAILED(queried)) throw _com_error(queried);
-    _variant_t data(m_text ? *m_text : _bstr_t());
+    // The shared text goes into the variant directly: a copy for the conditional first cost a
+    // BSTR per delivery.
+    _variant_t data = m_text ? _variant_t(*m_text) : _variant_t(_bstr_t());
     update->UpdateUI(m_notificationId, data);  // what the control answers changes nothing here
 }
 
@@ -188,6 +192,22 @@ void CUIManager::NotifyAll(LONG notificationId, const _bstr_t& text)
     for (const auto& record : m_controls) PostNotification(record->m_cookie, notificationId, shared);
 }
 
+void CUIManager::NotifyText(const std::wstring& key, LONG notificationId, const std::wstring& text)
+{
+    CAutoLock lock(m_listLock);
+    if (m_closing) return;
+    for (const auto& record : m_controls) {
+        try {
+            if (!MatchesText(*record, key)) continue;
+        } catch (...) {
+            LogCaught(L"CUIManager::FindControl");
+            continue;
+        }
+        PostNotification(record->m_cookie, notificationId, std::make_shared<const _bstr_t>(text));
+        return;
+    }
+}
+
 bool CUIManager::IsControlKeyRegistered(const _bstr_t& progIdKey)
 {
     // The key a notification is sent to: the first record Notify would find.
@@ -284,11 +304,21 @@ _RegisteredUserControl* CUIManager::FindControl(const _bstr_t& progIdKey, LONG f
 
 bool CUIManager::Matches(const _RegisteredUserControl& record, const _bstr_t& progIdKey, LONG functionId)
 {
-    if (CStringUtilities::EndsWith(record.m_progIdKey, kFunctionIdSuffix)) {
+    // Asked for every notice to a control: the suffix is looked at in place, not copied.
+    if (std::wstring_view(record.m_progIdKey, record.m_progIdKey.length()).ends_with(kFunctionIdSuffix)) {
         const _bstr_t key = progIdKey + L"." + CConversions::to_string(functionId) + kFunctionIdSuffix;
         return CStringUtilities::Compare(record.m_progIdKey, key, false);
     }
     return CStringUtilities::Compare(record.m_progIdKey, progIdKey, false);
+}
+
+bool CUIManager::MatchesText(const _RegisteredUserControl& record, const std::wstring& progIdKey)
+{
+    // As Matches compares: the lengths, then the texts up to their first NUL.
+    const std::wstring_view recorded(record.m_progIdKey, record.m_progIdKey.length());
+    if (recorded.ends_with(kFunctionIdSuffix)) return Matches(record, _bstr_t(progIdKey), -1);
+    if (recorded.size() != progIdKey.size()) return false;
+    return recorded.empty() || std::wcscmp(record.m_progIdKey, progIdKey.c_str()) == 0;
 }
 
 void CUIManager::PostNotification(DWORD cookie, LONG notificationId, const std::shared_ptr<const _bstr_t>& text)

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "dtm/interfaces/IControlNotices.h"
 #include "dtm/runtime/threading/CriticalSection.h"
@@ -129,6 +130,9 @@ public:
     // while closing, before Initialize, after Shutdown or without a control.
     void Notify(const _bstr_t& key, LONG notificationId, const _bstr_t& text) override;
     void NotifyAll(LONG notificationId, const _bstr_t& text) override;
+    // Notify for a key and text the device model holds as std::wstring, without copying them into
+    // BSTRs first: its stores send a notice per parameter and control for every HART answer.
+    void NotifyText(const std::wstring& key, LONG notificationId, const std::wstring& text);
     bool HasRegisteredControls();
     // Whether a control is open under the key, the ProgID by which notifications reach it.
     bool IsControlKeyRegistered(const _bstr_t& progIdKey);
@@ -155,6 +159,8 @@ private:
     // Under the list lock: the first record of the key and function, or null.
     _RegisteredUserControl* FindControl(const _bstr_t& progIdKey, LONG functionId);
     static bool Matches(const _RegisteredUserControl& record, const _bstr_t& progIdKey, LONG functionId);
+    // Matches for any function (-1), the key given as text.
+    static bool MatchesText(const _RegisteredUserControl& record, const std::wstring& progIdKey);
     // Under the list lock.
     void PostNotification(DWORD cookie, LONG notificationId, const std::shared_ptr<const _bstr_t>& text);
     void RemovePendingNotifications(DWORD cookie);

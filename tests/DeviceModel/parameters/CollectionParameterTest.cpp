@@ -179,3 +179,15 @@ TEST(ImageParameter, OnlyItsKindAndPathAreAvailable)
     EXPECT_THROW(image.GetLabel(), std::exception);
     EXPECT_THROW(image.GetTransmitSize(), std::exception);
 }
+
+TEST_F(CollectionTest, EachParameterAnswersForItsClassAsACastDoes)
+{
+    CImageParameter image(L"logo", nullptr, 60000, L"images/logo.png");
+    CParameterBase* const parameters[] = {value, index, gas, outer, variables, &image};
+    for (CParameterBase* parameter : parameters) {
+        SCOPED_TRACE(parameter->GetID());
+        EXPECT_EQ(parameter->AsPrimitive(), dynamic_cast<CPrimitiveParameter*>(parameter));
+        EXPECT_EQ(parameter->AsRecord(), dynamic_cast<CStandardCollectionParameter*>(parameter));
+        EXPECT_EQ(parameter->AsIndexArray(), dynamic_cast<CHARTIndexArray*>(parameter));
+    }
+}

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "dtm/HART/CommunicationProvider.h"
+#include "dtm/HART/HartAnswerReader.h"
 #include "dtm/runtime/apartments/GIT.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/XMLLoader.h"
@@ -296,6 +297,32 @@ TEST(HartAccessWithoutProvider, RaisesNotInitializedAndAbortOnlyLogs)
     const std::string logged = log.Take();
     EXPECT_NE(logged.find("Class is not initialized"), std::string::npos) << logged;
     EXPECT_NE(logged.find("CHartAccessSynchron::Abort"), std::string::npos) << logged;
+}
+
+// The channel's data exchange answers are all read from their text, without a document.
+TEST(HartAnswerOfTheChannel, IsReadPlainly)
+{
+    const struct {
+        std::uint8_t command, status, deviceStatus;
+        sim::Bytes data;
+    } cases[] = {
+        {0, 0, 0, {0xFE, 0x26, 0x1D}}, {48, 32, 0x10, {}}, {255, 0x82, 0xFF, {0x00}}, {3, 0, 0, {1, 2, 3, 4, 0xAB}}};
+    for (const auto& c : cases) {
+        sim::Answer answer;
+        answer.command = c.command;
+        answer.status = c.status;
+        answer.deviceStatus = c.deviceStatus;
+        answer.data = c.data;
+        const std::optional<HartAnswerParts> read = HartAnswerReader::Read(
+            frame::DataExchangeResponseDocument(L"6b29fc40-ca47-1067-b31d-00dd010662da", answer));
+        ASSERT_TRUE(read) << int{c.command};
+        EXPECT_EQ(read->commandNumber, c.command);
+        EXPECT_EQ(read->status.deviceStatus, c.deviceStatus);
+        EXPECT_EQ(read->status.kind, answer.IsCommunicationStatus() ? CDataExchangeStatus::CommunicationStatus
+                                                                    : CDataExchangeStatus::CommandResponse);
+        EXPECT_EQ(read->status.code, c.status);
+        EXPECT_EQ(read->byteArray.size(), 2 * c.data.size());
+    }
 }
 
 }  // namespace

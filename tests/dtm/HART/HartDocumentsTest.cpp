@@ -2,8 +2,16 @@
 // parts as the access object reads them.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "dtm/HART/HartAccessSynchron.h"
+#include "dtm/HART/HartAnswerReader.h"
 #include "dtm/HART/HartXMLBuilder.h"
 #include "dtm/HART/HartXMLExtractor.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
+#include "dtm/runtime/errors/FixedLocation.h"
+#include "dtm/xml/DocumentErrors.h"
+#include "dtm/xml/XMLLoader.h"
 #include "platform/xml/Xml.h"
 #include "tests/dtm/ExceptionTestSupport.h"
 
@@ -220,6 +228,149 @@ TEST(HartXMLExtractor, MissingOrMalformedPartsRaise)
     const auto notXml = Raised([&] { extractor.LoadXML(L"<FDT"); });
     ASSERT_TRUE(notXml);
     EXPECT_EQ(notXml->GetErrorCode(), 526);
+}
+
+// An answer's parts, or the code and text of the error raised first.
+struct AnswerRead {
+    std::optional<HartAnswerParts> parts;
+    LONG error = 0;
+    std::wstring text;
+};
+
+template <class Read>
+AnswerRead Reading(Read read)
+{
+    AnswerRead result;
+    const auto raised = Raised([&] { result.parts = RunWithLocation(L"AnswerTest", read); });
+    if (raised) {
+        result.error = raised->GetErrorCode();
+        result.text = raised->GetText().str();
+    }
+    return result;
+}
+
+// What the access object read from a data exchange answer before it read plain answers itself:
+// the document, the communication error, the command number, then the status and the data.
+AnswerRead ThroughDocument(const std::wstring& answer, BYTE commandNumber)
+{
+    return Reading([&] {
+        CHartXMLExtractor extractor;
+        const _bstr_t text(answer);
+        RunWithLocation(L"Validate", [&] {
+            XmlDocument document = GetXMLLoader()->LoadFromString(text, false, extractor.GetNamespaces());
+            if (document.selectSingleNode(L"//fdt:CommunicationError"))
+                throw CBaseException(FixedLocation(L"Validate"), ErrorCode::FdtCommunicationError, text);
+            extractor.SetDocument(std::move(document));
+        });
+        HartAnswerParts parts;
+        parts.commandNumber = extractor.GetCommandNumber();
+        if (parts.commandNumber != commandNumber)
+            throw CBaseException(FixedLocation(L"Validate"), ErrorCode::InvalidCommunicationData,
+                                 L"Mismatch of request and response command number.");
+        extractor.GetDataExchangeStatus(parts.status);
+        parts.byteArray = extractor.GetByteArray().str();
+        return parts;
+    });
+}
+
+TEST(HartAnswerReader, ReadsThePlainFormAsTheDocumentDoesAndLeavesTheRestToIt)
+{
+    const std::wstring head =
+        L"<?xml version=\"1.0\"?>\r\n<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" "
+        L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">";
+    const std::wstring open = L"<DataExchangeResponse commandNumber=\"48\" communicationReference=\"r-1\">";
+    const std::wstring status = L"<Status deviceStatus=\"16\"><CommandResponse value=\"32\"/></Status>";
+    const std::wstring data = L"<fdt:CommunicationData byteArray=\"0A0b\"/>";
+    const std::wstring close = L"</DataExchangeResponse></FDT>\r\n";
+    const std::wstring plain = head + open + status + data + close;
+    const struct {
+        const char* name;
+        std::wstring answer;
+        bool readPlainly;
+    } cases[] = {
+        {"as the channel writes it", plain, true},
+        {"without data", head + open + status + close, true},
+        {"communication status",
+         head + open + L"<Status deviceStatus=\"0\"><CommunicationStatus value=\"130\"/></Status>" + close, true},
+        {"single quotes, spaces, end tags",
+         L"<?xml version='1.0'?> <FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
+         L"xmlns='x-schema:FDTHARTCommunicationSchema.xml'>\n <DataExchangeResponse communicationReference='r' "
+         L"commandNumber='255' > <Status deviceStatus='255'>\t<CommandResponse value='0'></CommandResponse> </Status>"
+         L"<fdt:CommunicationData byteArray=''></fdt:CommunicationData></DataExchangeResponse></FDT>",
+         true},
+        {"no declaration",
+         L"<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" "
+         L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">" +
+             open + status + close,
+         true},
+        {"data before the status", head + open + data + status + close, false},
+        {"other declaration", L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + plain.substr(21), false},
+        {"comment", head + L"<!-- c -->" + open + status + close, false},
+        {"other prefix",
+         L"<h:FDT xmlns:h=\"x-schema:FDTHARTCommunicationSchema.xml\" "
+         L"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><h:DataExchangeResponse commandNumber=\"1\" "
+         L"communicationReference=\"r\"><h:Status deviceStatus=\"0\"><h:CommandResponse value=\"0\"/>"
+         L"</h:Status></h:DataExchangeResponse></h:FDT>",
+         false},
+        {"other namespace",
+         L"<FDT xmlns=\"x-schema:Other.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">" + open + status + close,
+         false},
+        {"extra attribute",
+         head + L"<DataExchangeResponse commandNumber=\"48\" communicationReference=\"r\" x=\"1\">" + status + close,
+         false},
+        {"doubled attribute",
+         head + open +
+             L"<Status deviceStatus=\"1\" deviceStatus=\"2\"><CommandResponse "
+             L"value=\"3\"/></Status>" +
+             close,
+         false},
+        {"entity in the reference",
+         head + L"<DataExchangeResponse commandNumber=\"48\" communicationReference=\"a&amp;b\">" + status + close,
+         false},
+        {"entity in the data", head + open + status + L"<fdt:CommunicationData byteArray=\"&#48;1\"/>" + close, false},
+        {"spaced data", head + open + status + L"<fdt:CommunicationData byteArray=\"01 02\"/>" + close, false},
+        {"command 256",
+         head + L"<DataExchangeResponse commandNumber=\"256\" communicationReference=\"r\">" + status + close, false},
+        {"leading zero",
+         head + L"<DataExchangeResponse commandNumber=\"048\" communicationReference=\"r\">" + status + close, false},
+        {"signed status", head + open + L"<Status deviceStatus=\"+1\"><CommandResponse value=\"0\"/></Status>" + close,
+         false},
+        {"no status", head + open + close, false},
+        {"broken empty tag",
+         head + open + L"<Status deviceStatus=\"0\"><CommandResponse value=\"0\"/ ></Status>" + close, false},
+        {"other status child", head + open + L"<Status deviceStatus=\"0\"><Other value=\"1\"/></Status>" + close,
+         false},
+        {"two status children",
+         head + open +
+             L"<Status deviceStatus=\"0\"><CommandResponse value=\"1\"/><CommandResponse value=\"2\"/></Status>" +
+             close,
+         false},
+        {"two data", head + open + status + data + data + close, false},
+        {"communication error", head + L"<fdt:CommunicationError communicationError=\"timeout\" tag=\"T\"/></FDT>",
+         false},
+        {"text after the end", plain + L"x", false},
+        {"second root", plain + L"<FDT/>", false},
+        {"unclosed", plain.substr(0, plain.size() - 8), false},
+        {"mismatched end", head + open + status + L"</DataExchangeResponse></FDTX>", false},
+        {"not XML", L"<FDT", false},
+        {"empty", L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HartAnswerReader::Read(c.answer).has_value(), c.readPlainly);
+        CHartAccessSynchron access;
+        const AnswerRead read = Reading([&] { return access.ReadAnswer(c.answer.c_str(), 48); });
+        const AnswerRead general = ThroughDocument(c.answer, 48);
+        EXPECT_EQ(read.error, general.error);
+        EXPECT_EQ(read.text, general.text);
+        ASSERT_EQ(read.parts.has_value(), general.parts.has_value());
+        if (!read.parts) continue;
+        EXPECT_EQ(read.parts->commandNumber, general.parts->commandNumber);
+        EXPECT_EQ(read.parts->status.deviceStatus, general.parts->status.deviceStatus);
+        EXPECT_EQ(read.parts->status.kind, general.parts->status.kind);
+        EXPECT_EQ(read.parts->status.code, general.parts->status.code);
+        EXPECT_EQ(read.parts->byteArray, general.parts->byteArray);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <set>
 #include <thread>
 #include <vector>
@@ -66,4 +67,19 @@ TEST(IdGenerator, GuidStringsAreLowerCaseWithoutBracesAndFresh)
     EXPECT_TRUE(IsGuidText(a)) << a;
     EXPECT_TRUE(IsGuidText(b)) << b;
     EXPECT_NE(a, b);
+}
+
+TEST(IdGenerator, GuidTextIsTheRegistryFormInLowerCase)
+{
+    const GUID guids[] = {
+        {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x036D1498, 0x387B, 0x11D4, {0x86, 0xE1, 0x00, 0xE0, 0x98, 0x72, 0x70, 0xB9}},
+        {0x0A0B0C0D, 0x0102, 0xA0B0, {0x01, 0x10, 0x0F, 0xF0, 0x5A, 0xA5, 0x09, 0x90}},
+    };
+    for (const GUID& guid : guids) {
+        std::wstring expected = GuidToRegistryString(guid);
+        for (wchar_t& c : expected) c = static_cast<wchar_t>(std::towlower(c));
+        EXPECT_EQ(CIdGenerator::GuidText(guid), expected);
+    }
 }

@@ -117,6 +117,24 @@ TEST_P(ControlSearch, FindsTheRegistrationByProgIdAndFunction)
     EXPECT_EQ(manager.IsControlRegistered(c.askedKey, c.functionId), c.registered);
 }
 
+// The device model's notices, given as std::wstring, reach the control a notice given as BSTRs
+// reaches, and nothing where that reaches nothing.
+TEST_P(ControlSearch, TextNoticesReachWhatNoticesReach)
+{
+    const SearchCase& c = GetParam();
+    ComPtr<TestControl> control = Register(c.registeredKey, L"invoke-1");
+    const bool reached = manager.IsControlKeyRegistered(c.askedKey);
+    manager.Notify(c.askedKey, 1, L"bstr");
+    manager.NotifyText(c.askedKey, 2, L"text");
+    manager.NotifyAll(3, L"end");  // delivered last: the ones before have arrived by then
+    const std::vector<LONG> expected = reached ? std::vector<LONG>{1, 2, 3} : std::vector<LONG>{3};
+    ASSERT_TRUE(Received(*control, expected.size()));
+    EXPECT_EQ(control->Ids(), expected);
+    if (reached) {
+        EXPECT_EQ(control->Deliveries()[1].text, L"text");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, ControlSearch,
     testing::Values(SearchCase{"PlainKeyForAnyFunction", kOnline, kOnline, 7, true},

@@ -1,8 +1,10 @@
 #include "dtm/runtime/text/Conversions.h"
+#include "dtm/runtime/text/DecimalText.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -243,6 +245,13 @@ TEST(HexBytes, RemoveSpacesRemovesOnlySpaces)
 {
     EXPECT_EQ(W(CConversions::remove_spaces(L" a b\tc ")), L"ab\tc");
     EXPECT_EQ(W(CConversions::remove_spaces(_bstr_t())), L"");
+}
+
+TEST(DecimalText, WritesAsToWstringDoes)
+{
+    for (const long long value :
+         {0LL, 1LL, -1LL, 9LL, 10LL, 255LL, 256LL, 4294967295LL, -2147483648LL, LLONG_MAX, LLONG_MIN})
+        EXPECT_EQ(DecimalText(value), std::to_wstring(value)) << value;
 }
 
 }  // namespace
