@@ -4,4 +4,7 @@
 
 _bstr_t LocationLine::Format() const { return function_ ? FormatLocation(function_, where_) : CurrentLocation(where_); }
 
-std::wstring LocationLine::Function() const { return function_ ? std::wstring(function_) : FunctionNameOf(where_.function_name()); }
+std::wstring LocationLine::Function() const
+{
+    return function_ ? std::wstring(function_) : FunctionNameOf(where_.function_name());
+}
