@@ -148,7 +148,7 @@ void CDTMCoreImpl::ReadSettings()
     });
 }
 
-void CDTMCoreImpl::LogCaught(LocationLine where) { LogCaughtException(LOG_LEVEL_ERROR, LogContext(), where.Format()); }
+void CDTMCoreImpl::LogCaught(LocationLine where) { LogCaughtException(LOG_LEVEL_ERROR, LogContext(), where); }
 
 // ---- Logger and language ---------------------------------------------------------------------
 

@@ -24,7 +24,7 @@ bool RunLogged(IDTMStatus* status, const std::function<void()>& body, LocationLi
     } catch (...) {
         // Through the runtime's log, as every entry of the services.
         try {
-            LogCaughtException(LOG_LEVEL_ERROR, LogContextOf(status), where.Format());
+            LogCaughtException(LOG_LEVEL_ERROR, LogContextOf(status), where);
         } catch (...) {
             // The context could not be made: nothing is left to report to.
         }

@@ -79,7 +79,7 @@ void CXMLTagFilterBase::LogChange(int level, const LocationLine& location, const
 
 void CXMLTagFilterBase::LogFailure(const LocationLine& location) const noexcept
 {
-    LogCaughtException(LOG_LEVEL_ERROR, GetLogContext(), location.Format());
+    LogCaughtException(LOG_LEVEL_ERROR, GetLogContext(), location);
 }
 
 void CXMLTagFilterBase::RemoveXMLAttribute(const XmlNode& node, const _bstr_t& name, const wchar_t* documentName,
