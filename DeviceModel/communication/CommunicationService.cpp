@@ -13,6 +13,7 @@
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/interfaces/IControlNotices.h"
 
@@ -87,7 +88,7 @@ void CCommunicationService::ReadParameter(std::int32_t parameterId)
         }
         if (optimizer_) optimizer_->SetParameterRead(parameterId);
     } catch (...) {
-        ReportFailure(false, parameterId, L"CCommunicationService::ReadParameter");
+        ReportFailure(false, parameterId);
     }
 }
 
@@ -101,13 +102,13 @@ void CCommunicationService::WriteParameter(std::int32_t parameterId, bool refres
             if (refreshDependants) RefreshDependants(parameterId);
         }
     } catch (...) {
-        ReportFailure(true, parameterId, L"CCommunicationService::WriteParameter");
+        ReportFailure(true, parameterId);
     }
 }
 
-void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, const wchar_t* location)
+void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, LocationLine where)
 {
-    CBaseException error = ConvertCurrentException(FormatLocation(location));
+    CBaseException error = ConvertCurrentException(where);
     std::wstring message;
     try {
         if (parameters_->ExistsParameter(parameterId)) {
@@ -122,7 +123,7 @@ void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, 
     Log(kError, write ? L"Error writing parameter" : L"Error reading parameter", message);
     if (dtmBase_) dtmBase_->SignalError(message.c_str());
     if (optimizer_) optimizer_->Reset();
-    error.Throw(FormatLocation(location));
+    error.Throw(where);
 }
 
 void CCommunicationService::HandleCommunicationRequest(CCommunicationRequest* request)
@@ -136,12 +137,12 @@ void CCommunicationService::HandleCommunicationRequest(CCommunicationRequest* re
         WriteParameter(request->GetParameterId(), true);
         break;
     default:
-        Log(kError, L"Unknown request", L"CCommunicationService::HandleCommunicationRequest");
+        Log(kError, L"Unknown request", FixedLocation(L"CCommunicationService::HandleCommunicationRequest").Function());
         break;
     }
 }
 
-bool CCommunicationService::ExecuteAction(std::int32_t parameterId, ActionGetter action, const wchar_t* location)
+bool CCommunicationService::ExecuteAction(std::int32_t parameterId, ActionGetter action, LocationLine where)
 {
     try {
         if (!operations_) return true;
@@ -153,7 +154,7 @@ bool CCommunicationService::ExecuteAction(std::int32_t parameterId, ActionGetter
         if (methodId == 0) return true;
         return operations_->RunMethod(methodId, L"");
     } catch (...) {
-        const CBaseException error = ConvertCurrentException(FormatLocation(location));
+        const CBaseException error = ConvertCurrentException(where);
         Log(kError, L"Error executing action", error.GetDescription().str());
         return false;
     }
@@ -161,26 +162,22 @@ bool CCommunicationService::ExecuteAction(std::int32_t parameterId, ActionGetter
 
 bool CCommunicationService::ExecutePreReadAction(std::int32_t parameterId)
 {
-    return ExecuteAction(parameterId, &IParameterAction::GetPreReadAction,
-                         L"CCommunicationService::ExecutePreReadAction");
+    return ExecuteAction(parameterId, &IParameterAction::GetPreReadAction);
 }
 
 bool CCommunicationService::ExecutePostReadAction(std::int32_t parameterId)
 {
-    return ExecuteAction(parameterId, &IParameterAction::GetPostReadAction,
-                         L"CCommunicationService::ExecutePostReadAction");
+    return ExecuteAction(parameterId, &IParameterAction::GetPostReadAction);
 }
 
 bool CCommunicationService::ExecutePreWriteAction(std::int32_t parameterId)
 {
-    return ExecuteAction(parameterId, &IParameterAction::GetPreWriteAction,
-                         L"CCommunicationService::ExecutePreWriteAction");
+    return ExecuteAction(parameterId, &IParameterAction::GetPreWriteAction);
 }
 
 bool CCommunicationService::ExecutePostWriteAction(std::int32_t parameterId)
 {
-    return ExecuteAction(parameterId, &IParameterAction::GetPostWriteAction,
-                         L"CCommunicationService::ExecutePostWriteAction");
+    return ExecuteAction(parameterId, &IParameterAction::GetPostWriteAction);
 }
 
 void CCommunicationService::ExecuteActions(const TransactionItems& items,
@@ -274,7 +271,7 @@ void CCommunicationService::SetIsCommunicating(bool communicating)
                                                                 : L"<DTMInfo isCommunicating='0' />");
         }
     } catch (...) {
-        Log(kError, L"Unknown Error", L"CCommunicationService::SetIsCommunicating");
+        Log(kError, L"Unknown Error", FixedLocation(L"CCommunicationService::SetIsCommunicating").Function());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/Transaction.h"
 #include "DeviceModel/model/IDeviceModelLogger.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/runtime/xml/UserDialog.h"
 
 class CBaseException;
@@ -86,7 +87,7 @@ protected:
 
 private:
     using ActionGetter = std::int32_t (IParameterAction::*)() const;
-    bool ExecuteAction(std::int32_t parameterId, ActionGetter action, const wchar_t* location);
+    bool ExecuteAction(std::int32_t parameterId, ActionGetter action, LocationLine where = {});
     // Runs the action for every parameter item; an indexed item through the parameter it reaches.
     void ExecuteActions(const TransactionItems& items, bool (CCommunicationService::*action)(std::int32_t),
                         const wchar_t* firstDescription);
@@ -97,7 +98,7 @@ private:
     bool IsVisible(std::int32_t parameterId);
     bool HasHandling(std::int32_t parameterId, std::int32_t handling);
     // The failure path of a read or a write; rethrows the error with the location.
-    [[noreturn]] void ReportFailure(bool write, std::int32_t parameterId, const wchar_t* location);
+    [[noreturn]] void ReportFailure(bool write, std::int32_t parameterId, LocationLine where = {});
 
     CParameters* parameters_;
     IDTMNotification* dtmBase_;

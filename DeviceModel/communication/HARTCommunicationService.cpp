@@ -47,7 +47,6 @@ constexpr BYTE kMoreStatusAvailable = 0x10;
 constexpr std::int32_t kExtendedCommand = 31;
 constexpr LONG kCommunicationStatusNotice = 550;
 constexpr LONG kResponseCodeNotice = 551;
-constexpr wchar_t kExecuteLocation[] = L"CHARTCommunicationService::ExecuteCommand";
 constexpr wchar_t kResponseCodeInfo[] =
     L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
     L"responseCodeDescription='' responseCodeHelp=''/>";
@@ -121,7 +120,7 @@ CDataExchangeStatus CHARTCommunicationService::ExecuteCommand(const CCommandIden
         DecimalText(static_cast<std::uint32_t>(identifier.GetCommandNumber())));
     Log(kDetailTrace, L"Command execution started with Transaction number:",
         DecimalText(identifier.GetTransactionNumber()));
-    RequireInTable(identifier, kExecuteLocation);
+    RequireInTable(identifier, FixedLocation(L"CHARTCommunicationService::ExecuteCommand"));
     ReportCommunicating(true);
     std::wstring request;
     try {
@@ -147,10 +146,10 @@ CDataExchangeStatus CHARTCommunicationService::ExecuteCommand(const CCommandIden
     return result;
 }
 
-void CHARTCommunicationService::RequireInTable(const CCommandIdentifier& identifier, const wchar_t* location)
+void CHARTCommunicationService::RequireInTable(const CCommandIdentifier& identifier, LocationLine where)
 {
     if (GetCommandAssembler()->FindTransaction(identifier)) return;
-    throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument,
+    throw CBaseException(where, ErrorCode::InvalidArgument,
                          _bstr_t(Text(L"Command %d, transaction %d is not in the command table",
                                       identifier.GetCommandNumber(), identifier.GetTransactionNumber())
                                      .c_str()));
@@ -205,7 +204,7 @@ void CHARTCommunicationService::CheckAndDecode(const CCommandIdentifier& identif
         Log(kWarning, L"Retrieved data length does not equal the expected data length:", detail + answer);
         Invalidate(identifier);
         if (actual < expected) {
-            throw CBaseException(FormatLocation(kExecuteLocation),
+            throw CBaseException(FixedLocation(L"CHARTCommunicationService::ExecuteCommand"),
                                  L"Length of data received from device does not match the expected data length",
                                  _bstr_t());
         }
@@ -218,7 +217,7 @@ void CHARTCommunicationService::CheckAndDecode(const CCommandIdentifier& identif
 
 void CHARTCommunicationService::FailCommand(const CCommandIdentifier& identifier)
 {
-    CBaseException error = ConvertCurrentException(FormatLocation(kExecuteLocation));
+    CBaseException error = ConvertCurrentException(FixedLocation(L"CHARTCommunicationService::ExecuteCommand"));
     if (++failureCount_ > 2) {
         if (hartAccess_) hartAccess_->Abort();
         failureCount_ = 0;
@@ -229,7 +228,7 @@ void CHARTCommunicationService::FailCommand(const CCommandIdentifier& identifier
     try {
         Invalidate(identifier);
     } catch (...) {
-        LogCaughtException(1, _bstr_t(), kExecuteLocation);
+        LogCaughtException(1, _bstr_t(), FixedLocation(L"CHARTCommunicationService::ExecuteCommand"));
     }
     if (GetDTMBase()) GetDTMBase()->SignalError(CommunicationTexts::kCommSyncError.Text().c_str());
     throw error;
@@ -314,8 +313,8 @@ CCommandIdentifier CHARTCommunicationService::IdentifierWithPresets(std::int32_t
         return PresetIdentifier(parameterId, write);
     } catch (...) {
         CBaseException error = ConvertCurrentException(
-            FormatLocation(write ? L"CHARTCommunicationService::GetCommandIdentifierForParameterWrite"
-                                 : L"CHARTCommunicationService::GetCommandIdentifierForParameterRead"));
+            write ? FixedLocation(L"CHARTCommunicationService::GetCommandIdentifierForParameterWrite")
+                  : FixedLocation(L"CHARTCommunicationService::GetCommandIdentifierForParameterRead"));
         const std::wstring name =
             GetCommonServices() ? GetCommonServices()->GetNameLookup()->GetNameForID(parameterId) : L"";
         const std::wstring text = write ? L"\nCan't find an identifier to write parameter: " + name + L"."
@@ -352,7 +351,6 @@ void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest
         CCommunicationService::HandleCommunicationRequest(request);
         return;
     }
-    const wchar_t* location = L"CHARTCommunicationService::HandleCommunicationRequest";
     CCommandIdentifierHelper helper;
     helper.ReadFromXML(request->GetCommandIdentifierText());
     const CCommandIdentifier identifier = helper.GetIdentifier();
@@ -360,7 +358,7 @@ void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest
         const std::wstring detail = Text(L"Command %d, transaction %d may not be executed on request",
                                          identifier.GetCommandNumber(), identifier.GetTransactionNumber());
         Log(kError, L"Request denied", detail);
-        throw CBaseException(FormatLocation(location), ErrorCode::RequestDenied, _bstr_t(detail.c_str()));
+        throw CBaseException(CurrentLocation(), ErrorCode::RequestDenied, _bstr_t(detail.c_str()));
     }
     ExecuteCommand(identifier);
 }
@@ -385,15 +383,14 @@ bool CHARTCommunicationService::IsAccessAllowed(const CCommandIdentifier& identi
 std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifier& identifier,
                                                           CDataExchangeStatus& status)
 {
-    const wchar_t* location = L"CHARTCommunicationService::ExecuteCommandRaw";
     const std::int32_t number = identifier.GetCommandNumber();
     if (number < 0 || number > 255) {
-        throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument,
+        throw CBaseException(CurrentLocation(), ErrorCode::InvalidArgument,
                              _bstr_t(Text(L"Command %d, transaction %d has no one-byte command number", number,
                                           identifier.GetTransactionNumber())
                                          .c_str()));
     }
-    RequireInTable(identifier, location);
+    RequireInTable(identifier);
     ReportCommunicating(true);
     std::wstring answer;
     try {
@@ -406,7 +403,7 @@ std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifi
         StoreDeviceStatus(status.deviceStatus);
         if (status.code == 0 && !answer.empty()) GetCommandAssembler()->AnalyseHexStringByteArray(answer, identifier);
     } catch (...) {
-        const CBaseException error = ConvertCurrentException(FormatLocation(location));
+        const CBaseException error = ConvertCurrentException(CurrentLocation());
         const std::wstring name = GetCommonServices() ? GetCommonServices()->GetNameLookup()->GetNameForID(
                                                             CCommandStore::LookupId(number))
                                                       : L"";

@@ -58,7 +58,7 @@ public:
 
 private:
     // A command or transaction the table lacks is refused before anything is sent (551).
-    void RequireInTable(const CCommandIdentifier& identifier, const wchar_t* location);
+    void RequireInTable(const CCommandIdentifier& identifier, LocationLine where = {});
     std::wstring BuildRequest(const CCommandIdentifier& identifier);
     // The exchange and the decoding of its answer; every error leaves through the failure path.
     void Exchange(const CCommandIdentifier& identifier, const std::wstring& request, CDataExchangeStatus& status);

@@ -27,10 +27,11 @@ const wchar_t kTemplate[] =
 
 XmlDocument Load(const _bstr_t& text) { return GetXMLLoader()->LoadFromString(text, false, GetNullNamespaceManager()); }
 
-XmlNode RequiredNode(const XmlDocument& document, const wchar_t* path, const wchar_t* location)
+// A missing node is reported at the caller's location.
+XmlNode RequiredNode(const XmlDocument& document, const wchar_t* path, LocationLine where = {})
 {
     XmlNode node = document.selectSingleNode(path);
-    if (!node) throw CBaseException(FormatLocation(location), ErrorCode::StreamError, path);
+    if (!node) throw CBaseException(where, ErrorCode::StreamError, path);
     return node;
 }
 
@@ -101,10 +102,9 @@ _bstr_t CPersistenceService::WriteToXML()
 
 void CPersistenceService::WriteDataSets(XmlDocument& document)
 {
-    XmlNode online = RequiredNode(document, L"//OnlineData", L"CPersistenceService::WriteDataSets");
-    XmlNode offline = RequiredNode(document, L"//OfflineData", L"CPersistenceService::WriteDataSets");
-    RequiredNode(document, L"/DeviceModel", L"CPersistenceService::WriteDataSets")
-        .setAttribute(L"version", std::to_wstring(kDataVersion));
+    XmlNode online = RequiredNode(document, L"//OnlineData");
+    XmlNode offline = RequiredNode(document, L"//OfflineData");
+    RequiredNode(document, L"/DeviceModel").setAttribute(L"version", std::to_wstring(kDataVersion));
     CAutoLock lock(m_parameters->GetLock());
     if (const CBinaryBuffer* buffer = Store(m_parameters, kOnlineStore)->GetBuffer(false))
         online.setText(buffer->ToHexString().c_str());
@@ -129,10 +129,10 @@ void CPersistenceService::SaveAdditionalData(XmlDocument& document)
 
 namespace {
 
-std::uint32_t StoredLength(const XmlDocument& document, const wchar_t* path)
+std::uint32_t StoredLength(const XmlDocument& document, const wchar_t* path, LocationLine where = {})
 {
     CBinaryBuffer bytes;
-    bytes.FromHexString(RequiredNode(document, path, L"CPersistenceService::ShapeOf").text());
+    bytes.FromHexString(RequiredNode(document, path, where).text());
     return bytes.GetLength();
 }
 
@@ -143,7 +143,7 @@ std::optional<CPersistenceService::Shape> CPersistenceService::ShapeOf(const _bs
     try {
         const XmlDocument document = Load(text);
         Shape shape;
-        shape.version = RequiredNode(document, L"/DeviceModel/@version", L"CPersistenceService::ShapeOf").text();
+        shape.version = RequiredNode(document, L"/DeviceModel/@version").text();
         shape.online = StoredLength(document, L"//OnlineData");
         shape.offline = StoredLength(document, L"//OfflineData");
         return shape;
@@ -181,8 +181,8 @@ void CPersistenceService::ReadFromXML(const _bstr_t& text)
 
 CPersistenceService::StoreImages CPersistenceService::ReadStoreImages(const XmlDocument& document)
 {
-    const std::wstring onlineText = RequiredNode(document, L"//OnlineData", L"CPersistenceService::ReadDataSets").text();
-    const std::wstring offlineText = RequiredNode(document, L"//OfflineData", L"CPersistenceService::ReadDataSets").text();
+    const std::wstring onlineText = RequiredNode(document, L"//OnlineData").text();
+    const std::wstring offlineText = RequiredNode(document, L"//OfflineData").text();
     CAutoLock lock(m_parameters->GetLock());
     StoreImages images;
     images.online = StoredBytes(onlineText, Store(m_parameters, kOnlineStore)->GetBuffer(false), L"OnlineData");

@@ -22,6 +22,7 @@
 #include "dtm/core/DTMBase.h"
 #include "DeviceModel/device/UIManagerOutlet.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 
 namespace {
@@ -102,14 +103,14 @@ void CDeviceModelBase::Close()
     if (m_outlet) m_outlet->Detach();
 }
 
-void CDeviceModelBase::Step(const wchar_t* location, const std::function<void()>& work,
-                            const std::function<void(const CBaseException&)>& report)
+void CDeviceModelBase::Step(const std::function<void()>& work, const std::function<void(const CBaseException&)>& report,
+                            LocationLine where)
 {
     CBaseException held;
     try {
         work();
     } catch (...) {
-        held = ConvertCurrentException(FormatLocation(location));
+        held = ConvertCurrentException(where);
     }
     if (!held.HasError()) return;
     if (report) report(held);
@@ -125,35 +126,36 @@ void CDeviceModelBase::ReportFailure(const CBaseException& error, const wchar_t*
 void CDeviceModelBase::Initialize(CDTMBase* dtmBase, int uiMode, CDeviceType* deviceType,
                                   const std::wstring& offlineProgId, const std::wstring& onlineProgId)
 {
-    const wchar_t* const location = L"CDeviceModelBase::Initialize";
     m_offlineProgId = offlineProgId;
     m_onlineProgId = onlineProgId;
     if (!m_libraryInterfaces) {
         LogInfo(L"Device Model can not be initialized because m_pBaseLibraryInterfaces is NULL!");
-        throw CBaseException(FormatLocation(location), ErrorCode::NotSpecified, L"m_pBaseLibraryInterfaces is NULL");
+        throw CBaseException(CurrentLocation(), ErrorCode::NotSpecified, L"m_pBaseLibraryInterfaces is NULL");
     }
     if (!dtmBase) {
         LogInfo(L"Device Model can not be initialized because pDTMBase is NULL!");
-        throw CBaseException(FormatLocation(location), ErrorCode::NotSpecified, L"pDTMBase is NULL");
+        throw CBaseException(CurrentLocation(), ErrorCode::NotSpecified, L"pDTMBase is NULL");
     }
     m_dtmBase = dtmBase;
     LogInfo(L"Initializing Device Model!");
-    Step(location, [&] {
-        CreateCore();
-        CreateCommunicationService();
-        CreateIdentificationService();
-        CreateFDTServices();
-        CreateOperations();
-        CreateExportService(dtmBase);
-        CreateUIService(dtmBase, uiMode);
-        RunInitializers(deviceType);
-        PassMenuBuilderToUpdaters();
-        ResetParameterBuffers();
-        CreateOnlineConsistencyService();
-        LogInfo(L"Device Model is up and running!");
-    }, [this](const CBaseException& error) {
-        ReportFailure(error, L"Could not create Device Model", L"ERROR_CREATING_DEVICE_MODEL");
-    });
+    Step(
+        [&] {
+            CreateCore();
+            CreateCommunicationService();
+            CreateIdentificationService();
+            CreateFDTServices();
+            CreateOperations();
+            CreateExportService(dtmBase);
+            CreateUIService(dtmBase, uiMode);
+            RunInitializers(deviceType);
+            PassMenuBuilderToUpdaters();
+            ResetParameterBuffers();
+            CreateOnlineConsistencyService();
+            LogInfo(L"Device Model is up and running!");
+        },
+        [this](const CBaseException& error) {
+            ReportFailure(error, L"Could not create Device Model", L"ERROR_CREATING_DEVICE_MODEL");
+        });
 }
 
 std::unique_ptr<CVirtualMemory> CDeviceModelBase::CreateStore(CBinaryBuffer& data, const wchar_t* name, bool online,
@@ -167,7 +169,7 @@ std::unique_ptr<CVirtualMemory> CDeviceModelBase::CreateStore(CBinaryBuffer& dat
 
 void CDeviceModelBase::CreateCore()
 {
-    Step(L"CDeviceModelBase::CreateCore", [&] {
+    Step([&] {
         m_online = CreateStore(m_onlineData, L"OnlineParameters", true, m_onlineProgId);
         LogInfo(L"Diagnosis Parameters are up and running!");
         m_offline = CreateStore(m_offlineData, L"OfflineParameters", false, m_offlineProgId);
@@ -180,17 +182,17 @@ void CDeviceModelBase::CreateCore()
 
 void CDeviceModelBase::CreateCommunicationService()
 {
-    Step(L"CDeviceModelBase::CreateCommunicationService", [&] { Callback_CreateCommunicationService(); });
+    Step([&] { Callback_CreateCommunicationService(); });
 }
 
 void CDeviceModelBase::CreateIdentificationService()
 {
-    Step(L"CDeviceModelBase::CreateIdentificationService", [&] { Callback_CreateIdentificationService(); });
+    Step([&] { Callback_CreateIdentificationService(); });
 }
 
 void CDeviceModelBase::CreateFDTServices()
 {
-    Step(L"CDeviceModelBase::CreateFDTServices", [&] {
+    Step([&] {
         CBaseLibraryInterfaces* interfaces = m_libraryInterfaces.get();
         Callback_CreateUpDownloadServices(CUpDownLoadEnvironment(
             m_communication.get(), &m_parameters, m_commonServices.get(), m_dtmBase, m_identification.get(),
@@ -231,17 +233,19 @@ void CDeviceModelBase::Callback_CreateObserveService()
 
 void CDeviceModelBase::CreateOperations()
 {
-    Step(L"CDeviceModelBase::CreateOperations", [&] {
-        Callback_CreateMethodLayer();
-        if (m_methodEnvironment) m_methodEnvironment->SetOperations(m_operations.get());
-    }, [this](const CBaseException& error) {
-        ReportFailure(error, L"Could not create operations", L"ERROR_CREATING_OPERATIONS");
-    });
+    Step(
+        [&] {
+            Callback_CreateMethodLayer();
+            if (m_methodEnvironment) m_methodEnvironment->SetOperations(m_operations.get());
+        },
+        [this](const CBaseException& error) {
+            ReportFailure(error, L"Could not create operations", L"ERROR_CREATING_OPERATIONS");
+        });
 }
 
 void CDeviceModelBase::CreateExportService(CDTMBase* dtmBase)
 {
-    Step(L"CDeviceModelBase::CreateExportService", [&] { Callback_CreateExportService(dtmBase); },
+    Step([&] { Callback_CreateExportService(dtmBase); },
          [this](const CBaseException& error) {
              ReportFailure(error, L"Could not create Export Service", L"ERROR_CREATING_EXPORT_SERVICE");
          });
@@ -249,7 +253,7 @@ void CDeviceModelBase::CreateExportService(CDTMBase* dtmBase)
 
 void CDeviceModelBase::CreateUIService(CDTMBase* dtmBase, int uiMode)
 {
-    Step(L"CDeviceModelBase::CreateUIService", [&] {
+    Step([&] {
         if (uiMode == kLayoutFileUI) {
             m_uiService = std::make_unique<CUIService>(
                 &m_parameters, m_communication.get(), m_commonServices.get(), GetDocumentationService(), nullptr,
@@ -277,7 +281,7 @@ void CDeviceModelBase::CreateUIService(CDTMBase* dtmBase, int uiMode)
 
 void CDeviceModelBase::RunInitializers(CDeviceType* deviceType)
 {
-    Step(L"CDeviceModelBase::Callback_RunInitializers", [&] { Callback_RunInitializers(deviceType); });
+    Step([&] { Callback_RunInitializers(deviceType); });
 }
 
 void CDeviceModelBase::PassMenuBuilderToUpdaters()
@@ -295,8 +299,10 @@ void CDeviceModelBase::ResetParameterBuffers()
 
 void CDeviceModelBase::CreateOnlineConsistencyService()
 {
-    Step(L"CDeviceModelBase::CreateOnlineConsistencyService", [&] {
-        m_onlineConsistency = std::make_unique<COnlineConsistencyService>(m_communication.get(), &m_parameters,
-                                                                          m_outlet.get(), m_dtmBase);
-    });
+    Step(
+        [&] {
+            m_onlineConsistency = std::make_unique<COnlineConsistencyService>(m_communication.get(), &m_parameters,
+                                                                              m_outlet.get(), m_dtmBase);
+        },
+        nullptr, FixedLocation(L"CDeviceModelBase::CreateOnlineConsistencyService"));
 }

@@ -23,6 +23,7 @@
 #include "DeviceModel/model/IDeviceModel.h"
 #include "DeviceModel/parameters/BinaryBuffer.h"
 #include "DeviceModel/parameters/Parameters.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "platform/com/Bstr.h"
 
 class CBaseException;
@@ -135,8 +136,8 @@ private:
                                                 const std::wstring& observer);
     // Runs one step; whatever escapes becomes a CBaseException with the step's location, which
     // the report (when given) sees before it is thrown on.
-    void Step(const wchar_t* location, const std::function<void()>& work,
-              const std::function<void(const CBaseException&)>& report = nullptr);
+    void Step(const std::function<void()>& work, const std::function<void(const CBaseException&)>& report = nullptr,
+              LocationLine where = {});
     // The error line and the error message to the frame of a failed step.
     void ReportFailure(const CBaseException& error, const wchar_t* logText, const wchar_t* messageKey);
 

@@ -6,6 +6,7 @@
 #include "DeviceModel/communication/IHARTCommunication.h"
 #include "DeviceModel/communication/IIdentificationService.h"
 #include "DeviceModel/model/MethodExceptions.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/Conversions.h"
 
 void CBuiltInGetMoreStatus::Execute()
@@ -14,7 +15,7 @@ void CBuiltInGetMoreStatus::Execute()
     if (!GetIdentification() || !GetIdentification()->IsExpectedDeviceTypeConnected())
         throw CBuiltInAbortException(4, L"Wrong device or no device available");
     IHARTCommunication& hart = Hart();
-    ErrorScope(L"CBuiltInGetMoreStatus::Execute", [&] {
+    ErrorScope(FixedLocation(L"CBuiltInGetMoreStatus::Execute"), [&] {
         if (!hart.IsMoreStatusEnabled()) throw CBuiltInAbortException(0, L"Builtin GetMoreStatus is not supported");
         CDataExchangeStatus status;
         const std::wstring answer = ReadMoreStatus(hart, status);

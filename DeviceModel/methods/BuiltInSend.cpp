@@ -1,10 +1,12 @@
 #include "DeviceModel/methods/BuiltInSend.h"
 
+#include "dtm/runtime/errors/FixedLocation.h"
+
 void CBuiltInSend::Execute()
 {
     CheckRetryLimit();
     IHARTCommunication& hart = Hart();
-    ErrorScope(L"CBuiltInSend::Execute", [&] {
+    ErrorScope(FixedLocation(L"CBuiltInSend::Execute"), [&] {
         RunCommand(hart, m_identifier, m_statusBuffer, true);
         SetResult(0);
     });

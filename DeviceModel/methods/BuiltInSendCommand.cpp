@@ -1,10 +1,12 @@
 #include "DeviceModel/methods/BuiltInSendCommand.h"
 
+#include "dtm/runtime/errors/FixedLocation.h"
+
 void CBuiltInSendCommand::Execute()
 {
     CheckRetryLimit();
     IHARTCommunication& hart = Hart();
-    ErrorScope(L"CBuiltInSendCommand::Execute", [&] {
+    ErrorScope(FixedLocation(L"CBuiltInSendCommand::Execute"), [&] {
         RunCommand(hart, m_identifier, nullptr, false);
         SetResult(0);
     });

@@ -88,14 +88,14 @@ IHARTCommunication& CHARTBuiltInComBase::Hart()
     return *hart;
 }
 
-void CHARTBuiltInComBase::ErrorScope(const wchar_t* location, const std::function<void()>& work)
+void CHARTBuiltInComBase::ErrorScope(LocationLine where, const std::function<void()>& work)
 {
     CBaseException caught;
     try {
         work();
         return;
     } catch (...) {
-        caught = ConvertCurrentException(FormatLocation(location));
+        caught = ConvertCurrentException(where);
     }
     throw CBuiltInAbortException(5, caught.GetDescription().str());
 }

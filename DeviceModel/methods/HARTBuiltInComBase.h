@@ -12,6 +12,7 @@
 
 #include "DeviceModel/methods/BuiltinComBase.h"
 #include "dtm/HART/DataExchangeStatus.h"
+#include "dtm/runtime/errors/LocationLine.h"
 
 class CCommandIdentifier;
 class CHARTBuiltInMasks;
@@ -50,7 +51,7 @@ protected:
     // Code 1 when the communication service is not a HART one.
     IHARTCommunication& Hart();
     // Runs the work; whatever escapes becomes code 5 with the caught error's description.
-    void ErrorScope(const wchar_t* location, const std::function<void()>& work);
+    void ErrorScope(LocationLine where, const std::function<void()>& work);
     void RetryAfterPause();
     IIdentificationService* GetIdentification() const { return m_identification; }
 

@@ -9,6 +9,7 @@
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "platform/base/ProcessLifetime.h"
@@ -171,7 +172,8 @@ bool CPrimitiveParameter::ExecutePreEditAction()
     if (links.methodLayer == nullptr || links.preEditAction == 0) {
         return true;
     }
-    return RunEditAction(links.preEditAction, links.methodLayer, L"CPrimitiveParameter::ExecutePreEditAction", __LINE__);
+    return RunEditAction(links.preEditAction, links.methodLayer,
+                         FixedLocation(L"CPrimitiveParameter::ExecutePreEditAction"));
 }
 
 bool CPrimitiveParameter::ExecutePostEditAction()
@@ -179,15 +181,14 @@ bool CPrimitiveParameter::ExecutePostEditAction()
     bool succeeded = true;
     for (const auto& [methodId, methodLayer] : ReadLinks().postEditActions) {
         if (methodId != 0 && methodLayer != nullptr &&
-            !RunEditAction(methodId, methodLayer, L"CPrimitiveParameter::ExecutePostEditAction", __LINE__)) {
+            !RunEditAction(methodId, methodLayer, FixedLocation(L"CPrimitiveParameter::ExecutePostEditAction"))) {
             succeeded = false;
         }
     }
     return succeeded;
 }
 
-bool CPrimitiveParameter::RunEditAction(std::int32_t methodId, IOperations* methodLayer, const wchar_t* function,
-                                        unsigned line)
+bool CPrimitiveParameter::RunEditAction(std::int32_t methodId, IOperations* methodLayer, const LocationLine& where)
 {
     try {
         std::wstring controlKey;
@@ -199,7 +200,8 @@ bool CPrimitiveParameter::RunEditAction(std::int32_t methodId, IOperations* meth
         }
         return methodLayer->RunMethod(methodId, controlKey);
     } catch (...) {
-        const CBaseException error = ConvertCurrentException(FormatLocation(function, L"PrimitiveParameter", line));
+        const CBaseException error = ConvertCurrentException(
+            FixedLocation(where.Function().c_str(), L"PrimitiveParameter", where.Where().line()));
         RuntimeLog(LOG_LEVEL_ERROR, _bstr_t(), error.GetLocation(), error.GetDescription(), error.GetText());
         return false;
     }

@@ -11,6 +11,7 @@
 #include "DeviceModel/parameters/ParameterHooks.h"
 #include "DeviceModel/parameters/PrimitiveParameterVisitor.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
+#include "dtm/runtime/errors/LocationLine.h"
 
 class IParameterObserver;
 
@@ -120,7 +121,8 @@ protected:
     void SetValueOrigin(std::int32_t origin) { valueOrigin_ = origin; }
 
 private:
-    bool RunEditAction(std::int32_t methodId, IOperations* methodLayer, const wchar_t* function, unsigned line);
+    // A failure is logged with the fixed location's function, this file's short name and its line.
+    bool RunEditAction(std::int32_t methodId, IOperations* methodLayer, const LocationLine& where);
     void NotifyObservers(bool written);
     std::int32_t StoreId() const;
 

@@ -1,7 +1,5 @@
 #include "DeviceModel/ui/BrandingManager.h"
 
-#include <source_location>
-
 #include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/environment/FileCache.h"
 #include "dtm/runtime/errors/BaseException.h"
@@ -22,12 +20,12 @@ constexpr wchar_t kInformationNamespace[] = L"x-schema:DTMInformationSchema.xml"
 // Runs the body of an operation; what it throws is logged at level 1 with the operation's
 // location and goes no further, so the operation answers what the body had built.
 template <class Body>
-void Guard(const wchar_t* operation, Body&& body, std::source_location where = std::source_location::current())
+void Guard(Body&& body, LocationLine where = {})
 {
     try {
         body();
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), operation, where);
+        LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), where);
     }
 }
 
@@ -91,7 +89,7 @@ BrandingFile LoadBrandingFile(const _bstr_t& path)
 
 bool CBrandingManager::Initialize(const _bstr_t& path)
 {
-    Guard(L"CBrandingManager::Initialize", [&] {
+    Guard([&] {
         BrandingFile loaded = LoadBrandingFile(CDirectoryHelper::GetAbsolutePath(path));
         if (loaded.isBranding) {
             CAutoLock lock(CopyingLock());
@@ -128,27 +126,32 @@ XmlNode CBrandingManager::FindDeviceType(const _bstr_t& deviceTypeName) const
     return XmlNode();
 }
 
-_bstr_t CBrandingManager::GetDeviceTypePath(const wchar_t* operation, const _bstr_t& deviceTypeName,
-                                            const wchar_t* child)
+_bstr_t CBrandingManager::GetDeviceTypePath(const _bstr_t& deviceTypeName, const wchar_t* child, LocationLine where)
 {
     _bstr_t path;
     if (!IsInitialized()) return path;
-    Guard(operation, [&] {
-        // An unknown device type is logged as a missing entry is.
-        const XmlNode deviceType = FindDeviceType(deviceTypeName);
-        if (!deviceType) throw CBaseException(FormatLocation(operation), ErrorCode::InvalidXPath, child);
-        path = CDirectoryHelper::GetAbsolutePath(CXMLUtilities::GetAttributeValue(deviceType, child, L"path", true));
-    });
+    Guard(
+        [&] {
+            // An unknown device type is logged as a missing entry is.
+            const XmlNode deviceType = FindDeviceType(deviceTypeName);
+            if (!deviceType) throw CBaseException(where, ErrorCode::InvalidXPath, child);
+            path =
+                CDirectoryHelper::GetAbsolutePath(CXMLUtilities::GetAttributeValue(deviceType, child, L"path", true));
+        },
+        where);
     return path;
 }
 
-_bstr_t CBrandingManager::GetPath(const wchar_t* operation, const _bstr_t& query)
+_bstr_t CBrandingManager::GetPath(const _bstr_t& query, LocationLine where)
 {
     _bstr_t path;
     if (!IsInitialized()) return path;
-    Guard(operation, [&] {
-        path = CDirectoryHelper::GetAbsolutePath(CXMLUtilities::GetAttributeValue(Document(), query, L"path", true));
-    });
+    Guard(
+        [&] {
+            path =
+                CDirectoryHelper::GetAbsolutePath(CXMLUtilities::GetAttributeValue(Document(), query, L"path", true));
+        },
+        where);
     return path;
 }
 
@@ -156,44 +159,38 @@ _bstr_t CBrandingManager::GetCompanyHomePageURL()
 {
     _bstr_t url;
     if (!IsInitialized()) return url;
-    Guard(L"CBrandingManager::GetCompanyHomePageURL", [&] {
+    Guard([&] {
         url = CXMLUtilities::GetAttributeValue(Document(), L"/DTMBrandingData/CompanyLogo", L"homePage", false);
     });
     return url;
 }
 
-_bstr_t CBrandingManager::GetCompanyLogoPath()
-{
-    return GetPath(L"CBrandingManager::GetCompanyLogoPath", L"/DTMBrandingData/CompanyLogo");
-}
+_bstr_t CBrandingManager::GetCompanyLogoPath() { return GetPath(L"/DTMBrandingData/CompanyLogo"); }
 
-_bstr_t CBrandingManager::GetAboutFilePath()
-{
-    return GetPath(L"CBrandingManager::GetAboutFilePath", L"/DTMBrandingData/AboutFile");
-}
+_bstr_t CBrandingManager::GetAboutFilePath() { return GetPath(L"/DTMBrandingData/AboutFile"); }
 
 _bstr_t CBrandingManager::GetDeviceIconPath(const _bstr_t& deviceTypeName)
 {
-    return GetDeviceTypePath(L"CBrandingManager::GetDeviceIconPath", deviceTypeName, L"DeviceIcon");
+    return GetDeviceTypePath(deviceTypeName, L"DeviceIcon");
 }
 
 _bstr_t CBrandingManager::GetDevicePicturePath(const _bstr_t& deviceTypeName)
 {
-    return GetDeviceTypePath(L"CBrandingManager::GetDevicePicturePath", deviceTypeName, L"DevicePicture");
+    return GetDeviceTypePath(deviceTypeName, L"DevicePicture");
 }
 
 _bstr_t CBrandingManager::GetLargeDevicePicturePath(const _bstr_t& deviceTypeName)
 {
     const _bstr_t& name = deviceTypeName.length() ? deviceTypeName : m_deviceTypeName;
-    if (!name.length()) return GetPath(L"CBrandingManager::GetLargeDevicePicturePath", L"//LargeDevicePicture");
-    return GetDeviceTypePath(L"CBrandingManager::GetLargeDevicePicturePath", name, L"LargeDevicePicture");
+    if (!name.length()) return GetPath(L"//LargeDevicePicture");
+    return GetDeviceTypePath(name, L"LargeDevicePicture");
 }
 
 XmlNode CBrandingManager::GetDeviceIdentInformation(const _bstr_t& deviceTypeName, const _bstr_t& protocolId)
 {
     XmlNode identification;
     if (!IsInitialized()) return identification;
-    Guard(L"CBrandingManager::GetDeviceIdentInformation", [&] {
+    Guard([&] {
         const XmlNode deviceType = FindDeviceType(deviceTypeName);
         if (!deviceType) return;
         XmlNodeList entries = deviceType.selectNodes(L"DTMDeviceIdentInfoXML");
@@ -212,7 +209,7 @@ XmlNode CBrandingManager::GetDTMInformation()
 {
     XmlNode information;
     if (!IsInitialized()) return information;
-    Guard(L"CBrandingManager::GetDTMInformation", [&] { BuildDTMInformation(Document(), information); });
+    Guard([&] { BuildDTMInformation(Document(), information); });
     return information;
 }
 

@@ -5,6 +5,7 @@
 // device type. Loaded once, only read afterwards; no operation lets an exception escape.
 #pragma once
 
+#include "dtm/runtime/errors/LocationLine.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -45,8 +46,9 @@ public:
     const _bstr_t& GetDTMInformationXML() const { return m_informationXML; }
 
 private:
-    _bstr_t GetPath(const wchar_t* operation, const _bstr_t& query);
-    _bstr_t GetDeviceTypePath(const wchar_t* operation, const _bstr_t& deviceTypeName, const wchar_t* child);
+    // What fails is logged at the caller's location.
+    _bstr_t GetPath(const _bstr_t& query, LocationLine where = {});
+    _bstr_t GetDeviceTypePath(const _bstr_t& deviceTypeName, const wchar_t* child, LocationLine where = {});
     XmlNode FindDeviceType(const _bstr_t& deviceTypeName) const;
     // This DTM's copy of the parsed file, made on first use: most DTMs of a project never read
     // more than the information template.

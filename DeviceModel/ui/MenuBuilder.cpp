@@ -22,6 +22,7 @@
 #include "dtm/functions/UILayoutDescription.h"
 #include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/FdtEnumerations.h"
@@ -577,7 +578,7 @@ std::wstring CMenuBuilder::GetLayoutDescription(const CUserInfo* userInfo, const
             }
         }
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, L"CMenuBuilder::GetLayoutDescription");
+        LogCaughtException(LOG_LEVEL_ERROR, CurrentFunction().c_str());
     }
     for (XmlNode entry = navigation.firstChild(); entry;) {
         XmlNode next = entry.nextSibling();
@@ -617,7 +618,7 @@ std::wstring CMenuBuilder::GetApplicationViewStates(std::int32_t datasetId, cons
             }
         }
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, L"CMenuBuilder::GetApplicationViewStates");
+        LogCaughtException(LOG_LEVEL_ERROR, CurrentFunction().c_str());
     }
     return CLayoutDescriptionDocument::Finish(document);
 }
@@ -818,7 +819,7 @@ std::wstring CMenuBuilder::GetViewLayoutDescription(const CUserInfo* userInfo, c
         WriteView(application, *menu, mask);
         return CLayoutDescriptionDocument::Finish(document);
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, L"CMenuBuilder::GetViewLayoutDescription");
+        LogCaughtException(LOG_LEVEL_ERROR, CurrentFunction().c_str());
     }
     return unchanged;
 }

@@ -16,6 +16,7 @@
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "dtm/functions/UILayoutDescription.h"
 #include "dtm/runtime/environment/DirectoryHelper.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -248,7 +249,7 @@ std::wstring CParameterDescriptionBuilder::GetParameterDescription(std::uint32_t
             element.setAttribute(L"value", L"");
         return document.xml();
     } catch (...) {
-        LogCaughtException(LOG_LEVEL_ERROR, L"CParameterDescriptionBuilder::GetParameterDescription");
+        LogCaughtException(LOG_LEVEL_ERROR, CurrentFunction().c_str());
         return kEmptyDescription;
     }
 }

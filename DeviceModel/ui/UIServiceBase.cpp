@@ -9,6 +9,7 @@
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/ParameterDescriptionBuilder.h"
 #include "DeviceModel/ui/ViewBuilder.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/text/LanguageSupport.h"
@@ -189,10 +190,10 @@ std::wstring CUIServiceBase::SetEngineeringValue(std::int32_t storeId, std::int3
         }
     } catch (const std::invalid_argument&) {
         errorText = GetLanguageText(L"UISERVICE_NONEXISTENT_VIEW").str();
-        LogError(L"CUIServiceBase::SetEngineeringValue", errorText);
+        LogError(CurrentFunction(), errorText);
     } catch (...) {
         errorText = GetLanguageText(L"UISERVICE_UNKNOWN_ERROR").str();
-        LogError(L"CUIServiceBase::SetEngineeringValue", errorText);
+        LogError(CurrentFunction(), errorText);
     }
     return errorText;
 }

@@ -86,7 +86,9 @@ void Build(CCommandAssembler& assembler, CCommandSelector& selector, const Comma
 
 void CCommandInitializer::Initialize()
 {
-    RunContentBody(L"CCommandInitializer::Initialize", L".\\DtmSpecific\\CommunicationInitializers", __LINE__, [this] {
+    const _bstr_t location =
+        FixedLocation(L"CCommandInitializer::Initialize", L".\\DtmSpecific\\CommunicationInitializers", __LINE__);
+    RunContentBody(location, [this] {
         for (const auto& row : CommandRows()) Build(*m_assembler, *m_selector, row);
     });
 }

@@ -4,6 +4,7 @@
 #include "DeviceModel/dataset/IUploadService.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
 #include "DtmSpecific/methods/ParameterId.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 namespace QuillonContent {
 
@@ -19,8 +20,9 @@ const std::vector<std::int32_t>& TransferredParameters()
 void CCommunicationServiceInitializer::Initialize()
 {
     using namespace QuillonContent;
-    RunContentBody(L"CCommunicationServiceInitializer::Initialize", L".\\DtmSpecific\\CommunicationServiceInitializer",
-                   __LINE__, [this] {
+    RunContentBody(FixedLocation(L"CCommunicationServiceInitializer::Initialize",
+                                 L".\\DtmSpecific\\CommunicationServiceInitializer", __LINE__),
+                   [this] {
                        for (std::int32_t id : TransferredParameters()) m_upload->AddParameter(id);
                        for (std::int32_t id : TransferredParameters()) m_download->AddParameter(id);
                    });

@@ -4,14 +4,13 @@
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 
-void RunContentBody(const wchar_t* function, const wchar_t* sourceFile, unsigned long line,
-                    const std::function<void()>& body)
+void RunContentBody(const _bstr_t& location, const std::function<void()>& body)
 {
     CBaseException error;
     try {
         body();
     } catch (...) {
-        error = ConvertCurrentException(FormatLocation(function, sourceFile, line));
+        error = ConvertCurrentException(location);
     }
     if (!error.HasError()) return;
     RuntimeLog(LOG_LEVEL_ERROR, L"", error.GetLocation(), error.GetDescription(), error.GetText());

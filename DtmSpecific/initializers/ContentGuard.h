@@ -8,5 +8,7 @@
 
 #include <functional>
 
-void RunContentBody(const wchar_t* function, const wchar_t* sourceFile, unsigned long line,
-                    const std::function<void()>& body);
+#include "platform/com/Bstr.h"
+
+// The location is the initializer's fixed line (FixedLocation with its file text and line).
+void RunContentBody(const _bstr_t& location, const std::function<void()>& body);

@@ -4,12 +4,14 @@
 #include "DeviceModel/model/IDeviceModel.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
 #include "DtmSpecific/initializers/ParameterTables.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 void CDeviceModelServicesInitializer::Initialize()
 {
     using namespace QuillonContent;
-    RunContentBody(L"CDeviceModelServicesInitializer::Initialize", L".\\DtmSpecific\\DeviceModelServicesInitializer",
-                   __LINE__, [this] {
+    RunContentBody(FixedLocation(L"CDeviceModelServicesInitializer::Initialize",
+                                 L".\\DtmSpecific\\DeviceModelServicesInitializer", __LINE__),
+                   [this] {
                        auto* identification =
                            dynamic_cast<CHARTIdentificationService*>(m_model->GetIdentificationService());
                        if (identification)

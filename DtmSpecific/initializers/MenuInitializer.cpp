@@ -3,6 +3,7 @@
 #include "DeviceModel/ui/IMenuBuilder.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
 #include "DtmSpecific/methods/ParameterId.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 namespace QuillonContent {
 namespace {
@@ -135,7 +136,9 @@ const std::vector<MenuTree>& MenuTrees()
 void CMenuInitializer::Initialize()
 {
     using namespace QuillonContent;
-    RunContentBody(L"CMenuInitializer::Initialize", L".\\DtmSpecific\\MenuInitializer", __LINE__, [this] {
+    const _bstr_t location =
+        FixedLocation(L"CMenuInitializer::Initialize", L".\\DtmSpecific\\MenuInitializer", __LINE__);
+    RunContentBody(location, [this] {
         for (const auto& tree : MenuTrees()) {
             GetBuilder()->AddUserInterface(tree.progId, 0);
             for (const auto& menu : tree.menus) Build(*GetBuilder(), tree, menu);

@@ -30,6 +30,7 @@
 #include "DtmSpecific/methods/CMethod_user_abort_cal.h"
 #include "DtmSpecific/methods/CMethod_warning_message.h"
 #include "DtmSpecific/methods/CMethod_zero_trim.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 
 namespace QuillonContent {
 
@@ -73,7 +74,9 @@ void CMethodInitializer::Initialize()
     // fails the start, the methods' first.
     std::exception_ptr methodsFailure;
     try {
-        RunContentBody(L"CMethodInitializer::Initialize", L".\\DtmSpecific\\MethodInitializer", __LINE__, [this] {
+        const _bstr_t location =
+            FixedLocation(L"CMethodInitializer::Initialize", L".\\DtmSpecific\\MethodInitializer", __LINE__);
+        RunContentBody(location, [this] {
             for (const auto& row : MethodRows()) {
                 std::unique_ptr<IMethod> method(row.make(GetEnvironment(), row.id, row.name));
                 method->SetLabel(row.label);
@@ -85,7 +88,8 @@ void CMethodInitializer::Initialize()
     } catch (...) {
         methodsFailure = std::current_exception();
     }
-    RunContentBody(L"CMethodInitializer::Initialize", L".\\DtmSpecific\\MethodInitializer", __LINE__,
-                   [this] { CActionMethodInitializer(GetEnvironment()).Initialize(); });
+    const _bstr_t location =
+        FixedLocation(L"CMethodInitializer::Initialize", L".\\DtmSpecific\\MethodInitializer", __LINE__);
+    RunContentBody(location, [this] { CActionMethodInitializer(GetEnvironment()).Initialize(); });
     if (methodsFailure) std::rethrow_exception(methodsFailure);
 }

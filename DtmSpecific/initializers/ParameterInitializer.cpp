@@ -146,7 +146,9 @@ void CreateIndex(CParameterFactory& factory, IVirtualMemory* store, const IndexR
 
 void CParameterInitializer::Initialize()
 {
-    RunContentBody(L"CParameterInitializer::Initialize", L".\\DtmSpecific\\ParameterInitializer", __LINE__, [this] {
+    const _bstr_t location =
+        FixedLocation(L"CParameterInitializer::Initialize", L".\\DtmSpecific\\ParameterInitializer", __LINE__);
+    RunContentBody(location, [this] {
         CreateParameters();
         InitializeUnitRelations();
         PostUnitRelationsHook();

@@ -60,7 +60,7 @@ unsigned CCommunicationProvider::EventsThreadProc()
         cookie = GetGIT().RegisterInterface(sink.get(), IFdtCommunicationEvents::iid);
         m_eventsSinkCookie = cookie;
     } catch (...) {
-        LogCaught(L"CCommunicationProvider::EventsThreadProc");
+        LogCaught();
     }
     m_ready.Set();
     if (cookie) {

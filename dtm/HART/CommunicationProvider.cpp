@@ -46,12 +46,10 @@ constexpr wchar_t kFdt12ParentVersion[] =
 std::wstring Key(const _bstr_t& invokeId) { return CStringUtilities::ToLower(invokeId).str(); }
 
 // Raises what the frame's answer to a request means when it did not take the request.
-void CheckTaken(HRESULT hr, VARIANT_BOOL taken, const wchar_t* location)
+void CheckTaken(HRESULT hr, VARIANT_BOOL taken, const LocationLine& location)
 {
-    if (FAILED(hr))
-        throw CBaseException(FormatLocation(location), ErrorCode::ComError,
-                             CConversions::to_string(static_cast<long>(hr)));
-    if (taken != VARIANT_TRUE) throw CBaseException(FormatLocation(location), ErrorCode::RequestDenied, L"");
+    if (FAILED(hr)) throw CBaseException(location, ErrorCode::ComError, CConversions::to_string(static_cast<long>(hr)));
+    if (taken != VARIANT_TRUE) throw CBaseException(location, ErrorCode::RequestDenied, L"");
 }
 
 SchemaVersion ReadParentVersion(const _bstr_t& document)
@@ -77,18 +75,18 @@ CCommunicationProvider::~CCommunicationProvider()
     try {
         StopEventsThread();
     } catch (...) {
-        LogCaught(L"CCommunicationProvider::~CCommunicationProvider");
+        LogCaught();
     }
     Reset();
 }
 
 void CCommunicationProvider::Initialize(IDTMStatus* status, IFdtInterfaceAccess* interfaceAccess)
 {
-    const wchar_t* const location = L"CCommunicationProvider::Initialize";
+    const LocationLine location;
     RunWithLocation(location, [&] {
-        if (!status) throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument, L"poDTMStatus == NULL");
+        if (!status) throw CBaseException(CurrentLocation(), ErrorCode::InvalidArgument, L"poDTMStatus == NULL");
         IFdtInterfaceAccess* access = interfaceAccess ? interfaceAccess : dynamic_cast<IFdtInterfaceAccess*>(status);
-        if (!access) throw CBaseException(FormatLocation(location), ErrorCode::InvalidArgument, L"");
+        if (!access) throw CBaseException(CurrentLocation(), ErrorCode::InvalidArgument, L"");
         {
             Threading::CMessageLoopAutoLock lock(m_statusLock);
             m_status = status;
@@ -136,7 +134,7 @@ void CCommunicationProvider::SendAbort()
         Threading::CMessageLoopAutoLock lock(m_statusLock);
         SetDisconnected();
     } catch (...) {
-        LogCaught(L"CCommunicationProvider::SendAbort");
+        LogCaught();
     }
 }
 
@@ -151,31 +149,28 @@ void CCommunicationProvider::Reset()
 
 // ---- Requests --------------------------------------------------------------------------------
 
-ComPtr<IFdtCommunication> CCommunicationProvider::CheckRequest(DWORD condition, const wchar_t* location,
+ComPtr<IFdtCommunication> CCommunicationProvider::CheckRequest(DWORD condition, const LocationLine& location,
                                                                ReferenceRule rule)
 {
-    if (!m_initialised || !m_status)
-        throw CBaseException(FormatLocation(location), ErrorCode::ClassNotInitialized, L"");
+    if (!m_initialised || !m_status) throw CBaseException(location, ErrorCode::ClassNotInitialized, L"");
     m_status->VerifyCondition(condition);
     if (rule != AnyReference) CheckReference(rule == NoReference, location);
     ComPtr<IFdtCommunication> frame;
     if (m_interfaceAccess) frame.Attach(m_interfaceAccess->GetCommunication());
-    if (!frame) throw CBaseException(FormatLocation(location), ErrorCode::InvalidCommunicationPointer, L"");
+    if (!frame) throw CBaseException(location, ErrorCode::InvalidCommunicationPointer, L"");
     return frame;
 }
 
-void CCommunicationProvider::CheckReference(bool mustBeEmpty, const wchar_t* location)
+void CCommunicationProvider::CheckReference(bool mustBeEmpty, const LocationLine& location)
 {
     const bool empty = !m_communicationReference.length();
-    if (mustBeEmpty && !empty)
-        throw CBaseException(FormatLocation(location), ErrorCode::ConnectionAlreadyEstablished, L"");
-    if (!mustBeEmpty && empty)
-        throw CBaseException(FormatLocation(location), ErrorCode::InvalidCommunicationReference, L"");
+    if (mustBeEmpty && !empty) throw CBaseException(location, ErrorCode::ConnectionAlreadyEstablished, L"");
+    if (!mustBeEmpty && empty) throw CBaseException(location, ErrorCode::InvalidCommunicationReference, L"");
 }
 
 void CCommunicationProvider::ConnectRequest(const _bstr_t& invokeId, const _bstr_t& protocolId, const _bstr_t& document)
 {
-    const wchar_t* const location = L"CCommunicationProvider::ConnectRequest";
+    const LocationLine location;
     ComPtr<IFdtCommunication> frame;
     {
         Threading::CMessageLoopAutoLock lock(m_statusLock);
@@ -205,7 +200,7 @@ void CCommunicationProvider::ConnectRequest(const _bstr_t& invokeId, const _bstr
 
 void CCommunicationProvider::DisconnectRequest(const _bstr_t& invokeId, const _bstr_t& document)
 {
-    const wchar_t* const location = L"CCommunicationProvider::DisconnectRequest";
+    const LocationLine location;
     ComPtr<IFdtCommunication> frame;
     {
         Threading::CMessageLoopAutoLock lock(m_statusLock);
@@ -228,7 +223,7 @@ void CCommunicationProvider::DisconnectRequest(const _bstr_t& invokeId, const _b
 
 void CCommunicationProvider::TransactionRequest(const _bstr_t& invokeId, const _bstr_t& document, bool keep)
 {
-    const wchar_t* const location = L"CCommunicationProvider::TransactionRequest";
+    const LocationLine location;
     ComPtr<IFdtCommunication> frame;
     {
         Threading::CMessageLoopAutoLock lock(m_statusLock);
@@ -248,7 +243,7 @@ void CCommunicationProvider::TransactionRequest(const _bstr_t& invokeId, const _
 
 void CCommunicationProvider::Abort(const _bstr_t& document)
 {
-    const wchar_t* const location = L"CCommunicationProvider::Abort";
+    const LocationLine location;
     ComPtr<IFdtCommunication> frame;
     {
         Threading::CMessageLoopAutoLock lock(m_statusLock);
@@ -263,7 +258,7 @@ void CCommunicationProvider::Abort(const _bstr_t& document)
 
 _bstr_t CCommunicationProvider::GetSupportedProtocols()
 {
-    const wchar_t* const location = L"CCommunicationProvider::GetSupportedProtocols";
+    const LocationLine location;
     ComPtr<IFdtCommunication> frame;
     {
         Threading::CMessageLoopAutoLock lock(m_statusLock);
@@ -273,39 +268,36 @@ _bstr_t CCommunicationProvider::GetSupportedProtocols()
     const HRESULT hr = frame->GetSupportedProtocols(&protocols);
     _bstr_t result(protocols, false);
     if (FAILED(hr))
-        throw CBaseException(FormatLocation(location), ErrorCode::ComError,
-                             CConversions::to_string(static_cast<long>(hr)));
+        throw CBaseException(CurrentLocation(), ErrorCode::ComError, CConversions::to_string(static_cast<long>(hr)));
     return result;
 }
 
-void CCommunicationProvider::Sequence(DWORD condition, const wchar_t* location, SequenceMethod method,
-                                      const _bstr_t& document)
+void CCommunicationProvider::Sequence(DWORD condition, SequenceMethod method, const _bstr_t& document,
+                                      LocationLine where)
 {
     ComPtr<IFdtCommunication> frame;
     {
         Threading::CMessageLoopAutoLock lock(m_statusLock);
-        frame = CheckRequest(condition, location, OpenReference);
+        frame = CheckRequest(condition, where, OpenReference);
     }
     VARIANT_BOOL taken = VARIANT_FALSE;
     const HRESULT hr = (frame.get()->*method)(document.GetBSTR(), &taken);
-    CheckTaken(hr, taken, location);
+    CheckTaken(hr, taken, where);
 }
 
 void CCommunicationProvider::SequenceBegin(const _bstr_t& document)
 {
-    Sequence(kSequenceBeginCondition, L"CCommunicationProvider::SequenceBegin", &IFdtCommunication::SequenceBegin,
-             document);
+    Sequence(kSequenceBeginCondition, &IFdtCommunication::SequenceBegin, document);
 }
 
 void CCommunicationProvider::SequenceStart(const _bstr_t& document)
 {
-    Sequence(kSequenceStartCondition, L"CCommunicationProvider::SequenceStart", &IFdtCommunication::SequenceStart,
-             document);
+    Sequence(kSequenceStartCondition, &IFdtCommunication::SequenceStart, document);
 }
 
 void CCommunicationProvider::SequenceEnd(const _bstr_t& document)
 {
-    Sequence(kSequenceEndCondition, L"CCommunicationProvider::SequenceEnd", &IFdtCommunication::SequenceEnd, document);
+    Sequence(kSequenceEndCondition, &IFdtCommunication::SequenceEnd, document);
 }
 
 LONG CCommunicationProvider::WaitForResponse(const _bstr_t& invokeId, RequestItem& item, DWORD milliseconds)
@@ -476,40 +468,39 @@ void CCommunicationProvider::SetAborted()
 // ---- Answers ---------------------------------------------------------------------------------
 
 template <class Body>
-void CCommunicationProvider::RunLogged(const wchar_t* location, Body body) noexcept
+void CCommunicationProvider::RunLogged(Body body, LocationLine where) noexcept
 {
     try {
         body();
     } catch (...) {
-        LogCaught(location);
+        LogCaught(where);
     }
 }
 
 void CCommunicationProvider::OnAbort(const _bstr_t& communicationReference)
 {
-    RunLogged(L"CCommunicationProvider::OnAbort", [&] { HandleAbort(communicationReference); });
+    RunLogged([&] { HandleAbort(communicationReference); });
 }
 
 void CCommunicationProvider::OnConnectResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
-    RunLogged(L"CCommunicationProvider::OnConnectResponse", [&] { HandleFdt12ConnectResponse(invokeId, response); });
+    RunLogged([&] { HandleFdt12ConnectResponse(invokeId, response); });
 }
 
 void CCommunicationProvider::OnConnectResponse2(const _bstr_t& invokeId, const _bstr_t& parentVersion,
                                                 const _bstr_t& response)
 {
-    RunLogged(L"CCommunicationProvider::OnConnectResponse2",
-              [&] { HandleConnectResponse(invokeId, parentVersion, response); });
+    RunLogged([&] { HandleConnectResponse(invokeId, parentVersion, response); });
 }
 
 void CCommunicationProvider::OnDisconnectResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
-    RunLogged(L"CCommunicationProvider::OnDisconnectResponse", [&] { HandleDisconnectResponse(invokeId, response); });
+    RunLogged([&] { HandleDisconnectResponse(invokeId, response); });
 }
 
 void CCommunicationProvider::OnTransactionResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
-    RunLogged(L"CCommunicationProvider::OnTransactionResponse", [&] { HandleTransactionResponse(invokeId, response); });
+    RunLogged([&] { HandleTransactionResponse(invokeId, response); });
 }
 
 void CCommunicationProvider::HandleAbort(const _bstr_t& communicationReference)
@@ -517,7 +508,7 @@ void CCommunicationProvider::HandleAbort(const _bstr_t& communicationReference)
     Threading::CMessageLoopAutoLock lock(m_statusLock);
     if (!m_initialised) return;
     if (!m_communicationReference.length() || communicationReference != m_communicationReference) return;
-    RunLogged(L"CCommunicationProvider::HandleAbort", [&] { SetAborted(); });
+    RunLogged([&] { SetAborted(); });
     CompleteAllPending();
 }
 
@@ -529,7 +520,7 @@ void CCommunicationProvider::HandleFdt12ConnectResponse(const _bstr_t& invokeId,
 void CCommunicationProvider::HandleConnectResponse(const _bstr_t& invokeId, const _bstr_t& parentVersion,
                                                    const _bstr_t& response)
 {
-    const wchar_t* const location = L"CCommunicationProvider::HandleConnectResponse";
+    const LocationLine location;
     Threading::CMessageLoopAutoLock status(m_statusLock);
     // An answer that cannot be read still ends its request, as a connection that was not made.
     bool readable = true;
@@ -541,30 +532,34 @@ void CCommunicationProvider::HandleConnectResponse(const _bstr_t& invokeId, cons
     }
     Threading::CMessageLoopAutoLock map(m_requestLock);
     std::unique_ptr<RequestItem> item = FindRequest(invokeId, false);
-    if (!item) return LogDropped(location, invokeId, response);
+    if (!item) return LogDropped(invokeId, response, location);
     const bool connected = readable && ExtractCommunicationReference(response, m_communicationReference);
-    RunLogged(location, [&] {
-        if (connected)
-            SetOnline();
-        else
-            SetOffline(readable ? response : _bstr_t(L""));
-    });
+    RunLogged(
+        [&] {
+            if (connected)
+                SetOnline();
+            else
+                SetOffline(readable ? response : _bstr_t(L""));
+        },
+        location);
     Deliver(std::move(item), response);
 }
 
 void CCommunicationProvider::HandleDisconnectResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
-    const wchar_t* const location = L"CCommunicationProvider::HandleDisconnectResponse";
+    const LocationLine location;
     Threading::CMessageLoopAutoLock status(m_statusLock);
     Threading::CMessageLoopAutoLock map(m_requestLock);
     std::unique_ptr<RequestItem> item = FindRequest(invokeId, false);
-    if (!item) return LogDropped(location, invokeId, response);
-    RunLogged(location, [&] {
-        if (!IsCommunicationError(response))
-            SetDisconnected();
-        else if (m_connectionState == Disconnecting)
-            SetOnline();
-    });
+    if (!item) return LogDropped(invokeId, response, location);
+    RunLogged(
+        [&] {
+            if (!IsCommunicationError(response))
+                SetDisconnected();
+            else if (m_connectionState == Disconnecting)
+                SetOnline();
+        },
+        location);
     Deliver(std::move(item), response);
 }
 
@@ -572,7 +567,7 @@ void CCommunicationProvider::HandleTransactionResponse(const _bstr_t& invokeId, 
 {
     Threading::CMessageLoopAutoLock map(m_requestLock);
     std::unique_ptr<RequestItem> item = FindRequest(invokeId, true);
-    if (!item) return LogDropped(L"CCommunicationProvider::HandleTransactionResponse", invokeId, response);
+    if (!item) return LogDropped(invokeId, response);
     Deliver(std::move(item), response);
 }
 
@@ -589,7 +584,7 @@ bool CCommunicationProvider::IsCommunicationError(const _bstr_t& response)
         return CXMLUtilities::GetAttributeValue(document, L"//*[@communicationError]", L"communicationError", false)
                    .length() > 0;
     } catch (...) {
-        LogCaught(L"CCommunicationProvider::IsCommunicationError");
+        LogCaught();
         return true;
     }
 }
@@ -608,7 +603,7 @@ bool CCommunicationProvider::ExtractCommunicationReference(const _bstr_t& respon
         reference = found;
         return true;
     } catch (...) {
-        LogCaught(L"CCommunicationProvider::ExtractCommunicationReference");
+        LogCaught();
         return false;
     }
 }
@@ -637,21 +632,21 @@ _bstr_t CCommunicationProvider::Tag()
     }
 }
 
-void CCommunicationProvider::LogRequest(const wchar_t* location, const wchar_t* description, const _bstr_t& document)
+void CCommunicationProvider::LogRequest(const LocationLine& location, const wchar_t* description,
+                                        const _bstr_t& document)
 {
-    // Every HART request passes here; its tag and location are only put together for a log that
-    // keeps library traces.
+    // Every request passes here: its location line is made only for a log that takes it.
     if (!GetLogger()->IsLogged(LOG_LEVEL_LIBRARY_TRACE)) return;
-    GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, Tag(), FormatLocation(location), description, document);
+    GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, Tag(), location.Format(), description, document);
 }
 
-void CCommunicationProvider::LogDropped(const wchar_t* location, const _bstr_t& invokeId, const _bstr_t& response)
+void CCommunicationProvider::LogDropped(const _bstr_t& invokeId, const _bstr_t& response, LocationLine where)
 {
-    GetLogger()->Log(LOG_LEVEL_WARNING, Tag(), FormatLocation(location),
-                     L"Answer without pending request dropped: " + invokeId, response);
+    GetLogger()->Log(LOG_LEVEL_WARNING, Tag(), where.Format(), L"Answer without pending request dropped: " + invokeId,
+                     response);
 }
 
-void CCommunicationProvider::LogCaught(const wchar_t* location) noexcept
+void CCommunicationProvider::LogCaught(LocationLine where) noexcept
 {
-    LogCaughtException(LOG_LEVEL_ERROR, Tag(), FormatLocation(location));
+    LogCaughtException(LOG_LEVEL_ERROR, Tag(), where);
 }

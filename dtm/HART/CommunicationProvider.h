@@ -23,6 +23,7 @@
 #include "dtm/HART/IOptimizable.h"
 #include "dtm/HART/RequestItem.h"
 #include "dtm/HART/ResponseBuffer.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/runtime/threading/Event.h"
 #include "dtm/runtime/threading/MessageLoopLock.h"
 #include "dtm/runtime/threading/Mutex.h"
@@ -119,19 +120,20 @@ private:
     enum ReferenceRule { AnyReference, NoReference, OpenReference };
     // The checks every request makes first (status lock held): initialised, the call condition,
     // the communication reference, then the frame's interface for the calling thread.
-    ComPtr<IFdtCommunication> CheckRequest(DWORD condition, const wchar_t* location, ReferenceRule rule);
-    void CheckReference(bool mustBeEmpty, const wchar_t* location);
+    ComPtr<IFdtCommunication> CheckRequest(DWORD condition, const LocationLine& location, ReferenceRule rule);
+    void CheckReference(bool mustBeEmpty, const LocationLine& location);
     using SequenceMethod = HRESULT (IFdtCommunication::*)(BSTR, VARIANT_BOOL*);
-    void Sequence(DWORD condition, const wchar_t* location, SequenceMethod method, const _bstr_t& document);
+    void Sequence(DWORD condition, SequenceMethod method, const _bstr_t& document, LocationLine where = {});
     ComPtr<IFdtCommunicationEvents> GetEventsSink();
     void SendAbort();
-    void LogRequest(const wchar_t* location, const wchar_t* description, const _bstr_t& document);
-    void LogDropped(const wchar_t* location, const _bstr_t& invokeId, const _bstr_t& response);
-    // Inside a catch block: the exception at level 1 with the DTM's tag as context.
-    void LogCaught(const wchar_t* location) noexcept;
+    void LogRequest(const LocationLine& location, const wchar_t* description, const _bstr_t& document);
+    void LogDropped(const _bstr_t& invokeId, const _bstr_t& response, LocationLine where = {});
+    // Inside a catch block: the exception at level 1 with the DTM's tag as context, at the
+    // caller's location unless given.
+    void LogCaught(LocationLine where = {}) noexcept;
     _bstr_t Tag();
     template <class Body>
-    void RunLogged(const wchar_t* location, Body body) noexcept;
+    void RunLogged(Body body, LocationLine where = {}) noexcept;
 
     void StartEventsThread();
     void StopEventsThread();

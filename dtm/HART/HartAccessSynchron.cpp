@@ -35,9 +35,9 @@ void CHartAccessSynchron::SetTimeouts(LONG connectTimeout, LONG disconnectTimeou
     if (exchangeTimeout >= 0) m_exchangeTimeout = exchangeTimeout;
 }
 
-CCommunicationProviderBase& CHartAccessSynchron::Provider(const wchar_t* location)
+CCommunicationProviderBase& CHartAccessSynchron::Provider(LocationLine where)
 {
-    if (!m_provider) throw CBaseException(FormatLocation(location), ErrorCode::ClassNotInitialized, L"");
+    if (!m_provider) throw CBaseException(where, ErrorCode::ClassNotInitialized, L"");
     return *m_provider;
 }
 
@@ -70,7 +70,7 @@ SchemaVersion CHartAccessSynchron::GetInstalledSchemaVersion()
 
 void CHartAccessSynchron::ValidateResponseXML(const _bstr_t& answer)
 {
-    RunWithLocation(L"CHartAccessSynchron::ValidateResponseXML", [&] {
+    RunWithLocation(FixedLocation(L"CHartAccessSynchron::ValidateResponseXML"), [&] {
         // One parse for both questions: whether the answer is a communication error, and what it says.
         XmlDocument document = GetXMLLoader()->LoadFromString(answer, false, m_extractor.GetNamespaces());
         if (document.selectSingleNode(L"//fdt:CommunicationError"))
@@ -97,14 +97,14 @@ void CHartAccessSynchron::Connect(const _bstr_t& tag, BYTE shortAddress, const _
     m_shortAddress = shortAddress;
     m_systemTag = systemTag;
     m_schemaVersion = version;
-    RunWithLocation(L"CHartAccessSynchron::Connect", [&] { DoConnect(); });
+    RunWithLocation(FixedLocation(L"CHartAccessSynchron::Connect"), [&] { DoConnect(); });
 }
 
 void CHartAccessSynchron::Reconnect() { Connect(m_tag, m_shortAddress, m_systemTag, m_schemaVersion); }
 
 void CHartAccessSynchron::DoConnect()
 {
-    CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::Connect");
+    CCommunicationProviderBase& provider = Provider(FixedLocation(L"CHartAccessSynchron::Connect"));
     provider.Reset();
     LowerSchemaVersion(GetInstalledSchemaVersion());
     m_builder.SetSchemaVersion(m_schemaVersion);
@@ -121,8 +121,8 @@ void CHartAccessSynchron::DoConnect()
 
 void CHartAccessSynchron::Disconnect()
 {
-    RunWithLocation(L"CHartAccessSynchron::Disconnect", [&] {
-        CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::Disconnect");
+    RunWithLocation(FixedLocation(L"CHartAccessSynchron::Disconnect"), [&] {
+        CCommunicationProviderBase& provider = Provider(FixedLocation(L"CHartAccessSynchron::Disconnect"));
         const _bstr_t document = m_builder.BuildDisconnectRequest(provider.GetCommunicationReference());
         const _bstr_t invokeId = m_idGenerator.GetGuidString();
         provider.DisconnectRequest(invokeId, document);
@@ -132,8 +132,8 @@ void CHartAccessSynchron::Disconnect()
 
 _bstr_t CHartAccessSynchron::DataExchange(BYTE commandNumber, CDataExchangeStatus& status, const _bstr_t& requestBytes)
 {
-    return RunWithLocation(L"CHartAccessSynchron::DataExchange", [&] {
-        CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::DataExchange");
+    return RunWithLocation(FixedLocation(L"CHartAccessSynchron::DataExchange"), [&] {
+        CCommunicationProviderBase& provider = Provider(FixedLocation(L"CHartAccessSynchron::DataExchange"));
         const _bstr_t document =
             m_builder.BuildDataExchangeRequest(commandNumber, provider.GetCommunicationReference(), requestBytes);
         const _bstr_t invokeId = m_idGenerator.GetGuidString();
@@ -166,7 +166,7 @@ HartAnswerParts CHartAccessSynchron::ReadAnswer(const _bstr_t& answer, BYTE comm
 void CHartAccessSynchron::Abort()
 {
     try {
-        CCommunicationProviderBase& provider = Provider(L"CHartAccessSynchron::Abort");
+        CCommunicationProviderBase& provider = Provider();
         provider.Abort(m_builder.BuildAbortRequest(provider.GetCommunicationReference()));
     } catch (...) {
         LogCaughtException(LOG_LEVEL_ERROR, L"", CurrentLocation());
@@ -175,9 +175,15 @@ void CHartAccessSynchron::Abort()
 
 bool CHartAccessSynchron::ObtainOwnership(DWORD milliseconds)
 {
-    return Provider(L"CHartAccessSynchron::ObtainOwnership").WaitForOwnership(milliseconds);
+    return Provider(FixedLocation(L"CHartAccessSynchron::ObtainOwnership")).WaitForOwnership(milliseconds);
 }
 
-void CHartAccessSynchron::ReleaseOwnership() { Provider(L"CHartAccessSynchron::ReleaseOwnership").ReleaseOwnership(); }
+void CHartAccessSynchron::ReleaseOwnership()
+{
+    Provider(FixedLocation(L"CHartAccessSynchron::ReleaseOwnership")).ReleaseOwnership();
+}
 
-bool CHartAccessSynchron::IsConnected() { return Provider(L"CHartAccessSynchron::IsConnected").IsOnline(); }
+bool CHartAccessSynchron::IsConnected()
+{
+    return Provider(FixedLocation(L"CHartAccessSynchron::IsConnected")).IsOnline();
+}

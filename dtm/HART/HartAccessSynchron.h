@@ -24,6 +24,7 @@
 #include "dtm/HART/HartXMLBuilder.h"
 #include "dtm/HART/HartXMLExtractor.h"
 #include "dtm/core/IdGenerator.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/xml/SchemaVersion.h"
 #include "platform/com/Bstr.h"
 
@@ -77,7 +78,7 @@ public:
     HartAnswerParts ReadAnswer(const _bstr_t& answer, BYTE commandNumber);
 
 private:
-    CCommunicationProviderBase& Provider(const wchar_t* location);
+    CCommunicationProviderBase& Provider(LocationLine where = {});
     // The version the installed HART communication schema declares; 0.0.0.0 when unknown.
     SchemaVersion GetInstalledSchemaVersion();
     // Raises 563 for a CommunicationError answer; loads any other answer into the extractor.

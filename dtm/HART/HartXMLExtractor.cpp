@@ -28,7 +28,7 @@ CHartXMLExtractor::CHartXMLExtractor()
 
 void CHartXMLExtractor::LoadXML(const _bstr_t& answer)
 {
-    RunWithLocation(L"CHartXMLExtractor::LoadXML",
+    RunWithLocation(FixedLocation(L"CHartXMLExtractor::LoadXML"),
                     [&] { m_document = GetXMLLoader()->LoadFromString(answer, false, &m_namespaces); });
 }
 

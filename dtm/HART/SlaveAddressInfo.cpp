@@ -78,7 +78,7 @@ CBusInformation* CSlaveAddressInfo::Clone()
 
 XmlNode CSlaveAddressInfo::GetClonedNode()
 {
-    return RunWithLocation(L"CSlaveAddressInfo::GetClonedNode", [this] {
+    return RunWithLocation(FixedLocation(L"CSlaveAddressInfo::GetClonedNode"), [this] {
         XmlNode element = Load(CreateXML()).selectSingleNode(L"//BusInformation");
         if (!element) throw _com_error(E_POINTER);
         return element.cloneNode(true);
@@ -87,7 +87,7 @@ XmlNode CSlaveAddressInfo::GetClonedNode()
 
 BYTE CSlaveAddressInfo::GetSlaveAddress()
 {
-    return RunWithLocation(L"CSlaveAddressInfo::GetSlaveAddress",
+    return RunWithLocation(FixedLocation(L"CSlaveAddressInfo::GetSlaveAddress"),
                            [this] { return CConversions::to_byte(GetSlaveAddressText()); });
 }
 

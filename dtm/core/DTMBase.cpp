@@ -47,11 +47,11 @@ BOOL CDTMBase::Initialize(HINSTANCE module, IDtm* self)
 {
     ComPtr<IDtm> passed;
     passed.Attach(self);  // the caller's reference, released on return
-    const FdtCall call{L"CDTMBase::Initialize"};
+    const FdtCall call{FixedLocation(L"CDTMBase::Initialize")};
     if (self) {
         if (!CreateMessageDecoupler()) {
-            RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(call.name, call.where),
-                            L"The window of the message decoupler cannot be created", L"");
+            RuntimeLog(LOG_LEVEL_ERROR, LogContext(), call.location,
+                       L"The window of the message decoupler cannot be created", L"");
             return FALSE;
         }
         self->AddRef();
@@ -62,7 +62,7 @@ BOOL CDTMBase::Initialize(HINSTANCE module, IDtm* self)
     RunProtected(call, [&] {
         Callback_ConfigureLogger();
         m_service.reset(CreateServiceObject());
-        if (!m_service) throw CBaseException(FormatLocation(call.name), ErrorCode::CannotCreateObject, L"CDTMBaseImpl");
+        if (!m_service) throw CBaseException(call.location.At(), ErrorCode::CannotCreateObject, L"CDTMBaseImpl");
         m_service->Initialize(this, this, module, m_decoupler);
         result = TRUE;
         _bstr_t language = GetLanguageSupport()->GetLanguage();
@@ -89,7 +89,7 @@ bool CDTMBase::CreateMessageDecoupler()
 
 void CDTMBase::Terminate()
 {
-    const FdtCall call{L"CDTMBase::Terminate"};
+    const FdtCall call{FixedLocation(L"CDTMBase::Terminate")};
     LogEntry(call);
     RunProtected(call, [this] {
         if (!m_service) return;
@@ -118,7 +118,7 @@ void CDTMBase::CloseMessageDecoupler()
 
 void CDTMBase::AsynchronousReleaseDTM()
 {
-    LogEntry(FdtCall{L"CDTMBase::AsynchronousReleaseDTM"});
+    LogEntry(FdtCall{FixedLocation(L"CDTMBase::AsynchronousReleaseDTM")});
     m_decoupler = nullptr;  // it deletes itself once this notification returns
     SignalPreparedToRelease();
     Terminate();
@@ -130,7 +130,7 @@ void CDTMBase::OnDecoupledMessage(UINT message, WPARAM wParam, LPARAM)
     if (message != WM_DECOUPLED_MESSAGE) return;
     const std::unique_ptr<_bstr_t> invokeId(reinterpret_cast<_bstr_t*>(wParam));
     if (!invokeId) return;
-    const FdtCall call{L"CDTMBase::OnDecoupledMessage"};
+    const FdtCall call{};
     RunProtected(call, [&] { CloseActiveXRequest(*invokeId, false); });
 }
 
@@ -154,7 +154,7 @@ void CDTMBase::LockPublishUnlockSequence()
     CPersistenceManager* manager = GetPersistenceManager();
     if (!manager) return;
     bool locked = false;
-    RunProtected(FdtCall{L"CDTMBase::LockPublishUnlockSequence"}, [&] {
+    RunProtected(FdtCall{FixedLocation(L"CDTMBase::LockPublishUnlockSequence")}, [&] {
         locked = manager->LockDataSet();
         if (locked) manager->Publish(true, false);
     });
@@ -172,7 +172,7 @@ void CDTMBase::ReportInstallationFault(const _bstr_t& text)
 
 void CDTMBase::SignalErrorCode(WORD code, const FdtCall& call)
 {
-    SignalError(CBaseException(FormatLocation(call.name, call.where), code, L"").GetDescription());
+    SignalError(CBaseException(call.location, code, L"").GetDescription());
 }
 
 bool CDTMBase::SchemaFileExists(const _bstr_t& fileName)
@@ -183,30 +183,21 @@ bool CDTMBase::SchemaFileExists(const _bstr_t& fileName)
 
 namespace {
 
-// A member of the service object; 528 without a service object.
+// A member of the service object; 528 without a service object, raised at the caller's location.
 template <class T>
-T& Required(T* member, const wchar_t* getter, const wchar_t* type)
+T& Required(T* member, const wchar_t* type, LocationLine where = {})
 {
-    if (!member) throw CBaseException(FormatLocation(getter), ErrorCode::ClassNotInitialized, type);
+    if (!member) throw CBaseException(where, ErrorCode::ClassNotInitialized, type);
     return *member;
 }
 
 }  // namespace
 
-CPersistenceManager& CDTMBase::Persistence()
-{
-    return Required(GetPersistenceManager(), L"CDTMBase::GetPersistenceManager", L"CPersistenceManager");
-}
+CPersistenceManager& CDTMBase::Persistence() { return Required(GetPersistenceManager(), L"CPersistenceManager"); }
 
-CFunctionManagerImpl& CDTMBase::Functions()
-{
-    return Required(GetFunctionManager(), L"CDTMBase::GetFunctionManager", L"CFunctionManagerImpl");
-}
+CFunctionManagerImpl& CDTMBase::Functions() { return Required(GetFunctionManager(), L"CFunctionManagerImpl"); }
 
-CUIManager& CDTMBase::UserInterfaces()
-{
-    return Required(GetUIManager(), L"CDTMBase::GetUIManager", L"CUIManager");
-}
+CUIManager& CDTMBase::UserInterfaces() { return Required(GetUIManager(), L"CUIManager"); }
 
 bool CDTMBase::IsOwnSystemTag(BSTR systemTag)
 {
@@ -248,7 +239,7 @@ void CDTMBase::LogEntry(const FdtCall& call, const _bstr_t& text)
 {
     // Every FDT call passes here: its location is made only for a log that takes it.
     if (!IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE)) return;
-    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where), L"", text);
+    RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), call.location, L"", text);
 }
 
 bool CDTMBase::RunProtected(const FdtCall& call, const std::function<void()>& work)
@@ -299,7 +290,7 @@ HRESULT CDTMBase::ErrorInfoCall(const FdtCall& call, const std::function<void()>
     try {
         work();
     } catch (...) {
-        caught = ConvertCurrentException(FormatLocation(call.name, call.where));
+        caught = ConvertCurrentException(call.location);
     }
     if (!caught.HasError()) return S_OK;
     RuntimeLog(LOG_LEVEL_ERROR, LogContext(), caught.GetLocation(), caught.GetDescription(), caught.GetText());
@@ -310,7 +301,7 @@ HRESULT CDTMBase::ErrorInfoCall(const FdtCall& call, const std::function<void()>
 
 HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_Environment", DTMCondition::Environment};
+    const FdtCall call{DTMCondition::Environment};
     return BooleanCall(call, result, [&] {
         Service().SetSystemTag(Text(systemTag));
         Service().SetContainer(container);
@@ -324,14 +315,13 @@ HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT
 
 HRESULT CDTMBase::_InitNew(BSTR deviceTypeText, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_InitNew", DTMCondition::InitNew};
+    const FdtCall call{FixedLocation(L"CDTMBase::_InitNew"), DTMCondition::InitNew};
     return BooleanCall(call, result, [&] {
         const _bstr_t offered = Text(deviceTypeText);
         CDeviceType deviceType(offered, this);
         if (!Callback_IsDeviceTypeSupported(deviceType)) {
             SignalErrorCode(ErrorCode::DeviceTypeNotSupported, call);
-            RuntimeLog(LOG_LEVEL_ERROR, LogContext(), FormatLocation(call.name, call.where),
-                       L"Device type was not accepted!", offered);
+            RuntimeLog(LOG_LEVEL_ERROR, LogContext(), call.location, L"Device type was not accepted!", offered);
             return false;
         }
         Callback_SetDeviceType(deviceType);
@@ -345,7 +335,7 @@ HRESULT CDTMBase::_InitNew(BSTR deviceTypeText, VARIANT_BOOL* result)
 
 HRESULT CDTMBase::_Config(BSTR userInformation, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_Config", DTMCondition::Config};
+    const FdtCall call{DTMCondition::Config};
     return BooleanCall(call, result, [&] {
         Service().SetUserInfo(Text(userInformation));
         SetState(DTMState::Configured, false, L"");
@@ -355,12 +345,12 @@ HRESULT CDTMBase::_Config(BSTR userInformation, VARIANT_BOOL* result)
 
 HRESULT CDTMBase::_SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_SetCommunication", DTMCondition::SetCommunication};
+    const FdtCall call{DTMCondition::SetCommunication};
     return BooleanCall(call, result, [&] {
         Service().SetCommunication(communication);
         SetState(DTMState::CommunicationSet, false, L"");
         bool accepted = false;
-        RunProtected(FdtCall{call.name, kNoCondition, call.where}, [&] { accepted = Callback_SetCommunication(); });
+        RunProtected(FdtCall{call.location}, [&] { accepted = Callback_SetCommunication(); });
         if (accepted) return true;
         Service().SetCommunication(nullptr);
         SetState(DTMState::Configured, false, L"");
@@ -370,16 +360,15 @@ HRESULT CDTMBase::_SetCommunication(IFdtCommunication* communication, VARIANT_BO
 
 HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_PrepareToRelease", DTMCondition::PrepareToRelease};
+    const FdtCall call{FixedLocation(L"CDTMBase::_PrepareToRelease"), DTMCondition::PrepareToRelease};
     return BooleanCall(call, result, [&] {
-        if (IsBusy()) throw CBaseException(FormatLocation(call.name), ErrorCode::DTMBusy, L"");
+        if (IsBusy()) throw CBaseException(call.location.At(), ErrorCode::DTMBusy, L"");
         if (!Callback_PrepareToRelease()) return false;
         UserInterfaces().Shutdown();
         PublishConfiguredDataSet();
         SetState(DTMState::Zombie, false, L"");
         if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
-            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
-                       L"DTM is in zombie state", L"");
+            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), call.location, L"DTM is in zombie state", L"");
         // The rest of the release follows once this call has returned and the window is gone.
         if (m_decoupler)
             m_decoupler->Close();
@@ -391,9 +380,10 @@ HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
 
 HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_PrepareToReleaseCommunication", DTMCondition::PrepareToReleaseCommunication};
+    const FdtCall call{FixedLocation(L"CDTMBase::_PrepareToReleaseCommunication"),
+                       DTMCondition::PrepareToReleaseCommunication};
     return BooleanCall(call, result, [&] {
-        if (IsBusy()) throw CBaseException(FormatLocation(call.name), ErrorCode::DTMBusy, L"");
+        if (IsBusy()) throw CBaseException(call.location.At(), ErrorCode::DTMBusy, L"");
         bool signalLater = false;
         if (!Callback_PrepareToReleaseCommunication(signalLater)) return false;
         if (!signalLater) SignalPreparedToReleaseCommunication();
@@ -403,7 +393,7 @@ HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result)
 
 HRESULT CDTMBase::_ReleaseCommunication(VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_ReleaseCommunication", DTMCondition::ReleaseCommunication};
+    const FdtCall call{DTMCondition::ReleaseCommunication};
     return BooleanCall(call, result, [&] {
         if (!Callback_ReleaseCommunication()) return false;
         Service().SetCommunication(nullptr);
@@ -414,12 +404,12 @@ HRESULT CDTMBase::_ReleaseCommunication(VARIANT_BOOL* result)
 
 HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_PrepareToDelete", DTMCondition::PrepareToDelete};
+    const FdtCall call{FixedLocation(L"CDTMBase::_PrepareToDelete"), DTMCondition::PrepareToDelete};
     return BooleanCall(call, result, [&] {
-        if (IsBusy()) throw CBaseException(FormatLocation(call.name), ErrorCode::DTMBusy, L"");
+        if (IsBusy()) throw CBaseException(call.location.At(), ErrorCode::DTMBusy, L"");
         if (!Callback_PrepareToDelete()) return false;
         if (UserInterfaces().HasRegisteredControls())
-            throw CBaseException(FormatLocation(call.name), ErrorCode::OpenViews, L"");
+            throw CBaseException(call.location.At(), ErrorCode::OpenViews, L"");
         SetState(DTMState::Destroyed, false, L"");
         return true;
     });
@@ -427,7 +417,7 @@ HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
 
 HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_SetLanguage", DTMCondition::SetLanguage};
+    const FdtCall call{DTMCondition::SetLanguage};
     return BooleanCall(call, result, [&] {
         const _bstr_t code(std::to_wstring(languageId));
         // The table serves every DTM of the process: what it holds is what is in force.
@@ -441,7 +431,7 @@ HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result)
 
 HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions)
 {
-    const FdtCall call{L"CDTMBase::_GetFunctions", DTMCondition::GetFunctions};
+    const FdtCall call{DTMCondition::GetFunctions};
     return TextCall(call, functions, [&](_bstr_t& text) {
         text = Functions().GetXML(Text(operationPhase));
         ValidateForFrame(text, &CXMLTagFilterBase::FilterFunctionsDocument, call);
@@ -451,7 +441,7 @@ HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions)
 // TRUE once the function manager has taken the request, whatever the function answered.
 HRESULT CDTMBase::_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_InvokeFunctionRequest", DTMCondition::InvokeFunctionRequest};
+    const FdtCall call{DTMCondition::InvokeFunctionRequest};
     return BooleanCall(call, result, [&] {
         Functions().ExecuteFunction(Text(invokeId), Text(functionCall));
         return true;
@@ -460,7 +450,7 @@ HRESULT CDTMBase::_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIA
 
 HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_PrivateDialogEnabled", DTMCondition::PrivateDialogEnabled};
+    const FdtCall call{DTMCondition::PrivateDialogEnabled};
     return BooleanCall(call, result, [&] {
         CanOpenPrivateDialog(enabled == VARIANT_TRUE);
         return true;
@@ -471,14 +461,14 @@ HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* resu
 
 HRESULT CDTMBase::_GetActiveXGuid(BSTR functionCall, BSTR* classId)
 {
-    const FdtCall call{L"CDTMBase::_GetActiveXGuid", DTMCondition::ActiveXInformation};
+    const FdtCall call{DTMCondition::ActiveXInformation};
     return TextCall(call, classId,
                     [&](_bstr_t& text) { text = Functions().FindActiveXClassId(Text(functionCall)); });
 }
 
 HRESULT CDTMBase::_GetActiveXProgId(BSTR functionCall, BSTR* progId)
 {
-    const FdtCall call{L"CDTMBase::_GetActiveXProgId", DTMCondition::ActiveXInformation};
+    const FdtCall call{DTMCondition::ActiveXInformation};
     return TextCall(call, progId, [&](_bstr_t& text) { text = Functions().FindActiveXProgId(Text(functionCall)); });
 }
 
@@ -487,7 +477,7 @@ HRESULT CDTMBase::_GetActiveXProgId(BSTR functionCall, BSTR* progId)
 // The frame is asked from a thread of its own; the answer is not waited for.
 HRESULT CDTMBase::_CloseRequest(BSTR invokeId)
 {
-    const FdtCall call{L"CDTMBase::_CloseRequest"};
+    const FdtCall call{};
     LogEntry(call);
     RunProtected(call, [&] { UserInterfaces().CloseRequest(Text(invokeId)); });
     return S_OK;
@@ -507,13 +497,13 @@ HRESULT CDTMBase::_GetText(BSTR key, BSTR* text)
 
 HRESULT CDTMBase::_LockDataSet(VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_LockDataSet"};
+    const FdtCall call{};
     return BooleanCall(call, result, [&] { return Persistence().LockDataSet(); });
 }
 
 HRESULT CDTMBase::_UnlockDataSet(VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_UnlockDataSet"};
+    const FdtCall call{};
     return BooleanCall(call, result, [&] {
         Persistence().UnlockDataSet();
         return true;
@@ -522,13 +512,13 @@ HRESULT CDTMBase::_UnlockDataSet(VARIANT_BOOL* result)
 
 HRESULT CDTMBase::_GetVersionInfo(BSTR* version)
 {
-    const FdtCall call{L"CDTMBase::_GetVersionInfo"};
+    const FdtCall call{};
     return TextCall(call, version, [&](_bstr_t& text) { text = GetVersionInfo(); });
 }
 
 HRESULT CDTMBase::_GetItem(BSTR name, VARIANT* value)
 {
-    const FdtCall call{L"CDTMBase::_GetItem"};
+    const FdtCall call{};
     if (!value) return E_POINTER;
     return ErrorInfoCall(call, [&] {
         _variant_t filled;
@@ -539,7 +529,7 @@ HRESULT CDTMBase::_GetItem(BSTR name, VARIANT* value)
 
 HRESULT CDTMBase::_SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_SetItem"};
+    const FdtCall call{};
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
     return ErrorInfoCall(call, [&] {
@@ -552,7 +542,7 @@ HRESULT CDTMBase::_SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result)
 HRESULT CDTMBase::_RegisterActiveXControl(BSTR progId, BSTR invokeId, IDtmActiveXControl* control,
                                           VARIANT_BOOL lockDataSet, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_RegisterActiveXControl"};
+    const FdtCall call{};
     return BooleanCall(call, result, [&] {
         const _bstr_t id = Text(invokeId);
         UserInterfaces().RegisterControl(Text(progId), id, control);
@@ -566,7 +556,7 @@ HRESULT CDTMBase::_RegisterActiveXControl(BSTR progId, BSTR invokeId, IDtmActive
 // The data-set lock goes back only when the control's registration took one.
 HRESULT CDTMBase::_UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlockDataSet, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_UnregisterActiveXControl"};
+    const FdtCall call{};
     return BooleanCall(call, result, [&] {
         const _bstr_t id = Text(invokeId);
         UserInterfaces().UnregisterControl(id);
@@ -585,7 +575,7 @@ std::wstring CDTMBase::LockKey(const _bstr_t& invokeId) { return CStringUtilitie
 
 HRESULT CDTMBase::_GetChannels(IFdtChannelCollection** channels)
 {
-    const FdtCall call{L"CDTMBase::_GetChannels", DTMCondition::Channel};
+    const FdtCall call{DTMCondition::Channel};
     LogEntry(call);
     if (!channels) return E_POINTER;
     *channels = nullptr;
@@ -597,7 +587,7 @@ HRESULT CDTMBase::_GetChannels(IFdtChannelCollection** channels)
 
 HRESULT CDTMBase::_OnChildParameterChanged(BSTR systemTag)
 {
-    const FdtCall call{L"CDTMBase::_OnChildParameterChanged"};
+    const FdtCall call{};
     LogEntry(call);
     RunProtected(call, [&] { Callback_OnChildParameterChanged(Text(systemTag)); });
     return S_OK;
@@ -605,14 +595,14 @@ HRESULT CDTMBase::_OnChildParameterChanged(BSTR systemTag)
 
 HRESULT CDTMBase::_OnParameterChanged(BSTR, BSTR)
 {
-    LogEntry(FdtCall{L"CDTMBase::_OnParameterChanged"});
+    LogEntry(FdtCall{});
     return S_OK;
 }
 
 // The frame's lock of a data set other than this DTM's own says nothing about this DTM.
 HRESULT CDTMBase::_OnLockDataSet(BSTR systemTag, BSTR)
 {
-    const FdtCall call{L"CDTMBase::_OnLockDataSet"};
+    const FdtCall call{};
     LogEntry(call);
     RunProtected(call, [&] { SetLockedElsewhere(call, systemTag, true); });
     return S_OK;
@@ -620,7 +610,7 @@ HRESULT CDTMBase::_OnLockDataSet(BSTR systemTag, BSTR)
 
 HRESULT CDTMBase::_OnUnlockDataSet(BSTR systemTag, BSTR, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_OnUnlockDataSet"};
+    const FdtCall call{};
     LogEntry(call);
     if (!result) return E_POINTER;
     RunProtected(call, [&] { SetLockedElsewhere(call, systemTag, false); });
@@ -634,8 +624,8 @@ void CDTMBase::SetLockedElsewhere(const FdtCall& call, BSTR systemTag, bool lock
         Persistence().SetLockedElsewhere(locked);
         return;
     }
-    RuntimeLog(LOG_LEVEL_WARNING, LogContext(), FormatLocation(call.name, call.where),
-               L"The data set of another DTM is ignored", Text(systemTag));
+    RuntimeLog(LOG_LEVEL_WARNING, LogContext(), call.location, L"The data set of another DTM is ignored",
+               Text(systemTag));
 }
 
 // ---- IDTMNotification: an event without a service object has nobody to go to -----------------

@@ -19,6 +19,7 @@
 #include "dtm/interfaces/IDTMStatus.h"
 #include "dtm/interfaces/IFdtInterfaceAccess.h"
 #include "dtm/runtime/apartments/IDecoupledMessages.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/xml/IDTMParameterDocumentOwner.h"
 #include "platform/com/Stream.h"
 #include "platform/com/Variant.h"
@@ -252,12 +253,16 @@ public:
 protected:
     static constexpr DWORD kNoCondition = 0xFFFFFFFF;
 
-    // One FDT call as its frame sees it: the handler's name (its location line names the
-    // handler's own line) and the condition it asks of the state machine.
+    // One FDT call as its frame sees it: the handler's location line (the handler's own name and
+    // line, or the text the design fixes for it) and the condition it asks of the state machine.
     struct FdtCall {
-        const wchar_t* name;
-        DWORD condition = kNoCondition;
-        std::source_location where = std::source_location::current();
+        FdtCall(DWORD condition = kNoCondition, std::source_location where = std::source_location::current())
+            : location(where), condition(condition)
+        {
+        }
+        FdtCall(LocationLine fixed, DWORD condition = kNoCondition) : location(fixed), condition(condition) {}
+        LocationLine location;
+        DWORD condition;
     };
 
     // The service object the DTM class works with, made for this DTM object; the caller owns it.

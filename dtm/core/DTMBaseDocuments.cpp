@@ -110,7 +110,7 @@ void CDTMBase::ValidateForFrame(_bstr_t& text, DocumentFilter filter, const FdtC
         // The frame's schemas refuse it: an older frame gets the reduced form.
     }
     if (extender) (extender->GetTagFilter().*filter)(text);
-    GetXMLLoader()->Validate(FormatLocation(call.name, call.where), text, true);
+    GetXMLLoader()->Validate(call.location, text, true);
     CheckedDocuments().Keep(generation, key, text);
 }
 
@@ -131,19 +131,18 @@ _bstr_t CDTMBase::GetDTMInformationXML()
 
 HRESULT CDTMBase::_GetInformation(BSTR* information)
 {
-    const FdtCall call{L"CDTMBase::_GetInformation", DTMCondition::Information};
+    const FdtCall call{DTMCondition::Information};
     return TextCall(call, information, [&](_bstr_t& text) {
         text = GetDTMInformationXML();
         ValidateForFrame(text, &CXMLTagFilterBase::FilterInformationDocument, call);
         if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
-            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
-                       L"Returned information XML", text);
+            RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), call.location, L"Returned information XML", text);
     });
 }
 
 HRESULT CDTMBase::_GetDeviceIdentificationInformation(BSTR deviceTypeText, BSTR protocolId, BSTR* identification)
 {
-    const FdtCall call{L"CDTMBase::_GetDeviceIdentificationInformation", DTMCondition::Information2};
+    const FdtCall call{DTMCondition::Information2};
     return TextCall(call, identification, [&](_bstr_t& text) {
         text = L"";
         CDeviceType deviceType(Text(deviceTypeText), this);
@@ -160,15 +159,14 @@ HRESULT CDTMBase::_GetDeviceIdentificationInformation(BSTR deviceTypeText, BSTR 
 
 HRESULT CDTMBase::_GetParameters(BSTR, BSTR* parameters)
 {
-    const FdtCall call{L"CDTMBase::_GetParameters", DTMCondition::Parameter};
+    const FdtCall call{DTMCondition::Parameter};
     return TextCall(call, parameters, [&](_bstr_t& text) {
         CDTMParameterDocument* document = GetParameterDocument();
         if (!document)
-            throw CBaseException(FormatLocation(call.name, call.where), ErrorCode::ClassNotInitialized, L"CDTMParameterDocumentImpl");
+            throw CBaseException(call.location, ErrorCode::ClassNotInitialized, L"CDTMParameterDocumentImpl");
         text = document->GetParameters();
         ValidateForFrame(text, &CXMLTagFilterBase::FilterParameterDocument, call);
-        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(call.name, call.where),
-                   L"Returned parameter document", text);
+        RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContext(), call.location, L"Returned parameter document", text);
     });
 }
 
@@ -176,7 +174,7 @@ HRESULT CDTMBase::_GetParameters(BSTR, BSTR* parameters)
 // lock it took is given back whatever happened.
 HRESULT CDTMBase::_SetParameters(BSTR, BSTR parameters, VARIANT_BOOL* result)
 {
-    const FdtCall call{L"CDTMBase::_SetParameters", DTMCondition::Parameter};
+    const FdtCall call{DTMCondition::Parameter};
     const _bstr_t text = Text(parameters);
     LogEntry(call, text);
     if (!result) return E_POINTER;
@@ -188,7 +186,7 @@ HRESULT CDTMBase::_SetParameters(BSTR, BSTR parameters, VARIANT_BOOL* result)
         VerifyCondition(call.condition);
         CUserInfo* userInfo = GetUserInfo();
         if (!userInfo || userInfo->GetUserLevel() == fdtUserLevelObserver)
-            throw CBaseException(FormatLocation(call.name, call.where), ErrorCode::PermissionNotGranted, L"");
+            throw CBaseException(call.location, ErrorCode::PermissionNotGranted, L"");
         CDTMParameterDocumentImpl document;
         document.Initialize(nullptr, text);
         manager = &Persistence();
@@ -206,7 +204,7 @@ HRESULT CDTMBase::_SetParameters(BSTR, BSTR parameters, VARIANT_BOOL* result)
     } catch (const CBaseException& error) {
         failure = error;
     } catch (...) {
-        failure = ConvertCurrentException(FormatLocation(call.name, call.where));
+        failure = ConvertCurrentException(call.location);
     }
     if (failure.HasError()) {
         SignalError(failure.GetDescription());
@@ -221,7 +219,7 @@ HRESULT CDTMBase::_SetParameters(BSTR, BSTR parameters, VARIANT_BOOL* result)
 
 HRESULT CDTMBase::_GetDTMInfo(BSTR* info)
 {
-    const FdtCall call{L"CDTMBase::_GetDTMInfo"};
+    const FdtCall call{};
     LogEntry(call);
     if (!info) return E_POINTER;
     *info = nullptr;

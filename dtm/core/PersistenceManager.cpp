@@ -393,32 +393,20 @@ void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)
 
 // ---- Data-set events -------------------------------------------------------------------------
 
-void CPersistenceManager::FireStatusEvent(LONG code, const wchar_t* function)
+void CPersistenceManager::FireStatusEvent(LONG code, LocationLine where)
 {
     try {
         if (callback_) callback_->Callback_StatusEvent(code);
     } catch (...) {
-        const _bstr_t location = FormatLocation(function);
+        const _bstr_t location = where;
         LogCaughtException(LOG_LEVEL_ERROR, location, location);
     }
 }
 
-void CPersistenceManager::FireOnBeginImportDataSet()
-{
-    FireStatusEvent(kBeginImport, L"CPersistenceManager::FireOnBeginImportDataSet");
-}
+void CPersistenceManager::FireOnBeginImportDataSet() { FireStatusEvent(kBeginImport); }
 
-void CPersistenceManager::FireOnEndImportingDataSet()
-{
-    FireStatusEvent(kEndImport, L"CPersistenceManager::FireOnEndImportingDataSet");
-}
+void CPersistenceManager::FireOnEndImportingDataSet() { FireStatusEvent(kEndImport); }
 
-void CPersistenceManager::FireOnBeginExportingDataSet()
-{
-    FireStatusEvent(kBeginExport, L"CPersistenceManager::FireOnBeginExportingDataSet");
-}
+void CPersistenceManager::FireOnBeginExportingDataSet() { FireStatusEvent(kBeginExport); }
 
-void CPersistenceManager::FireOnEndExportingDataSet()
-{
-    FireStatusEvent(kEndExport, L"CPersistenceManager::FireOnEndExportingDataSet");
-}
+void CPersistenceManager::FireOnEndExportingDataSet() { FireStatusEvent(kEndExport); }

@@ -13,6 +13,7 @@
 
 #include "dtm/core/Repository.h"
 #include "dtm/core/StorageHeader.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/threading/LogicalThreadLock.h"
 #include "dtm/runtime/text/Persistence.h"
@@ -97,7 +98,8 @@ private:
     void FireOnEndImportingDataSet();
     void FireOnBeginExportingDataSet();
     void FireOnEndExportingDataSet();
-    void FireStatusEvent(LONG code, const wchar_t* function);
+    // A failure of the event is logged at the caller's location.
+    void FireStatusEvent(LONG code, LocationLine where = {});
     _bstr_t LogContext();
     size_t ParticipantCount();
 

@@ -19,9 +19,10 @@ namespace {
 
 constexpr ULONG kCopyChunk = 64 * 1024;
 
-[[noreturn]] void RaiseStreamError(const wchar_t* operation, HRESULT hr)
+// Raised at the caller's location.
+[[noreturn]] void RaiseStreamError(HRESULT hr, LocationLine where = {})
 {
-    throw CBaseException(FormatLocation(operation), ErrorCode::StreamError, CConversions::to_string(static_cast<long>(hr)));
+    throw CBaseException(where, ErrorCode::StreamError, CConversions::to_string(static_cast<long>(hr)));
 }
 
 // Bytes of a value of a fixed-size type; 0 for the types written as text.
@@ -57,38 +58,38 @@ HRESULT ToText(const VARIANT& value, _variant_t& text)
 
 CStreamWrapper::CStreamWrapper(IStream* stream) : stream_(stream) {}
 
-IStream* CStreamWrapper::Held(const wchar_t* operation) const
+IStream* CStreamWrapper::Held(LocationLine where) const
 {
-    if (!stream_) throw CBaseException(FormatLocation(operation), ErrorCode::ClassNotInitialized, L"");
+    if (!stream_) throw CBaseException(where, ErrorCode::ClassNotInitialized, L"");
     return stream_.get();
 }
 
-void CStreamWrapper::ReadBytes(void* bytes, ULONG count, const wchar_t* operation)
+void CStreamWrapper::ReadBytes(void* bytes, ULONG count, LocationLine where)
 {
     ULONG read = 0;
-    HRESULT hr = Held(operation)->Read(bytes, count, &read);
+    HRESULT hr = Held(where)->Read(bytes, count, &read);
     if (SUCCEEDED(hr) && read != count) hr = STG_E_READFAULT;
-    if (hr != S_OK) RaiseStreamError(operation, hr);
+    if (hr != S_OK) RaiseStreamError(hr, where);
 }
 
-void CStreamWrapper::WriteBytes(const void* bytes, ULONG count, const wchar_t* operation)
+void CStreamWrapper::WriteBytes(const void* bytes, ULONG count, LocationLine where)
 {
     ULONG written = 0;
-    HRESULT hr = Held(operation)->Write(bytes, count, &written);
+    HRESULT hr = Held(where)->Write(bytes, count, &written);
     if (SUCCEEDED(hr) && written != count) hr = STG_E_MEDIUMFULL;
-    if (hr != S_OK) RaiseStreamError(operation, hr);
+    if (hr != S_OK) RaiseStreamError(hr, where);
 }
 
-void CStreamWrapper::SeekTo(ULONGLONG position, const wchar_t* operation)
+void CStreamWrapper::SeekTo(ULONGLONG position, LocationLine where)
 {
-    HRESULT hr = Held(operation)->Seek(LARGE_INTEGER{static_cast<LONGLONG>(position)}, STREAM_SEEK_SET, nullptr);
-    if (hr != S_OK) RaiseStreamError(operation, hr);
+    HRESULT hr = Held(where)->Seek(LARGE_INTEGER{static_cast<LONGLONG>(position)}, STREAM_SEEK_SET, nullptr);
+    if (hr != S_OK) RaiseStreamError(hr, where);
 }
 
 DWORD CStreamWrapper::ReadDWORD()
 {
     BYTE bytes[4] = {};
-    ReadBytes(bytes, sizeof bytes, L"CStreamWrapper::ReadDWORD");
+    ReadBytes(bytes, sizeof bytes);
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<DWORD>(bytes[3]) << 24;
 }
 
@@ -96,24 +97,18 @@ void CStreamWrapper::WriteDWORD(DWORD value)
 {
     const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
                            static_cast<BYTE>(value >> 24)};
-    WriteBytes(bytes, sizeof bytes, L"CStreamWrapper::WriteDWORD");
+    WriteBytes(bytes, sizeof bytes);
 }
 
-_bstr_t CStreamWrapper::ReadString(ULONG maxBytes)
-{
-    return CStringUtilities::ReadFromStream(Held(L"CStreamWrapper::ReadString"), maxBytes);
-}
+_bstr_t CStreamWrapper::ReadString(ULONG maxBytes) { return CStringUtilities::ReadFromStream(Held(), maxBytes); }
 
-void CStreamWrapper::WriteString(const _bstr_t& text)
-{
-    CStringUtilities::WriteToStream(text, Held(L"CStreamWrapper::WriteString"));
-}
+void CStreamWrapper::WriteString(const _bstr_t& text) { CStringUtilities::WriteToStream(text, Held()); }
 
 ULONGLONG CStreamWrapper::GetPosition()
 {
     ULARGE_INTEGER position{};
-    HRESULT hr = Held(L"CStreamWrapper::GetPosition")->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &position);
-    if (hr != S_OK) RaiseStreamError(L"CStreamWrapper::GetPosition", hr);
+    HRESULT hr = Held()->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &position);
+    if (hr != S_OK) RaiseStreamError(hr);
     return position.QuadPart;
 }
 
@@ -132,12 +127,12 @@ DWORD CStreamWrapper::StoreSeekPointer()
     return static_cast<DWORD>(stored_);
 }
 
-void CStreamWrapper::RestoreSeekPointer() { SeekTo(stored_, L"CStreamWrapper::RestoreSeekPointer"); }
+void CStreamWrapper::RestoreSeekPointer() { SeekTo(stored_); }
 
 void CStreamWrapper::ResetSeekPointer()
 {
     if (!stream_) _com_issue_error(E_POINTER);
-    SeekTo(0, L"CStreamWrapper::ResetSeekPointer");
+    SeekTo(0);
 }
 
 DWORD CStreamWrapper::GetDataSizeInBytes() { return GetDataSizeInBytes(stream_.get()); }
@@ -148,37 +143,35 @@ DWORD CStreamWrapper::GetDataSizeInBytes(IStream* stream)
     ULARGE_INTEGER position{};
     HRESULT hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &position);
     if (hr == S_OK && position.QuadPart > 0xFFFFFFFFu) hr = STG_E_MEDIUMFULL;
-    if (hr != S_OK) RaiseStreamError(L"CStreamWrapper::GetDataSizeInBytes", hr);
+    if (hr != S_OK) RaiseStreamError(hr);
     return static_cast<DWORD>(position.QuadPart);
 }
 
 void CStreamWrapper::FindInitialReadPosition()
 {
-    constexpr const wchar_t* kOperation = L"CStreamWrapper::FindInitialReadPosition";
-    IStream* stream = Held(kOperation);
+    IStream* stream = Held();
     ULARGE_INTEGER current{}, end{};
     HRESULT hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &current);
-    if (hr != S_OK) RaiseStreamError(kOperation, hr);
+    if (hr != S_OK) RaiseStreamError(hr);
     if (current.QuadPart == 0) return;
-    const _bstr_t location = FormatLocation(kOperation);
+    const _bstr_t location = CurrentLocation();
     RuntimeLog(LOG_LEVEL_WARNING, L"", location, L"Stream pointer is not 0!", L"");
     hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_END, &end);
-    if (hr != S_OK) RaiseStreamError(kOperation, hr);
+    if (hr != S_OK) RaiseStreamError(hr);
     if (current.QuadPart == end.QuadPart) {
         RuntimeLog(LOG_LEVEL_WARNING, L"", location, L"Stream pointer was at the end of the stream. Set pointer to 0!", L"");
-        SeekTo(0, kOperation);
+        SeekTo(0);
         stored_ = 0;
         return;
     }
-    SeekTo(current.QuadPart, kOperation);
+    SeekTo(current.QuadPart);
     stored_ = current.QuadPart;
 }
 
 void CStreamWrapper::CopyTo(IStream* target, ULONG count)
 {
-    constexpr const wchar_t* kOperation = L"CStreamWrapper::CopyTo";
-    IStream* source = Held(kOperation);
-    if (!target) RaiseStreamError(kOperation, E_POINTER);
+    IStream* source = Held();
+    if (!target) RaiseStreamError(E_POINTER);
     std::vector<BYTE> buffer(std::min(count, kCopyChunk));
     for (ULONG done = 0; done < count;) {
         const ULONG chunk = std::min(kCopyChunk, count - done);
@@ -186,7 +179,7 @@ void CStreamWrapper::CopyTo(IStream* target, ULONG count)
         HRESULT hr = source->Read(buffer.data(), chunk, &read);
         if (hr == S_OK && read == chunk) hr = target->Write(buffer.data(), chunk, &written);
         if (hr == S_OK && written != chunk) hr = E_FAIL;
-        if (hr != S_OK) RaiseStreamError(kOperation, FAILED(hr) ? hr : E_FAIL);
+        if (hr != S_OK) RaiseStreamError(FAILED(hr) ? hr : E_FAIL);
         done += chunk;
     }
 }
@@ -212,30 +205,29 @@ void CStreamWrapper::WriteVariant(const VARIANT& value)
     HRESULT hr = VariantCopy(&copy, &value);
     if (FAILED(hr)) _com_issue_error(hr);
     hr = CheckStorable(copy);
-    if (FAILED(hr)) RaiseStreamError(L"CStreamWrapper::WriteVariant", hr);
+    if (FAILED(hr)) RaiseStreamError(hr);
     WriteValue(copy);
 }
 
-void CStreamWrapper::WriteValue(const VARIANT& value)
+void CStreamWrapper::WriteValue(const VARIANT& value, LocationLine where)
 {
-    constexpr const wchar_t* kOperation = L"CStreamWrapper::WriteVariant";
     const BYTE type[2] = {static_cast<BYTE>(value.vt), static_cast<BYTE>(value.vt >> 8)};
     if (const ULONG size = FixedSize(value.vt)) {
         BYTE bytes[2 + 8];
         std::memcpy(bytes, type, 2);
         std::memcpy(bytes + 2, &value.llVal, size);
-        WriteBytes(bytes, 2 + size, kOperation);
+        WriteBytes(bytes, 2 + size, where);
         return;
     }
     _variant_t text;
     HRESULT hr = ToText(value, text);
-    if (FAILED(hr)) RaiseStreamError(kOperation, hr);
+    if (FAILED(hr)) RaiseStreamError(hr, where);
     std::string bytes(reinterpret_cast<const char*>(type), 2);
     const std::string units = text.bstrVal ? ValueTextBytes(text) : std::string();
     const auto count = static_cast<DWORD>(units.size());
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(count >> shift));
     bytes += units;
-    WriteBytes(bytes.data(), static_cast<ULONG>(bytes.size()), kOperation);
+    WriteBytes(bytes.data(), static_cast<ULONG>(bytes.size()), where);
 }
 
 _variant_t CStreamWrapper::ReadVariant()
@@ -243,7 +235,7 @@ _variant_t CStreamWrapper::ReadVariant()
     try {
         return ReadValue();
     } catch (const _com_error& error) {
-        RaiseStreamError(L"CStreamWrapper::ReadVariant", error.Error());
+        RaiseStreamError(error.Error());
     }
 }
 

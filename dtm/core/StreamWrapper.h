@@ -9,6 +9,7 @@
 // read: the stream never creates an object of a class that the data names.
 #pragma once
 
+#include "dtm/runtime/errors/LocationLine.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Stream.h"
 #include "platform/com/Variant.h"
@@ -62,12 +63,13 @@ public:
     static ComPtr<IStream> CreateMemoryStream();
 
 private:
-    IStream* Held(const wchar_t* operation) const;
-    void ReadBytes(void* bytes, ULONG count, const wchar_t* operation);
-    void WriteBytes(const void* bytes, ULONG count, const wchar_t* operation);
-    void SeekTo(ULONGLONG position, const wchar_t* operation);
+    // A failure is raised at the caller's location.
+    IStream* Held(LocationLine where = {}) const;
+    void ReadBytes(void* bytes, ULONG count, LocationLine where = {});
+    void WriteBytes(const void* bytes, ULONG count, LocationLine where = {});
+    void SeekTo(ULONGLONG position, LocationLine where = {});
     _bstr_t ReadValueText();
-    void WriteValue(const VARIANT& value);
+    void WriteValue(const VARIANT& value, LocationLine where = {});
     _variant_t ReadValue();
 
     ComPtr<IStream> stream_;

@@ -143,7 +143,7 @@ bool CDTMCoreImpl::IsOnlineDataSet(LONG dataSetKind) { return dataSetKind == 0 |
 
 // ---- Layouts, view data and parameter descriptions --------------------------------------------
 
-HRESULT CDTMCoreImpl::DocumentAnswer(const wchar_t* location, BSTR* out,
+HRESULT CDTMCoreImpl::DocumentAnswer(const LocationLine& location, BSTR* out,
                                      const std::function<std::wstring(ControlUIService&)>& build)
 {
     if (!out) return E_POINTER;
@@ -160,21 +160,21 @@ HRESULT CDTMCoreImpl::DocumentAnswer(const wchar_t* location, BSTR* out,
 
 HRESULT CDTMCoreImpl::GetLayoutDescription(BSTR progId, LONG dataSetKind, BSTR* layout)
 {
-    return DocumentAnswer(L"CDTMCoreImpl::GetLayoutDescription", layout, [&](ControlUIService& ui) {
+    return DocumentAnswer(LocationLine(), layout, [&](ControlUIService& ui) {
         return ui.GetLayoutDescription(GetUserInfo(), Text(progId).str(), GetDataSetMemoryId(dataSetKind));
     });
 }
 
 HRESULT CDTMCoreImpl::GetViewDataEx(BSTR progId, LONG dataSetKind, LONG viewId, BSTR* viewData)
 {
-    return DocumentAnswer(L"CDTMCoreImpl::GetViewDataEx", viewData, [&](ControlUIService& ui) {
+    return DocumentAnswer(LocationLine(), viewData, [&](ControlUIService& ui) {
         return ui.GetViewData(GetUserInfo(), Text(progId).str(), GetDataSetMemoryId(dataSetKind), viewId);
     });
 }
 
 HRESULT CDTMCoreImpl::GetViewData(LONG dataSetKind, BSTR controlList, BSTR* viewData)
 {
-    return DocumentAnswer(L"CDTMCoreImpl::GetViewData", viewData, [&](ControlUIService& ui) {
+    return DocumentAnswer(LocationLine(), viewData, [&](ControlUIService& ui) {
         return ui.GetViewData(GetDataSetMemoryId(dataSetKind), Text(controlList).str());
     });
 }
@@ -182,7 +182,7 @@ HRESULT CDTMCoreImpl::GetViewData(LONG dataSetKind, BSTR controlList, BSTR* view
 HRESULT CDTMCoreImpl::GetParameterDescription(LONG dataSetKind, LONG parameterId, LONG* valueType, BSTR* description)
 {
     if (!valueType) return E_POINTER;
-    return DocumentAnswer(L"CDTMCoreImpl::GetParameterDescription", description, [&](ControlUIService& ui) {
+    return DocumentAnswer(LocationLine(), description, [&](ControlUIService& ui) {
         std::int32_t type = 5;
         std::wstring document = ui.GetParameterDescription(GetDataSetMemoryId(dataSetKind), parameterId, type);
         *valueType = type;
@@ -192,7 +192,7 @@ HRESULT CDTMCoreImpl::GetParameterDescription(LONG dataSetKind, LONG parameterId
 
 HRESULT CDTMCoreImpl::GetControlLayoutDescription(BSTR progId, LONG dataSetKind, LONG viewId, BSTR* layout)
 {
-    return DocumentAnswer(L"CDTMCoreImpl::GetControlLayoutDescription", layout, [&](ControlUIService& ui) {
+    return DocumentAnswer(LocationLine(), layout, [&](ControlUIService& ui) {
         return ui.GetViewLayoutDescription(GetUserInfo(), Text(progId).str(), GetDataSetMemoryId(dataSetKind), viewId);
     });
 }
@@ -213,7 +213,7 @@ HRESULT CDTMCoreImpl::GetFunctionIdOfCall(BSTR functionCall, LONG* dataSetKind)
         }
         return S_OK;
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::GetFunctionIdOfCall");
+        LogCaught();
         return E_FAIL;
     }
 }
@@ -236,7 +236,7 @@ HRESULT CDTMCoreImpl::SetEngineeringValue(LONG dataSetKind, LONG parameterId, BS
         RefreshOfflineViewStates(dataSetKind);
         return S_OK;
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::SetEngineeringValue");
+        LogCaught();
         return E_FAIL;
     }
 }
@@ -326,7 +326,7 @@ HRESULT CDTMCoreImpl::RequestParameterRead(LONG dataSetKind, BSTR controlKey, LO
         if (!taken && (needed || !DTMState::IsCommunicationSet(GetState()))) InvalidateReadCommand(parameterId);
         if (taken) *queued = VARIANT_TRUE;
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::RequestParameterRead");
+        LogCaught();
     }
     return S_OK;
 }
@@ -359,7 +359,7 @@ HRESULT CDTMCoreImpl::RequestParameterWrite(LONG dataSetKind, BSTR controlKey, L
         else
             ReleaseUnwrittenValue(parameterId);
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::RequestParameterWrite");
+        LogCaught();
     }
     return S_OK;
 }
@@ -392,12 +392,12 @@ HRESULT CDTMCoreImpl::CancelParameterRequests(std::int32_t code, BSTR controlKey
 
 HRESULT CDTMCoreImpl::_ManageEditSession(LONG dataSetKind, LONG editCode, BSTR text, VARIANT_BOOL* answer)
 {
-    const wchar_t* const location = L"CDTMCoreImpl::_ManageEditSession";
+    const LocationLine location;
     if (!answer) return E_POINTER;
     *answer = VARIANT_FALSE;
     if (!HasRegisteredControl() || !GetDeviceModel()) return S_OK;
     if (m_shuttingDown) {
-        GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, LogContext(), FormatLocation(location),
+        GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, LogContext(), location.At().Format(),
                          L"CDTMCoreImpl::_ManageEditSession - shutting down!!!", L"");
         return S_OK;
     }
@@ -499,7 +499,7 @@ void CDTMCoreImpl::RemoveEditRequests(const Threading::CPredicateBase<CommandReq
         try {
             ReleaseUnwrittenValue(ParameterIdOf(text));
         } catch (...) {
-            LogCaught(L"CDTMCoreImpl::RemoveEditRequests");
+            LogCaught();
         }
     }
 }
@@ -562,7 +562,7 @@ void CDTMCoreImpl::EndPendingWrite(std::int32_t parameterId, std::uint32_t mark)
         if (ICommunicationOptimizer* optimizer = OptimizerOf(GetDeviceModel()->GetCommunicationService()))
             optimizer->ForgetParameter(parameterId);
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::EndPendingWrite");
+        LogCaught();
     }
 }
 
@@ -725,7 +725,7 @@ bool CDTMCoreImpl::ApplyValueFromView(const _bstr_t& applyData)
         ApplyDataSetChanges(1);
         return true;
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::ApplyValueFromView");
+        LogCaught();
         return false;
     }
 }
@@ -836,7 +836,7 @@ bool CDTMCoreImpl::HandleOtherEditCode(LONG, const _bstr_t&) { return false; }
 
 void CDTMCoreImpl::ReportEditFailure(LONG code, const _bstr_t& text)
 {
-    LogCaught(L"CDTMCoreImpl::ExecuteEditSession");
+    LogCaught();
     try {
         if (code == EditRead || code == EditWrite) {
             // The control shows the value as not current (change code 100) until it is read again.
@@ -846,7 +846,7 @@ void CDTMCoreImpl::ReportEditFailure(LONG code, const _bstr_t& text)
             SignalError(failure.GetDescription());
         }
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::ReportEditFailure");
+        LogCaught();
     }
 }
 
@@ -913,7 +913,7 @@ HRESULT CDTMCoreImpl::ShowUserMessage(LONG messageType, BSTR title, BSTR text)
     try {
         CUserDialog(this).ShowDialog(messageType, Text(title), Text(text));
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::ShowUserMessage");
+        LogCaught();
         return E_FAIL;
     }
     return S_OK;
@@ -949,7 +949,7 @@ HRESULT CDTMCoreImpl::GetObserveUIParams(BSTR* parameters)
         IObserveService* observe = model ? model->GetObserveService() : nullptr;
         if (observe) document = observe->GetObserveUIParams();
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::GetObserveUIParams");
+        LogCaught();
         document.clear();
     }
     return Answer(document.empty() ? std::wstring(kEmptyObserveParams) : document, parameters);

@@ -148,7 +148,7 @@ void CDTMCoreImpl::ReadSettings()
     });
 }
 
-void CDTMCoreImpl::LogCaught(const wchar_t* operation) { LogCaughtException(LOG_LEVEL_ERROR, LogContext(), operation); }
+void CDTMCoreImpl::LogCaught(LocationLine where) { LogCaughtException(LOG_LEVEL_ERROR, LogContext(), where); }
 
 // ---- Logger and language ---------------------------------------------------------------------
 
@@ -177,14 +177,14 @@ _bstr_t CDTMCoreImpl::ResolveLanguage(const _bstr_t& path, const _bstr_t& langua
         if (table.IsLanguageListed(path, primary)) return primary;
         supported = false;
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::ResolveLanguage");
+        LogCaught();
     }
     return kEnglish;
 }
 
 void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
 {
-    const wchar_t* const location = L"CDTMCoreImpl::Callback_SetLanguage";
+    const LocationLine location = FixedLocation(L"CDTMCoreImpl::Callback_SetLanguage");
     bool changed = false;
     bool loading = false;
     try {
@@ -192,7 +192,7 @@ void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
         bool supported = true;
         const _bstr_t language = ResolveLanguage(path, languageId, supported);
         // An unsupported language is refused before the table changes.
-        if (!supported) throw CBaseException(FormatLocation(location), L"Language ID not supported", L"");
+        if (!supported) throw CBaseException(location.At(), L"Language ID not supported", L"");
         CLanguageSupport& table = *GetLanguageSupport();
         if (!CStringUtilities::Compare(table.GetLanguage(), language, false)) {
             loading = true;
@@ -201,7 +201,7 @@ void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
         }
     } catch (...) {
         LogCaught(location);
-        const CBaseException error = ConvertCurrentException(FormatLocation(location));
+        const CBaseException error = ConvertCurrentException(location.At());
         // Without its texts every label would show as its key: the file is named, not passed over.
         if (loading) {
             _bstr_t fault = CombinePath(m_moduleFolder, kLanguageFile) + L" cannot be read: " + error.GetDescription();
@@ -424,7 +424,7 @@ CHARTDeviceModel* CDTMCoreImpl::GetDeviceModel()
         try {
             BuildDeviceModel();
         } catch (...) {
-            LogCaught(L"CDTMCoreImpl::GetDeviceModel");
+            LogCaught();
         }
     }
     return m_deviceModelReady ? m_deviceModel.get() : nullptr;
@@ -558,13 +558,13 @@ void CDTMCoreImpl::Callback_FillParameterDocument(CDTMParameterDocument& documen
 
 bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
 {
-    const wchar_t* const location = L"CDTMCoreImpl::Callback_SetParameterDocument";
+    const LocationLine location = FixedLocation(L"CDTMCoreImpl::Callback_SetParameterDocument");
     const _bstr_t tag = document.GetTag();
     if (tag.length() > kMaxTagLength)
-        throw CBaseException(FormatLocation(location), L"The length of tag should not exceed 8 characters.", L"");
+        throw CBaseException(location.At(), L"The length of tag should not exceed 8 characters.", L"");
     for (unsigned i = 0; i < tag.length(); ++i)
         if (!IsPackedAscii(tag.GetBSTR()[i]))
-            throw CBaseException(FormatLocation(location), L"The tag should only contain Packed ASCII characters.", L"");
+            throw CBaseException(location.At(), L"The tag should only contain Packed ASCII characters.", L"");
     // A model that cannot be built fails the change before anything changes.
     CHARTDeviceModel* model = UseDeviceModel();
 
@@ -576,7 +576,7 @@ bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
     // form of an empty address does not read back: the DTM could neither connect nor be loaded
     // again from what it saves. It is refused as an unreadable address is.
     if (!m_slaveAddress.GetSlaveAddressText().length())
-        throw CBaseException(FormatLocation(location), ErrorCode::StandardError, L"Input is empty");
+        throw CBaseException(location.At(), ErrorCode::StandardError, L"Input is empty");
     if (!CStringUtilities::Compare(address, m_slaveAddress.GetSlaveAddressText(), false)) changed = true;
     LinkSlaveAddressWithDeviceModel();
     if (model)
@@ -586,13 +586,13 @@ bool CDTMCoreImpl::ApplyParameterDocument(CDTMParameterDocument& document)
 
 bool CDTMCoreImpl::Callback_SetParameterDocument(CDTMParameterDocument& document)
 {
-    const wchar_t* const location = L"CDTMCoreImpl::Callback_SetParameterDocument";
+    const LocationLine location = FixedLocation(L"CDTMCoreImpl::Callback_SetParameterDocument");
     CDTMParameterDocument* current = GetParameterDocument();
     const _bstr_t previous = current ? current->GetParameters() : _bstr_t(L"");
     try {
         return ApplyParameterDocument(document);
     } catch (...) {
-        const CBaseException held = ConvertCurrentException(FormatLocation(location));
+        const CBaseException held = ConvertCurrentException(location.At());
         // The previous tag, address and variables come back before the failure is reported.
         try {
             std::unique_ptr<CDTMParameterDocument> restore(CreateDTMParameterDocument());
@@ -627,7 +627,7 @@ void CDTMCoreImpl::LinkSlaveAddressWithDeviceModel()
             (polling->GetValueWrapper()->IsNumeric() || dynamic_cast<CEnumParameter*>(polling)))
             WriteSlaveAddress(online, address);
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::LinkSlaveAddressWithDeviceModel");
+        LogCaught(FixedLocation(L"CDTMCoreImpl::LinkSlaveAddressWithDeviceModel"));
     }
 }
 
@@ -818,7 +818,7 @@ HRESULT CDTMCoreImpl::DownloadRequest(BSTR invokeId, BSTR, VARIANT_BOOL* result)
     return RequestTransfer(false, invokeId, result);
 }
 
-HRESULT CDTMCoreImpl::RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* result)
+HRESULT CDTMCoreImpl::RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* result, LocationLine where)
 {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
@@ -841,7 +841,7 @@ HRESULT CDTMCoreImpl::RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* 
             if (ui) ui->NotifyAll(kind.endedNotice, kind.failedNoticeText);
         }
     } catch (...) {
-        LogCaught(upload ? L"CDTMCoreImpl::UploadRequest" : L"CDTMCoreImpl::DownloadRequest");
+        LogCaught(where);
     }
     return S_OK;
 }
@@ -862,7 +862,7 @@ HRESULT CDTMCoreImpl::CancelAction(BSTR invokeId, VARIANT_BOOL* result)
             break;
         }
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::CancelAction");
+        LogCaught();
     }
     return S_OK;
 }
@@ -895,7 +895,7 @@ void CDTMCoreImpl::ExecuteTransfer(bool upload, const _bstr_t& invokeId)
         }
         if (success) TakeTransferredDataOnline(upload);
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::ExecuteTransfer");
+        LogCaught();
         success = false;
     }
     EndActiveTransfer(upload, invokeId);
@@ -938,13 +938,13 @@ HRESULT CDTMCoreImpl::_GetDocumentation(BSTR functionCall, BSTR* documentation)
     // A frame that asks again while its first request waits (the wait serves its messages) is
     // refused: the two would share the one document.
     if (m_printWaiting.exchange(true)) {
-        GetLogger()->Log(LOG_LEVEL_ERROR, LogContext(), FixedLocation(L"CDTMCoreImpl::_GetDocumentation"),
+        GetLogger()->Log(LOG_LEVEL_ERROR, LogContext(), FixedLocation(L"CDTMCoreImpl::_GetDocumentation").Format(),
                          L"A documentation request is already waiting", L"");
     } else {
         try {
             result = WaitForDocumentation(_bstr_t(functionCall, true));
         } catch (...) {
-            LogCaught(L"CDTMCoreImpl::_GetDocumentation");
+            LogCaught(FixedLocation(L"CDTMCoreImpl::_GetDocumentation"));
             result.clear();
         }
         m_printWaiting = false;
@@ -995,7 +995,7 @@ void CDTMCoreImpl::HandlePrintRequest()
         std::lock_guard<std::mutex> lock(m_printLock);
         m_documentation = document;
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::HandlePrintRequest");
+        LogCaught(FixedLocation(L"CDTMCoreImpl::HandlePrintRequest"));
     }
 }
 
@@ -1020,7 +1020,7 @@ bool CDTMCoreImpl::PrepareOnlineAccess()
             !consistency->CreateConsistentOnlineDataSet())
             m_identityCheckState = NotChecked;
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::PrepareOnlineAccess");
+        LogCaught();
         m_identityCheckState = NotChecked;
     }
     if (ui) ui->SetDescriptionOption(kDefaultValueAge);
@@ -1114,7 +1114,7 @@ HRESULT CDTMCoreImpl::StartMethod(BSTR controlId, BSTR methodName, VARIANT_BOOL*
                          false))
             *started = VARIANT_TRUE;
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::StartMethod");
+        LogCaught();
     }
     return S_OK;
 }
@@ -1127,7 +1127,7 @@ void CDTMCoreImpl::ExecuteMethod(const _bstr_t& methodName, const _bstr_t& contr
     try {
         operations->RunMethodByName(methodName.str(), controlId.str());
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::ExecuteMethod");
+        LogCaught();
     }
 }
 
@@ -1154,7 +1154,7 @@ HRESULT CDTMCoreImpl::SendMethodResponse(BSTR response, VARIANT_BOOL* done)
         operations->Response(_bstr_t(response, true).str());
     } catch (...) {
         // An answer that is no document leaves the page waiting for a good one.
-        LogCaught(L"CDTMCoreImpl::SendMethodResponse");
+        LogCaught();
         return E_FAIL;
     }
     *done = VARIANT_TRUE;
@@ -1166,7 +1166,7 @@ void CDTMCoreImpl::CloseConnection()
     try {
         if (m_hartAccess.IsConnected()) m_hartAccess.Disconnect();
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::CloseConnection");
+        LogCaught();
         m_hartAccess.Abort();  // never raises
     }
 }
@@ -1175,10 +1175,10 @@ void CDTMCoreImpl::ConnectDevice()
 {
     constexpr DWORD kOwnershipTimeout = 10000;
     constexpr BYTE kReadUniqueIdentifier = 0;
-    const wchar_t* const location = L"CDTMCoreImpl::ConnectDevice";
+    const LocationLine location;
     try {
         if (!m_hartAccess.ObtainOwnership(kOwnershipTimeout)) {
-            GetLogger()->Log(LOG_LEVEL_ERROR, LogContext(), FormatLocation(location), L"The channel stays busy", L"");
+            GetLogger()->Log(LOG_LEVEL_ERROR, LogContext(), location.At().Format(), L"The channel stays busy", L"");
             return;
         }
         struct Ownership {
@@ -1188,7 +1188,7 @@ void CDTMCoreImpl::ConnectDevice()
         if (!m_hartAccess.IsConnected()) m_hartAccess.Reconnect();
         CDataExchangeStatus status;
         const _bstr_t identity = m_hartAccess.DataExchange(kReadUniqueIdentifier, status, L"");
-        GetLogger()->Log(LOG_LEVEL_INFO, LogContext(), FormatLocation(location), L"Device identity read", identity);
+        GetLogger()->Log(LOG_LEVEL_INFO, LogContext(), location.At().Format(), L"Device identity read", identity);
     } catch (...) {
         LogCaught(location);
     }
@@ -1221,7 +1221,7 @@ void CDTMCoreImpl::StoreChangedTag()
         locked = persistence->LockDataSet();
         if (locked) persistence->Publish(true, false);
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::StoreChangedTag");
+        LogCaught();
     }
     if (locked) persistence->UnlockDataSet();  // never raises
 }
@@ -1248,7 +1248,7 @@ bool CDTMCoreImpl::Callback_SetCommunication()
         if (m_settings.ConnectOnSetCommunication)
             QueueRequest(new CommandRequest(CommandRequest::ConnectDevice, L""), false);
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::Callback_SetCommunication");
+        LogCaught();
     }
     return result;
 }
@@ -1303,7 +1303,7 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
         ticker->StopProgress(true);
         ticker->Terminate();
     } catch (...) {
-        LogCaught(L"CDTMCoreImpl::ShutdownThreadProc");
+        LogCaught();
     }
     // The frame may go on with the release inside its handler of the event, on its own thread
     // while this thread waits for the handler: the release and a new shutdown wait only for the

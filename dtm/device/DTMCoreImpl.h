@@ -346,7 +346,7 @@ private:
     // Runs the action when the expected device is connected, else tells the frame; the controls
     // receive the end of the edit action (CEditActionPage::kFinishedNotification) either way.
     void RunEditAction(bool preEdit, const std::function<void(ControlUIService&)>& action);
-    HRESULT DocumentAnswer(const wchar_t* location, BSTR* out,
+    HRESULT DocumentAnswer(const LocationLine& location, BSTR* out,
                            const std::function<std::wstring(ControlUIService&)>& build);
     void RunPostEditAction(LONG dataSetKind, std::int32_t parameterId);
     void RequestPrinting(const _bstr_t& functionId);
@@ -358,7 +358,7 @@ private:
     void ReportEditFailure(LONG code, const _bstr_t& text);
     // Sets the online-request flag; what it was.
     bool SetOnlineRequest(bool pending);
-    HRESULT RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* result);
+    HRESULT RequestTransfer(bool upload, BSTR invokeId, VARIANT_BOOL* result, LocationLine where = {});
     // Before online work on the worker: the identity check, unless it has a result, then the
     // read of the online data set when it is not consistent with the device; whether the
     // expected device is connected.
@@ -386,7 +386,7 @@ private:
     void EndActiveTransfer(bool upload, const _bstr_t& invokeId);
     void StoreChangedTag();
     // Inside a catch block: the standard log entry of a hook that keeps what it caught.
-    void LogCaught(const wchar_t* operation);
+    void LogCaught(LocationLine where = {});
 
     // The device model: created with the DTM, built on first use after device-type acceptance
     // (at once for the first DTM of its class), deleted first. Built: its own build is done;

@@ -288,17 +288,11 @@ _bstr_t CFunctionManagerImpl::TranslatedText()
 
 // ---- templates
 
-void CFunctionManagerImpl::LoadTemplate(const _bstr_t& functionList)
-{
-    LoadList(functionList, false, L"CFunctionManagerImpl::LoadTemplate");
-}
+void CFunctionManagerImpl::LoadTemplate(const _bstr_t& functionList) { LoadList(functionList, false); }
 
-void CFunctionManagerImpl::LoadTemplateFromFile(const _bstr_t& path)
-{
-    LoadList(path, true, L"CFunctionManagerImpl::LoadTemplateFromFile");
-}
+void CFunctionManagerImpl::LoadTemplateFromFile(const _bstr_t& path) { LoadList(path, true); }
 
-void CFunctionManagerImpl::LoadList(const _bstr_t& source, bool fromFile, const wchar_t* location)
+void CFunctionManagerImpl::LoadList(const _bstr_t& source, bool fromFile, LocationLine where)
 {
     try {
         CXMLLoader* loader = GetXMLLoader();
@@ -308,7 +302,7 @@ void CFunctionManagerImpl::LoadList(const _bstr_t& source, bool fromFile, const 
         m_pendingElements.clear();
         Translate();
     } catch (...) {
-        throw ConvertCurrentException(FormatLocation(location));
+        throw ConvertCurrentException(where);
     }
 }
 

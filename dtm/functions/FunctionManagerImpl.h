@@ -13,6 +13,7 @@
 
 #include "dtm/functions/FunctionManager.h"
 #include "dtm/functions/IFunction.h"
+#include "dtm/runtime/errors/LocationLine.h"
 
 class CFunctionManagerImpl : public CFunctionManager {
 public:
@@ -77,7 +78,8 @@ private:
     // element goes again and the entry is freed.
     template <class Entry>
     Entry* RegisterEntry(std::unique_ptr<Entry> entry, XmlNode element, LONG availabilityMode);
-    void LoadList(const _bstr_t& source, bool fromFile, const wchar_t* location);
+    // A failure is raised at the caller's location.
+    void LoadList(const _bstr_t& source, bool fromFile, LocationLine where = {});
     // The list's text for the frame: keys in braces translated on a copy, so that the list
     // keeps them for the next language.
     _bstr_t TranslatedText();

@@ -1,6 +1,7 @@
 #include "dtm/functions/UIManager.h"
 
 #include <cwchar>
+#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -30,10 +31,11 @@ constexpr const wchar_t* kOpenRequestTemplate =
     L"xmlns:func='x-schema:DTMFunctionsSchema.xml' xmlns:appId='x-schema:FDTApplicationIdSchema.xml' "
     L"xmlns:ops='x-schema:FDTOperationPhaseSchema.xml' ><FDTFunctionCall func:functionId='0' /></FDT>";
 
-// Inside a catch block: one level-1 entry for what a handler of this file does not pass on.
-void LogCaught(const wchar_t* handler) noexcept
+// Inside a catch block: one level-1 entry for what a handler of this file does not pass on, at
+// the handler's location.
+void LogCaught(std::source_location where = std::source_location::current()) noexcept
 {
-    LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), handler);
+    LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), where);
 }
 
 // Serves the calling thread's messages in steps until the condition ends or about
@@ -120,7 +122,7 @@ CUIManager::~CUIManager()
     try {
         if (m_worker.IsStarted()) m_worker.Stop(true);
     } catch (...) {
-        LogCaught(L"CUIManager::~CUIManager");
+        LogCaught();
     }
     // Controls that never unregistered must not stay parked (and referenced) in the table.
     for (const auto& record : m_controls) {
@@ -165,7 +167,7 @@ void CUIManager::UnregisterControl(const _bstr_t& invokeId)
     try {
         UpdateWorker();
     } catch (...) {
-        LogCaught(L"CUIManager::UnregisterControl");
+        LogCaught();
     }
     if (!m_closing) SignalFunctionChanged();
 }
@@ -200,7 +202,7 @@ void CUIManager::NotifyText(const std::wstring& key, LONG notificationId, const 
         try {
             if (!MatchesText(*record, key)) continue;
         } catch (...) {
-            LogCaught(L"CUIManager::FindControl");
+            LogCaught();
             continue;
         }
         PostNotification(record->m_cookie, notificationId, std::make_shared<const _bstr_t>(text));
@@ -247,7 +249,7 @@ void CUIManager::CloseAll()
         try {
             if (m_container) m_container->CloseActiveXRequest(invokeId, false);
         } catch (...) {
-            LogCaught(L"CUIManager::CloseAll");
+            LogCaught();
         }
     }
     WaitWithMessages([this] { return HasRegisteredControls(); });
@@ -267,7 +269,7 @@ void CUIManager::Shutdown()
         CAutoLock lock(m_workerLock);
         m_worker.Stop(true);
     } catch (...) {
-        LogCaught(L"CUIManager::Shutdown");
+        LogCaught();
     }
 }
 
@@ -282,7 +284,7 @@ bool CUIManager::RequestOpenControl(IFunction* function)
         if (!m_container) return false;
         return m_container->OpenActiveXRequest(_bstr_t(call.xml()));
     } catch (...) {
-        LogCaught(L"CUIManager::RequestOpenControl");
+        LogCaught();
         return false;
     }
 }
@@ -296,7 +298,7 @@ _RegisteredUserControl* CUIManager::FindControl(const _bstr_t& progIdKey, LONG f
         try {
             if (Matches(*record, progIdKey, functionId)) return record.get();
         } catch (...) {
-            LogCaught(L"CUIManager::FindControl");
+            LogCaught();
         }
     }
     return nullptr;
@@ -369,7 +371,7 @@ void CUIManager::DestroyControl(std::unique_ptr<_RegisteredUserControl> record)
         record->m_cookie = 0;
         record.reset();
     } catch (...) {
-        LogCaught(L"CUIManager::DestroyControl");
+        LogCaught();
     }
     ResumeNotifications();
     if (m_notification) m_notification->SingalApplicationClosed(invokeId);
@@ -396,7 +398,7 @@ void CUIManager::DeliverNotification(_Notification* notification)
     try {
         notification->Execute();
     } catch (...) {
-        LogCaught(L"CUIManager::DeliverNotification");
+        LogCaught();
     }
 }
 

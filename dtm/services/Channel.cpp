@@ -131,9 +131,9 @@ CDTMBase& CChannel::Owner() const
     return *m_owner;
 }
 
-IChannelCallHandler& CChannel::CallHandler(const wchar_t* operation) const
+IChannelCallHandler& CChannel::CallHandler(LocationLine where) const
 {
-    if (!m_callHandler) throw CBaseException(FormatLocation(operation), ErrorCode::ClassNotInitialized, L"");
+    if (!m_callHandler) throw CBaseException(where, ErrorCode::ClassNotInitialized, L"");
     return *m_callHandler;
 }
 
@@ -147,7 +147,7 @@ CPersistenceManager& CChannel::Persistence() const
 void CChannel::Verify(DWORD condition) const { Owner().VerifyCondition(condition); }
 
 template <class Call>
-HRESULT CChannel::Forward(VARIANT_BOOL* result, DWORD condition, const wchar_t* operation, Call call)
+HRESULT CChannel::Forward(VARIANT_BOOL* result, DWORD condition, const LocationLine& operation, Call call)
 {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
@@ -265,7 +265,7 @@ HRESULT CChannel::SetParameterXML(BSTR parameters)
     if (!m_channelId.length()) return ErrorResult(ErrorCode::ClassNotInitialized);
     bool isProtected = false;
     RunLogged(
-        m_owner, [&] { isProtected = IsProtected(); }, L"CChannel::SetParameterXML");
+        m_owner, [&] { isProtected = IsProtected(); }, LocationLine());
     if (isProtected) return ErrorResult(ErrorCode::ChannelProtected);
     // Everything is read and converted before anything is replaced: a failure changes nothing.
     const bool replaced = RunLogged(
@@ -276,7 +276,7 @@ HRESULT CChannel::SetParameterXML(BSTR parameters)
             StoreProperties(properties);
             m_parameterDocument = std::move(document);
         },
-        L"CChannel::SetParameterXML");
+        LocationLine());
     return replaced ? S_OK : ErrorResult(ErrorCode::InvalidXml);
 }
 
@@ -291,7 +291,7 @@ HRESULT CChannel::GetParameterXML(BSTR* parameters)
             RefreshParameterDocument();
             Hand(m_parameterDocument.xml().c_str(), parameters);
         },
-        L"CChannel::GetParameterXML");
+        LocationLine());
     return S_OK;
 }
 
@@ -300,7 +300,7 @@ HRESULT CChannel::IsChannelProtected(VARIANT_BOOL* isProtected)
     if (!isProtected) return E_POINTER;
     *isProtected = VARIANT_FALSE;
     RunLogged(
-        m_owner, [&] { *isProtected = IsProtected() ? VARIANT_TRUE : VARIANT_FALSE; }, L"CChannel::IsChannelProtected");
+        m_owner, [&] { *isProtected = IsProtected() ? VARIANT_TRUE : VARIANT_FALSE; }, LocationLine());
     return S_OK;
 }
 
@@ -316,7 +316,7 @@ HRESULT CChannel::GetChannelId(BSTR* channelId)
     if (!channelId) return E_POINTER;
     *channelId = nullptr;
     if (!RunLogged(
-            m_owner, [&] { Hand(m_channelId, channelId); }, L"CChannel::GetChannelId"))
+            m_owner, [&] { Hand(m_channelId, channelId); }, FixedLocation(L"CChannel::GetChannelId")))
         Hand(L"", channelId);
     return S_OK;
 }
@@ -337,7 +337,7 @@ HRESULT CChannel::SetChannelId(BSTR channelId)
             m_channelId = CXMLUtilities::GetNodeValue(m_parameterDocument, m_idPath, false);
             StoreProperties(ReadProperties(m_parameterDocument));
         },
-        L"CChannel::SetChannelId");
+        FixedLocation(L"CChannel::SetChannelId"));
     return S_OK;
 }
 
@@ -346,7 +346,7 @@ HRESULT CChannel::GetChannelTag(BSTR* tag)
     if (!tag) return E_POINTER;
     *tag = nullptr;
     if (!RunLogged(
-            m_owner, [&] { Hand(ReadProperty(kTag), tag); }, L"CChannel::GetChannelTag"))
+            m_owner, [&] { Hand(ReadProperty(kTag), tag); }, LocationLine()))
         Hand(L"", tag);
     return S_OK;
 }
@@ -356,14 +356,14 @@ HRESULT CChannel::SetChannelTag(BSTR tag)
     // The same protection and character checks as a whole parameter document passes.
     bool isProtected = false;
     RunLogged(
-        m_owner, [&] { isProtected = IsProtected(); }, L"CChannel::SetChannelTag");
+        m_owner, [&] { isProtected = IsProtected(); }, LocationLine());
     if (isProtected) return ErrorResult(ErrorCode::ChannelProtected);
     const _bstr_t text = Copy(tag);
     if (!RunLogged(
-            m_owner, [&] { CheckTag(text); }, L"CChannel::SetChannelTag"))
+            m_owner, [&] { CheckTag(text); }, LocationLine()))
         return ErrorResult(ErrorCode::InvalidTagCharacter);
     RunLogged(
-        m_owner, [&] { WriteProperty(kTag, text); }, L"CChannel::SetChannelTag");
+        m_owner, [&] { WriteProperty(kTag, text); }, LocationLine());
     return S_OK;
 }
 
@@ -375,8 +375,12 @@ HRESULT CChannel::GetSupportedProtocolsXML(BSTR* protocols)
     if (!text.length()) return ErrorResult(ErrorCode::ClassNotInitialized);
     // A document its schema refuses is still handed out; the refusal is logged.
     RunLogged(
-        m_owner, [&] { GetXMLLoader()->Validate(L"CChannel::GetSupportedProtocolsXML", text, true); },
-        L"CChannel::GetSupportedProtocolsXML");
+        m_owner,
+        [&] {
+            GetXMLLoader()->Validate(FixedLocation(L"CChannel::GetSupportedProtocolsXML").Function().c_str(), text,
+                                     true);
+        },
+        FixedLocation(L"CChannel::GetSupportedProtocolsXML"));
     Hand(text, protocols);
     return S_OK;
 }
@@ -394,7 +398,7 @@ HRESULT CChannel::AddSupportedProtocol(BSTR protocolId, BSTR protocolName)
             category.appendChild(entry);
             m_protocols.selectSingleNode(L"//fdt:BusCategories").appendChild(category);
         },
-        L"CChannel::AddSupportedProtocol");
+        LocationLine());
     return S_OK;
 }
 
@@ -410,7 +414,7 @@ HRESULT CChannel::GetChannelPath(BSTR* path)
             Verify(kChannel);
             answer = CombineUrlPath(Owner().GetSystemTag(), m_channelId);
         },
-        L"CChannel::GetChannelPath");
+        FixedLocation(L"CChannel::GetChannelPath"));
     Hand(answer, path);
     return S_OK;
 }
@@ -449,7 +453,7 @@ HRESULT CChannel::GetChannelParameters(BSTR, BSTR protocolId, BSTR* parameters)
             answer = _bstr_t(own, false);
             if (!answer) answer = L"";
         },
-        L"CChannel::GetChannelParameters");
+        FixedLocation(L"CChannel::GetChannelParameters"));
     Hand(answer, parameters);
     return S_OK;
 }
@@ -481,7 +485,7 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR parameters, V
             Owner().LockPublishUnlockSequence();
             *result = VARIANT_TRUE;
         },
-        L"CChannel::SetChannelParameters");
+        LocationLine());
     if (locked && m_owner) Persistence().UnlockDataSet();
     if (*result != VARIANT_TRUE && m_owner)
         m_owner->SignalError(CBaseException(L"", ErrorCode::ChannelParametersNotAccepted, L"").GetDescription());
@@ -492,7 +496,7 @@ HRESULT CChannel::SetChannelParameters(BSTR, BSTR protocolId, BSTR parameters, V
 
 HRESULT CChannel::ScanRequest(BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kSubTopologyScan, L"CChannel::ScanRequest",
+    return Forward(result, kSubTopologyScan, FixedLocation(L"CChannel::ScanRequest"),
                    [&](IChannelCallHandler& handler) { handler.SubTopologyScanRequest(request, result, m_cookie); });
 }
 
@@ -521,11 +525,11 @@ HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* result)
             if (m_parameterHandler && m_parameterHandler->ValidateChild(m_channelId, child, true))
                 *result = VARIANT_TRUE;
         },
-        L"CChannel::ValidateAddChild");
+        LocationLine());
     return S_OK;
 }
 
-void CChannel::ChildCall(DWORD condition, BSTR childSystemTag, const wchar_t* operation, bool added,
+void CChannel::ChildCall(DWORD condition, BSTR childSystemTag, const LocationLine& operation, bool added,
                          VARIANT_BOOL* result)
 {
     RunLogged(
@@ -547,19 +551,19 @@ HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
-    ChildCall(kValidateRemoveChild, childSystemTag, L"CChannel::ValidateRemoveChild", false, result);
+    ChildCall(kValidateRemoveChild, childSystemTag, FixedLocation(L"CChannel::ValidateRemoveChild"), false, result);
     return S_OK;
 }
 
 HRESULT CChannel::OnAddChild(BSTR childSystemTag)
 {
-    ChildCall(kOnAddChild, childSystemTag, L"CChannel::OnAddChild", true, nullptr);
+    ChildCall(kOnAddChild, childSystemTag, FixedLocation(L"CChannel::OnAddChild"), true, nullptr);
     return S_OK;
 }
 
 HRESULT CChannel::OnRemoveChild(BSTR childSystemTag)
 {
-    ChildCall(kOnRemoveChild, childSystemTag, L"CChannel::OnRemoveChild", false, nullptr);
+    ChildCall(kOnRemoveChild, childSystemTag, FixedLocation(L"CChannel::OnRemoveChild"), false, nullptr);
     return S_OK;
 }
 
@@ -582,10 +586,10 @@ HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* addressedDeviceLis
             devices.SetXML(input);
             m_parameterHandler->SetChildrenAddresses(m_channelId, devices);
             const _bstr_t written = devices.GetXML();
-            GetXMLLoader()->Validate(L"CChannel::SetChildrenAdresses", written, true);
+            GetXMLLoader()->Validate(FixedLocation(L"CChannel::SetChildrenAdresses").Function().c_str(), written, true);
             answer = written;
         },
-        L"CChannel::SetChildrenAdresses");
+        FixedLocation(L"CChannel::SetChildrenAdresses"));
     Hand(answer, addressedDeviceList);
     return S_OK;
 }
@@ -598,16 +602,16 @@ HRESULT CChannel::Abort(BSTR abortRequest)
         m_owner,
         [&] {
             Verify(kAbort);
-            CallHandler(L"CChannel::Abort").Abort(abortRequest, m_cookie);
+            CallHandler(FixedLocation(L"CChannel::Abort")).Abort(abortRequest, m_cookie);
         },
-        L"CChannel::Abort");
+        FixedLocation(L"CChannel::Abort"));
     return S_OK;
 }
 
 HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId, BSTR protocolId, BSTR request,
                                  VARIANT_BOOL* result)
 {
-    return Forward(result, kConnect, L"CChannel::ConnectRequest", [&](IChannelCallHandler& handler) {
+    return Forward(result, kConnect, FixedLocation(L"CChannel::ConnectRequest"), [&](IChannelCallHandler& handler) {
         const _bstr_t protocol = Copy(protocolId);
         if (!IsProtocolSupported(protocol))
             throw CBaseException(FixedLocation(L"CChannel::ConnectRequest"), ErrorCode::ProtocolNotSupported, protocol);
@@ -617,16 +621,16 @@ HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId,
 
 HRESULT CChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kDisconnect, L"CChannel::DisconnectRequest", [&](IChannelCallHandler& handler) {
-        handler.DisconnectRequest(invokeId, request, result, m_cookie);
-    });
+    return Forward(
+        result, kDisconnect, FixedLocation(L"CChannel::DisconnectRequest"),
+        [&](IChannelCallHandler& handler) { handler.DisconnectRequest(invokeId, request, result, m_cookie); });
 }
 
 HRESULT CChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kTransaction, L"CChannel::TransactionRequest", [&](IChannelCallHandler& handler) {
-        handler.TransactionRequest(invokeId, request, result, m_cookie);
-    });
+    return Forward(
+        result, kTransaction, FixedLocation(L"CChannel::TransactionRequest"),
+        [&](IChannelCallHandler& handler) { handler.TransactionRequest(invokeId, request, result, m_cookie); });
 }
 
 HRESULT CChannel::GetSupportedProtocols(BSTR* protocols)
@@ -639,26 +643,26 @@ HRESULT CChannel::GetSupportedProtocols(BSTR* protocols)
             Verify(kSupportedProtocols);
             GetSupportedProtocolsXML(protocols);
         },
-        L"CChannel::GetSupportedProtocols");
+        FixedLocation(L"CChannel::GetSupportedProtocols"));
     if (!*protocols) Hand(L"", protocols);
     return S_OK;
 }
 
 HRESULT CChannel::SequenceBegin(BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kSequenceBegin, L"CChannel::SequenceBegin",
+    return Forward(result, kSequenceBegin, FixedLocation(L"CChannel::SequenceBegin"),
                    [&](IChannelCallHandler& handler) { handler.SequenceBegin(request, result, m_cookie); });
 }
 
 HRESULT CChannel::SequenceStart(BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kSequenceStart, L"CChannel::SequenceStart",
+    return Forward(result, kSequenceStart, FixedLocation(L"CChannel::SequenceStart"),
                    [&](IChannelCallHandler& handler) { handler.SequenceStart(request, result, m_cookie); });
 }
 
 HRESULT CChannel::SequenceEnd(BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kSequenceEnd, L"CChannel::SequenceEnd",
+    return Forward(result, kSequenceEnd, FixedLocation(L"CChannel::SequenceEnd"),
                    [&](IChannelCallHandler& handler) { handler.SequenceEnd(request, result, m_cookie); });
 }
 
@@ -688,13 +692,13 @@ HRESULT CChannel::GetFailSafeData(BSTR, BSTR* failSafeData)
 
 HRESULT CChannel::ScanRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
-    return Forward(result, kChannelScan, L"CChannel::ScanRequest", [&](IChannelCallHandler& handler) {
+    return Forward(result, kChannelScan, FixedLocation(L"CChannel::ScanRequest"), [&](IChannelCallHandler& handler) {
         handler.ChannelScanRequest(invokeId, request, result, m_cookie);
     });
 }
 
 HRESULT CChannel::CancelAction(BSTR invokeId, VARIANT_BOOL* result)
 {
-    return Forward(result, kCancelAction, L"CChannel::CancelAction",
+    return Forward(result, kCancelAction, FixedLocation(L"CChannel::CancelAction"),
                    [&](IChannelCallHandler& handler) { handler.CancelAction(invokeId, result, m_cookie); });
 }

@@ -20,6 +20,7 @@
 
 #include <optional>
 
+#include "dtm/runtime/errors/LocationLine.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IFdtChannel.h"
 #include "platform/fdt/IFdtCommunication.h"
@@ -114,14 +115,15 @@ private:
     // The owner and its persistence manager; 528 once the channel is detached.
     CDTMBase& Owner() const;
     CPersistenceManager& Persistence() const;
-    IChannelCallHandler& CallHandler(const wchar_t* operation) const;
+    IChannelCallHandler& CallHandler(LocationLine where = {}) const;
     void Verify(DWORD condition) const;
     // A forwarded call: the result starts FALSE, the state is checked, the call handler
     // (refused with 528 when there is none) does the rest; S_OK in every case.
     template <class Call>
-    HRESULT Forward(VARIANT_BOOL* result, DWORD condition, const wchar_t* operation, Call call);
+    HRESULT Forward(VARIANT_BOOL* result, DWORD condition, const LocationLine& operation, Call call);
     // OnAddChild, OnRemoveChild, ValidateRemoveChild.
-    void ChildCall(DWORD condition, BSTR childSystemTag, const wchar_t* operation, bool added, VARIANT_BOOL* result);
+    void ChildCall(DWORD condition, BSTR childSystemTag, const LocationLine& operation, bool added,
+                   VARIANT_BOOL* result);
 
     _bstr_t MakePropertyKey(const wchar_t* name) const;
     _bstr_t ReadProperty(const wchar_t* name) const;

@@ -147,11 +147,14 @@ void CDTMBaseImpl::SelfRegistration(HINSTANCE module)
 {
     if (!module || IsChannelCollectionClassCreatable()) return;
     HRESULT result = E_FAIL;
-    RunLogged(this, [&] {
-        // The system's library folders first, then the DTM library's own folder.
-        if (!RegisterLibrary(kRavelinSatelliteLibrary, result))
-            RegisterLibrary(CombinePath(GetModuleDirectory(module), kRavelinSatelliteLibrary), result);
-    }, L"CDTMBaseImpl::SelfRegistration");
+    RunLogged(
+        this,
+        [&] {
+            // The system's library folders first, then the DTM library's own folder.
+            if (!RegisterLibrary(kRavelinSatelliteLibrary, result))
+                RegisterLibrary(CombinePath(GetModuleDirectory(module), kRavelinSatelliteLibrary), result);
+        },
+        FixedLocation(L"CDTMBaseImpl::SelfRegistration"));
     if (FAILED(result))
         throw CBaseException(FixedLocation(L"CDTMBaseImpl::SelfRegistration"), ErrorCode::ComObjectFailed,
                              kRavelinSatelliteLibrary);
@@ -205,7 +208,7 @@ void CDTMBaseImpl::SetSystemTag(const _bstr_t& systemTag) { Write(m_systemTag, s
 void CDTMBaseImpl::SetInformationXML(const _bstr_t& information) { Write(m_informationXML, information); }
 void CDTMBaseImpl::SetUserInfo(const _bstr_t& userInformation)
 {
-    RunWithLocation(L"CDTMBaseImpl::SetUserInfo", [&] { m_userInfo.LoadFromXML(userInformation); });
+    RunWithLocation(FixedLocation(L"CDTMBaseImpl::SetUserInfo"), [&] { m_userInfo.LoadFromXML(userInformation); });
 }
 void CDTMBaseImpl::SetLanguage(const _bstr_t& languageId) { Write(m_language, languageId); }
 _bstr_t CDTMBaseImpl::GetXmlSchemaPath() { return Read(m_xmlSchemaPath); }
@@ -293,14 +296,14 @@ void CDTMBaseImpl::ClearChannelCollection()
 
 void CDTMBaseImpl::SetState(LONG newState, bool force, const _bstr_t& text)
 {
-    RunWithLocation(L"CDTMBaseImpl::SetState", [&] {
+    RunWithLocation(FixedLocation(L"CDTMBaseImpl::SetState"), [&] {
         if (newState != m_stateMachine.GetState()) m_stateMachine.SetState(newState, force, text);
     });
 }
 
 void CDTMBaseImpl::SetDataSetState(LONG dataSetState)
 {
-    RunWithLocation(L"CDTMBaseImpl::SetDataSetState", [&] {
+    RunWithLocation([&] {
         CAutoLock lock(m_statusLock);
         const bool changed = std::exchange(m_dataSetState, dataSetState) != dataSetState;
         lock.Unlock();
@@ -318,7 +321,7 @@ LONG CDTMBaseImpl::GetDataSetState()
 
 void CDTMBaseImpl::SetIsModifiedInDevice(bool modified)
 {
-    RunWithLocation(L"CDTMBaseImpl::SetIsModifiedInDevice", [&] {
+    RunWithLocation([&] {
         CAutoLock lock(m_statusLock);
         const bool changed = std::exchange(m_modifiedInDevice, modified) != modified;
         lock.Unlock();
@@ -336,7 +339,7 @@ bool CDTMBaseImpl::GetIsModifiedInDevice()
 
 void CDTMBaseImpl::SetIsCommunicating(bool communicating)
 {
-    RunWithLocation(L"CDTMBaseImpl::SetIsCommunicating", [&] {
+    RunWithLocation([&] {
         if (m_communicating.exchange(communicating) != communicating)
             SendStatusNotice(L"isCommunicating", communicating ? L"1" : L"0");
     });
@@ -344,7 +347,7 @@ void CDTMBaseImpl::SetIsCommunicating(bool communicating)
 
 void CDTMBaseImpl::SetIsCommunicating(LONG mode)
 {
-    RunWithLocation(L"CDTMBaseImpl::SetIsCommunicating", [&] {
+    RunWithLocation([&] {
         bool communicating = false;
         bool noticeDue = false;
         switch (mode) {
@@ -371,7 +374,7 @@ void CDTMBaseImpl::SetIsCommunicating(LONG mode)
 
 void CDTMBaseImpl::CanOpenPrivateDialog(bool enabled)
 {
-    RunWithLocation(L"CDTMBaseImpl::CanOpenPrivateDialog", [&] {
+    RunWithLocation([&] {
         if (m_privateDialog.exchange(enabled) == enabled) return;
         SendStatusNotice(L"isPrivateDialogEnabled", enabled ? L"1" : L"0");
         SignalFunctionChanged();

@@ -166,12 +166,10 @@ private:
     // One frame event on the interface (nothing without one): a failing HRESULT is logged at
     // level 1 with the operation's location, the frame method's failure text and the HRESULT.
     template <class I, class Call>
-    HRESULT CallFrame(const ComPtr<I>& target, const wchar_t* operation, const wchar_t* failure, Call call,
-                      std::source_location where = std::source_location::current());
+    HRESULT CallFrame(const ComPtr<I>& target, const LocationLine& operation, const wchar_t* failure, Call call);
     // An IDtmEvents event: CallFrame on the frame's IDtmEvents inside the standard handlers.
     template <class Call>
-    void RaiseDtmEvent(const wchar_t* operation, const wchar_t* failure, Call call,
-                       std::source_location where = std::source_location::current());
+    void RaiseDtmEvent(const LocationLine& operation, const wchar_t* failure, Call call);
     // The container queried for I: null without a container or when it has no I; any other
     // failure of the query raises the COM error.
     template <class I>
@@ -180,16 +178,17 @@ private:
     void SendStatusNotice(const wchar_t* attribute, const _bstr_t& value);
     // The data-set lock or unlock at the frame; the log entries name the operation.
     using DataSetRequest = HRESULT (IFdtContainer::*)(BSTR, VARIANT_BOOL*);
-    bool RequestDataSet(DWORD outgoingCall, DataSetRequest request, const wchar_t* operation, const wchar_t* success,
-                        const wchar_t* failure);
+    bool RequestDataSet(DWORD outgoingCall, DataSetRequest request, const LocationLine& operation,
+                        const wchar_t* success, const wchar_t* failure);
     // The frame's topology for GetChildren, CreateChild and DeleteChild, after the outgoing
     // check: 540 without it.
     ComPtr<IFdtTopology> RequireTopology();
     // The path of this DTM's channel of the name; empty when the channel does not tell it.
     _bstr_t ChannelPath(const _bstr_t& channelName);
-    void SignalTransferFinished(const _bstr_t& invokeId, bool success, bool upload);
-    void ExplorerView(const wchar_t* operation, HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first,
-                      const _bstr_t& second);
+    // The entries name the calling function.
+    void SignalTransferFinished(const _bstr_t& invokeId, bool success, bool upload, LocationLine where = {});
+    void ExplorerView(HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first, const _bstr_t& second,
+                      LocationLine where = {});
     // Copies of the texts and their replacement, under the text lock.
     _bstr_t Read(const _bstr_t& value);
     void Write(_bstr_t& value, const _bstr_t& text);
@@ -246,12 +245,12 @@ private:
 };
 
 template <class I, class Call>
-HRESULT CDTMBaseImpl::CallFrame(const ComPtr<I>& target, const wchar_t* operation, const wchar_t* failure, Call call,
-                                std::source_location where)
+HRESULT CDTMBaseImpl::CallFrame(const ComPtr<I>& target, const LocationLine& operation, const wchar_t* failure,
+                                Call call)
 {
     if (!target) return S_FALSE;
     const HRESULT hr = call(target.get());
-    if (FAILED(hr)) LogFrameFailure(this, operation, failure, hr, where);
+    if (FAILED(hr)) LogFrameFailure(this, operation, failure, hr);
     return hr;
 }
 

@@ -65,17 +65,19 @@ bool CDTMBaseImpl::CloseActiveXRequest(const _bstr_t& invokeId, bool decoupled)
 
 bool CDTMBaseImpl::LockDataSet()
 {
-    return RequestDataSet(kOutgoingLockDataSet, &IFdtContainer::LockDataSet, L"CDTMBaseImpl::LockDataSet",
-                          L"DataSet was successfully locked", L"Cannot lock DTM dataset");
+    return RequestDataSet(kOutgoingLockDataSet, &IFdtContainer::LockDataSet,
+                          FixedLocation(L"CDTMBaseImpl::LockDataSet"), L"DataSet was successfully locked",
+                          L"Cannot lock DTM dataset");
 }
 
 bool CDTMBaseImpl::UnlockDataSet()
 {
-    return RequestDataSet(kOutgoingUnlockDataSet, &IFdtContainer::UnlockDataSet, L"CDTMBaseImpl::UnlockDataSet",
-                          L"DataSet was successfully unlocked", L"UnlockDataSet failed!");
+    return RequestDataSet(kOutgoingUnlockDataSet, &IFdtContainer::UnlockDataSet,
+                          FixedLocation(L"CDTMBaseImpl::UnlockDataSet"), L"DataSet was successfully unlocked",
+                          L"UnlockDataSet failed!");
 }
 
-bool CDTMBaseImpl::RequestDataSet(DWORD outgoingCall, DataSetRequest request, const wchar_t* operation,
+bool CDTMBaseImpl::RequestDataSet(DWORD outgoingCall, DataSetRequest request, const LocationLine& operation,
                                   const wchar_t* success, const wchar_t* failure)
 {
     bool granted = false;
@@ -90,8 +92,7 @@ bool CDTMBaseImpl::RequestDataSet(DWORD outgoingCall, DataSetRequest request, co
     });
     const long level = granted ? LOG_LEVEL_LIBRARY_TRACE : LOG_LEVEL_WARNING;
     if (IsRuntimeLogged(level))
-        RuntimeLog(level, LogContextOf(this), FormatLocation(operation), granted ? success : failure,
-                   granted ? tag : _bstr_t(L""));
+        RuntimeLog(level, LogContextOf(this), operation, granted ? success : failure, granted ? tag : _bstr_t(L""));
     return granted;
 }
 

@@ -51,17 +51,18 @@ bool IsTopologyScan(const _bstr_t& response)
 }  // namespace
 
 template <class Call>
-void CDTMBaseImpl::RaiseDtmEvent(const wchar_t* operation, const wchar_t* failure, Call call,
-                                 std::source_location where)
+void CDTMBaseImpl::RaiseDtmEvent(const LocationLine& operation, const wchar_t* failure, Call call)
 {
-    RunLogged(this, [&] { CallFrame(Adopt(GetDtmEvents()), operation, failure, call, where); }, L"", where);
+    RunLogged(
+        this, [&] { CallFrame(Adopt(GetDtmEvents()), operation, failure, call); },
+        FixedLocation(L"", operation.Where()));
 }
 
 void CDTMBaseImpl::SignalParameterChanged()
 {
     _bstr_t tag = GetSystemTag();
     _bstr_t empty = L"";
-    RaiseDtmEvent(L"CDTMBaseImpl::SignalParameterChanged", L"OnParameterChanged failed!",
+    RaiseDtmEvent(FixedLocation(L"CDTMBaseImpl::SignalParameterChanged"), L"OnParameterChanged failed!",
                   [&](IDtmEvents* events) { return events->OnParameterChanged(tag.copy(false), empty.copy(false)); });
 }
 
@@ -73,8 +74,9 @@ bool CDTMBaseImpl::SignalSaveRequest()
         if (!container) return;
         _bstr_t tag = GetSystemTag();
         VARIANT_BOOL answer = VARIANT_FALSE;
-        const HRESULT hr = CallFrame(container, L"CDTMBaseImpl::SignalSaveRequest", L"SaveRequest failed!",
-                                     [&](IFdtContainer* frame) { return frame->SaveRequest(tag.copy(false), &answer); });
+        const HRESULT hr =
+            CallFrame(container, FixedLocation(L"CDTMBaseImpl::SignalSaveRequest"), L"SaveRequest failed!",
+                      [&](IFdtContainer* frame) { return frame->SaveRequest(tag.copy(false), &answer); });
         accepted = SUCCEEDED(hr) && answer == VARIANT_TRUE;
         if (SUCCEEDED(hr) && !accepted)
             RuntimeLog(LOG_LEVEL_ERROR, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::SignalSaveRequest"),
@@ -86,26 +88,27 @@ bool CDTMBaseImpl::SignalSaveRequest()
 void CDTMBaseImpl::SignalFunctionChanged()
 {
     _bstr_t tag = GetSystemTag();
-    RaiseDtmEvent(L"CDTMBaseImpl::SignalFunctionChanged", L"OnFunctionChanged failed!",
+    RaiseDtmEvent(LocationLine(), L"OnFunctionChanged failed!",
                   [&](IDtmEvents* events) { return events->OnFunctionChanged(tag.copy(false)); });
 }
 
 void CDTMBaseImpl::SignalFunctionFinished(const _bstr_t& invokeId, bool success)
 {
-    RaiseDtmEvent(L"CDTMBaseImpl::SignalFunctionFinished", L"OnInvokedFunctionFinished failed!",
-                  [&](IDtmEvents* events) { return events->OnInvokedFunctionFinished(invokeId.copy(false), Bool(success)); });
+    RaiseDtmEvent(LocationLine(), L"OnInvokedFunctionFinished failed!", [&](IDtmEvents* events) {
+        return events->OnInvokedFunctionFinished(invokeId.copy(false), Bool(success));
+    });
 }
 
 void CDTMBaseImpl::SingalApplicationClosed(const _bstr_t& invokeId)
 {
-    RaiseDtmEvent(L"CDTMBaseImpl::SingalApplicationClosed", L"OnApplicationClosed failed!",
+    RaiseDtmEvent(FixedLocation(L"CDTMBaseImpl::SingalApplicationClosed"), L"OnApplicationClosed failed!",
                   [&](IDtmEvents* events) { return events->OnApplicationClosed(invokeId.copy(false)); });
 }
 
 void CDTMBaseImpl::SignalPreparedToRelease()
 {
     _bstr_t tag = GetSystemTag();
-    RaiseDtmEvent(L"CDTMBaseImpl::SignalPreparedToRelease", L"OnPreparedToRelease failed!",
+    RaiseDtmEvent(LocationLine(), L"OnPreparedToRelease failed!",
                   [&](IDtmEvents* events) { return events->OnPreparedToRelease(tag.copy(false)); });
 }
 
@@ -114,11 +117,11 @@ void CDTMBaseImpl::SignalScanResponse(const _bstr_t& invokeId, const _bstr_t& re
     RunLogged(this, [&] {
         const auto scanResponse = [&](auto* frame) { return frame->OnScanResponse(invokeId.copy(false), response.copy(false)); };
         if (IsTopologyScan(response)) {
-            CallFrame(Adopt(GetDtmEvents()), L"CDTMBaseImpl::SignalScanResponse", L"OnScanResponse failed!", scanResponse);
+            CallFrame(Adopt(GetDtmEvents()), LocationLine(), L"OnScanResponse failed!", scanResponse);
             return;
         }
         if (const ComPtr<IDtmScanEvents> scanEvents = Adopt(GetDtmScanEvents())) {
-            CallFrame(scanEvents, L"CDTMBaseImpl::SignalScanResponse", L"OnScanResponse failed!", scanResponse);
+            CallFrame(scanEvents, LocationLine(), L"OnScanResponse failed!", scanResponse);
             return;
         }
         // An FDT 1.2 frame takes scan results only as topology scans: it gets an empty one.
@@ -133,28 +136,28 @@ void CDTMBaseImpl::SignalScanResponse(const _bstr_t& invokeId, const _bstr_t& re
 void CDTMBaseImpl::SignalError(const _bstr_t& message)
 {
     _bstr_t tag = GetSystemTag();
-    RaiseDtmEvent(L"CDTMBaseImpl::SignalError", L"OnErrorMessage failed!",
+    RaiseDtmEvent(LocationLine(), L"OnErrorMessage failed!",
                   [&](IDtmEvents* events) { return events->OnErrorMessage(tag.copy(false), message.copy(false)); });
 }
 
 void CDTMBaseImpl::SignalOnlineStateChanged(bool online)
 {
     _bstr_t tag = GetSystemTag();
-    RaiseDtmEvent(L"CDTMBaseImpl::SignalOnlineStateChanged", L"OnOnlineStateChanged failed!",
+    RaiseDtmEvent(LocationLine(), L"OnOnlineStateChanged failed!",
                   [&](IDtmEvents* events) { return events->OnOnlineStateChanged(tag.copy(false), Bool(online)); });
 }
 
 void CDTMBaseImpl::SignalPreparedToReleaseCommunication()
 {
     _bstr_t tag = GetSystemTag();
-    RaiseDtmEvent(L"CDTMBaseImpl::SignalPreparedToReleaseCommunication", L"OnPreparedToReleaseCommunication failed!",
+    RaiseDtmEvent(LocationLine(), L"OnPreparedToReleaseCommunication failed!",
                   [&](IDtmEvents* events) { return events->OnPreparedToReleaseCommunication(tag.copy(false)); });
 }
 
 void CDTMBaseImpl::SignalProgress(const _bstr_t& title, LONG percent, bool show)
 {
     _bstr_t tag = GetSystemTag();
-    RaiseDtmEvent(L"CDTMBaseImpl::SignalProgress", L"OnProgress failed!", [&](IDtmEvents* events) {
+    RaiseDtmEvent(FixedLocation(L"CDTMBaseImpl::SignalProgress"), L"OnProgress failed!", [&](IDtmEvents* events) {
         return events->OnProgress(tag.copy(false), title.copy(false), percent, Bool(show));
     });
 }
@@ -169,35 +172,43 @@ void CDTMBaseImpl::SignalDownloadFinished(const _bstr_t& invokeId, bool success)
     SignalTransferFinished(invokeId, success, false);
 }
 
-void CDTMBaseImpl::SignalTransferFinished(const _bstr_t& invokeId, bool success, bool upload)
+void CDTMBaseImpl::SignalTransferFinished(const _bstr_t& invokeId, bool success, bool upload, LocationLine where)
 {
-    const wchar_t* operation = upload ? L"CDTMBaseImpl::SignalUploadFinished" : L"CDTMBaseImpl::SignalDownloadFinished";
     if (success) {
         // The device and the data set agree now. The frame hears of the end whatever happens here.
-        RunLogged(this, [&] {
-            SetIsModifiedInDevice(false);
-            SetDataSetState(kAllDataLoaded);
-            m_persistenceManager.Publish(true, false);
-        }, operation);
+        RunLogged(
+            this,
+            [&] {
+                SetIsModifiedInDevice(false);
+                SetDataSetState(kAllDataLoaded);
+                m_persistenceManager.Publish(true, false);
+            },
+            where);
     }
-    RunLogged(this, [&] {
-        CallFrame(Adopt(GetDtmEvents()), operation, upload ? L"OnUploadFinished failed!" : L"OnDownloadFinished failed!",
-                  [&](IDtmEvents* events) {
-                      return upload ? events->OnUploadFinished(invokeId.copy(false), Bool(success))
-                                    : events->OnDownloadFinished(invokeId.copy(false), Bool(success));
-                  });
-    }, operation);
+    RunLogged(
+        this,
+        [&] {
+            CallFrame(Adopt(GetDtmEvents()), where,
+                      upload ? L"OnUploadFinished failed!" : L"OnDownloadFinished failed!", [&](IDtmEvents* events) {
+                          return upload ? events->OnUploadFinished(invokeId.copy(false), Bool(success))
+                                        : events->OnDownloadFinished(invokeId.copy(false), Bool(success));
+                      });
+        },
+        where);
 }
 
 void CDTMBaseImpl::SignalPrint(LONG functionId, bool checkPrintable)
 {
-    RunLogged(this, [&] {
-        // Operation phase 0 is written as "notSupported"; no application id.
-        _bstr_t call = m_functionManager.CreatePrintFunctionCall(functionId, checkPrintable, 0, 0);
-        _bstr_t tag = GetSystemTag();
-        CallFrame(Adopt(GetDtmEvents()), L"CDTMBaseImpl::SignalPrint", L"OnPrint failed!",
-                  [&](IDtmEvents* events) { return events->OnPrint(tag.copy(false), call.copy(false)); });
-    }, L"CDTMBaseImpl::SignalPrint");
+    RunLogged(
+        this,
+        [&] {
+            // Operation phase 0 is written as "notSupported"; no application id.
+            _bstr_t call = m_functionManager.CreatePrintFunctionCall(functionId, checkPrintable, 0, 0);
+            _bstr_t tag = GetSystemTag();
+            CallFrame(Adopt(GetDtmEvents()), LocationLine(), L"OnPrint failed!",
+                      [&](IDtmEvents* events) { return events->OnPrint(tag.copy(false), call.copy(false)); });
+        },
+        LocationLine());
 }
 
 bool CDTMBaseImpl::SignalAuditTrailTransaction(bool start)
@@ -212,8 +223,8 @@ bool CDTMBaseImpl::SignalAuditTrailTransaction(bool start)
                                  : events->OnEndTransaction(tag.copy(false), &answer);
         accepted = SUCCEEDED(hr) && answer == VARIANT_TRUE;
         if (!accepted)
-            LogFrameFailure(this, L"CDTMBaseImpl::SignalAuditTrailTransaction",
-                            start ? L"OnStartTransaction failed!" : L"OnEndTransaction failed!", hr);
+            LogFrameFailure(this, LocationLine(), start ? L"OnStartTransaction failed!" : L"OnEndTransaction failed!",
+                            hr);
     });
     return accepted;
 }
@@ -221,7 +232,8 @@ bool CDTMBaseImpl::SignalAuditTrailTransaction(bool start)
 void CDTMBaseImpl::SignalAuditTrailEvent(const _bstr_t& auditTrailEvent)
 {
     RunLogged(this, [&] {
-        GetXMLLoader()->Validate(L"CDTMBaseImpl::SignalAuditTrailEvent", auditTrailEvent, true);
+        GetXMLLoader()->Validate(FixedLocation(L"CDTMBaseImpl::SignalAuditTrailEvent").Function().c_str(),
+                                 auditTrailEvent, true);
         const ComPtr<IDtmAuditTrailEvents> events = Adopt(GetDtmAuditTrailEvents());
         if (!events) return;
         _bstr_t tag = GetSystemTag();
@@ -231,26 +243,29 @@ void CDTMBaseImpl::SignalAuditTrailEvent(const _bstr_t& auditTrailEvent)
 
 void CDTMBaseImpl::SignalExplorerView1(const _bstr_t& first, const _bstr_t& second)
 {
-    ExplorerView(L"CDTMBaseImpl::SignalExplorerView1", &IExplorerView::Notify1, first, second);
+    ExplorerView(&IExplorerView::Notify1, first, second);
 }
 
 void CDTMBaseImpl::SignalExplorerView2(const _bstr_t& first, const _bstr_t& second)
 {
-    ExplorerView(L"CDTMBaseImpl::SignalExplorerView2", &IExplorerView::Notify4, first, second);
+    ExplorerView(&IExplorerView::Notify4, first, second);
 }
 
 void CDTMBaseImpl::SignalExplorerView3(const _bstr_t& first, const _bstr_t& second)
 {
-    ExplorerView(L"CDTMBaseImpl::SignalExplorerView3", &IExplorerView::Notify3, first, second);
+    ExplorerView(&IExplorerView::Notify3, first, second);
 }
 
-void CDTMBaseImpl::ExplorerView(const wchar_t* operation, HRESULT (IExplorerView::*notify)(BSTR, BSTR),
-                                const _bstr_t& first, const _bstr_t& second)
+void CDTMBaseImpl::ExplorerView(HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first,
+                                const _bstr_t& second, LocationLine where)
 {
-    RunLogged(this, [&] {
-        const ComPtr<IExplorerView> view = Adopt(QueryContainer<IExplorerView>());
-        if (!view) return;
-        ((*view).*notify)(first.copy(false), second.copy(false));
-        Notify(kExplorerViewControl, kExplorerViewNotice, second);
-    }, operation);
+    RunLogged(
+        this,
+        [&] {
+            const ComPtr<IExplorerView> view = Adopt(QueryContainer<IExplorerView>());
+            if (!view) return;
+            ((*view).*notify)(first.copy(false), second.copy(false));
+            Notify(kExplorerViewControl, kExplorerViewNotice, second);
+        },
+        where);
 }

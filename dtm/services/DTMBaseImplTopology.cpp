@@ -22,9 +22,10 @@ constexpr DWORD kOutgoingTopology = 24;
 constexpr wchar_t kSystemTags[] = L"//DtmSystemTag/@systemTag";
 
 // 583 for a frame call that failed or was not accepted, naming the call and its HRESULT.
-[[noreturn]] void RaiseFrameRefusal(const wchar_t* function, const wchar_t* call, HRESULT hr)
+// Raised at the caller's location.
+[[noreturn]] void RaiseFrameRefusal(const wchar_t* call, HRESULT hr, LocationLine where = {})
 {
-    throw CBaseException(FormatLocation(function), ErrorCode::FrameCallFailed,
+    throw CBaseException(where, ErrorCode::FrameCallFailed,
                          _bstr_t(call) + L" hr=" + std::to_wstring(static_cast<long>(hr)).c_str());
 }
 
@@ -64,7 +65,7 @@ bool CDTMBaseImpl::IsProtocolRequired(const _bstr_t& childSystemTag, const _bstr
                 if (required) return;
             }
         },
-        L"CDTMBaseImpl::IsProtocolRequired");
+        LocationLine());
     // Every borrowed child goes back, however the reading ended.
     if (child) ReleaseDTMForSystemTag(childSystemTag);
     return required;
@@ -94,7 +95,7 @@ void CDTMBaseImpl::GetLinkedDTMs(const _bstr_t& parentSystemTag, const _bstr_t& 
             const XmlDocument document = GetXMLLoader()->LoadFromString(children, true, GetFdtCommonNamespaceManager());
             for (const XmlNode& tag : document.selectNodes(kSystemTags)) systemTags.push_back(tag.text().c_str());
         },
-        L"CDTMBaseImpl::GetLinkedDTMs");
+        LocationLine());
 }
 
 ComPtr<IFdtTopology> CDTMBaseImpl::RequireTopology()
@@ -115,13 +116,13 @@ _bstr_t CDTMBaseImpl::ChannelPath(const _bstr_t& channelName)
 
 void CDTMBaseImpl::GetChildren(const _bstr_t& channelName, std::list<_bstr_t>& systemTags)
 {
-    RunWithLocation(L"CDTMBaseImpl::GetChildren", [&] {
+    RunWithLocation([&] {
         const ComPtr<IFdtTopology> topology = RequireTopology();
         const _bstr_t path = ChannelPath(channelName);
         _bstr_t tag = GetSystemTag();
         _bstr_t children;
         const HRESULT hr = topology->GetChildren(tag.copy(false), path.copy(false), children.GetAddress());
-        if (FAILED(hr)) RaiseFrameRefusal(L"CDTMBaseImpl::GetChildren", L"IFdtTopology::GetChildren", hr);
+        if (FAILED(hr)) RaiseFrameRefusal(L"IFdtTopology::GetChildren", hr);
         CXmlNodeValueEnumerator values;
         values.Init(children, kSystemTags, false, GetNullNamespaceManager());
         while (values.MoveNext()) systemTags.push_back(static_cast<_bstr_t>(values.GetValue()));
@@ -130,25 +131,23 @@ void CDTMBaseImpl::GetChildren(const _bstr_t& channelName, std::list<_bstr_t>& s
 
 _bstr_t CDTMBaseImpl::CreateChild(const _bstr_t& channelName, const _bstr_t& childDescription)
 {
-    return RunWithLocation(L"CDTMBaseImpl::CreateChild", [&] {
+    return RunWithLocation([&] {
         const ComPtr<IFdtTopology> topology = RequireTopology();
         const _bstr_t path = ChannelPath(channelName);
         _bstr_t child;
         const HRESULT hr = topology->CreateChild(childDescription.copy(false), path.copy(false), child.GetAddress());
-        if (FAILED(hr) || !child.length())
-            RaiseFrameRefusal(L"CDTMBaseImpl::CreateChild", L"IFdtTopology::CreateChild", hr);
+        if (FAILED(hr) || !child.length()) RaiseFrameRefusal(L"IFdtTopology::CreateChild", hr);
         return child;
     });
 }
 
 void CDTMBaseImpl::DeleteChild(const _bstr_t& channelName, const _bstr_t& child)
 {
-    RunWithLocation(L"CDTMBaseImpl::DeleteChild", [&] {
+    RunWithLocation([&] {
         const ComPtr<IFdtTopology> topology = RequireTopology();
         const _bstr_t path = ChannelPath(channelName);
         VARIANT_BOOL deleted = VARIANT_FALSE;
         const HRESULT hr = topology->DeleteChild(child.copy(false), path.copy(false), &deleted);
-        if (FAILED(hr) || deleted == VARIANT_FALSE)
-            RaiseFrameRefusal(L"CDTMBaseImpl::DeleteChild", L"IFdtTopology::DeleteChild", hr);
+        if (FAILED(hr) || deleted == VARIANT_FALSE) RaiseFrameRefusal(L"IFdtTopology::DeleteChild", hr);
     });
 }

@@ -70,7 +70,7 @@ void CDTMProxy::SetParameterDocument(CDTMParameterDocument& document)
 
 void CDTMProxy::SetBusInformation(CBusInformation& busInformation)
 {
-    RunWithLocation(L"CDTMProxy::SetBusInformation", [&] {
+    RunWithLocation([&] {
         CDTMParameterDocumentImpl document;
         document.Initialize(nullptr, _bstr_t());
         GetBusInformation(document);

@@ -47,7 +47,8 @@ bool CLinkedDTMImpl::Init(_bstr_t systemTag, CBusInformation* busInformation, IC
     m_containerServices = containerServices;
     // The proxy gives the child back however the reading ends.
     CDTMProxy child(m_containerServices, m_systemTag);
-    return RunLogged(nullptr, [&] { Read(child); }, L"CLinkedDTMImpl::Init");
+    return RunLogged(
+        nullptr, [&] { Read(child); }, LocationLine());
 }
 
 void CLinkedDTMImpl::Read(CDTMProxy& child)
@@ -71,7 +72,8 @@ void CLinkedDTMImpl::SetBusInformation(const _bstr_t& xml)
     wanted->Parse(xml);
     child.SetBusInformation(*wanted);
     // What the child holds now; the answer of the reading is not needed.
-    RunLogged(nullptr, [&] { Read(child); }, L"CLinkedDTMImpl::SetBusInformation");
+    RunLogged(
+        nullptr, [&] { Read(child); }, LocationLine());
 }
 
 _bstr_t CLinkedDTMImpl::GetBusInformation() { return m_busInformation ? m_busInformation->CreateXML() : _bstr_t(L""); }

@@ -101,10 +101,10 @@ void COnlineStateObserver::UseIDtmEvents(LONG previousState, LONG newState)
     if (!OnlineFlagOf(previousState, newState, online)) return;
     RunLogged(m_status, [&] {
         const ComPtr<IDtmEvents> events = EventsOf<IDtmEvents>(m_containerServices);
-        if (!events) return LogFailure(L"COnlineStateObserver::UseIDtmEvents", E_FAIL);
+        if (!events) return LogFailure(FixedLocation(L"COnlineStateObserver::UseIDtmEvents"), E_FAIL);
         _bstr_t systemTag = m_status ? m_status->GetSystemTag() : _bstr_t();
         const HRESULT hr = events->OnOnlineStateChanged(systemTag.copy(false), online);
-        if (FAILED(hr)) LogFailure(L"COnlineStateObserver::UseIDtmEvents", hr);
+        if (FAILED(hr)) LogFailure(FixedLocation(L"COnlineStateObserver::UseIDtmEvents"), hr);
     });
 }
 
@@ -112,11 +112,11 @@ void COnlineStateObserver::UseIDtmEvents2(LONG previousState, LONG newState, con
 {
     RunLogged(m_status, [&] {
         const ComPtr<IDtmEvents2> events = EventsOf<IDtmEvents2>(m_containerServices);
-        if (!events) return LogFailure(L"COnlineStateObserver::UseIDtmEvents2", E_FAIL);
+        if (!events) return LogFailure(FixedLocation(L"COnlineStateObserver::UseIDtmEvents2"), E_FAIL);
         _bstr_t document = MakeTransitionDocument(previousState, newState, text);
         _bstr_t systemTag = m_status ? m_status->GetSystemTag() : _bstr_t();
         const HRESULT hr = events->OnStateChanged(systemTag.copy(false), document.copy(false));
-        if (FAILED(hr)) LogFailure(L"COnlineStateObserver::UseIDtmEvents2", hr);
+        if (FAILED(hr)) LogFailure(FixedLocation(L"COnlineStateObserver::UseIDtmEvents2"), hr);
     });
 }
 
@@ -124,10 +124,13 @@ _bstr_t COnlineStateObserver::MakeTransitionDocument(LONG previousState, LONG ne
 {
     XmlNode communicationError;
     if (text.length()) {
-        RunLogged(m_status, [&] {
-            const XmlDocument given = GetXMLLoader()->LoadFromString(text, false, GetFdtCommonNamespaceManager());
-            communicationError = given.selectSingleNode(L"//fdt:CommunicationError");
-        }, L"COnlineStateObserver::MakeTransitionDocument");
+        RunLogged(
+            m_status,
+            [&] {
+                const XmlDocument given = GetXMLLoader()->LoadFromString(text, false, GetFdtCommonNamespaceManager());
+                communicationError = given.selectSingleNode(L"//fdt:CommunicationError");
+            },
+            FixedLocation(L"COnlineStateObserver::MakeTransitionDocument"));
     }
     XmlDocument document = GetXMLLoader()->LoadFromString(kTransitionTemplate, false, GetNullNamespaceManager());
     if (communicationError)
@@ -151,7 +154,7 @@ _bstr_t COnlineStateObserver::GetFdtStateName(LONG state)
     }
 }
 
-void COnlineStateObserver::LogFailure(const wchar_t* operation, HRESULT hr)
+void COnlineStateObserver::LogFailure(const LocationLine& operation, HRESULT hr)
 {
     LogFrameFailure(m_status, operation, L"Failed!", hr);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dtm/interfaces/IStateObserver.h"
+#include "dtm/runtime/errors/LocationLine.h"
 
 class CStateTracker;
 class IContainerServices;
@@ -39,7 +40,7 @@ public:
 
 private:
     // The level-1 "Failed!" entry of a frame call that did not work.
-    void LogFailure(const wchar_t* operation, HRESULT hr);
+    void LogFailure(const LocationLine& operation, HRESULT hr);
     _bstr_t LogContext();
 
     static constexpr int kTriggerCount = 5;

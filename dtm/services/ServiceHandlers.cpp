@@ -16,8 +16,7 @@ _bstr_t LogContextOf(IDTMStatus* status) noexcept
     }
 }
 
-bool RunLogged(IDTMStatus* status, const std::function<void()>& body, const wchar_t* operation,
-               std::source_location where) noexcept
+bool RunLogged(IDTMStatus* status, const std::function<void()>& body, LocationLine where) noexcept
 {
     try {
         body();
@@ -25,7 +24,7 @@ bool RunLogged(IDTMStatus* status, const std::function<void()>& body, const wcha
     } catch (...) {
         // Through the runtime's log, as every entry of the services.
         try {
-            LogCaughtException(LOG_LEVEL_ERROR, LogContextOf(status), operation, where);
+            LogCaughtException(LOG_LEVEL_ERROR, LogContextOf(status), where);
         } catch (...) {
             // The context could not be made: nothing is left to report to.
         }
@@ -33,11 +32,10 @@ bool RunLogged(IDTMStatus* status, const std::function<void()>& body, const wcha
     }
 }
 
-void LogFrameFailure(IDTMStatus* status, const wchar_t* operation, const wchar_t* description, HRESULT hr,
-                     std::source_location where) noexcept
+void LogFrameFailure(IDTMStatus* status, const LocationLine& operation, const wchar_t* description, HRESULT hr) noexcept
 {
     try {
-        RuntimeLog(LOG_LEVEL_ERROR, LogContextOf(status), FormatLocation(operation, where), description,
+        RuntimeLog(LOG_LEVEL_ERROR, LogContextOf(status), operation.Format(), description,
                    std::to_wstring(static_cast<long>(hr)).c_str());
     } catch (...) {
         // The log of a failure must not fail the caller.

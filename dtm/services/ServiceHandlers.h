@@ -7,6 +7,7 @@
 #include <source_location>
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/FixedLocation.h"
 #include "platform/com/ComPtr.h"
 
 class IDTMStatus;
@@ -17,14 +18,14 @@ _bstr_t LogContextOf(IDTMStatus* status) noexcept;
 
 // Runs the body. Whatever it throws is logged at level 1, with the status's tag as context and
 // the texts of the standard handlers (a CBaseException or an adapter with its own location,
-// every other kind at the operation's name and the caller's line); false is returned then.
-bool RunLogged(IDTMStatus* status, const std::function<void()>& body, const wchar_t* operation = L"",
-               std::source_location where = std::source_location::current()) noexcept;
+// every other kind at the given location line, by default one that names no function at the
+// caller's line); false is returned then.
+bool RunLogged(IDTMStatus* status, const std::function<void()>& body, LocationLine where = FixedLocation(L"")) noexcept;
 
 // A failing frame call, at level 1: the operation's location, the description and the HRESULT
 // as signed decimal text.
-void LogFrameFailure(IDTMStatus* status, const wchar_t* operation, const wchar_t* description, HRESULT hr,
-                     std::source_location where = std::source_location::current()) noexcept;
+void LogFrameFailure(IDTMStatus* status, const LocationLine& operation, const wchar_t* description,
+                     HRESULT hr) noexcept;
 
 // Takes over the reference that a getter handed out.
 template <class I>

@@ -99,6 +99,6 @@ _bstr_t CAuditTrailEvent::GetXML()
     if (!m_document)
         throw CBaseException(FixedLocation(L"CAuditTrailEvent::GetXML"), ErrorCode::ClassNotInitialized, _bstr_t());
     const _bstr_t text = m_document.xml();
-    GetXMLLoader()->Validate(L"CAuditTrailEvent::GetXML", text, true);
+    GetXMLLoader()->Validate(FixedLocation(L"CAuditTrailEvent::GetXML").Function().c_str(), text, true);
     return text;
 }

@@ -40,12 +40,12 @@ bool CDTMInformationDocumentImpl::IsFdt121() const { return m_status && m_status
 
 void CDTMInformationDocumentImpl::Translate()
 {
-    RunWithLocation(L"CDTMInformationDocumentImpl::Translate", [&] { CTranslator().TranslateAttributeValues(m_document); });
+    RunWithLocation([&] { CTranslator().TranslateAttributeValues(m_document); });
 }
 
 void CDTMInformationDocumentImpl::SetFdtVersion(ULONG major, ULONG minor, ULONG release, ULONG build)
 {
-    RunWithLocation(L"CDTMInformationDocumentImpl::SetFdtVersion", [&] {
+    RunWithLocation([&] {
         CXMLUtilities::SetAttributeValue(m_document, L"//FDTVersion", L"major", Number(major));
         CXMLUtilities::SetAttributeValue(m_document, L"//FDTVersion", L"minor", Number(minor));
         if (!IsFdt121()) return;
@@ -56,7 +56,7 @@ void CDTMInformationDocumentImpl::SetFdtVersion(ULONG major, ULONG minor, ULONG 
 
 void CDTMInformationDocumentImpl::GetFdtVersion(ULONG& major, ULONG& minor, ULONG& release, ULONG& build)
 {
-    RunWithLocation(L"CDTMInformationDocumentImpl::GetFdtVersion", [&] {
+    RunWithLocation([&] {
         major = ReadNumber(m_document, L"//FDTVersion/@major");
         minor = ReadNumber(m_document, L"//FDTVersion/@minor");
         release = IsFdt121() ? ReadNumber(m_document, L"//FDTVersion/@release") : 0;
@@ -67,7 +67,7 @@ void CDTMInformationDocumentImpl::GetFdtVersion(ULONG& major, ULONG& minor, ULON
 void CDTMInformationDocumentImpl::SetVersionInformation(const _bstr_t& name, const _bstr_t& vendor,
                                                         const _bstr_t& version, const _bstr_t& date)
 {
-    RunWithLocation(L"CDTMInformationDocumentImpl::SetVersionInformation", [&] {
+    RunWithLocation([&] {
         const wchar_t* information = L"//DtmInfo/fdt:VersionInformation";
         CXMLUtilities::SetAttributeValue(m_document, information, L"name", name);
         CXMLUtilities::SetAttributeValue(m_document, information, L"vendor", vendor);
@@ -78,8 +78,7 @@ void CDTMInformationDocumentImpl::SetVersionInformation(const _bstr_t& name, con
 
 void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, const _bstr_t& path)
 {
-    constexpr const wchar_t* kFunction = L"CDTMInformationDocumentImpl::AddSchemaPath";
-    RunWithLocation(kFunction, [&] {
+    RunWithLocation([&] {
         const std::wstring documentNamespace = m_document.documentElement().namespaceURI();
         XmlNode paths = m_document.selectSingleNode(L"//DtmSchemaPaths");
         if (!paths) {
@@ -88,7 +87,7 @@ void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, cons
                                        m_document.createNode(NODE_ELEMENT, L"DtmSchemaPaths", documentNamespace),
                                        {L"FDTVersion", L"fdt:VersionInformation"});
             paths = m_document.selectSingleNode(L"//DtmSchemaPaths");
-            if (!paths) throw CBaseException(FormatLocation(kFunction), ErrorCode::InvalidXml, _bstr_t());
+            if (!paths) throw CBaseException(CurrentLocation(), ErrorCode::InvalidXml, _bstr_t());
         }
         const XmlNode entry = m_document.createNode(NODE_ELEMENT, L"DtmSchemaPath", documentNamespace);
         CXMLUtilities::SetAttributeValue(entry, L".", L"fdt:busCategory", busCategory);
@@ -99,8 +98,9 @@ void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, cons
 
 void CDTMInformationDocumentImpl::AddDeviceType(CDeviceType* deviceType)
 {
-    RunWithLocation(L"CDTMInformationDocumentImpl::AddDeviceType", [&] {
-        if (deviceType) CXMLUtilities::InsertChildNode(m_document, L"//DtmDeviceTypes", deviceType->GetNode(), false, false);
+    RunWithLocation([&] {
+        if (deviceType)
+            CXMLUtilities::InsertChildNode(m_document, L"//DtmDeviceTypes", deviceType->GetNode(), false, false);
     });
 }
 
@@ -110,28 +110,27 @@ _bstr_t CDTMInformationDocumentImpl::GetXML()
     return m_document.xml();
 }
 
-void CDTMInformationDocumentImpl::Load(const wchar_t* function, const _bstr_t& source, bool fromFile)
+void CDTMInformationDocumentImpl::Load(const _bstr_t& source, bool fromFile, LocationLine where)
 {
-    RunWithLocation(function, [&] {
+    RunWithLocation(where, [&] {
         m_document = nullptr;
         m_document = LoadDocument(source, fromFile, false, GetFdtCommonNamespaceManager());
         Translate();
     });
 }
 
-void CDTMInformationDocumentImpl::LoadTemplate(const _bstr_t& xml) { Load(L"CDTMInformationDocumentImpl::LoadTemplate", xml, false); }
+void CDTMInformationDocumentImpl::LoadTemplate(const _bstr_t& xml) { Load(xml, false); }
 
-void CDTMInformationDocumentImpl::LoadTemplateFromFile(const _bstr_t& path) { Load(L"CDTMInformationDocumentImpl::LoadTemplateFromFile", path, true); }
+void CDTMInformationDocumentImpl::LoadTemplateFromFile(const _bstr_t& path) { Load(path, true); }
 
 LONG CDTMInformationDocumentImpl::GetDeviceTypeCount()
 {
-    return RunWithLocation(L"CDTMInformationDocumentImpl::GetDeviceTypeCount",
-                   [&] { return static_cast<LONG>(m_document.selectNodes(L"//fdt:DtmDeviceType").length()); });
+    return RunWithLocation([&] { return static_cast<LONG>(m_document.selectNodes(L"//fdt:DtmDeviceType").length()); });
 }
 
 bool CDTMInformationDocumentImpl::GetDeviceType(LONG index, CDeviceType& target)
 {
-    return RunWithLocation(L"CDTMInformationDocumentImpl::GetDeviceType", [&] {
+    return RunWithLocation([&] {
         if (index < 0 || index >= GetDeviceTypeCount()) return false;
         const std::wstring xpath = L"//DtmDeviceTypes/fdt:DtmDeviceType[" + std::to_wstring(index) + L"]";
         const XmlNode element = m_document.selectSingleNode(xpath.c_str());

@@ -7,6 +7,7 @@
 // (before a load: 551 from the attribute writers and readers, 549 from the selections).
 #pragma once
 
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/xml/DTMInformationDocument.h"
 
 class IDTMStatus;
@@ -40,7 +41,8 @@ public:
 
 private:
     bool IsFdt121() const;
-    void Load(const wchar_t* function, const _bstr_t& source, bool fromFile);
+    // A failure is raised at the caller's location.
+    void Load(const _bstr_t& source, bool fromFile, LocationLine where = {});
 
     XmlDocument m_document;
     IDTMStatus* m_status = nullptr;

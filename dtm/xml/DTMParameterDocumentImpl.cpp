@@ -82,27 +82,27 @@ void CDTMParameterDocumentImpl::Initialize(IDTMParameterDocumentOwner* owner, co
 
 void CDTMParameterDocumentImpl::Translate()
 {
-    RunWithLocation(L"CDTMParameterDocumentImpl::Translate", [&] { CTranslator().TranslateAttributeValues(m_document); });
+    RunWithLocation([&] { CTranslator().TranslateAttributeValues(m_document); });
 }
 
-void CDTMParameterDocumentImpl::Load(const wchar_t* function, const _bstr_t& source, bool fromFile)
+void CDTMParameterDocumentImpl::Load(const _bstr_t& source, bool fromFile, LocationLine where)
 {
-    RunWithLocation(function, [&] {
+    RunWithLocation(where, [&] {
         m_document = nullptr;
         m_document = LoadDocument(source, fromFile, false, GetNullNamespaceManager());
     });
 }
 
-void CDTMParameterDocumentImpl::LoadTemplate(const _bstr_t& xml) { Load(L"CDTMParameterDocumentImpl::LoadTemplate", xml, false); }
+void CDTMParameterDocumentImpl::LoadTemplate(const _bstr_t& xml) { Load(xml, false); }
 
-void CDTMParameterDocumentImpl::LoadTemplateFromFile(const _bstr_t& path) { Load(L"CDTMParameterDocumentImpl::LoadTemplateFromFile", path, true); }
+void CDTMParameterDocumentImpl::LoadTemplateFromFile(const _bstr_t& path) { Load(path, true); }
 
 // ---------------------------------------------------------------------------------------------
 // Refreshing from the DTM
 
 _bstr_t CDTMParameterDocumentImpl::GetParameters()
 {
-    return RunWithLocation(L"CDTMParameterDocumentImpl::GetParameters", [&] {
+    return RunWithLocation([&] {
         FillTemplate();
         return GetXML();
     });
@@ -110,12 +110,11 @@ _bstr_t CDTMParameterDocumentImpl::GetParameters()
 
 void CDTMParameterDocumentImpl::FillTemplate()
 {
-    constexpr const wchar_t* kFunction = L"CDTMParameterDocumentImpl::FillTemplate";
     if (!m_owner) return;
     if (GetLogger()->IsLogged(LOG_LEVEL_LIBRARY_TRACE))
-        GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FormatLocation(kFunction), L"", L"");
-    if (!m_document) throw CBaseException(FormatLocation(kFunction), ErrorCode::ClassNotInitialized, _bstr_t());
-    RunWithLocation(kFunction, [&] {
+        GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", CurrentLocation(), L"", L"");
+    if (!m_document) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, _bstr_t());
+    RunWithLocation([&] {
         FillTag();
         FillStorageState();
         FillDataSetState();
@@ -129,14 +128,14 @@ void CDTMParameterDocumentImpl::FillTemplate()
 
 void CDTMParameterDocumentImpl::FillTag()
 {
-    RunWithLocation(L"CDTMParameterDocumentImpl::FillTag", [&] {
+    RunWithLocation([&] {
         CXMLUtilities::SetNodeValue(m_document, L"//FDT/DtmDevice/@fdt:tag", m_owner->GetDTMStatus()->GetTag());
     });
 }
 
 void CDTMParameterDocumentImpl::FillStorageState()
 {
-    RunWithLocation(L"CDTMParameterDocumentImpl::FillStorageState", [&] {
+    RunWithLocation([&] {
         CXMLUtilities::SetNodeValue(m_document, L"//FDT/@fdt:storageState",
                                     m_owner->IsDataSetDirty() ? L"transient" : L"persistent");
     });
@@ -146,18 +145,17 @@ void CDTMParameterDocumentImpl::FillDataSetState() { SetDataSetState(m_owner->Ge
 
 void CDTMParameterDocumentImpl::FillDeviceType()
 {
-    constexpr const wchar_t* kFunction = L"CDTMParameterDocumentImpl::FillDeviceType";
-    RunWithLocation(kFunction, [&] {
+    RunWithLocation([&] {
         RemoveFirst(m_document, L"//fdt:DtmDeviceType");
         CDeviceType* deviceType = m_owner->GetDeviceType();
-        if (!deviceType) throw CBaseException(FormatLocation(kFunction), ErrorCode::ClassNotInitialized, _bstr_t());
+        if (!deviceType) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, _bstr_t());
         CXMLUtilities::InsertChildNode(m_document, L"//FDT", deviceType->GetNode(), false, true);
     });
 }
 
 void CDTMParameterDocumentImpl::FillChannels()
 {
-    RunWithLocation(L"CDTMParameterDocumentImpl::FillChannels", [&] {
+    RunWithLocation([&] {
         RemoveFirst(m_document, L"//DtmDevice/fdt:ChannelReferences");
         ComPtr<IFdtChannelCollection> channels;
         channels.Attach(m_owner->GetChannelCollection());

@@ -10,6 +10,7 @@
 // as they come.
 #pragma once
 
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/xml/DTMParameterDocument.h"
 
 class IDTMParameterDocumentOwner;
@@ -59,7 +60,8 @@ public:
     static const char* BuiltInTemplate();
 
 private:
-    void Load(const wchar_t* function, const _bstr_t& source, bool fromFile);
+    // A failure is raised at the caller's location.
+    void Load(const _bstr_t& source, bool fromFile, LocationLine where = {});
 
     XmlDocument m_document;
     IDTMParameterDocumentOwner* m_owner = nullptr;

@@ -120,9 +120,9 @@ CDeviceType::CDeviceType(const _bstr_t& xml, IDTMStatus* status) : m_status(stat
     m_dirty = true;
 }
 
-void CDeviceType::RequireElement(const wchar_t* function) const
+void CDeviceType::RequireElement(LocationLine where) const
 {
-    if (!m_element) throw CBaseException(FormatLocation(function), ErrorCode::ClassNotInitialized, _bstr_t());
+    if (!m_element) throw CBaseException(where, ErrorCode::ClassNotInitialized, _bstr_t());
 }
 
 template <class Body>
@@ -139,9 +139,10 @@ bool CDeviceType::Logged(Body body) const
 
 void CDeviceType::ReadFromXML(const _bstr_t& text)
 {
-    RunWithLocation(L"CDeviceType::ReadFromXML", [&] {
+    RunWithLocation([&] {
         if (GetLogger()->IsLogged(LOG_LEVEL_LIBRARY_TRACE))
-            GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FixedLocation(L"CDeviceType::LoadFromXML"), L"", L"");
+            GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FixedLocation(L"CDeviceType::LoadFromXML").Format(), L"",
+                             L"");
         XmlDocument document = LoadDocument(text, false, false, GetFdtCommonNamespaceManager());
         XmlNode element = document.selectSingleNode(L"//fdt:DtmDeviceType");
         if (!element) throw CBaseException(FixedLocation(L"CDeviceType::ReadFromXML"), ErrorCode::InvalidXml, text);
@@ -153,7 +154,7 @@ void CDeviceType::ReadFromXML(const _bstr_t& text)
 
 _bstr_t CDeviceType::WriteToXML()
 {
-    RequireElement(L"CDeviceType::WriteToXML");
+    RequireElement();
     return m_element.xml();
 }
 
@@ -167,7 +168,7 @@ void CDeviceType::Attach(const XmlDocument& document, const XmlNode& element, ID
 
 XmlNode CDeviceType::GetNode()
 {
-    RequireElement(L"CDeviceType::GetNode");
+    RequireElement();
     return m_element.cloneNode(true);
 }
 
@@ -181,25 +182,25 @@ bool CDeviceType::IsEqual(const CDeviceType& other) const
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-_bstr_t CDeviceType::ReadNode(const wchar_t* function, const wchar_t* xpath) const
+_bstr_t CDeviceType::ReadNode(const wchar_t* xpath, LocationLine where) const
 {
-    RequireElement(function);
+    RequireElement(where);
     return CXMLUtilities::GetNodeValue(m_element, xpath, false);
 }
 
-_bstr_t CDeviceType::ReadAttribute(const wchar_t* function, const wchar_t* name) const
+_bstr_t CDeviceType::ReadAttribute(const wchar_t* name, LocationLine where) const
 {
-    return ReadNode(function, (std::wstring(L"@") + name).c_str());
+    return ReadNode((std::wstring(L"@") + name).c_str(), where);
 }
 
-ULONG CDeviceType::ReadNumber(const wchar_t* function, const wchar_t* name) const
+ULONG CDeviceType::ReadNumber(const wchar_t* name, LocationLine where) const
 {
-    return CConversions::to_unsigned_long(ReadAttribute(function, name), 10);
+    return CConversions::to_unsigned_long(ReadAttribute(name, where), 10);
 }
 
 _bstr_t CDeviceType::GetVerInfo_Date(bool localized)
 {
-    RequireElement(L"CDeviceType::GetVerInfo_Date");
+    RequireElement();
     const XmlNode date = m_element.selectSingleNode(L"fdt:VersionInformation/@date");
     if (!date) return _bstr_t();
     if (!localized) return _bstr_t(date.nodeValue());
@@ -210,47 +211,29 @@ _bstr_t CDeviceType::GetVerInfo_Date(bool localized)
     return FormatShortDate(time);
 }
 
-_bstr_t CDeviceType::GetVerInfo_Version()
-{
-    return ReadNode(L"CDeviceType::GetVerInfo_Version", L"fdt:VersionInformation/@version");
-}
+_bstr_t CDeviceType::GetVerInfo_Version() { return ReadNode(L"fdt:VersionInformation/@version"); }
 
-_bstr_t CDeviceType::GetVerInfo_Name()
-{
-    return ReadNode(L"CDeviceType::GetVerInfo_Name", L"fdt:VersionInformation/@name");
-}
+_bstr_t CDeviceType::GetVerInfo_Name() { return ReadNode(L"fdt:VersionInformation/@name"); }
 
-_bstr_t CDeviceType::GetVerInfo_Vendor()
-{
-    return ReadNode(L"CDeviceType::GetVerInfo_Vendor", L"fdt:VersionInformation/@vendor");
-}
+_bstr_t CDeviceType::GetVerInfo_Vendor() { return ReadNode(L"fdt:VersionInformation/@vendor"); }
 
-_bstr_t CDeviceType::GetDeviceTypeInformation()
-{
-    return ReadAttribute(L"CDeviceType::GetDeviceTypeInformation", L"deviceTypeInformation");
-}
+_bstr_t CDeviceType::GetDeviceTypeInformation() { return ReadAttribute(L"deviceTypeInformation"); }
 
-_bstr_t CDeviceType::GetSubDeviceType() { return ReadAttribute(L"CDeviceType::GetSubDeviceType", L"subDeviceType"); }
+_bstr_t CDeviceType::GetSubDeviceType() { return ReadAttribute(L"subDeviceType"); }
 
-ULONG CDeviceType::GetManufacturerId() { return ReadNumber(L"CDeviceType::GetManufacturerId", L"manufacturerId"); }
+ULONG CDeviceType::GetManufacturerId() { return ReadNumber(L"manufacturerId"); }
 
-ULONG CDeviceType::GetDeviceTypeId() { return ReadNumber(L"CDeviceType::GetDeviceTypeId", L"deviceTypeId"); }
+ULONG CDeviceType::GetDeviceTypeId() { return ReadNumber(L"deviceTypeId"); }
 
-_bstr_t CDeviceType::GetDeviceTypeInformationPath()
-{
-    return ReadAttribute(L"CDeviceType::GetDeviceTypeInformationPath", L"deviceTypeInformationPath");
-}
+_bstr_t CDeviceType::GetDeviceTypeInformationPath() { return ReadAttribute(L"deviceTypeInformationPath"); }
 
-_bstr_t CDeviceType::GetDtmDevTypeID() { return ReadAttribute(L"CDeviceType::GetDtmDevTypeID", L"dtmDevTypeID"); }
+_bstr_t CDeviceType::GetDtmDevTypeID() { return ReadAttribute(L"dtmDevTypeID"); }
 
-ULONG CDeviceType::GetDtmDevTypeIDVersion()
-{
-    return ReadNumber(L"CDeviceType::GetDtmDevTypeIDVersion", L"dtmDevTypeIDVersion");
-}
+ULONG CDeviceType::GetDtmDevTypeIDVersion() { return ReadNumber(L"dtmDevTypeIDVersion"); }
 
 _bstr_t CDeviceType::GetCurrentDataSetFormat()
 {
-    RequireElement(L"CDeviceType::GetCurrentDataSetFormat");
+    RequireElement();
     _bstr_t format;
     Logged([&] {
         format = CXMLUtilities::GetAttributeValue(m_element, L".//fdt:DataSetFormats/fdt:Current", L"dataSetID",
@@ -261,13 +244,13 @@ _bstr_t CDeviceType::GetCurrentDataSetFormat()
 
 _bstr_t CDeviceType::GetDeviceIcon(LONG deviceGraphicState)
 {
-    RequireElement(L"CDeviceType::GetDeviceIcon");
+    RequireElement();
     return FindGraphic(L".//fdt:DeviceIcon", deviceGraphicState, true);
 }
 
 _bstr_t CDeviceType::GetDeviceBitmap(LONG deviceGraphicState)
 {
-    RequireElement(L"CDeviceType::GetDeviceBitmap");
+    RequireElement();
     return FindGraphic(L".//fdt:DeviceBitmap", deviceGraphicState, false);
 }
 
@@ -293,7 +276,7 @@ _bstr_t CDeviceType::FindGraphic(const wchar_t* xpath, LONG deviceGraphicState, 
 bool CDeviceType::GetDtmDocument(LONG classification, ULONG languageId, LONG& kind, _bstr_t& label,
                                  _bstr_t& location, _bstr_t& parameters)
 {
-    RequireElement(L"CDeviceType::GetDtmDocument");
+    RequireElement();
     struct Location {
         const wchar_t* child;
         LONG kind;
@@ -327,7 +310,7 @@ bool CDeviceType::GetDtmDocument(LONG classification, ULONG languageId, LONG& ki
 
 bool CDeviceType::HasProtocol(const _bstr_t& protocolId) const
 {
-    RequireElement(L"CDeviceType::HasProtocol");
+    RequireElement();
     const std::vector<XmlNode> categories = Select(m_element, L".//fdt:BusCategory/@busCategory");
     return std::any_of(categories.begin(), categories.end(), [&](const XmlNode& category) {
         return CStringUtilities::Compare(protocolId, _bstr_t(category.nodeValue()), true);
@@ -343,18 +326,16 @@ _bstr_t CDeviceType::ProtocolsDocument(const std::vector<XmlNode>& busCategories
 
 _bstr_t CDeviceType::ExtractSupportedProtocols()
 {
-    constexpr const wchar_t* kFunction = L"CDeviceType::ExtractSupportedProtocols";
-    RequireElement(kFunction);
+    RequireElement();
     const std::vector<XmlNode> supported =
         Select(m_element, L".//fdt:BusCategory[fdt:CommunicationTypeEntry/@communicationType='supported']");
-    if (supported.empty()) throw CBaseException(FormatLocation(kFunction), ErrorCode::NoProtocols, _bstr_t());
+    if (supported.empty()) throw CBaseException(CurrentLocation(), ErrorCode::NoProtocols, _bstr_t());
     return ProtocolsDocument(supported);
 }
 
 _bstr_t CDeviceType::ExtractRequiredProtocols()
 {
-    constexpr const wchar_t* kFunction = L"CDeviceType::ExtractRequiredProtocols";
-    RequireElement(kFunction);
+    RequireElement();
     std::vector<XmlNode> required =
         Select(m_element, L".//fdt:BusCategory[fdt:CommunicationTypeEntry/@communicationType='required']");
     // A bus category that names no communication type counts as required, from now on also in
@@ -367,9 +348,9 @@ _bstr_t CDeviceType::ExtractRequiredProtocols()
         InsertChildNodeInOrder(category, entry, {});
         required.push_back(category);
     }
-    if (required.empty()) throw CBaseException(FormatLocation(kFunction), ErrorCode::NoProtocols, _bstr_t());
+    if (required.empty()) throw CBaseException(CurrentLocation(), ErrorCode::NoProtocols, _bstr_t());
     const _bstr_t document = ProtocolsDocument(required);
-    GetXMLLoader()->Validate(FormatLocation(kFunction), document, true);
+    GetXMLLoader()->Validate(CurrentLocation(), document, true);
     return document;
 }
 
@@ -388,12 +369,12 @@ void CDeviceType::InsertInSchemaOrder(const XmlNode& child, const wchar_t* name)
     InsertChildNodeInOrder(m_element, child, std::vector<std::wstring>(std::begin(kSchemaOrder), position));
 }
 
-XmlNode CDeviceType::EnsureContainer(const wchar_t* function, const wchar_t* xpath, const wchar_t* name)
+XmlNode CDeviceType::EnsureContainer(const wchar_t* xpath, const wchar_t* name, LocationLine where)
 {
     if (XmlNode container = m_element.selectSingleNode(xpath)) return container;
     InsertInSchemaOrder(CreateElement(name), name);
     XmlNode container = m_element.selectSingleNode(xpath);
-    if (!container) throw CBaseException(FormatLocation(function), ErrorCode::OutOfMemory, _bstr_t());
+    if (!container) throw CBaseException(where, ErrorCode::OutOfMemory, _bstr_t());
     return container;
 }
 
@@ -405,37 +386,37 @@ void CDeviceType::WriteAttribute(const wchar_t* name, const _bstr_t& value)
 
 void CDeviceType::SetSubDeviceType(const _bstr_t& subDeviceType)
 {
-    RequireElement(L"CDeviceType::SetSubDeviceType");
+    RequireElement();
     WriteAttribute(L"subDeviceType", subDeviceType);
 }
 
 void CDeviceType::SetDeviceTypeId(ULONG deviceTypeId)
 {
-    RequireElement(L"CDeviceType::SetDeviceTypeId");
+    RequireElement();
     WriteAttribute(L"deviceTypeId", CConversions::to_string(static_cast<unsigned long>(deviceTypeId)));
 }
 
 void CDeviceType::SetDeviceTypeInformationFromString(const _bstr_t& text)
 {
-    RequireElement(L"CDeviceType::SetDeviceTypeInformationFromString");
+    RequireElement();
     Logged([&] { WriteAttribute(L"deviceTypeInformation", text); });
 }
 
 void CDeviceType::SetDtmDevTypeID(const _bstr_t& id)
 {
-    RequireElement(L"CDeviceType::SetDtmDevTypeID");
+    RequireElement();
     Logged([&] { WriteAttribute(L"dtmDevTypeID", id); });
 }
 
 void CDeviceType::SetDtmDevTypeIDVersion(LONG version)
 {
-    RequireElement(L"CDeviceType::SetDtmDevTypeIDVersion");
+    RequireElement();
     Logged([&] { WriteAttribute(L"dtmDevTypeIDVersion", CConversions::to_string(static_cast<long>(version))); });
 }
 
 void CDeviceType::SetDeviceTypeInformationFromFile(const _bstr_t& path)
 {
-    RequireElement(L"CDeviceType::SetDeviceTypeInformationFromFile");
+    RequireElement();
     Logged([&] {
         std::string content;
         if (ReadWholeFile(std::filesystem::path(path.utf8()), content))
@@ -447,10 +428,9 @@ void CDeviceType::SetDeviceTypeInformationFromFile(const _bstr_t& path)
 void CDeviceType::SetVersionInfo(const _bstr_t& name, const _bstr_t& vendor, const _bstr_t& version,
                                  const _bstr_t& date)
 {
-    constexpr const wchar_t* kFunction = L"CDeviceType::SetVersionInfo";
-    RequireElement(kFunction);
-    RunWithLocation(kFunction, [&] {
-        const XmlNode information = EnsureContainer(kFunction, L"./fdt:VersionInformation", L"fdt:VersionInformation");
+    RequireElement();
+    RunWithLocation([&] {
+        const XmlNode information = EnsureContainer(L"./fdt:VersionInformation", L"fdt:VersionInformation");
         SetAttribute(information, L"name", name);
         SetAttribute(information, L"vendor", vendor);
         SetAttribute(information, L"version", version);
@@ -461,7 +441,7 @@ void CDeviceType::SetVersionInfo(const _bstr_t& name, const _bstr_t& vendor, con
 
 void CDeviceType::AddDeviceIcon(LONG deviceGraphicState, const _bstr_t& path)
 {
-    RequireElement(L"CDeviceType::AddDeviceIcon");
+    RequireElement();
     const XmlNode plain = m_element.selectSingleNode(L".//fdt:DeviceIcon[not(@deviceGraphicState)]");
     if (deviceGraphicState == kDeviceIconWithoutState && plain) {
         SetAttribute(plain, L"path", path);
@@ -478,7 +458,7 @@ void CDeviceType::AddDeviceIcon(LONG deviceGraphicState, const _bstr_t& path)
 
 void CDeviceType::AddDeviceBitmap(LONG deviceGraphicState, const _bstr_t& path)
 {
-    RequireElement(L"CDeviceType::AddDeviceBitmap");
+    RequireElement();
     const XmlNode bitmap = CreateElement(L"fdt:DeviceBitmap");
     SetAttribute(bitmap, L"deviceGraphicState", DeviceGraphicStateToString(deviceGraphicState));
     SetAttribute(bitmap, L"path", path);
@@ -489,8 +469,7 @@ void CDeviceType::AddDeviceBitmap(LONG deviceGraphicState, const _bstr_t& path)
 void CDeviceType::AddDtmDocument(LONG classification, ULONG languageId, LONG kind, const _bstr_t& label,
                                  const _bstr_t& location, const _bstr_t& parameters)
 {
-    constexpr const wchar_t* kFunction = L"CDeviceType::AddDtmDocument";
-    RequireElement(kFunction);
+    RequireElement();
     const XmlNode entry = CreateElement(L"fdt:DtmDocument");
     SetAttribute(entry, L"label", label);
     SetAttribute(entry, L"documentClassification", DocumentClassificationToString(classification));
@@ -517,16 +496,15 @@ void CDeviceType::AddDtmDocument(LONG classification, ULONG languageId, LONG kin
     }
     if (child) InsertChildNode(entry, child, false, false);
 
-    const XmlNode documents = EnsureContainer(kFunction, L".//fdt:DtmDocuments", L"fdt:DtmDocuments");
+    const XmlNode documents = EnsureContainer(L".//fdt:DtmDocuments", L"fdt:DtmDocuments");
     InsertChildNode(documents, entry, false, true);
     m_dirty = true;
 }
 
 void CDeviceType::AddBusCategory(const _bstr_t& busCategory, const _bstr_t& busCategoryName, LONG usage)
 {
-    constexpr const wchar_t* kFunction = L"CDeviceType::AddBusCategory";
-    RequireElement(kFunction);
-    const XmlNode categories = EnsureContainer(kFunction, L".//fdt:BusCategories", L"fdt:BusCategories");
+    RequireElement();
+    const XmlNode categories = EnsureContainer(L".//fdt:BusCategories", L"fdt:BusCategories");
     const XmlNode category = CreateElement(L"fdt:BusCategory");
     SetAttribute(category, L"busCategory", busCategory);
     if (!!busCategoryName) SetAttribute(category, L"busCategoryName", busCategoryName);
@@ -546,8 +524,7 @@ void CDeviceType::AddBusCategory(const _bstr_t& busCategory, const _bstr_t& busC
 
 void CDeviceType::AddCurrentDataSetFormat(const _bstr_t& dataSetId, const _bstr_t& description)
 {
-    constexpr const wchar_t* kFunction = L"CDeviceType::AddCurrentDataSetFormat";
-    RequireElement(kFunction);
+    RequireElement();
     XmlNode formats = m_element.selectSingleNode(L".//fdt:DataSetFormats");
     XmlNode current = formats ? m_element.selectSingleNode(L".//fdt:Current") : XmlNode();
     if (current) {
@@ -556,11 +533,11 @@ void CDeviceType::AddCurrentDataSetFormat(const _bstr_t& dataSetId, const _bstr_
     } else {
         if (!formats) {
             formats = CreateElement(L"fdt:DataSetFormats");
-            if (!formats) throw CBaseException(FormatLocation(kFunction), ErrorCode::OutOfMemory, _bstr_t());
+            if (!formats) throw CBaseException(CurrentLocation(), ErrorCode::OutOfMemory, _bstr_t());
             InsertInSchemaOrder(formats, L"fdt:DataSetFormats");
         }
         current = CreateElement(L"fdt:Current");
-        if (!current) throw CBaseException(FormatLocation(kFunction), ErrorCode::OutOfMemory, _bstr_t());
+        if (!current) throw CBaseException(CurrentLocation(), ErrorCode::OutOfMemory, _bstr_t());
         SetAttribute(current, L"dataSetID", dataSetId);
         if (!!description) SetAttribute(current, L"description", description);
         InsertChildNode(formats, current, false, true);
@@ -570,11 +547,10 @@ void CDeviceType::AddCurrentDataSetFormat(const _bstr_t& dataSetId, const _bstr_
 
 void CDeviceType::AddSupportedDataSetFormat(const _bstr_t& dataSetId, LONG levelOfSupport, const _bstr_t& description)
 {
-    constexpr const wchar_t* kFunction = L"CDeviceType::AddSupportedDataSetFormat";
-    RequireElement(kFunction);
+    RequireElement();
     const XmlNode formats = m_element.selectSingleNode(L".//fdt:DataSetFormats");
     if (!formats) {
-        GetLogger()->Log(LOG_LEVEL_ERROR, L"", FormatLocation(kFunction),
+        GetLogger()->Log(LOG_LEVEL_ERROR, L"", CurrentLocation(),
                          L"You should call CDeviceType::AddCurrentDataSetFormat first.", L"");
         return;
     }

@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/runtime/text/Persistence.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
@@ -138,16 +139,16 @@ public:
                                            const _bstr_t& description);
 
 private:
-    // Raises 528 with the function's location while the object is empty.
-    void RequireElement(const wchar_t* function) const;
-    _bstr_t ReadAttribute(const wchar_t* function, const wchar_t* name) const;
-    _bstr_t ReadNode(const wchar_t* function, const wchar_t* xpath) const;
-    ULONG ReadNumber(const wchar_t* function, const wchar_t* name) const;
+    // Raises 528 at the caller's location while the object is empty.
+    void RequireElement(LocationLine where = {}) const;
+    _bstr_t ReadAttribute(const wchar_t* name, LocationLine where = {}) const;
+    _bstr_t ReadNode(const wchar_t* xpath, LocationLine where = {}) const;
+    ULONG ReadNumber(const wchar_t* name, LocationLine where = {}) const;
     void WriteAttribute(const wchar_t* name, const _bstr_t& value);
     // An element of the data-types namespace, owned by the document and not yet in its tree.
     XmlNode CreateElement(const wchar_t* name);
     // The child container selected by xpath, created and inserted in schema order when missing.
-    XmlNode EnsureContainer(const wchar_t* function, const wchar_t* xpath, const wchar_t* name);
+    XmlNode EnsureContainer(const wchar_t* xpath, const wchar_t* name, LocationLine where = {});
     void InsertInSchemaOrder(const XmlNode& child, const wchar_t* name);
     _bstr_t FindGraphic(const wchar_t* xpath, LONG deviceGraphicState, bool singleServesAll);
     _bstr_t ProtocolsDocument(const std::vector<XmlNode>& busCategories) const;

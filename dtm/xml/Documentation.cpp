@@ -22,9 +22,10 @@ constexpr const wchar_t* kTemplate =
     L"</DocumentVariables>\t\t"
     L"</FDT>";
 
-[[noreturn]] void ThrowNotInitialized(const wchar_t* function)
+// Raised at the caller's location.
+[[noreturn]] void ThrowNotInitialized(LocationLine where = {})
 {
-    throw CBaseException(FormatLocation(function), ErrorCode::ClassNotInitialized, _bstr_t());
+    throw CBaseException(where, ErrorCode::ClassNotInitialized, _bstr_t());
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ void CDocumentation::CreateDocument(const _bstr_t& title, const _bstr_t& name, c
 
 void CDocumentation::PushVariableList(const _bstr_t& name)
 {
-    if (!m_document) ThrowNotInitialized(L"CDocumentation::PushVariableList");
+    if (!m_document) ThrowNotInitialized();
     XmlNode list = CreateListElement(L"DocumentVariables");
     CXMLUtilities::SetAttributeValue(list, L"", L"fdt:name", name);
     if (!m_currentList)
@@ -74,7 +75,7 @@ void CDocumentation::PopVariableList()
 
 void CDocumentation::AddDocumentVariable(const _bstr_t& name, const _bstr_t& display, LONG statusFlag)
 {
-    if (!m_currentList) ThrowNotInitialized(L"CDocumentation::AddDocumentVariable");
+    if (!m_currentList) ThrowNotInitialized();
     XmlNode variable = CreateListElement(L"DocumentVariable");
     CXMLUtilities::SetAttributeValue(variable, L"", L"fdt:name", name);
     CXMLUtilities::SetAttributeValue(variable, L"", L"fdt:display", display);
@@ -85,14 +86,14 @@ void CDocumentation::AddDocumentVariable(const _bstr_t& name, const _bstr_t& dis
 
 void CDocumentation::SetStatusFlag(LONG statusFlag)
 {
-    const XmlNode& variable = RequireCurrentVariable(L"CDocumentation::SetStatusFlag");
+    const XmlNode& variable = RequireCurrentVariable();
     if (statusFlag == 0) return;
     CXMLUtilities::SetAttributeValue(variable, L"", L"fdt:statusFlag", StatusFlagToString(statusFlag));
 }
 
 void CDocumentation::AddUnit(const _bstr_t& unit)
 {
-    const XmlNode& variable = RequireCurrentVariable(L"CDocumentation::AddUnit");
+    const XmlNode& variable = RequireCurrentVariable();
     if (!unit) return;
     XmlNode unitElement = m_document.createElement(L"fdt:Unit");
     CXmlBuilder builder(m_document, unitElement);
@@ -106,7 +107,7 @@ void CDocumentation::AddUnit(const _bstr_t& unit)
 
 void CDocumentation::AddRange(const _bstr_t& lowerLimit, const _bstr_t& upperLimit)
 {
-    const XmlNode& variable = RequireCurrentVariable(L"CDocumentation::AddRange");
+    const XmlNode& variable = RequireCurrentVariable();
     if (!lowerLimit && !upperLimit) return;
     XmlNode ranges = m_document.createElement(L"fdt:Ranges");
     CXmlBuilder builder(m_document, ranges);
@@ -130,8 +131,8 @@ XmlNode CDocumentation::CreateListElement(const wchar_t* name)
     return m_document.createNode(NODE_ELEMENT, name, kDocumentationNamespace);
 }
 
-const XmlNode& CDocumentation::RequireCurrentVariable(const wchar_t* function) const
+const XmlNode& CDocumentation::RequireCurrentVariable(LocationLine where) const
 {
-    if (!m_currentVariable) ThrowNotInitialized(function);
+    if (!m_currentVariable) ThrowNotInitialized(where);
     return m_currentVariable;
 }

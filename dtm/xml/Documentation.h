@@ -4,6 +4,7 @@
 // unit and range, open nested lists and close them again.
 #pragma once
 
+#include "dtm/runtime/errors/LocationLine.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -42,7 +43,7 @@ public:
 
 private:
     XmlNode CreateListElement(const wchar_t* name);
-    const XmlNode& RequireCurrentVariable(const wchar_t* function) const;
+    const XmlNode& RequireCurrentVariable(LocationLine where = {}) const;
 
     XmlDocument m_document;
     XmlNode m_currentList;

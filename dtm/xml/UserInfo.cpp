@@ -75,7 +75,7 @@ CUserInfo::AnswerCache& CUserInfo::KeptAnswers()
 
 void CUserInfo::LoadFromXML(const _bstr_t& xml)
 {
-    RunWithLocation(L"CUserInfo::LoadFromXML", [&] {
+    RunWithLocation([&] {
         const std::uint64_t generation = GetXMLLoader()->GetSchemaGeneration();
         if (std::optional<Answers> kept = KeptAnswers().Find(generation, xml.str())) {
             m_answers = *kept;

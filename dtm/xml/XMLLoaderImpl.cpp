@@ -78,17 +78,17 @@ CXMLLoader* GetXMLLoader()
 
 CXMLLoaderImpl::~CXMLLoaderImpl() { ReleaseSchemaCache(); }
 
-XmlDocument CXMLLoaderImpl::CreateDOMDocument(bool validate, const wchar_t* function)
+XmlDocument CXMLLoaderImpl::CreateDOMDocument(bool validate, LocationLine where)
 {
-    return CreateDOMDocument(validate ? GetSchemaCache() : nullptr, validate, function);
+    return CreateDOMDocument(validate ? GetSchemaCache() : nullptr, validate, where);
 }
 
 XmlDocument CXMLLoaderImpl::CreateDOMDocument(const std::shared_ptr<XmlSchemaCache>& cache, bool validate,
-                                              const wchar_t* function)
+                                              LocationLine where)
 {
-    XmlDocument document = CreatePlainDocument(function);
+    XmlDocument document = CreatePlainDocument(where);
     if (validate && !cache) {
-        GetLogger()->Log(LOG_LEVEL_WARNING, L"", FixedLocation(L"CXMLLoaderImpl::LoadFromString"),
+        GetLogger()->Log(LOG_LEVEL_WARNING, L"", FixedLocation(L"CXMLLoaderImpl::LoadFromString").Format(),
                          L"XML validation not possible. Schema cache is not available yet!", L"");
     }
     if (cache) {
@@ -98,19 +98,19 @@ XmlDocument CXMLLoaderImpl::CreateDOMDocument(const std::shared_ptr<XmlSchemaCac
     return document;
 }
 
-void CXMLLoaderImpl::ThrowParseError(const XmlDocument& document, const wchar_t* function)
+void CXMLLoaderImpl::ThrowParseError(const XmlDocument& document, LocationLine where)
 {
-    ThrowParseError(document.parseError(), function);
+    ThrowParseError(document.parseError(), where);
 }
 
-void CXMLLoaderImpl::ThrowParseError(const XmlParseError& error, const wchar_t* function)
+void CXMLLoaderImpl::ThrowParseError(const XmlParseError& error, LocationLine where)
 {
     const _bstr_t report = FormatParseError(error);
     {
         CAutoLock lock(lock_);
         lastError_ = report;
     }
-    throw CBaseException(FormatLocation(function), ErrorCode::InvalidXml, report);
+    throw CBaseException(where, ErrorCode::InvalidXml, report);
 }
 
 XmlDocument CXMLLoaderImpl::LoadFromString(const _bstr_t& xml, bool validate, INamespaceManager* namespaces)
@@ -122,35 +122,36 @@ XmlDocument CXMLLoaderImpl::LoadFromString(const _bstr_t& xml, bool validate, IN
 
 XmlDocument CXMLLoaderImpl::ParseText(const _bstr_t& xml, bool validate, bool wanted)
 {
-    const wchar_t* const function = L"CXMLLoaderImpl::LoadFromString";
+    // IsValid and Validate load as LoadFromString does, and their failures name it.
+    const LocationLine location = FixedLocation(L"CXMLLoaderImpl::LoadFromString");
     const std::shared_ptr<XmlSchemaCache> schemas = validate ? GetSchemaCache() : nullptr;
     // A validating load without schemas warns each time: it is not served from the texts.
     const bool kept = !validate || schemas;
     const std::wstring text = xml.str();
     if (kept) {
         if (const auto outcome = texts_.Find(text, schemas.get())) {
-            if (!outcome->document) ThrowParseError(outcome->error, function);
+            if (!outcome->document) ThrowParseError(outcome->error, location);
             return wanted ? texts_.Copy(*outcome) : XmlDocument();
         }
     }
-    XmlDocument document = CreateDOMDocument(schemas, validate, function);
+    XmlDocument document = CreateDOMDocument(schemas, validate, location);
     const bool loaded = document.loadXML(xml);
     if (kept) texts_.Offer(text, schemas.get(), loaded ? document : XmlDocument(), document.parseError());
-    if (!loaded) ThrowParseError(document, function);
+    if (!loaded) ThrowParseError(document, location);
     return document;
 }
 
 XmlDocument CXMLLoaderImpl::LoadFromFile(const _bstr_t& path, bool validate, INamespaceManager* namespaces)
 {
-    XmlDocument document = CreateDOMDocument(validate, L"CXMLLoaderImpl::LoadFromFile");
-    if (!document.load(path)) ThrowParseError(document, L"CXMLLoaderImpl::LoadFromFile");
+    XmlDocument document = CreateDOMDocument(validate);
+    if (!document.load(path)) ThrowParseError(document);
     if (namespaces) namespaces->Apply(document);
     return document;
 }
 
-CBaseException CXMLLoaderImpl::ValidationFailure(const _bstr_t& context, const wchar_t* function)
+CBaseException CXMLLoaderImpl::ValidationFailure(const _bstr_t& context, LocationLine where)
 {
-    CBaseException caught = ConvertCurrentException(FormatLocation(function));
+    CBaseException caught = ConvertCurrentException(where);
     caught.SetText(L"XML validation at -->" + context + L"<-- failed!\n" + caught.GetText());
     return caught;
 }
@@ -161,9 +162,9 @@ bool CXMLLoaderImpl::IsValid(const _bstr_t& context, const _bstr_t& xml, bool va
         ParseText(xml, validate, false);
         return true;
     } catch (...) {
-        const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::IsValid");
-        GetLogger()->Log(LOG_LEVEL_WARNING, L"", FixedLocation(L"CXMLLoaderImpl::IsValid"), failure.GetDescription(),
-                         failure.GetText());
+        const CBaseException failure = ValidationFailure(context);
+        GetLogger()->Log(LOG_LEVEL_WARNING, L"", FixedLocation(L"CXMLLoaderImpl::IsValid").Format(),
+                         failure.GetDescription(), failure.GetText());
         return false;
     }
 }
@@ -173,7 +174,7 @@ void CXMLLoaderImpl::Validate(const _bstr_t& context, const _bstr_t& xml, bool v
     try {
         ParseText(xml, validate, false);
     } catch (...) {
-        const CBaseException failure = ValidationFailure(context, L"CXMLLoaderImpl::Validate");
+        const CBaseException failure = ValidationFailure(context);
         throw CBaseException(FixedLocation(L"CXMLLoaderImpl::Validate"), ErrorCode::InvalidXml, failure.GetText());
     }
 }

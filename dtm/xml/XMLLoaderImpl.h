@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/runtime/text/PlainDocument.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/xml/XMLLoader.h"
@@ -53,18 +54,18 @@ public:
     void SetResolveExternals(bool resolve) override;
 
 private:
-    XmlDocument CreateDOMDocument(bool validate, const wchar_t* function);
-    XmlDocument CreateDOMDocument(const std::shared_ptr<XmlSchemaCache>& cache, bool validate,
-                                  const wchar_t* function);
+    // A failure is raised at the caller's location.
+    XmlDocument CreateDOMDocument(bool validate, LocationLine where = {});
+    XmlDocument CreateDOMDocument(const std::shared_ptr<XmlSchemaCache>& cache, bool validate, LocationLine where);
     // The document of the text, from the kept texts when it loaded before; raises as
     // LoadFromString. A text that loads gives a null document when none is wanted.
     XmlDocument ParseText(const _bstr_t& xml, bool validate, bool wanted);
     // Raises 526 with the document's parse-error report, kept as the last error.
-    [[noreturn]] void ThrowParseError(const XmlDocument& document, const wchar_t* function);
-    [[noreturn]] void ThrowParseError(const XmlParseError& error, const wchar_t* function);
+    [[noreturn]] void ThrowParseError(const XmlDocument& document, LocationLine where = {});
+    [[noreturn]] void ThrowParseError(const XmlParseError& error, LocationLine where);
     // The load failed: the exception being handled as a CBaseException with the text
     // "XML validation at -->context<-- failed!\n" and its detail.
-    CBaseException ValidationFailure(const _bstr_t& context, const wchar_t* function);
+    CBaseException ValidationFailure(const _bstr_t& context, LocationLine where = {});
     // The schema cache, made when there is none; null when it cannot be made.
     std::shared_ptr<XmlSchemaCache> EnsureSchemaCache();
     bool AddSchema(XmlSchemaCache& cache, const _bstr_t& path);

@@ -72,12 +72,12 @@ _bstr_t CXMLTagFilterBase::GetLogContext() const
     }
 }
 
-void CXMLTagFilterBase::LogChange(int level, const wchar_t* location, const _bstr_t& text) const
+void CXMLTagFilterBase::LogChange(int level, const LocationLine& location, const _bstr_t& text) const
 {
-    GetLogger()->Log(level, GetLogContext(), FormatLocation(location), text, nullptr);
+    GetLogger()->Log(level, GetLogContext(), location.Format(), text, nullptr);
 }
 
-void CXMLTagFilterBase::LogFailure(const wchar_t* location) const noexcept
+void CXMLTagFilterBase::LogFailure(const LocationLine& location) const noexcept
 {
     LogCaughtException(LOG_LEVEL_ERROR, GetLogContext(), location);
 }
@@ -85,42 +85,42 @@ void CXMLTagFilterBase::LogFailure(const wchar_t* location) const noexcept
 void CXMLTagFilterBase::RemoveXMLAttribute(const XmlNode& node, const _bstr_t& name, const wchar_t* documentName,
                                            int level)
 {
-    constexpr const wchar_t* kLocation = L"CXMLTagFilterBase::RemoveXMLAttribute";
+    const LocationLine location;
     try {
         // Only a removal that took something away is reported.
         const bool present = node && node.nodeType() == NODE_ELEMENT && node.getAttributeNode(name);
         CXMLUtilities::RemoveXMLAttribute(node, name);
         if (present)
-            LogChange(level, kLocation,
+            LogChange(level, location,
                       _bstr_t(L"Removed attribute ") + Quoted(name.str()) + L" from node " + Quoted(node.nodeName()) +
                           L" in " + documentName);
     } catch (...) {
-        LogFailure(kLocation);
+        LogFailure(location);
     }
 }
 
 void CXMLTagFilterBase::RemoveXMLElement(const XmlNode& node, const wchar_t* documentName, int level)
 {
-    constexpr const wchar_t* kLocation = L"CXMLTagFilterBase::RemoveXMLElement";
+    const LocationLine location;
     try {
         CXMLUtilities::RemoveXMLElement(node);
-        LogChange(level, kLocation, _bstr_t(L"Removed element ") + Quoted(node.nodeName()) + L" from " + documentName);
+        LogChange(level, location, _bstr_t(L"Removed element ") + Quoted(node.nodeName()) + L" from " + documentName);
     } catch (...) {
-        LogFailure(kLocation);
+        LogFailure(location);
     }
 }
 
 void CXMLTagFilterBase::ReplaceXMLElement(const XmlNode& oldNode, const XmlNode& newNode, const wchar_t* documentName,
                                           int level)
 {
-    constexpr const wchar_t* kLocation = L"CXMLTagFilterBase::ReplaceXMLElement";
+    const LocationLine location;
     try {
         CXMLUtilities::ReplaceXMLElement(oldNode, newNode);
-        LogChange(level, kLocation,
+        LogChange(level, location,
                   _bstr_t(L"Replaced element ") + Quoted(oldNode.nodeName()) + L" with " + Quoted(newNode.nodeName()) +
                       L" from " + documentName);
     } catch (...) {
-        LogFailure(kLocation);
+        LogFailure(location);
     }
 }
 
@@ -139,23 +139,20 @@ void CXMLTagFilterBase::KeepFirstXMLElement(const std::vector<XmlNode>& nodes, c
 
 void CXMLTagFilter_1_2::FilterParameterDocument(_bstr_t& text)
 {
-    if (Reduce(text, &CXMLTagFilter_1_2::ReduceParameterDocument, L"CXMLTagFilter_1_2::FilterParameterDocument"))
-        m_next.FilterParameterDocument(text);
+    if (Reduce(text, &CXMLTagFilter_1_2::ReduceParameterDocument)) m_next.FilterParameterDocument(text);
 }
 
 void CXMLTagFilter_1_2::FilterInformationDocument(_bstr_t& text)
 {
-    if (Reduce(text, &CXMLTagFilter_1_2::ReduceInformationDocument, L"CXMLTagFilter_1_2::FilterInformationDocument"))
-        m_next.FilterInformationDocument(text);
+    if (Reduce(text, &CXMLTagFilter_1_2::ReduceInformationDocument)) m_next.FilterInformationDocument(text);
 }
 
 void CXMLTagFilter_1_2::FilterFunctionsDocument(_bstr_t& text)
 {
-    if (Reduce(text, &CXMLTagFilter_1_2::ReduceFunctionsDocument, L"CXMLTagFilter_1_2::FilterFunctionsDocument"))
-        m_next.FilterFunctionsDocument(text);
+    if (Reduce(text, &CXMLTagFilter_1_2::ReduceFunctionsDocument)) m_next.FilterFunctionsDocument(text);
 }
 
-bool CXMLTagFilter_1_2::Reduce(_bstr_t& text, Reduction reduction, const wchar_t* location)
+bool CXMLTagFilter_1_2::Reduce(_bstr_t& text, Reduction reduction, LocationLine where)
 {
     try {
         // The selections name the prefixes as the FDT documents write them.
@@ -164,7 +161,7 @@ bool CXMLTagFilter_1_2::Reduce(_bstr_t& text, Reduction reduction, const wchar_t
         text = document.xml();
         return true;
     } catch (...) {
-        LogFailure(location);
+        LogFailure(where);
         return false;
     }
 }
@@ -249,15 +246,14 @@ void CXMLTagFilter_1_2::RenameStandardElement(const XmlNode& element, const wcha
         }
         ReplaceXMLElement(element, copy, kFunctionsDocument, LOG_LEVEL_WARNING);
     } catch (...) {
-        LogFailure(L"CXMLTagFilter_1_2::FilterFunctionsDocument");
+        LogFailure(LocationLine());
     }
 }
 
 void CXMLTagFilter_1_2::FilterDeviceType(const XmlNode& element)
 {
-    constexpr const wchar_t* kLocation = L"CXMLTagFilter_1_2::FilterDeviceType";
     try {
-        if (!element) throw CBaseException(FormatLocation(kLocation), ErrorCode::InvalidArgument, _bstr_t());
+        if (!element) throw CBaseException(CurrentLocation(), ErrorCode::InvalidArgument, _bstr_t());
         RemoveXMLAttribute(element, L"deviceTypeInformationPath", kDeviceTypeDocument, LOG_LEVEL_INFO);
         if (IsOneOf(kFdt121ClassificationIds,
                     CXMLUtilities::GetAttributeValue(element, L".", L"classificationId", false)))
@@ -273,7 +269,7 @@ void CXMLTagFilter_1_2::FilterDeviceType(const XmlNode& element)
                                       L"(.//fdt:DeviceTypeVariants|.//fdt:DeviceTypeVariant)"})
             RemoveFirst(element, single);
     } catch (...) {
-        LogFailure(kLocation);
+        LogFailure(LocationLine());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "dtm/runtime/errors/LocationLine.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlNode.h"
 
@@ -40,8 +41,8 @@ protected:
     void KeepFirstXMLElement(const std::vector<XmlNode>& nodes, const wchar_t* documentName, int level);
 
     _bstr_t GetLogContext() const;
-    void LogChange(int level, const wchar_t* location, const _bstr_t& text) const;
-    void LogFailure(const wchar_t* location) const noexcept;
+    void LogChange(int level, const LocationLine& location, const _bstr_t& text) const;
+    void LogFailure(const LocationLine& location) const noexcept;
 
     IDTMStatus* m_status;
 };
@@ -83,7 +84,8 @@ private:
     using Reduction = void (CXMLTagFilter_1_2::*)(XmlNode& document);
     // Loads the text, reduces it, writes it back and passes it on; a failure of the load or
     // of a selection is logged and leaves the text as it came, without passing it on.
-    bool Reduce(_bstr_t& text, Reduction reduction, const wchar_t* location);
+    // A failure is logged at the caller's location.
+    bool Reduce(_bstr_t& text, Reduction reduction, LocationLine where = {});
     void ReduceParameterDocument(XmlNode& document);
     void ReduceInformationDocument(XmlNode& document);
     void ReduceFunctionsDocument(XmlNode& document);

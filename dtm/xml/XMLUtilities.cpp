@@ -9,9 +9,10 @@
 
 namespace {
 
-[[noreturn]] void ThrowInvalidArgument(const wchar_t* function)
+// Raised at the caller's location.
+[[noreturn]] void ThrowInvalidArgument(LocationLine where = {})
 {
-    throw CBaseException(FormatLocation(function), ErrorCode::InvalidArgument, L"");
+    throw CBaseException(where, ErrorCode::InvalidArgument, L"");
 }
 
 // The first node of the selection, or the context itself for an empty selection.
@@ -29,7 +30,7 @@ bool Listed(const std::vector<std::wstring>& names, const std::wstring& name)
 
 _bstr_t CXMLUtilities::GetNodeValue(XmlNode context, const _bstr_t& xpath, bool mustExist)
 {
-    if (!context) ThrowInvalidArgument(L"CXMLUtilities::GetNodeValue");
+    if (!context) ThrowInvalidArgument();
     const XmlNode node = context.selectSingleNode(xpath);
     if (!node) {
         if (mustExist)
@@ -48,7 +49,7 @@ void CXMLUtilities::SetNodeValue(XmlNode context, const _bstr_t& xpath, const _b
 
 _bstr_t CXMLUtilities::GetAttributeValue(XmlNode context, const _bstr_t& xpath, const _bstr_t& name, bool mustExist)
 {
-    if (!context) ThrowInvalidArgument(L"CXMLUtilities::GetAttributeValue");
+    if (!context) ThrowInvalidArgument();
     const XmlNode node = Target(context, xpath);
     if (!node) {
         if (mustExist) throw CBaseException(CurrentLocation(), ErrorCode::InvalidXPath, xpath);
@@ -69,7 +70,7 @@ _bstr_t CXMLUtilities::GetAttributeValue(XmlNode context, const _bstr_t& xpath, 
 void CXMLUtilities::SetAttributeValue(XmlNode context, const _bstr_t& xpath, const _bstr_t& name,
                                       const _bstr_t& value)
 {
-    if (!context) ThrowInvalidArgument(L"CXMLUtilities::SetAttributeValue");
+    if (!context) ThrowInvalidArgument();
     XmlDocument owner = context.nodeType() == NODE_DOCUMENT ? XmlDocument(context) : context.ownerDocument();
     XmlNode target = Target(context, xpath);
     if (!target) return;
@@ -85,38 +86,38 @@ void CXMLUtilities::SetAttributeValue(XmlNode context, const _bstr_t& xpath, con
 
 void CXMLUtilities::RemoveXMLAttribute(XmlNode node, const _bstr_t& name)
 {
-    if (!node || node.nodeType() != NODE_ELEMENT) ThrowInvalidArgument(L"CXMLUtilities::RemoveXMLAttribute");
+    if (!node || node.nodeType() != NODE_ELEMENT) ThrowInvalidArgument();
     try {
         node.removeAttribute(name);
     } catch (const _com_error&) {
-        ThrowInvalidArgument(L"CXMLUtilities::RemoveXMLAttribute");
+        ThrowInvalidArgument();
     }
 }
 
 void CXMLUtilities::RemoveXMLElement(XmlNode node)
 {
     XmlNode parent = node ? node.parentNode() : XmlNode();
-    if (!parent) ThrowInvalidArgument(L"CXMLUtilities::RemoveXMLElement");
+    if (!parent) ThrowInvalidArgument();
     XmlNode removed;
     try {
         removed = parent.removeChild(node);
     } catch (const _com_error&) {
         removed = nullptr;
     }
-    if (!removed) ThrowInvalidArgument(L"CXMLUtilities::RemoveXMLElement");
+    if (!removed) ThrowInvalidArgument();
 }
 
 void CXMLUtilities::ReplaceXMLElement(XmlNode oldNode, XmlNode newNode)
 {
     XmlNode parent = oldNode ? oldNode.parentNode() : XmlNode();
-    if (!parent || !newNode) ThrowInvalidArgument(L"CXMLUtilities::ReplaceXMLElement");
+    if (!parent || !newNode) ThrowInvalidArgument();
     XmlNode replaced;
     try {
         replaced = parent.replaceChild(newNode, oldNode);
     } catch (const _com_error&) {
         replaced = nullptr;
     }
-    if (!replaced) ThrowInvalidArgument(L"CXMLUtilities::ReplaceXMLElement");
+    if (!replaced) ThrowInvalidArgument();
 }
 
 void CXMLUtilities::InsertChildNode(XmlNode context, const _bstr_t& xpath, XmlNode node, bool clone, bool asFirst)
@@ -127,7 +128,7 @@ void CXMLUtilities::InsertChildNode(XmlNode context, const _bstr_t& xpath, XmlNo
 
 XmlNode CXMLUtilities::CloneNode(XmlNode source, const _bstr_t& newName)
 {
-    if (!source) ThrowInvalidArgument(L"CXMLUtilities::CloneNode");
+    if (!source) ThrowInvalidArgument();
     const _bstr_t name = newName.length() ? newName : _bstr_t(source.nodeName());
     XmlNode copy;
     try {

@@ -22,6 +22,15 @@ void LogCaughtException(long level, const _bstr_t& context, std::source_location
     }
 }
 
+void LogCaughtException(long level, const _bstr_t& context, const LocationLine& where) noexcept
+{
+    try {
+        LogCaughtException(level, context, where.Format());
+    } catch (...) {
+        // The location line could not be made: nothing is left to report to.
+    }
+}
+
 void LogCaughtException(long level, const _bstr_t& context, const wchar_t* handler,
                         std::source_location where) noexcept
 {

@@ -128,7 +128,7 @@ bool CRingLogger::Configure(const wchar_t* configuration)
     if (configured_.load()) return true;
     bool configured = false;
     try {
-        const XmlDocument document = LoadPlainDocument(Text(configuration).c_str(), L"CRingLogger::Configure");
+        const XmlDocument document = LoadPlainDocument(Text(configuration).c_str());
         bool present = false;
         const std::wstring outFile = AttributeText(document, L"//Configuration/@outFile", present);
         if (outFile.empty()) {

@@ -4,6 +4,7 @@
 
 #include <source_location>
 
+#include "dtm/runtime/errors/LocationLine.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "platform/com/Bstr.h"
 
@@ -20,6 +21,8 @@ bool IsRuntimeLogged(long level) noexcept;
 void LogCaughtException(long level, const _bstr_t& context, const _bstr_t& handlerLocation) noexcept;
 void LogCaughtException(long level, const _bstr_t& context = _bstr_t(),
                         std::source_location where = std::source_location::current()) noexcept;
+// The same at a location line a helper took for its caller, made inside the report.
+void LogCaughtException(long level, const _bstr_t& context, const LocationLine& where) noexcept;
 // The same with the handler named: "handler (./file:line)" of the caller or of where.
 void LogCaughtException(long level, const _bstr_t& context, const wchar_t* handler,
                         std::source_location where = std::source_location::current()) noexcept;

@@ -31,8 +31,6 @@ namespace {
 
 constexpr std::uint64_t kMaxPackedFileBytes = 0xFFFFFFFFull;
 
-const wchar_t* const kSetLanguage = L"CLanguageSupportImpl::SetLanguage";
-
 std::wstring_view View(const _bstr_t& text) { return std::wstring_view(text, text.length()); }
 
 // The key attribute of the locale's parent element; null when the parent has none.
@@ -65,7 +63,8 @@ std::shared_ptr<const LanguageFile> CachedLanguageFile(const _bstr_t& path)
 {
     static CFileCache<LanguageFile> files;
     return files.Get(path.str(), [](const std::wstring& name) {
-        return ReadLanguageFile(LoadPlainDocumentFile(name.c_str(), kSetLanguage));
+        return ReadLanguageFile(
+            LoadPlainDocumentFile(name.c_str(), FixedLocation(L"CLanguageSupportImpl::SetLanguage")));
     });
 }
 
@@ -79,7 +78,7 @@ struct PackedLanguage {
 
 [[noreturn]] void ThrowMalformed(const wchar_t* what)
 {
-    throw CBaseException(FormatLocation(kSetLanguage), ErrorCode::UnexpectedFileContent, what);
+    throw CBaseException(FixedLocation(L"CLanguageSupportImpl::SetLanguage"), ErrorCode::UnexpectedFileContent, what);
 }
 
 std::uint32_t ReadUInt32(std::string_view bytes, std::uint64_t at)
@@ -129,10 +128,13 @@ std::string ReadPackedFile(const _bstr_t& path)
 {
     ComPtr<IStream> stream;
     const HRESULT opened = CreateFileStream(path.str(), STGM_READ, &stream);
-    if (FAILED(opened)) throw CBaseException(FormatLocation(kSetLanguage), static_cast<WORD>(opened & 0xFFFF), L"");
+    if (FAILED(opened))
+        throw CBaseException(FixedLocation(L"CLanguageSupportImpl::SetLanguage"), static_cast<WORD>(opened & 0xFFFF),
+                             L"");
     STATSTG stat{};
     if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return std::string();
-    if (stat.cbSize.QuadPart > kMaxPackedFileBytes) throw CBaseException(FormatLocation(kSetLanguage), ErrorCode::OutOfMemory, L"");
+    if (stat.cbSize.QuadPart > kMaxPackedFileBytes)
+        throw CBaseException(FixedLocation(L"CLanguageSupportImpl::SetLanguage"), ErrorCode::OutOfMemory, L"");
     std::string bytes(static_cast<std::size_t>(stat.cbSize.QuadPart), '\0');
     ULONG read = 0;
     if (FAILED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) || read != bytes.size()) {
@@ -210,7 +212,7 @@ void CLanguageSupportImpl::SetLanguageFromFile(const _bstr_t& path, const _bstr_
     try {
         CAutoLock lock(lock_);
         if (View(path) == sourcePath_ && View(lcid) == language_) return;
-        LoadTexts(*CachedLanguageFile(path), lcid, keep, FormatLocation(kSetLanguage));
+        LoadTexts(*CachedLanguageFile(path), lcid, keep, FixedLocation(L"CLanguageSupportImpl::SetLanguage"));
         sourcePath_ = path.str();
         language_ = lcid.str();
     } catch (...) {
@@ -236,7 +238,8 @@ void CLanguageSupportImpl::SetLanguageFromString(const _bstr_t& xml, const _bstr
 {
     try {
         CAutoLock lock(lock_);
-        const XmlDocument document = LoadPlainDocument(xml, L"CLanguageSupportImpl::SetLanguageFromString");
+        const XmlDocument document =
+            LoadPlainDocument(xml, FixedLocation(L"CLanguageSupportImpl::SetLanguageFromString"));
         LoadTexts(ReadLanguageFile(document), lcid, keep,
                   FixedLocation(L"CLanguageSupportImpl::SetLanguageFromString"));
         sourcePath_.clear();

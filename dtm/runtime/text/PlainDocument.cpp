@@ -8,9 +8,9 @@
 
 namespace {
 
-[[noreturn]] void ThrowParseError(const XmlDocument& document, const wchar_t* function)
+[[noreturn]] void ThrowParseError(const XmlDocument& document, LocationLine where)
 {
-    throw CBaseException(FormatLocation(function), ErrorCode::InvalidXml, FormatParseError(document.parseError()));
+    throw CBaseException(where, ErrorCode::InvalidXml, FormatParseError(document.parseError()));
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ _bstr_t FormatParseError(const XmlParseError& error)
     return _bstr_t(report);
 }
 
-XmlDocument CreatePlainDocument(const wchar_t* function)
+XmlDocument CreatePlainDocument(LocationLine where)
 {
     XmlDocument document;
     try {
@@ -37,23 +37,23 @@ XmlDocument CreatePlainDocument(const wchar_t* function)
     } catch (...) {
         document = nullptr;
     }
-    if (!document) throw CBaseException(FormatLocation(function), ErrorCode::ComObjectFailed, L"CLSID_DOMDocument30");
+    if (!document) throw CBaseException(where, ErrorCode::ComObjectFailed, L"CLSID_DOMDocument30");
     document.setAsync(false);
     document.setResolveExternals(false);
     document.setValidateOnParse(false);
     return document;
 }
 
-XmlDocument LoadPlainDocument(const _bstr_t& text, const wchar_t* function)
+XmlDocument LoadPlainDocument(const _bstr_t& text, LocationLine where)
 {
-    XmlDocument document = CreatePlainDocument(function);
-    if (!document.loadXML(text)) ThrowParseError(document, function);
+    XmlDocument document = CreatePlainDocument(where);
+    if (!document.loadXML(text)) ThrowParseError(document, where);
     return document;
 }
 
-XmlDocument LoadPlainDocumentFile(const _bstr_t& path, const wchar_t* function)
+XmlDocument LoadPlainDocumentFile(const _bstr_t& path, LocationLine where)
 {
-    XmlDocument document = CreatePlainDocument(function);
-    if (!document.load(path)) ThrowParseError(document, function);
+    XmlDocument document = CreatePlainDocument(where);
+    if (!document.load(path)) ThrowParseError(document, where);
     return document;
 }

@@ -42,7 +42,7 @@ IContainerServices& Checked(IContainerServices* container)
 _bstr_t ValidatedText(const XmlDocument& document)
 {
     const _bstr_t request = document.xml();
-    GetXMLLoader()->Validate(L"CUserDialog::ShowDialog", request, true);
+    GetXMLLoader()->Validate(FixedLocation(L"CUserDialog::ShowDialog").Function().c_str(), request, true);
     return request;
 }
 

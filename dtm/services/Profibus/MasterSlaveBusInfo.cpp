@@ -25,7 +25,7 @@ _bstr_t ReadValue(const XmlDocument& document, const wchar_t* attribute, bool re
 
 void CMasterSlaveBusInfo::Parse(const _bstr_t& xml)
 {
-    RunWithLocation(L"CMasterSlaveBusInfo::Parse", [&] {
+    RunWithLocation([&] {
         m_busAddress = m_busMasterConfigurationPart = m_readAccess = m_writeAccess = L"";
         const XmlDocument document = GetXMLLoader()->LoadFromString(xml, false, GetNullNamespaceManager());
         if (document.selectSingleNode(kBusInformation)) {
@@ -57,11 +57,14 @@ _bstr_t CMasterSlaveBusInfo::CreateXML()
 bool CMasterSlaveBusInfo::IsEqual(CBusInformation& other)
 {
     bool equal = false;
-    RunLogged(nullptr, [&] {
-        const auto& masterSlave = dynamic_cast<const CMasterSlaveBusInfo&>(other);
-        equal = GetBusAddress() == masterSlave.GetBusAddress() &&
-                m_busMasterConfigurationPart == masterSlave.m_busMasterConfigurationPart;
-    }, L"CMasterSlaveBusInfo::IsEqual");
+    RunLogged(
+        nullptr,
+        [&] {
+            const auto& masterSlave = dynamic_cast<const CMasterSlaveBusInfo&>(other);
+            equal = GetBusAddress() == masterSlave.GetBusAddress() &&
+                    m_busMasterConfigurationPart == masterSlave.m_busMasterConfigurationPart;
+        },
+        LocationLine());
     return equal;
 }
 
@@ -77,7 +80,7 @@ CBusInformation* CMasterSlaveBusInfo::Clone()
 
 XmlNode CMasterSlaveBusInfo::GetClonedNode()
 {
-    return RunWithLocation(L"CMasterSlaveBusInfo::GetClonedNode", [&] {
+    return RunWithLocation([&] {
         const XmlDocument document = GetXMLLoader()->LoadFromString(CreateXML(), false, GetNullNamespaceManager());
         const XmlNode element = document.selectSingleNode(kBusInformation);
         if (!element) throw _com_error(E_POINTER);
@@ -87,5 +90,5 @@ XmlNode CMasterSlaveBusInfo::GetClonedNode()
 
 BYTE CMasterSlaveBusInfo::GetBusAddress() const
 {
-    return RunWithLocation(L"CMasterSlaveBusInfo::GetBusAddress", [&] { return CConversions::to_byte(m_busAddress); });
+    return RunWithLocation([&] { return CConversions::to_byte(m_busAddress); });
 }

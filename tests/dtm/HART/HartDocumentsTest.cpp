@@ -241,7 +241,7 @@ template <class Read>
 AnswerRead Reading(Read read)
 {
     AnswerRead result;
-    const auto raised = Raised([&] { result.parts = RunWithLocation(L"AnswerTest", read); });
+    const auto raised = Raised([&] { result.parts = RunWithLocation(FixedLocation(L"AnswerTest"), read); });
     if (raised) {
         result.error = raised->GetErrorCode();
         result.text = raised->GetText().str();
@@ -256,7 +256,7 @@ AnswerRead ThroughDocument(const std::wstring& answer, BYTE commandNumber)
     return Reading([&] {
         CHartXMLExtractor extractor;
         const _bstr_t text(answer);
-        RunWithLocation(L"Validate", [&] {
+        RunWithLocation(FixedLocation(L"Validate"), [&] {
             XmlDocument document = GetXMLLoader()->LoadFromString(text, false, extractor.GetNamespaces());
             if (document.selectSingleNode(L"//fdt:CommunicationError"))
                 throw CBaseException(FixedLocation(L"Validate"), ErrorCode::FdtCommunicationError, text);

@@ -256,6 +256,31 @@ TEST(BaseExceptionTrace, FixedLocationKeepsItsText)
               L"CHARTIndexArray::GetParameterAtIndex (HARTIndexArray:12)");
 }
 
+// A helper that reports for its caller takes the caller's location line.
+LocationLine ReportedFor(LocationLine where = {}) { return where; }
+
+// A location line names the calling function at the caller's line, unless its text is fixed;
+// it is made into its text only when asked.
+TEST(BaseExceptionTrace, ALocationLineNamesTheCallerUnlessFixed)
+{
+    const std::wstring caller = L"BaseExceptionTrace_ALocationLineNamesTheCallerUnlessFixed_Test::TestBody";
+    const struct {
+        LocationLine where;
+        std::wstring function;
+        unsigned long line;
+    } cases[] = {
+        {ReportedFor(), caller, __LINE__},
+        {ReportedFor(FixedLocation(L"CFoo::Bar")), L"CFoo::Bar", __LINE__},
+        {FixedLocation(L"CFoo::Bar").At(), L"CFoo::Bar", __LINE__},
+        {LocationLine().At(), caller, __LINE__},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.where.Function(), c.function);
+        EXPECT_EQ(W(c.where), c.function + L" (./BaseExceptionTest.cpp:" + std::to_wstring(c.line) + L")");
+    }
+    EXPECT_EQ(CurrentFunction(), caller);
+}
+
 TEST(BaseExceptionTrace, FunctionNamesComeFromTheCompilersSignature)
 {
     const struct {
