@@ -39,6 +39,15 @@ constexpr const wchar_t* kProtocolsHead =
     L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:BusCategories>";
 constexpr const wchar_t* kProtocolsTail = L"</fdt:BusCategories></FDT>";
 
+// The first fdt:DtmDeviceType at any depth. A frame mostly gives the element alone: a document
+// element written so is the first in document order, and needs no search of the document.
+XmlNode FirstDeviceType(const XmlDocument& document)
+{
+    XmlNode root = document.documentElement();
+    if (root && root.nodeName() == L"fdt:DtmDeviceType" && root.namespaceURI() == kFdtNamespace) return root;
+    return document.selectSingleNode(L"//fdt:DtmDeviceType");
+}
+
 // The longest localized date text.
 constexpr std::size_t kMaxDateLength = 255;
 
@@ -143,7 +152,7 @@ void CDeviceType::ReadFromXML(const _bstr_t& text)
         if (GetLogger()->IsLogged(LOG_LEVEL_LIBRARY_TRACE))
             GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FixedLocation(L"CDeviceType::LoadFromXML"), L"", L"");
         XmlDocument document = LoadDocument(text, false, false, GetFdtCommonNamespaceManager());
-        XmlNode element = document.selectSingleNode(L"//fdt:DtmDeviceType");
+        XmlNode element = FirstDeviceType(document);
         if (!element) throw CBaseException(FixedLocation(L"CDeviceType::ReadFromXML"), ErrorCode::InvalidXml, text);
         m_document = document;
         m_element = element;
