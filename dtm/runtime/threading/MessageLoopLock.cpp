@@ -34,11 +34,29 @@ void Forget(CMessageLoopLock* lock)
 
 }  // namespace
 
-CMessageLoopLock::CMessageLoopLock() : released_(false, false) {}
-
 CMessageLoopLock::~CMessageLoopLock()
 {
     if (owner_.load() == ::GetCurrentThreadId()) Forget(this);
+    if (const HANDLE released = released_.load()) ::CloseHandle(released);
+}
+
+HANDLE CMessageLoopLock::Released()
+{
+    if (const HANDLE made = released_.load()) return made;
+    HANDLE made = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE expected = nullptr;
+    if (made && !released_.compare_exchange_strong(expected, made)) {
+        ::CloseHandle(made);  // another waiter made it first
+        return expected;
+    }
+    return made;
+}
+
+void CMessageLoopLock::WakeWaiter()
+{
+    // A waiter makes the event before it counts itself: one is counted, so the event is made.
+    if (waiters_.load() > 0)
+        if (const HANDLE released = released_.load()) ::SetEvent(released);
 }
 
 bool CMessageLoopLock::TryTake(DWORD self)
@@ -58,13 +76,11 @@ void CMessageLoopLock::Enter()
         return;
     }
     while (!TryTake(self)) {
+        const HANDLE released = Released();
         // Counted before the second try: a Leave after it sees the waiter and sets the event.
         ++waiters_;
         const bool taken = TryTake(self);
-        if (!taken) {
-            const HANDLE released = released_.GetHandle();
-            if (!WaitForObjectWithMessageLoop(released, INFINITE) && !released) ::Sleep(1);
-        }
+        if (!taken && !WaitForObjectWithMessageLoop(released, INFINITE) && !released) ::Sleep(1);
         --waiters_;
         if (taken) return;
     }
@@ -75,14 +91,14 @@ void CMessageLoopLock::Leave()
     if (owner_.load() != ::GetCurrentThreadId() || --depth_ > 0) return;
     Forget(this);
     owner_.store(0);
-    if (waiters_.load() > 0) released_.Set();
+    WakeWaiter();
 }
 
 void CMessageLoopLock::Abandon()
 {
     depth_ = 0;
     owner_.store(0);
-    if (waiters_.load() > 0) released_.Set();
+    WakeWaiter();
 }
 
 }  // namespace Threading

@@ -4,7 +4,8 @@
 // A DTM takes such locks a few dozen times in its life (state triggers, its state machine, its
 // communication), nearly always uncontended: the owner is kept in an atomic word, so taking a
 // free lock or entering it again costs no kernel object; only a thread that must wait waits on
-// an event, serving its messages. An owner that ends without leaving gives the lock up.
+// an event (made when first needed), serving its messages. An owner that ends without leaving
+// gives the lock up.
 #pragma once
 
 #include <atomic>
@@ -16,7 +17,7 @@ namespace Threading {
 
 class CMessageLoopLock {
 public:
-    CMessageLoopLock();
+    CMessageLoopLock() = default;
     CMessageLoopLock(const CMessageLoopLock&) = delete;
     CMessageLoopLock& operator=(const CMessageLoopLock&) = delete;
     virtual ~CMessageLoopLock();
@@ -31,10 +32,14 @@ public:
 private:
     bool TryTake(DWORD self);
 
+    // The event a waiter waits on, made by the first thread that must wait.
+    HANDLE Released();
+    void WakeWaiter();
+
     std::atomic<DWORD> owner_{0};  // the owner's thread id; 0 while free
     long depth_ = 0;               // the owner's entries; only the owner touches it
     std::atomic<long> waiters_{0};
-    CEvent released_;  // auto-reset: set when the lock is left while someone waits
+    std::atomic<HANDLE> released_{nullptr};  // auto-reset: set when the lock is left while someone waits
 };
 
 // Enters on construction, leaves on destruction.
