@@ -196,6 +196,23 @@ _bstr_t CDeviceType::ReadNode(const wchar_t* function, const wchar_t* xpath) con
     return CXMLUtilities::GetNodeValue(m_element, xpath, false);
 }
 
+_bstr_t CDeviceType::ReadVersionInformation(const wchar_t* function, const wchar_t* name) const
+{
+    RequireElement(function);
+    // The first child named VersionInformation, written "fdt:" in the data-types namespace, is
+    // the first that "fdt:VersionInformation" selects, and its unprefixed attribute what "@name"
+    // selects; a child written otherwise, or one without the attribute, is left to the
+    // selection. Every new DTM reads the name twice, and a selection costs many times this walk.
+    for (XmlNode child = m_element.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT || child.baseName() != L"VersionInformation") continue;
+        if (child.nodeName() != L"fdt:VersionInformation" || child.namespaceURI() != kFdtNamespace) break;
+        const _variant_t value = child.getAttribute(name);
+        if (value.vt != VT_NULL) return static_cast<_bstr_t>(value);
+        break;  // a later one may carry it
+    }
+    return ReadNode(function, (std::wstring(L"fdt:VersionInformation/@") + name).c_str());
+}
+
 _bstr_t CDeviceType::ReadAttribute(const wchar_t* function, const wchar_t* name) const
 {
     return ReadNode(function, (std::wstring(L"@") + name).c_str());
@@ -221,17 +238,17 @@ _bstr_t CDeviceType::GetVerInfo_Date(bool localized)
 
 _bstr_t CDeviceType::GetVerInfo_Version()
 {
-    return ReadNode(L"CDeviceType::GetVerInfo_Version", L"fdt:VersionInformation/@version");
+    return ReadVersionInformation(L"CDeviceType::GetVerInfo_Version", L"version");
 }
 
 _bstr_t CDeviceType::GetVerInfo_Name()
 {
-    return ReadNode(L"CDeviceType::GetVerInfo_Name", L"fdt:VersionInformation/@name");
+    return ReadVersionInformation(L"CDeviceType::GetVerInfo_Name", L"name");
 }
 
 _bstr_t CDeviceType::GetVerInfo_Vendor()
 {
-    return ReadNode(L"CDeviceType::GetVerInfo_Vendor", L"fdt:VersionInformation/@vendor");
+    return ReadVersionInformation(L"CDeviceType::GetVerInfo_Vendor", L"vendor");
 }
 
 _bstr_t CDeviceType::GetDeviceTypeInformation()

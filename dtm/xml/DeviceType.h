@@ -142,6 +142,8 @@ private:
     void RequireElement(const wchar_t* function) const;
     _bstr_t ReadAttribute(const wchar_t* function, const wchar_t* name) const;
     _bstr_t ReadNode(const wchar_t* function, const wchar_t* xpath) const;
+    // An attribute of fdt:VersionInformation, as ReadNode reads "fdt:VersionInformation/@name".
+    _bstr_t ReadVersionInformation(const wchar_t* function, const wchar_t* name) const;
     ULONG ReadNumber(const wchar_t* function, const wchar_t* name) const;
     void WriteAttribute(const wchar_t* name, const _bstr_t& value);
     // An element of the data-types namespace, owned by the document and not yet in its tree.
