@@ -105,17 +105,25 @@ _bstr_t& _bstr_t::operator=(_bstr_t&& other) noexcept
 _bstr_t& _bstr_t::operator=(const wchar_t* text) { return *this = _bstr_t(text); }
 _bstr_t& _bstr_t::operator=(const char* text) { return *this = _bstr_t(text); }
 
+namespace {
+// A new text of both texts, written once into its block.
+BSTR Joined(const _bstr_t& a, const _bstr_t& b)
+{
+    const std::size_t first = a.length(), second = b.length();
+    if (first + second > 0x7FFFFFFFu) throw std::bad_alloc();
+    BSTR joined = AllocOrThrow(nullptr, first + second);
+    std::wmemcpy(joined, a, first);
+    std::wmemcpy(joined + first, b, second);
+    return joined;
+}
+}  // namespace
+
 _bstr_t& _bstr_t::operator+=(const _bstr_t& other)
 {
-    std::wstring joined = str() + other.str();
-    return *this = _bstr_t(joined);
+    Attach(Joined(*this, other));
+    return *this;
 }
-_bstr_t operator+(const _bstr_t& a, const _bstr_t& b)
-{
-    _bstr_t r(a);
-    r += b;
-    return r;
-}
+_bstr_t operator+(const _bstr_t& a, const _bstr_t& b) { return _bstr_t(Joined(a, b), false); }
 
 bool operator==(const _bstr_t& a, const _bstr_t& b) noexcept
 {
