@@ -241,10 +241,7 @@ _bstr_t CDeviceType::GetVerInfo_Version()
     return ReadVersionInformation(L"CDeviceType::GetVerInfo_Version", L"version");
 }
 
-_bstr_t CDeviceType::GetVerInfo_Name()
-{
-    return ReadVersionInformation(L"CDeviceType::GetVerInfo_Name", L"name");
-}
+_bstr_t CDeviceType::GetVerInfo_Name() { return ReadVersionInformation(L"CDeviceType::GetVerInfo_Name", L"name"); }
 
 _bstr_t CDeviceType::GetVerInfo_Vendor()
 {

@@ -7,17 +7,16 @@
 std::wstring CXMLTextCache::Key(std::wstring_view text, const XmlSchemaCache* schemas) const
 {
     // A schema added to the cache may change the outcome of a validating load.
-    std::wstring key = schemas ? std::to_wstring(reinterpret_cast<std::uintptr_t>(schemas)) + L"/" +
-                                     std::to_wstring(schemas->length())
-                               : std::wstring();
+    std::wstring key =
+        schemas ? std::to_wstring(reinterpret_cast<std::uintptr_t>(schemas)) + L"/" + std::to_wstring(schemas->length())
+                : std::wstring();
     key.reserve(key.size() + 1 + text.size());
     key += L'|';
     key += text;
     return key;
 }
 
-std::shared_ptr<const CXMLTextCache::Outcome> CXMLTextCache::Find(std::wstring_view text,
-                                                                  const XmlSchemaCache* schemas)
+std::shared_ptr<const CXMLTextCache::Outcome> CXMLTextCache::Find(std::wstring_view text, const XmlSchemaCache* schemas)
 {
     if (text.size() > kMaxTextLength) return nullptr;
     const std::wstring key = Key(text, schemas);
