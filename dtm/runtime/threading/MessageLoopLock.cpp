@@ -1,42 +1,12 @@
 #include "dtm/runtime/threading/MessageLoopLock.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "dtm/runtime/threading/MessageLoop.h"
 #include "platform/win32/Threads.h"
 
 namespace Threading {
 
-namespace {
-
-// The locks the thread holds; an owner that ends holding one gives it up as it ends.
-struct HeldLocks {
-    std::vector<CMessageLoopLock*> locks;
-    ~HeldLocks()
-    {
-        for (CMessageLoopLock* lock : locks) lock->Abandon();
-    }
-};
-
-std::vector<CMessageLoopLock*>& Held()
-{
-    thread_local HeldLocks held;
-    return held.locks;
-}
-
-void Forget(CMessageLoopLock* lock)
-{
-    std::vector<CMessageLoopLock*>& held = Held();
-    const auto found = std::find(held.rbegin(), held.rend(), lock);
-    if (found != held.rend()) held.erase(std::next(found).base());
-}
-
-}  // namespace
-
 CMessageLoopLock::~CMessageLoopLock()
 {
-    if (owner_.load() == ::GetCurrentThreadId()) Forget(this);
     if (const HANDLE released = released_.load()) ::CloseHandle(released);
 }
 
@@ -64,7 +34,6 @@ bool CMessageLoopLock::TryTake(DWORD self)
     DWORD expected = 0;
     if (!owner_.compare_exchange_strong(expected, self)) return false;
     depth_ = 1;
-    Held().push_back(this);
     return true;
 }
 
@@ -89,14 +58,6 @@ void CMessageLoopLock::Enter()
 void CMessageLoopLock::Leave()
 {
     if (owner_.load() != ::GetCurrentThreadId() || --depth_ > 0) return;
-    Forget(this);
-    owner_.store(0);
-    WakeWaiter();
-}
-
-void CMessageLoopLock::Abandon()
-{
-    depth_ = 0;
     owner_.store(0);
     WakeWaiter();
 }

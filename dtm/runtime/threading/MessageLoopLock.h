@@ -4,8 +4,8 @@
 // A DTM takes such locks a few dozen times in its life (state triggers, its state machine, its
 // communication), nearly always uncontended: the owner is kept in an atomic word, so taking a
 // free lock or entering it again costs no kernel object; only a thread that must wait waits on
-// an event (made when first needed), serving its messages. An owner that ends without leaving
-// gives the lock up.
+// an event (made when first needed), serving its messages. Every hold is a CMessageLoopAutoLock,
+// so a thread's end, which unwinds its holds, always leaves.
 #pragma once
 
 #include <atomic>
@@ -25,9 +25,6 @@ public:
     // Waits without limit, serving messages.
     void Enter();
     void Leave();
-
-    // Internal: gives the lock up for an owner thread that ends holding it.
-    void Abandon();
 
 private:
     bool TryTake(DWORD self);

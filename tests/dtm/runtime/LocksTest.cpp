@@ -191,23 +191,6 @@ TEST(MessageLoopLock, AWaitingThreadServesItsMessages)
     EXPECT_TRUE(waiter.Join());
 }
 
-TEST(MessageLoopLock, AnOwnerThatEndsHoldingItGivesItUp)
-{
-    Threading::CMessageLoopLock lock;
-    TestThread owner([&] {
-        lock.Enter();
-        lock.Enter();
-    });  // ends holding it twice
-    ASSERT_TRUE(owner.Join());
-    std::atomic<bool> entered{false};
-    TestThread next([&] {
-        Threading::CMessageLoopAutoLock held(lock);
-        entered = true;
-    });
-    ASSERT_TRUE(next.Join());
-    EXPECT_TRUE(entered);
-}
-
 TEST(ThreadInfos, CloseOnlyValidHandles)
 {
     Threading::ThreadInfo none;
