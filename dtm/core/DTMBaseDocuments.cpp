@@ -1,6 +1,7 @@
 // The DTM class's documents for the frame and its controls: the DTM information, the device
 // identification, the DTM parameters read and written, and the status document of the controls.
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,32 @@ constexpr LONG kValidModified = 1;
 constexpr wchar_t kParameterNamespace[] = L"x-schema:DTMParameterSchema.xml";
 
 _bstr_t Text(BSTR text) { return _bstr_t(text, true); }
+
+// Appends the number's decimal digits, and the separator: std::to_wstring formats through
+// the C library's wide printf, many times the work for a key made at every FDT call.
+void AppendNumber(std::wstring& key, bool negative, unsigned long long magnitude, wchar_t separator)
+{
+    wchar_t digits[24];
+    wchar_t* at = std::end(digits);
+    do {
+        *--at = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--at = L'-';
+    key.append(at, std::end(digits));
+    key += separator;
+}
+
+void AppendNumber(std::wstring& key, std::uint64_t number, wchar_t separator)
+{
+    AppendNumber(key, false, number, separator);
+}
+
+void AppendNumber(std::wstring& key, long number, wchar_t separator)
+{
+    const bool negative = number < 0;
+    AppendNumber(key, negative, negative ? 0ULL - static_cast<unsigned long long>(number) : number, separator);
+}
 
 // The frame's protocol identifier names a file of its schema folder only as a bare file name: a
 // text with a folder separator, or "." or "..", never reaches the file system.
@@ -92,12 +119,17 @@ void CDTMBase::ValidateForFrame(_bstr_t& text, DocumentFilter filter, const FdtC
     // What the text becomes depends on the schemas, the FDT version and the document's kind.
     const std::shared_ptr<XmlSchemaCache> schemas = GetXMLLoader()->GetSchemaCache();
     const std::uint64_t generation = GetXMLLoader()->GetSchemaGeneration();
-    const std::wstring key = std::to_wstring(generation) + L"/" + std::to_wstring(schemas ? schemas->length() : -1) +
-                             L"/" + std::to_wstring(extender ? extender->GetFdtVersion() : -1) + L"/" +
-                             std::to_wstring(filter == &CXMLTagFilterBase::FilterParameterDocument     ? 0
-                                             : filter == &CXMLTagFilterBase::FilterInformationDocument ? 1
-                                                                                                       : 2) +
-                             L"|" + text.str();
+    std::wstring key;
+    key.reserve(64 + text.length());
+    AppendNumber(key, generation, L'/');
+    AppendNumber(key, schemas ? schemas->length() : -1L, L'/');
+    AppendNumber(key, static_cast<long>(extender ? extender->GetFdtVersion() : -1), L'/');
+    AppendNumber(key,
+                 filter == &CXMLTagFilterBase::FilterParameterDocument     ? 0L
+                 : filter == &CXMLTagFilterBase::FilterInformationDocument ? 1L
+                                                                           : 2L,
+                 L'|');
+    key.append(text, text.length());
     if (std::optional<_bstr_t> checked = CheckedDocuments().Find(generation, key)) {
         text = *checked;
         return;

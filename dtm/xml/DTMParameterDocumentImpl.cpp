@@ -15,6 +15,7 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/Translator.h"
 #include "dtm/xml/XMLUtilities.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IFdtChannel.h"
 #include "platform/xml/XmlNodeList.h"
@@ -76,7 +77,10 @@ void CDTMParameterDocumentImpl::Initialize(IDTMParameterDocumentOwner* owner, co
         LoadTemplate(templateText);
         return;
     }
-    LoadTemplate(kBuiltInTemplate);
+    // Converted once: every DTM's document starts from the same text.
+    static const _bstr_t& builtIn =
+        quillon::ProcessLifetime<const _bstr_t>("DTMs may still be made while the process ends", kBuiltInTemplate);
+    LoadTemplate(builtIn);
     if (kBuiltInTemplateHasKeys) Translate();
 }
 

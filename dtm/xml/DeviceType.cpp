@@ -39,6 +39,15 @@ constexpr const wchar_t* kProtocolsHead =
     L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:BusCategories>";
 constexpr const wchar_t* kProtocolsTail = L"</fdt:BusCategories></FDT>";
 
+// The first fdt:DtmDeviceType at any depth. A frame mostly gives the element alone: a document
+// element written so is the first in document order, and needs no search of the document.
+XmlNode FirstDeviceType(const XmlDocument& document)
+{
+    XmlNode root = document.documentElement();
+    if (root && root.nodeName() == L"fdt:DtmDeviceType" && root.namespaceURI() == kFdtNamespace) return root;
+    return document.selectSingleNode(L"//fdt:DtmDeviceType");
+}
+
 // The longest localized date text.
 constexpr std::size_t kMaxDateLength = 255;
 
@@ -144,7 +153,7 @@ void CDeviceType::ReadFromXML(const _bstr_t& text)
             GetLogger()->Log(LOG_LEVEL_LIBRARY_TRACE, L"", FixedLocation(L"CDeviceType::LoadFromXML").Format(), L"",
                              L"");
         XmlDocument document = LoadDocument(text, false, false, GetFdtCommonNamespaceManager());
-        XmlNode element = document.selectSingleNode(L"//fdt:DtmDeviceType");
+        XmlNode element = FirstDeviceType(document);
         if (!element) throw CBaseException(FixedLocation(L"CDeviceType::ReadFromXML"), ErrorCode::InvalidXml, text);
         m_document = document;
         m_element = element;
@@ -188,6 +197,23 @@ _bstr_t CDeviceType::ReadNode(const wchar_t* xpath, LocationLine where) const
     return CXMLUtilities::GetNodeValue(m_element, xpath, false);
 }
 
+_bstr_t CDeviceType::ReadVersionInformation(const wchar_t* name, LocationLine where) const
+{
+    RequireElement(where);
+    // The first child named VersionInformation, written "fdt:" in the data-types namespace, is
+    // the first that "fdt:VersionInformation" selects, and its unprefixed attribute what "@name"
+    // selects; a child written otherwise, or one without the attribute, is left to the
+    // selection. Every new DTM reads the name twice, and a selection costs many times this walk.
+    for (XmlNode child = m_element.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT || child.baseName() != L"VersionInformation") continue;
+        if (child.nodeName() != L"fdt:VersionInformation" || child.namespaceURI() != kFdtNamespace) break;
+        const _variant_t value = child.getAttribute(name);
+        if (value.vt != VT_NULL) return static_cast<_bstr_t>(value);
+        break;  // a later one may carry it
+    }
+    return ReadNode((std::wstring(L"fdt:VersionInformation/@") + name).c_str(), where);
+}
+
 _bstr_t CDeviceType::ReadAttribute(const wchar_t* name, LocationLine where) const
 {
     return ReadNode((std::wstring(L"@") + name).c_str(), where);
@@ -211,11 +237,11 @@ _bstr_t CDeviceType::GetVerInfo_Date(bool localized)
     return FormatShortDate(time);
 }
 
-_bstr_t CDeviceType::GetVerInfo_Version() { return ReadNode(L"fdt:VersionInformation/@version"); }
+_bstr_t CDeviceType::GetVerInfo_Version() { return ReadVersionInformation(L"version"); }
 
-_bstr_t CDeviceType::GetVerInfo_Name() { return ReadNode(L"fdt:VersionInformation/@name"); }
+_bstr_t CDeviceType::GetVerInfo_Name() { return ReadVersionInformation(L"name"); }
 
-_bstr_t CDeviceType::GetVerInfo_Vendor() { return ReadNode(L"fdt:VersionInformation/@vendor"); }
+_bstr_t CDeviceType::GetVerInfo_Vendor() { return ReadVersionInformation(L"vendor"); }
 
 _bstr_t CDeviceType::GetDeviceTypeInformation() { return ReadAttribute(L"deviceTypeInformation"); }
 

@@ -143,6 +143,8 @@ private:
     void RequireElement(LocationLine where = {}) const;
     _bstr_t ReadAttribute(const wchar_t* name, LocationLine where = {}) const;
     _bstr_t ReadNode(const wchar_t* xpath, LocationLine where = {}) const;
+    // An attribute of fdt:VersionInformation, as ReadNode reads "fdt:VersionInformation/@name".
+    _bstr_t ReadVersionInformation(const wchar_t* name, LocationLine where = {}) const;
     ULONG ReadNumber(const wchar_t* name, LocationLine where = {}) const;
     void WriteAttribute(const wchar_t* name, const _bstr_t& value);
     // An element of the data-types namespace, owned by the document and not yet in its tree.

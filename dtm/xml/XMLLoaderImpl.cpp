@@ -127,7 +127,7 @@ XmlDocument CXMLLoaderImpl::ParseText(const _bstr_t& xml, bool validate, bool wa
     const std::shared_ptr<XmlSchemaCache> schemas = validate ? GetSchemaCache() : nullptr;
     // A validating load without schemas warns each time: it is not served from the texts.
     const bool kept = !validate || schemas;
-    const std::wstring text = xml.str();
+    const std::wstring_view text(xml, xml.length());
     if (kept) {
         if (const auto outcome = texts_.Find(text, schemas.get())) {
             if (!outcome->document) ThrowParseError(outcome->error, location);

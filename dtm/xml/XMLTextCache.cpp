@@ -4,17 +4,19 @@
 
 #include "platform/xml/XmlSchemaCache.h"
 
-std::wstring CXMLTextCache::Key(const std::wstring& text, const XmlSchemaCache* schemas) const
+std::wstring CXMLTextCache::Key(std::wstring_view text, const XmlSchemaCache* schemas) const
 {
     // A schema added to the cache may change the outcome of a validating load.
-    const std::wstring against = schemas ? std::to_wstring(reinterpret_cast<std::uintptr_t>(schemas)) + L"/" +
-                                               std::to_wstring(schemas->length())
-                                         : std::wstring();
-    return against + L"|" + text;
+    std::wstring key =
+        schemas ? std::to_wstring(reinterpret_cast<std::uintptr_t>(schemas)) + L"/" + std::to_wstring(schemas->length())
+                : std::wstring();
+    key.reserve(key.size() + 1 + text.size());
+    key += L'|';
+    key += text;
+    return key;
 }
 
-std::shared_ptr<const CXMLTextCache::Outcome> CXMLTextCache::Find(const std::wstring& text,
-                                                                  const XmlSchemaCache* schemas)
+std::shared_ptr<const CXMLTextCache::Outcome> CXMLTextCache::Find(std::wstring_view text, const XmlSchemaCache* schemas)
 {
     if (text.size() > kMaxTextLength) return nullptr;
     const std::wstring key = Key(text, schemas);
@@ -23,7 +25,7 @@ std::shared_ptr<const CXMLTextCache::Outcome> CXMLTextCache::Find(const std::wst
     return found == kept_.end() ? nullptr : found->second;
 }
 
-void CXMLTextCache::Offer(const std::wstring& text, const XmlSchemaCache* schemas, const XmlDocument& document,
+void CXMLTextCache::Offer(std::wstring_view text, const XmlSchemaCache* schemas, const XmlDocument& document,
                           const XmlParseError& error)
 {
     if (text.size() > kMaxTextLength) return;

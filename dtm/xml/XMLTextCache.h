@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -33,16 +34,16 @@ public:
 
     // The kept outcome of loading the text against the schemas (null: no validation); null when
     // none is kept. The document in it is shared: callers copy it (Copy) before they change it.
-    std::shared_ptr<const Outcome> Find(const std::wstring& text, const XmlSchemaCache* schemas);
+    std::shared_ptr<const Outcome> Find(std::wstring_view text, const XmlSchemaCache* schemas);
     // Offers the outcome of a load; kept when the text came before. The document is copied.
-    void Offer(const std::wstring& text, const XmlSchemaCache* schemas, const XmlDocument& document,
+    void Offer(std::wstring_view text, const XmlSchemaCache* schemas, const XmlDocument& document,
                const XmlParseError& error);
     // A document of the caller's own from a kept one.
     XmlDocument Copy(const Outcome& outcome);
     void Clear();
 
 private:
-    std::wstring Key(const std::wstring& text, const XmlSchemaCache* schemas) const;
+    std::wstring Key(std::wstring_view text, const XmlSchemaCache* schemas) const;
 
     Threading::CCriticalSection lock_;
     std::unordered_set<std::size_t> seen_;  // hashes of the keys offered once

@@ -1,5 +1,6 @@
 #include "platform/base/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -54,6 +55,12 @@ std::wstring Utf8ToWide(std::string_view text)
 
 std::string WideToUtf8(std::wstring_view text)
 {
+    // Paths, names and keys are mostly ASCII: one byte per character, copied in one pass.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t wc) { return wc >= 0 && wc < 0x80; })) {
+        std::string out(text.size(), '\0');
+        std::transform(text.begin(), text.end(), out.begin(), [](wchar_t wc) { return static_cast<char>(wc); });
+        return out;
+    }
     std::size_t size = 0;
     for (wchar_t wc : text) size += Utf8Length(Encodable(wc));
     std::string out(size, '\0');

@@ -1,5 +1,6 @@
 #include "platform/com/Bstr.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -14,11 +15,24 @@ std::uint32_t& ByteLength(BSTR text)
 {
     return *reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(text) - kPrefix);
 }
+
+// Every empty text is the same, never written and never freed: empty texts are the most
+// common (members and results that start empty), and none of them needs the heap.
+struct EmptyText {
+    alignas(std::uint64_t) std::uint32_t byteLength = 0;
+    std::uint32_t padding = 0;
+    OLECHAR terminator[1] = {0};
+};
+static_assert(offsetof(EmptyText, terminator) == kPrefix);
+EmptyText emptyText;
+
+BSTR Empty() { return emptyText.terminator; }
 }  // namespace
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length)
 {
     if (length > (0x7FFFFFFFu - kPrefix) / sizeof(OLECHAR) - 1) return nullptr;
+    if (length == 0) return Empty();
     char* block = static_cast<char*>(std::malloc(kPrefix + (std::size_t{length} + 1) * sizeof(OLECHAR)));
     if (!block) return nullptr;
     BSTR result = reinterpret_cast<BSTR>(block + kPrefix);
@@ -39,7 +53,7 @@ BSTR SysAllocString(const OLECHAR* text)
 
 void SysFreeString(BSTR text)
 {
-    if (text) std::free(reinterpret_cast<char*>(text) - kPrefix);
+    if (text && text != Empty()) std::free(reinterpret_cast<char*>(text) - kPrefix);
 }
 
 UINT SysStringLen(BSTR text) { return text ? ByteLength(text) / sizeof(OLECHAR) : 0; }
@@ -91,17 +105,25 @@ _bstr_t& _bstr_t::operator=(_bstr_t&& other) noexcept
 _bstr_t& _bstr_t::operator=(const wchar_t* text) { return *this = _bstr_t(text); }
 _bstr_t& _bstr_t::operator=(const char* text) { return *this = _bstr_t(text); }
 
+namespace {
+// A new text of both texts, written once into its block.
+BSTR Joined(const _bstr_t& a, const _bstr_t& b)
+{
+    const std::size_t first = a.length(), second = b.length();
+    if (first + second > 0x7FFFFFFFu) throw std::bad_alloc();
+    BSTR joined = AllocOrThrow(nullptr, first + second);
+    std::wmemcpy(joined, a, first);
+    std::wmemcpy(joined + first, b, second);
+    return joined;
+}
+}  // namespace
+
 _bstr_t& _bstr_t::operator+=(const _bstr_t& other)
 {
-    std::wstring joined = str() + other.str();
-    return *this = _bstr_t(joined);
+    Attach(Joined(*this, other));
+    return *this;
 }
-_bstr_t operator+(const _bstr_t& a, const _bstr_t& b)
-{
-    _bstr_t r(a);
-    r += b;
-    return r;
-}
+_bstr_t operator+(const _bstr_t& a, const _bstr_t& b) { return _bstr_t(Joined(a, b), false); }
 
 bool operator==(const _bstr_t& a, const _bstr_t& b) noexcept
 {

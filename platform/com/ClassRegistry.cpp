@@ -286,7 +286,7 @@ HRESULT Snapshot(std::shared_ptr<const Key>& root)
     static FileStamp keptStamp;
     static std::shared_ptr<const Key> kept;
     const std::string path = Location();
-    const FileStamp stamp = GetFileStamp(Utf8ToWide(path));
+    const FileStamp stamp = GetFileStamp(path);
     {
         std::lock_guard<std::mutex> guard(lock);
         if (stamp.exists && kept && path == keptPath && stamp == keptStamp) {

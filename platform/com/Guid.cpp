@@ -1,5 +1,6 @@
 #include "platform/com/Guid.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -7,12 +8,28 @@
 
 #include "platform/com/ClassRegistry.h"
 
+namespace {
+// Writes the value as the given number of upper-case hexadecimal digits.
+wchar_t* PutHex(wchar_t* at, std::uint64_t value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) at[i] = L"0123456789ABCDEF"[value & 0xF];
+    return at + digits;
+}
+}  // namespace
+
 std::wstring GuidToRegistryString(REFGUID g)
 {
-    wchar_t buf[40];
-    std::swprintf(buf, 40, L"%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3,
-                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    return buf;
+    // "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", written directly: a frame turns the
+    // class of every DTM it creates into text.
+    std::wstring text(36, L'-');
+    wchar_t* at = text.data();
+    at = PutHex(at, g.Data1, 8) + 1;
+    at = PutHex(at, g.Data2, 4) + 1;
+    at = PutHex(at, g.Data3, 4) + 1;
+    at = PutHex(at, g.Data4[0], 2);
+    at = PutHex(at, g.Data4[1], 2) + 1;
+    for (int i = 2; i < 8; ++i) at = PutHex(at, g.Data4[i], 2);
+    return text;
 }
 
 std::wstring GuidToString(REFGUID guid) { return L"{" + GuidToRegistryString(guid) + L"}"; }

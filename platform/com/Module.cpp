@@ -5,6 +5,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/base/ProcessLifetime.h"
 #include "platform/com/Bstr.h"
 
 std::wstring ModulePathOf(const void* addressInModule)
@@ -16,7 +22,24 @@ std::wstring ModulePathOf(const void* addressInModule)
     }
     Dl_info info{};
     if (!::dladdr(addressInModule, &info) || !info.dli_fname) return {};
-    char resolved[PATH_MAX];
-    const char* path = ::realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-    return Utf8ToWide(path);
+    // A loaded module stays where it was loaded from: its path is resolved once per module (a
+    // resolution reads every link of the path) rather than at every question, as each new DTM
+    // asks it.
+    struct ResolvedPaths {
+        std::mutex lock;
+        std::map<std::pair<const void*, std::string>, std::wstring> paths;
+    };
+    static auto& resolved =
+        quillon::ProcessLifetime<ResolvedPaths>("a library's static objects may ask for its folder at exit");
+    std::pair<const void*, std::string> key(info.dli_fbase, info.dli_fname);
+    {
+        std::lock_guard<std::mutex> guard(resolved.lock);
+        if (auto found = resolved.paths.find(key); found != resolved.paths.end()) return found->second;
+    }
+    char real[PATH_MAX];
+    if (!::realpath(info.dli_fname, real)) return Utf8ToWide(info.dli_fname);
+    std::wstring path = Utf8ToWide(real);
+    std::lock_guard<std::mutex> guard(resolved.lock);
+    resolved.paths.emplace(std::move(key), path);
+    return path;
 }

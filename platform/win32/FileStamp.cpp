@@ -8,11 +8,13 @@ namespace {
 std::int64_t Nanoseconds(const timespec& time) { return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
 }  // namespace
 
-FileStamp GetFileStamp(const std::wstring& path)
+FileStamp GetFileStamp(const std::wstring& path) { return GetFileStamp(WideToUtf8(path)); }
+
+FileStamp GetFileStamp(const std::string& utf8Path)
 {
     struct stat info {};
     FileStamp stamp;
-    if (::stat(WideToUtf8(path).c_str(), &info) != 0) return stamp;
+    if (::stat(utf8Path.c_str(), &info) != 0) return stamp;
     stamp.exists = true;
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;

@@ -18,3 +18,4 @@ struct FileStamp {
 
 // The stamp of the path (UTF-8 on disk); exists is false when it cannot be read.
 FileStamp GetFileStamp(const std::wstring& path);
+FileStamp GetFileStamp(const std::string& utf8Path);

@@ -114,7 +114,7 @@ ParsedFiles& Parsed()
 XdrSchemaCache::AddResult XdrSchemaCache::AddFile(const std::string& namespaceUri, const std::string& path)
 {
     if (Contains(namespaceUri)) return {AddStatus::AlreadyPresent, {}};
-    const FileStamp stamp = GetFileStamp(Utf8ToWide(path));
+    const FileStamp stamp = GetFileStamp(path);
     if (stamp.exists) {
         if (auto schema = Parsed().Find(path, namespaceUri, stamp)) return AddParsed(namespaceUri, std::move(schema), {});
     }

@@ -60,6 +60,7 @@ public:
     // an empty href marks a prefix given without URI ("fdt:X" from createElement).
     xmlNsPtr FloatingNamespace(const xmlChar* prefix, const xmlChar* href);
     bool IsFloating(const xmlNs* ns) const { return floatingSet_.count(ns) != 0; }
+    bool HasFloating() const { return !floatingSet_.empty(); }
 
     XmlNodeRef* documentRef = nullptr;
     bool preserveWhiteSpace = false;

@@ -6,10 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <libxml/tree.h>
 
@@ -29,8 +30,12 @@ public:
     std::optional<std::string> UniqueUri(const std::string& writtenPrefix) const;
 
 private:
-    std::map<std::string, std::set<std::string>> urisByPrefix_;
-    std::map<std::string, std::set<std::string>> prefixesByUri_;
+    // Whether the pair is counted, and counts it when not.
+    bool Count(std::string_view prefix, std::string_view uri);
+
+    // Each written (prefix, URI) pair once: a document uses a handful, so a list searched
+    // whole is cheaper than maps of sets to build, search and free.
+    std::vector<std::pair<std::string, std::string>> pairs_;
     std::uint64_t generation_ = 1;
 };
 

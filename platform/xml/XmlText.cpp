@@ -1,5 +1,8 @@
 #include "platform/xml/XmlText.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "platform/com/ComError.h"
 
 namespace quillon::xml {
@@ -23,11 +26,17 @@ void AppendWide(std::wstring& out, std::string_view text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
-        int n = SequenceLength(*p);
-        if (n == 1) {
-            out.push_back(static_cast<wchar_t>(*p++));
+        // Names, URIs and most values are ASCII: a run of it is widened in one step.
+        const auto* run = p;
+        while (run < end && *run < 0x80) ++run;
+        if (run != p) {
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(run - p));
+            std::copy(p, run, out.begin() + static_cast<std::ptrdiff_t>(at));
+            p = run;
             continue;
         }
+        int n = SequenceLength(*p);
         if (n == 0 || end - p < n) {
             out.push_back(L'\xFFFD');
             ++p;

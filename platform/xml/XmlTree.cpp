@@ -60,6 +60,7 @@ void Unbind(xmlNodePtr root)
 void Bind(xmlNodePtr root)
 {
     XmlDocumentState& state = XmlDocumentState::Of(root);
+    if (!state.HasFloating()) return;  // nothing to bind: spares the walk of a large subtree
     ForEachInSubtree(root, [&](xmlNodePtr n) {
         if (!IsElementOrAttribute(n) || !n->ns || !state.IsFloating(n->ns)) return;
         xmlNodePtr element = OwnerElement(n);
@@ -181,6 +182,16 @@ xmlAttrPtr CopyAttribute(xmlAttrPtr source, XmlDocumentState& to, const Namespac
 {
     xmlAttrPtr copy = xmlNewDocProp(to.doc(), source->name, nullptr);
     copy->ns = MapNamespace(source->ns, to, copied);
+    const xmlNode* only = source->children;
+    if (only && !only->next && only->type == XML_TEXT_NODE) {
+        // The usual value, one text: copied as it is, without a string in between.
+        if (only->content && only->content[0]) {
+            xmlNodePtr text = xmlNewDocText(to.doc(), only->content);
+            text->parent = AsNode(copy);
+            copy->children = copy->last = text;
+        }
+        return copy;
+    }
     SetValue(AsNode(copy), Value(AsNode(source)));
     return copy;
 }

@@ -11,6 +11,7 @@
 #include "dtm/runtime/threading/Lockable.h"
 #include "dtm/runtime/threading/LogicalThreadLock.h"
 #include "dtm/runtime/threading/MessageLoop.h"
+#include "dtm/runtime/threading/MessageLoopLock.h"
 #include "dtm/runtime/threading/Mutex.h"
 #include "dtm/runtime/environment/OsAbstraction.h"
 #include "dtm/runtime/threading/ThreadInfo.h"
@@ -37,6 +38,7 @@ using quillon::test::ApartmentScope;
 using quillon::test::LoopThread;
 using runtime_test::Eventually;
 using runtime_test::kMustEnd;
+using runtime_test::RecordingWindow;
 using runtime_test::TestThread;
 
 // A negative check: a fault would show within this time; a loaded machine never fails it falsely.
@@ -145,6 +147,48 @@ TEST(Mutexes, AbandonedMutexCountsForItsWaitButNotForTheMessageLoopWait)
     EXPECT_FALSE(WaitForObjectWithMessageLoop(forLoop.GetHandle(), kMustEnd));
     HANDLE handle = forResult.GetHandle();
     EXPECT_EQ(WaitWithMessageLoop(1, &handle, FALSE, kMustEnd), WAIT_ABANDONED_0);
+}
+
+// ---- Message-loop locks ---------------------------------------------------------------------
+
+TEST(MessageLoopLock, ReentersAndOthersWaitForTheLastLeave)
+{
+    Threading::CMessageLoopLock lock;
+    lock.Enter();
+    lock.Enter();  // the owner enters again
+    std::atomic<bool> entered{false};
+    TestThread other([&] {
+        Threading::CMessageLoopAutoLock held(lock);
+        entered = true;
+    });
+    lock.Leave();
+    EXPECT_FALSE(other.Join(kBriefly));
+    EXPECT_FALSE(entered);
+    lock.Leave();
+    ASSERT_TRUE(other.Join());
+    EXPECT_TRUE(entered);
+    lock.Leave();  // by no owner: changes nothing
+    lock.Enter();
+    lock.Leave();
+}
+
+TEST(MessageLoopLock, AWaitingThreadServesItsMessages)
+{
+    Threading::CMessageLoopLock lock;
+    lock.Enter();
+    std::atomic<HWND> window{nullptr};
+    TestThread waiter([&] {
+        RecordingWindow own;
+        window = own.Handle();
+        Threading::CMessageLoopAutoLock held(lock);  // waits, serving the message sent below
+    });
+    ASSERT_TRUE(Eventually([&] { return window.load() != nullptr; }));
+    std::atomic<LRESULT> answer{0};
+    TestThread sender([&] { answer = ::SendMessageW(window.load(), WM_USER + 1, 41, 0); });
+    EXPECT_TRUE(sender.Join());  // answered while the waiter still waits for the lock
+    EXPECT_EQ(answer, 42);
+    lock.Leave();
+    EXPECT_TRUE(waiter.Join());
 }
 
 TEST(ThreadInfos, CloseOnlyValidHandles)

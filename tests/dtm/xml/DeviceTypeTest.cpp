@@ -84,6 +84,41 @@ TEST(DeviceTypeTest, ReadFromXmlTakesTheFirstDeviceTypeAtAnyDepth)
     EXPECT_FALSE(deviceType.IsDirty());
 }
 
+// How the element and its version information are written does not change what is read: the
+// reads answer as the selections "//fdt:DtmDeviceType" and "fdt:VersionInformation/@name" do.
+TEST(DeviceTypeTest, ReadsAnswerAsTheirSelectionsWhateverTheWriting)
+{
+    constexpr const wchar_t* kFdt = L"'x-schema:FDTDataTypesSchema.xml'";
+    const std::wstring cases[] = {
+        std::wstring(L"<fdt:DtmDeviceType xmlns:fdt=") + kFdt +
+            L"><fdt:VersionInformation name='Plain' vendor='V' version='1'/></fdt:DtmDeviceType>",
+        std::wstring(L"<d:DtmDeviceType xmlns:d=") + kFdt + L" xmlns:fdt=" + kFdt +
+            L"><d:VersionInformation name='OtherPrefix'/><fdt:VersionInformation name='Second'/></d:DtmDeviceType>",
+        std::wstring(L"<fdt:DtmDeviceType xmlns:fdt=") + kFdt +
+            L"><fdt:VersionInformation vendor='V'/><fdt:VersionInformation name='Later'/></fdt:DtmDeviceType>",
+        std::wstring(L"<fdt:DtmDeviceType xmlns:fdt=") + kFdt +
+            L"><VersionInformation name='NoNamespace'/><fdt:VersionInformation name='Right'/></fdt:DtmDeviceType>",
+        std::wstring(L"<fdt:DtmDeviceType xmlns:fdt=") + kFdt + L"><fdt:BusCategories/></fdt:DtmDeviceType>",
+        std::wstring(L"<FDT xmlns:fdt=") + kFdt + L"><fdt:DtmDeviceType dtmDevTypeID='inner'>" +
+            L"<fdt:VersionInformation name='Inner' vendor='W'/></fdt:DtmDeviceType></FDT>",
+    };
+    for (const std::wstring& text : cases) {
+        SCOPED_TRACE(WideToUtf8(text));
+        CDeviceType deviceType;
+        deviceType.ReadFromXML(text.c_str());
+        const XmlNode element = deviceType.GetElement();
+        const XmlNode selected = element.ownerDocument().selectSingleNode(L"//fdt:DtmDeviceType");
+        EXPECT_TRUE(selected == element);
+        const auto selection = [&](const wchar_t* xpath) {
+            const XmlNode node = element.selectSingleNode(xpath);
+            return node ? static_cast<_bstr_t>(node.nodeValue()) : _bstr_t();
+        };
+        EXPECT_EQ(deviceType.GetVerInfo_Name(), selection(L"fdt:VersionInformation/@name"));
+        EXPECT_EQ(deviceType.GetVerInfo_Vendor(), selection(L"fdt:VersionInformation/@vendor"));
+        EXPECT_EQ(deviceType.GetVerInfo_Version(), selection(L"fdt:VersionInformation/@version"));
+    }
+}
+
 TEST(DeviceTypeTest, ConstructionFromTextLeavesTheObjectDirty)
 {
     StatusDouble status;

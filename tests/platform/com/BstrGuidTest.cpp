@@ -41,6 +41,40 @@ TEST(Bstr, OwnerCopiesAttachesAndConcatenates)
     EXPECT_EQ(slot.str(), L"new");
 }
 
+// Joins keep embedded NULs and lengths; an empty result, or an empty text, is a text of length
+// zero that is not null, may be freed, and is never shared with a non-empty one.
+TEST(Bstr, JoinsAndEmptyTexts)
+{
+    struct Case {
+        _bstr_t a, b;
+        std::wstring joined;
+    };
+    const Case cases[] = {
+        {_bstr_t(L"ab"), _bstr_t(L"cd"), L"abcd"},
+        {_bstr_t(), _bstr_t(L"x"), L"x"},
+        {_bstr_t(L"x"), _bstr_t(), L"x"},
+        {_bstr_t(), _bstr_t(), L""},
+        {_bstr_t(L""), _bstr_t(L""), L""},
+        {_bstr_t(SysAllocStringLen(L"a\0", 2), false), _bstr_t(L"b"), std::wstring(L"a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        const _bstr_t joined = c.a + c.b;
+        EXPECT_EQ(joined.str(), c.joined);
+        EXPECT_NE(joined.GetBSTR(), nullptr);
+        _bstr_t appended = c.a;
+        appended += c.b;
+        EXPECT_EQ(appended.str(), c.joined);
+        appended += appended;  // onto itself
+        EXPECT_EQ(appended.str(), c.joined + c.joined);
+    }
+    BSTR empty = SysAllocStringLen(nullptr, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(SysStringLen(empty), 0u);
+    EXPECT_EQ(empty[0], L'\0');
+    SysFreeString(empty);
+    SysFreeString(SysAllocString(L""));
+}
+
 TEST(Bstr, MalformedUtf8BecomesReplacementCharacters)
 {
     EXPECT_EQ(Utf8ToWide("a\xFF" "b"), L"a\uFFFDb");
@@ -53,6 +87,11 @@ TEST(Guid, TextFormsRoundTrip)
     constexpr GUID g = MakeGuid("036D1487-387B-11D4-86E1-00E0987270B9");
     EXPECT_EQ(GuidToString(g), L"{036D1487-387B-11D4-86E1-00E0987270B9}");
     EXPECT_EQ(GuidToRegistryString(g), L"036D1487-387B-11D4-86E1-00E0987270B9");
+    EXPECT_EQ(GuidToRegistryString(GUID{}), L"00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(GuidToRegistryString(MakeGuid("FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF")),
+              L"FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF");
+    EXPECT_EQ(GuidToRegistryString(MakeGuid("0A0B0C0D-0E0F-1020-3040-5060708090A0")),
+              L"0A0B0C0D-0E0F-1020-3040-5060708090A0");
 
     struct Case {
         const wchar_t* text;
