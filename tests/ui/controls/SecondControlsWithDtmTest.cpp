@@ -315,10 +315,13 @@ TEST_F(SecondControlsWithDtm, GasReadingAndLoopCurrentShowLive)
 {
     RegisterBoth();
     GoOnline();
+    const std::size_t mark = online->Count();
     ASSERT_TRUE(Read(kGasReading));
     ASSERT_TRUE(Read(kLoopCurrent));
-    // Both reads are done once the worker has nothing left.
-    ASSERT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && OnlineRequestDone(); }));
+    // Each read is done when the DTM tells its value (an empty queue alone leaves the last read
+    // still on its way, and the picture then showed the loop current the DTM had not read yet).
+    ASSERT_GE(online->WaitFor(100, mark, std::to_wstring(kGasReading).c_str()), 0);
+    ASSERT_GE(online->WaitFor(100, mark, std::to_wstring(kLoopCurrent).c_str()), 0);
     const XmlNode gas = ControlDataOf(kGasReading);
     const XmlNode loop = ControlDataOf(kLoopCurrent);
     const std::wstring gasValue = GetXmlNodeValue(gas, L"./@value", L"");
