@@ -22,8 +22,6 @@ constexpr DWORD kUnitStyle = 0x52000000;       // child, visible, clip children
 constexpr int kStateIconSize = 16;
 constexpr int kVisibleRows = 7;
 
-HWND CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, int x, int width, int height, HWND parent);
-
 }  // namespace combobox_row
 
 template <class T>
@@ -41,16 +39,16 @@ public:
     {
         using namespace combobox_row;
         const HWND parent = GetParentWindow();
-        m_label = CreateChild(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
+        m_label = CreateChildWindow(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
         const int iconX = m_labelWidth + m_gapBeforeStateIcon;
-        m_stateIcon = CreateChild(L"STATIC", kStateIconStyle, 0, iconX, kStateIconSize, kStateIconSize, parent);
+        m_stateIcon = CreateChildWindow(L"STATIC", kStateIconStyle, 0, iconX, kStateIconSize, kStateIconSize, parent);
         SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
         const int comboX = iconX + kStateIconSize + m_gapAfterStateIcon;
-        const HWND combo =
-            CreateChild(L"COMBOBOX", kComboStyle, WS_EX_CLIENTEDGE, comboX, m_controlWidth, m_controlHeight, parent);
+        const HWND combo = CreateChildWindow(L"COMBOBOX", kComboStyle, WS_EX_CLIENTEDGE, comboX, m_controlWidth,
+                                             m_controlHeight, parent);
         if (combo) this->SubclassWindow(combo);
-        m_unit = CreateChild(L"STATIC", kUnitStyle, 0, comboX + m_controlWidth + m_gapBeforeUnit, m_unitWidth,
-                             m_unitHeight, parent);
+        m_unit = CreateChildWindow(L"STATIC", kUnitStyle, 0, comboX + m_controlWidth + m_gapBeforeUnit, m_unitWidth,
+                                   m_unitHeight, parent);
     }
     void DestroyWindows() override
     {

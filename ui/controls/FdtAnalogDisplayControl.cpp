@@ -23,16 +23,6 @@ constexpr wchar_t kFloatingInput[] = L"^(-)?{\\d*}(\\.{\\d*})?([eE](-)?(\\d)?(\\
 constexpr wchar_t kDecimalInput[] = L"^(-)?{\\d+}$";
 constexpr wchar_t kHexadecimalInput[] = L"^{[0-9A-Fa-f]+}$";
 
-HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
-
-HWND CreateChild(const wchar_t* className, DWORD style, int x, int width, int height, HWND parent)
-{
-    const HWND window =
-        ::CreateWindowExW(0, className, L"", style, x, 0, width, height, parent, nullptr, nullptr, nullptr);
-    if (window) ::SendMessage(window, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), TRUE);
-    return window;
-}
-
 }  // namespace
 
 CFdtAnalogDisplayControl::CFdtAnalogDisplayControl(int controlId, IApplicationView* ownerView,
@@ -59,17 +49,17 @@ CFdtAnalogDisplayControl::~CFdtAnalogDisplayControl()
 void CFdtAnalogDisplayControl::Create()
 {
     const HWND parent = GetParentWindow();
-    m_label = CreateChild(L"STATIC", kLabelStyle, 0, m_labelWidth, m_labelHeight, parent);
-    m_stateIcon = CreateChild(L"STATIC", kStateIconStyle, m_labelWidth + m_gapBeforeStateIcon, kStateIconSize,
-                              kStateIconSize, parent);
+    m_label = CreateChildWindow(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
+    m_stateIcon = CreateChildWindow(L"STATIC", kStateIconStyle, 0, m_labelWidth + m_gapBeforeStateIcon, kStateIconSize,
+                                    kStateIconSize, parent);
     SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
-    m_gauge = CreateChild(WC_ANALOGGAUGE, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, m_controlWidth, m_controlHeight,
-                          parent);
+    m_gauge = CreateChildWindow(WC_ANALOGGAUGE, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, m_controlWidth,
+                                m_controlHeight, parent);
     if (!m_gauge) _com_issue_error(E_POINTER);
     ::SendMessage(m_gauge, AGM_SETCOLOR, kGaugeColour, 0);
     ::SendMessage(m_gauge, AGM_SETPRECISION, 0, 0);
     const int unitX = m_labelWidth + m_gapBeforeStateIcon + 2 * m_gapAfterStateIcon + m_controlWidth + m_gaugeToUnitGap;
-    m_unit = CreateChild(L"STATIC", kUnitStyle, unitX, m_unitWidth, m_unitHeight, parent);
+    m_unit = CreateChildWindow(L"STATIC", kUnitStyle, 0, unitX, m_unitWidth, m_unitHeight, parent);
     PlaceGauge();
 }
 

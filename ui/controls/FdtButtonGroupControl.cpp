@@ -8,14 +8,6 @@ constexpr DWORD kLabelStyle = 0x52000100;      // child, visible, clip children,
 constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
 constexpr int kStateIconSize = 16;
 
-HWND CreateStatic(HWND parent, DWORD style, int x, int width, int height)
-{
-    const HWND window =
-        CreateWindowExW(0, L"STATIC", L"", style, x, 0, width, height, parent, nullptr, nullptr, nullptr);
-    if (window) SendMessage(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-    return window;
-}
-
 }  // namespace
 
 CFdtButtonGroupControl::CFdtButtonGroupControl(int controlId, IApplicationView* ownerView, IUIController* controller,
@@ -30,9 +22,9 @@ CFdtButtonGroupControl::CFdtButtonGroupControl(int controlId, IApplicationView* 
 int CFdtButtonGroupControl::CreateLabelAndStateIcon()
 {
     const HWND parent = GetParentWindow();
-    m_label = CreateStatic(parent, kLabelStyle, 0, m_labelWidth, m_labelHeight);
+    m_label = CreateChildWindow(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
     const int iconX = m_labelWidth + m_gapBeforeStateIcon;
-    m_stateIcon = CreateStatic(parent, kStateIconStyle, iconX, kStateIconSize, kStateIconSize);
+    m_stateIcon = CreateChildWindow(L"STATIC", kStateIconStyle, 0, iconX, kStateIconSize, kStateIconSize, parent);
     SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
     return iconX + m_gapAfterStateIcon + kStateIconSize;
 }

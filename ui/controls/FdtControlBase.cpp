@@ -222,6 +222,17 @@ RECT CFdtControlBase::GetWindowsRect(std::initializer_list<HWND> windows)
     return rect;
 }
 
+HFONT CFdtControlBase::GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
+
+HWND CFdtControlBase::CreateChildWindow(const wchar_t* className, DWORD style, DWORD exStyle, int x, int width,
+                                        int height, HWND parent)
+{
+    const HWND window =
+        ::CreateWindowExW(exStyle, className, L"", style, x, 0, width, height, parent, nullptr, nullptr, nullptr);
+    if (window) ::SendMessage(window, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), TRUE);
+    return window;
+}
+
 void CFdtControlBase::GetRectSize(const RECT& rect, int& width, int& height)
 {
     width = rect.right - rect.left;

@@ -122,6 +122,12 @@ public:
     static int GetStateIconId(int kind);
 
     // --- window helpers
+    // The font every control's windows are drawn in.
+    static HFONT GuiFont();
+    // A child window of the class at x, 0 of the parent, in the controls' font; null when it
+    // cannot be made.
+    static HWND CreateChildWindow(const wchar_t* className, DWORD style, DWORD exStyle, int x, int width, int height,
+                                  HWND parent);
     // Widens the rectangle (screen coordinates) by the window's; an all-zero rectangle is empty.
     static void AddWindowRect(RECT& rect, HWND window);
     // The screen rectangle around all of the windows (those that exist); all-zero without any.

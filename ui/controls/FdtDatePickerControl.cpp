@@ -18,14 +18,6 @@ constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
 constexpr DWORD kPickerStyle = 0x52010000;     // child, visible, clip children, tab stop
 constexpr int kStateIconSize = 16;
 
-HWND CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, int x, int width, int height, HWND parent)
-{
-    const HWND window =
-        CreateWindowExW(exStyle, className, L"", style, x, 0, width, height, parent, nullptr, nullptr, nullptr);
-    if (window) SendMessage(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-    return window;
-}
-
 bool SameDay(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
@@ -68,13 +60,13 @@ void CFdtDatePickerControl::Create()
 {
     if (IsAttached()) return;
     const HWND parent = GetParentWindow();
-    m_label = CreateChild(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
+    m_label = CreateChildWindow(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
     const int iconX = m_gapBeforeStateIcon + m_labelWidth;
-    m_stateIcon = CreateChild(L"STATIC", kStateIconStyle, 0, iconX, kStateIconSize, kStateIconSize, parent);
+    m_stateIcon = CreateChildWindow(L"STATIC", kStateIconStyle, 0, iconX, kStateIconSize, kStateIconSize, parent);
     SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
     const HWND picker =
-        CreateChild(DATETIMEPICK_CLASSW, kPickerStyle, WS_EX_CLIENTEDGE, iconX + m_gapAfterStateIcon + kStateIconSize,
-                    m_controlWidth, m_controlHeight, parent);
+        CreateChildWindow(DATETIMEPICK_CLASSW, kPickerStyle, WS_EX_CLIENTEDGE,
+                          iconX + m_gapAfterStateIcon + kStateIconSize, m_controlWidth, m_controlHeight, parent);
     if (picker) {
         SubclassWindow(picker);
         ShowWindow(SW_SHOW);

@@ -18,14 +18,6 @@ constexpr DWORD kAddressStyle = 0x52010000;    // child, visible, clip children,
 constexpr int kStateIconSize = 16;
 constexpr wchar_t kNoAddress[] = L"0.0.0.0";
 
-HWND CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, int x, int width, int height, HWND parent)
-{
-    const HWND window =
-        CreateWindowExW(exStyle, className, L"", style, x, 0, width, height, parent, nullptr, nullptr, nullptr);
-    if (window) SendMessage(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-    return window;
-}
-
 }  // namespace
 
 CFdtIPAddressControl::CFdtIPAddressControl(int controlId, IApplicationView* ownerView, IUIController* controller,
@@ -43,13 +35,13 @@ void CFdtIPAddressControl::Create()
 {
     if (IsAttached()) return;
     const HWND parent = GetParentWindow();
-    m_label = CreateChild(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
+    m_label = CreateChildWindow(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
     const int iconX = m_labelWidth + m_gapBeforeStateIcon;
-    m_stateIcon = CreateChild(L"STATIC", kStateIconStyle, 0, iconX, kStateIconSize, kStateIconSize, parent);
+    m_stateIcon = CreateChildWindow(L"STATIC", kStateIconStyle, 0, iconX, kStateIconSize, kStateIconSize, parent);
     SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
     const HWND address =
-        CreateChild(WC_IPADDRESSW, kAddressStyle, WS_EX_CLIENTEDGE, iconX + kStateIconSize + m_gapAfterStateIcon,
-                    m_controlWidth, m_controlHeight, parent);
+        CreateChildWindow(WC_IPADDRESSW, kAddressStyle, WS_EX_CLIENTEDGE, iconX + kStateIconSize + m_gapAfterStateIcon,
+                          m_controlWidth, m_controlHeight, parent);
     if (!address) return;
     SubclassWindow(address);
     SubclassFields();

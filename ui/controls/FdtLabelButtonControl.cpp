@@ -13,8 +13,6 @@ constexpr DWORD kButtonStyle = 0x52010000;  // child, visible, clip children, ta
 constexpr int kStateIconSize = 16;
 constexpr int kGrowStep = 75;
 
-HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
-
 }  // namespace
 
 CFdtLabelButtonControl::CFdtLabelButtonControl(int controlId, IApplicationView* ownerView, IUIController* controller)

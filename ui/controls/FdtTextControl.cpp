@@ -18,16 +18,6 @@ constexpr DWORD kUnitStyle = 0x52000000;  // child, visible, clip children
 constexpr int kStateIconSize = 16;
 constexpr WPARAM kEnterKey = 13;
 
-HFONT DefaultFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
-HWND CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, int x, int width, int height, HWND parent)
-{
-    const HWND window =
-        CreateWindowExW(exStyle, className, L"", style, x, 0, width, height, parent, nullptr, nullptr, nullptr);
-    if (window) SendMessage(window, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), TRUE);
-    return window;
-}
-
 void AddStyle(HWND window, DWORD style)
 {
     if (IsWindow(window)) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | style);
@@ -48,22 +38,22 @@ void CFdtTextControl::Create()
 {
     if (IsAttached()) return;
     const HWND parent = GetParentWindow();
-    m_label = CreateChild(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
+    m_label = CreateChildWindow(L"STATIC", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent);
     const int iconX = m_labelWidth + m_gapBeforeStateIcon;
-    m_stateIcon = CreateChild(L"STATIC", kStateIconStyle, 0, iconX, kStateIconSize, kStateIconSize, parent);
+    m_stateIcon = CreateChildWindow(L"STATIC", kStateIconStyle, 0, iconX, kStateIconSize, kStateIconSize, parent);
     SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
     if (m_autoSize) {
         // With no length (-1) the width comes out negative and the field keeps its own.
-        const int wide = MeasureTextWidth(L"W", DefaultFont()) * m_stringLength + 6;
+        const int wide = MeasureTextWidth(L"W", GuiFont()) * m_stringLength + 6;
         if (m_controlWidth < wide) m_controlWidth = wide;
     }
     const int editX = iconX + m_gapAfterStateIcon + kStateIconSize;
     const HWND edit =
-        CreateChild(L"EDIT", kEditStyle, WS_EX_CLIENTEDGE, editX, m_controlWidth, m_controlHeight, parent);
+        CreateChildWindow(L"EDIT", kEditStyle, WS_EX_CLIENTEDGE, editX, m_controlWidth, m_controlHeight, parent);
     if (edit) SubclassWindow(edit);
     ApplyTextLimit();
-    m_unit = CreateChild(L"STATIC", kUnitStyle, 0, editX + m_controlWidth + m_gapBeforeUnit, m_unitWidth, m_unitHeight,
-                         parent);
+    m_unit = CreateChildWindow(L"STATIC", kUnitStyle, 0, editX + m_controlWidth + m_gapBeforeUnit, m_unitWidth,
+                               m_unitHeight, parent);
     if (m_hWnd) ::SetWindowContextHelpId(m_hWnd, static_cast<DWORD>(GetHelpContextId()));
     PrepareEdit();
 }
