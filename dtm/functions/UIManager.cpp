@@ -63,6 +63,9 @@ void _RegisteredUserControl::Initialize(IDtmActiveXControl* control)
 {
     try {
         if (control) m_cookie = GetGIT().RegisterInterface(control, IDtmActiveXControl::iid);
+        // Without an apartment there is no context: each delivery then crosses on its own.
+        if (FAILED(CoGetObjectContext(IContextCallback::iid, reinterpret_cast<void**>(&m_context))))
+            m_context = nullptr;
     } catch (...) {
         throw ConvertCurrentException(CurrentLocation());
     }
@@ -70,8 +73,9 @@ void _RegisteredUserControl::Initialize(IDtmActiveXControl* control)
 
 // ---- the work items
 
-_Notification::_Notification(DWORD cookie, std::shared_ptr<const _bstr_t> text, LONG notificationId)
-    : m_cookie(cookie), m_text(std::move(text)), m_notificationId(notificationId)
+_Notification::_Notification(DWORD cookie, std::shared_ptr<const _bstr_t> text, LONG notificationId,
+                             ComPtr<IContextCallback> context)
+    : m_cookie(cookie), m_context(std::move(context)), m_text(std::move(text)), m_notificationId(notificationId)
 {
 }
 
@@ -183,7 +187,7 @@ void CUIManager::Notify(const _bstr_t& key, LONG notificationId, const _bstr_t& 
     CAutoLock lock(m_listLock);
     if (m_closing) return;
     if (_RegisteredUserControl* target = FindControl(key, -1))
-        PostNotification(target->m_cookie, notificationId, std::make_shared<const _bstr_t>(text));
+        PostNotification(*target, notificationId, std::make_shared<const _bstr_t>(text));
 }
 
 void CUIManager::NotifyAll(LONG notificationId, const _bstr_t& text)
@@ -191,7 +195,7 @@ void CUIManager::NotifyAll(LONG notificationId, const _bstr_t& text)
     CAutoLock lock(m_listLock);
     if (m_closing || m_controls.empty()) return;
     const auto shared = std::make_shared<const _bstr_t>(text);
-    for (const auto& record : m_controls) PostNotification(record->m_cookie, notificationId, shared);
+    for (const auto& record : m_controls) PostNotification(*record, notificationId, shared);
 }
 
 void CUIManager::NotifyText(const std::wstring& key, LONG notificationId, const std::wstring& text)
@@ -205,7 +209,7 @@ void CUIManager::NotifyText(const std::wstring& key, LONG notificationId, const 
             LogCaught();
             continue;
         }
-        PostNotification(record->m_cookie, notificationId, std::make_shared<const _bstr_t>(text));
+        PostNotification(*record, notificationId, std::make_shared<const _bstr_t>(text));
         return;
     }
 }
@@ -323,11 +327,12 @@ bool CUIManager::MatchesText(const _RegisteredUserControl& record, const std::ws
     return recorded.empty() || std::wcscmp(record.m_progIdKey, progIdKey.c_str()) == 0;
 }
 
-void CUIManager::PostNotification(DWORD cookie, LONG notificationId, const std::shared_ptr<const _bstr_t>& text)
+void CUIManager::PostNotification(const _RegisteredUserControl& record, LONG notificationId,
+                                  const std::shared_ptr<const _bstr_t>& text)
 {
-    if (cookie == 0) return;  // a control without interface is never called
+    if (record.m_cookie == 0) return;  // a control without interface is never called
     // Refused (and gone) without a worker: before the start or after the end.
-    m_worker.PushBack(std::make_unique<_Notification>(cookie, text, notificationId));
+    m_worker.PushBack(std::make_unique<_Notification>(record.m_cookie, text, notificationId, record.m_context));
 }
 
 void CUIManager::RemovePendingNotifications(DWORD cookie)
@@ -388,6 +393,26 @@ void CUIManager::PauseNotifications(bool wait)
 
 void CUIManager::ResumeNotifications() { m_worker.Resume(); }
 
+namespace {
+
+// The notifications that go to controls of one apartment.
+class PredicateSameContext : public Threading::CPredicateBase<_Notification> {
+public:
+    explicit PredicateSameContext(IContextCallback* context) : m_context(context) {}
+    bool operator()(_Notification* item) const override { return item && item->GetContext() == m_context; }
+
+private:
+    IContextCallback* m_context;
+};
+
+struct DeliveryRun {
+    CUIManager* manager;
+    _Notification* first;
+    bool started = false;
+};
+
+}  // namespace
+
 void CUIManager::DeliverNotification(_Notification* notification)
 {
     ++m_deliveries;
@@ -395,6 +420,32 @@ void CUIManager::DeliverNotification(_Notification* notification)
         std::atomic<int>& count;
         ~Done() { --count; }
     } done{m_deliveries};
+    DeliveryRun run{this, notification};
+    if (IContextCallback* context = notification->GetContext()) {
+        ComCallData data;
+        data.pUserDefined = &run;
+        const HRESULT crossed = context->ContextCallback(&CUIManager::DeliverInContext, &data,
+                                                         IID_ICallbackWithNoReentrancyToApplicationSTA, 0, nullptr);
+        if (SUCCEEDED(crossed) || run.started) return;
+    }
+    // No context, or its apartment has ended: the call crosses on its own (or fails) as ever.
+    Deliver(notification);
+}
+
+HRESULT CUIManager::DeliverInContext(ComCallData* data)
+{
+    auto& run = *static_cast<DeliveryRun*>(data->pUserDefined);
+    run.started = true;
+    CUIManager& manager = *run.manager;
+    manager.Deliver(run.first);
+    const PredicateSameContext sameApartment(run.first->GetContext());
+    while (const std::unique_ptr<_Notification> next = manager.m_worker.PopNextFor(sameApartment))
+        manager.Deliver(next.get());
+    return S_OK;
+}
+
+void CUIManager::Deliver(_Notification* notification)
+{
     try {
         notification->Execute();
     } catch (...) {

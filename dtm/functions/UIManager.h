@@ -6,6 +6,10 @@
 // and delivered, in posting order across all controls, by the manager's own notification worker
 // (a single-threaded apartment), which fetches each control from the table and calls its
 // IUpdateUI: no other thread ever calls a control, and a sender never waits for a delivery.
+// Each call crosses into the control's apartment and back, and that crossing (two thread
+// wake-ups) costs more than the delivery; so the worker carries the notifications waiting at one
+// time for controls of one apartment across in one go (through the object context of the thread
+// that registered them), delivers them there one by one in order, and waits for the last.
 // Most DTMs of a project never have a control open, so the worker runs only while one is
 // registered: it starts with the first registration and stops when the last control leaves.
 //
@@ -27,6 +31,8 @@
 #include "dtm/runtime/threading/PredicateBase.h"
 #include "dtm/runtime/threading/WorkerQueue.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ObjectContext.h"
 
 class IContainerServices;
 class IDTMNotification;
@@ -50,20 +56,25 @@ public:
     DWORD m_cookie = 0;
     _bstr_t m_invokeId;
     _bstr_t m_progIdKey;
+    // The registering thread's object context (the control's apartment); null outside COM.
+    ComPtr<IContextCallback> m_context;
 };
 
 // One queued notification: the control's cookie, the id and the text (shared by every control
 // that one NotifyAll reaches).
 class _Notification : public IDecoupledFunctionObject {
 public:
-    _Notification(DWORD cookie, std::shared_ptr<const _bstr_t> text, LONG notificationId);
+    _Notification(DWORD cookie, std::shared_ptr<const _bstr_t> text, LONG notificationId,
+                  ComPtr<IContextCallback> context = nullptr);
     // One IUpdateUI call on the control fetched from the table; nothing for a cookie that no
     // longer resolves or a control without IUpdateUI. Other failures are raised.
     void Execute() override;
     DWORD GetCookie() const { return m_cookie; }
+    IContextCallback* GetContext() const { return m_context.get(); }
 
 private:
     DWORD m_cookie;
+    ComPtr<IContextCallback> m_context;
     std::shared_ptr<const _bstr_t> m_text;
     LONG m_notificationId;
 };
@@ -162,14 +173,19 @@ private:
     // Matches for any function (-1), the key given as text.
     static bool MatchesText(const _RegisteredUserControl& record, const std::wstring& progIdKey);
     // Under the list lock.
-    void PostNotification(DWORD cookie, LONG notificationId, const std::shared_ptr<const _bstr_t>& text);
+    void PostNotification(const _RegisteredUserControl& record, LONG notificationId,
+                          const std::shared_ptr<const _bstr_t>& text);
     void RemovePendingNotifications(DWORD cookie);
     std::unique_ptr<_RegisteredUserControl> RemoveControl(const _bstr_t& invokeId);
     void DestroyControl(std::unique_ptr<_RegisteredUserControl> record);
     void PauseNotifications(bool wait);
     void ResumeNotifications();
-    // The worker's handler.
+    // The worker's handler: the notification and, in its control's apartment, those queued after
+    // it for that apartment.
     void DeliverNotification(_Notification* notification);
+    // In the apartment: the first and the following ones, until the queue holds none for it.
+    static HRESULT DeliverInContext(ComCallData* data);
+    void Deliver(_Notification* notification);
     // Waits, serving the calling thread's messages (the frame answers there), until no close
     // request still uses the container.
     void WaitForCloseRequests();

@@ -209,6 +209,18 @@ std::shared_ptr<Apartment> CurrentApartment() { return win32::CurrentThread().ap
 
 bool IsMultithreaded(const Apartment& apartment) { return apartment.Multithreaded(); }
 
+HRESULT RunInApartment(Apartment& apartment, void (*run)(void*), void* context)
+{
+    if (!apartment.Multithreaded() && win32::CurrentThread().apartment.get() != &apartment)
+        return apartment.Invoke(run, context);
+    try {
+        run(context);
+    } catch (...) {
+        return RPC_E_SERVERFAULT;
+    }
+    return S_OK;
+}
+
 Stub::Stub(std::shared_ptr<Apartment> apartment, IUnknown* object) : apartment_(std::move(apartment)), object_(object)
 {
     std::lock_guard lock(KernelLock());

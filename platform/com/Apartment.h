@@ -55,6 +55,11 @@ class Apartment;
 // The calling thread's apartment; null before CoInitialize(Ex).
 std::shared_ptr<Apartment> CurrentApartment();
 bool IsMultithreaded(const Apartment& apartment);
+// Runs run(context) on the apartment's thread and waits for it to return, serving the calling
+// thread's queue meanwhile; at once on that thread itself and for the multithreaded apartment,
+// whose objects are free-threaded. RPC_E_DISCONNECTED once the apartment has ended,
+// RPC_E_SERVERFAULT when run raised an exception.
+HRESULT RunInApartment(Apartment& apartment, void (*run)(void*), void* context);
 
 // One reference on an object of a single-threaded apartment, held for the proxies and the
 // global-interface-table entries that reach the object from other threads. The reference is

@@ -12,6 +12,7 @@
 #include "platform/com/GlobalInterfaceTable.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Module.h"
+#include "platform/com/ObjectContext.h"
 #include "platform/com/Proxy.h"
 #include "platform/com/Stream.h"
 #include "platform/com/Unknown.h"

@@ -89,6 +89,21 @@ public:
         return item;
     }
 
+    // For a handler that serves the items queued after its own in the same go: the head item when
+    // the predicate accepts it, the worker runs and no pause is asked for; null otherwise (the
+    // worker then takes the next item itself). A pause thus still comes after the item in hand.
+    std::unique_ptr<Item> PopNextFor(const CPredicateBase<Item>& accept)
+    {
+        CAutoLock state(state_);
+        if (!thread_.IsValid() || !running_ || pauseAsked_) return nullptr;
+        CAutoLock list(list_);
+        if (items_.empty() || !accept(items_.front().get())) return nullptr;
+        std::unique_ptr<Item> item = std::move(items_.front());
+        items_.pop_front();
+        if (items_.empty()) work_.Reset();
+        return item;
+    }
+
     // Removes (and deletes) every queued item that the predicate matches, keeping the order of
     // the rest; the item in hand is no longer queued. Returns the number removed.
     unsigned int RemoveIf(const CPredicateBase<Item>& predicate)
@@ -128,12 +143,14 @@ public:
         CAutoLock state(state_);
         resume_.Reset();
         pause_.Set();
+        pauseAsked_ = true;
     }
     void Resume()
     {
         CAutoLock state(state_);
         pause_.Reset();
         resume_.Set();
+        pauseAsked_ = false;
     }
     // True while the worker waits in a pause.
     bool IsPaused()
@@ -260,6 +277,7 @@ private:
     CEvent resume_;
     bool running_ = false;
     bool paused_ = false;
+    bool pauseAsked_ = false;  // from Pause until Resume
     const int apartment_;
 };
 

@@ -233,6 +233,29 @@ TEST_F(WorkerQueueTest, PauseLetsTheItemInHandFinishAndHoldsTheNext)
     EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 1, 2}));
 }
 
+TEST_F(WorkerQueueTest, TheHandlerTakesTheFollowingItemsUntilOneIsRefusedOrAPauseIsAsked)
+{
+    Queue queue(Threading::kNoApartment);
+    EXPECT_EQ(queue.PopNextFor(MatchAll()), nullptr) << "no worker";
+    StartHeld(queue);
+    for (int id : {2, 4, 5, 6}) ASSERT_TRUE(queue.PushBack(New(id)));
+    const auto next = [&](const Threading::CPredicateBase<Item>& accept) {
+        const std::unique_ptr<Item> item = queue.PopNextFor(accept);
+        return item ? item->id : 0;
+    };
+    EXPECT_EQ(next(MatchEven()), 2);
+    EXPECT_EQ(next(MatchEven()), 4);
+    EXPECT_EQ(next(MatchEven()), 0) << "an item the handler does not serve ends its go";
+    queue.Pause();
+    EXPECT_EQ(next(MatchAll()), 0) << "a pause comes after the item in hand";
+    queue.Resume();
+    EXPECT_EQ(next(MatchAll()), 5);
+    recorder.OpenGate();
+    ASSERT_TRUE(recorder.SeenCount(2));
+    queue.Stop(false);
+    EXPECT_EQ(recorder.Seen(), (std::vector<int>{kGate, 6}));
+}
+
 TEST_F(WorkerQueueTest, APushIntoAnEmptyQueueEndsThePause)
 {
     Queue queue(Threading::kNoApartment);

@@ -410,6 +410,69 @@ TEST(EndedApartment, WaitingCallerIsReleasedWhenTheCalleeLeaves)
     for (HANDLE h : {leave, registered, left, triggered}) CloseHandle(h);
 }
 
+// --- an apartment's object context -----------------------------------------------------------
+
+// Where the callback ran, and what it answers.
+struct ContextRun {
+    DWORD thread = 0;
+    HRESULT answer = S_OK;
+    bool raise = false;
+};
+
+HRESULT RecordContextRun(ComCallData* data)
+{
+    auto& run = *static_cast<ContextRun*>(data->pUserDefined);
+    run.thread = GetCurrentThreadId();
+    if (run.raise) throw std::runtime_error("callback failed");
+    return run.answer;
+}
+
+HRESULT CallIn(IContextCallback* context, ContextRun& run, REFIID riid = IID_ICallbackWithNoReentrancyToApplicationSTA)
+{
+    ComCallData data;
+    data.pUserDefined = &run;
+    return context->ContextCallback(&RecordContextRun, &data, riid, 0, nullptr);
+}
+
+TEST(ObjectContext, RunsTheCallbackInTheApartmentThatGaveIt)
+{
+    ApartmentScope apartment;
+    ComPtr<IContextCallback> context;
+    {
+        LoopThread home;
+        home.Run([&] {
+            EXPECT_EQ(CoGetObjectContext(IContextCallback::iid, reinterpret_cast<void**>(&context)), S_OK);
+        });
+        ASSERT_TRUE(context);
+        ContextRun run{0, S_FALSE};
+        EXPECT_EQ(CallIn(context.get(), run), S_FALSE) << "the callback's answer comes back";
+        EXPECT_EQ(run.thread, home.Id());
+        home.Run([&] {
+            ContextRun atHome;
+            EXPECT_EQ(CallIn(context.get(), atHome), S_OK);
+            EXPECT_EQ(atHome.thread, home.Id()) << "at home it runs at once";
+        });
+        ContextRun raising{0, S_OK, true};
+        EXPECT_EQ(CallIn(context.get(), raising), RPC_E_SERVERFAULT);
+        ContextRun otherKind;
+        EXPECT_EQ(CallIn(context.get(), otherKind, IUnknown::iid), E_NOINTERFACE);
+        EXPECT_EQ(otherKind.thread, 0u);
+    }  // the home thread leaves its apartment and ends
+    ContextRun late;
+    EXPECT_EQ(CallIn(context.get(), late), RPC_E_DISCONNECTED);
+    EXPECT_EQ(late.thread, 0u);
+}
+
+TEST(ObjectContext, AThreadOutsideCOMHasNone)
+{
+    LoopThread outside(false);
+    outside.Run([] {
+        void* context = &context;
+        EXPECT_EQ(CoGetObjectContext(IContextCallback::iid, &context), CO_E_NOTINITIALIZED);
+        EXPECT_EQ(context, nullptr);
+    });
+}
+
 // --- waits that serve the apartment ----------------------------------------------------------
 
 TEST(CoWait, ServesIncomingCallsWhileWaiting)

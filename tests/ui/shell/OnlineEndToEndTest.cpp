@@ -55,8 +55,25 @@ protected:
         timerView = FindFirst(controlWindow, L"QuillonTimerView");
         ASSERT_TRUE(status && tree && timerView);
         Note();
+        // Each text as the control sets it: notices that arrive together are served in one
+        // message, and a look between messages would miss the texts they pass through.
+        noting = this;
+        statusProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NoteStatusText)));
     }
-    // Online as the fixture goes, but noting the status texts one served message at a time.
+    void TearDown() override
+    {
+        if (status && statusProc) SetWindowLongPtrW(status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(statusProc));
+        noting = nullptr;
+        RealDtmControlFixture::TearDown();
+    }
+    static LRESULT NoteStatusText(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        const LRESULT result = CallWindowProcW(noting->statusProc, hwnd, message, wParam, lParam);
+        if (message == SB_SETTEXTW && (wParam & 0xFF) == kFreeTextPane) noting->Note();
+        return result;
+    }
+    // Online as the fixture goes, noting the status texts meanwhile.
     void GoOnlineNoting()
     {
         frame::HartChannel::Settings settings;
@@ -129,6 +146,8 @@ protected:
         }
     }
 
+    static inline OnlineEndToEnd* noting = nullptr;
+    WNDPROC statusProc = nullptr;
     ComPtr<IOleObject> control;
     HWND controlWindow = nullptr;
     HWND status = nullptr;
