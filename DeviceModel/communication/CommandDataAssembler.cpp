@@ -27,7 +27,7 @@ void CCommandDataAssembler::AssembleData(const TransactionItems& items, CBinaryB
         }
         CPrimitiveParameter* parameter = Resolve(item);
         if (!parameter) continue;
-        Trace(L"Parameter name " + parameter->GetName(), parameter->GetEngineeringValue());
+        TraceValue(logger_, *parameter);
         AppendParameter(item, *parameter, open, output);
     }
     CloseGroup(open, output);

@@ -125,7 +125,7 @@ void CCommandDataDisassembler::Store(std::vector<Decoded>& decoded)
             continue;
         }
         SetParameterData(value.parameter->GetID(), value.bytes, value.size);
-        Trace(L"Parameter name " + value.parameter->GetName(), value.parameter->GetEngineeringValue());
+        TraceValue(logger_, *value.parameter);
         if (optimizer) {
             const bool whole = value.item->GetKind() == EItemParameter;
             optimizer->SetParameterRead(whole ? value.parameter->GetID() : value.item->GetId());

@@ -30,10 +30,12 @@ int CDeviceModelLogger::LevelOfSeverity(DeviceModelSeverity severity)
     }
 }
 
+bool CDeviceModelLogger::Keeps(DeviceModelSeverity severity) const { return IsRuntimeLogged(LevelOfSeverity(severity)); }
+
 void CDeviceModelLogger::Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text)
 {
     // The model logs its progress at every start; the texts are only made for a level the log keeps.
-    if (!IsRuntimeLogged(LevelOfSeverity(severity))) return;
+    if (!Keeps(severity)) return;
     RuntimeLog(LevelOfSeverity(severity), _bstr_t(kContext), _bstr_t(), _bstr_t(description), _bstr_t(text));
 }
 

@@ -9,6 +9,7 @@ public:
     ~CDeviceModelLogger() override;
 
     void Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text) override;
+    bool Keeps(DeviceModelSeverity severity) const override;
     void LogInfo(const std::wstring& description, const std::wstring& text) override;
 
     // The process logger's level for a severity: error 1, warning 2, information 3, trace and

@@ -11,6 +11,9 @@ public:
     virtual ~IDeviceModelLogger() = default;
 
     virtual void Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text) = 0;
+    // Whether an entry of the severity would be kept, so that a caller can skip making its texts;
+    // a logger that cannot tell keeps everything.
+    virtual bool Keeps(DeviceModelSeverity) const { return true; }
     // Log with DeviceModelSeverity::Information.
     virtual void LogInfo(const std::wstring& description, const std::wstring& text) = 0;
 };

@@ -124,6 +124,24 @@ TEST_F(CommandCoding, AResponseConstantHoldsTheByteThatArrivedAndAnIndexedItemRe
     EXPECT_EQ(store.Get(2), L"258");
 }
 
+TEST_F(CommandCoding, DecodedValuesAreTracedForALogThatKeepsTracesAndTextsThatMayFailAreMadeAnyway)
+{
+    File(1, {P(1), P(8)});
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "traces kept" : "no traces kept");
+        store.services.logger.entries.clear();
+        store.services.logger.keepsTraces = keeps;
+        assembler.AnalyseHexStringByteArray(L"070420C41461C8", {1, 0});
+        std::vector<std::wstring> traced;
+        for (const LogEntry& entry : store.services.logger.entries)
+            if (entry.description.starts_with(L"Parameter name ")) traced.push_back(entry.description + L": " + entry.text);
+        // A number's text cannot fail and is made only to be kept; a text's is made all the same.
+        std::vector<std::wstring> expected{L"Parameter name p1: 7", L"Parameter name tag: ABCDEFGH"};
+        if (!keeps) expected.erase(expected.begin());
+        EXPECT_EQ(traced, expected);
+    }
+}
+
 TEST_F(CommandCoding, EmptyTransactionsAndMissingCommandsCodeNothing)
 {
     File(1, {});

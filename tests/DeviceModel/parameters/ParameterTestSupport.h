@@ -29,8 +29,13 @@ public:
     {
         Log(DeviceModelSeverity::Information, description, text);
     }
+    bool Keeps(DeviceModelSeverity severity) const override
+    {
+        return keepsTraces || severity < DeviceModelSeverity::Trace;
+    }
 
     std::vector<LogEntry> entries;
+    bool keepsTraces = true;
 };
 
 class FakeCommonServices : public ICommonServices {
