@@ -60,7 +60,7 @@ public:
 // took a lock of its own and a reference count on each wait and wake-up, so the waits sleep in a
 // parker on a futex instead, which costs one system call each way and nothing when nobody sleeps.
 // A wake-up tells the thread only to look again: every caller of Sleep re-checks what it waits
-// for under the kernel lock, so a wake-up that finds nobody asleep may be forgotten.
+// for under the kernel lock, so one still pending when a sleep ends is forgotten there.
 class ThreadWake {
 public:
     // kernel lock
