@@ -32,7 +32,8 @@ public:
     // Park's two steps, apart so that every order of an Unpark against them can be driven.
     // Announce: false (and the notification consumed) when already notified, else marks parked.
     bool Announce();
-    // Sleeps while parked and not past `until`; true when notified (consumed), false on time-out.
+    // Only after Announce returned true: sleeps while parked and not past `until`; true when
+    // notified (consumed), false on time-out.
     bool Block(std::optional<std::chrono::steady_clock::time_point> until);
 
 private:
