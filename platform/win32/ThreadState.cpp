@@ -36,16 +36,17 @@ ThreadHolder& Holder()
 
 void ThreadWake::Sleep(KernelGuard& lock, std::optional<Clock::time_point> until, bool pump)
 {
-    if (pump && pump_) {
-        EventPump* own = pump_;
-        lock.unlock();
+    EventPump* own = pump ? pump_ : nullptr;
+    lock.unlock();
+    // A notification between the unlock and the park is kept by the parker and ends the park.
+    if (own)
         own->Sleep(until);
-        lock.lock();
-    } else if (until) {
-        condition_.wait_until(lock, *until);
-    } else {
-        condition_.wait(lock);
-    }
+    else
+        parker_.Park(until);
+    lock.lock();
+    // Notifiers hold the lock, so every notification until now is seen by the caller's check
+    // that follows; one left over would only end a later sleep for nothing.
+    parker_.Clear();
 }
 
 void ThreadWake::ServePump()

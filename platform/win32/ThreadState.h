@@ -5,7 +5,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 
 #include "platform/win32/KernelObject.h"
 #include "platform/win32/Messages.h"
+#include "platform/win32/Parker.h"
 
 namespace quillon::com {
 class Apartment;
@@ -41,7 +41,7 @@ struct WindowTimer {
     Clock::time_point due;
 };
 
-// What a thread's waits may sleep in besides their condition variable: the thread that runs the
+// What a thread's waits may sleep in besides their parker: the thread that runs the
 // user interface sleeps in the toolkit's event dispatcher, so that one wait serves the toolkit's
 // events and the thread's messages alike and no one polls.
 class EventPump {
@@ -54,18 +54,25 @@ public:
     virtual void Sleep(std::optional<Clock::time_point> until) = 0;
 };
 
-// How a thread is woken while it waits: the condition variable, and the event pump when the
-// thread has one.
+// How a thread is woken while it waits: its parker, and the event pump when the thread has one.
+// Every wait of the platform (object waits, sent messages, proxied COM calls, GetMessage) sleeps
+// here, and a device transaction crosses threads through here many times; a condition variable
+// took a lock of its own and a reference count on each wait and wake-up, so the waits sleep in a
+// parker on a futex instead, which costs one system call each way and nothing when nobody sleeps.
+// A wake-up tells the thread only to look again: every caller of Sleep re-checks what it waits
+// for under the kernel lock, so one still pending when a sleep ends is forgotten there.
 class ThreadWake {
 public:
     // kernel lock
     void notify_one()
     {
-        condition_.notify_one();
+        parker_.Unpark();
         if (pump_) pump_->WakeUp();
     }
-    // kernel lock held on entry and exit. `pump`: the event pump may run meanwhile (only the waits
-    // that serve the thread's messages let it, as they may run the thread's window procedures).
+    // kernel lock held on entry and exit (released while asleep). `pump`: the event pump may run
+    // meanwhile (only the waits that serve the thread's messages let it, as they may run the
+    // thread's window procedures). Returns on a notification, at `until` (no limit: none), or
+    // without cause; the caller re-checks its condition under the lock in every case.
     void Sleep(KernelGuard& lock, std::optional<Clock::time_point> until, bool pump);
     // The thread itself, kernel lock not held: lets the pump handle what the toolkit has waiting.
     void ServePump();
@@ -74,7 +81,7 @@ public:
     bool HasPump() const { return pump_ != nullptr; }
 
 private:
-    std::condition_variable_any condition_;
+    Parker parker_;
     EventPump* pump_ = nullptr;  // kernel lock
 };
 

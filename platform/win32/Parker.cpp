@@ -1,0 +1,71 @@
+#include "platform/win32/Parker.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace quillon::win32 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+static_assert(Clock::is_steady, "the futex deadline is on CLOCK_MONOTONIC, steady_clock's clock");
+
+std::uint32_t* Word(std::atomic<std::uint32_t>& state)
+{
+    // The futex is the atomic's own storage; an atomic of this size has no other member.
+    return reinterpret_cast<std::uint32_t*>(&state);
+}
+
+// Sleeps while *word == expected, at most until `until` (CLOCK_MONOTONIC, absolute, so that a
+// retry after a signal does not stretch the wait). 0, or -1 with errno.
+long FutexWait(std::uint32_t* word, std::uint32_t expected, std::optional<Clock::time_point> until)
+{
+    timespec deadline{};
+    if (until) {
+        auto sinceEpoch = until->time_since_epoch();
+        if (sinceEpoch.count() < 0) sinceEpoch = Clock::duration::zero();
+        auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+        deadline.tv_sec = static_cast<time_t>(seconds.count());
+        deadline.tv_nsec = static_cast<long>(std::chrono::nanoseconds(sinceEpoch - seconds).count());
+    }
+    return syscall(SYS_futex, word, FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, expected, until ? &deadline : nullptr,
+                   nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+}  // namespace
+
+bool Parker::Announce()
+{
+    std::uint32_t seen = kEmpty;
+    if (state_.compare_exchange_strong(seen, kParked, std::memory_order_acquire)) return true;
+    // Notified (a parked state left by an earlier time-out is never there: Block clears it).
+    state_.store(kEmpty, std::memory_order_relaxed);
+    return false;
+}
+
+bool Parker::Block(std::optional<Clock::time_point> until)
+{
+    for (;;) {
+        if (Consume()) return true;
+        long result = FutexWait(Word(state_), kParked, until);
+        // EAGAIN: the state changed before the sleep began; EINTR and a return without cause
+        // loop; anything else (no such error is expected) ends the sleep as a time-out would.
+        if (result == 0 || errno == EAGAIN || errno == EINTR) continue;
+        std::uint32_t seen = kParked;
+        if (state_.compare_exchange_strong(seen, kEmpty, std::memory_order_relaxed)) return false;
+    }
+}
+
+bool Parker::Consume()
+{
+    // Two notifications before this one thread looks are one: its waits re-check what they wait for.
+    std::uint32_t seen = kNotified;
+    return state_.compare_exchange_strong(seen, kEmpty, std::memory_order_acquire);
+}
+
+void Parker::Wake() { syscall(SYS_futex, Word(state_), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0); }
+
+}  // namespace quillon::win32
