@@ -19,6 +19,10 @@ struct ThreadState;
 // One lock guards every kernel object, message queue, window and apartment, so that a wait on
 // several of them sees one consistent state. Nothing that runs the system's code holds it. It
 // knows its holder, so that a function called with it held asserts that it is.
+// The thread's wake-ups deferred while it held the kernel lock (in Parker.cpp).
+bool HasDeferredWakes();
+void WakeDeferred();
+
 class KernelMutex {
 public:
     void lock()
@@ -36,6 +40,7 @@ public:
     {
         holder_.store(std::thread::id(), std::memory_order_relaxed);
         mutex_.unlock();
+        if (HasDeferredWakes()) WakeDeferred();
     }
     bool HeldByCaller() const { return holder_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <ctime>
+#include <utility>
+
+#include "platform/win32/KernelObject.h"
 
 namespace quillon::win32 {
 namespace {
@@ -13,11 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 static_assert(Clock::is_steady, "the futex deadline is on CLOCK_MONOTONIC, steady_clock's clock");
 
-std::uint32_t* Word(std::atomic<std::uint32_t>& state)
-{
-    // The futex is the atomic's own storage; an atomic of this size has no other member.
-    return reinterpret_cast<std::uint32_t*>(&state);
-}
 
 // Sleeps while *word == expected, at most until `until` (CLOCK_MONOTONIC, absolute, so that a
 // retry after a signal does not stretch the wait). 0, or -1 with errno.
@@ -50,7 +48,7 @@ bool Parker::Block(std::optional<Clock::time_point> until)
 {
     for (;;) {
         if (Consume()) return true;
-        long result = FutexWait(Word(state_), kParked, until);
+        long result = FutexWait(Word(), kParked, until);
         // EAGAIN: the state changed before the sleep began; EINTR and a return without cause
         // loop; anything else (no such error is expected) ends the sleep as a time-out would.
         if (result == 0 || errno == EAGAIN || errno == EINTR) continue;
@@ -66,6 +64,39 @@ bool Parker::Consume()
     return state_.compare_exchange_strong(seen, kEmpty, std::memory_order_acquire);
 }
 
-void Parker::Wake() { syscall(SYS_futex, Word(state_), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0); }
+std::uint32_t* Parker::Word()
+{
+    // The futex is the atomic's own storage; an atomic of this size has no other member.
+    return reinterpret_cast<std::uint32_t*>(&state_);
+}
+
+void Parker::Wake(std::uint32_t* word)
+{
+    syscall(SYS_futex, word, FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0);
+}
+
+// The wake-ups this thread owes once it releases the kernel lock. Plain thread-locals (no
+// constructor), read at every release of the lock.
+constexpr unsigned kDeferredWakes = 8;
+thread_local std::uint32_t* deferredWords[kDeferredWakes];
+thread_local unsigned deferredCount = 0;
+
+void WakeAfterUnlock(std::uint32_t* word)
+{
+    if (!KernelLock().HeldByCaller() || deferredCount == kDeferredWakes) {
+        Parker::Wake(word);
+        return;
+    }
+    deferredWords[deferredCount++] = word;
+}
+
+void WakeDeferred()
+{
+    // Taken first: a wake-up cannot lead back here, but the list must be empty before it is used again.
+    const unsigned count = std::exchange(deferredCount, 0);
+    for (unsigned i = 0; i < count; ++i) Parker::Wake(deferredWords[i]);
+}
+
+bool HasDeferredWakes() { return deferredCount != 0; }
 
 }  // namespace quillon::win32

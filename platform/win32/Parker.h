@@ -18,8 +18,14 @@ public:
     // Any thread: marks the parker notified and wakes its owner when it is parked.
     void Unpark()
     {
-        if (state_.exchange(kNotified, std::memory_order_release) == kParked) Wake();
+        if (Notify()) Wake(Word());
     }
+    // Any thread: marks the parker notified; true when its owner is parked and must be woken
+    // (Wake, now or a little later: a wake-up that finds the owner gone on is harmless, as the
+    // futex's address is all it uses).
+    bool Notify() { return state_.exchange(kNotified, std::memory_order_release) == kParked; }
+    std::uint32_t* Word();
+    static void Wake(std::uint32_t* word);
     // The owner: sleeps until notified or `until` has passed (no limit: none); true when notified.
     // The notification is consumed.
     bool Park(std::optional<std::chrono::steady_clock::time_point> until)
@@ -41,11 +47,15 @@ private:
     static constexpr std::uint32_t kNotified = 1;
     static constexpr std::uint32_t kParked = 2;
 
-    void Wake();
     bool Consume();
 
     std::atomic<std::uint32_t> state_{kEmpty};
     static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 };
+
+// Kernel lock held: wakes the parker's owner once this thread releases the kernel lock, so that
+// the woken thread does not at once block on the lock its waker still holds (a sleep and a
+// wake-up more per crossing). Without the lock held it wakes at once.
+void WakeAfterUnlock(std::uint32_t* word);
 
 }  // namespace quillon::win32

@@ -66,7 +66,7 @@ public:
     // kernel lock
     void notify_one()
     {
-        parker_.Unpark();
+        if (parker_.Notify()) WakeAfterUnlock(parker_.Word());
         if (pump_) pump_->WakeUp();
     }
     // kernel lock held on entry and exit (released while asleep). `pump`: the event pump may run

@@ -1,6 +1,7 @@
 // The futex parker under the platform's waits: every order of a notification against the park
 // ends the park, a deadline ends it without one, and a notification nobody used changes no
 // wait's result.
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -131,6 +132,35 @@ TEST(ThreadWake, ASleepPastItsDeadlineReturnsWithTheLockHeld)
             EXPECT_TRUE(win32::KernelLock().HeldByCaller());
         }
     }
+}
+
+}  // namespace
+}  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+TEST(ThreadWake, EveryWaiterWokenUnderOneHoldOfTheKernelLockWakes)
+{
+    // Setting a manual-reset event notifies all its waiters under one hold of the lock; their
+    // wake-ups wait for its release, and more of them than the thread keeps aside go at once.
+    constexpr int kWaiters = 12;
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; ++i)
+        waiters.emplace_back([&] {
+            if (WaitForSingleObject(event, 10000) == WAIT_OBJECT_0) ++woken;
+        });
+    const auto asleep = [&] {
+        std::lock_guard lock(win32::KernelLock());
+        return win32::ObjectOf(event)->waiters.size() == kWaiters;
+    };
+    while (!asleep()) std::this_thread::yield();
+    SetEvent(event);
+    for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_EQ(woken.load(), kWaiters);
+    CloseHandle(event);
 }
 
 }  // namespace
