@@ -80,13 +80,7 @@ public:
         CAutoLock state(state_);
         if (!thread_.IsValid()) return nullptr;
         CAutoLock list(list_);
-        std::unique_ptr<Item> item;
-        if (!items_.empty()) {
-            item = std::move(items_.front());
-            items_.pop_front();
-        }
-        if (items_.empty()) work_.Reset();  // also after a wake-up that found nothing
-        return item;
+        return TakeHead();  // also resets the work event after a wake-up that found nothing
     }
 
     // For a handler that serves the items queued after its own in the same go: the head item when
@@ -98,10 +92,7 @@ public:
         if (!thread_.IsValid() || !running_ || pauseAsked_) return nullptr;
         CAutoLock list(list_);
         if (items_.empty() || !accept(items_.front().get())) return nullptr;
-        std::unique_ptr<Item> item = std::move(items_.front());
-        items_.pop_front();
-        if (items_.empty()) work_.Reset();
-        return item;
+        return TakeHead();
     }
 
     // Removes (and deletes) every queued item that the predicate matches, keeping the order of
@@ -188,6 +179,19 @@ public:
     }
 
 private:
+    // List lock held: the head item (null for an empty list); the work event is reset once the
+    // list is empty.
+    std::unique_ptr<Item> TakeHead()
+    {
+        std::unique_ptr<Item> item;
+        if (!items_.empty()) {
+            item = std::move(items_.front());
+            items_.pop_front();
+        }
+        if (items_.empty()) work_.Reset();
+        return item;
+    }
+
     bool Push(std::unique_ptr<Item>& item, bool front)
     {
         if (!item) return false;
