@@ -147,7 +147,7 @@ protected:
     }
     void TearDown() override
     {
-        if (dtm) Release(dtm);
+        if (dtm) ReleaseAsAFrame();
         if (channel) channel->Close();
         PumpMessages();
         ::unsetenv("XDG_DATA_HOME");
@@ -175,6 +175,27 @@ protected:
         Call([&](VARIANT_BOOL* r) { return which->PrepareToRelease(r); });
         PumpMessages();
         which = nullptr;
+    }
+    // As a frame lets go of the DTM: its communication first, then the DTM, each once the DTM
+    // said it is ready, and asked again while the DTM is busy (a transfer's end may still be
+    // publishing). A DTM that refuses keeps its worker running past the test, into the
+    // process's exit.
+    void ReleaseAsAFrame()
+    {
+        if (channel) {
+            const std::size_t prepared = frame->CallsOf(L"OnPreparedToReleaseCommunication").size();
+            EXPECT_TRUE(WaitUntil([&] {
+                return Call([&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); });
+            })) << LogText();
+            EXPECT_TRUE(
+                WaitUntil([&] { return frame->CallsOf(L"OnPreparedToReleaseCommunication").size() > prepared; }));
+            EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->ReleaseCommunication(r); })) << LogText();
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Call([&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); }); }))
+            << LogText();
+        EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnPreparedToRelease").empty(); }));
+        EXPECT_FALSE(Device().IsWorkerRunning());
+        dtm = nullptr;
     }
     static std::wstring QuillonDeviceType()
     {

@@ -27,18 +27,6 @@ protected:
     // running they are real windows, so the test waits for them.
     void TearDown() override
     {
-        if (dtm) {
-            // As a frame lets go of a DTM that is online: its communication first, then the DTM,
-            // each once the DTM said it is ready.
-            if (channel) {
-                Call([&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); });
-                EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnPreparedToReleaseCommunication").empty(); }));
-                Call([&](VARIANT_BOOL* r) { return dtm->ReleaseCommunication(r); });
-            }
-            Call([&](VARIANT_BOOL* r) { return dtm->PrepareToRelease(r); });
-            EXPECT_TRUE(WaitUntil([&] { return !frame->CallsOf(L"OnPreparedToRelease").empty(); }));
-            dtm = nullptr;
-        }
         ControlAccess::TearDown();
         EXPECT_TRUE(WaitUntil([&] {
             quillon::test::PumpPending();
