@@ -7,10 +7,11 @@
 
 CAutoHARTAccessRelease::CAutoHARTAccessRelease(CHartAccessSynchron* access, DWORD milliseconds) : access_(access)
 {
-    const _bstr_t location = FixedLocation(L"CAutoHARTAccessRelease::CAutoHARTAccessRelease");
-    if (!access_) throw CBaseException(location, ErrorCode::ClassNotInitialized, _bstr_t());
+    // Taken for every transaction: the location's text is made only for a failure.
+    const auto location = [] { return FixedLocation(L"CAutoHARTAccessRelease::CAutoHARTAccessRelease"); };
+    if (!access_) throw CBaseException(location(), ErrorCode::ClassNotInitialized, _bstr_t());
     if (!access_->ObtainOwnership(milliseconds))
-        throw CBaseException(location, L"Timeout on Device Access object occured.", _bstr_t());
+        throw CBaseException(location(), L"Timeout on Device Access object occured.", _bstr_t());
     acquired_ = true;
 }
 
