@@ -23,25 +23,29 @@ void CTransferService::AddListed(std::int32_t parameterId)
 {
     std::lock_guard<std::mutex> lock(m_listLock);
     m_parameters.push_back(parameterId);
+    m_sorted.insert(std::upper_bound(m_sorted.begin(), m_sorted.end(), parameterId), parameterId);
 }
 
 void CTransferService::RemoveListed(std::int32_t parameterId)
 {
     std::lock_guard<std::mutex> lock(m_listLock);
     const auto found = std::find(m_parameters.begin(), m_parameters.end(), parameterId);
-    if (found != m_parameters.end()) m_parameters.erase(found);
+    if (found == m_parameters.end()) return;
+    m_parameters.erase(found);
+    m_sorted.erase(std::lower_bound(m_sorted.begin(), m_sorted.end(), parameterId));
 }
 
 void CTransferService::ClearListed()
 {
     std::lock_guard<std::mutex> lock(m_listLock);
     m_parameters.clear();
+    m_sorted.clear();
 }
 
 bool CTransferService::IsListed(std::int32_t parameterId)
 {
     std::lock_guard<std::mutex> lock(m_listLock);
-    return std::find(m_parameters.begin(), m_parameters.end(), parameterId) != m_parameters.end();
+    return std::binary_search(m_sorted.begin(), m_sorted.end(), parameterId);
 }
 
 std::vector<std::int32_t> CTransferService::Listed()

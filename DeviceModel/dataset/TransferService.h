@@ -68,6 +68,8 @@ private:
     ParameterText m_progressTitle;
     std::mutex m_listLock;
     std::vector<std::int32_t> m_parameters;  // guarded by m_listLock
+    // The same ids sorted: a transfer's end asks of every parameter of the device whether it is listed.
+    std::vector<std::int32_t> m_sorted;  // guarded by m_listLock
     std::atomic<bool> m_abort{false};
     std::mutex m_invokeLock;
     _bstr_t m_invokeId{L""};  // guarded by m_invokeLock

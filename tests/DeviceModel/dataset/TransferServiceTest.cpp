@@ -320,6 +320,12 @@ TEST_F(TransferTest, TheListKeepsDuplicatesAndRemovesTheFirst)
     bool aborted = false;
     EXPECT_TRUE(upload.PerformUploadFromDevice(aborted));
     EXPECT_EQ(device.exchanged, (std::vector<std::int32_t>{10, 12}));
+    // The look-up follows every change of the list.
+    upload.RemoveParameter(12);
+    EXPECT_FALSE(upload.ContainsParameter(12));
+    EXPECT_TRUE(upload.ContainsParameter(10));
+    upload.ClearParameters();
+    EXPECT_FALSE(upload.ContainsParameter(10));
 }
 
 }  // namespace
