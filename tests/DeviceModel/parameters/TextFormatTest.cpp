@@ -156,6 +156,9 @@ TEST_F(LanguageTextTest, AKeptTextFollowsEveryChangeOfTheLanguage)
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(steps[i].first);
         steps[i].second();
-        for (int ask = 0; ask < 2; ++ask) EXPECT_EQ(kept.Text(), _bstr_t(expected[i]));
+        for (int ask = 0; ask < 2; ++ask) {
+            EXPECT_EQ(kept.Text(), expected[i]);
+            EXPECT_EQ(kept.Bstr(), _bstr_t(expected[i]));
+        }
     }
 }
