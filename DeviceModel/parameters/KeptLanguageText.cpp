@@ -4,14 +4,14 @@
 
 std::wstring CKeptLanguageText::Text() const
 {
-    CAutoLock lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     Refresh();
     return m_keptText;
 }
 
 _bstr_t CKeptLanguageText::Bstr() const
 {
-    CAutoLock lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     Refresh();
     return m_keptBstr;
 }

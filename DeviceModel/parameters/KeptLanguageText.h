@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "DeviceModel/parameters/ParameterTexts.h"
-#include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/com/Bstr.h"
 
 class CKeptLanguageText {
@@ -29,7 +29,8 @@ private:
     void Refresh() const;
 
     ParameterText m_text;
-    mutable Threading::CCriticalSection m_lock;
+    // A plain mutex: every DTM has a few kept texts, and this one costs nothing to make.
+    mutable std::mutex m_lock;
     mutable bool m_kept = false;           // guarded by m_lock, as are the three below
     mutable std::uint64_t m_revision = 0;  // the table's revision the text was looked up at
     mutable std::wstring m_keptText;
