@@ -6,7 +6,6 @@
 #include "DeviceModel/parameters/BinaryBuffer.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
-#include "DeviceModel/parameters/PrimitiveParameterVisitor.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
 
@@ -93,30 +92,9 @@ std::uint32_t CCommandDataBase::GetDataLength(const TransactionItems& items)
     return position + group.width;
 }
 
-namespace {
-
-// Whether making the parameter's engineering text can fail: a number's cannot (every numeric
-// width reads as a double, and formatting it raises nothing).
-class TextMayFail final : public IPrimitiveParameterVisitor {
-public:
-    void Visit(CNumericParameter&) override { mayFail = false; }
-    void Visit(CEnumParameter&) override {}
-    void Visit(CBitEnumParameter&) override {}
-    void Visit(CStringParameter&) override {}
-    void Visit(CPrimitiveParameter&) override {}
-
-    bool mayFail = true;
-};
-
-}  // namespace
-
 void CCommandDataBase::TraceValue(IDeviceModelLogger* logger, CPrimitiveParameter& parameter)
 {
     if (!logger) return;
-    if (!logger->Keeps(DeviceModelSeverity::Trace)) {
-        TextMayFail kind;
-        parameter.Accept(kind);
-        if (!kind.mayFail) return;
-    }
+    if (!logger->Keeps(DeviceModelSeverity::Trace) && !parameter.EngineeringValueMayFail()) return;
     logger->Log(DeviceModelSeverity::Trace, L"Parameter name " + parameter.GetName(), parameter.GetEngineeringValue());
 }

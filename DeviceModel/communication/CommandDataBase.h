@@ -44,10 +44,10 @@ protected:
     std::vector<std::uint8_t> GetParameterData(CPrimitiveParameter& parameter);
     // Hands device bytes to the current store under the device-model lock.
     void SetParameterData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count);
-    // The trace entry of a value: "Parameter name " and the name, with the engineering text. A
-    // number's text is made only for a logger that keeps traces (making it is most of a value's
-    // decoding); every other kind's is made all the same, because a text that cannot be made (an
-    // invalid date) fails the command.
+    // The trace entry of a value: "Parameter name " and the name, with the engineering text. The
+    // text is made only for a logger that keeps traces (making it is most of a value's
+    // decoding), except for a parameter whose text may fail to be made: its failure fails the
+    // command whatever the log keeps.
     static void TraceValue(IDeviceModelLogger* logger, CPrimitiveParameter& parameter);
     CParameters* GetParameters() const { return parameters_; }
 

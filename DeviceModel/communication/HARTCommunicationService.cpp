@@ -493,7 +493,7 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
         Log(kWarning, L"Unknown response code received", detail);
         return;
     }
-    const std::wstring description = LanguageText(code->GetDescription().c_str(), code->GetDescription().c_str());
+    const std::wstring description = code->GetDescriptionText();
     if (GetUIManager()) {
         const std::wstring info =
             ResponseCodeInfo({DecimalText(commandNumber), DecimalText(transactionNumber), DecimalText(status.code),

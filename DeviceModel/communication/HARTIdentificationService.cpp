@@ -23,7 +23,7 @@ void CHARTIdentificationService::SetExpectedIdentity(std::uint8_t byte1, std::ui
 bool CHARTIdentificationService::IsExpectedDeviceTypeConnected()
 {
     bool result = false;
-    errorText_ = CommunicationTexts::kIdentification.Text();
+    errorText_ = identificationText_.Text();
     const bool kept = keep_ && confirmed_;
     keep_ = false;
     try {

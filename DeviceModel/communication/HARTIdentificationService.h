@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "DeviceModel/communication/CommunicationTexts.h"
 #include "DeviceModel/communication/IIdentificationService.h"
+#include "DeviceModel/parameters/KeptLanguageText.h"
 
 class CHartAccessSynchron;
 
@@ -33,6 +35,8 @@ private:
     std::uint8_t expected2_ = 0;
     std::uint8_t expected5_ = 0;
     std::wstring errorText_;
+    // The text a check starts with, made before every check: looked up once per language.
+    CKeptLanguageText identificationText_{CommunicationTexts::kIdentification};
     bool confirmed_ = false;  // the last check found the expected device
     bool keep_ = false;
 };

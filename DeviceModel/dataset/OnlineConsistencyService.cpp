@@ -28,7 +28,7 @@ struct ConsistencyAborted : std::runtime_error {
 
 COnlineConsistencyService::COnlineConsistencyService(ICommunication* communication, CParameters* stores,
                                                      IUIManager* controls, IDTMNotification* frame)
-    : m_communication(communication), m_stores(stores), m_controls(controls), m_frame(frame)
+    : m_communication(communication), m_stores(stores), m_controls(controls), m_frame(frame), m_loadingTitle(kLoading)
 {
 }
 
@@ -95,7 +95,7 @@ void COnlineConsistencyService::ReadParameters(const std::vector<std::int32_t>& 
         if (m_communication) m_communication->ReadParameter(id);
         ++count;
         const auto percent = static_cast<unsigned>(static_cast<double>(count) / ids.size() * 100.0);
-        if (m_frame) m_frame->SignalProgress(kLoading.Text().c_str(), static_cast<LONG>(percent), true);
+        if (m_frame) m_frame->SignalProgress(m_loadingTitle.Bstr(), static_cast<LONG>(percent), true);
         NotifyControls(kProgressNotice, std::to_wstring(percent));
     }
 }

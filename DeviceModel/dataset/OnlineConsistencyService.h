@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DeviceModel/dataset/IOnlineConsistencyService.h"
+#include "DeviceModel/parameters/KeptLanguageText.h"
 
 class CParameters;
 class ICommunication;
@@ -45,6 +46,8 @@ private:
     CParameters* m_stores;
     IUIManager* m_controls;
     IDTMNotification* m_frame;
+    // The progress title of every parameter read: looked up once per language.
+    CKeptLanguageText m_loadingTitle;
     std::atomic<bool> m_consistent{false};
     std::atomic<bool> m_abortRequested{false};
     std::atomic<int> m_readAll{0};

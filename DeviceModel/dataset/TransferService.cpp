@@ -72,7 +72,7 @@ bool CTransferService::StartRun()
 void CTransferService::ReportProgress(std::uint16_t percent)
 {
     if (IDTMNotification* frame = m_environment.GetNotification())
-        frame->SignalProgress(m_progressTitle.Text().c_str(), percent, percent != 100);
+        frame->SignalProgress(m_progressTitle.Bstr(), percent, percent != 100);
 }
 
 void CTransferService::ReportStepProgress(std::uint32_t step, std::uint32_t total)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DeviceModel/model/UpDownLoadEnvironment.h"
+#include "DeviceModel/parameters/KeptLanguageText.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "platform/com/Bstr.h"
 
@@ -65,7 +66,8 @@ protected:
 
 private:
     CUpDownLoadEnvironment m_environment;
-    ParameterText m_progressTitle;
+    // Shown with every step of a run: looked up once per language.
+    CKeptLanguageText m_progressTitle;
     std::mutex m_listLock;
     std::vector<std::int32_t> m_parameters;  // guarded by m_listLock
     // The same ids sorted: a transfer's end asks of every parameter of the device whether it is listed.

@@ -17,6 +17,8 @@ public:
     std::uint32_t GetTransmitSize() const override { return GetValueWrapper()->GetSize(); }
     // The whole value in decimal.
     std::wstring GetEngineeringValue() const override { return GetValueWrapper()->GetText(); }
+    // Any combination of bits reads as a number.
+    bool EngineeringValueMayFail() const override { return false; }
     // The default when one is set, else 0.
     void ApplyDefaultValue() override;
     // Any number the width can hold is accepted, listed bits or not.

@@ -36,6 +36,9 @@ public:
 
     std::uint32_t GetTransmitSize() const override { return 3; }
     std::wstring GetEngineeringValue() const override { return GetValueWrapper()->GetText(); }
+    // Day, month and year are shown as stored, checked or not ("1900-13-00" for bytes no
+    // calendar knows): a fixed pattern over three numbers raises nothing.
+    bool EngineeringValueMayFail() const override { return false; }
     bool SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText) override;
     // The default text when one is set, else 1 January 2013.
     void ApplyDefaultValue() override;
@@ -70,6 +73,8 @@ public:
 
     std::uint32_t GetTransmitSize() const override { return 6; }
     std::wstring GetEngineeringValue() const override;
+    // Any day and millisecond count lies after the epoch and is shown with fixed patterns.
+    bool EngineeringValueMayFail() const override { return false; }
     // Refuses anything but a valid date and time from 1984 on that the day count can hold.
     bool SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText) override;
     void ApplyDefaultValue() override;
@@ -90,6 +95,8 @@ public:
     std::uint32_t GetTransmitSize() const override { return wide_ ? 4 : 2; }
     // The base date plus the stored day count, "YYYY-MM-DD".
     std::wstring GetEngineeringValue() const override;
+    // Any count is a day after the base date, shown with a fixed pattern.
+    bool EngineeringValueMayFail() const override { return false; }
     // Refuses a date before the base date, an impossible date and a count the width cannot hold.
     bool SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText) override;
     void ApplyDefaultValue() override;

@@ -19,6 +19,8 @@ public:
     std::uint32_t GetTransmitSize() const override { return GetValueWrapper()->GetSize(); }
     // The current value in decimal, not its label.
     std::wstring GetEngineeringValue() const override { return GetValueWrapper()->GetText(); }
+    // A number in decimal, whether listed or not.
+    bool EngineeringValueMayFail() const override { return false; }
     // Writes the default when one is set, else the first entry's value, else nothing.
     void ApplyDefaultValue() override;
     bool SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText) override;

@@ -20,6 +20,8 @@ public:
     // The options' default value, as text, through SetFromEngineeringValue.
     void ApplyDefaultValue() override;
     std::wstring GetEngineeringValue() const override { return GetValueText(); }
+    // Every width reads as a double, and formatting it raises nothing.
+    bool EngineeringValueMayFail() const override { return false; }
     // Reads the text as a number, converts it to raw, checks it against the ranges and the
     // stored type and only then writes it. A refusal leaves the value as it was.
     bool SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText) override;

@@ -48,6 +48,10 @@ public:
     virtual std::int32_t GetValueType() const { return valueType_; }
     // Calls the visitor's function for this parameter's class.
     virtual void Accept(IPrimitiveParameterVisitor& visitor) { visitor.Visit(*this); }
+    // Whether making GetEngineeringValue can raise an error. A class that does not say
+    // otherwise is taken to fail sometimes: who makes the text only when it is needed must
+    // still make it when it may fail, so that the failure stays where it was.
+    virtual bool EngineeringValueMayFail() const { return true; }
     virtual void AddUpdater(CUpdaterBase* updater);
     // Replaces (and deletes) the previous checker.
     virtual void SetChecker(CCheckerBase* checker);

@@ -40,6 +40,10 @@ public:
     // The default text, when there is one, through SetFromEngineeringValue.
     void ApplyDefaultValue() override;
     std::wstring GetEngineeringValue() const override { return GetValueWrapper()->GetText(); }
+    // Every byte has a reading in each kind: ASCII skips what it cannot show, packed ASCII
+    // unpacks whole groups of three bytes (its size is one by construction), bits and octets
+    // show any byte.
+    bool EngineeringValueMayFail() const override { return false; }
 
     // Keeps a text that SetFromEngineeringValue would accept as it stands; anything else throws
     // std::invalid_argument.

@@ -161,13 +161,14 @@ std::wstring FormatText(const std::wstring& pattern, const wchar_t* builtIn, For
 
 std::wstring FormatLanguageText(const wchar_t* key, const wchar_t* english, FormatArguments arguments)
 {
-    if (GetLanguageSupport()->HasText(key)) {
-        return FormatText(GetLanguageText(key).str(), english, arguments);
-    }
+    std::wstring text;
+    if (key && GetLanguageSupport()->FindText(key, text)) return FormatText(text, english, arguments);
     return FormatText(english, english, arguments);
 }
 
 std::wstring LanguageText(const wchar_t* key, const wchar_t* english)
 {
-    return GetLanguageSupport()->HasText(key) ? GetLanguageText(key).str() : std::wstring(english);
+    std::wstring text;
+    if (key && GetLanguageSupport()->FindText(key, text)) return text;
+    return english;
 }

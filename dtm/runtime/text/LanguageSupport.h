@@ -7,12 +7,23 @@
 // CBaseException; every check that can fail comes before the table is touched.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "platform/com/Bstr.h"
 
 class CLanguageSupport {
 public:
     virtual ~CLanguageSupport() = default;
     virtual bool HasText(const _bstr_t& key) const = 0;
+    // The key's text into text and true when the table holds the key; false (text untouched)
+    // otherwise. One look-up for what HasText and GetText answer together.
+    virtual bool FindText(std::wstring_view key, std::wstring& text) const = 0;
+    // A number that changes with every change of the table (a load, a text set, Clear, the
+    // marker), so that a text looked up before is known to be still the table's while the
+    // number stays the same.
+    virtual std::uint64_t GetRevision() const = 0;
     // Loads the language lcid ("1033") from a language file. keep=false empties the table
     // first; keep=true adds over the texts already there. The same path and language as the
     // last load do nothing. 526: not well-formed; 519: no document; 520: lcid not listed.

@@ -168,6 +168,15 @@ bool CLanguageSupportImpl::HasText(const _bstr_t& key) const
     return texts_.find(View(key)) != texts_.end();
 }
 
+bool CLanguageSupportImpl::FindText(std::wstring_view key, std::wstring& text) const
+{
+    CAutoLock lock(lock_);
+    const auto found = texts_.find(key);
+    if (found == texts_.end()) return false;
+    text = found->second;
+    return true;
+}
+
 _bstr_t CLanguageSupportImpl::GetText(const _bstr_t& key) const
 {
     CAutoLock lock(lock_);
@@ -190,6 +199,7 @@ _bstr_t CLanguageSupportImpl::GetLanguage() const
 void CLanguageSupportImpl::Clear()
 {
     CAutoLock lock(lock_);
+    const Change change(revision_);
     texts_.clear();
     sourcePath_.clear();
     language_.clear();
@@ -198,12 +208,14 @@ void CLanguageSupportImpl::Clear()
 void CLanguageSupportImpl::SetMissingTextMarker(const _bstr_t& marker)
 {
     CAutoLock lock(lock_);
+    const Change change(revision_);
     marker_ = marker.str();
 }
 
 void CLanguageSupportImpl::SetText(const _bstr_t& key, const _bstr_t& text)
 {
     CAutoLock lock(lock_);
+    const Change change(revision_);
     texts_.insert_or_assign(key.str(), text.str());
 }
 
@@ -212,6 +224,7 @@ void CLanguageSupportImpl::SetLanguageFromFile(const _bstr_t& path, const _bstr_
     try {
         CAutoLock lock(lock_);
         if (View(path) == sourcePath_ && View(lcid) == language_) return;
+        const Change change(revision_);
         LoadTexts(*CachedLanguageFile(path), lcid, keep, FixedLocation(L"CLanguageSupportImpl::SetLanguage"));
         sourcePath_ = path.str();
         language_ = lcid.str();
@@ -238,6 +251,7 @@ void CLanguageSupportImpl::SetLanguageFromString(const _bstr_t& xml, const _bstr
 {
     try {
         CAutoLock lock(lock_);
+        const Change change(revision_);
         const XmlDocument document =
             LoadPlainDocument(xml, FixedLocation(L"CLanguageSupportImpl::SetLanguageFromString"));
         LoadTexts(ReadLanguageFile(document), lcid, keep,
@@ -265,6 +279,7 @@ void CLanguageSupportImpl::SetLanguageFromBinaryFile(const _bstr_t& path, bool k
     try {
         CAutoLock lock(lock_);
         if (View(path) == sourcePath_) return;
+        const Change change(revision_);
         const PackedLanguage packed = ParsePackedLanguage(ReadPackedFile(path));
         if (!keep) Clear();
         if (packed.hasLanguage) language_ = packed.language;

@@ -10,6 +10,7 @@
 // text length m, the text and a NUL code unit.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ public:
     ~CLanguageSupportImpl() override;
 
     bool HasText(const _bstr_t& key) const override;
+    bool FindText(std::wstring_view key, std::wstring& text) const override;
+    std::uint64_t GetRevision() const override { return revision_.load(std::memory_order_acquire); }
     void SetLanguageFromFile(const _bstr_t& path, const _bstr_t& lcid, bool keep) override;
     void SetLanguageFromBinaryFile(const _bstr_t& path, bool keep) override;
     bool IsLanguageListed(const _bstr_t& path, const _bstr_t& lcid) override;
@@ -41,10 +44,23 @@ public:
 private:
     // Finds the language in the file (520 when it is not listed), then stores its texts.
     void LoadTexts(const LanguageFile& file, const _bstr_t& lcid, bool keep, const _bstr_t& location);
+    // Counts a change of the table once the changing call ends, whether it succeeds or not
+    // (a failure may have changed part of it). Made while holding the lock.
+    class Change {
+    public:
+        explicit Change(std::atomic<std::uint64_t>& revision) : revision_(revision) {}
+        ~Change() { revision_.fetch_add(1, std::memory_order_release); }
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        std::atomic<std::uint64_t>& revision_;
+    };
 
     std::wstring sourcePath_;
     std::wstring language_;
     std::map<std::wstring, std::wstring, std::less<>> texts_;
     mutable Threading::CCriticalSection lock_;
     std::wstring marker_ = L"##";
+    std::atomic<std::uint64_t> revision_{0};
 };

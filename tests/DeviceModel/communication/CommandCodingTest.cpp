@@ -2,6 +2,7 @@
 // in both directions, and what a short or garbled answer leaves behind.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "DeviceModel/communication/CommandDataBase.h"
@@ -124,21 +125,61 @@ TEST_F(CommandCoding, AResponseConstantHoldsTheByteThatArrivedAndAnIndexedItemRe
     EXPECT_EQ(store.Get(2), L"258");
 }
 
-TEST_F(CommandCoding, DecodedValuesAreTracedForALogThatKeepsTracesAndTextsThatMayFailAreMadeAnyway)
+// A byte whose text cannot be made when it holds 0xEE, as a kind whose text may fail.
+class FailingTextParameter : public TestByteParameter {
+public:
+    using TestByteParameter::TestByteParameter;
+    std::wstring GetEngineeringValue() const override
+    {
+        if (GetValue() == 0xEE) throw std::runtime_error("no text for this value");
+        return TestByteParameter::GetEngineeringValue();
+    }
+};
+
+struct TraceCase {
+    const char* name;
+    std::int32_t id;
+    const wchar_t* answer;
+    const wchar_t* trace;   // the entry a log that keeps traces gets; null: none
+    const char* failure;    // the error the command ends with, whatever the log keeps; "": none
+    bool mayFail = false;   // the text is made (and handed to the log) whatever the log keeps
+};
+
+TEST_F(CommandCoding, DecodedValuesAreTracedOnlyForALogThatKeepsTracesAndTextsThatMayFailFailAlike)
 {
-    File(1, {P(1), P(8)});
-    for (const bool keeps : {true, false}) {
-        SCOPED_TRACE(keeps ? "traces kept" : "no traces kept");
-        store.services.logger.entries.clear();
-        store.services.logger.keepsTraces = keeps;
-        assembler.AnalyseHexStringByteArray(L"070420C41461C8", {1, 0});
-        std::vector<std::wstring> traced;
-        for (const LogEntry& entry : store.services.logger.entries)
-            if (entry.description.starts_with(L"Parameter name ")) traced.push_back(entry.description + L": " + entry.text);
-        // A number's text cannot fail and is made only to be kept; a text's is made all the same.
-        std::vector<std::wstring> expected{L"Parameter name p1: 7", L"Parameter name tag: ABCDEFGH"};
-        if (!keeps) expected.erase(expected.begin());
-        EXPECT_EQ(traced, expected);
+    store.Primitive(store.factory.CreateStringParameter(15, L"text", EAscii, 4));
+    store.online.AddParameter(new FailingTextParameter(L"failing", &store.online, 16), 16);
+    const std::vector<TraceCase> table = {
+        {"number", 1, L"07", L"Parameter name p1: 7", ""},
+        {"packed ASCII", 8, L"0420C41461C8", L"Parameter name tag: ABCDEFGH", ""},
+        {"date", 9, L"0F037C", L"Parameter name date: 2024-03-15", ""},
+        // Stored and shown as it came: no calendar check on device data.
+        {"date no calendar knows", 9, L"000D00", L"Parameter name date: 1900-13-00", ""},
+        {"text", 15, L"41420000", L"Parameter name text: AB", ""},
+        {"a kind whose text may fail, made", 16, L"07", L"Parameter name failing: 7", "", true},
+        {"a kind whose text may fail, failing", 16, L"EE", nullptr, "no text for this value", true},
+    };
+    std::uint32_t number = 0;
+    for (const TraceCase& row : table) {
+        File(++number, {P(row.id)});
+        for (const bool keeps : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (keeps ? ", traces kept" : ", no traces kept"));
+            store.services.logger.entries.clear();
+            store.services.logger.keepsTraces = keeps;
+            std::string failure;
+            try {
+                assembler.AnalyseHexStringByteArray(row.answer, {static_cast<std::int32_t>(number), 0});
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            EXPECT_EQ(failure, row.failure);
+            std::vector<std::wstring> traced;
+            for (const LogEntry& entry : store.services.logger.entries)
+                if (entry.description.starts_with(L"Parameter name ")) traced.push_back(entry.description + L": " + entry.text);
+            std::vector<std::wstring> expected;
+            if ((keeps || row.mayFail) && row.trace) expected.push_back(row.trace);
+            EXPECT_EQ(traced, expected);
+        }
     }
 }
 

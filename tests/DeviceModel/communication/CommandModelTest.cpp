@@ -10,6 +10,7 @@
 #include "DeviceModel/communication/HARTCommand.h"
 #include "DeviceModel/communication/HARTTransaction.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/DeviceModel/parameters/ParameterTestSupport.h"
 
 namespace {
@@ -90,6 +91,23 @@ TEST(HARTCommand, SharedResponseCodesChangeOnlyForTheCommandThatAddsOne)
     EXPECT_EQ(second.FindResponseCode(16), nullptr);
     EXPECT_EQ(second.FindResponseCode(8)->GetDescription(), L"update_failure");
     EXPECT_EQ(shared->size(), 1u);
+}
+
+TEST(HARTCommand, AResponseCodesDescriptionTextFollowsTheLanguage)
+{
+    const CHARTResponseCode code(8, EResponseMiscWarning, L"update_failure");
+    const std::pair<const wchar_t*, const wchar_t*> steps[] = {
+        {nullptr, L"update_failure"},  // no translation: the key
+        {L"Update failure", L"Update failure"},
+        {L"Aktualisierungsfehler", L"Aktualisierungsfehler"},
+    };
+    for (const auto& [translation, expected] : steps) {
+        if (translation) GetLanguageSupport()->SetText(L"update_failure", translation);
+        EXPECT_EQ(code.GetDescriptionText(), expected);
+        EXPECT_EQ(code.GetDescriptionText(), expected) << "asked again";
+    }
+    GetLanguageSupport()->Clear();
+    EXPECT_EQ(code.GetDescriptionText(), L"update_failure");
 }
 
 TEST(CommandStore, TheFirstCommandOfANumberStaysAndNamesAreRegisteredApartFromParameterIds)

@@ -2,6 +2,10 @@
 // conversions fit the arguments; otherwise the built-in text stands in.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
+#include "DeviceModel/parameters/KeptLanguageText.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/TextFormat.h"
 #include "dtm/runtime/text/LanguageSupport.h"
@@ -131,4 +135,30 @@ TEST_F(LanguageTextTest, TheShippedTemplatesFitTheArgumentsOfTheirKeys)
     GetLanguageSupport()->SetLanguageFromFile(QUILLON_SOURCE_DIR L"/NLS/Language.xml", L"1033", false);
     EXPECT_EQ(ParameterTexts::kIdNotFound.Format({std::int32_t{4}}), L"There is no parameter with the id 4.");
     EXPECT_EQ(GetLanguageText(L"UNKNOWN_VALUE"), _bstr_t(L"Unknown value"));
+}
+
+TEST_F(LanguageTextTest, AKeptTextFollowsEveryChangeOfTheLanguage)
+{
+    const wchar_t* const languages =
+        L"<Texts><languages><language lcid='1033' code='en'/><language lcid='1031' code='de'/></languages>"
+        L"<Text key='EDMERROR_INVALID_NUMBER_FORMAT'><locale code='en'>No number</locale>"
+        L"<locale code='de'>Keine Zahl</locale></Text></Texts>";
+    const CKeptLanguageText kept(ParameterTexts::kInvalidNumber);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"no translation", [] {}},
+        {"a language", [&] { GetLanguageSupport()->SetLanguageFromString(languages, L"1033", false); }},
+        {"another language", [&] { GetLanguageSupport()->SetLanguageFromString(languages, L"1031", false); }},
+        {"a text set", [] { Translate(L"EDMERROR_INVALID_NUMBER_FORMAT", L"Pas un nombre"); }},
+        {"a clear", [] { GetLanguageSupport()->Clear(); }},
+    };
+    const wchar_t* expected[] = {L"The text is not a valid number.", L"No number", L"Keine Zahl", L"Pas un nombre",
+                                 L"The text is not a valid number."};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].first);
+        steps[i].second();
+        for (int ask = 0; ask < 2; ++ask) {
+            EXPECT_EQ(kept.Text(), expected[i]);
+            EXPECT_EQ(kept.Bstr(), _bstr_t(expected[i]));
+        }
+    }
 }

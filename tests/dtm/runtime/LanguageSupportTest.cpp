@@ -115,6 +115,41 @@ TEST(LanguageLookup, ErrorTextKeysAreTheCodeInDecimal)
     for (const auto& [code, key] : cases) EXPECT_EQ(table.GetErrorTextKey(code), _bstr_t(key));
 }
 
+TEST(LanguageLookup, FindTextAnswersWhatHasTextAndGetTextAnswer)
+{
+    CLanguageSupportImpl table;
+    table.SetText(L"KEY", L"text");
+    std::wstring text = L"untouched";
+    EXPECT_FALSE(table.FindText(L"key", text));
+    EXPECT_EQ(text, L"untouched");
+    EXPECT_TRUE(table.FindText(L"KEY", text));
+    EXPECT_EQ(text, L"text");
+}
+
+TEST(LanguageLookup, EveryChangeOfTheTableAndNoLookupChangesItsRevision)
+{
+    CLanguageSupportImpl table;
+    std::wstring text;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a text set", [&] { table.SetText(L"KEY", L"text"); }},
+        {"a language", [&] { table.SetLanguageFromString(kTwoLanguages, L"1033", true); }},
+        {"another language", [&] { table.SetLanguageFromString(kTwoLanguages, L"1031", false); }},
+        {"a failed load", [&] { EXPECT_ANY_THROW(table.SetLanguageFromString(kTwoLanguages, L"77", false)); }},
+        {"the marker", [&] { table.SetMissingTextMarker(L"?"); }},
+        {"a clear", [&] { table.Clear(); }},
+    };
+    for (const auto& [name, change] : steps) {
+        SCOPED_TRACE(name);
+        const std::uint64_t before = table.GetRevision();
+        table.HasText(L"KEY");
+        table.GetText(L"KEY");
+        table.FindText(L"KEY", text);
+        EXPECT_EQ(table.GetRevision(), before) << "a look-up changes nothing";
+        change();
+        EXPECT_NE(table.GetRevision(), before);
+    }
+}
+
 // ---- language files and texts
 
 TEST(LanguageLoading, TextsOfTheChosenLanguage)
