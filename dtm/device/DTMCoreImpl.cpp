@@ -727,8 +727,11 @@ void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
     switch (request->type) {
     case CommandRequest::CacheCommunication:
         m_communicationProvider.Optimize();
+        // The worker's progress, save requests and upload events reuse its own container proxy.
+        if (IDTMServiceObject* service = GetServiceObject()) service->KeepContainerForThread();
         break;
     case CommandRequest::DropCommunication:
+        if (IDTMServiceObject* service = GetServiceObject()) service->DropKeptContainer();
         m_communicationProvider.Unoptimize();
         break;
     case CommandRequest::CloseConnection:

@@ -117,6 +117,8 @@ void CDTMBaseImpl::Terminate()
     if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
         RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::Terminate"), L"", L"");
     m_observer.Unregister();
+    // A thread that kept the container and ended without letting go must not outlive the frame's.
+    DropKeptContainer();
     SetContainer(nullptr);
     m_stateMachine.GetStateTracker().RemoveAllTriggers();
     m_decoupler = nullptr;  // it goes with the DTM object's window
@@ -228,16 +230,70 @@ IFdtCommunication* CDTMBaseImpl::GetCommunication()
     return cookie ? static_cast<IFdtCommunication*>(GetGIT().GetInterface(cookie, IFdtCommunication::iid)) : nullptr;
 }
 
-IFdtContainer* CDTMBaseImpl::GetContainer()
+IFdtContainer* CDTMBaseImpl::GetContainer() { return ContainerOf(m_containerCookie); }
+
+IFdtContainer* CDTMBaseImpl::ContainerOf(DWORD cookie)
 {
-    const DWORD cookie = m_containerCookie;
-    return cookie ? static_cast<IFdtContainer*>(GetGIT().GetInterface(cookie, IFdtContainer::iid)) : nullptr;
+    if (!cookie) return nullptr;
+    if (IFdtContainer* kept = FromKept(&KeptInterfaces::container, cookie)) return kept;
+    auto* fetched = static_cast<IFdtContainer*>(GetGIT().GetInterface(cookie, IFdtContainer::iid));
+    KeepFetched(&KeptInterfaces::container, cookie, fetched);
+    return fetched;
 }
 
-IDtmEvents* CDTMBaseImpl::GetDtmEvents() { return QueryContainer<IDtmEvents>(); }
+IDtmEvents* CDTMBaseImpl::GetDtmEvents()
+{
+    const DWORD cookie = m_containerCookie;
+    if (IDtmEvents* kept = FromKept(&KeptInterfaces::events, cookie)) return kept;
+    IDtmEvents* found = QueryContainer<IDtmEvents>(cookie);
+    KeepFetched(&KeptInterfaces::events, cookie, found);
+    return found;
+}
+
 IDtmEvents2* CDTMBaseImpl::GetDtmEvents2() { return QueryContainer<IDtmEvents2>(); }
 IDtmScanEvents* CDTMBaseImpl::GetDtmScanEvents() { return QueryContainer<IDtmScanEvents>(); }
 IDtmAuditTrailEvents* CDTMBaseImpl::GetDtmAuditTrailEvents() { return QueryContainer<IDtmAuditTrailEvents>(); }
+
+void CDTMBaseImpl::KeepContainerForThread()
+{
+    KeptInterfaces previous;  // let go of after the lock
+    CAutoLock lock(m_keptLock);
+    previous = std::exchange(m_kept, KeptInterfaces{});
+    m_kept.thread = ::GetCurrentThreadId();
+}
+
+void CDTMBaseImpl::DropKeptContainer()
+{
+    KeptInterfaces dropped;  // let go of after the lock: the last proxy may release the container
+    CAutoLock lock(m_keptLock);
+    dropped = std::exchange(m_kept, KeptInterfaces{});
+}
+
+template <class I>
+I* CDTMBaseImpl::FromKept(ComPtr<I> KeptInterfaces::*kept, DWORD cookie)
+{
+    CAutoLock lock(m_keptLock);
+    if (!cookie || !m_kept.thread || m_kept.thread != ::GetCurrentThreadId() || m_kept.cookie != cookie) return nullptr;
+    I* found = (m_kept.*kept).get();
+    if (found) found->AddRef();
+    return found;
+}
+
+template <class I>
+void CDTMBaseImpl::KeepFetched(ComPtr<I> KeptInterfaces::*kept, DWORD cookie, I* fetched)
+{
+    KeptInterfaces outdated;  // let go of after the lock
+    CAutoLock lock(m_keptLock);
+    if (!fetched || !m_kept.thread || m_kept.thread != ::GetCurrentThreadId()) return;
+    if (m_kept.cookie != cookie) {
+        const DWORD thread = m_kept.thread;
+        outdated = std::exchange(m_kept, KeptInterfaces{});
+        m_kept.thread = thread;
+        m_kept.cookie = cookie;
+    }
+    fetched->AddRef();
+    (m_kept.*kept).Attach(fetched);
+}
 
 _bstr_t CDTMBaseImpl::Read(const _bstr_t& value)
 {
