@@ -692,7 +692,7 @@ void CDTMCoreImpl::StartWorker()
 void CDTMCoreImpl::CacheCommunication()
 {
     m_communicationProvider.Optimize();
-    // The worker's progress, save requests and upload events reuse its own container proxy.
+    // The worker's progress, save requests, upload events and transactions reuse its own proxies.
     if (IDTMServiceObject* service = GetServiceObject()) service->KeepContainerForThread();
 }
 

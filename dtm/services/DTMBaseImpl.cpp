@@ -227,7 +227,11 @@ CFdtVersionExtenderBase* CDTMBaseImpl::GetFdtVersionExtender() { return m_versio
 IFdtCommunication* CDTMBaseImpl::GetCommunication()
 {
     const DWORD cookie = m_communicationCookie;
-    return cookie ? static_cast<IFdtCommunication*>(GetGIT().GetInterface(cookie, IFdtCommunication::iid)) : nullptr;
+    if (!cookie) return nullptr;
+    if (IFdtCommunication* kept = FromKept(&KeptInterfaces::communication, cookie)) return kept;
+    auto* fetched = static_cast<IFdtCommunication*>(GetGIT().GetInterface(cookie, IFdtCommunication::iid));
+    KeepFetched(&KeptInterfaces::communication, cookie, fetched);
+    return fetched;
 }
 
 IFdtContainer* CDTMBaseImpl::GetContainer() { return ContainerOf(m_containerCookie); }
@@ -270,29 +274,27 @@ void CDTMBaseImpl::DropKeptContainer()
 }
 
 template <class I>
-I* CDTMBaseImpl::FromKept(ComPtr<I> KeptInterfaces::*kept, DWORD cookie)
+I* CDTMBaseImpl::FromKept(Kept<I> KeptInterfaces::*kept, DWORD cookie)
 {
     CAutoLock lock(m_keptLock);
-    if (!cookie || !m_kept.thread || m_kept.thread != ::GetCurrentThreadId() || m_kept.cookie != cookie) return nullptr;
-    I* found = (m_kept.*kept).get();
+    const Kept<I>& slot = m_kept.*kept;
+    if (!cookie || !m_kept.thread || m_kept.thread != ::GetCurrentThreadId() || slot.cookie != cookie) return nullptr;
+    I* found = slot.pointer.get();
     if (found) found->AddRef();
     return found;
 }
 
 template <class I>
-void CDTMBaseImpl::KeepFetched(ComPtr<I> KeptInterfaces::*kept, DWORD cookie, I* fetched)
+void CDTMBaseImpl::KeepFetched(Kept<I> KeptInterfaces::*kept, DWORD cookie, I* fetched)
 {
-    KeptInterfaces outdated;  // let go of after the lock
+    ComPtr<I> outdated;  // let go of after the lock
     CAutoLock lock(m_keptLock);
     if (!fetched || !m_kept.thread || m_kept.thread != ::GetCurrentThreadId()) return;
-    if (m_kept.cookie != cookie) {
-        const DWORD thread = m_kept.thread;
-        outdated = std::exchange(m_kept, KeptInterfaces{});
-        m_kept.thread = thread;
-        m_kept.cookie = cookie;
-    }
+    Kept<I>& slot = m_kept.*kept;
     fetched->AddRef();
-    (m_kept.*kept).Attach(fetched);
+    outdated.Attach(slot.pointer.Detach());
+    slot.pointer.Attach(fetched);
+    slot.cookie = cookie;
 }
 
 _bstr_t CDTMBaseImpl::Read(const _bstr_t& value)

@@ -6,7 +6,9 @@
 // Threads: Initialize, Terminate, the setters of the identity and the channel administration run
 // on the DTM object's thread. The status, the events, the container services and the interface
 // access may be called from any thread of the DTM (frame thread, worker, shutdown thread,
-// notification worker); each fetches the frame's interfaces for its own thread.
+// notification worker); each fetches the frame's interfaces for its own thread. The DTM worker,
+// which calls the frame most, keeps the proxies it fetched between caching and dropping the
+// communication (KeepContainerForThread, DropKeptContainer).
 #pragma once
 
 #include <atomic>
@@ -180,23 +182,30 @@ private:
     I* QueryContainer(DWORD cookie);
     // The container behind the registration, for the calling thread; null for cookie 0.
     IFdtContainer* ContainerOf(DWORD cookie);
+    // One interface a thread keeps, with the registration it came from (the container's for the
+    // container and its events, the communication's for the communication).
+    template <class I>
+    struct Kept {
+        DWORD cookie = 0;
+        ComPtr<I> pointer;
+    };
     // The frame's interfaces that one thread keeps for itself (KeepContainerForThread): fetched
-    // on that thread's first call and handed out to it again while the container's registration
-    // stands. A proxy is only ever used on the thread it was made for.
+    // on that thread's first call and handed out to it again while their registration stands.
+    // A proxy is only ever used on the thread it was made for.
     struct KeptInterfaces {
         DWORD thread = 0;  // 0: no thread keeps any
-        DWORD cookie = 0;  // the container registration the interfaces below came from
-        ComPtr<IFdtContainer> container;
-        ComPtr<IDtmEvents> events;
+        Kept<IFdtContainer> container;
+        Kept<IDtmEvents> events;
+        Kept<IFdtCommunication> communication;
     };
     // The kept interface with a reference for the caller, when the calling thread keeps one for
     // the registration; else null.
     template <class I>
-    I* FromKept(ComPtr<I> KeptInterfaces::*kept, DWORD cookie);
-    // Keeps the fetched interface when the calling thread keeps interfaces; one of an older
-    // registration lets everything kept before go.
+    I* FromKept(Kept<I> KeptInterfaces::*kept, DWORD cookie);
+    // Keeps the fetched interface when the calling thread keeps interfaces, in place of one of an
+    // older registration.
     template <class I>
-    void KeepFetched(ComPtr<I> KeptInterfaces::*kept, DWORD cookie, I* fetched);
+    void KeepFetched(Kept<I> KeptInterfaces::*kept, DWORD cookie, I* fetched);
     // The DTMInfo notice of one attribute to all controls.
     void SendStatusNotice(const wchar_t* attribute, const _bstr_t& value);
     // The data-set lock or unlock at the frame; the log entries name the operation.

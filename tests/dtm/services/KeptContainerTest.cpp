@@ -1,9 +1,10 @@
-// The frame's container as a thread keeps it between KeepContainerForThread and
+// The frame's interfaces as a thread keeps them between KeepContainerForThread and
 // DropKeptContainer: that thread gets its own proxy again, every other thread a new one per call,
 // a new or revoked registration is followed, and letting go releases the frame.
 #include <functional>
 
 #include "dtm/runtime/threading/MessageLoop.h"
+#include "tests/dtm/services/RealDTMSupport.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 
 namespace servicetest {
@@ -19,6 +20,7 @@ struct AccessorCase {
 const AccessorCase kAccessors[] = {
     {"Container", [](CDTMBaseImpl& s) -> IUnknown* { return s.GetContainer(); }},
     {"DtmEvents", [](CDTMBaseImpl& s) -> IUnknown* { return s.GetDtmEvents(); }},
+    {"Communication", [](CDTMBaseImpl& s) -> IUnknown* { return s.GetCommunication(); }},
 };
 
 ULONG References(IUnknown* object)
@@ -33,6 +35,7 @@ protected:
     {
         ServiceObjectTest::SetUp();
         Connect();
+        service->SetCommunication(channel);
     }
 
     // Runs the work on the thread while this thread, the frame's, serves the calls it makes.
@@ -55,6 +58,7 @@ protected:
         return a && a.get() == b.get();
     }
 
+    ComPtr<FakeCommunication> channel = Make<FakeCommunication>();
     quillon::test::LoopThread worker;
 };
 
@@ -158,6 +162,29 @@ TEST_F(KeptContainer, ANewContainerIsReachedAndARevokedOneIsNot)
     EXPECT_TRUE(none);
 }
 
+TEST_F(KeptContainer, ANewCommunicationIsHandedOutAndARevokedOneIsNot)
+{
+    IUnknown* first = nullptr;
+    On(worker, [&] {
+        service->KeepContainerForThread();
+        SameTwice(kAccessors[2].get, *service, &first);
+    });
+    const ComPtr<FakeCommunication> second = Make<FakeCommunication>();
+    service->SetCommunication(second);
+    bool renewed = false;
+    IUnknown* now = nullptr;
+    On(worker, [&] { renewed = SameTwice(kAccessors[2].get, *service, &now); });
+    service->SetCommunication(nullptr);
+    bool none = false;
+    On(worker, [&] {
+        none = !Adopt(service->GetCommunication());
+        service->DropKeptContainer();
+    });
+    EXPECT_TRUE(renewed) << "the new one is kept in turn";
+    EXPECT_NE(now, first);
+    EXPECT_TRUE(none);
+}
+
 // How the DTM lets go of the kept container: the worker's drop after the registration is gone, or
 // the service object's termination when the worker never dropped it.
 class KeptContainerLetGo;
@@ -203,6 +230,7 @@ TEST_P(KeptContainerLetGo, TheFrameSeesItsLastRelease)
         service->KeepContainerForThread();
         service->SignalProgress(L"Upload", 50, true);
         service->SignalSaveRequest();
+        EXPECT_TRUE(Adopt(service->GetCommunication()));
     });
     const ULONG whileKept = References(static_cast<IFdtContainer*>(frame.get()));
     GetParam().letGo(*this);
