@@ -693,7 +693,7 @@ void CDTMCoreImpl::CacheCommunication()
 {
     m_communicationProvider.Optimize();
     // The worker's progress, save requests, upload events and transactions reuse its own proxies.
-    if (IDTMServiceObject* service = GetServiceObject()) service->KeepContainerForThread();
+    if (IDTMServiceObject* service = GetServiceObject()) service->KeepFrameInterfacesForThread();
 }
 
 void CDTMCoreImpl::StopWorker(bool pumpMessages)
@@ -740,7 +740,7 @@ void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
         break;
     case CommandRequest::DropCommunication:
         m_cachePending = false;
-        if (IDTMServiceObject* service = GetServiceObject()) service->DropKeptContainer();
+        if (IDTMServiceObject* service = GetServiceObject()) service->DropKeptFrameInterfaces();
         m_communicationProvider.Unoptimize();
         break;
     case CommandRequest::CloseConnection:

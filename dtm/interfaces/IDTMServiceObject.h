@@ -57,8 +57,8 @@ public:
     // frame's container, IDtmEvents and communication instead of fetching new ones on every call:
     // the DTM worker calls the frame many times per upload. Other threads fetch as before. A
     // service object that keeps nothing needs neither.
-    virtual void KeepContainerForThread() {}
-    virtual void DropKeptContainer() {}
+    virtual void KeepFrameInterfacesForThread() {}
+    virtual void DropKeptFrameInterfaces() {}
 
     // The owned services, valid as long as the service object.
     virtual CPersistenceManager* GetPersistenceManager() = 0;

@@ -117,8 +117,8 @@ void CDTMBaseImpl::Terminate()
     if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
         RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::Terminate"), L"", L"");
     m_observer.Unregister();
-    // A thread that kept the container and ended without letting go must not outlive the frame's.
-    DropKeptContainer();
+    // Proxies that a thread kept and never dropped would hold the frame's container past its revocation.
+    DropKeptFrameInterfaces();
     SetContainer(nullptr);
     m_stateMachine.GetStateTracker().RemoveAllTriggers();
     m_decoupler = nullptr;  // it goes with the DTM object's window
@@ -258,7 +258,7 @@ IDtmEvents2* CDTMBaseImpl::GetDtmEvents2() { return QueryContainer<IDtmEvents2>(
 IDtmScanEvents* CDTMBaseImpl::GetDtmScanEvents() { return QueryContainer<IDtmScanEvents>(); }
 IDtmAuditTrailEvents* CDTMBaseImpl::GetDtmAuditTrailEvents() { return QueryContainer<IDtmAuditTrailEvents>(); }
 
-void CDTMBaseImpl::KeepContainerForThread()
+void CDTMBaseImpl::KeepFrameInterfacesForThread()
 {
     KeptInterfaces previous;  // let go of after the lock
     CAutoLock lock(m_keptLock);
@@ -266,7 +266,7 @@ void CDTMBaseImpl::KeepContainerForThread()
     m_kept.thread = ::GetCurrentThreadId();
 }
 
-void CDTMBaseImpl::DropKeptContainer()
+void CDTMBaseImpl::DropKeptFrameInterfaces()
 {
     KeptInterfaces dropped;  // let go of after the lock: the last proxy may release the container
     CAutoLock lock(m_keptLock);

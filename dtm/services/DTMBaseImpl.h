@@ -8,7 +8,7 @@
 // access may be called from any thread of the DTM (frame thread, worker, shutdown thread,
 // notification worker); each fetches the frame's interfaces for its own thread. The DTM worker,
 // which calls the frame most, keeps the proxies it fetched between caching and dropping the
-// communication (KeepContainerForThread, DropKeptContainer).
+// communication (KeepFrameInterfacesForThread, DropKeptFrameInterfaces).
 #pragma once
 
 #include <atomic>
@@ -122,8 +122,8 @@ public:
                        std::list<_bstr_t>& systemTags) override;
     _bstr_t UserDialog(const _bstr_t& userMessage) override;
     IFdtContainer* GetContainer() override;
-    void KeepContainerForThread() override;
-    void DropKeptContainer() override;
+    void KeepFrameInterfacesForThread() override;
+    void DropKeptFrameInterfaces() override;
     void GetChildren(const _bstr_t& channelName, std::list<_bstr_t>& systemTags) override;
     void DeleteChild(const _bstr_t& channelName, const _bstr_t& child) override;
     _bstr_t CreateChild(const _bstr_t& channelName, const _bstr_t& childDescription) override;
@@ -189,7 +189,7 @@ private:
         DWORD cookie = 0;
         ComPtr<I> pointer;
     };
-    // The frame's interfaces that one thread keeps for itself (KeepContainerForThread): fetched
+    // The frame's interfaces that one thread keeps for itself (KeepFrameInterfacesForThread): fetched
     // on that thread's first call and handed out to it again while their registration stands.
     // A proxy is only ever used on the thread it was made for.
     struct KeptInterfaces {

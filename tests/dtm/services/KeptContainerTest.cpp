@@ -1,5 +1,5 @@
-// The frame's interfaces as a thread keeps them between KeepContainerForThread and
-// DropKeptContainer: that thread gets its own proxy again, every other thread a new one per call,
+// The frame's interfaces as a thread keeps them between KeepFrameInterfacesForThread and
+// DropKeptFrameInterfaces: that thread gets its own proxy again, every other thread a new one per call,
 // a new or revoked registration is followed, and letting go releases the frame.
 #include <functional>
 
@@ -68,9 +68,9 @@ TEST_P(KeptAccessor, TheKeepingThreadGetsItsOwnProxyAgain)
 {
     bool same = false;
     On(worker, [&] {
-        service->KeepContainerForThread();
+        service->KeepFrameInterfacesForThread();
         same = SameTwice(GetParam().get, *service);
-        service->DropKeptContainer();
+        service->DropKeptFrameInterfaces();
     });
     EXPECT_TRUE(same);
 }
@@ -79,7 +79,7 @@ TEST_P(KeptAccessor, AnotherThreadGetsANewProxyOnEachCall)
 {
     IUnknown* kept = nullptr;
     On(worker, [&] {
-        service->KeepContainerForThread();
+        service->KeepFrameInterfacesForThread();
         SameTwice(GetParam().get, *service, &kept);
     });
     quillon::test::LoopThread other;
@@ -89,7 +89,7 @@ TEST_P(KeptAccessor, AnotherThreadGetsANewProxyOnEachCall)
     EXPECT_FALSE(same);
     EXPECT_NE(first, nullptr);
     EXPECT_NE(first, kept);
-    On(worker, [&] { service->DropKeptContainer(); });
+    On(worker, [&] { service->DropKeptFrameInterfaces(); });
 }
 
 TEST_P(KeptAccessor, WithoutKeepingOrAfterTheDropEachCallGetsANewProxy)
@@ -98,9 +98,9 @@ TEST_P(KeptAccessor, WithoutKeepingOrAfterTheDropEachCallGetsANewProxy)
     bool after = true;
     On(worker, [&] {
         before = SameTwice(GetParam().get, *service);
-        service->KeepContainerForThread();
+        service->KeepFrameInterfacesForThread();
         SameTwice(GetParam().get, *service);
-        service->DropKeptContainer();
+        service->DropKeptFrameInterfaces();
         after = SameTwice(GetParam().get, *service);
     });
     EXPECT_FALSE(before);
@@ -114,7 +114,7 @@ TEST_F(KeptContainer, ManyFrameCallsReuseTheOneProxyAndReachTheFrameAsBefore)
 {
     bool same = false;
     On(worker, [&] {
-        service->KeepContainerForThread();
+        service->KeepFrameInterfacesForThread();
         IUnknown* container = nullptr;
         SameTwice(kAccessors[0].get, *service, &container);
         IUnknown* events = nullptr;
@@ -126,7 +126,7 @@ TEST_F(KeptContainer, ManyFrameCallsReuseTheOneProxyAndReachTheFrameAsBefore)
         same = SameTwice(kAccessors[0].get, *service, &containerAfter) &&
                SameTwice(kAccessors[1].get, *service, &eventsAfter) && container == containerAfter &&
                events == eventsAfter;
-        service->DropKeptContainer();
+        service->DropKeptFrameInterfaces();
     });
     EXPECT_TRUE(same);
     EXPECT_EQ(Calls(), (std::vector<std::wstring>{
@@ -137,7 +137,7 @@ TEST_F(KeptContainer, ManyFrameCallsReuseTheOneProxyAndReachTheFrameAsBefore)
 TEST_F(KeptContainer, ANewContainerIsReachedAndARevokedOneIsNot)
 {
     On(worker, [&] {
-        service->KeepContainerForThread();
+        service->KeepFrameInterfacesForThread();
         service->SignalProgress(L"first", 10, true);
         service->SignalSaveRequest();
     });
@@ -153,7 +153,7 @@ TEST_F(KeptContainer, ANewContainerIsReachedAndARevokedOneIsNot)
         const ComPtr<IFdtContainer> container = Adopt(service->GetContainer());
         const ComPtr<IDtmEvents> events = Adopt(service->GetDtmEvents());
         none = !container && !events && !service->SignalSaveRequest();
-        service->DropKeptContainer();
+        service->DropKeptFrameInterfaces();
     });
     EXPECT_EQ(Calls(),
               (std::vector<std::wstring>{L"OnProgress(PLANT/TT-101,first,10,-1)", L"SaveRequest(PLANT/TT-101)"}));
@@ -166,7 +166,7 @@ TEST_F(KeptContainer, ANewCommunicationIsHandedOutAndARevokedOneIsNot)
 {
     IUnknown* first = nullptr;
     On(worker, [&] {
-        service->KeepContainerForThread();
+        service->KeepFrameInterfacesForThread();
         SameTwice(kAccessors[2].get, *service, &first);
     });
     const ComPtr<FakeCommunication> second = Make<FakeCommunication>();
@@ -178,7 +178,7 @@ TEST_F(KeptContainer, ANewCommunicationIsHandedOutAndARevokedOneIsNot)
     bool none = false;
     On(worker, [&] {
         none = !Adopt(service->GetCommunication());
-        service->DropKeptContainer();
+        service->DropKeptFrameInterfaces();
     });
     EXPECT_TRUE(renewed) << "the new one is kept in turn";
     EXPECT_NE(now, first);
@@ -199,7 +199,7 @@ public:
     void DropOnTheWorkerAfterTheRevoke()
     {
         service->SetContainer(nullptr);
-        On(worker, [&] { service->DropKeptContainer(); });
+        On(worker, [&] { service->DropKeptFrameInterfaces(); });
     }
     // The service object stays until the test ends: its termination alone must let go.
     void TerminateWithoutADrop()
@@ -227,7 +227,7 @@ const LetGoCase kLetGoCases[] = {
 TEST_P(KeptContainerLetGo, TheFrameSeesItsLastRelease)
 {
     On(worker, [&] {
-        service->KeepContainerForThread();
+        service->KeepFrameInterfacesForThread();
         service->SignalProgress(L"Upload", 50, true);
         service->SignalSaveRequest();
         EXPECT_TRUE(Adopt(service->GetCommunication()));
