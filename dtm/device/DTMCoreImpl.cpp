@@ -689,6 +689,13 @@ void CDTMCoreImpl::StartWorker()
     if (!m_workerQueue.IsStarted()) m_workerQueue.Start(this, &CDTMCoreImpl::ExecuteRequest);
 }
 
+void CDTMCoreImpl::CacheCommunication()
+{
+    m_communicationProvider.Optimize();
+    // The worker's progress, save requests, upload events and transactions reuse its own proxies.
+    if (IDTMServiceObject* service = GetServiceObject()) service->KeepFrameInterfacesForThread();
+}
+
 void CDTMCoreImpl::StopWorker(bool pumpMessages)
 {
     if (!m_workerQueue.IsStarted()) return;
@@ -724,11 +731,16 @@ void CDTMCoreImpl::ForgetEndedShutdownThreads()
 
 void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
 {
+    // Requests queued at the front after the caching one overtake it (an upload the frame asks
+    // for at once): the worker caches before it serves the first of them all the same, and once.
+    if (request->type != CommandRequest::DropCommunication && m_cachePending.exchange(false)) CacheCommunication();
     switch (request->type) {
     case CommandRequest::CacheCommunication:
-        m_communicationProvider.Optimize();
+        // Cached above, unless a request that overtook it did.
         break;
     case CommandRequest::DropCommunication:
+        m_cachePending = false;
+        if (IDTMServiceObject* service = GetServiceObject()) service->DropKeptFrameInterfaces();
         m_communicationProvider.Unoptimize();
         break;
     case CommandRequest::CloseConnection:
@@ -1244,6 +1256,7 @@ bool CDTMCoreImpl::Callback_SetCommunication()
         ResetReadOptimizer();
         result = true;
         StartWorker();
+        m_cachePending = true;
         QueueRequest(new CommandRequest(CommandRequest::CacheCommunication, L""), true);
         if (m_settings.ConnectOnSetCommunication)
             QueueRequest(new CommandRequest(CommandRequest::ConnectDevice, L""), false);

@@ -263,6 +263,9 @@ private:
     // The request into the queue; a refused request stays with the caller.
     bool PushRequest(CommandRequest* request, bool atFront);
     void StartWorker();
+    // On the worker: it holds the frame's communication interface and keeps its own proxies of
+    // the frame's container until the request DropCommunication.
+    void CacheCommunication();
     // Flushes the queue and stops the worker; the request in hand completes first.
     void StopWorker(bool pumpMessages);
     // Waits until no shutdown works any more (its final event may still be under way).
@@ -414,6 +417,8 @@ private:
     // The link to the frame's channel; the worker holds the frame's interface through it between
     // the requests CacheCommunication and DropCommunication.
     CCommunicationProvider m_communicationProvider;
+    // From IDtm::SetCommunication until the worker has cached the communication.
+    std::atomic<bool> m_cachePending{false};
     CHartAccessSynchron m_hartAccess;
     Threading::CWorkerQueue<CDTMCoreImpl, CommandRequest> m_workerQueue;
     std::atomic<ULONG> m_maxNumberOfWorkerQueueItems{20};

@@ -53,6 +53,12 @@ public:
     virtual _bstr_t GetXmlSchemaPath() = 0;
     // The container services and the frame-interface access hand out the same container.
     IFdtContainer* GetContainer() override = 0;
+    // Between these two calls, made on the same thread, that thread reuses its own proxies of the
+    // frame's container, IDtmEvents and communication instead of fetching new ones on every call:
+    // the DTM worker calls the frame many times per upload. Other threads fetch as before. A
+    // service object that keeps nothing needs neither.
+    virtual void KeepFrameInterfacesForThread() {}
+    virtual void DropKeptFrameInterfaces() {}
 
     // The owned services, valid as long as the service object.
     virtual CPersistenceManager* GetPersistenceManager() = 0;

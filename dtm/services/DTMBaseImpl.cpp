@@ -117,6 +117,8 @@ void CDTMBaseImpl::Terminate()
     if (IsRuntimeLogged(LOG_LEVEL_LIBRARY_TRACE))
         RuntimeLog(LOG_LEVEL_LIBRARY_TRACE, LogContextOf(this), FixedLocation(L"CDTMBaseImpl::Terminate"), L"", L"");
     m_observer.Unregister();
+    // Proxies that a thread kept and never dropped would hold the frame's container past its revocation.
+    DropKeptFrameInterfaces();
     SetContainer(nullptr);
     m_stateMachine.GetStateTracker().RemoveAllTriggers();
     m_decoupler = nullptr;  // it goes with the DTM object's window
@@ -225,19 +227,75 @@ CFdtVersionExtenderBase* CDTMBaseImpl::GetFdtVersionExtender() { return m_versio
 IFdtCommunication* CDTMBaseImpl::GetCommunication()
 {
     const DWORD cookie = m_communicationCookie;
-    return cookie ? static_cast<IFdtCommunication*>(GetGIT().GetInterface(cookie, IFdtCommunication::iid)) : nullptr;
+    if (!cookie) return nullptr;
+    if (IFdtCommunication* kept = FromKept(&KeptInterfaces::communication, cookie)) return kept;
+    auto* fetched = static_cast<IFdtCommunication*>(GetGIT().GetInterface(cookie, IFdtCommunication::iid));
+    KeepFetched(&KeptInterfaces::communication, cookie, fetched);
+    return fetched;
 }
 
-IFdtContainer* CDTMBaseImpl::GetContainer()
+IFdtContainer* CDTMBaseImpl::GetContainer() { return ContainerOf(m_containerCookie); }
+
+IFdtContainer* CDTMBaseImpl::ContainerOf(DWORD cookie)
+{
+    if (!cookie) return nullptr;
+    if (IFdtContainer* kept = FromKept(&KeptInterfaces::container, cookie)) return kept;
+    auto* fetched = static_cast<IFdtContainer*>(GetGIT().GetInterface(cookie, IFdtContainer::iid));
+    KeepFetched(&KeptInterfaces::container, cookie, fetched);
+    return fetched;
+}
+
+IDtmEvents* CDTMBaseImpl::GetDtmEvents()
 {
     const DWORD cookie = m_containerCookie;
-    return cookie ? static_cast<IFdtContainer*>(GetGIT().GetInterface(cookie, IFdtContainer::iid)) : nullptr;
+    if (IDtmEvents* kept = FromKept(&KeptInterfaces::events, cookie)) return kept;
+    IDtmEvents* found = QueryContainer<IDtmEvents>(cookie);
+    KeepFetched(&KeptInterfaces::events, cookie, found);
+    return found;
 }
 
-IDtmEvents* CDTMBaseImpl::GetDtmEvents() { return QueryContainer<IDtmEvents>(); }
 IDtmEvents2* CDTMBaseImpl::GetDtmEvents2() { return QueryContainer<IDtmEvents2>(); }
 IDtmScanEvents* CDTMBaseImpl::GetDtmScanEvents() { return QueryContainer<IDtmScanEvents>(); }
 IDtmAuditTrailEvents* CDTMBaseImpl::GetDtmAuditTrailEvents() { return QueryContainer<IDtmAuditTrailEvents>(); }
+
+void CDTMBaseImpl::KeepFrameInterfacesForThread()
+{
+    KeptInterfaces previous;  // let go of after the lock
+    CAutoLock lock(m_keptLock);
+    previous = std::exchange(m_kept, KeptInterfaces{});
+    m_kept.thread = ::GetCurrentThreadId();
+}
+
+void CDTMBaseImpl::DropKeptFrameInterfaces()
+{
+    KeptInterfaces dropped;  // let go of after the lock: the last proxy may release the container
+    CAutoLock lock(m_keptLock);
+    dropped = std::exchange(m_kept, KeptInterfaces{});
+}
+
+template <class I>
+I* CDTMBaseImpl::FromKept(Kept<I> KeptInterfaces::*kept, DWORD cookie)
+{
+    CAutoLock lock(m_keptLock);
+    const Kept<I>& slot = m_kept.*kept;
+    if (!cookie || !m_kept.thread || m_kept.thread != ::GetCurrentThreadId() || slot.cookie != cookie) return nullptr;
+    I* found = slot.pointer.get();
+    if (found) found->AddRef();
+    return found;
+}
+
+template <class I>
+void CDTMBaseImpl::KeepFetched(Kept<I> KeptInterfaces::*kept, DWORD cookie, I* fetched)
+{
+    ComPtr<I> outdated;  // let go of after the lock
+    CAutoLock lock(m_keptLock);
+    if (!fetched || !m_kept.thread || m_kept.thread != ::GetCurrentThreadId()) return;
+    Kept<I>& slot = m_kept.*kept;
+    fetched->AddRef();
+    outdated.Attach(slot.pointer.Detach());
+    slot.pointer.Attach(fetched);
+    slot.cookie = cookie;
+}
 
 _bstr_t CDTMBaseImpl::Read(const _bstr_t& value)
 {

@@ -6,7 +6,9 @@
 // Threads: Initialize, Terminate, the setters of the identity and the channel administration run
 // on the DTM object's thread. The status, the events, the container services and the interface
 // access may be called from any thread of the DTM (frame thread, worker, shutdown thread,
-// notification worker); each fetches the frame's interfaces for its own thread.
+// notification worker); each fetches the frame's interfaces for its own thread. The DTM worker,
+// which calls the frame most, keeps the proxies it fetched between caching and dropping the
+// communication (KeepFrameInterfacesForThread, DropKeptFrameInterfaces).
 #pragma once
 
 #include <atomic>
@@ -120,6 +122,8 @@ public:
                        std::list<_bstr_t>& systemTags) override;
     _bstr_t UserDialog(const _bstr_t& userMessage) override;
     IFdtContainer* GetContainer() override;
+    void KeepFrameInterfacesForThread() override;
+    void DropKeptFrameInterfaces() override;
     void GetChildren(const _bstr_t& channelName, std::list<_bstr_t>& systemTags) override;
     void DeleteChild(const _bstr_t& channelName, const _bstr_t& child) override;
     _bstr_t CreateChild(const _bstr_t& channelName, const _bstr_t& childDescription) override;
@@ -174,6 +178,34 @@ private:
     // failure of the query raises the COM error.
     template <class I>
     I* QueryContainer();
+    template <class I>
+    I* QueryContainer(DWORD cookie);
+    // The container behind the registration, for the calling thread; null for cookie 0.
+    IFdtContainer* ContainerOf(DWORD cookie);
+    // One interface a thread keeps, with the registration it came from (the container's for the
+    // container and its events, the communication's for the communication).
+    template <class I>
+    struct Kept {
+        DWORD cookie = 0;
+        ComPtr<I> pointer;
+    };
+    // The frame's interfaces that one thread keeps for itself (KeepFrameInterfacesForThread): fetched
+    // on that thread's first call and handed out to it again while their registration stands.
+    // A proxy is only ever used on the thread it was made for.
+    struct KeptInterfaces {
+        DWORD thread = 0;  // 0: no thread keeps any
+        Kept<IFdtContainer> container;
+        Kept<IDtmEvents> events;
+        Kept<IFdtCommunication> communication;
+    };
+    // The kept interface with a reference for the caller, when the calling thread keeps one for
+    // the registration; else null.
+    template <class I>
+    I* FromKept(Kept<I> KeptInterfaces::*kept, DWORD cookie);
+    // Keeps the fetched interface when the calling thread keeps interfaces, in place of one of an
+    // older registration.
+    template <class I>
+    void KeepFetched(Kept<I> KeptInterfaces::*kept, DWORD cookie, I* fetched);
     // The DTMInfo notice of one attribute to all controls.
     void SendStatusNotice(const wchar_t* attribute, const _bstr_t& value);
     // The data-set lock or unlock at the frame; the log entries name the operation.
@@ -220,6 +252,10 @@ private:
     std::atomic<bool> m_communicating{false};
     std::atomic<DWORD> m_lastPulse{0};
 
+    // Set and read by the keeping thread; Terminate lets go of what a thread failed to drop.
+    Threading::CCriticalSection m_keptLock;
+    KeptInterfaces m_kept;  // guarded by m_keptLock
+
     // The channels made for the DTM, detached from it when it terminates; the DTM's thread only.
     std::vector<ComPtr<CChannel>> m_channels;
 
@@ -257,8 +293,14 @@ HRESULT CDTMBaseImpl::CallFrame(const ComPtr<I>& target, const LocationLine& ope
 template <class I>
 I* CDTMBaseImpl::QueryContainer()
 {
+    return QueryContainer<I>(m_containerCookie);
+}
+
+template <class I>
+I* CDTMBaseImpl::QueryContainer(DWORD cookie)
+{
     ComPtr<IFdtContainer> container;
-    container.Attach(GetContainer());
+    container.Attach(ContainerOf(cookie));
     if (!container) return nullptr;
     I* found = nullptr;
     const HRESULT hr = container->QueryInterface(I::iid, reinterpret_cast<void**>(&found));

@@ -79,6 +79,34 @@ TEST_F(WorkerTest, CachingGoesAheadOfTheRequestsWaiting)
     EXPECT_EQ(dtm->Executed(), (std::vector<LONG>{kCache, kGate, kCache, kEdit, kEdit}));
 }
 
+TEST_F(WorkerTest, ARequestThatOvertakesTheCachingOneFindsTheCommunicationCachedOnce)
+{
+    dtm->Callback_SetCommunication();
+    HoldWorker({});
+    EXPECT_TRUE(dtm->Callback_SetCommunication());
+    Queue(kEdit, true);
+    dtm->OpenGate();
+    ASSERT_TRUE(Eventually([&] { return dtm->Executed().size() == 4; }));
+    EXPECT_EQ(dtm->Executed(), (std::vector<LONG>{kCache, kGate, kEdit, kCache}));
+    std::lock_guard lock(recording.mutex);
+    EXPECT_EQ(recording.communicationThreads.size(), 2u) << "once for each communication";
+}
+
+TEST_F(WorkerTest, ACachingRequestThatTheShutdownDropsIsCachedAndReleasedAllTheSame)
+{
+    dtm->Callback_SetCommunication();
+    HoldWorker({});
+    EXPECT_TRUE(dtm->Callback_SetCommunication());
+    EXPECT_TRUE(Shutdown());
+    ASSERT_TRUE(Eventually([&] { return dtm->GetWorkerQueueSize() == 2; }));
+    dtm->OpenGate();
+    ASSERT_TRUE(PreparedToReleaseCommunication());
+    EXPECT_EQ(dtm->Executed(), (std::vector<LONG>{kCache, kGate, kClose, kDrop}));
+    EXPECT_EQ(CommunicationReferences(), 1u) << "the worker's reference is released";
+    std::lock_guard lock(recording.mutex);
+    EXPECT_EQ(recording.communicationThreads.size(), 2u);
+}
+
 TEST_F(WorkerTest, ShutdownDropsTheWaitingRequestsThenClosesAndReleases)
 {
     dtm->Callback_SetCommunication();
