@@ -1,12 +1,13 @@
 // The README's sample of the main job is the program's own output: the day run as
 // `scripts/setup.sh --run --set tag=TI-101` runs it, in a folder of the test's own, with the
 // machine's paths written as the README's. The events the DTM's threads raise are compared as a
-// set, the data-set lock's and the live gas reading not at all.
+// set, the save requests by kind, the data-set lock's and the live gas reading not at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,20 +53,28 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // The output split for comparing: the frame's own lines in order, and the DTM's events (which
 // the DTM's threads may raise in either order of two) sorted, without the data-set lock's (how
 // often the DTM locks depends on when its worker publishes); the gas reading's digits hidden.
+// The save requests are compared by kind only: the worker's publish asks again when it comes
+// before the frame has saved what an earlier request asked for, and not when it comes after.
 struct Compared {
     std::vector<std::string> own;
     std::vector<std::string> events;
+    std::set<std::string> saveRequests;
     bool operator==(const Compared&) const = default;
 };
 
 Compared Split(const std::vector<std::string>& lines)
 {
-    static const std::regex event("^  (\\[|progress of |On[A-Z]|SaveRequest |[^ ]+ is (online|offline)$)");
+    static const std::regex event("^  (\\[|progress of |On[A-Z]|[^ ]+ is (online|offline)$)");
     static const std::regex lock("^  (LockDataSet|UnlockDataSet) ");
+    static const std::regex saveRequest("^  SaveRequest ");
     static const std::regex reading("gas reading (as )?[0-9.]+");
     Compared split;
     for (const std::string& line : lines) {
         if (std::regex_search(line, lock)) continue;
+        if (std::regex_search(line, saveRequest)) {
+            split.saveRequests.insert(line);
+            continue;
+        }
         const std::string kept = std::regex_replace(line, reading, "gas reading #");
         (std::regex_search(kept, event) ? split.events : split.own).push_back(kept);
     }
@@ -78,6 +87,8 @@ void PrintTo(const Compared& compared, std::ostream* out)
     for (const std::string& line : compared.own) *out << "\n" << line;
     *out << "\nevents:";
     for (const std::string& line : compared.events) *out << "\n" << line;
+    *out << "\nsave requests:";
+    for (const std::string& line : compared.saveRequests) *out << "\n" << line;
 }
 
 TEST(Readme, TheMainJobsSampleIsTheProgramsOutput)
