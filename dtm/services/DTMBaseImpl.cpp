@@ -226,32 +226,24 @@ CFdtVersionExtenderBase* CDTMBaseImpl::GetFdtVersionExtender() { return m_versio
 
 IFdtCommunication* CDTMBaseImpl::GetCommunication()
 {
-    const DWORD cookie = m_communicationCookie;
-    if (!cookie) return nullptr;
-    if (IFdtCommunication* kept = FromKept(&KeptInterfaces::communication, cookie)) return kept;
-    auto* fetched = static_cast<IFdtCommunication*>(GetGIT().GetInterface(cookie, IFdtCommunication::iid));
-    KeepFetched(&KeptInterfaces::communication, cookie, fetched);
-    return fetched;
+    return KeptOrFetched(&KeptInterfaces::communication, m_communicationCookie, [](DWORD cookie) {
+        return static_cast<IFdtCommunication*>(GetGIT().GetInterface(cookie, IFdtCommunication::iid));
+    });
 }
 
 IFdtContainer* CDTMBaseImpl::GetContainer() { return ContainerOf(m_containerCookie); }
 
 IFdtContainer* CDTMBaseImpl::ContainerOf(DWORD cookie)
 {
-    if (!cookie) return nullptr;
-    if (IFdtContainer* kept = FromKept(&KeptInterfaces::container, cookie)) return kept;
-    auto* fetched = static_cast<IFdtContainer*>(GetGIT().GetInterface(cookie, IFdtContainer::iid));
-    KeepFetched(&KeptInterfaces::container, cookie, fetched);
-    return fetched;
+    return KeptOrFetched(&KeptInterfaces::container, cookie, [](DWORD registered) {
+        return static_cast<IFdtContainer*>(GetGIT().GetInterface(registered, IFdtContainer::iid));
+    });
 }
 
 IDtmEvents* CDTMBaseImpl::GetDtmEvents()
 {
-    const DWORD cookie = m_containerCookie;
-    if (IDtmEvents* kept = FromKept(&KeptInterfaces::events, cookie)) return kept;
-    IDtmEvents* found = QueryContainer<IDtmEvents>(cookie);
-    KeepFetched(&KeptInterfaces::events, cookie, found);
-    return found;
+    return KeptOrFetched(&KeptInterfaces::events, m_containerCookie,
+                         [this](DWORD cookie) { return QueryContainer<IDtmEvents>(cookie); });
 }
 
 IDtmEvents2* CDTMBaseImpl::GetDtmEvents2() { return QueryContainer<IDtmEvents2>(); }
@@ -271,6 +263,16 @@ void CDTMBaseImpl::DropKeptFrameInterfaces()
     KeptInterfaces dropped;  // let go of after the lock: the last proxy may release the container
     CAutoLock lock(m_keptLock);
     dropped = std::exchange(m_kept, KeptInterfaces{});
+}
+
+template <class I, class Fetch>
+I* CDTMBaseImpl::KeptOrFetched(Kept<I> KeptInterfaces::*kept, DWORD cookie, Fetch fetch)
+{
+    if (!cookie) return nullptr;
+    if (I* found = FromKept(kept, cookie)) return found;
+    I* fetched = fetch(cookie);
+    KeepFetched(kept, cookie, fetched);
+    return fetched;
 }
 
 template <class I>

@@ -198,6 +198,11 @@ private:
         Kept<IDtmEvents> events;
         Kept<IFdtCommunication> communication;
     };
+    // The interface of the registration for the calling thread, with a reference for the caller:
+    // the one the thread keeps, else fetch(cookie) (kept when the thread keeps interfaces); null
+    // for cookie 0.
+    template <class I, class Fetch>
+    I* KeptOrFetched(Kept<I> KeptInterfaces::*kept, DWORD cookie, Fetch fetch);
     // The kept interface with a reference for the caller, when the calling thread keeps one for
     // the registration; else null.
     template <class I>
