@@ -114,12 +114,9 @@ public:
     Statistics GetStatistics()
     {
         Locked locked(lock_);
-        return stats_;
-    }
-    void AddCpu(std::chrono::nanoseconds spent)
-    {
-        Locked locked(lock_);
-        stats_.cpu += spent;
+        Statistics now = stats_;
+        now.cpu = running_ ? clock_.Read() : endedCpu_;
+        return now;
     }
     bool AbortConnection(const std::wstring& reference);
 
@@ -162,22 +159,11 @@ private:
     std::deque<Job> jobs_;
     std::map<std::wstring, Connection> connections_;
     Statistics stats_;
+    // The channel thread's CPU: read from its clock while it runs, kept when it ends.
+    ThreadCpuClock clock_;
+    bool running_ = false;
+    std::chrono::nanoseconds endedCpu_{0};
 };
-
-namespace {
-// Counts the calling thread's CPU from here to the end of the scope as the channel's.
-class CpuShare {
-public:
-    explicit CpuShare(HartChannel::Core& core) : core_(core), start_(CurrentThreadCpuTime()) {}
-    ~CpuShare() { core_.AddCpu(CurrentThreadCpuTime() - start_); }
-    CpuShare(const CpuShare&) = delete;
-    CpuShare& operator=(const CpuShare&) = delete;
-
-private:
-    HartChannel::Core& core_;
-    std::chrono::nanoseconds start_;
-};
-}  // namespace
 
 // ----- the caller's side (the frame thread)
 
@@ -376,9 +362,18 @@ bool HartChannel::Core::AbortConnection(const std::wstring& reference)
 DWORD HartChannel::Core::ThreadMain(void* parameter)
 {
     std::unique_ptr<std::shared_ptr<Core>> self(static_cast<std::shared_ptr<Core>*>(parameter));
+    Core& core = **self;
+    {
+        Locked locked(core.lock_);
+        core.clock_ = ThreadCpuClock::OfCurrentThread();
+        core.running_ = true;
+    }
     CoInitialize(nullptr);
-    (*self)->Run();
+    core.Run();
     CoUninitialize();
+    Locked locked(core.lock_);
+    core.endedCpu_ = core.clock_.Read();
+    core.running_ = false;
     return 0;
 }
 
@@ -407,7 +402,6 @@ bool HartChannel::Core::TakeJob(Job& job)
 
 void HartChannel::Core::Process(Job& job)
 {
-    const CpuShare share(*this);
     switch (job.kind) {
     case Job::Kind::Connect: ProcessConnect(job); break;
     case Job::Kind::Disconnect: ProcessDisconnect(job); break;
@@ -627,21 +621,18 @@ HRESULT HartChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invoke
                                     VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    const CpuShare share(*core_);
     return core_->Connect(events, BstrText(invokeId), BstrText(protocolId), BstrText(request), result);
 }
 
 HRESULT HartChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    const CpuShare share(*core_);
     return core_->Request(HartRequestKind::Disconnect, BstrText(invokeId), BstrText(request), result);
 }
 
 HRESULT HartChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
     if (!result) return E_POINTER;
-    const CpuShare share(*core_);
     return core_->Request(HartRequestKind::DataExchange, BstrText(invokeId), BstrText(request), result);
 }
 

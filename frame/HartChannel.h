@@ -58,8 +58,9 @@ public:
         unsigned errorAnswers = 0;  // of them, communication errors
         unsigned undelivered = 0;   // answers whose sink could not be reached
         std::map<std::uint8_t, unsigned> commands;  // transactions by HART command number
-        // CPU the channel and the device spent: the channel's thread, and the checking of each
-        // request on the caller's thread.
+        // CPU of the channel's thread: the device's work, the delivery of the answers and the
+        // thread's own sleeping and waking. The checking of each request runs on the caller's
+        // thread and is not in it.
         std::chrono::nanoseconds cpu{0};
     };
 

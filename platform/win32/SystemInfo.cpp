@@ -1,5 +1,6 @@
 #include "platform/win32/SystemInfo.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <sys/utsname.h>
@@ -24,5 +25,19 @@ std::chrono::nanoseconds CurrentThreadCpuTime()
 {
     timespec now{};
     if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+ThreadCpuClock ThreadCpuClock::OfCurrentThread()
+{
+    ThreadCpuClock clock;
+    clock.valid_ = ::pthread_getcpuclockid(::pthread_self(), &clock.id_) == 0;
+    return clock;
+}
+
+std::chrono::nanoseconds ThreadCpuClock::Read() const
+{
+    timespec now{};
+    if (!valid_ || ::clock_gettime(id_, &now) != 0) return std::chrono::nanoseconds(0);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }

@@ -2,6 +2,8 @@
 // machine's architecture (in place of the Windows version and system-information records).
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 #include <string>
 
@@ -23,3 +25,18 @@ bool IsStandardOutputTerminal();
 // The CPU time the calling thread has used so far (in place of GetThreadTimes on the current
 // thread).
 std::chrono::nanoseconds CurrentThreadCpuTime();
+
+// A clock of one thread's CPU time that other threads may read while that thread runs (in place
+// of GetThreadTimes on another thread's handle). Read it only while the thread runs: the id of an
+// ended thread may be taken by another.
+class ThreadCpuClock {
+public:
+    ThreadCpuClock() = default;
+    static ThreadCpuClock OfCurrentThread();
+    // Zero for a clock of no thread.
+    std::chrono::nanoseconds Read() const;
+
+private:
+    clockid_t id_{};
+    bool valid_ = false;
+};

@@ -2,6 +2,7 @@
 // documents as a DTM writes them; every answer is read back from the channel's documents.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 #include "frame/HartChannel.h"
@@ -9,6 +10,7 @@
 #include "frame/HartDocuments.h"
 #include "frame/MessagePump.h"
 #include "platform/com/Com.h"
+#include "platform/win32/SystemInfo.h"
 #include "platform/xml/Xml.h"
 #include "tests/frame/ChannelTestSupport.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
@@ -177,6 +179,23 @@ TEST_F(Channel, RequestsAreServedOneAtATimeInOrder)
     }
     EXPECT_EQ(impl->GetStatistics().transactions, 3u);
     EXPECT_EQ(impl->GetStatistics().commands, (std::map<std::uint8_t, unsigned>{{0, 1}, {1, 1}, {13, 1}}));
+}
+
+TEST_F(Channel, ItsCpuIsItsOwnThreadsAndIsKeptWhenItCloses)
+{
+    reference = Connect();
+    for (const int command : {0, 1, 13}) Transact(command);
+    const std::chrono::nanoseconds served = impl->GetStatistics().cpu;
+    EXPECT_GT(served, 0ns);
+    // Work on this thread, where the requests were checked, is not the channel's.
+    const std::chrono::nanoseconds start = CurrentThreadCpuTime();
+    while (CurrentThreadCpuTime() - start < 40ms) {
+    }
+    EXPECT_LT(impl->GetStatistics().cpu - served, 20ms);
+    ASSERT_TRUE(impl->Close());
+    const std::chrono::nanoseconds closed = impl->GetStatistics().cpu;
+    EXPECT_GE(closed, served) << "the ended thread's CPU is kept";
+    EXPECT_EQ(impl->GetStatistics().cpu, closed);
 }
 
 // ----- commands: request bytes in, response bytes out, through the documents
