@@ -115,7 +115,7 @@ public:
     {
         Locked locked(lock_);
         Statistics now = stats_;
-        now.cpu = running_ ? clock_.Read() : endedCpu_;
+        now.cpu = (running_ ? clock_.Read() : endedCpu_) - inSinks_;
         return now;
     }
     bool AbortConnection(const std::wstring& reference);
@@ -163,6 +163,7 @@ private:
     ThreadCpuClock clock_;
     bool running_ = false;
     std::chrono::nanoseconds endedCpu_{0};
+    std::chrono::nanoseconds inSinks_{0};  // of it, inside the sinks' methods
 };
 
 // ----- the caller's side (the frame thread)
@@ -566,9 +567,11 @@ void HartChannel::Core::Deliver(DWORD sink, SinkMethod method, const std::wstrin
     HRESULT hr = sink ? table_->GetInterfaceFromGlobal(sink, IFdtCommunicationEvents::iid,
                                                        reinterpret_cast<void**>(&events))
                       : E_INVALIDARG;
+    std::chrono::nanoseconds inSink{0};
     if (SUCCEEDED(hr)) {
         const _bstr_t id(invokeId);
         const _bstr_t text(document);
+        const std::chrono::nanoseconds start = CurrentThreadCpuTime();
         switch (method) {
         case SinkMethod::Connect: {
             ComPtr<IFdtCommunicationEvents2> events2;
@@ -581,8 +584,10 @@ void HartChannel::Core::Deliver(DWORD sink, SinkMethod method, const std::wstrin
         case SinkMethod::Disconnect: hr = events->OnDisconnectResponse(id, text); break;
         case SinkMethod::Transaction: hr = events->OnTransactionResponse(id, text); break;
         }
+        inSink = CurrentThreadCpuTime() - start;
     }
     Locked locked(lock_);
+    inSinks_ += inSink;
     if (FAILED(hr)) {
         ++stats_.undelivered;
         return;

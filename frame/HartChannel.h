@@ -59,8 +59,9 @@ public:
         unsigned undelivered = 0;   // answers whose sink could not be reached
         std::map<std::uint8_t, unsigned> commands;  // transactions by HART command number
         // CPU of the channel's thread: the device's work, the delivery of the answers and the
-        // thread's own sleeping and waking. The checking of each request runs on the caller's
-        // thread and is not in it.
+        // thread's own sleeping and waking, less the time spent inside the sinks' methods (the
+        // DTM's taking of the answers, which may run on this thread or be carried to the DTM's
+        // own). The checking of each request runs on the caller's thread and is not in it.
         std::chrono::nanoseconds cpu{0};
     };
 
