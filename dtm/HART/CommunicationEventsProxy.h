@@ -1,22 +1,30 @@
-// The events sink that the DTM hands the frame with each connect request. It lives on the
-// communication events thread and forwards each of the frame's answers, as copied texts, to the
-// provider; detached, it answers S_OK and does nothing.
+// The events sink that the DTM hands the frame with each connect request. A transaction's
+// answer is handed to the provider on the thread that brings it; every other answer is carried
+// to the communication events thread and forwarded there. One answer is handled at a time.
+// Detached, the sink answers S_OK and does nothing.
 #pragma once
+
+#include <memory>
 
 #include "dtm/HART/FdtCommunicationEvents.h"
 #include "dtm/HART/ReleaseStatus.h"
+#include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/ObjectContext.h"
 #include "platform/fdt/IFdtCommunication.h"
 
 class CCommunicationEventsProxy
-    : public quillon::com::ComObject<CCommunicationEventsProxy, IFdtCommunicationEvents, IFdtCommunicationEvents2> {
+    : public quillon::com::ComObject<CCommunicationEventsProxy, IFdtCommunicationEvents, IFdtCommunicationEvents2,
+                                     IAgileObject> {
 public:
     CCommunicationEventsProxy() = default;
     // Tells the release status that the proxy has gone.
     ~CCommunicationEventsProxy() override;
 
-    // Both on the events thread only.
-    void Attach(_IFdtCommunicationEvents* events, _IFdtCommunicationEvents2* events2, CReleaseStatus* releaseStatus);
+    // Both on the events thread only; `home` is that thread's object context.
+    void Attach(_IFdtCommunicationEvents* events, _IFdtCommunicationEvents2* events2,
+                std::shared_ptr<CReleaseStatus> releaseStatus, ComPtr<IContextCallback> home);
+    // Returns once no answer is being handed over on another thread.
     void Detach();
 
     HRESULT OnAbort(BSTR communicationReference) override;
@@ -26,7 +34,14 @@ public:
     HRESULT OnConnectResponse2(BSTR invokeId, BSTR parentVersion, BSTR response) override;
 
 private:
+    // Runs `forward` on the events thread, under the answer lock, and waits for it.
+    template <class Forward>
+    void AtHome(Forward forward);
+
+    // Held while an answer reaches the provider; the pointers below change only under it.
+    Threading::CCriticalSection m_answerLock;
     _IFdtCommunicationEvents* m_events = nullptr;
     _IFdtCommunicationEvents2* m_events2 = nullptr;
-    CReleaseStatus* m_releaseStatus = nullptr;
+    ComPtr<IContextCallback> m_home;
+    std::shared_ptr<CReleaseStatus> m_releaseStatus;
 };

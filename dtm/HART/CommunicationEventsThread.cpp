@@ -1,6 +1,10 @@
 // The communication events thread of the provider: a single-threaded apartment with a message
-// loop that hosts the events sink, so that the frame's answers run here one at a time and never
-// on the thread that waits for them.
+// loop that is the events sink's home. The frame's answers other than a transaction's run here,
+// never on the thread that waits for them; a transaction's answer only fills the response buffer
+// and is taken on the thread that brings it.
+#include <memory>
+#include <utility>
+
 #include "dtm/HART/CommunicationEventsProxy.h"
 #include "dtm/HART/CommunicationProvider.h"
 #include "dtm/runtime/apartments/GIT.h"
@@ -47,15 +51,19 @@ void CCommunicationProvider::StopEventsThread()
 unsigned CCommunicationProvider::EventsThreadProc()
 {
     const bool apartment = SUCCEEDED(::CoInitialize(nullptr));
-    CReleaseStatus releaseStatus;
+    // Shared with the proxy, whose last release may come on any thread, even after this one gave up.
+    const auto releaseStatus = std::make_shared<CReleaseStatus>();
     CCommunicationEventsProxy* proxy = nullptr;
     DWORD cookie = 0;
     try {
+        ComPtr<IContextCallback> home;
+        HRESULT hr = ::CoGetObjectContext(IContextCallback::iid, reinterpret_cast<void**>(&home));
+        if (FAILED(hr)) throw _com_error(hr);
         ComPtr<IFdtCommunicationEvents> sink;
-        const HRESULT hr = CCommunicationEventsProxy::CreateInstance(&sink);
+        hr = CCommunicationEventsProxy::CreateInstance(&sink);
         if (FAILED(hr)) throw _com_error(hr);
         proxy = static_cast<CCommunicationEventsProxy*>(sink.get());
-        proxy->Attach(this, this, &releaseStatus);
+        proxy->Attach(this, this, releaseStatus, std::move(home));
         // From here the table holds the only reference.
         cookie = GetGIT().RegisterInterface(sink.get(), IFdtCommunicationEvents::iid);
         m_eventsSinkCookie = cookie;
@@ -74,7 +82,7 @@ unsigned CCommunicationProvider::EventsThreadProc()
         GetGIT().RevokeInterface(cookie);
     }
     if (proxy) {
-        for (int round = 0; round < kReleaseRounds && !releaseStatus.released; ++round) {
+        for (int round = 0; round < kReleaseRounds && !releaseStatus->released; ++round) {
             PumpMessages();
             ::Sleep(kReleaseRound);
         }

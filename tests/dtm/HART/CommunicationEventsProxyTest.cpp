@@ -1,0 +1,169 @@
+// The events sink the DTM hands the frame: where each of the frame's answers reaches the
+// provider, and what a detached or orphaned sink does.
+#include "dtm/HART/CommunicationEventsProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/com/Com.h"
+#include "tests/platform/win32/ThreadTestSupport.h"
+
+namespace {
+
+using quillon::test::kPatience;
+using quillon::test::LoopThread;
+
+// A provider that records which answer reached it on which thread; a transaction's answer may be
+// held until the test lets it go.
+class RecordingProvider : public _IFdtCommunicationEvents, public _IFdtCommunicationEvents2 {
+public:
+    struct Call {
+        std::string method;
+        DWORD thread;
+    };
+
+    RecordingProvider()
+    {
+        entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        release = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    }
+    ~RecordingProvider() override
+    {
+        CloseHandle(entered);
+        CloseHandle(release);
+    }
+
+    void OnAbort(const _bstr_t&) override { Record("OnAbort"); }
+    void OnConnectResponse(const _bstr_t&, const _bstr_t&) override { Record("OnConnectResponse"); }
+    void OnDisconnectResponse(const _bstr_t&, const _bstr_t&) override { Record("OnDisconnectResponse"); }
+    void OnTransactionResponse(const _bstr_t&, const _bstr_t&) override
+    {
+        SetEvent(entered);
+        WaitForSingleObject(release, kPatience);
+        Record("OnTransactionResponse");
+    }
+    void OnConnectResponse2(const _bstr_t&, const _bstr_t&, const _bstr_t&) override
+    {
+        Record("OnConnectResponse2");
+    }
+
+    std::vector<Call> Calls()
+    {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+    HANDLE entered;  // set when a transaction's answer arrives
+    HANDLE release;  // lets a transaction's answer go on (set at creation)
+
+private:
+    void Record(const char* method)
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({method, GetCurrentThreadId()});
+    }
+
+    std::mutex mutex_;
+    std::vector<Call> calls_;
+};
+
+// The five answers, each as the frame gives it.
+void Answer(IFdtCommunicationEvents* sink, const std::string& method)
+{
+    const _bstr_t id(L"invoke-1");
+    const _bstr_t text(L"<FDT/>");
+    HRESULT hr = E_NOTIMPL;
+    if (method == "OnAbort") hr = sink->OnAbort(id);
+    if (method == "OnConnectResponse") hr = sink->OnConnectResponse(id, text);
+    if (method == "OnDisconnectResponse") hr = sink->OnDisconnectResponse(id, text);
+    if (method == "OnTransactionResponse") hr = sink->OnTransactionResponse(id, text);
+    if (method == "OnConnectResponse2") {
+        ComPtr<IFdtCommunicationEvents2> sink2;
+        ASSERT_EQ(sink->QueryInterface(IFdtCommunicationEvents2::iid, reinterpret_cast<void**>(&sink2)), S_OK);
+        hr = sink2->OnConnectResponse2(id, text, text);
+    }
+    EXPECT_EQ(hr, S_OK) << method;
+}
+
+const char* const kAnswers[] = {"OnAbort", "OnConnectResponse", "OnDisconnectResponse", "OnTransactionResponse",
+                                "OnConnectResponse2"};
+
+class EventsSink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        home = std::make_unique<LoopThread>();
+        home->Run([&] {
+            ComPtr<IContextCallback> context;
+            ASSERT_EQ(CoGetObjectContext(IContextCallback::iid, reinterpret_cast<void**>(&context)), S_OK);
+            ASSERT_EQ(CCommunicationEventsProxy::CreateInstance(&sink), S_OK);
+            Proxy().Attach(&provider, &provider, status, context);
+        });
+    }
+    void TearDown() override
+    {
+        sink = nullptr;
+        home.reset();
+        CoUninitialize();
+    }
+    CCommunicationEventsProxy& Proxy() { return *static_cast<CCommunicationEventsProxy*>(sink.get()); }
+
+    RecordingProvider provider;
+    std::shared_ptr<CReleaseStatus> status = std::make_shared<CReleaseStatus>();
+    std::unique_ptr<LoopThread> home;  // the communication events thread
+    ComPtr<IFdtCommunicationEvents> sink;
+};
+
+TEST_F(EventsSink, ATransactionsAnswerIsTakenWhereItArrivesEveryOtherAtHome)
+{
+    for (const char* method : kAnswers) Answer(sink.get(), method);
+    const std::vector<RecordingProvider::Call> calls = provider.Calls();
+    ASSERT_EQ(calls.size(), std::size(kAnswers));
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(kAnswers[i]);
+        EXPECT_EQ(calls[i].method, kAnswers[i]) << "each answer reaches the provider before its call returns";
+        const bool transaction = calls[i].method == "OnTransactionResponse";
+        EXPECT_EQ(calls[i].thread, transaction ? GetCurrentThreadId() : home->Id());
+    }
+}
+
+TEST_F(EventsSink, DetachWaitsForAnAnswerBeingHandedOverAndThenNothingIsForwarded)
+{
+    ResetEvent(provider.release);
+    LoopThread channel(false);
+    LoopThread another(false);
+    HANDLE answered = channel.Start([&] { Answer(sink.get(), "OnTransactionResponse"); });
+    ASSERT_EQ(WaitForSingleObject(provider.entered, kPatience), WAIT_OBJECT_0);
+    // Another answer waits for its turn, as does the detach, which comes first at home.
+    HANDLE detached = home->Start([&] { Proxy().Detach(); });
+    HANDLE aborted = another.Start([&] { Answer(sink.get(), "OnAbort"); });
+    EXPECT_EQ(WaitForSingleObject(detached, 100), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(provider.release);
+    for (HANDLE done : {answered, aborted, detached}) {
+        EXPECT_EQ(WaitForSingleObject(done, kPatience), WAIT_OBJECT_0);
+        CloseHandle(done);
+    }
+    for (const char* method : kAnswers) Answer(sink.get(), method);
+    const std::vector<RecordingProvider::Call> calls = provider.Calls();
+    ASSERT_EQ(calls.size(), 1u) << "nothing reaches the provider once it is detached";
+    EXPECT_EQ(calls[0].method, "OnTransactionResponse");
+}
+
+TEST_F(EventsSink, AnOrphanedSinkAnswersAndItsLastReleaseIsSeen)
+{
+    // The events thread detached the sink, waited for the frame to let go, gave up and left.
+    home->Run([&] { Proxy().Detach(); });
+    home.reset();
+    for (const char* method : kAnswers) Answer(sink.get(), method);
+    EXPECT_TRUE(provider.Calls().empty());
+    EXPECT_FALSE(status->released);
+    sink = nullptr;  // the frame lets go on its own thread
+    EXPECT_TRUE(status->released);
+}
+
+}  // namespace
