@@ -63,10 +63,11 @@ TEST_F(WorkerTest, SetCommunicationStartsTheWorkerThatCachesTheFrameInterface)
     EXPECT_TRUE(dtm->IsWorkerRunning());
     EXPECT_EQ(dtm->GetIdentityCheckState(), CDTMCoreImpl::NotChecked);
     ASSERT_TRUE(Eventually([&] { return dtm->Executed() == std::vector<LONG>{kCache}; }));
+    // A request is recorded as it starts: the fetch comes after.
+    EXPECT_TRUE(Eventually([&] { return CommunicationReferences() == 2u; })) << "the worker holds one reference";
     std::lock_guard lock(recording.mutex);
     ASSERT_EQ(recording.communicationThreads.size(), 1u);
     EXPECT_NE(recording.communicationThreads[0], ::GetCurrentThreadId()) << "fetched on the worker";
-    EXPECT_EQ(CommunicationReferences(), 2u) << "the worker holds one reference";
 }
 
 TEST_F(WorkerTest, CachingGoesAheadOfTheRequestsWaiting)
