@@ -4,10 +4,11 @@
 // time, uploads its data set again and again, and reads every readable parameter again and again
 // through the single reads its online control asks for. The CPU of the whole process over a run,
 // less the frame thread's (the DTM's calls reach the channel through the frame's apartment, so
-// the channel checks each request there) and the whole of the channel thread's (the simulated
-// device, the delivery of the answers, the thread's own waking), is the CPU of the DTM's threads;
-// divided by the run's transactions it is the DTM's CPU per transaction. The goal is 0.02 % of a transaction's wire
-// time on a 1200 bit/s loop (about 70 us of CPU); the figures are set against it after the runs.
+// the channel checks each request there) and the channel thread's (the simulated device, the
+// delivery of the answers, the thread's own waking; not its time inside the DTM's events sink),
+// is the DTM's; divided by the run's transactions it is the DTM's CPU per transaction. The goal
+// is 0.02 % of a transaction's wire time on a 1200 bit/s loop (about 70 us of CPU); the figures
+// are set against it after the runs.
 // The DTM's instructions per transaction (about 220,000 at most) are counted with callgrind over
 // the same runs, as docs/performance.md describes: the process's counter cannot tell the DTM's
 // threads from the channel's and the frame's.

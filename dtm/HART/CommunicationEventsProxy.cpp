@@ -40,19 +40,15 @@ void CCommunicationEventsProxy::AtHome(Forward forward)
         home = m_home;
     }
     if (!home) return;
-    struct Call {
-        CCommunicationEventsProxy* self;
-        Forward* forward;
-    } call{this, &forward};
     ComCallData data{};
-    data.pUserDefined = &call;
-    // A failed crossing (the events thread has left its apartment) forwards nothing, as a
-    // detached sink does.
+    data.pUserDefined = &forward;
+    // The answer runs at home without the answer lock: it may call into the frame and wait for
+    // it, and a frame that brings a transaction's answer on that same thread meanwhile must not
+    // wait for this one. At home it is serialised with the detach, which runs there too. A failed
+    // crossing (the events thread has left its apartment) forwards nothing, as a detached sink does.
     home->ContextCallback(
         [](ComCallData* crossing) -> HRESULT {
-            auto& c = *static_cast<Call*>(crossing->pUserDefined);
-            CAutoLock lock(c.self->m_answerLock);
-            (*c.forward)();
+            (*static_cast<Forward*>(crossing->pUserDefined))();
             return S_OK;
         },
         &data, IID_ICallbackWithNoReentrancyToApplicationSTA, 5, nullptr);

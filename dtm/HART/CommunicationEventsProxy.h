@@ -1,7 +1,7 @@
 // The events sink that the DTM hands the frame with each connect request. A transaction's
-// answer is handed to the provider on the thread that brings it; every other answer is carried
-// to the communication events thread and forwarded there. One answer is handled at a time.
-// Detached, the sink answers S_OK and does nothing.
+// answer is handed to the provider on the thread that brings it, one at a time; every other
+// answer is carried to the communication events thread and forwarded there. Detached, the sink
+// answers S_OK and does nothing.
 #pragma once
 
 #include <memory>
@@ -34,11 +34,12 @@ public:
     HRESULT OnConnectResponse2(BSTR invokeId, BSTR parentVersion, BSTR response) override;
 
 private:
-    // Runs `forward` on the events thread, under the answer lock, and waits for it.
+    // Runs `forward` on the events thread and waits for it.
     template <class Forward>
     void AtHome(Forward forward);
 
-    // Held while an answer reaches the provider; the pointers below change only under it.
+    // Held while a transaction's answer reaches the provider; the members below change only under
+    // it, on the events thread.
     Threading::CCriticalSection m_answerLock;
     _IFdtCommunicationEvents* m_events = nullptr;
     _IFdtCommunicationEvents2* m_events2 = nullptr;

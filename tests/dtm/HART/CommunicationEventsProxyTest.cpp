@@ -30,21 +30,34 @@ public:
     {
         entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         release = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        transactionDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        connectWaiting = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
     ~RecordingProvider() override
     {
         CloseHandle(entered);
         CloseHandle(release);
+        CloseHandle(transactionDone);
+        CloseHandle(connectWaiting);
     }
 
     void OnAbort(const _bstr_t&) override { Record("OnAbort"); }
-    void OnConnectResponse(const _bstr_t&, const _bstr_t&) override { Record("OnConnectResponse"); }
+    void OnConnectResponse(const _bstr_t&, const _bstr_t&) override
+    {
+        // Stands in for a connect answer that calls into the frame and waits for it.
+        if (awaitTransaction) {
+            SetEvent(connectWaiting);
+            sawTransaction = WaitForSingleObject(transactionDone, kPatience) == WAIT_OBJECT_0;
+        }
+        Record("OnConnectResponse");
+    }
     void OnDisconnectResponse(const _bstr_t&, const _bstr_t&) override { Record("OnDisconnectResponse"); }
     void OnTransactionResponse(const _bstr_t&, const _bstr_t&) override
     {
         SetEvent(entered);
         WaitForSingleObject(release, kPatience);
         Record("OnTransactionResponse");
+        SetEvent(transactionDone);
     }
     void OnConnectResponse2(const _bstr_t&, const _bstr_t&, const _bstr_t&) override
     {
@@ -59,6 +72,10 @@ public:
 
     HANDLE entered;  // set when a transaction's answer arrives
     HANDLE release;  // lets a transaction's answer go on (set at creation)
+    HANDLE transactionDone;
+    HANDLE connectWaiting;
+    bool awaitTransaction = false;  // the connect answer waits for a transaction's answer
+    bool sawTransaction = false;
 
 private:
     void Record(const char* method)
@@ -152,6 +169,19 @@ TEST_F(EventsSink, DetachWaitsForAnAnswerBeingHandedOverAndThenNothingIsForwarde
     const std::vector<RecordingProvider::Call> calls = provider.Calls();
     ASSERT_EQ(calls.size(), 1u) << "nothing reaches the provider once it is detached";
     EXPECT_EQ(calls[0].method, "OnTransactionResponse");
+}
+
+TEST_F(EventsSink, ATransactionsAnswerDoesNotWaitForAnAnswerBeingHandledAtHome)
+{
+    provider.awaitTransaction = true;
+    LoopThread channel(false);
+    HANDLE connected = channel.Start([&] { Answer(sink.get(), "OnConnectResponse"); });
+    // The connect answer is at home, waiting for the frame; the frame brings a transaction's answer.
+    ASSERT_EQ(WaitForSingleObject(provider.connectWaiting, kPatience), WAIT_OBJECT_0);
+    Answer(sink.get(), "OnTransactionResponse");
+    EXPECT_EQ(WaitForSingleObject(connected, kPatience), WAIT_OBJECT_0);
+    CloseHandle(connected);
+    EXPECT_TRUE(provider.sawTransaction);
 }
 
 TEST_F(EventsSink, AnOrphanedSinkAnswersAndItsLastReleaseIsSeen)
