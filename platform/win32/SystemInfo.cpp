@@ -21,12 +21,19 @@ BOOL GetOsReleaseInfo(OS_RELEASE_INFO* info)
 
 bool IsStandardOutputTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
-std::chrono::nanoseconds CurrentThreadCpuTime()
+namespace {
+
+// Zero when the clock cannot be read.
+std::chrono::nanoseconds ReadClock(clockid_t clock)
 {
     timespec now{};
-    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::chrono::nanoseconds(0);
+    if (::clock_gettime(clock, &now) != 0) return std::chrono::nanoseconds(0);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
+
+}  // namespace
+
+std::chrono::nanoseconds CurrentThreadCpuTime() { return ReadClock(CLOCK_THREAD_CPUTIME_ID); }
 
 ThreadCpuClock ThreadCpuClock::OfCurrentThread()
 {
@@ -37,7 +44,5 @@ ThreadCpuClock ThreadCpuClock::OfCurrentThread()
 
 std::chrono::nanoseconds ThreadCpuClock::Read() const
 {
-    timespec now{};
-    if (!valid_ || ::clock_gettime(id_, &now) != 0) return std::chrono::nanoseconds(0);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    return valid_ ? ReadClock(id_) : std::chrono::nanoseconds(0);
 }
