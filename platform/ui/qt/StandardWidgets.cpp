@@ -1,5 +1,6 @@
 // The widgets of the layer's standard controls: push buttons, static texts and one-line edits.
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -63,6 +64,24 @@ Box* MakeBox(HWND hwnd, QWidget* parent)
     return box;
 }
 
+// A push button clicks itself on the space bar only, as the platform's does: Enter belongs to
+// the dialog or to the button's own window procedure, which turn it into the one click, also on
+// the button that looks like the default one.
+class PushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->ignore();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 // The window keeps the check; a click on a check box goes the way of BM_CLICK, so that only an
 // automatic one turns over.
 class ButtonWidget : public ControlWidget {
@@ -72,7 +91,7 @@ public:
         auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
         if (IsCheckBox(style)) return MakeBox<QCheckBox>(hwnd, parent);
         if (IsRadioButton(style)) return MakeBox<QRadioButton>(hwnd, parent);
-        auto* button = new QPushButton(parent);
+        auto* button = new PushButton(parent);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoDefault(false);
         QObject::connect(button, &QPushButton::clicked, [hwnd] { QueueNotification(hwnd, BN_CLICKED); });

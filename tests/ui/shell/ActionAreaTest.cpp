@@ -112,6 +112,8 @@ TEST_F(ActionAreaTest, ClickAndEnterRaiseTheActionEvent)
     EXPECT_EQ(SendMessageW(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
     ASSERT_TRUE(quillon::ui::SimulateKey(button, VK_RETURN));
     EXPECT_TRUE(quillon::test::PumpUntil([&] { return model.actions.size() >= 2; }));
+    quillon::test::PumpPending();
+    EXPECT_EQ(model.actions.size(), 2u) << "Enter is one click";
     EXPECT_EQ(model.actions.back(), std::make_pair(400, 2));
     SetFocus(parent);
     EXPECT_EQ(GetWindowLongPtrW(button, GWL_STYLE) & BS_DEFPUSHBUTTON, 0);
