@@ -75,12 +75,7 @@ void CFdtBitEnumeratedControl::OnBitClicked(std::uint32_t mask, bool checked)
     if (value != m_value) {
         m_value = value;
         if (m_controller && !m_eventsBlocked) {
-            bool valid = true;
-            if (m_validator) {
-                // Unsigned, so that a pattern with bit 31 is checked as the number it is.
-                valid = m_validator->Validate(_variant_t(static_cast<unsigned long>(value)));
-                m_validationText = valid ? std::wstring() : m_validator->GetMessage();
-            }
+            const bool valid = ValidateValue();
             CBitEnumSetEventImpl event(ControlEventSource{GetViewId(), GetControlId(), GetTag()}, value, valid,
                                        GetShowInstanceDatasetIcon());
             m_controller->DispatchEvent(event);
@@ -88,6 +83,15 @@ void CFdtBitEnumeratedControl::OnBitClicked(std::uint32_t mask, bool checked)
         }
     }
     ChooseStateIcon();
+}
+
+bool CFdtBitEnumeratedControl::ValidateValue()
+{
+    // Unsigned, so that a pattern with bit 31 is checked as the number it is.
+    const bool valid = !m_validator || m_validator->Validate(_variant_t(static_cast<unsigned long>(m_value)));
+    m_valueRefused = !valid;
+    m_validationText = valid ? std::wstring() : m_validator->GetMessage();
+    return valid;
 }
 
 void CFdtBitEnumeratedControl::Update(XmlNode controlData)
@@ -112,6 +116,9 @@ void CFdtBitEnumeratedControl::Update(XmlNode controlData)
         } catch (const std::exception&) {
         }
     }
+    // A refusal of an earlier value must not outlive the value: the icon shows what the
+    // validator says of the value shown now.
+    ValidateValue();
     // This control shows the DTM's inconsistency mark as its semantic error.
     ReadInconsistentFlag(controlData);
     ReadEnabled(controlData);
@@ -125,7 +132,7 @@ void CFdtBitEnumeratedControl::ChooseStateIcon()
 {
     FdtStateChoice choice = ChooseState(IsModified());
     // A value the validator refused ranks after not available, before the semantic error.
-    if (!m_validationText.empty() && choice.kind != FdtControlState::NotAvailable)
+    if (m_valueRefused && choice.kind != FdtControlState::NotAvailable)
         choice = FdtStateChoice{FdtControlState::SemanticError, GetStateIconId(FdtControlState::SemanticError),
                                 m_validationText};
     ShowState(m_stateIcon, choice);

@@ -53,6 +53,8 @@ public:
 private:
     void SetChecks();
     void ChooseStateIcon();
+    // The validator's word on the current value: its message is kept while it refuses it.
+    bool ValidateValue();
     std::vector<HWND> GetButtonWindows() const override;
     std::vector<HWND> GetOuterButtonWindows() const override;
 
@@ -61,6 +63,7 @@ private:
     CBitEnumeratorList m_bitEnumerators;
     std::vector<std::unique_ptr<CBitEnumeratedCheckBox>> m_boxes;
     std::unique_ptr<IValidator> m_validator;
+    bool m_valueRefused = false;  // the validator refuses the value shown
     std::wstring m_validationText;
     int m_itemSpacing = 10;
     int m_lineHeight = 16;

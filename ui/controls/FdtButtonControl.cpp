@@ -19,19 +19,29 @@ CFdtButtonControl::CFdtButtonControl(int controlId, IApplicationView* ownerView,
 
 void CFdtButtonControl::Create()
 {
-    const HWND button = ::CreateWindowExW(0, L"BUTTON", L"", kButtonStyle, 0, 0, m_controlWidth, m_controlHeight,
-                                          GetParentWindow(), nullptr, nullptr, nullptr);
-    if (!button) return;
-    ::SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-    SubclassWindow(button);
+    if (IsAttached()) return;
+    const HWND button =
+        CAtlButtonBase::Create(GetParentWindow(), RECT{0, 0, m_controlWidth, m_controlHeight}, L"", kButtonStyle, 0, 0);
+    if (button) ::SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), TRUE);
 }
 
 void CFdtButtonControl::DestroyWindows()
 {
     if (IsAttached() || !m_hWnd || !::IsWindow(m_hWnd)) return;
-    const HWND button = m_hWnd;
-    UnsubclassWindow();
-    ::DestroyWindow(button);
+    ::DestroyWindow(m_hWnd);
+}
+
+void CFdtButtonControl::Attach(HWND button)
+{
+    SetAttached(true);
+    if (::IsWindow(button)) SubclassWindow(button);
+}
+
+LRESULT CFdtButtonControl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    if (IsAttached()) UnsubclassWindow();
+    handled = FALSE;
+    return 0;
 }
 
 void CFdtButtonControl::Update(XmlNode controlData)

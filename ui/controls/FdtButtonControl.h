@@ -1,13 +1,15 @@
 // A push button whose caption is the control's label; a click sends an action event with the
-// button's action id and the control's tag to the edit model, which decides what it does.
+// button's action id and the control's tag to the edit model, which decides what it does. The
+// shared button base gives it the default-button look while it has the focus and takes Enter
+// on it as a click.
 #pragma once
 
 #include "platform/atl/MessageMap.h"
-#include "platform/atl/WindowImpl.h"
 #include "platform/ui/Buttons.h"
 #include "ui/controls/FdtControlBase.h"
+#include "ui/shell/AtlButtonBase.h"
 
-class CFdtButtonControl : public CWindowImpl<CFdtButtonControl>, public CFdtControlBase {
+class CFdtButtonControl : public CAtlButtonBase, public CFdtControlBase {
 public:
     CFdtButtonControl(int controlId, IApplicationView* ownerView, IUIController* controller);
     ~CFdtButtonControl() override { DestroyWindows(); }
@@ -25,13 +27,19 @@ public:
 
     void SetActionId(int actionId) { m_actionId = actionId; }
     int GetActionId() const { return m_actionId; }
+    // Drives a button that already exists (a custom dialog's): the control never destroys it,
+    // and the button gets its own procedure back when it is destroyed or the control goes.
+    void Attach(HWND button);
 
     BEGIN_MSG_MAP(CFdtButtonControl)
     REFLECTED_COMMAND_CODE_HANDLER(BN_CLICKED, OnClicked)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    CHAIN_MSG_MAP(CAtlButtonBase)
     END_MSG_MAP()
 
 private:
     LRESULT OnClicked(WORD, WORD, HWND, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
 
     int m_actionId = -1;
 };

@@ -112,6 +112,16 @@ void CFdtControlBase::ReadHelpContextId(const XmlNode& node)
     if (text != L"-1") m_helpContextId = StringToULong(text, 10);
 }
 
+void CFdtControlBase::ReadCommonAttributes(const XmlNode& node, HWND tooltipWindow)
+{
+    ReadAvailable(node);
+    ReadSemanticError(node);
+    ReadRefreshing(node);
+    ReadModified(node);
+    ReadHelpContextId(node);
+    UpdateTooltip(node, tooltipWindow);
+}
+
 void CFdtControlBase::UpdateTooltip(const XmlNode& node, HWND window)
 {
     if (!window) return;

@@ -96,6 +96,9 @@ public:
     // the controls that show the DTM's inconsistency mark so).
     void ReadInconsistentFlag(const XmlNode& node);
     void ReadHelpContextId(const XmlNode& node);
+    // What every control keeps of a ControlData in the base: available, semantic error,
+    // refreshing, modified, help context id, and "./@tooltip" on the window.
+    void ReadCommonAttributes(const XmlNode& node, HWND tooltipWindow);
     // "./@enabled" into the enabled field by the rule of ReadRuntimeFlag (the caller then
     // applies it with ApplyEnabled).
     void ReadEnabled(const XmlNode& node);

@@ -66,14 +66,34 @@ void CFdtIPAddressControl::SubclassFields()
     }
 }
 
+void CFdtIPAddressControl::AttachWindows(HWND label, HWND stateIcon, HWND address)
+{
+    SetAttached(true);
+    if (::IsWindow(label)) m_label = label;
+    if (::IsWindow(stateIcon)) m_stateIcon = stateIcon;
+    if (::IsWindow(address) && SubclassWindow(address)) SubclassFields();
+}
+
+void CFdtIPAddressControl::ReleaseAddressWindow()
+{
+    for (CContainedWindow& field : m_fields)
+        if (field.m_hWnd) field.UnsubclassWindow(TRUE);
+    UnsubclassWindow();
+}
+
+LRESULT CFdtIPAddressControl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    if (IsAttached()) ReleaseAddressWindow();
+    handled = FALSE;
+    return 0;
+}
+
 void CFdtIPAddressControl::DestroyWindows()
 {
     if (IsAttached()) return;
-    for (CContainedWindow& field : m_fields)
-        if (field.m_hWnd) field.UnsubclassWindow(TRUE);
     if (m_hWnd && ::IsWindow(m_hWnd)) {
         const HWND address = m_hWnd;
-        UnsubclassWindow();
+        ReleaseAddressWindow();
         ::DestroyWindow(address);
     }
     for (HWND* window : {&m_label, &m_stateIcon}) {

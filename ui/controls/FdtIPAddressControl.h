@@ -34,6 +34,10 @@ public:
     bool IsAddressChanged() const { return m_address != GetAddressText(); }
     void Commit();
     void Show(bool visible);
+    // Drives windows that already exist (a custom dialog's label, state icon and address
+    // field): the control never destroys them, and the address window and its fields get their
+    // own procedures back when they are destroyed or the control goes.
+    void AttachWindows(HWND label, HWND stateIcon, HWND address);
 
     HWND GetLabelWindow() const { return m_label; }
     HWND GetStateIconWindow() const { return m_stateIcon; }
@@ -41,6 +45,7 @@ public:
 
     BEGIN_MSG_MAP(CFdtIPAddressControl)
     COMMAND_CODE_HANDLER(EN_KILLFOCUS, OnKillFocus)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     ALT_MSG_MAP(1)
     MESSAGE_HANDLER(WM_PASTE, OnPaste)
     MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
@@ -61,6 +66,8 @@ private:
     LRESULT OnKillFocus(WORD, WORD, HWND, BOOL& handled);
     LRESULT OnPaste(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnKeyUp(UINT, WPARAM key, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
+    void ReleaseAddressWindow();
 
     std::array<CContainedWindow, 4> m_fields{CContainedWindow(this, 1), CContainedWindow(this, 2),
                                              CContainedWindow(this, 3), CContainedWindow(this, 4)};

@@ -136,6 +136,19 @@ void CFdtImageControl::DestroyWindows()
     ::DestroyWindow(window);
 }
 
+void CFdtImageControl::Attach(HWND window)
+{
+    SetAttached(true);
+    if (::IsWindow(window)) SubclassWindow(window);
+}
+
+LRESULT CFdtImageControl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    if (IsAttached()) UnsubclassWindow();
+    handled = FALSE;
+    return 0;
+}
+
 void CFdtImageControl::Update(XmlNode controlData)
 {
     if (!controlData) _com_issue_error(E_POINTER);

@@ -37,9 +37,14 @@ public:
     const std::wstring& GetImagePath() const { return m_imagePath; }
     COLORREF GetTransparentColour() const { return m_transparentColour; }
     HBITMAP GetDisplayBitmap() const { return m_displayBitmap; }
+    // Drives a picture window that already exists (a custom dialog's): the control never
+    // destroys it, and the window gets its own procedure back when it is destroyed or the
+    // control goes.
+    void Attach(HWND window);
 
     BEGIN_MSG_MAP(CFdtImageControl)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
 
 private:
@@ -47,6 +52,7 @@ private:
     void MakeDisplayBitmap();
     void ShowBitmap();
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
 
     std::wstring m_imagePath;
     int m_resourceId = 0;

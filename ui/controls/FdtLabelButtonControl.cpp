@@ -39,22 +39,29 @@ void CFdtLabelButtonControl::Create()
                                 nullptr, nullptr);
     if (m_label) ::SendMessage(m_label, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), TRUE);
     const int x = m_gapBeforeStateIcon + m_gapAfterStateIcon + m_labelWidth + kStateIconSize;
-    const HWND button = ::CreateWindowExW(0, L"BUTTON", L"", kButtonStyle, x, 0, m_controlWidth, m_controlHeight,
-                                          parent, nullptr, nullptr, nullptr);
-    if (!button) return;
-    ::SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), TRUE);
-    SubclassWindow(button);
+    const HWND button =
+        CAtlButtonBase::Create(parent, RECT{x, 0, x + m_controlWidth, m_controlHeight}, L"", kButtonStyle, 0, 0);
+    if (button) ::SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), TRUE);
 }
 
 void CFdtLabelButtonControl::DestroyWindows()
 {
-    if (m_hWnd && ::IsWindow(m_hWnd)) {
-        const HWND button = m_hWnd;
-        UnsubclassWindow();
-        ::DestroyWindow(button);
-    }
+    if (!IsAttached() && m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
     if (::IsWindow(m_label)) ::DestroyWindow(m_label);
     m_label = nullptr;
+}
+
+void CFdtLabelButtonControl::Attach(HWND button)
+{
+    SetAttached(true);
+    if (::IsWindow(button)) SubclassWindow(button);
+}
+
+LRESULT CFdtLabelButtonControl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    if (IsAttached()) UnsubclassWindow();
+    handled = FALSE;
+    return 0;
 }
 
 int CFdtLabelButtonControl::GrownWidth(int width, int textWidth)
@@ -98,7 +105,7 @@ void CFdtLabelButtonControl::SetIcon(const std::wstring& fileName)
 void CFdtLabelButtonControl::Update(XmlNode controlData)
 {
     if (!controlData) _com_issue_error(E_POINTER);
-    UpdateTooltip(controlData, m_hWnd);
+    ReadCommonAttributes(controlData, m_hWnd);
     ReadEnabled(controlData);
     if (const auto label = ReadAttribute(controlData, L"./@label")) SetLabelText(*label);
     if (const auto text = ReadAttribute(controlData, L"./@buttonText")) SetButtonText(*text);

@@ -43,7 +43,7 @@ public:
     {
         // The DTM takes a bit enumeration's value as unsigned decimal text.
         return Take(event, {event.GetType(), event.GetTag(), UIntToString(static_cast<std::uint32_t>(event.GetValue())),
-                            event.IsApplyDirect(), event.GetControlId()});
+                            event.IsApplyDirect(), event.GetControlId(), event.IsValid()});
     }
     bool OnTextDataSet(CTextDataSetEvent& event) override
     {
