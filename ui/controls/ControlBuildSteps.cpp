@@ -92,11 +92,6 @@ void ApplyPlace(CFdtControlBase& control, const ElementLayout& layout)
 
 void ApplyGroup(CFdtControlBase& control, const ElementLayout& layout) { control.m_groupType = layout.groupType; }
 
-void ApplyValidator(CFdtPlaceholderControl& control, const ElementLayout& layout, IUIController* controller)
-{
-    control.SetValidator(MakeValidator(layout, controller));
-}
-
 std::unique_ptr<IValidator> MakeValidator(const ElementLayout& layout, IUIController* controller)
 {
     ITextResource* texts = controller ? controller->GetTextProvider() : nullptr;
@@ -109,13 +104,4 @@ void ApplyEnabled(CFdtControlBase& control, const ElementLayout& layout)
 {
     control.SetDisabledByLayout(!layout.enabled);
     control.ApplyEnabled();
-}
-
-std::unique_ptr<CFdtPlaceholderControl> NewPlaceholder(const wchar_t* name, CFdtPlaceholderControl::Shape shape,
-                                                       const ElementLayout& layout, const BuildContext& context,
-                                                       bool withFlags)
-{
-    return std::make_unique<CFdtPlaceholderControl>(name, shape, ResolveControlId(layout.controlId), context.ownerView,
-                                                    context.controller, withFlags && layout.iconTooltipEnabled,
-                                                    withFlags && layout.showInstanceDatasetIcon);
 }

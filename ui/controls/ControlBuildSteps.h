@@ -9,8 +9,9 @@
 
 #include "platform/xml/XmlNode.h"
 #include "ui/controls/ChoiceCollection.h"
-#include "ui/controls/FdtPlaceholderControl.h"
+#include "ui/controls/FdtControlBase.h"
 #include "ui/controls/LayoutAttributes.h"
+#include "ui/edit/IValidator.h"
 
 class IApplicationView;
 class IUIController;
@@ -84,15 +85,8 @@ void ApplyHelp(CFdtControlBase& control, const ElementLayout& layout);
 void ApplyLabelAndTag(CFdtControlBase& control, const ElementLayout& layout);
 void ApplyPlace(CFdtControlBase& control, const ElementLayout& layout);
 void ApplyGroup(CFdtControlBase& control, const ElementLayout& layout);
-void ApplyValidator(CFdtPlaceholderControl& control, const ElementLayout& layout, IUIController* controller);
 // The validator the element describes, with the controller's texts and custom validators; null
 // when it describes none.
 std::unique_ptr<IValidator> MakeValidator(const ElementLayout& layout, IUIController* controller);
 // The creation's enabled state; a control the layout disabled stays so.
 void ApplyEnabled(CFdtControlBase& control, const ElementLayout& layout);
-
-// A placeholder for a kind whose own class is not built yet; with flags it takes the icon
-// tooltip and show-instance-dataset-icon flags of the element.
-std::unique_ptr<CFdtPlaceholderControl> NewPlaceholder(const wchar_t* name, CFdtPlaceholderControl::Shape shape,
-                                                       const ElementLayout& layout, const BuildContext& context,
-                                                       bool withFlags);

@@ -7,14 +7,18 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
 #include "ui/controls/CustomControlFactory.h"
+#include "ui/controls/FdtAnalogDisplayControl.h"
 #include "ui/controls/FdtBitControl.h"
 #include "ui/controls/FdtControlFactory.h"
 #include "ui/controls/FdtCustomComboBoxControl.h"
 #include "ui/controls/FdtCustomDialogControl.h"
 #include "ui/controls/FdtDatePickerControl.h"
 #include "ui/controls/FdtEnumTextControl.h"
+#include "ui/controls/FdtFloatBarControl.h"
+#include "ui/controls/FdtLEDControl.h"
+#include "ui/controls/FdtLEDControl2.h"
+#include "ui/controls/FdtLabelButtonControl.h"
 #include "ui/controls/FdtNumericControl.h"
-#include "ui/controls/FdtPlaceholderControl.h"
 #include "ui/shell/IHostedDialog.h"
 #include "ui/shell/UIController.h"
 
@@ -51,7 +55,7 @@ protected:
     }
     // Through the standard factory, as the view builder calls it; the control as the class the
     // test expects.
-    template <class Control = CFdtPlaceholderControl>
+    template <class Control = IFdtControl>
     Control* Create(const std::wstring& xml)
     {
         auto control = CFdtControlFactory::Instance().CreateControl(Element(xml), view.get(), &controller, &custom);
@@ -66,22 +70,35 @@ protected:
     std::vector<std::unique_ptr<IFdtControl>> controls;
 };
 
-class CustomKindTable : public CustomFactory, public testing::WithParamInterface<const wchar_t*> {};
+struct CustomKind {
+    const wchar_t* name;
+    const std::type_info& type;  // the class the factory builds for it
+};
 
-// Every kind of the custom factory is built by its own class now: none stands as a placeholder.
-TEST_P(CustomKindTable, NoKindStandsAsAPlaceholder)
+class CustomKindTable : public CustomFactory, public testing::WithParamInterface<CustomKind> {};
+
+// Every kind of the custom factory is built by its own class, with the element's control id.
+TEST_P(CustomKindTable, EachKindIsBuiltByItsOwnClass)
 {
-    const std::wstring name = GetParam();
+    const std::wstring name = GetParam().name;
     auto* control = Create<IFdtControl>(L"<" + name + L" label='Concentration' tag='7' controlId='5'/>");
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(dynamic_cast<CFdtPlaceholderControl*>(control), nullptr) << WideToUtf8(name);
+    EXPECT_EQ(typeid(*control), GetParam().type) << WideToUtf8(name);
     EXPECT_EQ(control->GetControlId(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(CustomFactory, CustomKindTable,
-                         testing::Values(L"FdtBitControl", L"FdtDatePickerControl", L"FdtNumericControl",
-                                         L"FdtEnumTextControl", L"FdtCustomComboBoxControl", L"FdtLEDControl",
-                                         L"FdtLEDControl2", L"FdtFloatBarControl", L"FdtAnalogDisplayControl"));
+                         testing::Values(CustomKind{L"FdtBitControl", typeid(CFdtBitControl)},
+                                         CustomKind{L"FdtDatePickerControl", typeid(CFdtDatePickerControl)},
+                                         CustomKind{L"FdtNumericControl", typeid(CFdtNumericControl)},
+                                         CustomKind{L"FdtEnumTextControl", typeid(CFdtEnumTextControl)},
+                                         CustomKind{L"FdtCustomComboBoxControl", typeid(CFdtCustomComboBoxControl)},
+                                         CustomKind{L"FdtLEDControl", typeid(CFdtLEDControl)},
+                                         CustomKind{L"FdtLEDControl2", typeid(CFdtLEDControl2)},
+                                         CustomKind{L"FdtFloatBarControl", typeid(CFdtFloatBarControl)},
+                                         CustomKind{L"FdtAnalogDisplayControl", typeid(CFdtAnalogDisplayControl)},
+                                         CustomKind{L"FdtLabelButtonControl", typeid(CFdtLabelButtonControl)}),
+                         [](const testing::TestParamInfo<CustomKind>& info) { return WideToUtf8(info.param.name); });
 
 // The numeric and enumeration-text fields are text controls of their own class; the
 // enumeration text answers the text control's type name.

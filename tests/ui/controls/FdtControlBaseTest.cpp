@@ -7,7 +7,7 @@
 #include "tests/ui/controls/ControlsTestDoubles.h"
 #include "ui/controls/BlockEvents.h"
 #include "ui/controls/CurrentLabelWidth.h"
-#include "ui/controls/FdtPlaceholderControl.h"
+#include "ui/controls/FdtComboBoxControl.h"
 #include "ui/shell/UIController.h"
 
 namespace uicontrolstest {
@@ -25,18 +25,19 @@ protected:
         control.reset();
         CountedControls::TearDown();
     }
-    CFdtPlaceholderControl& Make(bool iconTooltips = false)
+    // The base's rules on a real control of the label, state icon, value and unit row.
+    CFdtComboBoxControl& Make(bool iconTooltips = false)
     {
-        control = std::make_unique<CFdtPlaceholderControl>(L"FdtTextControl", CFdtPlaceholderControl::Shape::Row, 42,
-                                                           view.get(), &controller, iconTooltips, false);
+        control = std::make_unique<CFdtComboBoxControl>(42, view.get(), &controller, iconTooltips, false);
         control->Create();
         return *control;
     }
+    HWND ValueWindow() const { return control->m_hWnd; }
     void Update(const std::wstring& attributes) { control->Update(Element(L"<ControlData " + attributes + L"/>")); }
 
     CUIController controller;
     std::unique_ptr<RecordingView> view;
-    std::unique_ptr<CFdtPlaceholderControl> control;
+    std::unique_ptr<CFdtComboBoxControl> control;
 };
 
 struct StateCase {
@@ -104,13 +105,13 @@ TEST_F(ControlBase, TheViewRecomputesItsStateOnlyWhenTheKindChanges)
 TEST_F(ControlBase, AnAbsentTooltipKeepsTheOldOneAndAnEmptyOneRemovesIt)
 {
     Make();
-    const HWND value = control->GetValueWindow();
+    const HWND label = control->GetLabelWindow();
     Update(L"tooltip='Gas concentration'");
-    EXPECT_EQ(view->tooltips[value], L"Gas concentration");
+    EXPECT_EQ(view->tooltips[label], L"Gas concentration");
     Update(L"");
-    EXPECT_EQ(view->tooltips[value], L"Gas concentration");
+    EXPECT_EQ(view->tooltips[label], L"Gas concentration");
     Update(L"tooltip=''");
-    EXPECT_EQ(view->tooltips.count(value), 0u);
+    EXPECT_EQ(view->tooltips.count(label), 0u);
 }
 
 TEST_F(ControlBase, LabelUnitAndVisibilityFollowTheUpdate)
@@ -120,9 +121,9 @@ TEST_F(ControlBase, LabelUnitAndVisibilityFollowTheUpdate)
     EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"Alarm 1");
     EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetUnitWindow()), L"%LEL");
     Update(L"visible='0'");
-    EXPECT_FALSE(IsWindowVisible(control->GetValueWindow()));
+    EXPECT_FALSE(IsWindowVisible(ValueWindow()));
     Update(L"visible='true'");
-    EXPECT_TRUE(IsWindowVisible(control->GetValueWindow()));
+    EXPECT_TRUE(IsWindowVisible(ValueWindow()));
     EXPECT_THROW(Update(L"visible='yes'"), std::runtime_error);
 }
 
@@ -132,13 +133,14 @@ TEST_F(ControlBase, EnabledIsTheRuntimeFlagAndTheControllersPermission)
     EXPECT_TRUE(control->IsEnabled());
     Update(L"enabled='0'");
     EXPECT_FALSE(control->IsEnabled());
-    EXPECT_FALSE(IsWindowEnabled(control->GetValueWindow()));
+    EXPECT_FALSE(IsWindowEnabled(ValueWindow()));
     Update(L"");  // absent counts as true
     EXPECT_TRUE(control->IsEnabled());
-    EXPECT_TRUE(IsWindowEnabled(control->GetValueWindow()));
+    EXPECT_TRUE(IsWindowEnabled(ValueWindow()));
+    Update(L"enabled='0'");
     control->SetDisabledByLayout(true);
-    control->ApplyEnabled();
-    EXPECT_FALSE(IsWindowEnabled(control->GetValueWindow()));
+    Update(L"enabled='1'");  // a control the layout disabled stays so
+    EXPECT_FALSE(IsWindowEnabled(ValueWindow()));
 }
 
 TEST_F(ControlBase, HelpContextIdKeepsItsValueOnMinusOneAndRefusesLetters)
@@ -197,7 +199,7 @@ TEST_F(ControlBase, MoveCarriesTheRowAndKeepsItsShape)
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 40);
     RECT value{};
-    GetWindowRect(control->GetValueWindow(), &value);
+    GetWindowRect(ValueWindow(), &value);
     POINT corner{value.left, value.top};
     ScreenToClient(parent, &corner);
     EXPECT_EQ(corner.x, 5 + 100 + 16 + 10);

@@ -15,7 +15,6 @@
 #include "ui/controls/FdtImageControl.h"
 #include "ui/controls/FdtOptionControl.h"
 #include "ui/controls/FdtPackedAsciiControl.h"
-#include "ui/controls/FdtPlaceholderControl.h"
 #include "ui/controls/FdtStaticTextControl.h"
 #include "ui/controls/FdtTextControl.h"
 #include "ui/controls/LayoutAttributes.h"
@@ -25,7 +24,7 @@
 namespace uicontrolstest {
 namespace {
 
-// Answers a marked placeholder for the one name it knows and records what reached it.
+// Answers a combo box for the one name it knows and records what reached it.
 class RecordingCustomFactory : public ICustomFdtControlFactory {
 public:
     std::unique_ptr<IFdtControl> Create(XmlNode element, IApplicationView* ownerView,
@@ -33,8 +32,7 @@ public:
     {
         names.push_back(element.nodeName());
         if (element.nodeName() != L"FdtNumericControl") return nullptr;
-        return std::make_unique<CFdtPlaceholderControl>(L"FdtNumericControl", CFdtPlaceholderControl::Shape::Row, 1,
-                                                        ownerView, controller);
+        return std::make_unique<CFdtComboBoxControl>(1, ownerView, controller);
     }
     std::vector<std::wstring> names;
 };
@@ -53,7 +51,7 @@ protected:
     }
     // The control of the element as the class the test expects, kept until the test ends; null
     // stays null.
-    template <class Control = CFdtPlaceholderControl>
+    template <class Control = IFdtControl>
     Control* Create(const std::wstring& xml, ICustomFdtControlFactory* custom = nullptr)
     {
         auto control = CFdtControlFactory::Instance().CreateControl(Element(xml), view.get(), &controller, custom);
@@ -112,8 +110,6 @@ const KindCase kKinds[] = {
 // The window that shows the control's label, null for a kind that shows none (the image).
 HWND LabelWindowOf(IFdtControl& control)
 {
-    if (auto* placeholder = dynamic_cast<CFdtPlaceholderControl*>(&control))
-        return placeholder->GetLabelWindow() ? placeholder->GetLabelWindow() : placeholder->GetValueWindow();
     if (auto* button = dynamic_cast<CFdtButtonControl*>(&control)) return button->m_hWnd;
     if (auto* combo = dynamic_cast<CFdtComboBoxControl*>(&control)) return combo->GetLabelWindow();
     if (auto* bits = dynamic_cast<CFdtBitEnumeratedControl*>(&control)) return bits->GetLabelWindow();
@@ -128,7 +124,6 @@ HWND LabelWindowOf(IFdtControl& control)
 // The unit window of a kind that has one; null for the others.
 HWND UnitWindowOf(IFdtControl& control)
 {
-    if (auto* placeholder = dynamic_cast<CFdtPlaceholderControl*>(&control)) return placeholder->GetUnitWindow();
     if (auto* combo = dynamic_cast<CFdtComboBoxControl*>(&control)) return combo->GetUnitWindow();
     if (auto* text = dynamic_cast<CFdtTextControl*>(&control)) return text->GetUnitWindow();
     return nullptr;
@@ -311,7 +306,7 @@ TEST_F(ControlFactory, OtherNamesGoToTheCustomFactoryAndOtherNodesGiveNothing)
 {
     EXPECT_EQ(Create(L"<FdtNumericControl/>"), nullptr);
     RecordingCustomFactory custom;
-    CFdtPlaceholderControl* numeric = Create(L"<FdtNumericControl/>", &custom);
+    auto* numeric = Create<CFdtComboBoxControl>(L"<FdtNumericControl/>", &custom);
     ASSERT_NE(numeric, nullptr);
     EXPECT_EQ(Create(L"<Unknown/>", &custom), nullptr);
     EXPECT_EQ(custom.names, (std::vector<std::wstring>{L"FdtNumericControl", L"Unknown"}));
