@@ -2,6 +2,9 @@
 // 31 included), updates from the DTM, and a refusal shown as a semantic error.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "platform/com/ComError.h"
 #include "platform/ui/Buttons.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -13,12 +16,25 @@
 namespace uicontrolstest {
 namespace {
 
+// A view that runs a step of the test while the control registers a tooltip with it, that is in
+// the middle of the control's update.
+class HookedView : public RecordingView {
+public:
+    using RecordingView::RecordingView;
+    void SetTooltip(HWND window, const std::wstring& text) override
+    {
+        RecordingView::SetTooltip(window, text);
+        if (duringTooltip) std::exchange(duringTooltip, nullptr)();
+    }
+    std::function<void()> duringTooltip;
+};
+
 class BitEnumeratedControl : public quillon::test::CountedControls {
 protected:
     void SetUp() override
     {
         CountedControls::SetUp();
-        view = std::make_unique<RecordingView>(parent);
+        view = std::make_unique<HookedView>(parent);
         controller.SetEditModel(&model);
         CBitEnumeratorList entries;
         entries.Add(CBitEnumerator(L"Low", L"", 0x1));
@@ -52,7 +68,7 @@ protected:
 
     FakeEditModel model;
     CUIController controller;
-    std::unique_ptr<RecordingView> view;
+    std::unique_ptr<HookedView> view;
     std::unique_ptr<CFdtBitEnumeratedControl> control;
 };
 
@@ -115,7 +131,22 @@ TEST_F(BitEnumeratedControl, ARefusalShowsTheDtmsMessageUntilTheNextUpdate)
     EXPECT_EQ(view->tooltips[control->GetStateIconWindow()], L"Inconsistent");
 }
 
-TEST_F(BitEnumeratedControl, AnUpdateWhileABoxHasTheFocusKeepsItsOwnClicksQuiet)
+// The user's click lands while the DTM's update runs: the value takes it, but nothing travels.
+TEST_F(BitEnumeratedControl, AClickDuringAnUpdateChangesTheValueButSendsNothing)
+{
+    Update(L"value='8'");
+    view->duringTooltip = [&] { Click(0); };
+    Update(L"tooltip='Status bits'");  // no value: the click's value stays
+    EXPECT_FALSE(view->duringTooltip) << "the click happened";
+    EXPECT_EQ(control->GetValue(), 9u);
+    EXPECT_EQ(Checks(), (std::vector<bool>{true, false, true, false}));
+    EXPECT_TRUE(model.sent.empty());
+    Click(1);  // after the update a click travels again
+    ASSERT_EQ(model.sent.size(), 1u);
+    EXPECT_EQ(model.sent[0].text, L"15");
+}
+
+TEST_F(BitEnumeratedControl, DisablingTheFocusedBoxMovesTheFocusAndKeepsItsLabelReadable)
 {
     SetFocus(control->GetCheckBoxes()[0]->m_hWnd);
     Update(L"value='1'");

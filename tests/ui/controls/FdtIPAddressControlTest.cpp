@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/ComError.h"
+#include "platform/ui/UserInterface.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
+#include "tests/ui/controls/EditFieldFixture.h"
 #include "tests/ui/controls/FakeEditModel.h"
 #include "ui/controls/FdtIPAddressControl.h"
 #include "ui/shell/UIController.h"
@@ -93,12 +95,49 @@ TEST_F(IPAddressControl, AnUpdateWhileAFieldHasTheFocusReplacesTheAddressQuietly
     Update(L"value='1.2.3.4' modified='1'");
     EXPECT_EQ(control->GetAddressText(), L"1.2.3.4");
     EXPECT_EQ(control->GetStateKind(), FdtControlState::Modified);
-    EXPECT_EQ(SendMessage(control->GetField(1), WM_PASTE, 0, 0), 0);
-    EXPECT_EQ(control->GetAddressText(), L"1.2.3.4");
     Update(L"value='1.2.3.4' enabled='0'");
     EXPECT_FALSE(IsWindowEnabled(control->m_hWnd));
     EXPECT_TRUE(model.sent.empty());
 }
+
+struct PasteCase {
+    const char* name;
+    bool byKeys;  // Shift+Insert as a person pastes; else the paste message itself
+};
+
+class IPAddressPaste : public IPAddressControl, public testing::WithParamInterface<PasteCase> {
+protected:
+    void Paste(HWND field)
+    {
+        SetFocus(field);
+        SendMessage(field, EM_SETSEL, 0, -1);
+        if (GetParam().byKeys) {
+            ASSERT_TRUE(quillon::ui::SimulateKey(field, VK_INSERT, 0, true));
+            quillon::test::PumpPending();
+        } else {
+            SendMessage(field, WM_PASTE, 0, 0);
+        }
+    }
+};
+
+// A field takes no paste, though the clipboard holds a number that a plain edit field takes.
+TEST_P(IPAddressPaste, AFieldRefusesWhatTheClipboardHolds)
+{
+    Update(L"value='1.2.3.4'");
+    PutOnClipboard(L"99");
+    Paste(control->GetField(1));
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetField(1)), L"2");
+    EXPECT_EQ(control->GetAddressText(), L"1.2.3.4");
+    const HWND plain = Make(WC_EDIT, 0, RECT{0, 60, 80, 80});
+    Paste(plain);
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(plain), L"99") << "the clipboard holds the number";
+    DestroyWindow(plain);
+    EXPECT_TRUE(model.sent.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(IPAddressControl, IPAddressPaste,
+                         testing::Values(PasteCase{"paste_message", false}, PasteCase{"shift_insert", true}),
+                         [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace uicontrolstest
