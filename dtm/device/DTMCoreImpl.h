@@ -347,7 +347,7 @@ private:
     bool HandleOtherEditCode(LONG code, const _bstr_t& text);
     virtual void RunPreEditActions(LONG dataSetKind, const _bstr_t& controlList);
     // Runs the action when the expected device is connected, else tells the frame; the controls
-    // receive the end of the edit action (CEditActionPage::kFinishedNotification) either way.
+    // receive the end of the edit action (notification 1601) either way.
     void RunEditAction(bool preEdit, const std::function<void(ControlUIService&)>& action);
     HRESULT DocumentAnswer(const LocationLine& location, BSTR* out,
                            const std::function<std::wstring(ControlUIService&)>& build);

@@ -7,6 +7,7 @@
 #include "dtm/interfaces/IMethodInteraction.h"
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "platform/com/ComError.h"
 #include "ui/controls/Choice.h"
 #include "ui/edit/Conversions.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-// A parameter's value changed in the DTM, or was read from the device.
-constexpr int kParameterChanged = 100;
-constexpr int kParameterRead = 110;
 // Edit-session request after a parameter changed: the offline control recomputes its view states.
 constexpr LONG kParameterChangedRequest = 16;
 // Edit-session requests: cancel a running job, end the control's edit session.
@@ -61,14 +59,6 @@ constexpr LONG kYes = 6;
 constexpr LONG kNo = 7;
 // The control window's message that sends the print request.
 constexpr UINT kPrintRequestMessage = 0x9020;
-// Notifications: the DTM's status notice, a view's layout or the whole user interface changed,
-// the views' states, an upload or download ended.
-constexpr int kDTMInfoNotice = 1;
-constexpr int kReloadLayoutNotice = 120;
-constexpr int kRebuildNotice = 130;
-constexpr int kViewStatesNotice = 131;
-constexpr int kDownloadEnded = 502;
-constexpr int kUploadEnded = 503;
 // Edit-session request that opens the control's session once the DTM can reach the device.
 constexpr LONG kOpenSessionRequest = 0;
 // The toolbar action that asks for a refresh and nothing else.
@@ -265,7 +255,7 @@ void CEditModel::RebuildUserInterface()
     if (!m_controller) return;
     if (m_methodProxy.IsRunning()) {
         // Replayed by the method proxy when the method ends.
-        m_methodProxy.OnUpdateUI(kRebuildNotice, L"");
+        m_methodProxy.OnUpdateUI(NotificationId::ParameterValueChanged, L"");
         return;
     }
     HWND views = m_controller->GetViewParentWindow();
@@ -500,22 +490,23 @@ void CEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 
 void CEditModel::HandleNotice(int notificationId, const std::wstring& text)
 {
-    if (notificationId == kParameterChanged || notificationId == kParameterRead) {
-        ShowParameter(text, notificationId == kParameterChanged);
+    if (notificationId == NotificationId::ParameterNotice ||
+        notificationId == NotificationId::ParameterAttributesChanged) {
+        ShowParameter(text, notificationId == NotificationId::ParameterNotice);
         return;
     }
     // The offline control follows the rest of the DTM's notices in its own way.
     if (m_dataSetId != kOnlineDataSet || !m_controller) return;
     switch (notificationId) {
-    case kDTMInfoNotice: OnDTMInfo(text); break;
-    case kReloadLayoutNotice: ReloadLayout(); break;
-    case kRebuildNotice: RebuildUserInterface(); break;
-    case kViewStatesNotice:
+    case NotificationId::StatusNotice: OnDTMInfo(text); break;
+    case NotificationId::ReloadLayout: ReloadLayout(); break;
+    case NotificationId::ParameterValueChanged: RebuildUserInterface(); break;
+    case NotificationId::ViewStates:
         if (dynamic_cast<CNavigationArea*>(m_controller->GetNavigationArea()))
             m_controller->OnViewStateChanged(m_controller->GetActiveViewId());
         break;
-    case kDownloadEnded:
-    case kUploadEnded: RefreshView(); break;
+    case NotificationId::DownloadEnded:
+    case NotificationId::UploadEnded: RefreshView(); break;
     default: break;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "platform/com/ComError.h"
 #include "ui/controls/Choice.h"
 #include "ui/edit/Conversions.h"
@@ -37,15 +38,6 @@ constexpr int kInvalidStateIcon = 30;
 constexpr int kPrintIcon = 202;
 // The DTM's print of the offline user interface.
 constexpr int kOfflinePrint = 2;
-// Notifications (the DTM's numbering).
-constexpr int kDtmInfo = 1;
-constexpr int kReloadLayout = 120;
-constexpr int kRebuild = 130;
-constexpr int kViewStates = 131;
-constexpr int kDownloadStart = 500;
-constexpr int kUploadStart = 501;
-constexpr int kDownloadEnd = 502;
-constexpr int kUploadEnd = 503;
 // A view in this state holds an error: the method page's OK button is off.
 constexpr int kErrorState = 4;
 // The user dialog's codes: an information or a question; OK-Cancel or Yes-No-Cancel buttons;
@@ -220,7 +212,7 @@ void COfflineEditModel::RebuildUserInterface()
     if (!m_controller) return;
     if (m_methodProxy.IsRunning()) {
         // Replayed by the method proxy when the method ends.
-        m_methodProxy.OnUpdateUI(kRebuild, L"");
+        m_methodProxy.OnUpdateUI(NotificationId::ParameterValueChanged, L"");
         return;
     }
     const WindowUpdateLock lock(m_controller->GetViewParentWindow());
@@ -582,17 +574,17 @@ void COfflineEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 void COfflineEditModel::HandleNotice(int notificationId, const std::wstring& text)
 {
     switch (notificationId) {
-    case kDtmInfo: Quietly([&] { OnDTMInfo(text); }); break;
-    case kReloadLayout: Quietly([&] { ReloadLayout(); }); break;
-    case kRebuild:
+    case NotificationId::StatusNotice: Quietly([&] { OnDTMInfo(text); }); break;
+    case NotificationId::ReloadLayout: Quietly([&] { ReloadLayout(); }); break;
+    case NotificationId::ParameterValueChanged:
         if (!m_transferRunning) RebuildUserInterface();
         break;
-    case kViewStates:
+    case NotificationId::ViewStates:
         if (m_controller) ShowViewStates(text);
         break;
-    case kDownloadStart:
-    case kUploadStart: SetTransferRunning(true); break;
-    case kDownloadEnd:
+    case NotificationId::DownloadStarted:
+    case NotificationId::UploadStarted: SetTransferRunning(true); break;
+    case NotificationId::DownloadEnded:
         SetTransferRunning(false);
         if (!m_controller) break;
         // Removing the views now would take the method's page with them: the downloaded data
@@ -605,7 +597,7 @@ void COfflineEditModel::HandleNotice(int notificationId, const std::wstring& tex
         m_controller->RemoveAllViews();
         GoToView(m_currentViewId);
         break;
-    case kUploadEnd:
+    case NotificationId::UploadEnded:
         SetTransferRunning(false);
         RebuildUserInterface();
         break;
