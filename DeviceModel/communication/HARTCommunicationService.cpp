@@ -508,11 +508,9 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
 
 void CHARTCommunicationService::ShowResponseCodeMessage(std::int32_t type, const std::wstring& message)
 {
-    constexpr std::int32_t kInformation = 1;
-    constexpr std::int32_t kStop = 3;
-    std::int32_t messageType;
-    if (type == EResponseMiscWarning) messageType = kInformation;
-    else if (type >= EResponseDataEntryError && type <= EResponseMiscError) messageType = kStop;
+    MessageType messageType;
+    if (type == EResponseMiscWarning) messageType = MessageType::Information;
+    else if (type >= EResponseDataEntryError && type <= EResponseMiscError) messageType = MessageType::Stop;
     else return;
     GetUserDialog().ShowDialog(messageType, CommunicationTexts::kResponseCodeTitle.Text().c_str(), message.c_str());
 }

@@ -697,10 +697,10 @@ void CDTMCoreImpl::AskApplyOnClose(LONG dataSetKind)
             modified = administration->IsModified();
         }
         if (!modified) return;
-        constexpr LONG kYes = 6;
-        const LONG choice = AskUser(2, GetLanguageText(L"OFFLINEUI_MSGBOX_TITLE"),
-                                    GetLanguageText(L"OFFLINEUI_ASK_USER_CLOSE_UI_V11"), 4, kYes);
-        if (choice == kYes)
+        const MessageAnswer choice =
+            AskUser(MessageType::Question, GetLanguageText(L"OFFLINEUI_MSGBOX_TITLE"),
+                    GetLanguageText(L"OFFLINEUI_ASK_USER_CLOSE_UI_V11"), MessageButtons::YesNo, DefaultButton::No);
+        if (choice == MessageAnswer::Yes)
             ApplyDataSetChanges(dataSetKind);
         else
             DiscardDataSetChanges(dataSetKind);
@@ -911,7 +911,7 @@ HRESULT CDTMCoreImpl::ShowUserMessage(LONG messageType, BSTR title, BSTR text)
 {
     if (!HasRegisteredControl()) return E_FAIL;
     try {
-        CUserDialog(this).ShowDialog(messageType, Text(title), Text(text));
+        CUserDialog(this).ShowDialog(static_cast<MessageType>(messageType), Text(title), Text(text));
     } catch (...) {
         LogCaught();
         return E_FAIL;
@@ -919,21 +919,24 @@ HRESULT CDTMCoreImpl::ShowUserMessage(LONG messageType, BSTR title, BSTR text)
     return S_OK;
 }
 
-HRESULT CDTMCoreImpl::ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultAnswer,
+// The codes arrive as their numbers; one outside its type makes no valid user message, which the
+// dialog answers with "no button".
+HRESULT CDTMCoreImpl::ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton,
                                        LONG* answer)
 {
     if (!answer) return E_POINTER;
-    *answer = 0;
+    *answer = DialogCode(MessageAnswer::NoButton);
     if (!HasRegisteredControl()) return E_FAIL;
-    *answer = AskUser(messageType, Text(title), Text(text), buttons, defaultAnswer);
+    *answer = DialogCode(AskUser(static_cast<MessageType>(messageType), Text(title), Text(text),
+                                 static_cast<MessageButtons>(buttons), static_cast<DefaultButton>(defaultButton)));
     return S_OK;
 }
 
-LONG CDTMCoreImpl::AskUser(LONG messageType, const _bstr_t& title, const _bstr_t& text, LONG buttons,
-                           LONG defaultAnswer)
+MessageAnswer CDTMCoreImpl::AskUser(MessageType messageType, const _bstr_t& title, const _bstr_t& text,
+                                    MessageButtons buttons, DefaultButton defaultButton)
 {
-    // The dialog answers 0 after a failure, which it has logged.
-    return CUserDialog(this).ShowDialog(messageType, title, text, buttons, defaultAnswer);
+    // The dialog answers NoButton after a failure, which it has logged.
+    return CUserDialog(this).ShowDialog(messageType, title, text, buttons, defaultButton);
 }
 
 // ---- Observed parameters ----------------------------------------------------------------------

@@ -51,7 +51,6 @@
 #include "dtm/xml/DTMParameterDocument.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/DocumentErrors.h"
-#include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
@@ -1069,7 +1068,7 @@ bool CDTMCoreImpl::CheckDeviceIdentity()
     m_identityCheckState = IdentityCheckFailed;
     const _bstr_t message = identification ? _bstr_t(identification->GetErrorText().c_str())
                                            : GetLanguageText(L"CANNOT_CONNECT_TO_DEVICE");
-    CUserDialog(this).ShowDialog(fdtMessageStop, GetLanguageText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"), message);
+    CUserDialog(this).ShowDialog(MessageType::Stop, GetLanguageText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"), message);
     CloseConnection();
     return false;
 }

@@ -16,8 +16,6 @@ namespace {
 // The online data set, and the edit-session request that reports a failed upload.
 constexpr LONG kOnlineDataSet = 2;
 constexpr LONG kUploadFailedRequest = 11;
-// The user-interaction message type of an error.
-constexpr LONG kErrorMessage = 0;
 constexpr int kFullProgress = 100;
 
 }  // namespace
@@ -134,7 +132,7 @@ void CConsistencyUploaderProxy::ReportFailure()
     const std::wstring caption = Text(L"ONLINEUI_MSGBOX_TITLE");
     const std::wstring message = Text(L"ERROR_CREATING_ONLINE_CONSISTENCY");
     if (m_userInteraction)
-        m_userInteraction->ShowUserMessage(kErrorMessage, _bstr_t(caption.c_str()), _bstr_t(message.c_str()));
+        ShowUserMessage(*m_userInteraction, MessageType::Exclamation, caption.c_str(), message.c_str());
     ComPtr<IParameterAccess> access;
     if (m_dtm) m_dtm.As(access);
     if (!access) return;

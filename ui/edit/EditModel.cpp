@@ -39,8 +39,6 @@ constexpr LONG kPreEditRequest = 12;
 constexpr LONG kApplyDirectRequest = 15;
 // The share of the control's width the navigation tree starts with.
 constexpr double kNavigationShare = 0.25;
-// The user-interaction message type of an information.
-constexpr LONG kInformation = 1;
 // The DTM's print of the online user interface.
 constexpr int kOnlinePrint = 3;
 // Actions: the Close button, the toolbar's navigation-tree and print buttons.
@@ -52,11 +50,6 @@ constexpr int kDeviceTarget = 2;
 // Icons: the navigation tree's in the resource library, the print icon of the control library.
 constexpr int kNavigationTreeIcon = 20;
 constexpr int kPrintIcon = 202;
-// A question whose answer is Yes or No, with No as its default.
-constexpr LONG kQuestion = 2;
-constexpr LONG kYesNo = 4;
-constexpr LONG kYes = 6;
-constexpr LONG kNo = 7;
 // The control window's message that sends the print request.
 constexpr UINT kPrintRequestMessage = 0x9020;
 // Edit-session request that opens the control's session once the DTM can reach the device.
@@ -400,11 +393,11 @@ void CEditModel::RequestClose()
     if (m_methodProxy.IsRunning()) {
         const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
         if (!user || !m_textProvider) return;
-        LONG answer = kNo;
-        user->ShowUserQuestion(kQuestion, _bstr_t(m_textProvider->GetTextByName(L"ONLINEUI_MSGBOX_TITLE")),
-                               _bstr_t(m_textProvider->GetTextByName(L"ONLINEUI_CANNOT_CLOSE_UI")), kYesNo, kNo,
-                               &answer);
-        if (answer != kYes) return;
+        MessageAnswer answer = MessageAnswer::NoButton;
+        ShowUserQuestion(*user, MessageType::Question, m_textProvider->GetTextByName(L"ONLINEUI_MSGBOX_TITLE").c_str(),
+                         m_textProvider->GetTextByName(L"ONLINEUI_CANNOT_CLOSE_UI").c_str(), MessageButtons::YesNo,
+                         DefaultButton::No, answer);
+        if (answer != MessageAnswer::Yes) return;
         m_closeAfterMethod = true;
         try {
             m_methodProxy.RequestCancel();
@@ -564,7 +557,7 @@ void CEditModel::TellCannotClose()
     if (!user || !m_textProvider) return;
     const std::wstring title = m_textProvider->GetTextByName(L"ONLINEUI_MSGBOX_TITLE");
     const std::wstring text = m_textProvider->GetTextByName(L"ONLINEUI_CANNOT_CLOSE_UI");
-    user->ShowUserMessage(kInformation, _bstr_t(title), _bstr_t(text));
+    ShowUserMessage(*user, MessageType::Information, title.c_str(), text.c_str());
 }
 
 bool CEditModel::CanClose()

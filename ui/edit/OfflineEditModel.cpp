@@ -40,18 +40,6 @@ constexpr int kPrintIcon = 202;
 constexpr int kOfflinePrint = 2;
 // A view in this state holds an error: the method page's OK button is off.
 constexpr int kErrorState = 4;
-// The user dialog's codes: an information or a question; OK-Cancel or Yes-No-Cancel buttons;
-// their answers.
-constexpr LONG kInformation = 1;
-constexpr LONG kQuestion = 2;
-constexpr LONG kOkCancel = 2;
-constexpr LONG kYesNoCancel = 5;
-constexpr LONG kCancelAnswer = 4;
-constexpr LONG kNoDefault = 6;
-constexpr LONG kAnswerCancel = 5;
-constexpr LONG kAnswerYes = 6;
-constexpr LONG kAnswerNo = 7;
-constexpr LONG kNoAnswer = 0;
 // The status area's data targets.
 constexpr int kDataSetTarget = 0;
 constexpr int kDataSetLockedTarget = 1;
@@ -500,7 +488,7 @@ void COfflineEditModel::ShowMessage(const wchar_t* textKey)
 {
     const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
     if (!user) return;
-    user->ShowUserMessage(kInformation, _bstr_t(Text(kTitle).c_str()), _bstr_t(Text(textKey).c_str()));
+    ShowUserMessage(*user, MessageType::Information, Text(kTitle).c_str(), Text(textKey).c_str());
 }
 
 // --- button states
@@ -646,23 +634,28 @@ bool COfflineEditModel::CanClose()
     return answer;
 }
 
-// Invalid values cannot be committed: the user may only throw all modifications away.
+// Invalid values cannot be committed: the user may only throw all modifications away, with OK.
+// A question that ended without a button (closed, or not shown) keeps the control open as Cancel
+// does, where discarding would throw the user's modifications away unasked; the question about
+// valid modifications treats it so too, and Cancel still closes at once.
 bool COfflineEditModel::CloseWithInvalidModifications()
 {
-    const long answer = AskUser(L"OFFLINE_UI_CLOSE_WITH_INVALID_AND_VALID_MODIFICATIONS", kOkCancel, kCancelAnswer);
-    if (answer == kAnswerCancel || answer == kNoAnswer) return RefuseClose();
+    const MessageAnswer answer = AskUser(L"OFFLINE_UI_CLOSE_WITH_INVALID_AND_VALID_MODIFICATIONS",
+                                         MessageButtons::OkCancel, DefaultButton::Cancel);
+    if (answer == MessageAnswer::Cancel || answer == MessageAnswer::NoButton) return RefuseClose();
     ManageEditSession(kDiscard);
     return true;
 }
 
 bool COfflineEditModel::CloseWithValidModifications()
 {
-    const long answer = AskUser(L"OFFLINE_UI_CLOSE_WITH_VALID_MODIFICATIONS", kYesNoCancel, kNoDefault);
-    if (answer == kAnswerYes) {
+    const MessageAnswer answer =
+        AskUser(L"OFFLINE_UI_CLOSE_WITH_VALID_MODIFICATIONS", MessageButtons::YesNoCancel, DefaultButton::No);
+    if (answer == MessageAnswer::Yes) {
         ManageEditSession(kCommit);
         return true;
     }
-    if (answer == kAnswerNo) {
+    if (answer == MessageAnswer::No) {
         ManageEditSession(kDiscard);
         return true;
     }
@@ -677,14 +670,14 @@ bool COfflineEditModel::RefuseClose()
 }
 
 // Without the DTM's user dialog nobody can be asked: the answer is No, which discards.
-long COfflineEditModel::AskUser(const wchar_t* textKey, long buttons, long defaultButton)
+MessageAnswer COfflineEditModel::AskUser(const wchar_t* textKey, MessageButtons buttons, DefaultButton defaultButton)
 {
     const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
-    if (!user) return kAnswerNo;
-    LONG answer = kNoAnswer;
+    if (!user) return MessageAnswer::No;
+    MessageAnswer answer = MessageAnswer::NoButton;
     // A dialog that cannot be shown asks nobody either.
-    if (FAILED(user->ShowUserQuestion(kQuestion, _bstr_t(Text(kTitle).c_str()), _bstr_t(Text(textKey).c_str()), buttons,
-                                      defaultButton, &answer)))
-        return kAnswerNo;
+    if (FAILED(ShowUserQuestion(*user, MessageType::Question, Text(kTitle).c_str(), Text(textKey).c_str(), buttons,
+                                defaultButton, answer)))
+        return MessageAnswer::No;
     return answer;
 }

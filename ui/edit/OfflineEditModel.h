@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/com/ComPtr.h"
+#include "dtm/interfaces/UserDialogCodes.h"
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/EditModelBase.h"
 #include "ui/shell/MethodProxy.h"
@@ -92,7 +93,7 @@ private:
     bool CloseWithInvalidModifications();
     bool RefuseClose();
     void ShowMessage(const wchar_t* textKey);
-    long AskUser(const wchar_t* textKey, long buttons, long defaultButton);
+    MessageAnswer AskUser(const wchar_t* textKey, MessageButtons buttons, DefaultButton defaultButton);
     void ManageEditSession(long request);
     std::wstring Text(const wchar_t* key) const;
     template <class Event>
