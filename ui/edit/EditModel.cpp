@@ -113,6 +113,8 @@ void CEditModel::Init()
         if (IStatusArea* status = m_controller->GetStatusArea()) status->ShowProgress(false);
         m_consistencyProxy.Init(m_controller, m_dtm.get(), m_textProvider, m_progId);
     }
+    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>())
+        m_descriptionFactory = std::make_unique<CParameterDescriptionFactory>(access.get());
     m_controller->SetSplitterRatio(kNavigationShare);
     ReadCyclicInterval();
     m_timerView = std::make_unique<CTimerView>([this](unsigned int timerId) { OnTimer(timerId); });
@@ -598,6 +600,7 @@ void CEditModel::Detach()
     }
     StopCyclicTimer();
     m_timerView.reset();
+    m_descriptionFactory.reset();
     m_methodProxy.Release();
     m_consistencyProxy.Release();
     m_dtm = nullptr;
@@ -824,6 +827,11 @@ void CEditModel::PruneViews()
 {
     constexpr std::size_t kBudget = 20;
     constexpr std::size_t kKept = 5;
+    // Only the shown views count here. The other sign of a low budget, the process's GDI or USER
+    // objects within five percent of their quota, needs the quotas the window system keeps in its
+    // registry ("GDIProcessHandleQuota", "USERProcessHandleQuota"); this window layer has no such
+    // registry and no quota, so the objects GetGuiResources counts are never near one, as a quota
+    // that cannot be read counts as not low.
     if (m_recentViews.size() < kBudget || !m_controller) return;
     while (m_recentViews.size() > kKept) {
         m_controller->RemoveView(m_recentViews.back());

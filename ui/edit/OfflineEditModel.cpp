@@ -112,7 +112,8 @@ void COfflineEditModel::Init()
     m_methodProxy.Init(m_controller, m_dtm.get(), this);
     m_methodProxy.SetProgId(m_progId);
     if (!m_controller) return;
-    if (DtmInterface<IParameterAccess>()) {
+    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
+        m_descriptionFactory = std::make_unique<CParameterDescriptionFactory>(access.get());
         m_controller->SetCustomControlFactory(&m_customControlFactory);
         if (INavigationArea* navigation = m_controller->GetNavigationArea()) {
             navigation->SetIconMode(1);
@@ -135,6 +136,7 @@ void COfflineEditModel::Detach()
     }
     if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
         m_controller->SetCustomControlFactory(nullptr);
+    m_descriptionFactory.reset();
     m_methodProxy.Release();
     m_dtm = nullptr;
     CEditModelBase2::Detach();
@@ -333,6 +335,7 @@ bool COfflineEditModel::OnViewActivated(CViewActivatedEvent& event)
 // through many pages does not hold the windows of all of them.
 void COfflineEditModel::PruneViews()
 {
+    // As online, the window system's object quotas cannot be read here and never count as low.
     if (m_recentViews.size() < kViewBudget || !m_controller) return;
     while (m_recentViews.size() > kViewsKept) {
         m_controller->RemoveView(m_recentViews.back());
