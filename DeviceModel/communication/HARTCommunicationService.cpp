@@ -509,8 +509,10 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
 void CHARTCommunicationService::ShowResponseCodeMessage(std::int32_t type, const std::wstring& message)
 {
     MessageType messageType;
-    if (type == EResponseMiscWarning) messageType = MessageType::Information;
-    else if (type >= EResponseDataEntryError && type <= EResponseMiscError) messageType = MessageType::Stop;
+    if (type == EResponseMiscWarning)
+        messageType = MessageType::Information;
+    else if (type >= EResponseDataEntryError && type <= EResponseMiscError)
+        messageType = MessageType::Stop;
     else return;
     GetUserDialog().ShowDialog(messageType, CommunicationTexts::kResponseCodeTitle.Text().c_str(), message.c_str());
 }

@@ -8,8 +8,8 @@
 struct IUserInteraction : IDispatch {
     QUILLON_INTERFACE(IUserInteraction, IDispatch, "630FEF21-2DDE-457B-BFDD-0CF505312E11");
     virtual HRESULT ShowUserMessage(LONG messageType, BSTR title, BSTR text) = 0;
-    virtual HRESULT ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons,
-                                     LONG defaultButton, LONG* answer) = 0;
+    virtual HRESULT ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton,
+                                     LONG* answer) = 0;
 };
 
 // Calls from other threads run on the object's own thread.
@@ -23,8 +23,7 @@ public:
     HRESULT ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton,
                              LONG* answer) override
     {
-        return Forward(&IUserInteraction::ShowUserQuestion, messageType, title, text, buttons, defaultButton,
-                       answer);
+        return Forward(&IUserInteraction::ShowUserQuestion, messageType, title, text, buttons, defaultButton, answer);
     }
 };
 QUILLON_PROXY(IUserInteraction, UserInteractionProxy);
@@ -41,9 +40,8 @@ inline HRESULT ShowUserQuestion(IUserInteraction& user, MessageType type, const 
                                 MessageButtons buttons, DefaultButton defaultButton, MessageAnswer& answer)
 {
     LONG pressed = DialogCode(MessageAnswer::NoButton);
-    const HRESULT hr =
-        user.ShowUserQuestion(DialogCode(type), title.GetBSTR(), text.GetBSTR(), DialogCode(buttons),
-                              DialogCode(defaultButton), &pressed);
+    const HRESULT hr = user.ShowUserQuestion(DialogCode(type), title.GetBSTR(), text.GetBSTR(), DialogCode(buttons),
+                                             DialogCode(defaultButton), &pressed);
     answer = SUCCEEDED(hr) ? static_cast<MessageAnswer>(pressed) : MessageAnswer::NoButton;
     return hr;
 }

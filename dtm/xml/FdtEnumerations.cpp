@@ -195,7 +195,10 @@ _bstr_t ApplicationIdToString(std::int32_t value) { return ToText(kApplicationId
 _bstr_t DataTypeToString(std::int32_t value) { return ToText(kDataTypes, value, L""); }
 _bstr_t StatusFlagToString(std::int32_t value) { return ToText(kStatusFlags, value, L""); }
 
-std::int32_t StringToMessageButton(const _bstr_t& text) { return ToValue(kAnswers, text, DialogCode(MessageAnswer::NoButton)); }
+std::int32_t StringToMessageButton(const _bstr_t& text)
+{
+    return ToValue(kAnswers, text, DialogCode(MessageAnswer::NoButton));
+}
 std::int32_t StringToOperationPhase(const _bstr_t& text)
 {
     return ToValue(kOperationPhases, text, fdtOperationPhaseNotSupported);

@@ -29,7 +29,8 @@ void SetTexts(const XmlDocument& document, MessageType messageType, const _bstr_
 {
     CXMLUtilities::SetNodeValue(document, L"//TextLine/@fdt:string", text);
     CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@title", title);
-    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageType", MessageTypeToString(DialogCode(messageType)));
+    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageType",
+                                MessageTypeToString(DialogCode(messageType)));
 }
 
 IContainerServices& Checked(IContainerServices* container)
@@ -73,8 +74,10 @@ MessageAnswer CUserDialog::AskQuestion(MessageType messageType, const _bstr_t& t
 {
     XmlDocument document = LoadTemplate(kQuestionTemplate);
     SetTexts(document, messageType, title, text);
-    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageButtons", MessageButtonsToString(DialogCode(buttons)));
-    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageDefault", MessageButtonToString(DialogCode(defaultButton)));
+    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageButtons",
+                                MessageButtonsToString(DialogCode(buttons)));
+    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageDefault",
+                                MessageButtonToString(DialogCode(defaultButton)));
     const _bstr_t answer = Checked(m_container).UserDialog(ValidatedText(document));
     XmlDocument answered = GetXMLLoader()->LoadFromString(answer, false, GetNullNamespaceManager());
     return static_cast<MessageAnswer>(

@@ -20,8 +20,8 @@ public:
     void ShowDialog(MessageType messageType, const _bstr_t& title, const _bstr_t& text);
     // A question; returns the pressed button. Every failure (a default outside the default
     // buttons among them: no valid user message) is logged and answers NoButton.
-    MessageAnswer ShowDialog(MessageType messageType, const _bstr_t& title, const _bstr_t& text,
-                             MessageButtons buttons, DefaultButton defaultButton);
+    MessageAnswer ShowDialog(MessageType messageType, const _bstr_t& title, const _bstr_t& text, MessageButtons buttons,
+                             DefaultButton defaultButton);
 
 private:
     MessageAnswer AskQuestion(MessageType messageType, const _bstr_t& title, const _bstr_t& text,

@@ -155,8 +155,8 @@ TEST_P(QuestionForm, SendsTypeButtonsAndDefault)
     const QuestionCase& c = GetParam();
     ScriptedFrame frame({});  // the frame presses the default button
     container.answer = std::ref(frame);
-    const MessageAnswer answer = dialog.ShowDialog(c.type, L"Download", L"Apply the changed data?", c.buttons,
-                                                   c.defaultButton);
+    const MessageAnswer answer =
+        dialog.ShowDialog(c.type, L"Download", L"Apply the changed data?", c.buttons, c.defaultButton);
     ASSERT_EQ(container.requests.size(), 1u);
     ExpectSent(container.requests[0],
                Expected(c.typeText, c.buttonsText, c.defaultText, L"Download", L"Apply the changed data?"));
@@ -166,18 +166,18 @@ TEST_P(QuestionForm, SendsTypeButtonsAndDefault)
 
 INSTANTIATE_TEST_SUITE_P(
     Questions, QuestionForm,
-    testing::Values(
-        QuestionCase{"OkCancel", MessageType::Question, MessageButtons::OkCancel, DefaultButton::Cancel, L"messageQuestion",
-                     L"buttonsOkCancel", L"buttonCancel"},
-        QuestionCase{"YesNo", MessageType::Exclamation, MessageButtons::YesNo, DefaultButton::Yes, L"messageExclamation",
-                     L"buttonsYesNo", L"buttonYes"},
-        QuestionCase{"YesNoCancel", MessageType::Information, MessageButtons::YesNoCancel, DefaultButton::No, L"messageInformation",
-                     L"buttonsYesNoCancel", L"buttonNo"},
-        QuestionCase{"AbortRetryIgnore", MessageType::Stop, MessageButtons::AbortRetryIgnore, DefaultButton::Ignore, L"messageStop",
-                     L"buttonsAbortRetryIgnore", L"buttonIgnore"},
-        QuestionCase{"RetryCancel", MessageType::Stop, MessageButtons::RetryCancel, DefaultButton::Retry, L"messageStop",
-                     L"buttonsRetryCancel", L"buttonRetry"},
-        QuestionCase{"UnknownTypeAndButtons", static_cast<MessageType>(7), static_cast<MessageButtons>(9), DefaultButton::Ok, L"messageInformation", L"buttonsOk", L"buttonOk"}),
+    testing::Values(QuestionCase{"OkCancel", MessageType::Question, MessageButtons::OkCancel, DefaultButton::Cancel,
+                                 L"messageQuestion", L"buttonsOkCancel", L"buttonCancel"},
+                    QuestionCase{"YesNo", MessageType::Exclamation, MessageButtons::YesNo, DefaultButton::Yes,
+                                 L"messageExclamation", L"buttonsYesNo", L"buttonYes"},
+                    QuestionCase{"YesNoCancel", MessageType::Information, MessageButtons::YesNoCancel,
+                                 DefaultButton::No, L"messageInformation", L"buttonsYesNoCancel", L"buttonNo"},
+                    QuestionCase{"AbortRetryIgnore", MessageType::Stop, MessageButtons::AbortRetryIgnore,
+                                 DefaultButton::Ignore, L"messageStop", L"buttonsAbortRetryIgnore", L"buttonIgnore"},
+                    QuestionCase{"RetryCancel", MessageType::Stop, MessageButtons::RetryCancel, DefaultButton::Retry,
+                                 L"messageStop", L"buttonsRetryCancel", L"buttonRetry"},
+                    QuestionCase{"UnknownTypeAndButtons", static_cast<MessageType>(7), static_cast<MessageButtons>(9),
+                                 DefaultButton::Ok, L"messageInformation", L"buttonsOk", L"buttonOk"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameSchemas, ThePressedButtonComesBackFromTheScriptedFrame)
@@ -186,7 +186,8 @@ TEST_F(FrameSchemas, ThePressedButtonComesBackFromTheScriptedFrame)
     container.answer = std::ref(frame);
     const std::vector<MessageAnswer> expected = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
     for (MessageAnswer want : expected)
-        EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::YesNoCancel, DefaultButton::Yes), want);
+        EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::YesNoCancel, DefaultButton::Yes),
+                  want);
     EXPECT_TRUE(Log().empty());
 }
 
@@ -203,14 +204,16 @@ class Answers : public FrameSchemas, public testing::WithParamInterface<AnswerCa
 TEST_P(Answers, AreReadFromAnyElementCarryingResultMessage)
 {
     container.answer = [](const _bstr_t&) { return _bstr_t(GetParam().answer); };
-    EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::YesNo, DefaultButton::No), GetParam().result);
+    EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::YesNo, DefaultButton::No),
+              GetParam().result);
     EXPECT_TRUE(Log().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frame, Answers,
     testing::Values(AnswerCase{"Yes", L"<FDT><FDTUserMessage resultMessage='buttonYes'/></FDT>", MessageAnswer::Yes},
-                    AnswerCase{"No", L"<FDT><Other><Deeper resultMessage='buttonNo'/></Other></FDT>", MessageAnswer::No},
+                    AnswerCase{"No", L"<FDT><Other><Deeper resultMessage='buttonNo'/></Other></FDT>",
+                               MessageAnswer::No},
                     AnswerCase{"NoButton", L"<FDT resultMessage='nobutton'/>", MessageAnswer::NoButton},
                     AnswerCase{"UnknownText", L"<FDT resultMessage='buttonMaybe'/>", MessageAnswer::NoButton},
                     AnswerCase{"OtherCase", L"<FDT resultMessage='ButtonYes'/>", MessageAnswer::NoButton}),
@@ -262,15 +265,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DefaultButton::Ok, true, L"CXMLUtilities::", L"Invalid XPath"},
         FailureCase{"DefaultButtonOutOfRange",
                     [](const _bstr_t&) { return _bstr_t(L"<FDT resultMessage='buttonOk'/>"); },
-                    static_cast<DefaultButton>(7), false,
-                    kLoaderLocation, kInvalidXml},
-        FailureCase{"FrameRaisesComError", [](const _bstr_t&) -> _bstr_t { throw _com_error(E_FAIL); }, DefaultButton::Ok,
-                    true, L"", L"COM exception"},
-        FailureCase{"FrameRaisesStandardException",
-                    [](const _bstr_t&) -> _bstr_t { throw std::runtime_error("lost"); }, DefaultButton::Ok, true, L"",
-                    L"C++ Exception"},
-        FailureCase{"FrameRaisesText", [](const _bstr_t&) -> _bstr_t { throw L"no frame"; }, DefaultButton::Ok, true, L"",
-                    L"no frame"},
+                    static_cast<DefaultButton>(7), false, kLoaderLocation, kInvalidXml},
+        FailureCase{"FrameRaisesComError", [](const _bstr_t&) -> _bstr_t { throw _com_error(E_FAIL); },
+                    DefaultButton::Ok, true, L"", L"COM exception"},
+        FailureCase{"FrameRaisesStandardException", [](const _bstr_t&) -> _bstr_t { throw std::runtime_error("lost"); },
+                    DefaultButton::Ok, true, L"", L"C++ Exception"},
+        FailureCase{"FrameRaisesText", [](const _bstr_t&) -> _bstr_t { throw L"no frame"; }, DefaultButton::Ok, true,
+                    L"", L"no frame"},
         FailureCase{"FrameRaisesAnythingElse", [](const _bstr_t&) -> _bstr_t { throw 3; }, DefaultButton::Ok, true, L"",
                     L"Unhandled Exception"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -279,7 +280,8 @@ TEST(UserDialog, AQuestionWithoutContainerAnswersNoButton)
 {
     quillon::test::ClearLog();
     CUserDialog dialog(nullptr);
-    EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::YesNo, DefaultButton::Yes), MessageAnswer::NoButton);
+    EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::YesNo, DefaultButton::Yes),
+              MessageAnswer::NoButton);
     EXPECT_EQ(quillon::test::LoggedEntries().size(), 1u);
 }
 

@@ -50,9 +50,10 @@ struct FactoryCase {
 // asks it for its own data set, and lets it go with the DTM.
 TEST(EditModelDescriptors, InitMakesTheFactoryOverTheDtmsParameterAccess)
 {
-    const FactoryCase cases[] = {
-        {"online", false, true}, {"offline", true, true}, {"online, no access", false, false},
-        {"offline, no access", true, false}};
+    const FactoryCase cases[] = {{"online", false, true},
+                                 {"offline", true, true},
+                                 {"online, no access", false, false},
+                                 {"offline, no access", true, false}};
     for (const FactoryCase& c : cases) {
         SCOPED_TRACE(c.name);
         ComPtr<DescribingDtm> describing(new DescribingDtm());

@@ -33,9 +33,9 @@ TEST_F(EditModelMethodsTest, AMethodButtonStartsItsMethodAndTheAreasOwnButtonsDo
         EXPECT_EQ(model.IsMethodRunning(), c.starts) << c.actionId;
         // The toolbar's own buttons stay in the control: no method, no refresh, nothing asked.
         if (!c.starts) {
-            EXPECT_EQ(std::vector<std::wstring>(fake->calls.begin() + static_cast<std::ptrdiff_t>(before),
-                                                fake->calls.end()),
-                      std::vector<std::wstring>{})
+            EXPECT_EQ(
+                std::vector<std::wstring>(fake->calls.begin() + static_cast<std::ptrdiff_t>(before), fake->calls.end()),
+                std::vector<std::wstring>{})
                 << c.actionId;
         }
     }
@@ -59,8 +59,8 @@ TEST_F(EditModelMethodsTest, CloseWhileAMethodRunsAsksAndClosesAfterItsEnd)
         std::size_t cancels;
         std::size_t closeRequestsAtTheEnd;
     };
-    for (const Case c : {Case{MessageAnswer::No, 0, 0}, Case{MessageAnswer::NoButton, 0, 0},
-                         Case{MessageAnswer::Yes, 1, 1}}) {
+    for (const Case c :
+         {Case{MessageAnswer::No, 0, 0}, Case{MessageAnswer::NoButton, 0, 0}, Case{MessageAnswer::Yes, 1, 1}}) {
         SCOPED_TRACE(DialogCode(c.answer));
         fake->calls.clear();
         fake->messages.clear();

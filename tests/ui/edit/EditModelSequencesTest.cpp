@@ -38,19 +38,23 @@ TEST_F(CloseSequence, TheLockedCloseButtonTakesNoClickUntilTheMethodsEnd)
     // The command of the Close button, whatever control id the area gave it.
     const auto close = static_cast<UINT_PTR>(GetDlgCtrlID(actions.GetActionWindow(400)));
     ExpectSequence(area, {
-        {"click Close while the method runs", [&] { return ClickClose(); }, {}},
-        {"the method's page", [&] {
-             model.OnUpdateUI(5000, L"<MethodPage><Response/></MethodPage>");
-             return model.IsMethodRunning();
-         }, {}},
-        {"click Close on the page", [&] { return ClickClose(); }, {}},
-        {"the method's end", [&] {
-             model.OnUpdateUI(5001, L"");
-             return !model.IsMethodRunning() && CloseEnabled();
-         }, {}},
-        {"click Close", [&] { return ClickClose(); }, {Command(BN_CLICKED, close)}},
-        {"click the Close button it disabled", [&] { return ClickClose(); }, {}},
-    });
+                             {"click Close while the method runs", [&] { return ClickClose(); }, {}},
+                             {"the method's page",
+                              [&] {
+                                  model.OnUpdateUI(5000, L"<MethodPage><Response/></MethodPage>");
+                                  return model.IsMethodRunning();
+                              },
+                              {}},
+                             {"click Close on the page", [&] { return ClickClose(); }, {}},
+                             {"the method's end",
+                              [&] {
+                                  model.OnUpdateUI(5001, L"");
+                                  return !model.IsMethodRunning() && CloseEnabled();
+                              },
+                              {}},
+                             {"click Close", [&] { return ClickClose(); }, {Command(BN_CLICKED, close)}},
+                             {"click the Close button it disabled", [&] { return ClickClose(); }, {}},
+                         });
     EXPECT_TRUE(fake->questions.empty()) << "no click reached the model while the method ran";
     EXPECT_EQ(Count(L"CloseRequest"), 1u);
     EXPECT_TRUE(fake->responses.empty()) << "no click went to the method's page either";

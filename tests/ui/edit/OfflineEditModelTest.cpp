@@ -164,8 +164,8 @@ const std::wstring kInvalidQuestion =
 
 void CheckClose(const CloseCase& c)
 {
-    const std::wstring name = std::to_wstring(c.state) + (c.dialog ? L" dialog " : L" silent ") +
-                              std::to_wstring(DialogCode(c.answer));
+    const std::wstring name =
+        std::to_wstring(c.state) + (c.dialog ? L" dialog " : L" silent ") + std::to_wstring(DialogCode(c.answer));
     const auto check = [&](auto& bound) {
         bound.record.answer = c.answer;
         bound.controller.navigation.overallState = c.state;

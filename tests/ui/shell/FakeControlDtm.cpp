@@ -161,7 +161,8 @@ HRESULT FakeControlDtm::ShowUserQuestion(LONG type, BSTR, BSTR text, LONG button
     *answer = DialogCode(MessageAnswer::NoButton);
     if (!IsDefaultButton(defaultButton)) return S_OK;
     messages.push_back(Text(text));
-    questions.push_back(std::to_wstring(type) + L" " + std::to_wstring(buttons) + L" " + std::to_wstring(defaultButton));
+    questions.push_back(std::to_wstring(type) + L" " + std::to_wstring(buttons) + L" " +
+                        std::to_wstring(defaultButton));
     *answer = DialogCode(questionAnswer);
     return S_OK;
 }

@@ -299,13 +299,19 @@ TEST_F(UICtrlTest, NoticesDuringADispatchArriveAfterItInOrder)
     quillon::test::MessageRecorder replays(window, {WM_QUEUED_UPDATEUI});
     const quillon::test::Heard replay{WM_QUEUED_UPDATEUI};
     quillon::test::ExpectSequence(replays, {
-        {"dispatch while the DTM sends five notices", [&] {
-             CActionEventImpl action(100);
-             control->GetController().DispatchEvent(action);
-             return seenInside.empty();
-         }, std::vector<quillon::test::Heard>(notices.size(), replay)},
-        {"a notice after the dispatch", [&] { return dtm->PushFromWorker({{130, L""}}).size() == 1; }, {}},
-    });
+                                               {"dispatch while the DTM sends five notices",
+                                                [&] {
+                                                    CActionEventImpl action(100);
+                                                    control->GetController().DispatchEvent(action);
+                                                    return seenInside.empty();
+                                                },
+                                                std::vector<quillon::test::Heard>(notices.size(), replay)},
+                                               {"a notice after the dispatch",
+                                                [&] {
+                                                    return dtm->PushFromWorker({{130, L""}}).size() == 1;
+                                                },
+                                                {}},
+                                           });
     EXPECT_EQ(model.notices, (std::vector<int>{5000, 1601, 142, 503, 5001, 130}));
     EXPECT_EQ(control->GetQueuedCount(), 0U);
 }
