@@ -8,6 +8,7 @@
 #include "dtm/interfaces/IMethodInteraction.h"
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUpdateUI.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
 #include "platform/com/Bstr.h"
@@ -178,7 +179,6 @@ bool DtmControl::WriteValue(long parameterId, std::chrono::milliseconds timeout)
 
 bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout)
 {
-    constexpr long kValueChanged = 100;
     const std::size_t from = notices_->size();
     VARIANT_BOOL queued = VARIANT_FALSE;
     const _bstr_t key(invokeId_);
@@ -190,7 +190,7 @@ bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::millisec
     const std::wstring id = std::to_wstring(parameterId);
     const auto reported = [&] {
         for (std::size_t i = from; i < notices_->size(); ++i)
-            if ((*notices_)[i].first == kValueChanged && (*notices_)[i].second == id) return true;
+            if ((*notices_)[i].first == NotificationId::ParameterNotice && (*notices_)[i].second == id) return true;
         return false;
     };
     return PumpUntil(reported, timeout);
@@ -213,9 +213,7 @@ long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from
 
 std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
 {
-    // The DTM's notices to its controls: the device confirmed for the online session, a method
-    // page, a method's end.
-    constexpr long kDeviceChecked = 151, kMethodPage = 5000, kMethodEnded = 5001;
+    // The online session the method runs in; the DTM answers with its notices to its controls.
     constexpr LONG kOpen = 0;
     const std::wstring ok = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
     ComPtr<IMethodInteraction> methods;
@@ -230,7 +228,8 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
     bool started = false;
     const auto refused = [&] {
         for (std::size_t i = from; i < notices_->size(); ++i)
-            if ((*notices_)[i].first == kDeviceChecked && (*notices_)[i].second != L"1") return true;
+            if ((*notices_)[i].first == NotificationId::IdentityCheckResult && (*notices_)[i].second != L"1")
+                return true;
         return false;
     };
     // The DTM says nothing when its data set is ready, so the start is tried again between
@@ -251,13 +250,13 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
     std::vector<std::wstring> pages;
     from = notices_->size();
     for (;;) {
-        const long next = WaitForNotice({kMethodPage, kMethodEnded}, from, timeout);
+        const long next = WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, timeout);
         if (next < 0) {
             VARIANT_BOOL done = VARIANT_FALSE;
             methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
             throw FrameError("the method neither showed a page nor ended within the time-out; cancelled");
         }
-        if ((*notices_)[next].first == kMethodEnded) return pages;
+        if ((*notices_)[next].first == NotificationId::MethodEnded) return pages;
         pages.push_back((*notices_)[next].second);
         VARIANT_BOOL done = VARIANT_FALSE;
         ThrowIfFailed(methods->SendMethodResponse(_bstr_t(ok).GetBSTR(), &done), "the DTM does not take the answer");
@@ -267,22 +266,20 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
 
 bool DtmControl::OpenOnline(std::chrono::milliseconds timeout)
 {
-    // The DTM's answer to the session's start: the device checked, "1" when it is the expected one.
-    constexpr long kDeviceChecked = 151;
+    // The DTM answers the session's start with the device checked, "1" when it is the expected one.
     constexpr LONG kOpen = 0;
     const std::size_t from = notices_->size();
     VARIANT_BOOL answer = VARIANT_FALSE;
     ThrowIfFailed(access_->ManageEditSession(kOnlineKind, kOpen, _bstr_t(L"").GetBSTR(), &answer),
                   "the DTM does not open the online session");
-    const long checked = WaitForNotice({kDeviceChecked}, from, timeout);
+    const long checked = WaitForNotice({NotificationId::IdentityCheckResult}, from, timeout);
     return checked >= 0 && (*notices_)[checked].second == L"1";
 }
 
 std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout)
 {
-    // The DTM's notices to its controls: the device checked for the online session, a value of
-    // the online data set changed (its text the parameter's id).
-    constexpr long kDeviceChecked = 151, kValueChanged = 100;
+    // The DTM answers with the device checked for the online session and a notice per value of
+    // the online data set read (its text the parameter's id).
     constexpr LONG kOpen = 0;
     const _bstr_t key(invokeId_);
     // What earlier reads brought counts as old: every value comes from the device again.
@@ -307,8 +304,8 @@ std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chro
     const auto answered = [&] {
         for (; seen < notices_->size(); ++seen) {
             const auto& [id, text] = (*notices_)[seen];
-            if (id == kDeviceChecked && text != L"1") refused = true;
-            if (id != kValueChanged) continue;
+            if (id == NotificationId::IdentityCheckResult && text != L"1") refused = true;
+            if (id != NotificationId::ParameterNotice) continue;
             try {
                 waiting.erase(std::stol(text));
             } catch (const std::exception&) {

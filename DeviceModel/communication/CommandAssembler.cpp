@@ -5,6 +5,7 @@
 #include "DeviceModel/parameters/BinaryBuffer.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "dtm/interfaces/NotificationIds.h"
 
 namespace {
 constexpr std::uint32_t kRequestCapacity = 100;
@@ -71,6 +72,6 @@ void CCommandAssembler::InvalidateResponseParameters(const CCommandIdentifier& i
             CAutoLock guard(parameters_->GetLock());
             parameter->SetValueValid(false);
         }
-        parameters_->NotifyParameterChanged(EChangeReadFromDevice, parameter->GetID());
+        parameters_->NotifyParameterChanged(NotificationId::ParameterNotice, parameter->GetID());
     }
 }

@@ -12,6 +12,7 @@
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/LanguageSupport.h"
@@ -19,7 +20,6 @@
 
 namespace {
 constexpr auto kError = DeviceModelSeverity::Error;
-constexpr LONG kDTMInfoNotice = 1;
 constexpr const wchar_t* kSynchronizerError = L"Error during communication with synchronizer!";
 
 CTransaction* TransactionOf(CCommand* command, std::int32_t transaction)
@@ -267,8 +267,8 @@ void CCommunicationService::SetIsCommunicating(bool communicating)
     isCommunicating_ = communicating;
     try {
         if (uiManager_) {
-            uiManager_->NotifyAll(kDTMInfoNotice, communicating ? L"<DTMInfo isCommunicating='1' />"
-                                                                : L"<DTMInfo isCommunicating='0' />");
+            uiManager_->NotifyAll(NotificationId::StatusNotice, communicating ? L"<DTMInfo isCommunicating='1' />"
+                                                                              : L"<DTMInfo isCommunicating='0' />");
         }
     } catch (...) {
         Log(kError, L"Unknown Error", FixedLocation(L"CCommunicationService::SetIsCommunicating").Function());

@@ -24,6 +24,7 @@
 #include "dtm/interfaces/IControlNotices.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/runtime/errors/FixedLocation.h"
@@ -45,8 +46,6 @@ constexpr std::int32_t kDeviceStatusParameter = 0;
 constexpr BYTE kBusy = 32;
 constexpr BYTE kMoreStatusAvailable = 0x10;
 constexpr std::int32_t kExtendedCommand = 31;
-constexpr LONG kCommunicationStatusNotice = 550;
-constexpr LONG kResponseCodeNotice = 551;
 constexpr wchar_t kResponseCodeInfo[] =
     L"<ResponseCodeInfo commandNumber='' commandTransaction='' responseCode='' responseCodeType='' "
     L"responseCodeDescription='' responseCodeHelp=''/>";
@@ -471,7 +470,7 @@ void CHARTCommunicationService::HandleMoreStatusAvailable(const CDataExchangeSta
 void CHARTCommunicationService::HandleCommunicationError(const CDataExchangeStatus& status)
 {
     if (status.kind != CDataExchangeStatus::CommunicationStatus || status.code == 0 || !GetUIManager()) return;
-    GetUIManager()->NotifyAll(kCommunicationStatusNotice, DecimalText(status.code).c_str());
+    GetUIManager()->NotifyAll(NotificationId::CommunicationStatus, DecimalText(status.code).c_str());
 }
 
 void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& status,
@@ -498,7 +497,7 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
         const std::wstring info =
             ResponseCodeInfo({DecimalText(commandNumber), DecimalText(transactionNumber), DecimalText(status.code),
                               DecimalText(code->GetType()), description});
-        GetUIManager()->NotifyAll(kResponseCodeNotice, info.c_str());
+        GetUIManager()->NotifyAll(NotificationId::ResponseCodeInformation, info.c_str());
     }
     if (status.code == 0) return;
     const std::wstring message = CommunicationTexts::kResponseCodeMessage.Format(
@@ -509,11 +508,11 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
 
 void CHARTCommunicationService::ShowResponseCodeMessage(std::int32_t type, const std::wstring& message)
 {
-    constexpr std::int32_t kInformation = 1;
-    constexpr std::int32_t kStop = 3;
-    std::int32_t messageType;
-    if (type == EResponseMiscWarning) messageType = kInformation;
-    else if (type >= EResponseDataEntryError && type <= EResponseMiscError) messageType = kStop;
+    MessageType messageType;
+    if (type == EResponseMiscWarning)
+        messageType = MessageType::Information;
+    else if (type >= EResponseDataEntryError && type <= EResponseMiscError)
+        messageType = MessageType::Stop;
     else return;
     GetUserDialog().ShowDialog(messageType, CommunicationTexts::kResponseCodeTitle.Text().c_str(), message.c_str());
 }

@@ -4,7 +4,6 @@
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "dtm/runtime/xml/UserDialog.h"
-#include "dtm/xml/FdtEnumerations.h"
 
 CDownloadService::CDownloadService(const CUpDownLoadEnvironment& environment)
     : CTransferServiceOf<IDownloadService>(environment, DataSetTexts::kDownloadProgress)
@@ -20,10 +19,10 @@ bool CDownloadService::CheckUnappliedData()
     }
     // Asked outside the device-model lock: the frame's dialog may call the DTM back.
     CUserDialog dialog(Environment().GetContainerServices());
-    const std::int32_t answer =
-        dialog.ShowDialog(fdtMessageQuestion, DataSetTexts::kDownloadProgress.Text().c_str(),
-                          DataSetTexts::kUnappliedData.Text().c_str(), fdtButtonsOkCancel, fdtButtonCancel);
-    if (answer != fdtAnswerOk) return false;
+    const MessageAnswer answer =
+        dialog.ShowDialog(MessageType::Question, DataSetTexts::kDownloadProgress.Text().c_str(),
+                          DataSetTexts::kUnappliedData.Text().c_str(), MessageButtons::OkCancel, DefaultButton::Cancel);
+    if (answer != MessageAnswer::Ok) return false;
     CAutoLock lock(Stores().GetLock());
     offline->GetAdministration()->RemakeCopy();
     offline->RunUpdaters(true);

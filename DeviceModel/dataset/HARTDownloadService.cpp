@@ -6,6 +6,7 @@
 #include "DeviceModel/parameters/ParameterBase.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
@@ -81,7 +82,7 @@ void CHARTDownloadService::DistrustSentValues()
         }
     }
     // Told outside the lock: the controls may read the store back.
-    for (const std::int32_t id : marked) online->NotifyParameterChanged(EChangeReadFromDevice, id);
+    for (const std::int32_t id : marked) online->NotifyParameterChanged(NotificationId::ParameterNotice, id);
 }
 
 void CHARTDownloadService::ProcessParameterList(std::uint32_t count, std::uint32_t total)

@@ -10,13 +10,11 @@
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "dtm/interfaces/IDTMNotification.h"
+#include "dtm/interfaces/NotificationIds.h"
 
 namespace {
 
 constexpr std::int32_t kOnlineStore = 2;
-constexpr std::int32_t kProgressNotice = 140;
-constexpr std::int32_t kStartNotice = 141;
-constexpr std::int32_t kEndNotice = 142;
 constexpr ParameterText kLoading{L"ONLINE_CONSISTENCY_LOADING", L"Reading the device's data"};
 
 // The run ended on an abort request.
@@ -68,8 +66,8 @@ void COnlineConsistencyService::SignalStart()
 {
     CheckAbort();
     if (m_frame) m_frame->SignalProgress(L"", 0, true);
-    NotifyControls(kStartNotice, L"");
-    NotifyControls(kProgressNotice, L"0");
+    NotifyControls(NotificationId::ConsistencyStarted, L"");
+    NotifyControls(NotificationId::ConsistencyProgress, L"0");
 }
 
 void COnlineConsistencyService::ReadConsistencyList()
@@ -96,16 +94,16 @@ void COnlineConsistencyService::ReadParameters(const std::vector<std::int32_t>& 
         ++count;
         const auto percent = static_cast<unsigned>(static_cast<double>(count) / ids.size() * 100.0);
         if (m_frame) m_frame->SignalProgress(m_loadingTitle.Bstr(), static_cast<LONG>(percent), true);
-        NotifyControls(kProgressNotice, std::to_wstring(percent));
+        NotifyControls(NotificationId::ConsistencyProgress, std::to_wstring(percent));
     }
 }
 
 void COnlineConsistencyService::SignalEnd(bool success, bool aborted)
 {
-    NotifyControls(kProgressNotice, L"100");
+    NotifyControls(NotificationId::ConsistencyProgress, L"100");
     if (m_frame) m_frame->SignalProgress(L"", 100, true);
     const bool canceled = aborted || m_abortRequested;
-    NotifyControls(kEndNotice, success ? L"success" : canceled ? L"canceled" : L"error");
+    NotifyControls(NotificationId::ConsistencyEnded, success ? L"success" : canceled ? L"canceled" : L"error");
     if (m_frame) m_frame->SignalProgress(L"", 100, false);
     m_abortRequested = false;
 }

@@ -7,6 +7,7 @@
 #include "DeviceModel/parameters/IUIManager.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
 #include "DeviceModel/parameters/ParameterBase.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -30,7 +31,7 @@ void CObserveService::AddObservedParameter(std::int32_t parameterId)
         if (std::find(m_observed.begin(), m_observed.end(), parameterId) != m_observed.end()) return;
         m_observed.push_back(parameterId);
     }
-    if (m_uiManager) m_uiManager->NotifyAll(kObservedParametersChanged, L"");
+    if (m_uiManager) m_uiManager->NotifyAll(NotificationId::ObserveListChanged, L"");
 }
 
 void CObserveService::RemoveObservedParameter(std::int32_t parameterId)
@@ -41,7 +42,7 @@ void CObserveService::RemoveObservedParameter(std::int32_t parameterId)
         if (found == m_observed.end()) return;
         m_observed.erase(found);
     }
-    if (m_uiManager) m_uiManager->NotifyAll(kObservedParametersChanged, L"");
+    if (m_uiManager) m_uiManager->NotifyAll(NotificationId::ObserveListChanged, L"");
 }
 
 std::vector<std::int32_t> CObserveService::ObservedIds()

@@ -13,8 +13,6 @@ class IUIManager;
 
 class CObserveService : public IObserveService {
 public:
-    static constexpr std::int32_t kObservedParametersChanged = 1700;
-
     // Neither is owned.
     CObserveService(IParameters* parameters, IUIManager* uiManager);
 

@@ -13,6 +13,7 @@
 #include "DeviceModel/model/MethodExceptions.h"
 #include "DeviceModel/parameters/IUIManager.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "platform/win32/Synchronization.h"
 
 CBuiltInLibraryBase::CBuiltInLibraryBase(std::wstring title, CMethodEnvironment* environment)
@@ -43,9 +44,9 @@ void CBuiltInLibraryBase::SendPage(CBuiltInUIBase& builtIn)
     CAutoLock lock(m_lock);
     const std::wstring page = builtIn.GetPageXml().str();
     if (m_controlKey.empty())
-        manager->NotifyAll(kMethodPage, page);
+        manager->NotifyAll(NotificationId::MethodPage, page);
     else
-        manager->Notify(m_controlKey, kMethodPage, page);
+        manager->Notify(m_controlKey, NotificationId::MethodPage, page);
 }
 
 void CBuiltInLibraryBase::ClearPendingPage()

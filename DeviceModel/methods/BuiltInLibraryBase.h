@@ -24,9 +24,6 @@ class ILocalVariableAccess;
 
 class CBuiltInLibraryBase {
 public:
-    // Notification ids of the method pages.
-    static constexpr std::int32_t kMethodPage = 5000;
-
     CBuiltInLibraryBase(std::wstring title, CMethodEnvironment* environment);
     virtual ~CBuiltInLibraryBase() = default;
     CBuiltInLibraryBase(const CBuiltInLibraryBase&) = delete;

@@ -13,6 +13,7 @@
 #include "DeviceModel/parameters/MethodVariableVM.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/text/LanguageSupport.h"
@@ -118,7 +119,8 @@ void CMethodBase::NotifyEnd(IMethod* callingMethod)
 {
     if (callingMethod || m_controlKey.empty()) return;
     if (IOperations* operations = m_environment->GetOperations()) operations->OnRunEnding(this);
-    if (IUIManager* manager = m_environment->GetUIManager()) manager->Notify(m_controlKey, kMethodEnded, L"");
+    if (IUIManager* manager = m_environment->GetUIManager())
+        manager->Notify(m_controlKey, NotificationId::MethodEnded, L"");
 }
 
 void CMethodBase::ShowStartScreen()

@@ -26,7 +26,6 @@ public:
     // Which store a run works on: the offline store, the online store, or the registry's
     // current store for any other kind.
     enum StoreKind : std::int32_t { OfflineStore = 0, OnlineStore = 1, CurrentStore = 2 };
-    static constexpr std::int32_t kMethodEnded = 5001;
     static constexpr std::size_t kMaxAbortMethods = 20;
 
     CMethodBase(CMethodEnvironment* environment, std::int32_t id, std::wstring name, std::wstring label,

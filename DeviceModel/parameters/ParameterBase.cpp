@@ -4,6 +4,7 @@
 
 #include "DeviceModel/model/SharedText.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
+#include "dtm/interfaces/NotificationIds.h"
 
 CParameterBase::CParameterBase(std::wstring name, std::int32_t kind, IVirtualMemory* store, std::int32_t id)
     : name_(&SharedText::Intern(name)),
@@ -36,6 +37,6 @@ void CParameterBase::SetHelp(const std::wstring& key)
 void CParameterBase::NotifySettingChanged()
 {
     if (changeNotification_ && store_ != nullptr) {
-        store_->NotifyParameterChanged(EChangeSetting, id_);
+        store_->NotifyParameterChanged(NotificationId::ParameterAttributesChanged, id_);
     }
 }

@@ -19,13 +19,6 @@ enum EParameterKind : std::int32_t {
     EImage = 6,
 };
 
-// Change codes a store sends to the controls.
-enum EParameterChange : std::int32_t {
-    EChangeReadFromDevice = 100,
-    EChangeSetting = 110,
-    EChangeValueInvalidates = 130,
-};
-
 class CParameterBase : public ITransmittable, public IRuntimeEvaluation, public IDisplayable {
 public:
     CParameterBase(std::wstring name, std::int32_t kind, IVirtualMemory* store, std::int32_t id);

@@ -8,6 +8,7 @@
 #include "DeviceModel/parameters/EnumParameter.h"
 #include "DeviceModel/parameters/IParameterObserver.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/text/LanguageSupport.h"
@@ -58,7 +59,7 @@ void CPrimitiveParameter::SetTransmittedData(const std::uint8_t* bytes, std::uin
     if (std::memcmp(bytes, GetTransmitData(), size) != 0) {
         valueWrapper_->SetRaw(bytes);
         if (OnValueReceived() && GetStore() != nullptr) {
-            GetStore()->NotifyParameterChanged(EChangeValueInvalidates, GetID());
+            GetStore()->NotifyParameterChanged(NotificationId::ParameterValueChanged, GetID());
         }
     } else if (!wasValid) {
         OnValueReceived();

@@ -10,6 +10,7 @@
 #include "DeviceModel/parameters/IUIManager.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/text/Conversions.h"
 #include "dtm/runtime/text/DecimalText.h"
 
@@ -162,7 +163,7 @@ void CVirtualMemory::OnValueChanged(std::int32_t id)
         return;
     }
     if (parameter->OnValueWritten()) {
-        NotifyParameterChanged(EChangeValueInvalidates, id);
+        NotifyParameterChanged(NotificationId::ParameterValueChanged, id);
     }
 }
 
@@ -180,11 +181,11 @@ void CVirtualMemory::SetTransmittedData(std::int32_t id, const std::uint8_t* byt
     if (uiManager_ == nullptr) {
         return;
     }
-    NotifyParameterChanged(EChangeReadFromDevice, id);
+    NotifyParameterChanged(NotificationId::ParameterNotice, id);
     if (!unchanged) {
         // Parameters measured in a unit that changed must be shown again.
         for (CPrimitiveParameter* dependant : parameter->GetDependants()) {
-            NotifyParameterChanged(EChangeReadFromDevice, dependant->GetID());
+            NotifyParameterChanged(NotificationId::ParameterNotice, dependant->GetID());
         }
     }
 }

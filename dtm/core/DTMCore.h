@@ -311,12 +311,12 @@ public:
             return d.ShowUserMessage(messageType, title, text);
         });
     }
-    HRESULT ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultAnswer,
+    HRESULT ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton,
                              LONG* answer) override
     {
         return ToDevice(
-            [&](auto& d) -> decltype(d.ShowUserQuestion(messageType, title, text, buttons, defaultAnswer, answer)) {
-                return d.ShowUserQuestion(messageType, title, text, buttons, defaultAnswer, answer);
+            [&](auto& d) -> decltype(d.ShowUserQuestion(messageType, title, text, buttons, defaultButton, answer)) {
+                return d.ShowUserQuestion(messageType, title, text, buttons, defaultButton, answer);
             });
     }
 

@@ -26,6 +26,7 @@
 #include "dtm/functions/EditActionPage.h"
 #include "dtm/functions/UIManager.h"
 #include "dtm/interfaces/DTMStates.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/text/Conversions.h"
@@ -42,7 +43,6 @@ namespace {
 constexpr std::int32_t kOfflineStore = 1;
 constexpr std::int32_t kOnlineStore = 2;
 constexpr std::int32_t kTagParameter = 2;
-constexpr LONG kViewStatesNotice = 131;
 constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
 constexpr wchar_t kEmptyObserveParams[] = L"<ObserveUIParams/>";
 
@@ -246,7 +246,7 @@ void CDTMCoreImpl::RefreshOfflineViewStates(LONG dataSetKind)
     ControlUIService* ui = GetControlUIService();
     if (GetDataSetMemoryId(dataSetKind) != kOfflineStore || !ui || !ui->HasMenus()) return;
     const _bstr_t states = ui->GetApplicationViewStates(kOfflineStore, kOfflineControl).c_str();
-    if (CUIManager* controls = GetUIManager()) controls->Notify(kOfflineControl, kViewStatesNotice, states);
+    if (CUIManager* controls = GetUIManager()) controls->Notify(kOfflineControl, NotificationId::ViewStates, states);
     std::lock_guard<std::mutex> lock(m_sessionLock);
     m_lastViewStates = states;
 }
@@ -264,7 +264,7 @@ void CDTMCoreImpl::InvalidateOnlineValue(std::int32_t parameterId)
         if (!parameter) return;
         parameter->SetValueValid(false);
     }
-    online->NotifyParameterChanged(EChangeReadFromDevice, parameterId);
+    online->NotifyParameterChanged(NotificationId::ParameterNotice, parameterId);
 }
 
 void CDTMCoreImpl::InvalidateReadCommand(std::int32_t parameterId)
@@ -617,18 +617,18 @@ bool CDTMCoreImpl::HasPostEditAction(LONG dataSetKind, const _bstr_t& parameterT
 
 bool CDTMCoreImpl::QueueEditAction(std::unique_ptr<CommandRequest> request)
 {
-    // The controls show the edit-action page until the action's end (kFinishedNotification).
+    // The controls show the edit-action page until the action's end (notification 1601).
     SendEditActionPage();
     if (QueueRequest(std::move(request), false)) return true;
     // Not queued: nothing would end the page, so it ends here.
-    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(CEditActionPage::kFinishedNotification, L"");
+    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(NotificationId::EditActionFinished, L"");
     return false;
 }
 
 void CDTMCoreImpl::SendEditActionPage()
 {
     if (CUIManager* controls = GetUIManager())
-        controls->NotifyAll(CEditActionPage::kNotification, CEditActionPage::Build().c_str());
+        controls->NotifyAll(NotificationId::EditActionPage, CEditActionPage::Build().c_str());
 }
 
 void CDTMCoreImpl::ApplyDataSetChanges(LONG dataSetKind)
@@ -697,10 +697,10 @@ void CDTMCoreImpl::AskApplyOnClose(LONG dataSetKind)
             modified = administration->IsModified();
         }
         if (!modified) return;
-        constexpr LONG kYes = 6;
-        const LONG choice = AskUser(2, GetLanguageText(L"OFFLINEUI_MSGBOX_TITLE"),
-                                    GetLanguageText(L"OFFLINEUI_ASK_USER_CLOSE_UI_V11"), 4, kYes);
-        if (choice == kYes)
+        const MessageAnswer choice =
+            AskUser(MessageType::Question, GetLanguageText(L"OFFLINEUI_MSGBOX_TITLE"),
+                    GetLanguageText(L"OFFLINEUI_ASK_USER_CLOSE_UI_V11"), MessageButtons::YesNo, DefaultButton::No);
+        if (choice == MessageAnswer::Yes)
             ApplyDataSetChanges(dataSetKind);
         else
             DiscardDataSetChanges(dataSetKind);
@@ -877,7 +877,7 @@ void CDTMCoreImpl::RunEditAction(bool preEdit, const std::function<void(ControlU
     } catch (...) {
         ReportEditFailure(preEdit ? EditPreEditActions : EditPostEditAction, L"");
     }
-    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(CEditActionPage::kFinishedNotification, L"");
+    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(NotificationId::EditActionFinished, L"");
 }
 
 void CDTMCoreImpl::RequestPrinting(const _bstr_t& functionId)
@@ -911,7 +911,7 @@ HRESULT CDTMCoreImpl::ShowUserMessage(LONG messageType, BSTR title, BSTR text)
 {
     if (!HasRegisteredControl()) return E_FAIL;
     try {
-        CUserDialog(this).ShowDialog(messageType, Text(title), Text(text));
+        CUserDialog(this).ShowDialog(static_cast<MessageType>(messageType), Text(title), Text(text));
     } catch (...) {
         LogCaught();
         return E_FAIL;
@@ -919,21 +919,24 @@ HRESULT CDTMCoreImpl::ShowUserMessage(LONG messageType, BSTR title, BSTR text)
     return S_OK;
 }
 
-HRESULT CDTMCoreImpl::ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultAnswer,
+// The codes arrive as their numbers; one outside its type makes no valid user message, which the
+// dialog answers with "no button".
+HRESULT CDTMCoreImpl::ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton,
                                        LONG* answer)
 {
     if (!answer) return E_POINTER;
-    *answer = 0;
+    *answer = DialogCode(MessageAnswer::NoButton);
     if (!HasRegisteredControl()) return E_FAIL;
-    *answer = AskUser(messageType, Text(title), Text(text), buttons, defaultAnswer);
+    *answer = DialogCode(AskUser(static_cast<MessageType>(messageType), Text(title), Text(text),
+                                 static_cast<MessageButtons>(buttons), static_cast<DefaultButton>(defaultButton)));
     return S_OK;
 }
 
-LONG CDTMCoreImpl::AskUser(LONG messageType, const _bstr_t& title, const _bstr_t& text, LONG buttons,
-                           LONG defaultAnswer)
+MessageAnswer CDTMCoreImpl::AskUser(MessageType messageType, const _bstr_t& title, const _bstr_t& text,
+                                    MessageButtons buttons, DefaultButton defaultButton)
 {
-    // The dialog answers 0 after a failure, which it has logged.
-    return CUserDialog(this).ShowDialog(messageType, title, text, buttons, defaultAnswer);
+    // The dialog answers NoButton after a failure, which it has logged.
+    return CUserDialog(this).ShowDialog(messageType, title, text, buttons, defaultButton);
 }
 
 // ---- Observed parameters ----------------------------------------------------------------------

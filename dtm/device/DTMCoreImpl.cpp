@@ -32,6 +32,7 @@
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/ShowHtmlHelp.h"
 #include "dtm/functions/UIManager.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/environment/FileCache.h"
 #include "dtm/runtime/errors/BaseException.h"
@@ -50,7 +51,6 @@
 #include "dtm/xml/DTMParameterDocument.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/DocumentErrors.h"
-#include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
@@ -63,7 +63,6 @@ constexpr std::int32_t kPollingAddress = 1;
 constexpr std::int32_t kTag = 2;
 constexpr std::int32_t kOfflineStore = 1;
 constexpr std::int32_t kOnlineStore = 2;
-constexpr LONG kDTMInfoNotice = 1;
 constexpr LONG kFdtOfflineParameterize = 10;
 constexpr LONG kFdtOnlineParameterize = 12;
 constexpr wchar_t kSettingsFile[] = L"XML/DTMSettings.xml";
@@ -211,7 +210,8 @@ void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
         throw error;
     }
     if (!changed) return;
-    if (CUIManager* controls = GetUIManager()) controls->NotifyAll(kDTMInfoNotice, L"<DTMInfo languageChanged='1'/>");
+    if (CUIManager* controls = GetUIManager())
+        controls->NotifyAll(NotificationId::StatusNotice, L"<DTMInfo languageChanged='1'/>");
     SignalFunctionChanged();
 }
 
@@ -786,10 +786,22 @@ struct TransferKind {
     const wchar_t* canceledProgressKey;  // empty: an empty title
 };
 
-constexpr TransferKind kUploadKind{true, 501, 503, L"Failed", L"LOCKING_DATASET_FAILED_UPLOAD_PARAMETERS_NOT_PERFORMED",
-                                   L"UPLOAD_SERVICE_FAILED", L"UPLOAD_SERVICE_PROGRESS", L"UPLOAD_SERVICE_PROGRESS"};
-constexpr TransferKind kDownloadKind{false, 500, 502, L"Error", L"LOCKING_DATASET_FAILED_DOWNLOAD_PARAMETERS_NOT_PERFORMED",
-                                     L"DOWNLOAD_SERVICE_FAILED", L"DOWNLOAD_SERVICE_PROGRESS", L""};
+constexpr TransferKind kUploadKind{true,
+                                   NotificationId::UploadStarted,
+                                   NotificationId::UploadEnded,
+                                   L"Failed",
+                                   L"LOCKING_DATASET_FAILED_UPLOAD_PARAMETERS_NOT_PERFORMED",
+                                   L"UPLOAD_SERVICE_FAILED",
+                                   L"UPLOAD_SERVICE_PROGRESS",
+                                   L"UPLOAD_SERVICE_PROGRESS"};
+constexpr TransferKind kDownloadKind{false,
+                                     NotificationId::DownloadStarted,
+                                     NotificationId::DownloadEnded,
+                                     L"Error",
+                                     L"LOCKING_DATASET_FAILED_DOWNLOAD_PARAMETERS_NOT_PERFORMED",
+                                     L"DOWNLOAD_SERVICE_FAILED",
+                                     L"DOWNLOAD_SERVICE_PROGRESS",
+                                     L""};
 
 const TransferKind& KindOf(bool upload) { return upload ? kUploadKind : kDownloadKind; }
 
@@ -1042,23 +1054,21 @@ bool CDTMCoreImpl::PrepareOnlineAccess()
 
 bool CDTMCoreImpl::CheckDeviceIdentity()
 {
-    constexpr LONG kIdentityCheckStarted = 150;
-    constexpr LONG kIdentityCheckResult = 151;
     const _bstr_t onlineControl(L"QuillonOnline.UICtrl");
     CUIManager* ui = GetUIManager();
-    if (ui) ui->Notify(onlineControl, kIdentityCheckStarted, L"");
+    if (ui) ui->Notify(onlineControl, NotificationId::IdentityCheckStarted, L"");
     CHARTDeviceModel* model = GetDeviceModel();
     IIdentificationService* identification = model ? model->GetIdentificationService() : nullptr;
     if (identification && identification->IsExpectedDeviceTypeConnected()) {
         m_identityCheckState = IdentityConfirmed;
-        if (ui) ui->Notify(onlineControl, kIdentityCheckResult, L"1");
+        if (ui) ui->Notify(onlineControl, NotificationId::IdentityCheckResult, L"1");
         return true;
     }
-    if (ui) ui->Notify(onlineControl, kIdentityCheckResult, L"2");
+    if (ui) ui->Notify(onlineControl, NotificationId::IdentityCheckResult, L"2");
     m_identityCheckState = IdentityCheckFailed;
     const _bstr_t message = identification ? _bstr_t(identification->GetErrorText().c_str())
                                            : GetLanguageText(L"CANNOT_CONNECT_TO_DEVICE");
-    CUserDialog(this).ShowDialog(fdtMessageStop, GetLanguageText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"), message);
+    CUserDialog(this).ShowDialog(MessageType::Stop, GetLanguageText(L"DTMCOREIMPL_DEVICE_IDENTITY_DLG_TITLE"), message);
     CloseConnection();
     return false;
 }

@@ -28,6 +28,7 @@
 #include "dtm/device/InformationCache.h"
 #include "dtm/device/DTMSettings.h"
 #include "dtm/device/LockedStringObject.h"
+#include "dtm/interfaces/UserDialogCodes.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "dtm/runtime/threading/Event.h"
@@ -135,7 +136,7 @@ public:
     // ---- IUserInteraction: messages and questions through the frame's user dialog ----
     HRESULT ShowUserMessage(LONG messageType, BSTR title, BSTR text);
     // E_POINTER without a place for the answer.
-    HRESULT ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultAnswer, LONG* answer);
+    HRESULT ShowUserQuestion(LONG messageType, BSTR title, BSTR text, LONG buttons, LONG defaultButton, LONG* answer);
 
     // ---- IObserveUIAccess ----
     // The observed parameters; an empty ObserveUIParams document without an observe service.
@@ -338,7 +339,8 @@ private:
     void DiscardDataSetChanges(LONG dataSetKind);
     void AskApplyOnClose(LONG dataSetKind);
     bool ApplyValueFromView(const _bstr_t& applyData);
-    LONG AskUser(LONG messageType, const _bstr_t& title, const _bstr_t& text, LONG buttons, LONG defaultAnswer);
+    MessageAnswer AskUser(MessageType messageType, const _bstr_t& title, const _bstr_t& text, MessageButtons buttons,
+                          DefaultButton defaultButton);
     // The worker's side of an edit command.
     void ExecuteEditSession(CommandRequest* request);
     void RunEditSession(CommandRequest* request);
@@ -347,7 +349,7 @@ private:
     bool HandleOtherEditCode(LONG code, const _bstr_t& text);
     virtual void RunPreEditActions(LONG dataSetKind, const _bstr_t& controlList);
     // Runs the action when the expected device is connected, else tells the frame; the controls
-    // receive the end of the edit action (CEditActionPage::kFinishedNotification) either way.
+    // receive the end of the edit action (notification 1601) either way.
     void RunEditAction(bool preEdit, const std::function<void(ControlUIService&)>& action);
     HRESULT DocumentAnswer(const LocationLine& location, BSTR* out,
                            const std::function<std::wstring(ControlUIService&)>& build);

@@ -5,6 +5,7 @@
 
 #include "dtm/interfaces/IDTMBaseCallback.h"
 #include "dtm/interfaces/IDTMBaseCustomization.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/interfaces/RavelinSatellite.h"
 #include "dtm/runtime/apartments/GIT.h"
 #include "dtm/runtime/apartments/InvokeDecoupler.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr LONG kStatusNotice = 1;
 // After this many DTM objects at once, the last one's release gives the process's free memory back.
 constexpr LONG kDtmsWorthCompacting = 32;
 // An activity pulse repeats the communicating notice at most this often.
@@ -473,7 +473,7 @@ _bstr_t CDTMBaseImpl::GetLanguage() { return Read(m_language); }
 
 void CDTMBaseImpl::SendStatusNotice(const wchar_t* attribute, const _bstr_t& value)
 {
-    NotifyAll(kStatusNotice, _bstr_t(L"<DTMInfo ") + attribute + L"='" + value + L"' />");
+    NotifyAll(NotificationId::StatusNotice, _bstr_t(L"<DTMInfo ") + attribute + L"='" + value + L"' />");
 }
 
 void CDTMBaseImpl::MarkPersistentDataChanged() { m_persistenceAdapter.SetModified(); }

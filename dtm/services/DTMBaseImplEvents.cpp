@@ -1,4 +1,5 @@
 // The events of the service object towards the frame.
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr LONG kExplorerViewNotice = 3;
 constexpr wchar_t kExplorerViewControl[] = L"WendoverUI.ExplorerView";
 constexpr wchar_t kTopologyScanNamespace[] = L"x-schema:DTMTopologyScanSchema.xml";
 constexpr wchar_t kEmptyTopologyScan[] =
@@ -265,7 +265,7 @@ void CDTMBaseImpl::ExplorerView(HRESULT (IExplorerView::*notify)(BSTR, BSTR), co
             const ComPtr<IExplorerView> view = Adopt(QueryContainer<IExplorerView>());
             if (!view) return;
             ((*view).*notify)(first.copy(false), second.copy(false));
-            Notify(kExplorerViewControl, kExplorerViewNotice, second);
+            Notify(kExplorerViewControl, NotificationId::ExplorerViewNotice, second);
         },
         where);
 }

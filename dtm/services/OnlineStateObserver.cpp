@@ -4,6 +4,7 @@
 #include "dtm/interfaces/IContainerServices.h"
 #include "dtm/interfaces/IControlNotices.h"
 #include "dtm/interfaces/IDTMStatus.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
@@ -15,8 +16,6 @@
 #include "platform/fdt/IFdtContainer.h"
 
 namespace {
-
-constexpr LONG kStatusNotice = 1;
 
 // The states whose moves are told, in the order of their triggers.
 constexpr LONG kObservedStates[] = {DTMState::Online, DTMState::CommunicationSet, DTMState::GoingOffline,
@@ -92,7 +91,7 @@ void COnlineStateObserver::OnStateChanged(LONG previousState, LONG newState, con
     const _bstr_t notice = newState == DTMState::CommunicationSet && text.length()
                                ? _bstr_t(L"<DTMInfo state='Aborted' />")
                                : L"<DTMInfo state='" + CDTMStateMachine::GetStateName(newState) + L"' />";
-    if (m_notices) m_notices->NotifyAll(kStatusNotice, notice);
+    if (m_notices) m_notices->NotifyAll(NotificationId::StatusNotice, notice);
 }
 
 void COnlineStateObserver::UseIDtmEvents(LONG previousState, LONG newState)

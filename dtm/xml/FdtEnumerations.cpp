@@ -42,40 +42,40 @@ constexpr EnumText kCommunicationErrors[] = {
 };
 
 constexpr EnumText kMessageTypes[] = {
-    {fdtMessageExclamation, L"messageExclamation"},
-    {fdtMessageInformation, L"messageInformation"},
-    {fdtMessageQuestion, L"messageQuestion"},
-    {fdtMessageStop, L"messageStop"},
+    {DialogCode(MessageType::Exclamation), L"messageExclamation"},
+    {DialogCode(MessageType::Information), L"messageInformation"},
+    {DialogCode(MessageType::Question), L"messageQuestion"},
+    {DialogCode(MessageType::Stop), L"messageStop"},
 };
 
 constexpr EnumText kMessageButtons[] = {
-    {fdtButtonsAbortRetryIgnore, L"buttonsAbortRetryIgnore"},
-    {fdtButtonsOk, L"buttonsOk"},
-    {fdtButtonsOkCancel, L"buttonsOkCancel"},
-    {fdtButtonsRetryCancel, L"buttonsRetryCancel"},
-    {fdtButtonsYesNo, L"buttonsYesNo"},
-    {fdtButtonsYesNoCancel, L"buttonsYesNoCancel"},
+    {DialogCode(MessageButtons::AbortRetryIgnore), L"buttonsAbortRetryIgnore"},
+    {DialogCode(MessageButtons::Ok), L"buttonsOk"},
+    {DialogCode(MessageButtons::OkCancel), L"buttonsOkCancel"},
+    {DialogCode(MessageButtons::RetryCancel), L"buttonsRetryCancel"},
+    {DialogCode(MessageButtons::YesNo), L"buttonsYesNo"},
+    {DialogCode(MessageButtons::YesNoCancel), L"buttonsYesNoCancel"},
 };
 
 constexpr EnumText kDefaultButtons[] = {
-    {fdtButtonAbort, L"buttonAbort"},
-    {fdtButtonRetry, L"buttonRetry"},
-    {fdtButtonIgnore, L"buttonIgnore"},
-    {fdtButtonOk, L"buttonOk"},
-    {fdtButtonCancel, L"buttonCancel"},
-    {fdtButtonYes, L"buttonYes"},
-    {fdtButtonNo, L"buttonNo"},
+    {DialogCode(DefaultButton::Abort), L"buttonAbort"},
+    {DialogCode(DefaultButton::Retry), L"buttonRetry"},
+    {DialogCode(DefaultButton::Ignore), L"buttonIgnore"},
+    {DialogCode(DefaultButton::Ok), L"buttonOk"},
+    {DialogCode(DefaultButton::Cancel), L"buttonCancel"},
+    {DialogCode(DefaultButton::Yes), L"buttonYes"},
+    {DialogCode(DefaultButton::No), L"buttonNo"},
 };
 
 constexpr EnumText kAnswers[] = {
-    {fdtAnswerNoButton, L"nobutton"},
-    {fdtAnswerAbort, L"buttonAbort"},
-    {fdtAnswerRetry, L"buttonRetry"},
-    {fdtAnswerIgnore, L"buttonIgnore"},
-    {fdtAnswerOk, L"buttonOk"},
-    {fdtAnswerCancel, L"buttonCancel"},
-    {fdtAnswerYes, L"buttonYes"},
-    {fdtAnswerNo, L"buttonNo"},
+    {DialogCode(MessageAnswer::NoButton), L"nobutton"},
+    {DialogCode(MessageAnswer::Abort), L"buttonAbort"},
+    {DialogCode(MessageAnswer::Retry), L"buttonRetry"},
+    {DialogCode(MessageAnswer::Ignore), L"buttonIgnore"},
+    {DialogCode(MessageAnswer::Ok), L"buttonOk"},
+    {DialogCode(MessageAnswer::Cancel), L"buttonCancel"},
+    {DialogCode(MessageAnswer::Yes), L"buttonYes"},
+    {DialogCode(MessageAnswer::No), L"buttonNo"},
 };
 
 constexpr EnumText kOperationPhases[] = {
@@ -195,7 +195,10 @@ _bstr_t ApplicationIdToString(std::int32_t value) { return ToText(kApplicationId
 _bstr_t DataTypeToString(std::int32_t value) { return ToText(kDataTypes, value, L""); }
 _bstr_t StatusFlagToString(std::int32_t value) { return ToText(kStatusFlags, value, L""); }
 
-std::int32_t StringToMessageButton(const _bstr_t& text) { return ToValue(kAnswers, text, fdtAnswerNoButton); }
+std::int32_t StringToMessageButton(const _bstr_t& text)
+{
+    return ToValue(kAnswers, text, DialogCode(MessageAnswer::NoButton));
+}
 std::int32_t StringToOperationPhase(const _bstr_t& text)
 {
     return ToValue(kOperationPhases, text, fdtOperationPhaseNotSupported);

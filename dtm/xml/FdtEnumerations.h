@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "dtm/interfaces/UserDialogCodes.h"
 #include "platform/com/Bstr.h"
 
 enum FdtCommunicationError : std::int32_t {
@@ -21,44 +22,8 @@ enum FdtCommunicationError : std::int32_t {
     fdtCommunicationErrorSequenceTimeExpired = 11,
 };
 
-enum FdtMessageType : std::int32_t {
-    fdtMessageExclamation = 0,
-    fdtMessageInformation = 1,
-    fdtMessageQuestion = 2,
-    fdtMessageStop = 3,
-};
-
-enum FdtMessageButtons : std::int32_t {
-    fdtButtonsAbortRetryIgnore = 0,
-    fdtButtonsOk = 1,
-    fdtButtonsOkCancel = 2,
-    fdtButtonsRetryCancel = 3,
-    fdtButtonsYesNo = 4,
-    fdtButtonsYesNoCancel = 5,
-};
-
-// The default button of a message.
-enum FdtMessageButton : std::int32_t {
-    fdtButtonAbort = 0,
-    fdtButtonRetry = 1,
-    fdtButtonIgnore = 2,
-    fdtButtonOk = 3,
-    fdtButtonCancel = 4,
-    fdtButtonYes = 5,
-    fdtButtonNo = 6,
-};
-
-// The button the user pressed: one higher than the default-button number of the same button.
-enum FdtMessageAnswer : std::int32_t {
-    fdtAnswerNoButton = 0,
-    fdtAnswerAbort = 1,
-    fdtAnswerRetry = 2,
-    fdtAnswerIgnore = 3,
-    fdtAnswerOk = 4,
-    fdtAnswerCancel = 5,
-    fdtAnswerYes = 6,
-    fdtAnswerNo = 7,
-};
+// The user dialog's message types, button sets, default buttons and answers are the types of
+// dtm/interfaces/UserDialogCodes.h; the converters below take and give their numbers.
 
 enum FdtOperationPhase : std::int32_t {
     fdtOperationPhaseNotSupported = 0,
@@ -161,9 +126,9 @@ enum FdtStatusFlag : std::int32_t {
 
 // Numbers to attribute texts.
 _bstr_t CommunicationErrorToString(std::int32_t value);   // other: empty
-_bstr_t MessageTypeToString(std::int32_t value);          // other: "messageInformation"
-_bstr_t MessageButtonsToString(std::int32_t value);       // other: "buttonsOk"
-_bstr_t MessageButtonToString(std::int32_t value);        // default button; other: empty
+_bstr_t MessageTypeToString(std::int32_t value);          // MessageType; other: "messageInformation"
+_bstr_t MessageButtonsToString(std::int32_t value);       // MessageButtons; other: "buttonsOk"
+_bstr_t MessageButtonToString(std::int32_t value);        // DefaultButton; other: empty
 _bstr_t OperationPhaseToString(std::int32_t value);       // other: "notSupported"
 _bstr_t UserLevelToString(std::int32_t value);            // other: "observer"
 _bstr_t DataSetStateToString(std::int32_t value);         // other: "default"
@@ -177,7 +142,7 @@ _bstr_t DataTypeToString(std::int32_t value);             // other: empty
 _bstr_t StatusFlagToString(std::int32_t value);           // other: empty
 
 // Attribute texts to numbers; any other text gives 0.
-std::int32_t StringToMessageButton(const _bstr_t& text);  // the answer numbering, "nobutton" 0
+std::int32_t StringToMessageButton(const _bstr_t& text);  // MessageAnswer, "nobutton" 0
 std::int32_t StringToOperationPhase(const _bstr_t& text);
 std::int32_t StringToUserLevel(const _bstr_t& text);
 std::int32_t StringToDataSetState(const _bstr_t& text);

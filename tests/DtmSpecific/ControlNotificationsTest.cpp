@@ -11,6 +11,7 @@
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/ui/IUIService.h"
 #include "dtm/functions/EditActionPage.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
@@ -138,8 +139,8 @@ TEST_F(ControlNotices, AnEditActionIsAPageThenAnEmptyNotice)
 {
     GetLanguageSupport()->SetText(L"DTMCOREIMPL_EDITACTION_RUN", L"  Action is running ...\t");
     Forget();
-    controls.NotifyAll(CEditActionPage::kNotification, CEditActionPage::Build().c_str());
-    controls.NotifyAll(CEditActionPage::kFinishedNotification, L"");
+    controls.NotifyAll(NotificationId::EditActionPage, CEditActionPage::Build().c_str());
+    controls.NotifyAll(NotificationId::EditActionFinished, L"");
     const auto [toOnline, toOffline] = Since();
     ASSERT_EQ(toOnline.size(), 2u);
     EXPECT_EQ(toOffline, toOnline);

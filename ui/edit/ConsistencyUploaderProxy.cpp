@@ -2,6 +2,7 @@
 
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "platform/ui/TreeView.h"
 #include "ui/edit/Conversions.h"
 #include "ui/edit/EditModelBase.h"
@@ -12,20 +13,9 @@
 
 namespace {
 
-// The DTM's notifications of its consistency upload and identity check.
-constexpr int kUploadProgress = 140;
-constexpr int kUploadStarted = 141;
-constexpr int kUploadEnded = 142;
-constexpr int kIdentityCheckStarted = 150;
-constexpr int kIdentityCheckEnded = 151;
-// Rebuilds the DTM asks for: one view's layout, the whole user interface.
-constexpr int kReloadLayout = 120;
-constexpr int kRebuild = 130;
 // The online data set, and the edit-session request that reports a failed upload.
 constexpr LONG kOnlineDataSet = 2;
 constexpr LONG kUploadFailedRequest = 11;
-// The user-interaction message type of an error.
-constexpr LONG kErrorMessage = 0;
 constexpr int kFullProgress = 100;
 
 }  // namespace
@@ -61,16 +51,16 @@ bool CConsistencyUploaderProxy::OnUpdateUI(int notificationId, const std::wstrin
             SetStatusText(L"ONLINE_CONSISTENCY_LOADING");
         }
         return true;
-    case kUploadStarted: OnUploadStarted(); return true;
-    case kUploadProgress: OnProgress(text); return true;
-    case kUploadEnded: OnUploadEnded(text); return true;
-    case kIdentityCheckStarted: OnIdentityCheckStarted(); return true;
-    case kIdentityCheckEnded: OnIdentityCheckEnded(); return true;
-    case kReloadLayout:
+    case NotificationId::ConsistencyStarted: OnUploadStarted(); return true;
+    case NotificationId::ConsistencyProgress: OnProgress(text); return true;
+    case NotificationId::ConsistencyEnded: OnUploadEnded(text); return true;
+    case NotificationId::IdentityCheckStarted: OnIdentityCheckStarted(); return true;
+    case NotificationId::IdentityCheckResult: OnIdentityCheckEnded(); return true;
+    case NotificationId::ReloadLayout:
         if (m_state == Idle) return false;
         if (m_pending != RebuildFollowUp) m_pending = ReloadFollowUp;
         return true;
-    case kRebuild:
+    case NotificationId::ParameterValueChanged:
         if (m_state == Idle) return false;
         m_pending = RebuildFollowUp;
         return true;
@@ -142,7 +132,7 @@ void CConsistencyUploaderProxy::ReportFailure()
     const std::wstring caption = Text(L"ONLINEUI_MSGBOX_TITLE");
     const std::wstring message = Text(L"ERROR_CREATING_ONLINE_CONSISTENCY");
     if (m_userInteraction)
-        m_userInteraction->ShowUserMessage(kErrorMessage, _bstr_t(caption.c_str()), _bstr_t(message.c_str()));
+        ShowUserMessage(*m_userInteraction, MessageType::Exclamation, caption.c_str(), message.c_str());
     ComPtr<IParameterAccess> access;
     if (m_dtm) m_dtm.As(access);
     if (!access) return;

@@ -7,6 +7,7 @@
 #include "dtm/interfaces/IMethodInteraction.h"
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "platform/com/ComError.h"
 #include "ui/controls/Choice.h"
 #include "ui/edit/Conversions.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-// A parameter's value changed in the DTM, or was read from the device.
-constexpr int kParameterChanged = 100;
-constexpr int kParameterRead = 110;
 // Edit-session request after a parameter changed: the offline control recomputes its view states.
 constexpr LONG kParameterChangedRequest = 16;
 // Edit-session requests: cancel a running job, end the control's edit session.
@@ -41,8 +39,6 @@ constexpr LONG kPreEditRequest = 12;
 constexpr LONG kApplyDirectRequest = 15;
 // The share of the control's width the navigation tree starts with.
 constexpr double kNavigationShare = 0.25;
-// The user-interaction message type of an information.
-constexpr LONG kInformation = 1;
 // The DTM's print of the online user interface.
 constexpr int kOnlinePrint = 3;
 // Actions: the Close button, the toolbar's navigation-tree and print buttons.
@@ -54,21 +50,8 @@ constexpr int kDeviceTarget = 2;
 // Icons: the navigation tree's in the resource library, the print icon of the control library.
 constexpr int kNavigationTreeIcon = 20;
 constexpr int kPrintIcon = 202;
-// A question whose answer is Yes or No, with No as its default.
-constexpr LONG kQuestion = 2;
-constexpr LONG kYesNo = 4;
-constexpr LONG kYes = 6;
-constexpr LONG kNo = 7;
 // The control window's message that sends the print request.
 constexpr UINT kPrintRequestMessage = 0x9020;
-// Notifications: the DTM's status notice, a view's layout or the whole user interface changed,
-// the views' states, an upload or download ended.
-constexpr int kDTMInfoNotice = 1;
-constexpr int kReloadLayoutNotice = 120;
-constexpr int kRebuildNotice = 130;
-constexpr int kViewStatesNotice = 131;
-constexpr int kDownloadEnded = 502;
-constexpr int kUploadEnded = 503;
 // Edit-session request that opens the control's session once the DTM can reach the device.
 constexpr LONG kOpenSessionRequest = 0;
 // The toolbar action that asks for a refresh and nothing else.
@@ -130,6 +113,8 @@ void CEditModel::Init()
         if (IStatusArea* status = m_controller->GetStatusArea()) status->ShowProgress(false);
         m_consistencyProxy.Init(m_controller, m_dtm.get(), m_textProvider, m_progId);
     }
+    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>())
+        m_descriptionFactory = std::make_unique<CParameterDescriptionFactory>(access.get());
     m_controller->SetSplitterRatio(kNavigationShare);
     ReadCyclicInterval();
     m_timerView = std::make_unique<CTimerView>([this](unsigned int timerId) { OnTimer(timerId); });
@@ -265,7 +250,7 @@ void CEditModel::RebuildUserInterface()
     if (!m_controller) return;
     if (m_methodProxy.IsRunning()) {
         // Replayed by the method proxy when the method ends.
-        m_methodProxy.OnUpdateUI(kRebuildNotice, L"");
+        m_methodProxy.OnUpdateUI(NotificationId::ParameterValueChanged, L"");
         return;
     }
     HWND views = m_controller->GetViewParentWindow();
@@ -410,11 +395,11 @@ void CEditModel::RequestClose()
     if (m_methodProxy.IsRunning()) {
         const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
         if (!user || !m_textProvider) return;
-        LONG answer = kNo;
-        user->ShowUserQuestion(kQuestion, _bstr_t(m_textProvider->GetTextByName(L"ONLINEUI_MSGBOX_TITLE")),
-                               _bstr_t(m_textProvider->GetTextByName(L"ONLINEUI_CANNOT_CLOSE_UI")), kYesNo, kNo,
-                               &answer);
-        if (answer != kYes) return;
+        MessageAnswer answer = MessageAnswer::NoButton;
+        ShowUserQuestion(*user, MessageType::Question, m_textProvider->GetTextByName(L"ONLINEUI_MSGBOX_TITLE").c_str(),
+                         m_textProvider->GetTextByName(L"ONLINEUI_CANNOT_CLOSE_UI").c_str(), MessageButtons::YesNo,
+                         DefaultButton::No, answer);
+        if (answer != MessageAnswer::Yes) return;
         m_closeAfterMethod = true;
         try {
             m_methodProxy.RequestCancel();
@@ -500,22 +485,23 @@ void CEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 
 void CEditModel::HandleNotice(int notificationId, const std::wstring& text)
 {
-    if (notificationId == kParameterChanged || notificationId == kParameterRead) {
-        ShowParameter(text, notificationId == kParameterChanged);
+    if (notificationId == NotificationId::ParameterNotice ||
+        notificationId == NotificationId::ParameterAttributesChanged) {
+        ShowParameter(text, notificationId == NotificationId::ParameterNotice);
         return;
     }
     // The offline control follows the rest of the DTM's notices in its own way.
     if (m_dataSetId != kOnlineDataSet || !m_controller) return;
     switch (notificationId) {
-    case kDTMInfoNotice: OnDTMInfo(text); break;
-    case kReloadLayoutNotice: ReloadLayout(); break;
-    case kRebuildNotice: RebuildUserInterface(); break;
-    case kViewStatesNotice:
+    case NotificationId::StatusNotice: OnDTMInfo(text); break;
+    case NotificationId::ReloadLayout: ReloadLayout(); break;
+    case NotificationId::ParameterValueChanged: RebuildUserInterface(); break;
+    case NotificationId::ViewStates:
         if (dynamic_cast<CNavigationArea*>(m_controller->GetNavigationArea()))
             m_controller->OnViewStateChanged(m_controller->GetActiveViewId());
         break;
-    case kDownloadEnded:
-    case kUploadEnded: RefreshView(); break;
+    case NotificationId::DownloadEnded:
+    case NotificationId::UploadEnded: RefreshView(); break;
     default: break;
     }
 }
@@ -573,7 +559,7 @@ void CEditModel::TellCannotClose()
     if (!user || !m_textProvider) return;
     const std::wstring title = m_textProvider->GetTextByName(L"ONLINEUI_MSGBOX_TITLE");
     const std::wstring text = m_textProvider->GetTextByName(L"ONLINEUI_CANNOT_CLOSE_UI");
-    user->ShowUserMessage(kInformation, _bstr_t(title), _bstr_t(text));
+    ShowUserMessage(*user, MessageType::Information, title.c_str(), text.c_str());
 }
 
 bool CEditModel::CanClose()
@@ -614,6 +600,7 @@ void CEditModel::Detach()
     }
     StopCyclicTimer();
     m_timerView.reset();
+    m_descriptionFactory.reset();
     m_methodProxy.Release();
     m_consistencyProxy.Release();
     m_dtm = nullptr;
@@ -840,6 +827,11 @@ void CEditModel::PruneViews()
 {
     constexpr std::size_t kBudget = 20;
     constexpr std::size_t kKept = 5;
+    // Only the shown views count here. The other sign of a low budget, the process's GDI or USER
+    // objects within five percent of their quota, needs the quotas the window system keeps in its
+    // registry ("GDIProcessHandleQuota", "USERProcessHandleQuota"); this window layer has no such
+    // registry and no quota, so the objects GetGuiResources counts are never near one, as a quota
+    // that cannot be read counts as not low.
     if (m_recentViews.size() < kBudget || !m_controller) return;
     while (m_recentViews.size() > kKept) {
         m_controller->RemoveView(m_recentViews.back());

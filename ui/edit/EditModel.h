@@ -13,6 +13,7 @@
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/ConsistencyUploaderProxy.h"
 #include "ui/edit/EditModelBase.h"
+#include "ui/edit/ParameterDescriptionFactory.h"
 #include "ui/edit/TimerView.h"
 #include "ui/shell/MethodProxy.h"
 
@@ -92,6 +93,9 @@ public:
     void ReloadLayout() override;
     void BuildUserInterface();
     const CConsistencyUploaderProxy& GetConsistencyProxy() const { return m_consistencyProxy; }
+    // The descriptors of the DTM's parameters; made in Init when the DTM offers its parameter
+    // access, null otherwise.
+    IDirectParameterAccess* GetParameterDescriptionFactory() const { return m_descriptionFactory.get(); }
     long GetDataSetId() const { return m_dataSetId; }
 
 private:
@@ -139,6 +143,8 @@ private:
     void HandLayout(BSTR layout);
 
     long m_dataSetId;
+    // One descriptor per parameter, over the DTM's parameter access.
+    std::unique_ptr<CParameterDescriptionFactory> m_descriptionFactory;
     // Runs the device methods and edit actions and shows their pages.
     CMethodProxy m_methodProxy;
     // The user chose to close while a method ran: the close request follows the method's end.

@@ -7,6 +7,7 @@
 
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "platform/com/ComError.h"
 #include "ui/controls/Choice.h"
 #include "ui/edit/Conversions.h"
@@ -37,29 +38,8 @@ constexpr int kInvalidStateIcon = 30;
 constexpr int kPrintIcon = 202;
 // The DTM's print of the offline user interface.
 constexpr int kOfflinePrint = 2;
-// Notifications (the DTM's numbering).
-constexpr int kDtmInfo = 1;
-constexpr int kReloadLayout = 120;
-constexpr int kRebuild = 130;
-constexpr int kViewStates = 131;
-constexpr int kDownloadStart = 500;
-constexpr int kUploadStart = 501;
-constexpr int kDownloadEnd = 502;
-constexpr int kUploadEnd = 503;
 // A view in this state holds an error: the method page's OK button is off.
 constexpr int kErrorState = 4;
-// The user dialog's codes: an information or a question; OK-Cancel or Yes-No-Cancel buttons;
-// their answers.
-constexpr LONG kInformation = 1;
-constexpr LONG kQuestion = 2;
-constexpr LONG kOkCancel = 2;
-constexpr LONG kYesNoCancel = 5;
-constexpr LONG kCancelAnswer = 4;
-constexpr LONG kNoDefault = 6;
-constexpr LONG kAnswerCancel = 5;
-constexpr LONG kAnswerYes = 6;
-constexpr LONG kAnswerNo = 7;
-constexpr LONG kNoAnswer = 0;
 // The status area's data targets.
 constexpr int kDataSetTarget = 0;
 constexpr int kDataSetLockedTarget = 1;
@@ -132,7 +112,8 @@ void COfflineEditModel::Init()
     m_methodProxy.Init(m_controller, m_dtm.get(), this);
     m_methodProxy.SetProgId(m_progId);
     if (!m_controller) return;
-    if (DtmInterface<IParameterAccess>()) {
+    if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>()) {
+        m_descriptionFactory = std::make_unique<CParameterDescriptionFactory>(access.get());
         m_controller->SetCustomControlFactory(&m_customControlFactory);
         if (INavigationArea* navigation = m_controller->GetNavigationArea()) {
             navigation->SetIconMode(1);
@@ -155,6 +136,7 @@ void COfflineEditModel::Detach()
     }
     if (m_controller && m_controller->GetCustomControlFactory() == &m_customControlFactory)
         m_controller->SetCustomControlFactory(nullptr);
+    m_descriptionFactory.reset();
     m_methodProxy.Release();
     m_dtm = nullptr;
     CEditModelBase2::Detach();
@@ -220,7 +202,7 @@ void COfflineEditModel::RebuildUserInterface()
     if (!m_controller) return;
     if (m_methodProxy.IsRunning()) {
         // Replayed by the method proxy when the method ends.
-        m_methodProxy.OnUpdateUI(kRebuild, L"");
+        m_methodProxy.OnUpdateUI(NotificationId::ParameterValueChanged, L"");
         return;
     }
     const WindowUpdateLock lock(m_controller->GetViewParentWindow());
@@ -353,6 +335,7 @@ bool COfflineEditModel::OnViewActivated(CViewActivatedEvent& event)
 // through many pages does not hold the windows of all of them.
 void COfflineEditModel::PruneViews()
 {
+    // As online, the window system's object quotas cannot be read here and never count as low.
     if (m_recentViews.size() < kViewBudget || !m_controller) return;
     while (m_recentViews.size() > kViewsKept) {
         m_controller->RemoveView(m_recentViews.back());
@@ -508,7 +491,7 @@ void COfflineEditModel::ShowMessage(const wchar_t* textKey)
 {
     const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
     if (!user) return;
-    user->ShowUserMessage(kInformation, _bstr_t(Text(kTitle).c_str()), _bstr_t(Text(textKey).c_str()));
+    ShowUserMessage(*user, MessageType::Information, Text(kTitle).c_str(), Text(textKey).c_str());
 }
 
 // --- button states
@@ -582,17 +565,17 @@ void COfflineEditModel::OnUpdateUI(int notificationId, const std::wstring& text)
 void COfflineEditModel::HandleNotice(int notificationId, const std::wstring& text)
 {
     switch (notificationId) {
-    case kDtmInfo: Quietly([&] { OnDTMInfo(text); }); break;
-    case kReloadLayout: Quietly([&] { ReloadLayout(); }); break;
-    case kRebuild:
+    case NotificationId::StatusNotice: Quietly([&] { OnDTMInfo(text); }); break;
+    case NotificationId::ReloadLayout: Quietly([&] { ReloadLayout(); }); break;
+    case NotificationId::ParameterValueChanged:
         if (!m_transferRunning) RebuildUserInterface();
         break;
-    case kViewStates:
+    case NotificationId::ViewStates:
         if (m_controller) ShowViewStates(text);
         break;
-    case kDownloadStart:
-    case kUploadStart: SetTransferRunning(true); break;
-    case kDownloadEnd:
+    case NotificationId::DownloadStarted:
+    case NotificationId::UploadStarted: SetTransferRunning(true); break;
+    case NotificationId::DownloadEnded:
         SetTransferRunning(false);
         if (!m_controller) break;
         // Removing the views now would take the method's page with them: the downloaded data
@@ -605,7 +588,7 @@ void COfflineEditModel::HandleNotice(int notificationId, const std::wstring& tex
         m_controller->RemoveAllViews();
         GoToView(m_currentViewId);
         break;
-    case kUploadEnd:
+    case NotificationId::UploadEnded:
         SetTransferRunning(false);
         RebuildUserInterface();
         break;
@@ -654,23 +637,28 @@ bool COfflineEditModel::CanClose()
     return answer;
 }
 
-// Invalid values cannot be committed: the user may only throw all modifications away.
+// Invalid values cannot be committed: the user may only throw all modifications away, with OK.
+// A question that ended without a button (closed, or not shown) keeps the control open as Cancel
+// does, where discarding would throw the user's modifications away unasked; the question about
+// valid modifications treats it so too, and Cancel still closes at once.
 bool COfflineEditModel::CloseWithInvalidModifications()
 {
-    const long answer = AskUser(L"OFFLINE_UI_CLOSE_WITH_INVALID_AND_VALID_MODIFICATIONS", kOkCancel, kCancelAnswer);
-    if (answer == kAnswerCancel || answer == kNoAnswer) return RefuseClose();
+    const MessageAnswer answer = AskUser(L"OFFLINE_UI_CLOSE_WITH_INVALID_AND_VALID_MODIFICATIONS",
+                                         MessageButtons::OkCancel, DefaultButton::Cancel);
+    if (answer == MessageAnswer::Cancel || answer == MessageAnswer::NoButton) return RefuseClose();
     ManageEditSession(kDiscard);
     return true;
 }
 
 bool COfflineEditModel::CloseWithValidModifications()
 {
-    const long answer = AskUser(L"OFFLINE_UI_CLOSE_WITH_VALID_MODIFICATIONS", kYesNoCancel, kNoDefault);
-    if (answer == kAnswerYes) {
+    const MessageAnswer answer =
+        AskUser(L"OFFLINE_UI_CLOSE_WITH_VALID_MODIFICATIONS", MessageButtons::YesNoCancel, DefaultButton::No);
+    if (answer == MessageAnswer::Yes) {
         ManageEditSession(kCommit);
         return true;
     }
-    if (answer == kAnswerNo) {
+    if (answer == MessageAnswer::No) {
         ManageEditSession(kDiscard);
         return true;
     }
@@ -685,14 +673,14 @@ bool COfflineEditModel::RefuseClose()
 }
 
 // Without the DTM's user dialog nobody can be asked: the answer is No, which discards.
-long COfflineEditModel::AskUser(const wchar_t* textKey, long buttons, long defaultButton)
+MessageAnswer COfflineEditModel::AskUser(const wchar_t* textKey, MessageButtons buttons, DefaultButton defaultButton)
 {
     const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
-    if (!user) return kAnswerNo;
-    LONG answer = kNoAnswer;
+    if (!user) return MessageAnswer::No;
+    MessageAnswer answer = MessageAnswer::NoButton;
     // A dialog that cannot be shown asks nobody either.
-    if (FAILED(user->ShowUserQuestion(kQuestion, _bstr_t(Text(kTitle).c_str()), _bstr_t(Text(textKey).c_str()), buttons,
-                                      defaultButton, &answer)))
-        return kAnswerNo;
+    if (FAILED(ShowUserQuestion(*user, MessageType::Question, Text(kTitle).c_str(), Text(textKey).c_str(), buttons,
+                                defaultButton, answer)))
+        return MessageAnswer::No;
     return answer;
 }

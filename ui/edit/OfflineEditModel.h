@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 
+#include "dtm/interfaces/UserDialogCodes.h"
 #include "platform/com/ComPtr.h"
 #include "ui/controls/CustomControlFactory.h"
 #include "ui/edit/EditModelBase.h"
+#include "ui/edit/ParameterDescriptionFactory.h"
 #include "ui/shell/MethodProxy.h"
 
 struct IParameterAccess;
@@ -65,6 +68,9 @@ public:
     int GetPreviousViewId() const { return m_previousViewId; }
     int GetCurrentViewId() const { return m_currentViewId; }
     const std::deque<int>& GetRecentViews() const { return m_recentViews; }
+    // The descriptors of the DTM's parameters; made in Init when the DTM offers its parameter
+    // access, null otherwise.
+    IDirectParameterAccess* GetParameterDescriptionFactory() const { return m_descriptionFactory.get(); }
 
 private:
     void LoadLayoutAndNavigation();
@@ -92,7 +98,7 @@ private:
     bool CloseWithInvalidModifications();
     bool RefuseClose();
     void ShowMessage(const wchar_t* textKey);
-    long AskUser(const wchar_t* textKey, long buttons, long defaultButton);
+    MessageAnswer AskUser(const wchar_t* textKey, MessageButtons buttons, DefaultButton defaultButton);
     void ManageEditSession(long request);
     std::wstring Text(const wchar_t* key) const;
     template <class Event>
@@ -108,6 +114,8 @@ private:
     std::deque<int> m_recentViews;
     bool m_transferRunning = false;
     bool m_closeConfirmed = false;
+    // One descriptor per parameter, over the DTM's parameter access.
+    std::unique_ptr<CParameterDescriptionFactory> m_descriptionFactory;
     // Runs the device methods and shows their pages in the method view.
     CMethodProxy m_methodProxy;
     // Lent to the controller while the DTM offers its parameter access.

@@ -1,5 +1,6 @@
 #include "ui/shell/MethodProxy.h"
 
+#include "dtm/interfaces/NotificationIds.h"
 #include "platform/com/ComError.h"
 #include "ui/edit/EditModelBase.h"
 #include "ui/shell/GenericApplicationView.h"
@@ -11,16 +12,6 @@
 
 namespace {
 
-// Notifications: the DTM's state and user level, a parameter changed, the active view's layout and the whole user
-// interface are to be built again, a method's page and end, an edit action's page and end.
-constexpr int kDtmInfo = 1;
-constexpr int kParameterChanged = 100;
-constexpr int kReloadLayout = 120;
-constexpr int kRebuild = 130;
-constexpr int kMethodPage = 5000;
-constexpr int kMethodEnded = 5001;
-constexpr int kEditActionPage = 1600;
-constexpr int kEditActionEnded = 1601;
 // The action area's and the toolbar's own buttons: never a page's answer.
 constexpr int kOwnActions[] = {10, 11, 100, 200, 300};
 // The view shown while the method has not sent its first page: none.
@@ -109,28 +100,28 @@ void CMethodProxy::RequestCancel()
 bool CMethodProxy::OnUpdateUI(int notificationId, const std::wstring& text)
 {
     switch (notificationId) {
-    case kDtmInfo:
+    case NotificationId::StatusNotice:
         if (running_) FollowUserLevel(text);
         return false;
-    case kParameterChanged: return running_;
-    case kReloadLayout:
+    case NotificationId::ParameterNotice: return running_;
+    case NotificationId::ReloadLayout:
         if (!running_) return false;
         if (pending_ != FollowUp::Rebuild) pending_ = FollowUp::ReloadLayout;
         return true;
-    case kRebuild:
+    case NotificationId::ParameterValueChanged:
         if (!running_) return false;
         pending_ = FollowUp::Rebuild;
         return true;
-    case kMethodPage:
+    case NotificationId::MethodPage:
         if (running_) ShowMethodPage(text);
         return true;
-    case kEditActionPage:
+    case NotificationId::EditActionPage:
         if (editAction_) ShowMethodPage(text);
         return true;
-    case kMethodEnded:
+    case NotificationId::MethodEnded:
         if (running_ && !editAction_) EndOfMethod();
         return true;
-    case kEditActionEnded:
+    case NotificationId::EditActionFinished:
         if (running_ && editAction_) EndOfMethod();
         return true;
     default: return false;
@@ -175,7 +166,8 @@ void CMethodProxy::EndOfMethod()
     const FollowUp followUp = pending_;
     pending_ = FollowUp::None;
     if (editModel_ && followUp != FollowUp::None)
-        editModel_->OnUpdateUI(followUp == FollowUp::Rebuild ? kRebuild : kReloadLayout, L"");
+        editModel_->OnUpdateUI(
+            followUp == FollowUp::Rebuild ? NotificationId::ParameterValueChanged : NotificationId::ReloadLayout, L"");
     controller_->ActivateView(savedViewId_);
     FocusView(savedViewId_);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "dtm/interfaces/NotificationIds.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StatusBar.h"
@@ -18,7 +19,6 @@ constexpr int kStatusBarId = 0xE801;
 constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | SBARS_TOOLTIPS;
 constexpr DWORD kProgressStyle = WS_CHILD | PBS_SMOOTH;
 constexpr std::array<int, CStatusArea::kPaneCount> kPaneWidths{120, 24, 136, 24, 24, 24, 24, 140, 100, -1};
-constexpr int kStatusNotice = 1;
 // Communication activity: two icons shown in turn, one notice after the other.
 constexpr int kCommunicationIcon = 16;
 constexpr int kCommunicationIconAlternate = 44;
@@ -301,7 +301,7 @@ void CStatusArea::SetVisible(bool visible)
 // A notice that is not a document changes nothing.
 void CStatusArea::OnUpdateUI(int notificationId, const std::wstring& text)
 {
-    if (notificationId != kStatusNotice) return;
+    if (notificationId != NotificationId::StatusNotice) return;
     const XmlDocument notice = CreateXmlDocument(text);
     if (!notice) return;
     try {

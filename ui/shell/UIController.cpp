@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dtm/interfaces/NotificationIds.h"
 #include "ui/edit/IUIEditModel.h"
 #include "ui/shell/ActionArea.h"
 #include "ui/shell/DialogMessageHook.h"
@@ -20,8 +21,6 @@ namespace {
 
 // The dialog message hook's slot of the active view.
 constexpr int kActiveViewSlot = 1;
-// The DTM's status notice.
-constexpr int kDTMInfoNotice = 1;
 
 }  // namespace
 
@@ -273,7 +272,7 @@ void CUIController::ReadStatusNotice(const std::wstring& text)
 
 void CUIController::OnUpdateUI(int notificationId, const std::wstring& text)
 {
-    if (notificationId == kDTMInfoNotice) ReadStatusNotice(text);
+    if (notificationId == NotificationId::StatusNotice) ReadStatusNotice(text);
     const std::vector<IInternalUpdateUI*> areas{m_actionArea, m_identificationArea, m_statusArea, m_toolbarArea};
     for (IInternalUpdateUI* area : areas)
         if (area) area->OnUpdateUI(notificationId, text);

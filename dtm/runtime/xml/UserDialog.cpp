@@ -25,11 +25,12 @@ XmlDocument LoadTemplate(const wchar_t* text)
     return GetXMLLoader()->LoadFromString(text, false, GetNullNamespaceManager());
 }
 
-void SetTexts(const XmlDocument& document, std::int32_t messageType, const _bstr_t& title, const _bstr_t& text)
+void SetTexts(const XmlDocument& document, MessageType messageType, const _bstr_t& title, const _bstr_t& text)
 {
     CXMLUtilities::SetNodeValue(document, L"//TextLine/@fdt:string", text);
     CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@title", title);
-    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageType", MessageTypeToString(messageType));
+    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageType",
+                                MessageTypeToString(DialogCode(messageType)));
 }
 
 IContainerServices& Checked(IContainerServices* container)
@@ -50,32 +51,35 @@ _bstr_t ValidatedText(const XmlDocument& document)
 
 CUserDialog::CUserDialog(IContainerServices* container) : m_container(container) {}
 
-void CUserDialog::ShowDialog(std::int32_t messageType, const _bstr_t& title, const _bstr_t& text)
+void CUserDialog::ShowDialog(MessageType messageType, const _bstr_t& title, const _bstr_t& text)
 {
     XmlDocument document = LoadTemplate(kMessageTemplate);
     SetTexts(document, messageType, title, text);
     Checked(m_container).UserDialog(ValidatedText(document));
 }
 
-std::int32_t CUserDialog::ShowDialog(std::int32_t messageType, const _bstr_t& title, const _bstr_t& text,
-                                     std::int32_t buttons, std::int32_t defaultButton)
+MessageAnswer CUserDialog::ShowDialog(MessageType messageType, const _bstr_t& title, const _bstr_t& text,
+                                      MessageButtons buttons, DefaultButton defaultButton)
 {
     try {
         return AskQuestion(messageType, title, text, buttons, defaultButton);
     } catch (...) {
         LogCaughtException(LOG_LEVEL_ERROR, _bstr_t(), FixedLocation(L""));  // the handlers' line names no function
-        return fdtAnswerNoButton;
+        return MessageAnswer::NoButton;
     }
 }
 
-std::int32_t CUserDialog::AskQuestion(std::int32_t messageType, const _bstr_t& title, const _bstr_t& text,
-                                      std::int32_t buttons, std::int32_t defaultButton)
+MessageAnswer CUserDialog::AskQuestion(MessageType messageType, const _bstr_t& title, const _bstr_t& text,
+                                       MessageButtons buttons, DefaultButton defaultButton)
 {
     XmlDocument document = LoadTemplate(kQuestionTemplate);
     SetTexts(document, messageType, title, text);
-    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageButtons", MessageButtonsToString(buttons));
-    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageDefault", MessageButtonToString(defaultButton));
+    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageButtons",
+                                MessageButtonsToString(DialogCode(buttons)));
+    CXMLUtilities::SetNodeValue(document, L"//FDTUserMessage/@messageDefault",
+                                MessageButtonToString(DialogCode(defaultButton)));
     const _bstr_t answer = Checked(m_container).UserDialog(ValidatedText(document));
     XmlDocument answered = GetXMLLoader()->LoadFromString(answer, false, GetNullNamespaceManager());
-    return StringToMessageButton(CXMLUtilities::GetNodeValue(answered, L"//@resultMessage", true));
+    return static_cast<MessageAnswer>(
+        StringToMessageButton(CXMLUtilities::GetNodeValue(answered, L"//@resultMessage", true)));
 }

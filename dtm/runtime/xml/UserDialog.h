@@ -4,8 +4,7 @@
 // message; title and text are already translated.
 #pragma once
 
-#include <cstdint>
-
+#include "dtm/interfaces/UserDialogCodes.h"
 #include "platform/com/Bstr.h"
 
 class IContainerServices;
@@ -16,17 +15,17 @@ public:
     explicit CUserDialog(IContainerServices* container);
     virtual ~CUserDialog() = default;
 
-    // A message with an OK button (FdtMessageType); the frame's answer is not read. Every
-    // failure leaves as an exception.
-    void ShowDialog(std::int32_t messageType, const _bstr_t& title, const _bstr_t& text);
-    // A question (FdtMessageType, FdtMessageButtons, default FdtMessageButton); returns the
-    // pressed button as an FdtMessageAnswer. Every failure is logged and answers 0 ("nobutton").
-    std::int32_t ShowDialog(std::int32_t messageType, const _bstr_t& title, const _bstr_t& text,
-                            std::int32_t buttons, std::int32_t defaultButton);
+    // A message with an OK button; the frame's answer is not read. Every failure leaves as an
+    // exception.
+    void ShowDialog(MessageType messageType, const _bstr_t& title, const _bstr_t& text);
+    // A question; returns the pressed button. Every failure (a default outside the default
+    // buttons among them: no valid user message) is logged and answers NoButton.
+    MessageAnswer ShowDialog(MessageType messageType, const _bstr_t& title, const _bstr_t& text, MessageButtons buttons,
+                             DefaultButton defaultButton);
 
 private:
-    std::int32_t AskQuestion(std::int32_t messageType, const _bstr_t& title, const _bstr_t& text,
-                             std::int32_t buttons, std::int32_t defaultButton);
+    MessageAnswer AskQuestion(MessageType messageType, const _bstr_t& title, const _bstr_t& text,
+                              MessageButtons buttons, DefaultButton defaultButton);
 
     IContainerServices* m_container;
 };

@@ -96,7 +96,7 @@ class MessageForm : public FrameSchemas, public testing::WithParamInterface<Type
 TEST_P(MessageForm, SendsTheTypeWithAnOkButtonAndReadsNoAnswer)
 {
     container.answer = [](const _bstr_t&) { return _bstr_t(L"not even XML"); };
-    dialog.ShowDialog(GetParam().number, L"Quillon", L"Calibration finished.");
+    dialog.ShowDialog(static_cast<MessageType>(GetParam().number), L"Quillon", L"Calibration finished.");
     ASSERT_EQ(container.requests.size(), 1u);
     ExpectSent(container.requests[0],
                Expected(GetParam().text, L"buttonsOk", L"buttonOk", L"Quillon", L"Calibration finished."));
@@ -121,7 +121,7 @@ TEST_F(FrameSchemas, MarkupInTitleAndTextReachesTheFrameUnchanged)
         seenLine = message.lines.at(0);
         return _bstr_t();
     };
-    dialog.ShowDialog(fdtMessageStop, L"<Alarm & \"Fault\">", L"Level > 'high' & rising");
+    dialog.ShowDialog(MessageType::Stop, L"<Alarm & \"Fault\">", L"Level > 'high' & rising");
     EXPECT_EQ(seenTitle, L"<Alarm & \"Fault\">");
     EXPECT_EQ(seenLine, L"Level > 'high' & rising");
 }
@@ -129,9 +129,9 @@ TEST_F(FrameSchemas, MarkupInTitleAndTextReachesTheFrameUnchanged)
 TEST_F(FrameSchemas, TheMessageFormPassesEveryFailureOn)
 {
     container.answer = [](const _bstr_t&) -> _bstr_t { throw std::runtime_error("frame gone"); };
-    EXPECT_THROW(dialog.ShowDialog(fdtMessageInformation, L"t", L"x"), std::runtime_error);
+    EXPECT_THROW(dialog.ShowDialog(MessageType::Information, L"t", L"x"), std::runtime_error);
     CUserDialog withoutContainer(nullptr);
-    EXPECT_EQ(dtmtest::ComErrorOf([&] { withoutContainer.ShowDialog(fdtMessageInformation, L"t", L"x"); }),
+    EXPECT_EQ(dtmtest::ComErrorOf([&] { withoutContainer.ShowDialog(MessageType::Information, L"t", L"x"); }),
               E_POINTER);
     EXPECT_TRUE(Log().empty());
 }
@@ -140,7 +140,9 @@ TEST_F(FrameSchemas, TheMessageFormPassesEveryFailureOn)
 
 struct QuestionCase {
     const char* name;
-    std::int32_t type, buttons, defaultButton;
+    MessageType type;
+    MessageButtons buttons;
+    DefaultButton defaultButton;
     const wchar_t *typeText, *buttonsText, *defaultText;
 };
 
@@ -153,45 +155,46 @@ TEST_P(QuestionForm, SendsTypeButtonsAndDefault)
     const QuestionCase& c = GetParam();
     ScriptedFrame frame({});  // the frame presses the default button
     container.answer = std::ref(frame);
-    const std::int32_t answer = dialog.ShowDialog(c.type, L"Download", L"Apply the changed data?", c.buttons,
-                                                  c.defaultButton);
+    const MessageAnswer answer =
+        dialog.ShowDialog(c.type, L"Download", L"Apply the changed data?", c.buttons, c.defaultButton);
     ASSERT_EQ(container.requests.size(), 1u);
     ExpectSent(container.requests[0],
                Expected(c.typeText, c.buttonsText, c.defaultText, L"Download", L"Apply the changed data?"));
-    EXPECT_EQ(answer, c.defaultButton + 1);
+    EXPECT_EQ(DialogCode(answer), DialogCode(c.defaultButton) + 1);
     EXPECT_TRUE(Log().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Questions, QuestionForm,
-    testing::Values(
-        QuestionCase{"OkCancel", fdtMessageQuestion, fdtButtonsOkCancel, fdtButtonCancel, L"messageQuestion",
-                     L"buttonsOkCancel", L"buttonCancel"},
-        QuestionCase{"YesNo", fdtMessageExclamation, fdtButtonsYesNo, fdtButtonYes, L"messageExclamation",
-                     L"buttonsYesNo", L"buttonYes"},
-        QuestionCase{"YesNoCancel", fdtMessageInformation, fdtButtonsYesNoCancel, fdtButtonNo, L"messageInformation",
-                     L"buttonsYesNoCancel", L"buttonNo"},
-        QuestionCase{"AbortRetryIgnore", fdtMessageStop, fdtButtonsAbortRetryIgnore, fdtButtonIgnore, L"messageStop",
-                     L"buttonsAbortRetryIgnore", L"buttonIgnore"},
-        QuestionCase{"RetryCancel", fdtMessageStop, fdtButtonsRetryCancel, fdtButtonRetry, L"messageStop",
-                     L"buttonsRetryCancel", L"buttonRetry"},
-        QuestionCase{"UnknownTypeAndButtons", 7, 9, fdtButtonOk, L"messageInformation", L"buttonsOk", L"buttonOk"}),
+    testing::Values(QuestionCase{"OkCancel", MessageType::Question, MessageButtons::OkCancel, DefaultButton::Cancel,
+                                 L"messageQuestion", L"buttonsOkCancel", L"buttonCancel"},
+                    QuestionCase{"YesNo", MessageType::Exclamation, MessageButtons::YesNo, DefaultButton::Yes,
+                                 L"messageExclamation", L"buttonsYesNo", L"buttonYes"},
+                    QuestionCase{"YesNoCancel", MessageType::Information, MessageButtons::YesNoCancel,
+                                 DefaultButton::No, L"messageInformation", L"buttonsYesNoCancel", L"buttonNo"},
+                    QuestionCase{"AbortRetryIgnore", MessageType::Stop, MessageButtons::AbortRetryIgnore,
+                                 DefaultButton::Ignore, L"messageStop", L"buttonsAbortRetryIgnore", L"buttonIgnore"},
+                    QuestionCase{"RetryCancel", MessageType::Stop, MessageButtons::RetryCancel, DefaultButton::Retry,
+                                 L"messageStop", L"buttonsRetryCancel", L"buttonRetry"},
+                    QuestionCase{"UnknownTypeAndButtons", static_cast<MessageType>(7), static_cast<MessageButtons>(9),
+                                 DefaultButton::Ok, L"messageInformation", L"buttonsOk", L"buttonOk"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameSchemas, ThePressedButtonComesBackFromTheScriptedFrame)
 {
     ScriptedFrame frame({L"buttonYes", L"buttonNo", L"buttonCancel"});
     container.answer = std::ref(frame);
-    const std::vector<std::int32_t> expected = {fdtAnswerYes, fdtAnswerNo, fdtAnswerCancel};
-    for (std::int32_t want : expected)
-        EXPECT_EQ(dialog.ShowDialog(fdtMessageQuestion, L"t", L"x", fdtButtonsYesNoCancel, fdtButtonYes), want);
+    const std::vector<MessageAnswer> expected = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
+    for (MessageAnswer want : expected)
+        EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::YesNoCancel, DefaultButton::Yes),
+                  want);
     EXPECT_TRUE(Log().empty());
 }
 
 struct AnswerCase {
     const char* name;
     const wchar_t* answer;
-    std::int32_t result;
+    MessageAnswer result;
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
@@ -201,17 +204,19 @@ class Answers : public FrameSchemas, public testing::WithParamInterface<AnswerCa
 TEST_P(Answers, AreReadFromAnyElementCarryingResultMessage)
 {
     container.answer = [](const _bstr_t&) { return _bstr_t(GetParam().answer); };
-    EXPECT_EQ(dialog.ShowDialog(fdtMessageQuestion, L"t", L"x", fdtButtonsYesNo, fdtButtonNo), GetParam().result);
+    EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::YesNo, DefaultButton::No),
+              GetParam().result);
     EXPECT_TRUE(Log().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frame, Answers,
-    testing::Values(AnswerCase{"Yes", L"<FDT><FDTUserMessage resultMessage='buttonYes'/></FDT>", fdtAnswerYes},
-                    AnswerCase{"No", L"<FDT><Other><Deeper resultMessage='buttonNo'/></Other></FDT>", fdtAnswerNo},
-                    AnswerCase{"NoButton", L"<FDT resultMessage='nobutton'/>", fdtAnswerNoButton},
-                    AnswerCase{"UnknownText", L"<FDT resultMessage='buttonMaybe'/>", fdtAnswerNoButton},
-                    AnswerCase{"OtherCase", L"<FDT resultMessage='ButtonYes'/>", fdtAnswerNoButton}),
+    testing::Values(AnswerCase{"Yes", L"<FDT><FDTUserMessage resultMessage='buttonYes'/></FDT>", MessageAnswer::Yes},
+                    AnswerCase{"No", L"<FDT><Other><Deeper resultMessage='buttonNo'/></Other></FDT>",
+                               MessageAnswer::No},
+                    AnswerCase{"NoButton", L"<FDT resultMessage='nobutton'/>", MessageAnswer::NoButton},
+                    AnswerCase{"UnknownText", L"<FDT resultMessage='buttonMaybe'/>", MessageAnswer::NoButton},
+                    AnswerCase{"OtherCase", L"<FDT resultMessage='ButtonYes'/>", MessageAnswer::NoButton}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Failures of the question form: logged once, answered with "nobutton" -------------------
@@ -219,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
     const char* name;
     std::function<_bstr_t(const _bstr_t&)> frame;  // what the frame does with the request
-    std::int32_t defaultButton;
+    DefaultButton defaultButton;
     bool reachesFrame;
     std::wstring location;  // empty: the dialog's own handler line
     std::wstring description;
@@ -233,8 +238,8 @@ TEST_P(Failures, AreLoggedOnceAndAnswerNoButton)
 {
     const FailureCase& c = GetParam();
     container.answer = c.frame;
-    EXPECT_EQ(dialog.ShowDialog(fdtMessageQuestion, L"t", L"x", fdtButtonsOkCancel, c.defaultButton),
-              fdtAnswerNoButton);
+    EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::OkCancel, c.defaultButton),
+              MessageAnswer::NoButton);
     EXPECT_EQ(container.requests.size(), c.reachesFrame ? 1u : 0u);
     std::vector<quillon::test::LogEntry> log = Log();
     ASSERT_EQ(log.size(), 1u);
@@ -252,23 +257,22 @@ const std::wstring kInvalidXml = L"Invalid XML format";
 INSTANTIATE_TEST_SUITE_P(
     Question, Failures,
     testing::Values(
-        FailureCase{"FrameWithoutDialog", [](const _bstr_t&) { return _bstr_t(); }, fdtButtonOk, true,
+        FailureCase{"FrameWithoutDialog", [](const _bstr_t&) { return _bstr_t(); }, DefaultButton::Ok, true,
                     kLoaderLocation, kInvalidXml},
         FailureCase{"MalformedAnswer", [](const _bstr_t&) { return _bstr_t(L"<FDT resultMessage='buttonOk'>"); },
-                    fdtButtonOk, true, kLoaderLocation, kInvalidXml},
+                    DefaultButton::Ok, true, kLoaderLocation, kInvalidXml},
         FailureCase{"AnswerWithoutResult", [](const _bstr_t&) { return _bstr_t(L"<FDT><FDTUserMessage/></FDT>"); },
-                    fdtButtonOk, true, L"CXMLUtilities::", L"Invalid XPath"},
+                    DefaultButton::Ok, true, L"CXMLUtilities::", L"Invalid XPath"},
         FailureCase{"DefaultButtonOutOfRange",
-                    [](const _bstr_t&) { return _bstr_t(L"<FDT resultMessage='buttonOk'/>"); }, 7, false,
-                    kLoaderLocation, kInvalidXml},
-        FailureCase{"FrameRaisesComError", [](const _bstr_t&) -> _bstr_t { throw _com_error(E_FAIL); }, fdtButtonOk,
-                    true, L"", L"COM exception"},
-        FailureCase{"FrameRaisesStandardException",
-                    [](const _bstr_t&) -> _bstr_t { throw std::runtime_error("lost"); }, fdtButtonOk, true, L"",
-                    L"C++ Exception"},
-        FailureCase{"FrameRaisesText", [](const _bstr_t&) -> _bstr_t { throw L"no frame"; }, fdtButtonOk, true, L"",
-                    L"no frame"},
-        FailureCase{"FrameRaisesAnythingElse", [](const _bstr_t&) -> _bstr_t { throw 3; }, fdtButtonOk, true, L"",
+                    [](const _bstr_t&) { return _bstr_t(L"<FDT resultMessage='buttonOk'/>"); },
+                    static_cast<DefaultButton>(7), false, kLoaderLocation, kInvalidXml},
+        FailureCase{"FrameRaisesComError", [](const _bstr_t&) -> _bstr_t { throw _com_error(E_FAIL); },
+                    DefaultButton::Ok, true, L"", L"COM exception"},
+        FailureCase{"FrameRaisesStandardException", [](const _bstr_t&) -> _bstr_t { throw std::runtime_error("lost"); },
+                    DefaultButton::Ok, true, L"", L"C++ Exception"},
+        FailureCase{"FrameRaisesText", [](const _bstr_t&) -> _bstr_t { throw L"no frame"; }, DefaultButton::Ok, true,
+                    L"", L"no frame"},
+        FailureCase{"FrameRaisesAnythingElse", [](const _bstr_t&) -> _bstr_t { throw 3; }, DefaultButton::Ok, true, L"",
                     L"Unhandled Exception"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -276,7 +280,8 @@ TEST(UserDialog, AQuestionWithoutContainerAnswersNoButton)
 {
     quillon::test::ClearLog();
     CUserDialog dialog(nullptr);
-    EXPECT_EQ(dialog.ShowDialog(fdtMessageQuestion, L"t", L"x", fdtButtonsYesNo, fdtButtonYes), fdtAnswerNoButton);
+    EXPECT_EQ(dialog.ShowDialog(MessageType::Question, L"t", L"x", MessageButtons::YesNo, DefaultButton::Yes),
+              MessageAnswer::NoButton);
     EXPECT_EQ(quillon::test::LoggedEntries().size(), 1u);
 }
 

@@ -215,9 +215,9 @@ TEST(EnumRoundTrip, EachReaderReadsBackWhatItsWriterWrites)
 
 TEST(MessageButtonNumbering, TheAnswerIsOneAboveTheDefaultButtonOfTheSameText)
 {
-    EXPECT_EQ(MessageButtonToString(fdtButtonOk).str(), L"buttonOk");
-    EXPECT_EQ(StringToMessageButton(L"buttonOk"), fdtAnswerOk);
-    for (std::int32_t button = fdtButtonAbort; button <= fdtButtonNo; ++button)
+    EXPECT_EQ(MessageButtonToString(DialogCode(DefaultButton::Ok)).str(), L"buttonOk");
+    EXPECT_EQ(StringToMessageButton(L"buttonOk"), DialogCode(MessageAnswer::Ok));
+    for (std::int32_t button = DialogCode(DefaultButton::Abort); button <= DialogCode(DefaultButton::No); ++button)
         EXPECT_EQ(StringToMessageButton(MessageButtonToString(button)), button + 1);
 }
 

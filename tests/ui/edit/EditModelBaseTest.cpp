@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
 #include "tests/support/NullDtm.h"
+#include "tests/ui/shell/FakeControlDtm.h"
 #include "ui/edit/EditModelBase.h"
 #include "ui/shell/IApplicationView.h"
 #include "ui/shell/StatusArea.h"
@@ -13,10 +15,23 @@ namespace {
 
 class BareDtm : public quillon::test::NullDtm<BareDtm> {};
 
+// A DTM whose query for its base services fails otherwise than by not offering them.
+class FailingDtm : public quillon::test::NullDtm<FailingDtm> {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (riid != IDTMBaseServices::iid) return NullDtm::QueryInterface(riid, object);
+        *object = nullptr;
+        return E_FAIL;
+    }
+};
+
 class MinimalModel : public CEditModelBase2 {
 public:
     void Init() override {}
     bool OnAction(CActionEvent&) override { return true; }
+    bool HoldsServices() const { return m_baseServices != nullptr; }
+    void Close() { RequestFrameClose(); }
 };
 
 class StateView : public IApplicationView {
@@ -45,14 +60,47 @@ private:
     int state_;
 };
 
-TEST(EditModelBase, DtmWithoutServicesLeavesThemEmpty)
+// The base services are held when the DTM offers them; a DTM that does not leaves them empty,
+// also after a binding to one that did; any other failure of the query reaches the caller.
+TEST(EditModelBase, TheDtmsServicesAreHeldOnlyWhenOffered)
 {
-    ComPtr<IDtm> dtm;
-    BareDtm::CreateInstance(&dtm);
-    CUIController controller;
-    MinimalModel model;
-    EXPECT_NO_THROW(model.SetContext(&controller, nullptr, dtm.get(), L"invoke", L"QuillonOnline.UICtrl"));
-    model.Detach();
+    const ComPtr<uishelltest::FakeControlDtm> offering = uishelltest::MakeFakeDtm();
+    ComPtr<IDtm> withServices;
+    offering.As(withServices);
+    ComPtr<IDtm> bare(new BareDtm());
+    ComPtr<IDtm> failing(new FailingDtm());
+    struct Case {
+        const char* name;
+        IDtm* before;
+        IDtm* dtm;
+        bool held;
+        HRESULT raised;
+    };
+    const Case cases[] = {
+        {"offered", nullptr, withServices.get(), true, S_OK},
+        {"not offered", nullptr, bare.get(), false, S_OK},
+        {"not offered after offered", withServices.get(), bare.get(), false, S_OK},
+        {"query fails", nullptr, failing.get(), false, E_FAIL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUIController controller;
+        MinimalModel model;
+        if (c.before) model.SetContext(&controller, nullptr, c.before, L"invoke", L"QuillonOnline.UICtrl");
+        HRESULT raised = S_OK;
+        try {
+            model.SetContext(&controller, nullptr, c.dtm, L"invoke", L"QuillonOnline.UICtrl");
+        } catch (const _com_error& error) {
+            raised = error.Error();
+        }
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(model.HoldsServices(), c.held);
+        offering->calls.clear();
+        model.Close();
+        EXPECT_EQ(offering->calls, c.held ? std::vector<std::wstring>{L"CloseRequest"} : std::vector<std::wstring>{});
+        model.Detach();
+        EXPECT_FALSE(model.HoldsServices()) << "let go with the DTM";
+    }
 }
 
 TEST(EditModelBase, EditingNeedsTheLockAndMoreThanObserver)

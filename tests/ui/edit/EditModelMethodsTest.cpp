@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/ui/edit/OnlineModelAreaTest.h"
+#include "tests/ui/edit/MethodsModelFixture.h"
 #include "ui/edit/EditModel.h"
 #include "ui/shell/ActionArea.h"
 #include "ui/shell/ToolbarArea.h"
@@ -15,39 +15,8 @@
 namespace editmodelmethodstest {
 namespace {
 
-constexpr LONG kYes = 6;
-constexpr LONG kNo = 7;
-const std::wstring kCloseText = L"##ONLINEUI_CANNOT_CLOSE_UI";
-
-using uishelltest::LayoutCountingDtm;
-
-class EditModelMethodsTest : public uiareastest::OnlineModelAreaTest<LayoutCountingDtm> {
-protected:
-    void SetUp() override
-    {
-        AreaTest::SetUp();
-        CreateAreas(false);
-        WireAreas(false);
-        auto made = ComPtr<LayoutCountingDtm>(new LayoutCountingDtm());
-        // A device that needs no upload: the user interface is built at once.
-        made->items = {{L"IsIdentityCheckNeeded", L"0"}, {L"IsConsistencyUploadNeeded", L"0"}};
-        UseDtm(made);
-        BindModel();
-        model.Init();
-        controller.SetUserLevel(L"observer");
-    }
-    bool Press(int actionId, const std::wstring& text = L"")
-    {
-        CActionEventImpl press(actionId);
-        press.SetActionText(text);
-        return controller.DispatchEvent(press);
-    }
-    std::size_t Count(const std::wstring& call) const
-    {
-        return std::count(fake->calls.begin(), fake->calls.end(), call);
-    }
-    bool CloseEnabled() { return IsWindowEnabled(actions.GetActionWindow(400)) != FALSE; }
-};
+using methodsmodeltest::EditModelMethodsTest;
+using methodsmodeltest::kCloseText;
 
 TEST_F(EditModelMethodsTest, AMethodButtonStartsItsMethodAndTheAreasOwnButtonsDoNot)
 {
@@ -62,8 +31,12 @@ TEST_F(EditModelMethodsTest, AMethodButtonStartsItsMethodAndTheAreasOwnButtonsDo
         const bool started = Count(std::wstring(L"StartMethod QuillonOnline.UICtrl ") + c.text) == 1;
         EXPECT_EQ(started, c.starts) << c.actionId;
         EXPECT_EQ(model.IsMethodRunning(), c.starts) << c.actionId;
+        // The toolbar's own buttons stay in the control: no method, no refresh, nothing asked.
         if (!c.starts) {
-            EXPECT_GE(fake->calls.size(), before);
+            EXPECT_EQ(
+                std::vector<std::wstring>(fake->calls.begin() + static_cast<std::ptrdiff_t>(before), fake->calls.end()),
+                std::vector<std::wstring>{})
+                << c.actionId;
         }
     }
     EXPECT_FALSE(CloseEnabled()) << "the action area is locked while the method runs";
@@ -75,26 +48,30 @@ TEST_F(EditModelMethodsTest, AMethodButtonStartsItsMethodAndTheAreasOwnButtonsDo
     EXPECT_TRUE(CloseEnabled());
 }
 
-// Closing while a method runs asks the user. Yes cancels the method and the close request
-// follows its end (asked at once, the frame would be refused by the control's own close rule);
-// No keeps the control open.
+// Closing while a method runs asks the user a Yes-No question with No as its default (a default
+// the DTM's dialog takes: its default buttons end at No). Yes cancels the method and the close
+// request follows its end (asked at once, the frame would be refused by the control's own close
+// rule); No, or a question ended without a button, keeps the control open.
 TEST_F(EditModelMethodsTest, CloseWhileAMethodRunsAsksAndClosesAfterItsEnd)
 {
     struct Case {
-        LONG answer;
+        MessageAnswer answer;
         std::size_t cancels;
         std::size_t closeRequestsAtTheEnd;
     };
-    for (const Case c : {Case{kNo, 0, 0}, Case{kYes, 1, 1}}) {
-        SCOPED_TRACE(c.answer);
+    for (const Case c :
+         {Case{MessageAnswer::No, 0, 0}, Case{MessageAnswer::NoButton, 0, 0}, Case{MessageAnswer::Yes, 1, 1}}) {
+        SCOPED_TRACE(DialogCode(c.answer));
         fake->calls.clear();
         fake->messages.clear();
+        fake->questions.clear();
         fake->questionAnswer = c.answer;
         Press(20008, L"resetSensor");
         ASSERT_TRUE(model.IsMethodRunning());
         model.OnUpdateUI(5000, L"<MethodPage><Response/></MethodPage>");
         EXPECT_TRUE(Press(400));
         EXPECT_EQ(fake->messages, std::vector<std::wstring>{kCloseText});
+        EXPECT_EQ(fake->questions, std::vector<std::wstring>{L"2 4 6"}) << "a question, Yes and No, No first";
         EXPECT_EQ(Count(L"CancelMethod"), c.cancels);
         EXPECT_EQ(Count(L"CloseRequest"), 0u) << "nothing closes while the method runs";
         EXPECT_FALSE(CloseEnabled());
@@ -105,7 +82,7 @@ TEST_F(EditModelMethodsTest, CloseWhileAMethodRunsAsksAndClosesAfterItsEnd)
         EXPECT_EQ(Count(L"CloseRequest"), c.closeRequestsAtTheEnd);
         model.OnUpdateUI(5001, L"");
         EXPECT_EQ(Count(L"CloseRequest"), c.closeRequestsAtTheEnd) << "asked once";
-        if (c.answer == kNo) {
+        if (c.answer != MessageAnswer::Yes) {
             EXPECT_TRUE(CloseEnabled()) << "the user interface is given back";
             EXPECT_TRUE(model.CanClose()) << "the control stayed open and may close now";
         }

@@ -17,6 +17,7 @@
 #include "platform/base/Utf8.h"
 #include "platform/com/ComError.h"
 #include "tests/support/NullDtm.h"
+#include "tests/ui/edit/OfflineModelDoubles.h"
 #include "ui/controls/Choice.h"
 #include "ui/edit/OfflineEditModel.h"
 #include "ui/shell/IActionArea.h"
@@ -30,244 +31,7 @@
 namespace offlineeditmodeltest {
 namespace {
 
-std::wstring Str(BSTR text) { return text ? std::wstring(text) : std::wstring(L"(null)"); }
-
-// What the DTM was asked, in order, and what it answers.
-struct DtmRecord {
-    std::vector<std::wstring> calls;
-    std::vector<std::wstring> questions;
-    std::vector<std::wstring> messages;
-    LONG answer = 0;
-    std::wstring setAnswer;
-    VARIANT_BOOL methodStarts = VARIANT_TRUE;
-    VARIANT printItem{};
-};
-
-template <class Derived, class... More>
-class OfflineDtmBase : public quillon::test::NullDtm<Derived, IDTMBaseServices, IParameterAccess, More...> {
-public:
-    DtmRecord record;
-
-    // IDTMBaseServices
-    HRESULT CloseRequest(BSTR invokeId) override
-    {
-        record.calls.push_back(L"close " + Str(invokeId));
-        return S_OK;
-    }
-    HRESULT GetText(BSTR key, BSTR* text) override
-    {
-        *text = SysAllocString((L"#" + Str(key)).c_str());
-        return S_OK;
-    }
-    HRESULT LockDataSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT UnlockDataSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetVersionInfo(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetDTMInfo(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetItem(BSTR, VARIANT*) override { return E_FAIL; }
-    HRESULT SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result) override
-    {
-        record.calls.push_back(L"item " + Str(name));
-        record.printItem = value;
-        *result = VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT RegisterActiveXControl(BSTR, BSTR, IDtmActiveXControl*, VARIANT_BOOL, VARIANT_BOOL*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT UnregisterActiveXControl(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    // IParameterAccess
-    HRESULT GetLayoutDescription(BSTR, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewData(LONG, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetParameterDescription(LONG, LONG, LONG*, BSTR*) override { return E_NOTIMPL; }
-    HRESULT SetEngineeringValue(LONG dataSet, LONG id, BSTR value, BSTR* message) override
-    {
-        record.calls.push_back(L"set " + std::to_wstring(dataSet) + L" " + std::to_wstring(id) + L" " + Str(value));
-        *message = SysAllocString(record.setAnswer.c_str());
-        return S_OK;
-    }
-    HRESULT RequestParameterRead(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT RequestParameterWrite(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ManageEditSession(LONG dataSet, LONG code, BSTR, VARIANT_BOOL* answer) override
-    {
-        record.calls.push_back(L"session " + std::to_wstring(dataSet) + L" " + std::to_wstring(code));
-        *answer = VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-};
-
-// A DTM with the user dialog and device methods.
-class DialogDtm : public OfflineDtmBase<DialogDtm, IUserInteraction, IMethodInteraction> {
-public:
-    HRESULT ShowUserMessage(LONG type, BSTR, BSTR text) override
-    {
-        record.messages.push_back(std::to_wstring(type) + L" " + Str(text));
-        return S_OK;
-    }
-    HRESULT ShowUserQuestion(LONG type, BSTR title, BSTR text, LONG buttons, LONG defaultAnswer, LONG* answer) override
-    {
-        record.questions.push_back(std::to_wstring(type) + L" " + Str(title) + L" " + Str(text) + L" " +
-                                   std::to_wstring(buttons) + L" " + std::to_wstring(defaultAnswer));
-        *answer = record.answer;
-        return S_OK;
-    }
-    HRESULT StartMethod(BSTR, BSTR name, VARIANT_BOOL* started) override
-    {
-        record.calls.push_back(L"method " + Str(name));
-        *started = record.methodStarts;
-        return S_OK;
-    }
-    HRESULT CancelMethod(BSTR, VARIANT_BOOL* done) override
-    {
-        record.calls.push_back(L"cancel method");
-        *done = VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT SendMethodResponse(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-};
-
-// A DTM that has nobody to ask.
-class SilentDtm : public OfflineDtmBase<SilentDtm> {};
-
-class RecordingActions : public IActionArea {
-public:
-    std::map<int, int> enabled;
-    std::vector<int> added;
-    void EnableAction(int id, int enable) override { enabled[id] = enable; }
-    void EnableAllActions(int enable) override
-    {
-        for (auto& [id, state] : enabled) state = enable;
-    }
-    bool AddAction(int, const std::wstring&, int, const RECT&) override { return false; }
-    bool AddActionAutoSize(int id, const std::wstring&, int, bool) override
-    {
-        if (enabled.contains(id)) return false;
-        added.push_back(id);
-        enabled[id] = 1;
-        return true;
-    }
-    bool RemoveAction(int id) override { return enabled.erase(id) > 0; }
-    bool SetBitmapFile(const std::wstring&) override { return false; }
-    bool SetTitleText(const std::wstring&, const LOGFONTW&, COLORREF) override { return false; }
-    void RemoveAllActions() override { enabled.clear(); }
-    bool SetActionText(int, const std::wstring&) override { return false; }
-    void ShowHelpButton(bool) override {}
-};
-
-class RecordingToolbar : public IToolbarArea {
-public:
-    std::map<int, bool> enabled;
-    std::vector<std::wstring> buttons;
-    bool AddIconButton(int id, HICON, int kind, const std::wstring& text) override
-    {
-        buttons.push_back(std::to_wstring(id) + L" " + std::to_wstring(kind) + L" " + text);
-        enabled[id] = true;
-        return true;
-    }
-    bool AddResourceButton(int, int, int, const std::wstring&) override { return false; }
-    bool AddFileButton(int, const std::wstring&, int, const std::wstring&) override { return false; }
-    void RemoveButton(int id) override { enabled.erase(id); }
-    void EnableButton(int id, bool enable) override { enabled[id] = enable; }
-    void AddSeparator() override {}
-    bool GetTooltipText(int, NMTTDISPINFOW*) override { return false; }
-};
-
-class RecordingNavigation : public INavigationArea {
-public:
-    int overallState = 0;
-    int iconMode = 0;
-    std::vector<std::pair<int, int>> stateIcons;
-    void ExpandAll() override {}
-    void CollapseAll() override {}
-    void SetIconMode(int mode) override { iconMode = mode; }
-    void RefreshItemState(int) override {}
-    void Clear() override {}
-    bool DeleteItem(HTREEITEM) override { return false; }
-    TreeItemInfo* AddEntry(int, const std::wstring&, HTREEITEM, HTREEITEM) override { return nullptr; }
-    void DeleteChildren(HTREEITEM) override {}
-    TreeItemInfo* FindEntryByTag(const std::wstring&) override { return nullptr; }
-    HTREEITEM FindItem(int) override { return nullptr; }
-    TreeItemInfo* GetEntry(HTREEITEM) override { return nullptr; }
-    bool SelectView(int) override { return false; }
-    int GetOverallState() override { return overallState; }
-    void UpdateViewStates(const std::wstring&) override {}
-    void LoadDefaultIcons() override {}
-    void AddStateIcon(int state, int icon) override { stateIcons.emplace_back(state, icon); }
-    void SetPopupHandler(std::unique_ptr<CPopupHandler>) override {}
-    void Enable(bool) override {}
-    HWND GetWindow() const override { return nullptr; }
-};
-
-class RecordingStatus : public IStatusArea {
-public:
-    std::vector<int> dataTargets;
-    bool directMode = false;
-    void SetFreeText(const std::wstring&) override {}
-    void SetConnectionState(int) override {}
-    void SetDataSetState(int) override {}
-    void SetDataTarget(int code) override { dataTargets.push_back(code); }
-    void SetDiagnosticStatus(int) override {}
-    void EnableDiagnosticClick(bool) override {}
-    void SetCommunicating(bool) override {}
-    void Ignore(int) override {}
-    void SetDirectMode(bool on) override { directMode = on; }
-    void SetValueState(int) override {}
-    void SetUserLevel(int) override {}
-    void ShowProgress(bool) override {}
-    void HideDataSetState() override {}
-    void SetProgressRange(int, int) override {}
-    int SetProgressPos(int) override { return 0; }
-    int OffsetProgressPos(int) override { return 0; }
-    int SetProgressStep(int) override { return 0; }
-};
-
-// The controller with recording areas in place of the windows.
-class AreasController : public CUIController {
-public:
-    RecordingActions actions;
-    RecordingToolbar toolbar;
-    RecordingNavigation navigation;
-    RecordingStatus status;
-    std::vector<int> removedViews;
-    IActionArea* GetActionArea() const override { return const_cast<RecordingActions*>(&actions); }
-    IToolbarArea* GetToolbarArea() const override { return const_cast<RecordingToolbar*>(&toolbar); }
-    INavigationArea* GetNavigationArea() const override { return const_cast<RecordingNavigation*>(&navigation); }
-    IStatusArea* GetStatusArea() const override { return const_cast<RecordingStatus*>(&status); }
-    IIdentificationArea* GetIdentificationArea() const override { return nullptr; }
-    void RemoveView(int viewId) override { removedViews.push_back(viewId); }
-};
-
-template <class Dtm>
-struct Bound {
-    ComPtr<Dtm> dtm{new Dtm()};
-    AreasController controller;
-    COfflineEditModel model;
-    DtmRecord& record = dtm->record;
-    explicit Bound(const std::wstring& userLevel = L"maintenance", bool locked = true)
-    {
-        controller.SetDataSetLocked(locked);
-        ComPtr<IDtm> asDtm;
-        dtm.As(asDtm);
-        model.SetUserLevel(userLevel);
-        model.SetContext(&controller, nullptr, asDtm.get(), L"offline-7", L"QuillonOffline.UICtrl");
-        controller.SetEditModel(&model);
-        model.Init();
-        record.calls.clear();
-    }
-    ~Bound() { controller.SetEditModel(nullptr); }
-    bool Action(int id, const std::wstring& text = L"")
-    {
-        CActionEventImpl event(id);
-        event.SetActionText(text);
-        return model.OnUIEvent(event);
-    }
-    int Enabled(int id) { return controller.actions.enabled[id]; }
-};
+using namespace offlinemodeltest;
 
 TEST(OfflineEditModel, InitMakesTheButtonsWithOkAndApplyOffAndTheStateIcons)
 {
@@ -356,10 +120,17 @@ TEST(OfflineEditModel, TransferNoticesHoldEveryButtonUntilTheEnd)
         for (const int end : {502, 503}) {
             Bound<DialogDtm> bound;
             bound.controller.navigation.overallState = 3;
+            // Each rebuild names the data target anew.
+            const std::vector<int>& rebuilds = bound.controller.status.dataTargets;
+            std::size_t before = rebuilds.size();
+            bound.model.OnUpdateUI(130, L"");
+            EXPECT_EQ(rebuilds.size(), before + 1) << "outside a transfer 130 rebuilds";
             bound.model.OnUpdateUI(start, L"");
             EXPECT_TRUE(bound.model.IsTransferRunning());
             bound.model.OnUpdateUI(131, L"<ApplicationViews/>");
-            bound.model.OnUpdateUI(130, L"");  // dropped: the end rebuilds anyway
+            before = rebuilds.size();
+            bound.model.OnUpdateUI(130, L"");
+            EXPECT_EQ(rebuilds.size(), before) << start << ": 130 is dropped, the end rebuilds anyway";
             EXPECT_EQ(bound.Enabled(200), 0) << start;
             EXPECT_FALSE(bound.controller.toolbar.enabled[11]) << start;
             try {
@@ -378,54 +149,59 @@ TEST(OfflineEditModel, TransferNoticesHoldEveryButtonUntilTheEnd)
 
 // The close questions of every data-set state, with and without the DTM's dialog, and each
 // answer: what the user is asked, whether the control closes, and how the working copy ends.
+struct CloseCase {
+    int state;
+    bool dialog;
+    MessageAnswer answer;
+    bool closes;
+    std::vector<std::wstring> calls;
+    std::wstring question;
+};
+
+const std::wstring kValidQuestion = L"2 OFFLINEUI_MSGBOX_TITLE OFFLINE_UI_CLOSE_WITH_VALID_MODIFICATIONS 5 6";
+const std::wstring kInvalidQuestion =
+    L"2 OFFLINEUI_MSGBOX_TITLE OFFLINE_UI_CLOSE_WITH_INVALID_AND_VALID_MODIFICATIONS 2 4";
+
+void CheckClose(const CloseCase& c)
+{
+    const std::wstring name =
+        std::to_wstring(c.state) + (c.dialog ? L" dialog " : L" silent ") + std::to_wstring(DialogCode(c.answer));
+    const auto check = [&](auto& bound) {
+        bound.record.answer = c.answer;
+        bound.controller.navigation.overallState = c.state;
+        bound.controller.actions.enabled[200] = 0;
+        EXPECT_EQ(bound.model.CanClose(), c.closes) << name;
+        EXPECT_EQ(bound.record.calls, c.calls) << name;
+        EXPECT_EQ(bound.record.questions,
+                  c.question.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.question})
+            << name;
+        EXPECT_EQ(bound.Enabled(200), c.closes ? 0 : 1) << name << ": a refused close offers Cancel again";
+    };
+    if (c.dialog) {
+        Bound<DialogDtm> bound;
+        check(bound);
+    } else {
+        Bound<SilentDtm> bound;
+        check(bound);
+    }
+}
+
 TEST(OfflineEditModel, CloseQuestionsOfEachState)
 {
-    const std::wstring valid = L"2 OFFLINEUI_MSGBOX_TITLE OFFLINE_UI_CLOSE_WITH_VALID_MODIFICATIONS 5 6";
-    const std::wstring invalid = L"2 OFFLINEUI_MSGBOX_TITLE OFFLINE_UI_CLOSE_WITH_INVALID_AND_VALID_MODIFICATIONS 2 4";
-    struct Case {
-        int state;
-        bool dialog;
-        LONG answer;
-        bool closes;
-        std::vector<std::wstring> calls;
-        std::wstring question;
+    const CloseCase cases[] = {
+        {0, true, MessageAnswer::NoButton, true, {L"session 1 3"}, L""},
+        {4, true, MessageAnswer::NoButton, true, {L"session 1 3"}, L""},
+        {3, true, MessageAnswer::Yes, true, {L"session 1 2"}, kValidQuestion},
+        {3, true, MessageAnswer::No, true, {L"session 1 3"}, kValidQuestion},
+        {3, true, MessageAnswer::Ok, false, {}, kValidQuestion},
+        {3, true, MessageAnswer::Cancel, false, {}, kValidQuestion},
+        {3, true, MessageAnswer::NoButton, false, {}, kValidQuestion},
+        {3, false, MessageAnswer::NoButton, true, {L"session 1 3"}, L""},
+        {7, true, MessageAnswer::Ok, true, {L"session 1 3"}, kInvalidQuestion},
+        {7, true, MessageAnswer::Cancel, false, {}, kInvalidQuestion},
+        {7, false, MessageAnswer::NoButton, true, {L"session 1 3"}, L""},
     };
-    const Case cases[] = {
-        {0, true, 0, true, {L"session 1 3"}, L""},
-        {4, true, 0, true, {L"session 1 3"}, L""},
-        {3, true, 6, true, {L"session 1 2"}, valid},
-        {3, true, 7, true, {L"session 1 3"}, valid},
-        {3, true, 4, false, {}, valid},
-        {3, true, 5, false, {}, valid},
-        {3, true, 0, false, {}, valid},
-        {3, false, 0, true, {L"session 1 3"}, L""},
-        {7, true, 4, true, {L"session 1 3"}, invalid},
-        {7, true, 5, false, {}, invalid},
-        {7, true, 0, false, {}, invalid},
-        {7, false, 0, true, {L"session 1 3"}, L""},
-    };
-    for (const Case& c : cases) {
-        const std::wstring name =
-            std::to_wstring(c.state) + (c.dialog ? L" dialog " : L" silent ") + std::to_wstring(c.answer);
-        const auto check = [&](auto& bound) {
-            bound.record.answer = c.answer;
-            bound.controller.navigation.overallState = c.state;
-            bound.controller.actions.enabled[200] = 0;
-            EXPECT_EQ(bound.model.CanClose(), c.closes) << name;
-            EXPECT_EQ(bound.record.calls, c.calls) << name;
-            EXPECT_EQ(bound.record.questions,
-                      c.question.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.question})
-                << name;
-            EXPECT_EQ(bound.Enabled(200), c.closes ? 0 : 1) << name << ": a refused close offers Cancel again";
-        };
-        if (c.dialog) {
-            Bound<DialogDtm> bound;
-            check(bound);
-        } else {
-            Bound<SilentDtm> bound;
-            check(bound);
-        }
-    }
+    for (const CloseCase& c : cases) CheckClose(c);
 }
 
 // The buttons' work on the working copy: OK commits and asks to close, Apply commits, Cancel
@@ -516,7 +292,7 @@ TEST(OfflineEditModel, ARefusedCloseForgetsTheCancel)
     EXPECT_FALSE(bound.model.IsCloseConfirmed());
     bound.model.OnUpdateUI(5001, L"");
     bound.controller.navigation.overallState = 3;
-    bound.record.answer = 6;
+    bound.record.answer = MessageAnswer::Yes;
     EXPECT_TRUE(bound.model.CanClose());
     EXPECT_EQ(bound.record.questions.size(), 1u);
 }

@@ -11,7 +11,7 @@
 #include "platform/base/Utf8.h"
 #include "platform/ui/Menus.h"
 #include "tests/support/NullDtm.h"
-#include "tests/ui/shell/ViewsFixture.h"
+#include "tests/ui/edit/OnlineRefreshFixture.h"
 #include "ui/controls/Choice.h"
 #include "ui/edit/EditModel.h"
 #include "ui/shell/PopupHandler.h"
@@ -22,77 +22,11 @@
 namespace onlineeditmodeltest {
 namespace {
 
-class RecordingDtm : public quillon::test::NullDtm<RecordingDtm, IParameterAccess> {
-public:
-    std::wstring setAnswer;
-    VARIANT_BOOL writeAnswer = VARIANT_TRUE;
-    HRESULT setResult = S_OK;
-    std::vector<std::wstring> calls;
-    // Edit-session answers by request code; VARIANT_FALSE for the others.
-    std::map<LONG, VARIANT_BOOL> sessionAnswers;
+using onlinerefreshtest::OnlineRefresh;
+using onlinerefreshtest::RecordingDtm;
 
-    HRESULT SetEngineeringValue(LONG, LONG id, BSTR value, BSTR* message) override
-    {
-        calls.push_back(L"set " + std::to_wstring(id) + L" " + _bstr_t(value).str());
-        if (FAILED(setResult)) return setResult;
-        *message = SysAllocString(setAnswer.c_str());
-        return S_OK;
-    }
-    HRESULT RequestParameterWrite(LONG, BSTR, LONG id, VARIANT_BOOL, VARIANT_BOOL* queued) override
-    {
-        calls.push_back(L"write " + std::to_wstring(id));
-        *queued = writeAnswer;
-        return S_OK;
-    }
-    HRESULT RequestParameterRead(LONG, BSTR, LONG id, VARIANT_BOOL, VARIANT_BOOL* queued) override
-    {
-        calls.push_back(L"read " + std::to_wstring(id));
-        *queued = VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT ManageEditSession(LONG, LONG code, BSTR text, VARIANT_BOOL* answer) override
-    {
-        calls.push_back(L"session " + std::to_wstring(code) + L" " + _bstr_t(text).str());
-        *answer = sessionAnswers.contains(code) ? sessionAnswers[code] : VARIANT_FALSE;
-        return S_OK;
-    }
-    // The whole layout and each view's; none answered while empty.
-    std::wstring layout;
-    HRESULT GetLayoutDescription(BSTR, LONG, BSTR* text) override
-    {
-        if (layout.empty()) return E_NOTIMPL;
-        calls.push_back(L"layout");
-        *text = SysAllocString(layout.c_str());
-        return S_OK;
-    }
-    HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    std::wstring viewData = L"<ViewData/>";
-    HRESULT GetViewData(LONG, BSTR list, BSTR* data) override
-    {
-        lastList = _bstr_t(list).str();
-        calls.push_back(L"view data");
-        *data = SysAllocString(viewData.c_str());
-        return S_OK;
-    }
-    std::wstring lastList;
-    HRESULT GetParameterDescription(LONG, LONG id, LONG* kind, BSTR* data) override
-    {
-        calls.push_back(L"describe " + std::to_wstring(id));
-        *kind = 4;
-        *data = SysAllocString(L"<ViewData/>");
-        return S_OK;
-    }
-    HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return S_OK; }
-    HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG viewId, BSTR* text) override
-    {
-        if (layout.empty()) return E_NOTIMPL;
-        calls.push_back(L"view layout " + std::to_wstring(viewId));
-        *text = SysAllocString(layout.c_str());
-        return S_OK;
-    }
-};
+// The control's queued reads cancelled, under its ProgID.
+const std::wstring kCancel = L"cancel reads QuillonOnline.UICtrl";
 
 struct Bound {
     ComPtr<RecordingDtm> dtm{new RecordingDtm()};
@@ -207,32 +141,9 @@ TEST(OnlineEditModel, ChoicesAndBitsTravelAsTheirValueText)
 }
 
 // The active view's data is fetched for its controls, marked stale until the device answers,
-// and its refreshing parameters are read again on each tick of the cyclic timer.
-class OnlineRefresh : public uiviewstest::ViewsFixture {
-protected:
-    void SetUp() override
-    {
-        ViewsFixture::SetUp();
-        ComPtr<IDtm> asDtm;
-        dtm.As(asDtm);
-        online.SetContext(&controller, nullptr, asDtm.get(), L"invoke", L"QuillonOnline.UICtrl");
-        controller.SetEditModel(&online);
-        online.Init();
-        // A DTM that does not answer whether it checks or uploads counts as one that does; the end
-        // of its upload lets the cyclic reads run.
-        online.OnUpdateUI(142, L"success");
-    }
-    void TearDown() override
-    {
-        quillon::ui::SetPopupMenuChooser(nullptr);
-        online.Detach();
-        controller.SetEditModel(&model);
-        ViewsFixture::TearDown();
-    }
-    ComPtr<RecordingDtm> dtm{new RecordingDtm()};
-    CEditModel online;
-};
-
+// and its refreshing parameters are read again on each tick of the cyclic timer. Each tick first
+// cancels what the control has still queued, so that a round the device has not finished does
+// not pile up behind the next.
 TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
 {
     dtm->viewData =
@@ -245,7 +156,8 @@ TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
     dtm->calls.clear();
     controller.ActivateView(1);
     quillon::test::PumpPending();
-    const std::vector<std::wstring> opened{L"view data", L"session 12 " + dtm->lastList, L"read 42", L"read 43"};
+    const std::vector<std::wstring> opened{kCancel, L"view data", L"session 12 " + dtm->lastList, L"read 42",
+                                           L"read 43"};
     EXPECT_EQ(dtm->calls, opened);
     EXPECT_EQ(online.GetRefreshingParameters(), std::vector<unsigned long>{43});
     ASSERT_NE(online.GetTimerView(), nullptr);
@@ -253,7 +165,10 @@ TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
 
     dtm->calls.clear();
     SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
-    EXPECT_EQ(dtm->calls, std::vector<std::wstring>{L"read 43"});
+    EXPECT_EQ(dtm->calls, (std::vector<std::wstring>{kCancel, L"read 43"}));
+    dtm->calls.clear();
+    SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
+    EXPECT_EQ(dtm->calls, (std::vector<std::wstring>{kCancel, L"read 43"})) << "every tick";
 }
 
 // An edit action the DTM runs before a view shows (request 12) or after a value was set (13)
@@ -315,7 +230,7 @@ TEST_F(OnlineRefresh, NoCyclicReadsWhileTheUploadRuns)
     controller.ActivateView(1);
     quillon::test::PumpPending();
     const std::pair<int, std::vector<std::wstring>> rows[] = {
-        {141, {}}, {140, {}}, {142, {L"read 43"}}, {150, {}}, {151, {L"read 43"}}};
+        {141, {}}, {140, {}}, {142, {kCancel, L"read 43"}}, {150, {}}, {151, {kCancel, L"read 43"}}};
     for (const auto& [notice, calls] : rows) {
         online.OnUpdateUI(notice, notice == 140 ? L"50" : L"success");
         dtm->calls.clear();

@@ -156,10 +156,14 @@ HRESULT FakeControlDtm::SendMethodResponse(BSTR response, VARIANT_BOOL* done)
     return S_OK;
 }
 
-HRESULT FakeControlDtm::ShowUserQuestion(LONG, BSTR, BSTR text, LONG, LONG, LONG* answer)
+HRESULT FakeControlDtm::ShowUserQuestion(LONG type, BSTR, BSTR text, LONG buttons, LONG defaultButton, LONG* answer)
 {
+    *answer = DialogCode(MessageAnswer::NoButton);
+    if (!IsDefaultButton(defaultButton)) return S_OK;
     messages.push_back(Text(text));
-    *answer = questionAnswer;
+    questions.push_back(std::to_wstring(type) + L" " + std::to_wstring(buttons) + L" " +
+                        std::to_wstring(defaultButton));
+    *answer = DialogCode(questionAnswer);
     return S_OK;
 }
 

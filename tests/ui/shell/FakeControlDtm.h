@@ -40,9 +40,9 @@ public:
     std::map<std::wstring, std::wstring> items;
     VARIANT_BOOL registerAnswer = VARIANT_TRUE;
     HRESULT registerResult = S_OK;
-    // Whether a method starts; what the user answers a question (6 Yes, 7 No).
+    // Whether a method starts; what the user answers a question.
     VARIANT_BOOL startAnswer = VARIANT_TRUE;
-    LONG questionAnswer = 7;
+    MessageAnswer questionAnswer = MessageAnswer::No;
     // Method pages sent back, as sent.
     std::vector<std::wstring> responses;
     // Called inside ManageEditSession, on the control's thread (a test lets notices arrive then).
@@ -52,7 +52,10 @@ public:
     std::vector<std::wstring> calls;
     IDtmActiveXControl* registered = nullptr;  // kept for the pushes below
     VARIANT_BOOL unlockFlag = -1;
+    // The texts of the messages and questions that reached the user, in order.
     std::vector<std::wstring> messages;
+    // Each question that reached the user: "type buttons default".
+    std::vector<std::wstring> questions;
 
     // Calls the registered control's IUpdateUI with each notice, in order, from a thread of the
     // DTM's own, while the calling thread pumps (its messages, calls and the toolkit) until all
@@ -90,7 +93,9 @@ public:
     HRESULT SendMethodResponse(BSTR response, VARIANT_BOOL* done) override;
     // IUserInteraction
     HRESULT ShowUserMessage(LONG type, BSTR title, BSTR text) override;
-    HRESULT ShowUserQuestion(LONG, BSTR, BSTR text, LONG, LONG, LONG* answer) override;
+    // As the DTM's dialog: a question whose default is no default button is no valid user
+    // message; it reaches nobody and answers NoButton.
+    HRESULT ShowUserQuestion(LONG type, BSTR, BSTR text, LONG buttons, LONG defaultButton, LONG* answer) override;
 
 private:
     DWORD cookie_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
+#include "tests/platform/ui/MessageRecorder.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/shell/FakeControlDtm.h"
 #include "tests/ui/shell/ShellTestDoubles.h"
@@ -280,9 +281,11 @@ TEST_F(UICtrlTest, ResizeFollowsTheFrame)
     EXPECT_FALSE(IsWindow(window));
 }
 
+// Each notice parked during a dispatch comes back through one replay message of the control
+// window, served once the dispatch has ended, and the notices reach the model in their order.
 TEST_F(UICtrlTest, NoticesDuringADispatchArriveAfterItInOrder)
 {
-    Place();
+    HWND window = Place();
     ASSERT_TRUE(Init());
     RecordingEditModel model;
     control->GetController().SetEditModel(&model);
@@ -293,11 +296,23 @@ TEST_F(UICtrlTest, NoticesDuringADispatchArriveAfterItInOrder)
         for (HRESULT hr : dtm->PushFromWorker(notices)) EXPECT_EQ(hr, S_OK);
         seenInside = model.notices;
     };
-    CActionEventImpl action(100);
-    control->GetController().DispatchEvent(action);
-    EXPECT_TRUE(seenInside.empty());
-    EXPECT_TRUE(quillon::test::PumpUntil([&] { return model.notices.size() == notices.size(); }));
-    EXPECT_EQ(model.notices, (std::vector<int>{5000, 1601, 142, 503, 5001}));
+    quillon::test::MessageRecorder replays(window, {WM_QUEUED_UPDATEUI});
+    const quillon::test::Heard replay{WM_QUEUED_UPDATEUI};
+    quillon::test::ExpectSequence(replays, {
+                                               {"dispatch while the DTM sends five notices",
+                                                [&] {
+                                                    CActionEventImpl action(100);
+                                                    control->GetController().DispatchEvent(action);
+                                                    return seenInside.empty();
+                                                },
+                                                std::vector<quillon::test::Heard>(notices.size(), replay)},
+                                               {"a notice after the dispatch",
+                                                [&] {
+                                                    return dtm->PushFromWorker({{130, L""}}).size() == 1;
+                                                },
+                                                {}},
+                                           });
+    EXPECT_EQ(model.notices, (std::vector<int>{5000, 1601, 142, 503, 5001, 130}));
     EXPECT_EQ(control->GetQueuedCount(), 0U);
 }
 

@@ -1,0 +1,51 @@
+// The numbered notifications the DTM sends its user-interface controls through IUpdateUI, each
+// declared here once: the DTM's senders and both control libraries' receivers name them so, and
+// no other file declares one. The numbers cross COM and never change.
+#pragma once
+
+#include "platform/base/BaseTypes.h"
+
+namespace NotificationId {
+enum : LONG {
+    // A DTMInfo element with one changed attribute (state, user level, communicating, language...).
+    StatusNotice = 1,
+    // For the explorer view's control only.
+    ExplorerViewNotice = 3,
+    // A parameter's value was read from the device or written into its store: the parameter id.
+    ParameterNotice = 100,
+    // A parameter's label, help, visibility, handling or dynamic flag changed: the parameter id.
+    ParameterAttributesChanged = 110,
+    // The active view's layout is to be built anew. The controls take it; the DTM sends none.
+    ReloadLayout = 120,
+    // A parameter's value changed through a write or a device answer: the parameter id. The
+    // controls build their whole user interface anew on it.
+    ParameterValueChanged = 130,
+    // The offline control's view states: its navigation's ApplicationView states.
+    ViewStates = 131,
+    // The online consistency upload: its percentage, its start, its end ("success", "canceled",
+    // "error").
+    ConsistencyProgress = 140,
+    ConsistencyStarted = 141,
+    ConsistencyEnded = 142,
+    // The identity check of the connected device: its start, its result ("1" the configured
+    // device, "2" another one).
+    IdentityCheckStarted = 150,
+    IdentityCheckResult = 151,
+    // Whole-dataset transfers: start, and end with the result text.
+    DownloadStarted = 500,
+    UploadStarted = 501,
+    DownloadEnded = 502,
+    UploadEnded = 503,
+    // A failed exchange's communication status; a response code the command defines.
+    CommunicationStatus = 550,
+    ResponseCodeInformation = 551,
+    // A pre-edit or post-edit action: its page, and its end.
+    EditActionPage = 1600,
+    EditActionFinished = 1601,
+    // A parameter was added to or removed from the observed ones.
+    ObserveListChanged = 1700,
+    // A device method's page, and its end.
+    MethodPage = 5000,
+    MethodEnded = 5001,
+};
+}  // namespace NotificationId
