@@ -8,9 +8,11 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Backing.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
 
@@ -285,3 +287,17 @@ void RegisterStandardWidgets()
 }
 
 }  // namespace quillon::ui::qt
+
+namespace quillon::ui {
+
+SIZE DrawnTextSize(HWND hwnd)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    auto* label = backing ? qobject_cast<QLabel*>(backing->widget) : nullptr;
+    if (!label || label->text().isEmpty()) return SIZE{0, 0};
+    QFontMetricsF metrics(label->font());
+    int height = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    return SIZE{static_cast<LONG>(std::ceil(metrics.horizontalAdvance(label->text()))), static_cast<LONG>(height)};
+}
+
+}  // namespace quillon::ui

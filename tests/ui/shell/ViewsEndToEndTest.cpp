@@ -18,6 +18,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/xml/Xml.h"
 #include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
@@ -45,10 +46,7 @@ std::multiset<std::wstring> Texts(HWND view)
 
 class ViewsEndToEnd : public RealDtmControlFixture {
 protected:
-    void ReleaseControl() override
-    {
-        CloseControl(control);
-    }
+    void ReleaseControl() override { CloseControl(control); }
     bool ChecksUserObjects() const override { return false; }
     // What a frame does: the function's control through the registry, placed and initialised.
     HWND OpenControl()
@@ -141,6 +139,84 @@ TEST_F(ViewsEndToEnd, EveryMenuBuildsItsEntryAndViewWithTheDtmsLabelsAndUnits)
         quillon::ui::SaveWindowImage(controlWindow,
                                      QUILLON_UI_PICTURE_DIR "/online-view-" + std::to_string(viewIds[i]) + ".png");
     }
+    EXPECT_GT(checked, 0u);
+}
+
+// The height of one line of the window's font.
+int LineHeight(HWND window)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
+// The kinds whose label windows are sized to the label's text.
+bool HasLamps(const XmlNode& view)
+{
+    for (XmlNode child = view.firstChild(); child; child = child.nextSibling()) {
+        const std::wstring name = child.nodeName();
+        if (name == L"FdtLEDControl" || name == L"FdtLEDControl2" || name == L"FdtBitControl") return true;
+    }
+    return false;
+}
+
+// Every text of the views with lamps (the Status view among them) is drawn whole in its window:
+// a label sized by its measured text must not wrap onto a line that its window cuts off.
+TEST_F(ViewsEndToEnd, EveryLabelOfTheLampViewsFitsItsDrawnText)
+{
+    HWND controlWindow = OpenControl();
+    ASSERT_TRUE(IsWindow(controlWindow));
+    GoOnline();
+    ASSERT_TRUE(WaitForValuesRead(controlWindow)) << LogText();
+    Pump();
+    const XmlDocument layout = Layout();
+    ASSERT_TRUE(layout);
+    HWND tree = controldriving::FindFirst(controlWindow, WC_TREEVIEWW);
+    ASSERT_TRUE(tree);
+    std::vector<std::wstring> labels;
+    std::vector<int> viewIds;
+    EntryLabels(layout.selectSingleNode(L"//NavigationArea"), labels, viewIds);
+    std::vector<std::wstring> shown;
+    std::vector<HTREEITEM> items;
+    TreeLabels(tree, nullptr, shown, items);
+    ASSERT_EQ(items.size(), viewIds.size());
+
+    std::size_t lampViews = 0;
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const XmlDocument own = Layout(viewIds[i]);
+        bool lamps = false;
+        const XmlNodeList views = own.selectNodes(L"//ApplicationArea/GenericView");
+        for (long v = 0; v < views.length(); ++v)
+            if (Attribute(views.item(v), L"viewId") == std::to_wstring(viewIds[i])) lamps = HasLamps(views.item(v));
+        if (!lamps) continue;
+        ++lampViews;
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[i]));
+        Pump();
+        HWND view = ShownView(tree);
+        ASSERT_TRUE(view) << WideToUtf8(labels[i]);
+        for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const std::wstring text = WindowText(child);
+            if (controldriving::ClassOf(child) != L"static" || text.empty()) continue;
+            RECT r;
+            GetClientRect(child, &r);
+            const SIZE drawn = quillon::ui::DrawnTextSize(child);
+            const std::string where = WideToUtf8(labels[i] + L" / " + text);
+            EXPECT_LE(drawn.cy, r.bottom) << where << ": cut off below";
+            // A window one line high shows its text on that one line.
+            if (r.bottom < 2 * LineHeight(child)) {
+                EXPECT_LE(drawn.cx, r.right) << where << ": wider than its window";
+            }
+            ++checked;
+        }
+        quillon::ui::SaveWindowImage(controlWindow,
+                                     QUILLON_UI_PICTURE_DIR "/lamp-view-" + std::to_string(viewIds[i]) + ".png");
+    }
+    EXPECT_GT(lampViews, 0u);
     EXPECT_GT(checked, 0u);
 }
 
