@@ -10,8 +10,8 @@
 #include <deque>
 #include <utility>
 
-#include "platform/base/ProcessLifetime.h"
 #include "platform/ui/Backing.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"

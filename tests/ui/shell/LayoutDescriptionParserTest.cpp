@@ -318,6 +318,7 @@ TEST_F(TooltipViewTest, TheMouseOverAControlOfTheActiveViewShowsItsTooltip)
     controller.ActivateView(1);
     quillon::test::PumpPending();
     EXPECT_EQ(TipShownOver(tip, gas), L"Gas concentration");
+    EXPECT_TRUE(quillon::ui::SaveWindowImage(tip, QUILLON_UI_PICTURE_DIR "/view-tooltip.png"));
     EXPECT_EQ(TipShownOver(tip, other), L"") << "a window without a tooltip hides it";
     // Another view shown, the first one's tooltip hears the mouse no more.
     controller.ActivateView(2);
