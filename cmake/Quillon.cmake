@@ -172,6 +172,23 @@ function(quillon_test name)
   endif()
 endfunction()
 
+# quillon_case_labels(name CASES regex LABELS label...)
+# The cases of the test program `name` whose names match the regular expression carry these labels
+# in place of the program's one: the cases an issue adds to a program another label covers carry
+# the issue's label as well (the discovery gives every case of a program the same labels).
+function(quillon_case_labels name)
+  cmake_parse_arguments(ARG "" "CASES" "LABELS" ${ARGN})
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_case_labels.cmake)
+  file(WRITE ${file}
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  if(test MATCHES [==[${ARG_CASES}]==])\n"
+    "    set_tests_properties(\${test} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+    "  endif()\n"
+    "endforeach()\n")
+  # Read after the program's own list of cases, which the discovery's file sets.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # quillon_bench(name SOURCES ... [LIBS ...])
 # Every benchmark program goes to build/bench, where scripts/setup.sh --bench runs them all.
 function(quillon_bench name)

@@ -37,9 +37,16 @@ std::size_t WidgetCount();
 // widget (it was never shown) or the file cannot be written.
 bool SaveWindowImage(HWND hwnd, const std::string& path);
 
+// What a static window's text takes as the window draws it: the width of the text on one line
+// and the height of the lines that the window breaks it into at its present width. (0, 0) for a
+// window without a widget, of another kind or without text.
+SIZE DrawnTextSize(HWND hwnd);
+
 // Input as a person gives it, for tests and demonstrations: the toolkit's events are made and
 // delivered to the window's widget, from where they go the way of real input.
 bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false);
 bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
+// The mouse moved to the point of the window's client area, no button held.
+bool SimulateMouseMove(HWND hwnd, POINT clientPoint);
 
 }  // namespace quillon::ui

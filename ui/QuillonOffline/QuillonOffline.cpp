@@ -4,14 +4,6 @@
 
 namespace {
 
-std::vector<ResourceIcon> OfflineIcons()
-{
-    std::vector<ResourceIcon> icons;
-    for (int id = 1; id <= 45; ++id) icons.push_back({id, id, 16});
-    icons.push_back({46, 43, 32});
-    return icons;
-}
-
 const ControlLibrary& Library()
 {
     static const ControlLibrary library{
@@ -19,7 +11,7 @@ const ControlLibrary& Library()
         .appId = MakeGuid("2F9B4E71-A6C3-4D28-B05E-7C18D3A9E460"),
         .name = L"QuillonOffline",
         .progId = L"QuillonOffline.UICtrl",
-        .resources = {L"RavelinResources_1.2.1.dll", OfflineIcons()},
+        .resources = {L"RavelinResources_1.2.1.dll", OfflineLibraryIcons()},
         .dataSetId = 1,
         .handlesPrintRequest = false,
     };

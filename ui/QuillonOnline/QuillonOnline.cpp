@@ -4,17 +4,6 @@
 
 namespace {
 
-std::vector<ResourceIcon> OnlineIcons()
-{
-    std::vector<ResourceIcon> icons;
-    for (int id = 1; id <= 42; ++id) icons.push_back({id, id, 16});
-    icons.push_back({201, 201, 16});
-    icons.push_back({44, 44, 16});
-    icons.push_back({45, 45, 16});
-    icons.push_back({46, 201, 32});
-    return icons;
-}
-
 const ControlLibrary& Library()
 {
     static const ControlLibrary library{
@@ -22,7 +11,7 @@ const ControlLibrary& Library()
         .appId = MakeGuid("C7A3D2E8-15F4-4B6A-9E07-38D1B5F62A94"),
         .name = L"QuillonOnline",
         .progId = L"QuillonOnline.UICtrl",
-        .resources = {L"RavelinResources_1.2.1.dll", OnlineIcons()},
+        .resources = {L"RavelinResources_1.2.1.dll", OnlineLibraryIcons()},
         .dataSetId = 2,
         .handlesPrintRequest = true,
     };

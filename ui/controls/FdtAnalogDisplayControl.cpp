@@ -53,6 +53,7 @@ void CFdtAnalogDisplayControl::Create()
     m_stateIcon = CreateChildWindow(L"STATIC", kStateIconStyle, 0, m_labelWidth + m_gapBeforeStateIcon, kStateIconSize,
                                     kStateIconSize, parent);
     SetStateIcon(m_stateIcon, GetResourceIcon(GetStateIconId(FdtControlState::None)));
+    ApplyHelpContextId();
     m_gauge = CreateChildWindow(WC_ANALOGGAUGE, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, m_controlWidth,
                                 m_controlHeight, parent);
     if (!m_gauge) _com_issue_error(E_POINTER);
@@ -84,9 +85,9 @@ void CFdtAnalogDisplayControl::PlaceGauge()
 
 void CFdtAnalogDisplayControl::Update(XmlNode controlData)
 {
-    if (!controlData) _com_issue_error(E_POINTER);
     CBlockEvents block(&m_eventsBlocked);
     try {
+        if (!controlData) _com_issue_error(E_POINTER);
         m_refreshing = false;
         SetValidator(m_controller
                          ? CValidatorFactory::Instance().CreateValidator(controlData, m_controller->GetTextProvider(),
@@ -105,11 +106,18 @@ void CFdtAnalogDisplayControl::Update(XmlNode controlData)
         ApplyEnabled();
         Show(ReadRuntimeFlag(controlData, L"./@visible"));
         ReadHelpContextId(controlData);
+        ApplyHelpContextId();
         UpdateStateIcon();
     } catch (const std::exception&) {
         // What was applied before the failure stays.
     } catch (const _com_error&) {
     }
+}
+
+// F1 over the state icon asks for the parameter's help.
+void CFdtAnalogDisplayControl::ApplyHelpContextId()
+{
+    if (m_stateIcon) ::SetWindowContextHelpId(m_stateIcon, static_cast<DWORD>(GetHelpContextId()));
 }
 
 void CFdtAnalogDisplayControl::SetValue(const std::wstring& text)

@@ -45,6 +45,7 @@ public:
 
 private:
     void SetValue(const std::wstring& text);
+    void ApplyHelpContextId();
     void ApplyEditFormat(const std::wstring& format);
     void PlaceGauge();
     RECT GetBoundingRect() const;

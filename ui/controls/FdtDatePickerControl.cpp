@@ -7,9 +7,11 @@
 #include "platform/ui/Gdi.h"
 #include "ui/controls/BlockEvents.h"
 #include "ui/edit/ValidatorFactory.h"
+#include "ui/shell/ITextResource.h"
 #include "ui/shell/IUIController.h"
 #include "ui/shell/ResourceLibrary.h"
 #include "ui/shell/UIEvents.h"
+#include "ui/shell/UIUtilities.h"
 
 namespace {
 
@@ -17,6 +19,11 @@ constexpr DWORD kLabelStyle = 0x52000000;      // child, visible, clip children
 constexpr DWORD kStateIconStyle = 0x50000103;  // child, visible, notify, icon
 constexpr DWORD kPickerStyle = 0x52010000;     // child, visible, clip children, tab stop
 constexpr int kStateIconSize = 16;
+// The message of a date text that names no day, from the DTM's language table; "{date}" stands
+// for the text. The English text serves where the DTM has none.
+constexpr wchar_t kNoValidDateKey[] = L"FdtDatePickerControl_No_Valid_Date";
+constexpr wchar_t kNoValidDateFallback[] = L"The date '{date}' is no valid date.";
+constexpr wchar_t kMissingTextMarker[] = L"##";
 
 bool SameDay(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
@@ -131,12 +138,20 @@ void CFdtDatePickerControl::ShowDate(const std::optional<SYSTEMTIME>& date)
     ::SendMessage(m_hWnd, DTM_SETSYSTEMTIME, date ? GDT_VALID : GDT_NONE, reinterpret_cast<LPARAM>(&shown));
 }
 
+std::wstring CFdtDatePickerControl::NoValidDateText(const std::wstring& value) const
+{
+    ITextResource* texts = m_controller ? m_controller->GetTextProvider() : nullptr;
+    std::wstring text = texts ? texts->GetTextByName(kNoValidDateKey) : std::wstring();
+    if (text.empty() || text.starts_with(kMissingTextMarker)) text = kNoValidDateFallback;
+    return StrReplace(text, L"{date}", value);
+}
+
 void CFdtDatePickerControl::ReadValue(const XmlNode& controlData)
 {
     const auto value = ReadAttribute(controlData, L"./@value");
     if (!value) return;
     m_stored = ParseDate(*value);
-    m_dateError = m_stored ? std::wstring() : L"The date '" + *value + L"' is no valid date.";
+    m_dateError = m_stored ? std::wstring() : NoValidDateText(*value);
     ShowDate(m_stored);
 }
 

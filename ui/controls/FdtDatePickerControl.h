@@ -64,6 +64,8 @@ public:
 private:
     void ShowDate(const std::optional<SYSTEMTIME>& date);
     void ReadValue(const XmlNode& controlData);
+    // The message for a date text that names no day, in the DTM's language.
+    std::wstring NoValidDateText(const std::wstring& value) const;
     void UpdateStateIcon();
     // The state icon, then the commit when the date passes the validator.
     void CommitIfValid();

@@ -61,6 +61,39 @@ void CheckParsed(const wchar_t* end)
     }
 }
 
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+const wchar_t* SkipDigits(const wchar_t* text)
+{
+    while (IsDigit(*text)) ++text;
+    return text;
+}
+
+// Blanks, a sign, digits with one '.', and an exponent of 'e' or 'E' with a sign and digits:
+// the floating form of the C library without its words and hexadecimal numbers.
+bool IsDecimalFloatingForm(const wchar_t* text)
+{
+    while (*text && std::iswspace(static_cast<wint_t>(*text))) ++text;
+    if (*text == L'+' || *text == L'-') ++text;
+    const wchar_t* whole = text;
+    text = SkipDigits(text);
+    bool digits = text != whole;
+    if (*text == L'.') {
+        const wchar_t* fraction = ++text;
+        text = SkipDigits(text);
+        digits = digits || text != fraction;
+    }
+    if (!digits) return false;
+    if (*text == L'e' || *text == L'E') {
+        ++text;
+        if (*text == L'+' || *text == L'-') ++text;
+        const wchar_t* exponent = text;
+        text = SkipDigits(text);
+        if (text == exponent) return false;
+    }
+    return *text == L'\0';
+}
+
 bool StartsWithMinus(const wchar_t* text)
 {
     while (*text && std::iswspace(static_cast<wint_t>(*text))) ++text;
@@ -204,6 +237,8 @@ std::uint8_t StringToByte(std::wstring_view text, int base) { return StringToByt
 double StringToDouble(const wchar_t* text)
 {
     RequireText(text);
+    // The C library also reads "nan", "inf" and hexadecimal numbers, which no field may take.
+    if (!IsDecimalFloatingForm(text)) throw std::runtime_error(kFormat);
     errno = 0;
     wchar_t* end = nullptr;
     const double value = wcstod_l(text, &end, ClassicLocale());

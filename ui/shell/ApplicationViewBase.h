@@ -4,19 +4,23 @@
 // that tells the DTM which parameters it shows.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/atl/DialogImpl.h"
 #include "platform/atl/ScrollImpl.h"
 #include "platform/ui/Tooltip.h"
+#include "ui/controls/FdtCustomDialogControl.h"
 #include "ui/controls/IFdtControl.h"
 #include "ui/controls/ILayoutItem.h"
 #include "ui/shell/DialogMessageHook.h"
 #include "ui/shell/IApplicationView.h"
 #include "ui/shell/ILayoutManager.h"
 #include "ui/shell/IUIController.h"
+#include "ui/shell/TooltipRelay.h"
 #include "ui/shell/UIUtilities.h"
 
 class ITextResource;
@@ -57,9 +61,11 @@ public:
     CApplicationViewBase() { this->SetScrollExtendedStyle(SCRL_SCROLLCHILDREN | SCRL_ERASEBACKGROUND); }
     CApplicationViewBase(const CApplicationViewBase&) = delete;
     CApplicationViewBase& operator=(const CApplicationViewBase&) = delete;
-    // The tooltip first, then the controls (their windows with them) and the layout manager.
+    // The tooltip first (out of the relay while its handle is still its own), then the controls
+    // (their windows with them) and the layout managers.
     ~CApplicationViewBase() override
     {
+        if (m_tooltip) UnregisterTooltipRelay(m_tooltip);
         if (m_tooltip && ::IsWindow(m_tooltip)) ::DestroyWindow(m_tooltip);
         m_tooltip = nullptr;
         while (!m_controls.empty()) {
@@ -69,6 +75,7 @@ public:
             if (control->HasHostedDialog()) (void)control.release();
         }
         m_layoutManager.reset();
+        m_replacedManagers.clear();
         if (this->m_hWnd && ::IsWindow(this->m_hWnd)) ::DestroyWindow(this->m_hWnd);
     }
 
@@ -114,9 +121,19 @@ public:
             control->SetHostView(this);
             control->PlaceHostedDialog();
         }
+        // Only once every hosted dialog has its place does one show.
+        ForEachCustomDialog(&CFdtCustomDialogControl::OnViewActivated);
         m_active = true;
+        // The mouse over the view's controls reaches its tooltip only through the relay.
+        if (m_tooltip) RegisterTooltipRelay(this->m_hWnd, m_tooltip);
     }
-    void Deactivate() override { m_active = false; }
+    void Deactivate() override
+    {
+        if (!m_active) return;
+        if (m_tooltip) UnregisterTooltipRelay(m_tooltip);
+        ForEachCustomDialog(&CFdtCustomDialogControl::OnViewDeactivated);
+        m_active = false;
+    }
     void UpdateFromViewData(const std::wstring& viewData) override
     {
         ApplicationViewDetail::UpdateFromViewData(viewData, m_controls);
@@ -163,8 +180,18 @@ public:
     ILayoutManager* GetLayoutManager() const override { return m_layoutManager.get(); }
     void SetLayoutManager(ILayoutManager* manager) override
     {
-        // The view owns its manager: one held already goes, unless it is given again.
-        if (manager != m_layoutManager.get()) m_layoutManager.reset(manager);
+        // A manager held already is not deleted here: whoever replaced it may still be using
+        // it. The view keeps it until the view goes, so that it is not lost either.
+        if (manager == m_layoutManager.get()) return;
+        if (m_layoutManager) m_replacedManagers.push_back(std::move(m_layoutManager));
+        // One given back that it kept stays a single owner's.
+        const auto kept = std::find_if(m_replacedManagers.begin(), m_replacedManagers.end(),
+                                       [manager](const auto& held) { return held.get() == manager; });
+        if (kept != m_replacedManagers.end()) {
+            (void)kept->release();
+            m_replacedManagers.erase(kept);
+        }
+        m_layoutManager.reset(manager);
     }
     void SetScrollSize(SIZE size) override
     {
@@ -182,6 +209,11 @@ public:
     END_MSG_MAP()
 
 private:
+    void ForEachCustomDialog(void (CFdtCustomDialogControl::*notice)())
+    {
+        for (auto& [id, control] : m_controls)
+            if (auto* dialog = dynamic_cast<CFdtCustomDialogControl*>(control.get())) (dialog->*notice)();
+    }
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     {
         if (!m_tooltip && ::IsWindow(this->m_hWnd)) m_tooltip = ApplicationViewDetail::CreateViewTooltip(this->m_hWnd);
@@ -208,6 +240,7 @@ private:
     IUIController* m_controller = nullptr;
     unsigned long m_viewId = 0;
     std::unique_ptr<ILayoutManager> m_layoutManager;
+    std::vector<std::unique_ptr<ILayoutManager>> m_replacedManagers;
     ITextResource* m_textProvider = nullptr;
     ControlTable m_controls;
     HWND m_tooltip = nullptr;

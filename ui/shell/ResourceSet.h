@@ -17,3 +17,8 @@ struct ResourceSet {
     std::wstring libraryName;
     std::vector<ResourceIcon> icons;
 };
+
+// The icon maps of the two control libraries: ids 1 to 42 and the print icon for the online
+// control, ids 1 to 45 for the offline one; id 46 is each library's large picture.
+std::vector<ResourceIcon> OnlineLibraryIcons();
+std::vector<ResourceIcon> OfflineLibraryIcons();

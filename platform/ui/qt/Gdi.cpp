@@ -2,11 +2,13 @@
 // opens a painter on the device context's target for its own duration, so that any number of
 // device contexts may draw on one surface.
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -240,6 +242,14 @@ Qt::TextElideMode ElideMode(UINT format)
     return Qt::ElideNone;
 }
 
+// The width a text takes on one line, whole pixels rounded up: the fonts are unhinted, so their
+// advances have fractions, and a window made as wide as the rounded-down width would wrap the
+// text it was measured for.
+int TextWidth(const QFont& font, const QString& text)
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
 QFont CurrentFont(const DcObject& dc) { return dc.state.font ? dc.state.font->font : Stocks().font->font; }
 LONG Escapement(const DcObject& dc) { return dc.state.font ? dc.state.font->log.lfEscapement : 0; }
 
@@ -252,7 +262,7 @@ void DrawTextAt(QPainter& painter, const DcObject& dc, QPointF at, const QString
     painter.save();
     painter.translate(at);
     if (LONG escapement = Escapement(dc)) painter.rotate(-escapement / 10.0);
-    QRect box(0, 0, metrics.horizontalAdvance(text), metrics.height());
+    QRect box(0, 0, TextWidth(font, text), metrics.height());
     if (dc.state.bkMode == OPAQUE) painter.fillRect(box, ToQColor(dc.state.bkColor));
     painter.setFont(font);
     painter.setPen(ToQColor(dc.state.textColor));
@@ -724,8 +734,8 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size)
 {
     DcObject* dc = DcOf(hdc);
     if (!dc || !size || count < 0 || (count > 0 && !text)) return FALSE;
-    QFontMetrics fm(CurrentFont(*dc));
-    *size = SIZE{fm.horizontalAdvance(Text(text, count)), fm.height()};
+    QFont font = CurrentFont(*dc);
+    *size = SIZE{TextWidth(font, Text(text, count)), QFontMetrics(font).height()};
     return TRUE;
 }
 
@@ -780,7 +790,7 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         s = fm.elidedText(s, ElideMode(format), area.width());
     bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
     QRect bounds = (format & DT_SINGLELINE)
-                       ? QRect(0, 0, fm.horizontalAdvance(s), fm.height())
+                       ? QRect(0, 0, TextWidth(font, s), fm.height())
                        : fm.boundingRect(QRect(0, 0, wraps ? area.width() : INT_MAX / 4, INT_MAX / 4),
                                          flags & ~Qt::AlignVertical_Mask & ~Qt::AlignHorizontal_Mask, s);
     int height = s.isEmpty() ? fm.height() : bounds.height();

@@ -257,6 +257,10 @@ void InstallInputFilter(QWidget* widget)
     }();
     (void)observing;
     widget->installEventFilter(&Filter());
+    // Every window hears the mouse move over it, a button held or not, as the platform's windows
+    // do: the toolkit drops moves without a button at widgets that do not track the mouse, and
+    // the tooltips of the standard controls (a label, an edit) would never hear of them.
+    widget->setMouseTracking(true);
 }
 
 bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam)
@@ -353,6 +357,17 @@ bool SimulateClick(HWND hwnd, POINT clientPoint, bool right)
     QCoreApplication::sendEvent(backing->widget, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(backing->widget, &release);
+    return true;
+}
+
+bool SimulateMouseMove(HWND hwnd, POINT clientPoint)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return false;
+    QPointF local(clientPoint.x, clientPoint.y);
+    QMouseEvent move(QEvent::MouseMove, local, backing->widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(backing->widget, &move);
     return true;
 }
 

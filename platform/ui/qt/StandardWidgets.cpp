@@ -9,9 +9,11 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Backing.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
 
@@ -138,12 +140,22 @@ public:
         Elide();
     }
     void ClearEllipsis() { ellipsis_ = false; }
+    // Words wrap as the platform's static wraps them: only where the text's advances do not fit
+    // the width. The toolkit's own wrapping also counts the overhang of the last letter (a "t"),
+    // and wrapped a label that was made exactly as wide as its measured text.
+    void SetWrapping(bool wraps, const QString& text)
+    {
+        wraps_ = wraps;
+        setText(text);
+        FollowWidth();
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
         if (ellipsis_) Elide();
+        FollowWidth();
     }
     void paintEvent(QPaintEvent* event) override
     {
@@ -172,9 +184,19 @@ protected:
 
 private:
     void Elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(width(), 0))); }
+    void FollowWidth()
+    {
+        if (ellipsis_) return;
+        const QString shown = text();
+        const bool oneLine =
+            !shown.contains(QLatin1Char('\n')) && std::ceil(QFontMetricsF(font()).horizontalAdvance(shown)) <= width();
+        const bool wraps = wraps_ && !oneLine;
+        if (wordWrap() != wraps) setWordWrap(wraps);
+    }
 
     QString full_;
     bool ellipsis_ = false;
+    bool wraps_ = true;
 };
 
 class StaticWidget : public ControlWidget {
@@ -217,11 +239,12 @@ public:
                                    : kind == SS_RIGHT ? Qt::AlignRight
                                                       : Qt::AlignLeft;
         label->setAlignment(horizontal | ((style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
-        label->setWordWrap(!(style & SS_ELLIPSISMASK));
-        if (style & SS_ELLIPSISMASK)
+        if (style & SS_ELLIPSISMASK) {
+            label->setWordWrap(false);
             label->SetEllipsis(text);
-        else
-            label->setText(text);
+        } else {
+            label->SetWrapping(true, text);
+        }
     }
 
 private:
@@ -304,3 +327,17 @@ void RegisterStandardWidgets()
 }
 
 }  // namespace quillon::ui::qt
+
+namespace quillon::ui {
+
+SIZE DrawnTextSize(HWND hwnd)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    auto* label = backing ? qobject_cast<QLabel*>(backing->widget) : nullptr;
+    if (!label || label->text().isEmpty()) return SIZE{0, 0};
+    QFontMetricsF metrics(label->font());
+    int height = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    return SIZE{static_cast<LONG>(std::ceil(metrics.horizontalAdvance(label->text()))), static_cast<LONG>(height)};
+}
+
+}  // namespace quillon::ui

@@ -10,9 +10,10 @@
 namespace quillon::test {
 namespace {
 
-// The fixed font's sizes (DejaVu Sans at 11 pixels).
+// The fixed font's sizes (DejaVu Sans at 11 pixels); widths are the advances rounded up, so that
+// a window as wide as its measured text shows it on one line.
 constexpr LONG kLineHeight = 13;
-constexpr LONG kQuillonWidth = 38;
+constexpr LONG kQuillonWidth = 39;
 constexpr LONG kLongWidth = 162;
 constexpr LONG kAverageWidth = 6;
 

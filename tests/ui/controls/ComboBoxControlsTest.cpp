@@ -8,8 +8,11 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/controls/ControlsTestDoubles.h"
 #include "tests/ui/controls/FakeEditModel.h"
+#include "tests/ui/shell/FakeControlDtm.h"
 #include "ui/controls/FdtComboBoxControl.h"
 #include "ui/controls/FdtCustomComboBoxControl.h"
+#include "ui/shell/ResourceLibrary.h"
+#include "ui/shell/ResourceSet.h"
 #include "ui/shell/UIController.h"
 
 namespace uicontrolstest {
@@ -99,17 +102,78 @@ TEST_F(ComboBox, APickGoesToTheDtmAtOnceAndARefusalShowsItsMessage)
     EXPECT_EQ(control->GetStateKind(), FdtControlState::Modified);
 }
 
-TEST_F(ComboBox, AnUpdateWhileTheBoxHasTheFocusSendsNothing)
+// A box that tells its parent of every change of its selection, also of one the program makes
+// (the layer's box, like the platform's, tells only of the user's): the notice reflected back
+// to the control while its update runs.
+WNDPROC boxProc = nullptr;
+int selectionNotices = 0;
+
+LRESULT NotifyingBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CallWindowProcW(boxProc, hwnd, message, wParam, lParam);
+    if (message == CB_SETCURSEL) {
+        ++selectionNotices;
+        SendMessageW(hwnd, OCM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hwnd));
+    }
+    return result;
+}
+
+TEST_F(ComboBox, ASelectionNoticeDuringAnUpdateSendsNothing)
 {
     SetFocus(control->m_hWnd);
+    selectionNotices = 0;
+    boxProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NotifyingBoxProc)));
     Update(L"value='2'");
+    EXPECT_GT(selectionNotices, 0) << "the update's selection was told";
     EXPECT_EQ(control->GetCurSel(), 2);
     EXPECT_TRUE(model.sent.empty());
+    // The same notice outside an update is the user's pick, and goes out.
+    SendMessage(control->m_hWnd, CB_SETCURSEL, 1, 0);
+    ASSERT_EQ(model.sent.size(), 1u);
+    EXPECT_EQ(model.sent[0].text, L"1");
+    SetWindowLongPtrW(control->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProc));
+}
+
+TEST_F(ComboBox, ABoxTheLayoutDisabledStaysDisabled)
+{
     // As the factory builds a box the layout disables.
     EnableWindow(control->m_hWnd, FALSE);
     control->SetDisabledByLayout(true);
     Update(L"value='2' enabled='1'");
     EXPECT_FALSE(IsWindowEnabled(control->m_hWnd)) << "disabled by layout for good";
+}
+
+// Each state of a control shows the icon of its number in the resource library, the online
+// library's own map loaded.
+TEST_F(ComboBox, EachStateShowsTheIconOfItsNumber)
+{
+    AddRefResources({uishelltest::SourceResourceLibrary(), OnlineLibraryIcons()});
+    struct Row {
+        const wchar_t* attributes;
+        bool instanceDataset;
+        int kind;
+        int iconId;
+    };
+    const Row rows[] = {
+        {L"value='1'", false, FdtControlState::None, 34},
+        {L"value='1' refreshing='1'", false, FdtControlState::Refreshing, 16},
+        {L"value='1' refreshing='1'", true, FdtControlState::InstanceDataset, 6},
+        {L"value='1' modified='1'", true, FdtControlState::Modified, 31},
+        {L"value='1' modified='1' semanticError='No'", false, FdtControlState::SemanticError, 30},
+        {L"value='1' semanticError='No' available='0'", false, FdtControlState::NotAvailable, 29},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(WideToUtf8(row.attributes));
+        control->SetShowInstanceDatasetIcon(row.instanceDataset);
+        Update(row.attributes);
+        EXPECT_EQ(control->GetStateKind(), row.kind);
+        ASSERT_NE(GetResourceIcon(row.iconId), nullptr);
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(control->GetStateIconWindow(), STM_GETICON, 0, 0)),
+                  GetResourceIcon(row.iconId));
+    }
+    control.reset();
+    ReleaseResources();
 }
 
 TEST_F(CustomComboBox, AChoiceGoesOutWhenTheListClosesAndOnlyWhenChanged)

@@ -6,6 +6,7 @@
 #include "tests/ui/controls/ControlsTestDoubles.h"
 #include "ui/controls/EditFormat.h"
 #include "ui/controls/FdtAnalogDisplayControl.h"
+#include "ui/shell/TextProvider.h"
 #include "ui/shell/UIController.h"
 
 namespace uicontrolstest {
@@ -95,15 +96,37 @@ TEST_F(AnalogDisplay, ValuesReachTheGaugeAndANonNumberEndsTheUpdate)
     EXPECT_EQ(control->GetPrecision(), 0);
 }
 
-TEST_F(AnalogDisplay, AValueOutsideTheValidatorShowsIcon30WithItsMessage)
+TEST_F(AnalogDisplay, AValueOutsideTheValidatorShowsIcon30WithTheRangeText)
 {
-    Update(L"value='120'", L"<Validator type='numericRange_double' min='0' max='100'/>");
+    // Unbound, the provider answers with the built-in English texts.
+    CTextProvider texts;
+    controller.SetTextProvider(&texts);
+    const std::wstring validator = L"<Validator type='numericRange_double' min='0' max='100'/>";
+    Update(L"value='120'", validator);
     EXPECT_EQ(control->GetStateKind(), FdtControlState::SemanticError);
-    // Without a DTM there is no text provider, so the message is the validator's empty text.
-    EXPECT_EQ(view->tooltips[control->GetStateIconWindow()], control->GetValidationText());
-    Update(L"value='50'", L"<Validator type='numericRange_double' min='0' max='100'/>");
+    EXPECT_EQ(view->tooltips[control->GetStateIconWindow()], L"Numeric value must be within 0 and 100");
+    Update(L"value='50'", validator);
     EXPECT_EQ(control->GetStateKind(), FdtControlState::None);
-    EXPECT_TRUE(control->GetValidationText().empty());
+    EXPECT_FALSE(view->tooltips.contains(control->GetStateIconWindow()));
+    controller.SetTextProvider(nullptr);
+}
+
+TEST_F(AnalogDisplay, TheStateIconCarriesTheHelpContextId)
+{
+    EXPECT_EQ(GetWindowContextHelpId(control->GetStateIconWindow()), 0u);
+    Update(L"value='1' helpContextID='4711'");
+    EXPECT_EQ(GetWindowContextHelpId(control->GetStateIconWindow()), 4711u);
+    Update(L"value='2'");  // absent: the id stays
+    EXPECT_EQ(GetWindowContextHelpId(control->GetStateIconWindow()), 4711u);
+}
+
+TEST_F(AnalogDisplay, AnEmptyOrMissingControlDataEndsTheUpdateQuietly)
+{
+    Update(L"value='41.5' label='Gas'");
+    EXPECT_NO_THROW(control->Update(XmlNode()));
+    EXPECT_NO_THROW(control->Update(Element(L"<ControlData/>")));
+    EXPECT_DOUBLE_EQ(control->GetGaugeValue(), 41.5);
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"Gas");
 }
 
 TEST_F(AnalogDisplay, HidesAllItsWindows)

@@ -3,10 +3,13 @@
 // update while the user types, and the caption an enumerated value shows.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/base/Utf8.h"
 #include "tests/ui/controls/EditFieldFixture.h"
 #include "ui/controls/FdtEnumTextControl.h"
 #include "ui/controls/FdtNumericControl.h"
+#include "ui/shell/TextProvider.h"
 
 namespace uicontrolstest {
 namespace {
@@ -134,6 +137,36 @@ TEST_P(NumericCommitTable, WhatACommitSends)
 
 INSTANTIATE_TEST_SUITE_P(NumericControl, NumericCommitTable, testing::ValuesIn(kCommits),
                          [](const testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
+
+// Texts the C library would read as numbers, pasted into a floating field with a range.
+class NumericWordsTable : public NumericControl, public testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(NumericWordsTable, AreRefusedWithTheParseMessage)
+{
+    CTextProvider texts;  // unbound: the built-in English texts
+    controller.SetTextProvider(&texts);
+    control->Update(
+        Element(L"<ControlData value='1' valueType='EFloat'>"
+                L"<Validator type='numericRange_double' min='0' max='100'/></ControlData>"));
+    SetFocus(Edit());
+    SendMessage(Edit(), EM_SETSEL, 0, -1);
+    Paste(GetParam());
+    ASSERT_EQ(Shown(), GetParam());
+    Enter();
+    ASSERT_EQ(model.sent.size(), 1u);
+    EXPECT_FALSE(model.sent[0].valid);
+    EXPECT_EQ(control->GetStateKind(), FdtControlState::SemanticError);
+    EXPECT_EQ(view->tooltips[control->GetStateIconWindow()], L"Input is not a valid floating number");
+    controller.SetTextProvider(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(NumericControl, NumericWordsTable, testing::Values(L"nan", L"inf", L"-Infinity", L"0x10"),
+                         [](const testing::TestParamInfo<const wchar_t*>& info) {
+                             std::string name;
+                             for (const char c : WideToUtf8(info.param))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 TEST_F(NumericControl, TheValueTypesSetKindPatternAndLength)
 {

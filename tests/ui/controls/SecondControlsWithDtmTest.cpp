@@ -20,6 +20,7 @@
 #include "ui/edit/DateOrTimeParameterDescriptor.h"
 #include "ui/edit/EditModelBase.h"
 #include "ui/edit/ParameterDescriptionFactory.h"
+#include "ui/shell/TextProvider.h"
 #include "ui/shell/UIController.h"
 #include "ui/shell/UIEvents.h"
 
@@ -308,6 +309,51 @@ TEST_F(SecondControlsWithDtm, DatePickerShowsSendsAndFollowsTheDevicesDate)
     row(L"device holds day 0 of month 0");
     WriteTable("date-picker-with-dtm.md", table);
     built.reset();
+    DestroyWindow(window);
+}
+
+// The float bar's out-of-range text and the date picker's message for a date text that names no
+// day come from the DTM's language file, in the language the frame set.
+TEST_F(SecondControlsWithDtm, FloatBarAndDatePickerTextsAreTheDtmsInItsLanguage)
+{
+    struct Row {
+        LONG lcid;
+        const wchar_t* outOfRange;
+        const wchar_t* noDate;
+    };
+    const Row rows[] = {
+        {1033, L"The value lies outside the range of the bar.", L"The date '2014-02-30' is no valid date."},
+        {1031, L"Der Wert liegt außerhalb des Bereichs des Balkens.",
+         L"Das Datum '2014-02-30' ist kein gültiges Datum."},
+    };
+    const HWND window =
+        CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 640, 200, nullptr, nullptr, nullptr, nullptr);
+    RecordingView view(window);
+    DisplayOnlyModel model;
+    CTextProvider texts;
+    texts.BindBaseServices(As<IDTMBaseServices>().get());
+    CUIController controller;
+    controller.SetEditModel(&model);
+    controller.SetTextProvider(&texts);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lcid);
+        EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->SetLanguage(row.lcid, r); }));
+        auto bar = BuildFloatBarControl(L"FdtFloatBarControl",
+                                        ReadElementLayout(Element(L"FdtFloatBarControl", kLoopCurrent, L"label='Loop'"),
+                                                          ElementReads::HorizontalBar),
+                                        BuildContext{&view, &controller});
+        auto* floatBar = dynamic_cast<CFdtFloatBarControl*>(bar.get());
+        documents.push_back(CreateXmlDocument(L"<ControlData unit='mA' min='4' max='20' value='25'/>"));
+        floatBar->Update(documents.back().documentElement());
+        EXPECT_EQ(view.tooltips[floatBar->GetStateIconWindow()], row.outOfRange);
+
+        CFdtDatePickerControl picker(5, &view, &controller, false, false);
+        picker.Create();
+        documents.push_back(CreateXmlDocument(L"<ControlData value='2014-02-30'/>"));
+        picker.Update(documents.back().documentElement());
+        EXPECT_EQ(picker.GetSemanticErrorText(), row.noDate);
+    }
+    controller.SetTextProvider(nullptr);
     DestroyWindow(window);
 }
 

@@ -94,6 +94,18 @@ const ParseCase kParseCases[] = {
     {"double_capital_e_minus", [] { return Value(StringToDouble(L"1.5E-3")); }, 0.0015},
     {"double_empty", [] { return Value(StringToDouble(L"")); }, {}, kEmpty},
     {"double_trailing_blank", [] { return Value(StringToDouble(L"1.0 ")); }, {}, kFormat},
+    // The C library's words and hexadecimal numbers are no numbers of a field.
+    {"double_nan", [] { return Value(StringToDouble(L"nan")); }, {}, kFormat},
+    {"double_minus_nan", [] { return Value(StringToDouble(L"-NaN")); }, {}, kFormat},
+    {"double_inf", [] { return Value(StringToDouble(L"inf")); }, {}, kFormat},
+    {"double_infinity", [] { return Value(StringToDouble(L" +Infinity")); }, {}, kFormat},
+    {"double_hexadecimal", [] { return Value(StringToDouble(L"0x10")); }, {}, kFormat},
+    {"double_hexadecimal_exponent", [] { return Value(StringToDouble(L"0x1p3")); }, {}, kFormat},
+    {"double_lone_point", [] { return Value(StringToDouble(L".")); }, {}, kFormat},
+    {"double_exponent_without_digits", [] { return Value(StringToDouble(L"1e")); }, {}, kFormat},
+    {"double_point_first", [] { return Value(StringToDouble(L"-.5")); }, -0.5},
+    {"double_point_last", [] { return Value(StringToDouble(L"5.")); }, 5.0},
+    {"double_plus_exponent", [] { return Value(StringToDouble(L"+2e+2")); }, 200.0},
     // StringToInt64
     {"int64_blanks_crlf", [] { return Value(StringToInt64(L"  -123 \r\n")); }, std::int64_t{-123}},
     {"int64_blanks_only", [] { return Value(StringToInt64(L" \t ")); }, {}, kEmpty},

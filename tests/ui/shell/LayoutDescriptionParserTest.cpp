@@ -1,16 +1,23 @@
 // The layout description parser with the real control factory: navigation entries, views with
 // their layout managers and controls, where the controls land (in dialog units of the fixed
 // font), and the clear state a malformed layout leaves.
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Dialogs.h"
 #include "tests/ui/shell/ViewsFixture.h"
 #include "ui/controls/CurrentLabelWidth.h"
+#include "ui/controls/CustomControlFactory.h"
 #include "ui/controls/FdtTextControl.h"
 #include "ui/shell/DialogMessageHook.h"
 #include "ui/shell/GenericApplicationView.h"
+#include "ui/shell/IHostedDialog.h"
+#include "ui/shell/ILayoutManager.h"
 #include "ui/shell/LayoutDescriptionParser.h"
 #include "ui/shell/TabbedApplicationView.h"
+#include "ui/shell/TooltipRelay.h"
 
 namespace uiviewstest {
 namespace {
@@ -271,6 +278,135 @@ TEST_F(LayoutParserTest, ScrollingMovesTheControlsAndAFocusedControlIsScrolledIn
 
 namespace uiviewstest {
 namespace {
+
+// The text the view's tooltip shows once the mouse rested on the window, or empty.
+std::wstring TipShownOver(HWND tip, HWND window)
+{
+    quillon::ui::SimulateMouseMove(window, POINT{4, 4});
+    quillon::test::PumpPending();
+    SendMessageW(tip, WM_TIMER, 1, 0);  // the tooltip's delay before it shows
+    if (!IsWindowVisible(tip)) return L"";
+    wchar_t shown[64] = {};
+    GetWindowTextW(tip, shown, 64);
+    return shown;
+}
+
+class TooltipViewTest : public LayoutParserTest {
+protected:
+    // As the control window takes the relay when it is made and gives it back when it goes.
+    void SetUp() override
+    {
+        LayoutParserTest::SetUp();
+        AcquireTooltipRelay();
+    }
+    void TearDown() override
+    {
+        ReleaseTooltipRelay();
+        LayoutParserTest::TearDown();
+    }
+};
+
+TEST_F(TooltipViewTest, TheMouseOverAControlOfTheActiveViewShowsItsTooltip)
+{
+    controller.LoadLayout(kLayout);
+    CGenericApplicationView* view = View(1);
+    ASSERT_TRUE(view && view->GetTooltipWindow());
+    view->UpdateFromViewData(L"<ViewData><ControlData tag='11' value='4.2' tooltip='Gas concentration'/></ViewData>");
+    const HWND tip = view->GetTooltipWindow();
+    const HWND gas = Control(1, 2)->GetLabelWindow();
+    const HWND other = Control(1, 1)->GetLabelWindow();
+    controller.ActivateView(1);
+    quillon::test::PumpPending();
+    EXPECT_EQ(TipShownOver(tip, gas), L"Gas concentration");
+    EXPECT_TRUE(quillon::ui::SaveWindowImage(tip, QUILLON_UI_PICTURE_DIR "/view-tooltip.png"));
+    EXPECT_EQ(TipShownOver(tip, other), L"") << "a window without a tooltip hides it";
+    // Another view shown, the first one's tooltip hears the mouse no more.
+    controller.ActivateView(2);
+    EXPECT_FALSE(view->IsActive());
+    EXPECT_FALSE(UnregisterTooltipRelay(tip)) << "the deactivated view took its tooltip out";
+    EXPECT_EQ(TipShownOver(tip, gas), L"");
+    controller.ActivateView(1);
+    EXPECT_EQ(TipShownOver(tip, gas), L"Gas concentration");
+    // Once the views are gone, the relay holds none of their tooltips.
+    controller.DetachAll();
+    EXPECT_FALSE(UnregisterTooltipRelay(tip));
+}
+
+// A dialog the controller keeps for a custom dialog control: what it was told, in order.
+class ToldDialog : public IHostedDialog {
+public:
+    ToldDialog(HWND parent, std::vector<std::wstring>& told)
+        : window_(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 40, 20, parent, nullptr, nullptr, nullptr)),
+          told_(told)
+    {
+    }
+    ~ToldDialog() override { DestroyWindow(window_); }
+    HWND GetWindow() const override { return window_; }
+    void Show() override { told_.push_back(L"Show"); }
+    void Hide() override { told_.push_back(L"Hide"); }
+    void AttachToView(IApplicationView*) override {}
+    void SetParentWindow(HWND) override {}
+    bool IsActive() const override { return false; }
+    void Deactivate() override {}
+    void OnUpdateUI(int, const std::wstring&) override {}
+
+private:
+    HWND window_;
+    std::vector<std::wstring>& told_;
+};
+
+TEST_F(LayoutParserTest, ACustomDialogShowsWithItsViewAndHidesWithIt)
+{
+    std::vector<std::wstring> told;
+    std::unique_ptr<IHostedDialog> dialog = std::make_unique<ToldDialog>(parent, told);
+    ASSERT_TRUE(controller.AddDialog(7, dialog));
+    CCustomControlFactory custom;  // as the edit model gives it to the controller
+    controller.SetCustomControlFactory(&custom);
+    controller.LoadLayout(
+        L"<UILayoutDescription><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtCustomDialogControl tag='7'/></GenericView><GenericView viewId='2'/></ApplicationArea>"
+        L"</UILayoutDescription>");
+    told.clear();  // what its creation told
+    controller.ActivateView(1);
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"Show"}));
+    View(1)->Activate();
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"Show"})) << "an active view is not activated again";
+    controller.ActivateView(2);
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"Show", L"Hide"}));
+    View(1)->Deactivate();
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"Show", L"Hide"})) << "nor an inactive one deactivated";
+    controller.DetachAll();
+    controller.SetCustomControlFactory(nullptr);
+}
+
+// A layout manager that counts the living ones.
+class CountedManager : public ILayoutManager {
+public:
+    explicit CountedManager(int& alive) : alive_(alive) { ++alive_; }
+    ~CountedManager() override { --alive_; }
+    void AddItem(ILayoutItem*) override {}
+    void Arrange(POINT) override {}
+    void SetView(IApplicationViewLayout*) override {}
+
+private:
+    int& alive_;
+};
+
+TEST_F(LayoutParserTest, ANewLayoutManagerLeavesTheOneHeldAlive)
+{
+    controller.LoadLayout(kLayout);
+    CGenericApplicationView* view = View(1);
+    ASSERT_TRUE(view);
+    int alive = 0;
+    auto* first = new CountedManager(alive);
+    view->SetLayoutManager(first);
+    view->SetLayoutManager(new CountedManager(alive));
+    EXPECT_EQ(alive, 2) << "the call does not delete the manager held before";
+    view->SetLayoutManager(first);  // given back, it is the view's one manager again
+    EXPECT_EQ(view->GetLayoutManager(), first);
+    controller.DetachAll();
+    EXPECT_EQ(alive, 0) << "the view deletes every manager it was given when it goes";
+}
 
 TEST_F(LayoutParserTest, TabAndShiftTabMoveThroughTheViewsControlsAndWrap)
 {

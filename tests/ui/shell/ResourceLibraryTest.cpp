@@ -1,23 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/ui/Gdi.h"
 #include "tests/ui/shell/FakeControlDtm.h"
 #include "ui/shell/ResourceLibrary.h"
+#include "ui/shell/ResourceSet.h"
 
 namespace uishelltest {
 namespace {
 
-// The online library's icon map, loaded from the icons in the source tree.
-ResourceSet OnlineSet()
-{
-    ResourceSet set{SourceResourceLibrary(), {}};
-    for (int id = 1; id <= 42; ++id) set.icons.push_back({id, id, 16});
-    set.icons.push_back({201, 201, 16});
-    set.icons.push_back({44, 44, 16});
-    set.icons.push_back({45, 45, 16});
-    set.icons.push_back({46, 201, 32});
-    return set;
-}
+// A library's own icon map, loaded from the icons in the source tree.
+ResourceSet SourceSet(std::vector<ResourceIcon> icons) { return {SourceResourceLibrary(), std::move(icons)}; }
+ResourceSet OnlineSet() { return SourceSet(OnlineLibraryIcons()); }
 
 int IconWidth(HICON icon)
 {
@@ -50,6 +46,18 @@ TEST(ResourceLibrary, IconsAreLoadedByNumberAndFreedByTheLastUser)
     ReleaseResources();
     EXPECT_EQ(GetResourceIcon(5), nullptr);
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), before);
+}
+
+TEST(ResourceLibrary, TheOfflineMapHoldsItsOwnIconsAndLargePicture)
+{
+    AddRefResources(SourceSet(OfflineLibraryIcons()));
+    for (int id = 1; id <= 45; ++id) {
+        ASSERT_NE(GetResourceIcon(id), nullptr) << id;
+        EXPECT_EQ(IconWidth(GetResourceIcon(id)), 16) << id;
+    }
+    EXPECT_EQ(IconWidth(GetResourceIcon(46)), 32);
+    EXPECT_EQ(GetResourceIcon(201), nullptr) << "the print icon is the online control's";
+    ReleaseResources();
 }
 
 TEST(ResourceLibrary, MissingFolderLeavesTheMapEmpty)

@@ -1,6 +1,6 @@
 // The toolbar area: the button kinds, check buttons toggling into action events, tooltip texts
 // (cut when too long, the disabled text for a disabled button) shown by the toolbar's tooltip,
-// and the tooltip relay hook.
+// and the tooltip relay hook (a view's tooltip over its controls: LayoutDescriptionParserTest).
 #include <string>
 
 #include "platform/ui/Buttons.h"
@@ -164,33 +164,6 @@ TEST_F(TooltipRelayTest, CountedHookAndRegistrations)
     EXPECT_FALSE(UnregisterTooltipRelay(tooltip));
     EXPECT_TRUE(RegisterTooltipRelay(second, tooltip));
     EXPECT_TRUE(UnregisterTooltipRelay(tooltip));
-}
-
-TEST_F(TooltipRelayTest, MouseMovesOverAViewsControlsReachItsTooltip)
-{
-    HWND view =
-        CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent, nullptr, nullptr, nullptr);
-    HWND control =
-        CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, view, nullptr, nullptr, nullptr);
-    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, view, nullptr, nullptr, nullptr);
-    TTTOOLINFOW tool;
-    tool.uFlags = TTF_IDISHWND;
-    tool.hwnd = view;
-    tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = const_cast<LPWSTR>(L"Gas concentration");
-    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    AcquireTooltipRelay();
-    ASSERT_TRUE(RegisterTooltipRelay(view, tip));
-    PostMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    quillon::test::PumpPending();
-    SendMessageW(tip, WM_TIMER, 1, 0);  // the tooltip's delay before it shows
-    EXPECT_TRUE(IsWindowVisible(tip));
-    wchar_t shown[64] = {};
-    GetWindowTextW(tip, shown, 64);
-    EXPECT_EQ(std::wstring(shown), L"Gas concentration");
-    UnregisterTooltipRelay(tip);
-    ReleaseTooltipRelay();
-    DestroyWindow(tip);
 }
 
 }  // namespace

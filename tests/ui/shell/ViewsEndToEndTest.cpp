@@ -18,6 +18,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/xml/Xml.h"
 #include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
@@ -43,25 +44,6 @@ std::multiset<std::wstring> Texts(HWND view)
     return texts;
 }
 
-class ViewsEndToEnd : public RealDtmControlFixture {
-protected:
-    void ReleaseControl() override
-    {
-        CloseControl(control);
-    }
-    bool ChecksUserObjects() const override { return false; }
-    // What a frame does: the function's control through the registry, placed and initialised.
-    HWND OpenControl()
-    {
-        OpenOnlineControl(control);
-        if (!control) return nullptr;
-        Pump();
-        return WindowOf(control);
-    }
-
-    ComPtr<IOleObject> control;
-};
-
 // The labels of the tree's items and of the layout's entries, depth first.
 void TreeLabels(HWND tree, HTREEITEM parent, std::vector<std::wstring>& labels, std::vector<HTREEITEM>& items)
 {
@@ -85,42 +67,78 @@ void EntryLabels(const XmlNode& parent, std::vector<std::wstring>& labels, std::
     }
 }
 
+class ViewsEndToEnd : public RealDtmControlFixture {
+protected:
+    void ReleaseControl() override { CloseControl(control); }
+    bool ChecksUserObjects() const override { return false; }
+    // What a frame does: the function's control through the registry, placed and initialised.
+    HWND OpenControl()
+    {
+        OpenOnlineControl(control);
+        if (!control) return nullptr;
+        Pump();
+        return WindowOf(control);
+    }
+
+    // The control opened and online, its values read; the tree's items beside the layout's
+    // entries, the labels of both and the view of each entry.
+    struct Menus {
+        HWND controlWindow = nullptr;
+        HWND tree = nullptr;
+        std::vector<std::wstring> expected;
+        std::vector<std::wstring> shown;
+        std::vector<int> viewIds;
+        std::vector<HTREEITEM> items;
+    };
+    void OpenMenus(Menus& menus)
+    {
+        menus.controlWindow = OpenControl();
+        ASSERT_TRUE(IsWindow(menus.controlWindow));
+        // Registered, the control's DTM goes online to the simulated device; the views are the
+        // user's once the control has read the device's values.
+        GoOnline();
+        ASSERT_TRUE(WaitForValuesRead(menus.controlWindow)) << LogText();
+        Pump();
+        const XmlDocument layout = Layout();
+        ASSERT_TRUE(layout);
+        std::vector<HWND> trees;
+        Collect(menus.controlWindow, WC_TREEVIEWW, trees);
+        ASSERT_EQ(trees.size(), 1u);
+        menus.tree = trees.front();
+        EntryLabels(layout.selectSingleNode(L"//NavigationArea"), menus.expected, menus.viewIds);
+        TreeLabels(menus.tree, nullptr, menus.shown, menus.items);
+        ASSERT_FALSE(menus.expected.empty());
+        ASSERT_EQ(menus.items.size(), menus.viewIds.size());
+    }
+    // The DTM's own layout element of the view (kept alive in `own`).
+    XmlNode ViewElement(int viewId, XmlDocument& own)
+    {
+        own = Layout(viewId);
+        const XmlNodeList views = own.selectNodes(L"//ApplicationArea/GenericView");
+        for (long v = 0; v < views.length(); ++v)
+            if (Attribute(views.item(v), L"viewId") == std::to_wstring(viewId)) return views.item(v);
+        return XmlNode();
+    }
+
+    ComPtr<IOleObject> control;
+};
+
 TEST_F(ViewsEndToEnd, EveryMenuBuildsItsEntryAndViewWithTheDtmsLabelsAndUnits)
 {
-    HWND controlWindow = OpenControl();
-    ASSERT_TRUE(IsWindow(controlWindow));
-    // Registered, the control's DTM goes online to the simulated device; the views are the
-    // user's once the control has read the device's values.
-    GoOnline();
-    ASSERT_TRUE(WaitForValuesRead(controlWindow)) << LogText();
-    Pump();
-    const XmlDocument layout = Layout();
-    ASSERT_TRUE(layout);
-    std::vector<HWND> trees;
-    Collect(controlWindow, WC_TREEVIEWW, trees);
-    ASSERT_EQ(trees.size(), 1u);
-    HWND tree = trees.front();
-
-    std::vector<std::wstring> expected;
-    std::vector<int> viewIds;
-    EntryLabels(layout.selectSingleNode(L"//NavigationArea"), expected, viewIds);
-    std::vector<std::wstring> shown;
-    std::vector<HTREEITEM> items;
-    TreeLabels(tree, nullptr, shown, items);
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(shown, expected);
-    ASSERT_EQ(items.size(), viewIds.size());
+    Menus menus;
+    OpenMenus(menus);
+    if (HasFatalFailure()) return;
+    const HWND tree = menus.tree;
+    const std::vector<std::wstring>& expected = menus.expected;
+    EXPECT_EQ(menus.shown, expected);
 
     std::size_t checked = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[i]));
+    for (std::size_t i = 0; i < menus.items.size(); ++i) {
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(menus.items[i]));
         Pump();
         // The DTM's own layout of the menu's view is the row of the table.
-        const XmlDocument own = Layout(viewIds[i]);
-        const XmlNodeList views = own.selectNodes(L"//ApplicationArea/GenericView");
-        XmlNode element;
-        for (long v = 0; v < views.length() && !element; ++v)
-            if (Attribute(views.item(v), L"viewId") == std::to_wstring(viewIds[i])) element = views.item(v);
+        XmlDocument own;
+        const XmlNode element = ViewElement(menus.viewIds[i], own);
         ASSERT_TRUE(element) << "menu " << WideToUtf8(expected[i]);
         HWND view = ShownView(tree);
         ASSERT_TRUE(view) << "menu " << WideToUtf8(expected[i]);
@@ -138,9 +156,73 @@ TEST_F(ViewsEndToEnd, EveryMenuBuildsItsEntryAndViewWithTheDtmsLabelsAndUnits)
             }
             ++checked;
         }
-        quillon::ui::SaveWindowImage(controlWindow,
-                                     QUILLON_UI_PICTURE_DIR "/online-view-" + std::to_string(viewIds[i]) + ".png");
+        quillon::ui::SaveWindowImage(
+            menus.controlWindow, QUILLON_UI_PICTURE_DIR "/online-view-" + std::to_string(menus.viewIds[i]) + ".png");
     }
+    EXPECT_GT(checked, 0u);
+}
+
+// The height of one line of the window's font.
+int LineHeight(HWND window)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
+// The kinds whose label windows are sized to the label's text.
+bool HasLamps(const XmlNode& view)
+{
+    for (XmlNode child = view.firstChild(); child; child = child.nextSibling()) {
+        const std::wstring name = child.nodeName();
+        if (name == L"FdtLEDControl" || name == L"FdtLEDControl2" || name == L"FdtBitControl") return true;
+    }
+    return false;
+}
+
+// Every text of the views with lamps (the Status view among them) is drawn whole in its window:
+// a label sized by its measured text must not wrap onto a line that its window cuts off.
+TEST_F(ViewsEndToEnd, EveryLabelOfTheLampViewsFitsItsDrawnText)
+{
+    Menus menus;
+    OpenMenus(menus);
+    if (HasFatalFailure()) return;
+    const HWND tree = menus.tree;
+    const std::vector<std::wstring>& labels = menus.expected;
+
+    std::size_t lampViews = 0;
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < menus.items.size(); ++i) {
+        XmlDocument own;
+        const XmlNode element = ViewElement(menus.viewIds[i], own);
+        if (!element || !HasLamps(element)) continue;
+        ++lampViews;
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(menus.items[i]));
+        Pump();
+        HWND view = ShownView(tree);
+        ASSERT_TRUE(view) << WideToUtf8(labels[i]);
+        for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const std::wstring text = WindowText(child);
+            if (controldriving::ClassOf(child) != L"static" || text.empty()) continue;
+            RECT r;
+            GetClientRect(child, &r);
+            const SIZE drawn = quillon::ui::DrawnTextSize(child);
+            const std::string where = WideToUtf8(labels[i] + L" / " + text);
+            EXPECT_LE(drawn.cy, r.bottom) << where << ": cut off below";
+            // A window one line high shows its text on that one line.
+            if (r.bottom < 2 * LineHeight(child)) {
+                EXPECT_LE(drawn.cx, r.right) << where << ": wider than its window";
+            }
+            ++checked;
+        }
+        quillon::ui::SaveWindowImage(menus.controlWindow,
+                                     QUILLON_UI_PICTURE_DIR "/lamp-view-" + std::to_string(menus.viewIds[i]) + ".png");
+    }
+    EXPECT_GT(lampViews, 0u);
     EXPECT_GT(checked, 0u);
 }
 
