@@ -221,12 +221,14 @@ ICONS = {
 TOOLBOX_BITMAP = 102
 
 
-def render(shapes, size, supersample=4):
-    """RGBA rows, top row first."""
+def render(shapes, size, supersample=4, height=None, grid=32):
+    """RGBA rows, top row first: `size` pixels wide (and `height` high, else square), the width
+    spanning `grid` units of the shapes' coordinates."""
+    height = height or size
     n = size * supersample
-    scale = 32.0 / n
+    scale = float(grid) / n
     rows = []
-    for py in range(size):
+    for py in range(height):
         row = []
         for px in range(size):
             r = g = b = a = 0.0
@@ -248,8 +250,8 @@ def render(shapes, size, supersample=4):
 
 
 def dib(rows, with_mask):
-    size = len(rows)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2 if with_mask else size, 1, 32, 0, 0, 0, 0, 0, 0)
+    size, width = len(rows), len(rows[0])
+    header = struct.pack("<IiiHHIIiiII", 40, width, size * 2 if with_mask else size, 1, 32, 0, 0, 0, 0, 0, 0)
     pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row)
     mask = b""
     if with_mask:
