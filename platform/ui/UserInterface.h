@@ -41,5 +41,8 @@ bool SaveWindowImage(HWND hwnd, const std::string& path);
 // delivered to the window's widget, from where they go the way of real input.
 bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false);
 bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
+// The window system gives a top-level window a new size, as a window manager does when a person
+// drags its border; false for a window without a widget or a child window.
+bool SimulateWindowSystemResize(HWND hwnd, SIZE size);
 
 }  // namespace quillon::ui

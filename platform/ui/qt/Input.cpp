@@ -356,6 +356,15 @@ bool SimulateClick(HWND hwnd, POINT clientPoint, bool right)
     return true;
 }
 
+bool SimulateWindowSystemResize(HWND hwnd, SIZE size)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget || !backing->widget->isWindow()) return false;
+    backing->widget->resize(size.cx, size.cy);
+    ProcessToolkitEvents();
+    return true;
+}
+
 }  // namespace quillon::ui
 
 SHORT GetKeyState(int virtualKey)
