@@ -40,7 +40,7 @@ def digit(x, y, segments, w=7, h=12, t=1.6):
 
 
 def detector():
-    shapes = [(rect(0, 0, GRID, 120), icons.WHITE)]
+    shapes = []
     # The cable from above and its gland.
     shapes += [(rect(41, 0, 49, 8), STEEL), (rounded(37, 6, 53, 13, 2), icons.DARK)]
     # The housing with its darker rim and the maker's plate.
@@ -62,9 +62,19 @@ def detector():
     return shapes
 
 
+# The image control shows the picture's top-left colour as the view's background, exactly that
+# colour: what no shape covers is white, and the edges are blended with the views' face colour
+# rather than with white, so that no light fringe stays around the detector in a view.
+FACE = (212, 208, 200)
+
+
 def flat(rows):
     """The picture without transparency: a bitmap keeps no alpha that the controls would use."""
-    return [[(r, g, b, 255) for (r, g, b, _) in row] for row in rows]
+    def pixel(r, g, b, a):
+        if a == 0:
+            return icons.WHITE + (255,)
+        return tuple(round((c * a + f * (255 - a)) / 255) for c, f in zip((r, g, b), FACE)) + (255,)
+    return [[pixel(*p) for p in row] for row in rows]
 
 
 def main():
