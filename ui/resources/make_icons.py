@@ -274,8 +274,15 @@ def write_ico(path, images):
         f.write(struct.pack("<HHH", 0, 1, len(images)) + entries + data)
 
 
-def write_bmp(path, rows):
+def write_bmp(path, rows, bits=32):
+    """A bitmap file; 24 bits per pixel drop the alpha, as the DTM's branding pictures are kept."""
     blob = dib(rows, False)
+    if bits == 24:
+        height, width = len(rows), len(rows[0])
+        stride = (width * 3 + 3) // 4 * 4
+        pixels = b"".join(b"".join(bytes((b, g, r)) for (r, g, b, _) in row).ljust(stride, b"\0")
+                          for row in reversed(rows))
+        blob = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0) + pixels
     with open(path, "wb") as f:
         f.write(b"BM" + struct.pack("<IHHI", 14 + len(blob), 0, 0, 14 + 40) + blob)
 

@@ -79,7 +79,7 @@ def flat(rows):
 
 def main():
     rows = flat(icons.render(detector(), WIDTH, height=HEIGHT, grid=GRID))
-    icons.write_bmp(os.path.join(IMAGES, "quillon-large.bmp"), rows)
+    icons.write_bmp(os.path.join(IMAGES, "quillon-large.bmp"), rows, bits=24)
 
 
 if __name__ == "__main__":
