@@ -23,11 +23,11 @@ fi
 work="$build/main-job"
 mkdir -p "$work"
 # --gui: the frame's window on the same project and simulated device instead of the day, with the
-# DTM's two controls registered as far as they are built.
+# DTM's two controls and the about control registered as far as they are built.
 for argument in "$@"; do
   if [ "$argument" = --gui ]; then
     controls=()
-    for name in libQuillonOnline.so libQuillonOffline.so; do
+    for name in libQuillonOnline.so libQuillonOffline.so libOrrick.so; do
       control=$(find "$build" -name "$name" -type f -print -quit)
       if [ -n "$control" ]; then
         controls+=(--register "$control")

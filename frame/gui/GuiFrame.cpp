@@ -8,6 +8,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 
@@ -163,6 +164,33 @@ LRESULT GuiFrame::OnNotify(const NMHDR& header)
 }
 
 std::wstring GuiFrame::Status() const { return status_ ? WindowText(status_) : std::wstring(); }
+
+std::wstring GuiFrame::ControlStatusText() const
+{
+    const HWND control = control_ ? control_->Window() : nullptr;
+    if (!control) return {};
+    HWND bar = nullptr;
+    EnumChildWindows(
+        control,
+        [](HWND child, LPARAM found) {
+            wchar_t name[64] = {};
+            if (!GetClassNameW(child, name, 64) || std::wstring(name) != STATUSCLASSNAMEW) return TRUE;
+            *reinterpret_cast<HWND*>(found) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&bar));
+    if (!bar) return {};
+    std::wstring text;
+    const auto parts = static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
+    for (int part = 0; part < parts; ++part) {
+        const auto length = LOWORD(static_cast<DWORD>(SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0)));
+        std::wstring piece(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(bar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(piece.data()));
+        piece.resize(length);
+        if (!piece.empty()) text += (text.empty() ? L"" : L" | ") + piece;
+    }
+    return text;
+}
 
 std::wstring GuiFrame::LabelOf(long functionId) const
 {

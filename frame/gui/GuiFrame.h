@@ -39,6 +39,8 @@ public:
     long OpenFunction() const { return openFunction_; }
     bool IsClosed() const { return window_ == nullptr; }
     std::wstring Status() const;
+    // What the open control's status bar says, its parts joined by " | "; empty without one.
+    std::wstring ControlStatusText() const;
 
     // Opens the function's control in place of the one open; false when the open one stays or
     // the new one cannot be opened (the reason is shown in the window).

@@ -9,6 +9,8 @@
 #include "frame/ConsoleReport.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
+#include "frame/FrameEvents.h"
+#include "frame/HartChannel.h"
 #include "frame/MainJob.h"
 #include "frame/MessagePump.h"
 #include "frame/ProjectFile.h"
@@ -81,7 +83,10 @@ private:
     // The project's DTM of the tag, loaded, or a new one; configured either way.
     std::unique_ptr<DtmSession> OpenDtm(FrameHost& host, Project& project);
     void Show(FrameHost& host, DtmSession& session, const std::wstring& functions);
-    void Screenshots(GuiFrame& window);
+    void Screenshots(FrameHost& host, GuiFrame& window);
+    // Serves the window until the control that was just opened is done with what its opening
+    // started; false when the time-out came first.
+    bool WaitUntilIdle(FrameHost& host);
 
     const FrameOptions& options_;
     std::ostream& out_;
@@ -202,7 +207,7 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     const ControlRequests requests(host.Container(), window);
     try {
         if (!options_.screenshotFolder.empty()) {
-            Screenshots(window);
+            Screenshots(host, window);
         } else {
             report_.Note("the frame's window is open; close it to end");
             while (!window.IsClosed()) PumpUntil([&] { return window.IsClosed(); }, std::chrono::hours(1));
@@ -214,7 +219,58 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     window_ = nullptr;
 }
 
-void GuiJob::Screenshots(GuiFrame& window)
+// What the DTM has done so far, as the frame sees it: its events and its device traffic.
+struct Activity {
+    std::size_t events = 0;
+    unsigned requests = 0;
+    unsigned answers = 0;
+    bool progressShown = false;
+    bool operator==(const Activity&) const = default;
+};
+
+Activity ActivityOf(FrameHost& host, const std::wstring& tag)
+{
+    const FrameEvents& events = host.Container().Events();
+    const HartChannel::Statistics channel = host.Channel().GetStatistics();
+    Activity activity{events.All().size(), channel.requests, channel.answers + channel.undelivered, false};
+    for (auto it = events.All().rbegin(); it != events.All().rend(); ++it) {
+        if (it->kind != EventKind::Progress || it->subject != tag) continue;
+        activity.progressShown = it->flag;
+        break;
+    }
+    return activity;
+}
+
+// A control opens busy: the online one has the DTM check the device's identity and read the
+// device's data set, then reads the values of its view. None of that tells the frame when it
+// ends; the DTM's progress does, and the quiet that follows: no progress shown, every request on
+// the channel answered and nothing new from the DTM for a while. The quiet asked for is far
+// longer than the pauses between the steps of that work, and far shorter than the control's
+// cyclic reads.
+bool GuiJob::WaitUntilIdle(FrameHost& host)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kQuiet{1000};
+    constexpr std::chrono::milliseconds kRound{50};
+    const std::wstring tag = Wide(options_.tag);
+    const Clock::time_point deadline = Clock::now() + options_.timeout;
+    Activity last = ActivityOf(host, tag);
+    Clock::time_point quietSince = Clock::now();
+    while (Clock::now() < deadline) {
+        PumpUntil([] { return false; }, kRound);
+        const Activity now = ActivityOf(host, tag);
+        const bool busy = now.progressShown || now.requests != now.answers;
+        if (busy || !(now == last)) {
+            last = now;
+            quietSince = Clock::now();
+        } else if (Clock::now() - quietSince >= kQuiet) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
 {
     const std::filesystem::path folder = options_.screenshotFolder;
     std::error_code error;
@@ -223,11 +279,17 @@ void GuiJob::Screenshots(GuiFrame& window)
     for (const UiFunction& function : window.Functions()) {
         const std::string label = WideToUtf8(function.label);
         step_ = "opening " + label;
-        window.Open(function.id);
+        const bool opened = window.Open(function.id);
+        std::string waited;
+        if (opened && !WaitUntilIdle(host))
+            waited = " (the control was still busy when the time-out of " +
+                     std::to_string(options_.timeout.count()) + " ms ran out)";
         // Named by the function's number: the DTM's label never becomes part of a path.
         const std::string path = (folder / ("function-" + std::to_string(function.id) + ".png")).string();
         if (!window.SaveImage(path)) throw FrameError("cannot write " + path);
-        report_.Note("wrote " + path + ": " + WideToUtf8(window.Status()));
+        const std::wstring controlStatus = window.ControlStatusText();
+        report_.Note("wrote " + path + ": " + WideToUtf8(window.Status()) + waited +
+                     (controlStatus.empty() ? "" : " The control's status bar: " + WideToUtf8(controlStatus)));
         step_ = "closing " + label;
         if (!window.CloseControl()) throw FrameError("the control of " + label + " refused to close");
     }

@@ -48,5 +48,8 @@ bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = 
 bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
 // The mouse moved to the point of the window's client area, no button held.
 bool SimulateMouseMove(HWND hwnd, POINT clientPoint);
+// The window system gives a top-level window a new size, as a window manager does when a person
+// drags its border; false for a window without a widget or a child window.
+bool SimulateWindowSystemResize(HWND hwnd, SIZE size);
 
 }  // namespace quillon::ui

@@ -221,12 +221,14 @@ ICONS = {
 TOOLBOX_BITMAP = 102
 
 
-def render(shapes, size, supersample=4):
-    """RGBA rows, top row first."""
+def render(shapes, size, supersample=4, height=None, grid=32):
+    """RGBA rows, top row first: `size` pixels wide (and `height` high, else square), the width
+    spanning `grid` units of the shapes' coordinates."""
+    height = height or size
     n = size * supersample
-    scale = 32.0 / n
+    scale = float(grid) / n
     rows = []
-    for py in range(size):
+    for py in range(height):
         row = []
         for px in range(size):
             r = g = b = a = 0.0
@@ -248,8 +250,8 @@ def render(shapes, size, supersample=4):
 
 
 def dib(rows, with_mask):
-    size = len(rows)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2 if with_mask else size, 1, 32, 0, 0, 0, 0, 0, 0)
+    size, width = len(rows), len(rows[0])
+    header = struct.pack("<IiiHHIIiiII", 40, width, size * 2 if with_mask else size, 1, 32, 0, 0, 0, 0, 0, 0)
     pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row)
     mask = b""
     if with_mask:
@@ -272,8 +274,15 @@ def write_ico(path, images):
         f.write(struct.pack("<HHH", 0, 1, len(images)) + entries + data)
 
 
-def write_bmp(path, rows):
+def write_bmp(path, rows, bits=32):
+    """A bitmap file; 24 bits per pixel drop the alpha, as the DTM's branding pictures are kept."""
     blob = dib(rows, False)
+    if bits == 24:
+        height, width = len(rows), len(rows[0])
+        stride = (width * 3 + 3) // 4 * 4
+        pixels = b"".join(b"".join(bytes((b, g, r)) for (r, g, b, _) in row).ljust(stride, b"\0")
+                          for row in reversed(rows))
+        blob = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0) + pixels
     with open(path, "wb") as f:
         f.write(b"BM" + struct.pack("<IHHI", 14 + len(blob), 0, 0, 14 + 40) + blob)
 

@@ -371,6 +371,15 @@ bool SimulateMouseMove(HWND hwnd, POINT clientPoint)
     return true;
 }
 
+bool SimulateWindowSystemResize(HWND hwnd, SIZE size)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget || !backing->widget->isWindow()) return false;
+    backing->widget->resize(size.cx, size.cy);
+    ProcessToolkitEvents();
+    return true;
+}
+
 }  // namespace quillon::ui
 
 SHORT GetKeyState(int virtualKey)

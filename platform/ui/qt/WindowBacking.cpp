@@ -67,6 +67,22 @@ ControlWidget* AdapterOf(HWND hwnd)
     return nullptr;
 }
 
+RECT RectOf(HWND hwnd);
+
+// The window system sized a top-level window (a window manager, a person dragging its border):
+// the window takes the widget's place as its own through SetWindowPos, so that its procedure hears
+// WM_WINDOWPOSCHANGED, WM_MOVE and WM_SIZE as for a change the program makes, once per change. A
+// change the layer made itself finds the rectangle already equal and sends nothing again.
+void FollowWindowSystem(HWND hwnd, const QRect& geometry)
+{
+    const RECT r = RectOf(hwnd);
+    if (r.left == geometry.x() && r.top == geometry.y() && r.right - r.left == geometry.width() &&
+        r.bottom - r.top == geometry.height())
+        return;
+    SetWindowPos(hwnd, nullptr, geometry.x(), geometry.y(), geometry.width(), geometry.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // A window drawn by its own procedure: the widget shows the window's surface, which WM_PAINT
 // draws on when it is invalid.
 class WindowWidget : public QWidget {
@@ -102,6 +118,7 @@ protected:
     void resizeEvent(QResizeEvent*) override
     {
         if (Backing* backing = BackingOf(hwnd_)) backing->invalid = true;
+        if (isWindow()) FollowWindowSystem(hwnd_, geometry());
     }
 
     void closeEvent(QCloseEvent* event) override

@@ -14,6 +14,7 @@
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Com.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/win32/Library.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/frame/gui/TestControlApi.h"
@@ -176,6 +177,35 @@ TEST_F(GuiFrameTest, ResizingTheWindowPlacesTheControlAgain)
     GetClientRect(record->window, &control);
     EXPECT_EQ(control.right, after.right);
     EXPECT_EQ(control.bottom, after.bottom);
+}
+
+// As a window manager sizes the window when a person drags its border: the window lays itself out
+// again and places the control anew, larger and smaller.
+TEST_F(GuiFrameTest, AResizeByTheWindowSystemLaysTheWindowOutAndPlacesTheControl)
+{
+    ASSERT_TRUE(window->Open(3));
+    const struct {
+        const char* change;
+        SIZE size;
+    } changes[] = {{"larger", {1300, 860}}, {"smaller", {640, 400}}};
+    for (const auto& change : changes) {
+        const RECT before = ClientOf(window->Host());
+        ASSERT_TRUE(quillon::ui::SimulateWindowSystemResize(window->Window(), change.size)) << change.change;
+        quillon::test::PumpPending();
+        const RECT after = ClientOf(window->Host());
+        EXPECT_FALSE(Same(before, after)) << change.change;
+        EXPECT_EQ(ClientOf(window->Window()).right, change.size.cx) << change.change;
+        ASSERT_FALSE(record->placed.empty()) << change.change;
+        EXPECT_TRUE(Same(record->placed.back(), after)) << change.change;
+        const RECT control = ClientOf(record->window);
+        EXPECT_EQ(control.right, after.right) << change.change;
+        EXPECT_EQ(control.bottom, after.bottom) << change.change;
+        RECT status{};
+        GetWindowRect(window->StatusLine(), &status);
+        RECT frame{};
+        GetWindowRect(window->Window(), &frame);
+        EXPECT_EQ(status.bottom, frame.bottom) << change.change << ": the status line stays at the foot";
+    }
 }
 
 TEST_F(GuiFrameTest, ARefusedReleaseKeepsTheWindowAndSaysWhyAGrantedOneClosesAndReleases)

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,7 @@ std::vector<std::string> BuiltControls()
 {
     const std::filesystem::path build = std::filesystem::path(QUILLON_FRAME_PATH).parent_path().parent_path();
     std::vector<std::string> found;
-    for (const char* name : {"libQuillonOnline.so", "libQuillonOffline.so"})
+    for (const char* name : {"libQuillonOnline.so", "libQuillonOffline.so", "libOrrick.so"})
         if (std::filesystem::exists(build / "ui" / name)) found.push_back((build / "ui" / name).string());
     return found;
 }
@@ -70,12 +71,23 @@ protected:
         // The DTM's three user-interface functions: offline and online parameterisation and about.
         for (const char* name : {"function-2.png", "function-3.png", "function-10.png"})
             EXPECT_GT(std::filesystem::file_size(folder.File("shots/") + name), 0u) << name << "\n" << output;
-        EXPECT_NE(output.find("Orrick.UICtrl is not registered"), std::string::npos) << output;
-        for (const std::string& control : BuiltControls()) {
-            const bool online = control.find("Online") != std::string::npos;
-            EXPECT_NE(output.find(online ? "Online parameterize is open" : "Offline parameterize is open"),
-                      std::string::npos)
-                << output;
+        const std::vector<std::string> built = BuiltControls();
+        if (std::none_of(built.begin(), built.end(), [](const std::string& c) { return c.ends_with("Orrick.so"); })) {
+            EXPECT_NE(output.find("Orrick.UICtrl is not registered"), std::string::npos) << output;
+        }
+        for (const std::string& control : built) {
+            const char* opened = control.ends_with("Online.so")    ? "function-3.png: Online parameterize is open"
+                                 : control.ends_with("Offline.so") ? "function-2.png: Offline parameterize is open"
+                                                                   : "function-10.png: About the Quillon DTM is open";
+            EXPECT_NE(output.find(opened), std::string::npos) << output;
+        }
+        // The online control's picture is taken once it has checked and read the device.
+        if (std::any_of(built.begin(), built.end(), [](const std::string& c) { return c.ends_with("Online.so"); })) {
+            const std::string::size_type line = output.find("function-3.png: ");
+            ASSERT_NE(line, std::string::npos) << output;
+            const std::string online = output.substr(line, output.find('\n', line) - line);
+            EXPECT_NE(online.find("The control's status bar: Connected"), std::string::npos) << online;
+            EXPECT_EQ(online.find("still busy"), std::string::npos) << online;
         }
         EXPECT_NE(output.find("project saved"), std::string::npos) << output;
     }

@@ -2,6 +2,7 @@
 // for a DTM's user-interface control (in-place activation over a plain window of the layer, and
 // the FDT control interface), and records what the frame calls.
 #include "platform/com/Com.h"
+#include "platform/com/InprocServer.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/fdt/IDtmActiveXControl.h"
@@ -118,27 +119,12 @@ private:
 
 ClassRegistration Registration()
 {
-    ClassRegistration r;
-    r.clsid = frametest::CLSID_TestControl;
-    r.description = L"Frame test control";
-    r.progId = std::wstring(frametest::kTestControlProgId) + L".1";
-    r.versionIndependentProgId = frametest::kTestControlProgId;
-    r.modulePath = ModulePathOf(reinterpret_cast<const void*>(&Registration));
-    return r;
+    return SingleClassRegistration(frametest::CLSID_TestControl, L"Frame test control", frametest::kTestControlProgId,
+                                   reinterpret_cast<const void*>(&Registration));
 }
 
 }  // namespace
 
-#define EXPORT extern "C" __attribute__((visibility("default")))
+QUILLON_INPROC_SERVER(TestControl, frametest::CLSID_TestControl, Registration)
 
-EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object)
-{
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (clsid != frametest::CLSID_TestControl) return CLASS_E_CLASSNOTAVAILABLE;
-    return ClassFactory<TestControl>::CreateInstance(riid, object);
-}
-EXPORT HRESULT DllCanUnloadNow() { return quillon::com::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
-EXPORT HRESULT DllRegisterServer() { return RegisterClassEntries(Registration()); }
-EXPORT HRESULT DllUnregisterServer() { return UnregisterClassEntries(Registration()); }
-EXPORT TestControlRecord* QuillonTestControlRecord() { return &Record(); }
+extern "C" __attribute__((visibility("default"))) TestControlRecord* QuillonTestControlRecord() { return &Record(); }

@@ -1,6 +1,7 @@
 // The window tree: creation and destruction order, geometry, visibility, z-order, window longs,
 // subclassing, and that a destroyed tree leaves no window, widget or GDI object behind.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +191,40 @@ TEST_F(Windows, PositionZOrderEnabledStateAndFocus)
     EXPECT_TRUE(LockWindowUpdate(nullptr));
     EXPECT_TRUE(LockWindowUpdate(b));
     EXPECT_TRUE(LockWindowUpdate(nullptr));
+    DestroyWindow(top);
+}
+
+// A window manager resizing a shown top-level window: the window hears it as WM_SIZE, once a
+// change, and its rectangles follow; what the program moves itself is not heard twice.
+TEST_F(Windows, AResizeByTheWindowSystemReachesTheWindowAsItsSizeMessage)
+{
+    HWND top = Make(nullptr, 0, WS_VISIBLE, RECT{20, 30, 320, 230});
+    HWND child = Make(top, 1, WS_VISIBLE);
+    PumpPending();
+    struct Case {
+        const char* change;
+        std::function<bool()> give;
+        SIZE client;
+        std::vector<std::pair<HWND, UINT>> heard;
+    };
+    const Case cases[] = {
+        {"larger", [&] { return ui::SimulateWindowSystemResize(top, SIZE{500, 360}); }, {500, 360}, {{top, WM_SIZE}}},
+        {"smaller", [&] { return ui::SimulateWindowSystemResize(top, SIZE{200, 150}); }, {200, 150}, {{top, WM_SIZE}}},
+        {"the same size", [&] { return ui::SimulateWindowSystemResize(top, SIZE{200, 150}); }, {200, 150}, {}},
+        {"by the program", [&] { return MoveWindow(top, 20, 30, 260, 180, TRUE) != FALSE; }, {260, 180},
+         {{top, WM_SIZE}}},
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        ASSERT_TRUE(c.give()) << c.change;
+        PumpPending();
+        RECT client{};
+        GetClientRect(top, &client);
+        EXPECT_EQ(client.right, c.client.cx) << c.change;
+        EXPECT_EQ(client.bottom, c.client.cy) << c.change;
+        EXPECT_EQ(journal, c.heard) << c.change;
+    }
+    EXPECT_FALSE(ui::SimulateWindowSystemResize(child, SIZE{50, 50})) << "a child is sized by its parent";
     DestroyWindow(top);
 }
 

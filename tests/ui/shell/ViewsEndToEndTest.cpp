@@ -6,6 +6,7 @@
 // picture of each view is written into the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/xml/Xml.h"
@@ -224,6 +226,42 @@ TEST_F(ViewsEndToEnd, EveryLabelOfTheLampViewsFitsItsDrawnText)
     }
     EXPECT_GT(lampViews, 0u);
     EXPECT_GT(checked, 0u);
+}
+
+// A menu without parameters of its own ("Device setup", "Output", ...) shows the large picture
+// of the device that the DTM's branding data names, at the picture's own size.
+TEST_F(ViewsEndToEnd, AViewWithoutParametersShowsTheLargeDevicePicture)
+{
+    HWND controlWindow = OpenControl();
+    ASSERT_TRUE(IsWindow(controlWindow));
+    GoOnline();
+    ASSERT_TRUE(WaitForValuesRead(controlWindow)) << LogText();
+    Pump();
+    std::vector<HWND> trees;
+    Collect(controlWindow, WC_TREEVIEWW, trees);
+    ASSERT_EQ(trees.size(), 1u);
+    HWND tree = trees.front();
+    std::vector<std::wstring> labels;
+    std::vector<HTREEITEM> items;
+    TreeLabels(tree, nullptr, labels, items);
+    for (const wchar_t* menu : {L"Device setup", L"Output", L"Detailed setup"}) {
+        const auto found = std::find(labels.begin(), labels.end(), std::wstring(menu));
+        ASSERT_NE(found, labels.end()) << WideToUtf8(menu);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET,
+                     reinterpret_cast<LPARAM>(items[static_cast<std::size_t>(found - labels.begin())]));
+        Pump();
+        HWND view = ShownView(tree);
+        ASSERT_TRUE(view) << WideToUtf8(menu);
+        HBITMAP picture = nullptr;
+        for (HWND child = GetWindow(view, GW_CHILD); child && !picture; child = GetWindow(child, GW_HWNDNEXT))
+            picture = reinterpret_cast<HBITMAP>(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        ASSERT_TRUE(picture) << WideToUtf8(menu) << ": the view shows no picture";
+        BITMAP size{};
+        ASSERT_NE(GetObjectW(picture, sizeof(size), &size), 0);
+        EXPECT_EQ(size.bmWidth, 180) << WideToUtf8(menu);
+        EXPECT_EQ(size.bmHeight, 240) << WideToUtf8(menu);
+    }
+    quillon::ui::SaveWindowImage(controlWindow, QUILLON_UI_PICTURE_DIR "/online-caption-only-view.png");
 }
 
 }  // namespace

@@ -1,0 +1,285 @@
+#include "ui/about/AboutControl.h"
+
+#include <algorithm>
+
+#include "platform/ui/Buttons.h"
+#include "platform/ui/UrlOpener.h"
+#include "ui/about/AboutPage.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"OrrickAboutControl";
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr int kMargin = 12;
+constexpr int kLineHeight = 18;
+
+void RegisterWindowClass(WNDPROC procedure)
+{
+    WNDCLASSEXW windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);  // a second control finds its class registered
+}
+
+void Place(HWND item, int x, int y, int width, int height)
+{
+    MoveWindow(item, x, y, std::max(width, 0), std::max(height, 0), TRUE);
+}
+
+std::wstring Joined(const std::vector<std::wstring>& paragraphs)
+{
+    std::wstring text;
+    for (const std::wstring& paragraph : paragraphs) text += (text.empty() ? L"" : L"\n\n") + paragraph;
+    return text;
+}
+
+}  // namespace
+
+CAboutControl::~CAboutControl() { Close(0); }
+
+HRESULT CAboutControl::Close(DWORD)
+{
+    if (m_window && IsWindow(m_window)) DestroyWindow(m_window);
+    m_window = nullptr;
+    FreeDrawingObjects();
+    return S_OK;
+}
+
+void CAboutControl::FreeDrawingObjects()
+{
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(m_logo), static_cast<HGDIOBJ>(m_titleFont),
+                           static_cast<HGDIOBJ>(m_background)})
+        if (object) DeleteObject(object);
+    m_logo = nullptr;
+    m_titleFont = nullptr;
+    m_background = nullptr;
+}
+
+HRESULT CAboutControl::DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND parent, LPCRECT position)
+{
+    if (!parent || !position) return E_INVALIDARG;
+    if (m_window) return S_OK;
+    RegisterWindowClass(&CAboutControl::WindowProc);
+    CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, position->left, position->top,
+                    position->right - position->left, position->bottom - position->top, parent, nullptr, nullptr,
+                    this);
+    if (!m_window) return E_FAIL;
+    CreateItems();
+    Layout();
+    return S_OK;
+}
+
+HRESULT CAboutControl::GetUserClassID(CLSID* clsid)
+{
+    if (!clsid) return E_POINTER;
+    *clsid = kClassId;
+    return S_OK;
+}
+
+HRESULT CAboutControl::GetWindow(HWND* window)
+{
+    if (!window) return E_POINTER;
+    *window = m_window;
+    return m_window ? S_OK : E_FAIL;
+}
+
+HRESULT CAboutControl::SetObjectRects(LPCRECT position, LPCRECT)
+{
+    if (!position) return E_POINTER;
+    if (m_window)
+        MoveWindow(m_window, position->left, position->top, position->right - position->left,
+                   position->bottom - position->top, TRUE);
+    return S_OK;
+}
+
+HRESULT CAboutControl::Init(BSTR invokeId, BSTR, IDtm* dtm, VARIANT_BOOL* result)
+{
+    if (result) *result = VARIANT_FALSE;
+    m_invokeId = BstrText(invokeId);
+    m_services = nullptr;
+    if (dtm) ComPtr<IDtm>(dtm).As(m_services);
+    if (m_services) {
+        VARIANT_BOOL registered = VARIANT_FALSE;
+        m_services->RegisterActiveXControl(_bstr_t(kProgId), _bstr_t(m_invokeId.c_str()), this, VARIANT_FALSE,
+                                           &registered);
+        m_registered = registered == VARIANT_TRUE;
+    }
+    Fill();
+    if (result && m_services) *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CAboutControl::PrepareToRelease(VARIANT_BOOL* result)
+{
+    if (!result) return E_POINTER;
+    if (m_services && m_registered) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        m_services->UnregisterActiveXControl(_bstr_t(m_invokeId.c_str()), VARIANT_FALSE, &done);
+    }
+    m_registered = false;
+    m_services = nullptr;
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HWND CAboutControl::ItemWindow(int id) const { return m_window ? GetDlgItem(m_window, id) : nullptr; }
+
+void CAboutControl::CreateItems()
+{
+    struct ItemStyle {
+        int id;
+        DWORD style;
+    };
+    const ItemStyle items[] = {{kLogo, SS_BITMAP | SS_NOTIFY},
+                               {kTitle, SS_LEFT | SS_NOPREFIX},
+                               {kVersion, SS_LEFT | SS_NOPREFIX},
+                               {kText, SS_LEFT | SS_NOPREFIX},
+                               {kLink, SS_LEFT | SS_NOPREFIX | SS_NOTIFY},
+                               {kNote, SS_LEFT | SS_NOPREFIX}};
+    const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+    for (const ItemStyle& item : items) {
+        HWND window = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE | item.style, 0, 0, 0, 0, m_window,
+                                      reinterpret_cast<HMENU>(static_cast<LONG_PTR>(item.id)), nullptr, nullptr);
+        SendMessageW(window, WM_SETFONT, font, FALSE);
+    }
+    m_titleFont = CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Tahoma");
+    SendMessageW(ItemWindow(kTitle), WM_SETFONT, reinterpret_cast<WPARAM>(m_titleFont), FALSE);
+    m_background = CreateSolidBrush(kWhite);
+}
+
+// The item's text; empty for one the DTM does not answer.
+std::wstring CAboutControl::DtmItem(const wchar_t* name) const
+{
+    if (!m_services) return {};
+    _variant_t value;
+    if (FAILED(m_services->GetItem(_bstr_t(name), &value))) return {};
+    _variant_t text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
+    return BstrText(text.bstrVal);
+}
+
+void CAboutControl::Fill()
+{
+    if (!m_window) return;
+    const AboutPage page = ReadAboutPage(DtmItem(L"ABOUT_VIEW_URL"));
+    const std::wstring version = DtmItem(L"DTMVersion");
+    m_homePage = DtmItem(L"CompanyHomePageURL");
+    SetLogo(DtmItem(L"CompanyLogoPath"));
+    SetWindowTextW(ItemWindow(kTitle), page.title.c_str());
+    SetWindowTextW(ItemWindow(kVersion), version.empty() ? L"" : (L"Version " + version).c_str());
+    SetWindowTextW(ItemWindow(kText), page.error.empty() ? Joined(page.paragraphs).c_str() : page.error.c_str());
+    SetWindowTextW(ItemWindow(kLink), m_homePage.empty() ? L"" : (L"Home page: " + m_homePage).c_str());
+    SetWindowTextW(ItemWindow(kNote), L"");
+    Layout();
+}
+
+void CAboutControl::SetLogo(const std::wstring& path)
+{
+    if (m_logo) DeleteObject(m_logo);
+    m_logo = nullptr;
+    m_logoSize = {};
+    if (!path.empty())
+        m_logo = static_cast<HBITMAP>(
+            LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE | LR_CREATEDIBSECTION));
+    if (m_logo) {
+        BITMAP description{};
+        GetObjectW(m_logo, sizeof(description), &description);
+        m_logoSize = {description.bmWidth, description.bmHeight};
+    }
+    SendMessageW(ItemWindow(kLogo), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_logo));
+}
+
+// The height the item's text takes, wrapped at the width, in the item's font.
+int CAboutControl::TextHeight(HWND item, int width) const
+{
+    const int length = GetWindowTextLengthW(item);
+    if (length <= 0 || width <= 0) return 0;
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), length + 1)));
+    HDC dc = GetDC(item);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(item, WM_GETFONT, 0, 0)));
+    RECT bounds{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(item, dc);
+    return bounds.bottom - bounds.top;
+}
+
+// The logo at the top left with the title and version beside it; the page below, the link and
+// the note under the page.
+void CAboutControl::Layout()
+{
+    if (!m_window) return;
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const int width = client.right - client.left;
+    Place(ItemWindow(kLogo), kMargin, kMargin, m_logoSize.cx, m_logoSize.cy);
+    const int left = m_logo ? kMargin + m_logoSize.cx + 2 * kMargin : kMargin;
+    Place(ItemWindow(kTitle), left, kMargin, width - left - kMargin, kLineHeight + 4);
+    Place(ItemWindow(kVersion), left, kMargin + kLineHeight + 8, width - left - kMargin, kLineHeight);
+    int top = std::max<int>(kMargin + m_logoSize.cy, 2 * kLineHeight + 2 * kMargin) + 2 * kMargin;
+    const int textWidth = width - 2 * kMargin;
+    // One line more than measured: the page never loses its last line to a rounding.
+    const int textHeight = TextHeight(ItemWindow(kText), textWidth) + kLineHeight;
+    Place(ItemWindow(kText), kMargin, top, textWidth, textHeight);
+    top += textHeight + kMargin;
+    Place(ItemWindow(kLink), kMargin, top, textWidth, kLineHeight);
+    Place(ItemWindow(kNote), kMargin, top + kLineHeight + kMargin / 2, textWidth, kLineHeight);
+}
+
+bool CAboutControl::IsLinkItem(HWND item) const
+{
+    return item && (item == ItemWindow(kLogo) || item == ItemWindow(kLink)) && !m_homePage.empty();
+}
+
+// Only a web page opens, through the layer's opener; what it refuses is said under the link.
+void CAboutControl::OpenHomePage()
+{
+    std::wstring reason;
+    const bool opened = quillon::ui::OpenWebUrl(m_homePage, reason);
+    SetWindowTextW(ItemWindow(kNote), opened ? L"" : (L"The home page was not opened: " + reason).c_str());
+}
+
+LRESULT CALLBACK CAboutControl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* created =
+            reinterpret_cast<CAboutControl*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        created->m_window = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* self = reinterpret_cast<CAboutControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->m_window = nullptr;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT CAboutControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE: Layout(); return 0;
+    case WM_ERASEBKGND: {
+        RECT client{};
+        GetClientRect(m_window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, m_background);
+        return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+        SetBkColor(reinterpret_cast<HDC>(wParam), kWhite);
+        return reinterpret_cast<LRESULT>(m_background);
+    case WM_COMMAND:
+        if (HIWORD(static_cast<DWORD>(wParam)) == STN_CLICKED && IsLinkItem(reinterpret_cast<HWND>(lParam)))
+            OpenHomePage();
+        return 0;
+    case WM_SETCURSOR:
+        if (!IsLinkItem(reinterpret_cast<HWND>(wParam))) break;
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    default: break;
+    }
+    return DefWindowProcW(m_window, message, wParam, lParam);
+}
