@@ -96,11 +96,34 @@ else
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null
-if [ "$mode" = fuzz ]; then
-  cmake --build "$build_dir" -j "$jobs" --target fuzz_targets
+if [ "$mode" = run ]; then
+  # The main job needs the frame, the DTM and control libraries and the simulator, not the test
+  # programs. A configured build folder is not configured again: the build tool re-runs the
+  # configuration itself when a CMakeLists.txt changed. The build's lines go to a log, shown only
+  # when the build fails.
+  say=echo
+  for argument in "${run_args[@]}"; do
+    if [ "$argument" = --quiet ]; then say=:; fi
+  done
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    $say "setup: configuring $build_dir"
+    cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null
+  fi
+  build_log="$build_dir/setup-build.log"
+  $say "setup: building the frame, the DTM and its controls ($jobs jobs; the first build takes minutes," \
+       "see README.md)"
+  if ! cmake --build "$build_dir" -j "$jobs" --target quillon_main_job >"$build_log" 2>&1; then
+    tail -n 40 "$build_log" >&2
+    echo "setup: the build failed; its whole output is in $build_log" >&2
+    exit 1
+  fi
 else
-  cmake --build "$build_dir" -j "$jobs"
+  cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null
+  if [ "$mode" = fuzz ]; then
+    cmake --build "$build_dir" -j "$jobs" --target fuzz_targets
+  else
+    cmake --build "$build_dir" -j "$jobs"
+  fi
 fi
 
 case "$mode" in
