@@ -23,6 +23,7 @@ add_custom_target(quillon_main_job)
 # "$ORIGIN/<from folder to the library folder>" for a file installed in `folder`.
 function(quillon_origin_rpath folder out)
   file(RELATIVE_PATH relative /prefix/${folder} /prefix/${CMAKE_INSTALL_LIBDIR})
+  string(REGEX REPLACE "/$" "" relative "${relative}")
   if(relative STREQUAL "")
     set(${out} "$ORIGIN" PARENT_SCOPE)
   else()
