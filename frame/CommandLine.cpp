@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/com/Bstr.h"
+#include "platform/win32/Library.h"
 #include "sim/DeviceParameters.h"
 
 namespace frame {
@@ -94,6 +96,12 @@ const std::map<std::string, Option>& Options()
                   throw UsageError("--until takes class, create, environment, device-type, config, "
                                    "communication or project, not '" + v + "'");
               o.until = it->second;
+          }}},
+        {"language",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              if (v != "en" && v != "de") throw UsageError("--language takes en or de, not '" + v + "'");
+              o.language = v;
           }}},
         {"quiet", {false, [](FrameOptions& o, const std::string&) { o.quiet = true; }}},
         {"online", {false, [](FrameOptions& o, const std::string&) { o.waitOnline = true; }}},
@@ -191,6 +199,30 @@ const std::vector<std::string>& UserLevels()
     return levels;
 }
 
+std::string LanguageOfLocale(const std::function<std::string(const char*)>& variable)
+{
+    std::string locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (locale = variable(name); !locale.empty()) break;
+    if (locale.empty() || locale == "C" || locale.rfind("C.", 0) == 0 || locale == "POSIX") return "en";
+    if (const std::string preferred = variable("LANGUAGE"); !preferred.empty()) locale = preferred;
+    return locale.rfind("de", 0) == 0 && (locale.size() == 2 || std::string("_.@:").find(locale[2]) != std::string::npos)
+               ? "de"
+               : "en";
+}
+
+std::string ChosenLanguage(const FrameOptions& options)
+{
+    if (!options.language.empty()) return options.language;
+    return LanguageOfLocale([](const char* name) {
+        wchar_t value[256] = {};
+        const DWORD length = GetEnvironmentVariableW(Utf8ToWide(name).c_str(), value, 256);
+        return length > 0 && length < 256 ? WideToUtf8(value) : std::string();
+    });
+}
+
+long LanguageId(const std::string& language) { return language == "de" ? 1031 : 1033; }
+
 FrameOptions ParseCommandLine(const std::vector<std::string>& arguments)
 {
     FrameOptions options;
@@ -267,6 +299,9 @@ Options:
                           (IDtm::Config and the function list), communication (the HART
                           channel given and taken back) or project (saved, reloaded; the
                           default)
+  --language en|de        the language of the DTM's texts, told to the DTM as FDT frames do
+                          (IDtm::SetLanguage; default: the environment's locale, German for
+                          de_*, else English)
   --quiet                 print only errors
   --online                after handing over the HART channel, wait (up to --timeout) until the DTM
                           has gone online before taking the channel back; a DTM that sends the

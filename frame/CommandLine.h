@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct FrameOptions {
     std::chrono::milliseconds noAnswerTimeout{1000};
     std::chrono::milliseconds jobTimeout{300000};
     std::string userLevel = "planningEngineer";
+    std::string language;  // "en" or "de" for the DTM's texts; empty: the environment's locale
     JobStage until = JobStage::Project;
     bool quiet = false;
     // After IDtm::SetCommunication, wait (up to the timeout) until the DTM has gone online.
@@ -76,6 +78,15 @@ const std::vector<std::string>& SettableParameters();
 const std::vector<std::string>& DialogButtons();
 // The user levels of the frame's user information.
 const std::vector<std::string>& UserLevels();
+
+// The language the frame tells its DTMs (IDtm::SetLanguage): the option, else the environment's.
+std::string ChosenLanguage(const FrameOptions& options);
+// "de" when the locale asks for German, else "en": the first of LC_ALL, LC_MESSAGES and LANG that
+// is set, with LANGUAGE's first entry before it unless that locale is C or POSIX, as gettext
+// reads them. `variable` gives an environment variable's value, empty when unset.
+std::string LanguageOfLocale(const std::function<std::string(const char*)>& variable);
+// The Windows language identifier of "en" (1033) or "de" (1031).
+long LanguageId(const std::string& language);
 
 // Options of "--name value" or "--name=value" form; UsageError for anything else.
 FrameOptions ParseCommandLine(const std::vector<std::string>& arguments);

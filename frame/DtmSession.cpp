@@ -126,6 +126,12 @@ void DtmSession::Environment()
     stage_ = stage_ == Stage::NewCreated ? Stage::NewEnabled : Stage::Running;
 }
 
+void DtmSession::SetLanguage(long languageId)
+{
+    Require({Stage::NewEnabled, Stage::Running, Stage::Configured, Stage::CommunicationSet}, "IDtm::SetLanguage");
+    Ask("IDtm::SetLanguage", [&](VARIANT_BOOL* answer) { return dtm_->SetLanguage(languageId, answer); });
+}
+
 std::wstring DtmSession::Information()
 {
     Require({Stage::NewEnabled, Stage::Running, Stage::Configured, Stage::CommunicationSet},

@@ -44,6 +44,7 @@ public:
     void Load(std::span<const std::uint8_t> stream);  // IPersistStreamInit::Load
     void Environment();                            // IDtm::Environment with the frame's container
     std::wstring Information();                    // IDtmInformation::GetInformation
+    void SetLanguage(long languageId);             // IDtm::SetLanguage (a Windows LCID)
     void InitNew(const std::wstring& deviceType);  // IDtm::InitNew
     void Config(const std::wstring& userInformation);
     std::wstring Functions(const std::wstring& operationPhase);

@@ -423,6 +423,15 @@ std::wstring TagOf(const std::wstring& parameters)
     });
 }
 
+std::wstring DataSetStateOf(const std::wstring& parameters)
+{
+    return Guarded("the parameter document", [&] {
+        const XmlNode state =
+            Load(parameters, "the parameter document").selectSingleNode(L"/*[local-name()='FDT']/@fdt:dataSetState");
+        return state ? std::wstring(state.text()) : std::wstring();
+    });
+}
+
 std::wstring WithTag(const std::wstring& parameters, const std::wstring& tag)
 {
     return Guarded("the parameter document", [&] {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -181,6 +182,9 @@ private:
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
     bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
     void Transfer(FrameHost& host, DtmSession& session, bool upload);
+    // Before a download of a data set never read from the device: says what it would write and
+    // asks; FrameError when the user does not agree (the default).
+    void ConfirmDownload(DtmSession& session);
     void CancelledTransfer(FrameHost& host, DtmSession& session, bool upload);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
     void SayUnused(const HartChannel::Statistics& channel, const DialogResponder& responder);
@@ -195,6 +199,9 @@ private:
     std::vector<std::string> savedViews_;
     std::wstring functions_;  // the DTM's function list in the engineering phase
     ParameterChanges changes_{nullptr, "", {}};
+    DialogResponder* responder_ = nullptr;
+    bool newDtm_ = false;    // created in this job, not opened from the project
+    bool uploaded_ = false;  // the data set was read from the device in this job
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -215,6 +222,9 @@ void Job::Run()
         step_ = "registering " + library;
         report_.Note("registered the DTM library " + RegisterLibrary(library));
     }
+    step_ = "registering the installed libraries";
+    for (const std::string& library : RegisterInstalledLibraries())
+        report_.Note("registered the installed library " + library);
     step_ = "schema folder";
     const std::string schemas = SchemaFolder(options_);
     report_.Note("FDT schemas: " + schemas);
@@ -223,12 +233,17 @@ void Job::Run()
     auto device = std::make_shared<sim::QuillonDevice>();
     device->SetNumber(sim::id::polling_address, options_.shortAddress);
     if (options_.deviceType >= 0) device->SetNumber(sim::id::device_type, options_.deviceType);
-    Lines("simulated device on the HART channel:", DescribeDevice(*device, options_.shortAddress));
+    std::vector<std::string> deviceLines = DescribeDevice(*device, options_.shortAddress);
+    // What a job writes to it is gone in the next: a second day uploads the device's own values.
+    deviceLines.push_back("the frame's stand-in: it starts from its own values in every job and keeps nothing "
+                          "between jobs");
+    Lines("simulated device on the HART channel:", deviceLines);
     // The responder outlives the host: a DTM the frame could not release may still ask while the
     // host closes its channel and serves the thread's messages.
     std::deque<std::wstring> script;
     for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
     DialogResponder responder(script, options_.askDialogs ? &in_ : nullptr, options_.quiet ? nullptr : &out_);
+    responder_ = &responder;
     FrameHost host(HostSettings(schemas), device);
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
     host.Container().SetDialogHandler([&responder](const std::wstring& tag, const std::wstring& request) {
@@ -329,6 +344,7 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     // A copy: the DTM's save requests replace the project's entry while the job works.
     std::optional<ProjectEntry> stored;
     if (const ProjectEntry* entry = project.Find(tag)) stored = *entry;
+    newDtm_ = !stored;
     step_ = stored ? "opening the project's DTM" : "creating the DTM";
     auto session = host.Create(stored ? stored->classId : classId, tag);
     const SaveRequestsInto saving(host.Container(), project, *session);
@@ -351,6 +367,10 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     const FrameEvents& events = host.Container().Events();
     const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
     session->Environment();
+    step_ = "IDtm::SetLanguage";
+    const std::string language = ChosenLanguage(options_);
+    session->SetLanguage(LanguageId(language));
+    report_.Note("language: " + language + " (" + std::to_string(LanguageId(language)) + ")");
     // What the DTM says as it meets its frame is a file of its installation it cannot read: it
     // would show keys for texts and defaults for settings as if all were well.
     if (const std::string said = ErrorsSince(events, tag, errorsBefore); !said.empty())
@@ -482,6 +502,7 @@ void Job::Transfers(FrameHost& host, DtmSession& session)
     ChangeDevice(session);
     if (options_.day) ShowViewParameters(session);
     if (transfers && options_.download) {
+        ConfirmDownload(session);
         Transfer(host, session, false);
         DeliverChanges(session);
     }
@@ -659,10 +680,34 @@ void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
     const std::wstring invokeId = Wide(name + "-" + options_.tag);
     if (!(upload ? session.Upload(invokeId) : session.Download(invokeId)))
         throw FrameError("the DTM reports the " + name + " failed");
+    if (upload) uploaded_ = true;
     report_.Note(name + (upload ? " from the device finished" : " to the device finished"));
     // The DTM checks the device's identity before its first transfer and stops with a message
     // for a device of another type, so a finished upload has passed the check.
     if (upload && options_.day) report_.Note("identity check passed: the device is of the DTM's device type");
+}
+
+void Job::ConfirmDownload(DtmSession& session)
+{
+    if (uploaded_) return;
+    step_ = "checking the data set before the download";
+    // A stored data set was read in an earlier job unless the DTM says it holds its defaults.
+    const bool neverRead = newDtm_ || (session.Offers(IDtmParameter::iid) &&
+                                       DataSetStateOf(session.Parameters()) == L"default");
+    if (!neverRead) return;
+    const std::string what = "the data set of " + options_.tag + " was never read from the device";
+    const std::vector<std::string> values = ViewParameters(session, "frame-download-");
+    Lines(what + "; the download would write the DTM's initial values" +
+              (values.empty() ? std::string(" over the device's own") : ":"),
+          values);
+    UserMessage question{L"messageQuestion", L"buttonsOkCancel", L"buttonCancel", L"Download to the device", {}};
+    question.lines.push_back(Wide(what + "."));
+    question.lines.push_back(L"The download writes the DTM's initial values over the device's own:");
+    for (const std::string& value : values) question.lines.push_back(Wide("  " + value));
+    question.lines.push_back(L"Write them to the device?");
+    if (responder_->Confirm(Wide(options_.tag), question)) return;
+    throw FrameError(what + "; the download was not made and the device keeps its values (--answer buttonOk "
+                     "writes the DTM's initial values, --upload reads the device first)");
 }
 
 void Job::CancelledTransfer(FrameHost& host, DtmSession& session, bool upload)
@@ -708,6 +753,7 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
     auto session = host.Create(entry->classId, tag);
     session->Load(entry->stream);
     session->Environment();
+    session->SetLanguage(LanguageId(ChosenLanguage(options_)));
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
     const ByteVector again = session->Save();
     report_.Note("DTM reloaded from the project" +
@@ -777,6 +823,50 @@ std::string Complete(const std::string& folder)
 }
 }  // namespace
 
+namespace {
+#ifndef QUILLON_FRAME_DATA_FROM_PROGRAM
+#define QUILLON_FRAME_DATA_FROM_PROGRAM "../share/quillon-frame"
+#endif
+// The frame's data folder of an installation, found from the program's own folder.
+std::filesystem::path InstalledDataFolder()
+{
+    const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
+    return (program.parent_path() / QUILLON_FRAME_DATA_FROM_PROGRAM).lexically_normal();
+}
+
+// Whether a class of the registry is served by the library at `path`.
+bool Registered(const std::filesystem::path& path)
+{
+    namespace registry = quillon::com::registry;
+    for (const std::wstring& clsid : registry::SubKeys(L"CLSID")) {
+        std::wstring module;
+        if (SUCCEEDED(registry::GetValue(L"CLSID\\" + clsid + L"\\InprocServer32", L"", module)) &&
+            std::filesystem::path(WideToUtf8(module)).lexically_normal() == path)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::vector<std::string> RegisterInstalledLibraries()
+{
+    const std::filesystem::path data = InstalledDataFolder();
+    std::ifstream list(data / "registered-libraries");
+    std::vector<std::string> registered;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty()) continue;
+        const std::filesystem::path library = (data / line).lexically_normal();
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(library, ignored))
+            throw FrameError("the installation lacks " + library.string() + ", which " +
+                             (data / "registered-libraries").string() + " names");
+        if (Registered(library)) continue;
+        registered.push_back(RegisterLibrary(library.string()));
+    }
+    return registered;
+}
+
 std::string SchemaFolder(const FrameOptions& options)
 {
     if (!options.schemaFolder.empty()) {
@@ -786,8 +876,7 @@ std::string SchemaFolder(const FrameOptions& options)
     const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
     const std::string version = "FDT" + options.fdtVersion;
     for (const std::filesystem::path& candidate :
-         {program.parent_path() / "schemas" / version,
-          program.parent_path().parent_path() / "share" / "quillon-frame" / "schemas" / version}) {
+         {program.parent_path() / "schemas" / version, InstalledDataFolder() / "schemas" / version}) {
         if (IsFolder(candidate)) return Complete(candidate.lexically_normal().string() + "/");
     }
     throw FrameError("no " + version + " schema folder beside " + program.string() + " (--schemas FOLDER names one)");

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "frame/CommandLine.h"
 #include "frame/FrameHost.h"
@@ -18,6 +19,10 @@ std::string RegistryFile(const FrameOptions& options);
 std::string SchemaFolder(const FrameOptions& options);
 // Loads the DTM library and calls its DllRegisterServer; the library's absolute path.
 std::string RegisterLibrary(const std::string& path);
+// In an installation: registers each DTM and control library the installation lists that no
+// class of the registry names yet (the frame's first use); the libraries registered. Nothing
+// outside an installation. FrameError for a listed library that is missing.
+std::vector<std::string> RegisterInstalledLibraries();
 
 // The frame's settings from the options, with the schema folder found.
 FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas);

@@ -70,6 +70,23 @@ std::wstring DialogResponder::Answer(const std::wstring& systemTag, const UserMe
     return chosen;
 }
 
+bool DialogResponder::Confirm(const std::wstring& systemTag, const UserMessage& message)
+{
+    static const std::pair<const wchar_t*, const wchar_t*> kAlike[] = {
+        {L"buttonYes", L"buttonOk"}, {L"buttonOk", L"buttonYes"}, {L"buttonNo", L"buttonCancel"},
+        {L"buttonCancel", L"buttonNo"}};
+    const std::vector<std::wstring> buttons = ButtonsOf(message.buttons);
+    if (!script_.empty() && !Shows(buttons, script_.front())) {
+        for (const auto& [scripted, alike] : kAlike)
+            if (script_.front() == scripted && Shows(buttons, alike)) {
+                script_.front() = alike;
+                break;
+            }
+    }
+    const std::wstring pressed = Answer(systemTag, message);
+    return pressed == L"buttonOk" || pressed == L"buttonYes";
+}
+
 std::wstring DialogResponder::Ask(const UserMessage&, const std::vector<std::wstring>& buttons,
                                   const std::wstring& preset)
 {

@@ -30,6 +30,9 @@ public:
 
     // The pressed button's name ("buttonOk", ...).
     std::wstring Answer(const std::wstring& systemTag, const UserMessage& message);
+    // A question of the frame's own: whether the user agreed (OK or Yes). A scripted Yes or No
+    // answers an OK/Cancel question as OK or Cancel: the user meant to agree or not.
+    bool Confirm(const std::wstring& systemTag, const UserMessage& message);
     std::size_t ScriptLeft() const { return script_.size(); }
 
 private:

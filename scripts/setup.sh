@@ -5,7 +5,8 @@
 #   scripts/setup.sh                 install + configure + build
 #   scripts/setup.sh --test          ... and run every test (ctest)
 #   scripts/setup.sh --bench         ... and run the benchmarks
-#   scripts/setup.sh --run [ARGS]    ... and run the main job (quillon-frame against the simulated device)
+#   scripts/setup.sh --run [ARGS]    build only the frame, the DTM and its controls (quietly), then run
+#                                    the main job (quillon-frame against the simulated device)
 #   scripts/setup.sh --run --gui     ... and open the frame's window on the main job's project instead
 #   scripts/setup.sh --sanitize address|thread [--test]   build with sanitizers in build-<kind>/
 #   scripts/setup.sh --release       optimised build (-O2) in build-release/
@@ -64,7 +65,7 @@ while [ $# -gt 0 ]; do
       mode=fuzz
       if [[ "${2:-}" =~ ^[0-9]+$ ]]; then fuzz_seconds="$2"; shift; fi
       while [ $# -gt 1 ] && [[ "$2" != --* ]]; do fuzz_targets+=("$2"); shift; done ;;
-    -h|--help) sed -n '2,13{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) echo "setup: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -96,11 +97,34 @@ else
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null
-if [ "$mode" = fuzz ]; then
-  cmake --build "$build_dir" -j "$jobs" --target fuzz_targets
+if [ "$mode" = run ]; then
+  # The main job needs the frame, the DTM and control libraries and the simulator, not the test
+  # programs. A configured build folder is not configured again: the build tool re-runs the
+  # configuration itself when a CMakeLists.txt changed. The build's lines go to a log, shown only
+  # when the build fails.
+  say=echo
+  for argument in "${run_args[@]}"; do
+    if [ "$argument" = --quiet ]; then say=:; fi
+  done
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    $say "setup: configuring $build_dir"
+    cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null
+  fi
+  build_log="$build_dir/setup-build.log"
+  $say "setup: building the frame, the DTM and its controls ($jobs jobs; the first build takes minutes," \
+       "see README.md)"
+  if ! cmake --build "$build_dir" -j "$jobs" --target quillon_main_job >"$build_log" 2>&1; then
+    tail -n 40 "$build_log" >&2
+    echo "setup: the build failed; its whole output is in $build_log" >&2
+    exit 1
+  fi
 else
-  cmake --build "$build_dir" -j "$jobs"
+  cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null
+  if [ "$mode" = fuzz ]; then
+    cmake --build "$build_dir" -j "$jobs" --target fuzz_targets
+  else
+    cmake --build "$build_dir" -j "$jobs"
+  fi
 fi
 
 case "$mode" in

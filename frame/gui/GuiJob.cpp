@@ -105,6 +105,9 @@ void GuiJob::Register()
         step_ = "registering " + library;
         report_.Note("registered the library " + RegisterLibrary(library));
     }
+    step_ = "registering the installed libraries";
+    for (const std::string& library : RegisterInstalledLibraries())
+        report_.Note("registered the installed library " + library);
 }
 
 void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder)
@@ -168,6 +171,7 @@ std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
         auto session = host.Create(entry->classId, tag);
         session->Load(entry->stream);
         session->Environment();
+        session->SetLanguage(LanguageId(ChosenLanguage(options_)));
         session->Config(UserInformationDocument(Wide(options_.userLevel)));
         report_.Note("loaded " + options_.tag + " from the project");
         return session;
@@ -176,6 +180,7 @@ std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
     auto session = host.Create(ClassOf(Wide(options_.progId)), tag);
     session->InitNew();
     session->Environment();
+    session->SetLanguage(LanguageId(ChosenLanguage(options_)));
     session->InitNew(FirstDeviceType(session->Information()));
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
     report_.Note("created a " + options_.progId + " DTM as " + options_.tag);

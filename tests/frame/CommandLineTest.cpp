@@ -1,6 +1,8 @@
 // The command line of quillon-frame and the hexadecimal byte arrays of the channel documents.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "frame/CommandLine.h"
 #include "frame/HexText.h"
 
@@ -95,6 +97,8 @@ const BadLine kBadLines[] = {
     {{"--set", "tag=ti-101"}, "one to eight packed-ASCII characters"},
     {{"--set", "descriptor="}, "--set descriptor takes a value"},
     {{"--method", "a b"}, "--method takes a method's name"},
+    {{"--language", "fr"}, "--language takes en or de, not 'fr'"},
+    {{"--language", "DE"}, "--language takes en or de"},
     {{"--method", ""}, "--method needs a value"},
     {{"--screenshot", "/tmp/pictures"}, "--screenshot goes with --gui"},
     {{"--output", "doc.xml"}, "--output takes the document of one --documentation ID"},
@@ -132,6 +136,47 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "--upload", "--download", "--cancel-transfers", "--device-type", "--documentation",
                                "--online", "--set", "--day", "--gui", "--screenshot", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// The environment's locale as gettext reads it: LC_ALL over LC_MESSAGES over LANG, LANGUAGE's
+// first entry over those unless the locale is C or POSIX (which speak English).
+struct LocaleCase {
+    const char* what;
+    std::map<std::string, std::string> environment;
+    const char* language;
+};
+
+const LocaleCase kLocales[] = {
+    {"nothing set", {}, "en"},
+    {"German LANG", {{"LANG", "de_DE.UTF-8"}}, "de"},
+    {"Austrian LANG", {{"LANG", "de_AT"}}, "de"},
+    {"bare language", {{"LANG", "de"}}, "de"},
+    {"English LANG", {{"LANG", "en_GB.UTF-8"}}, "en"},
+    {"a language only starting with de", {{"LANG", "dev"}}, "en"},
+    {"LC_ALL over LANG", {{"LC_ALL", "en_US.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "en"},
+    {"LC_MESSAGES over LANG", {{"LC_MESSAGES", "de_CH.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "de"},
+    {"LC_ALL over LC_MESSAGES", {{"LC_ALL", "de_DE@euro"}, {"LC_MESSAGES", "en_US"}}, "de"},
+    {"LANGUAGE first", {{"LANGUAGE", "de:en"}, {"LANG", "en_US.UTF-8"}}, "de"},
+    {"LANGUAGE not under C", {{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, "en"},
+    {"LANGUAGE not under POSIX", {{"LANGUAGE", "de"}, {"LC_ALL", "POSIX"}, {"LANG", "de_DE"}}, "en"},
+    {"LANGUAGE alone", {{"LANGUAGE", "de"}}, "en"},
+};
+
+TEST(CommandLine, TheLanguageComesFromTheLocaleUnlessChosen)
+{
+    for (const LocaleCase& c : kLocales) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(frame::LanguageOfLocale([&](const char* name) {
+                      const auto found = c.environment.find(name);
+                      return found == c.environment.end() ? std::string() : found->second;
+                  }),
+                  c.language);
+    }
+    EXPECT_EQ(frame::ChosenLanguage(ParseCommandLine({"--language", "de"})), "de");
+    EXPECT_EQ(frame::ChosenLanguage(ParseCommandLine({"--language=en"})), "en");
+    EXPECT_EQ(frame::LanguageId("de"), 1031);
+    EXPECT_EQ(frame::LanguageId("en"), 1033);
+    EXPECT_NE(frame::UsageText().find("--language en|de"), std::string::npos);
 }
 
 TEST(CommandLine, TheListAndADocumentsFileAreTakenAndNamedInTheHelp)

@@ -50,6 +50,7 @@ struct ProjectRow {
     const char* error;                // in the error output
     // What the project file holds afterwards, and anything else left on disk.
     std::function<void(const TempFolder&, const std::string& projectBefore)> after;
+    const char* environment = "";  // variables for the job, as "NAME=value "
 };
 
 void Kept(const TempFolder& folder, const std::string& before)
@@ -152,7 +153,97 @@ const ProjectRow kProjectRows[] = {
      {"OnlineStateChanged"},
      "offers no method no_such_method (--list lists the methods it offers)",
      nullptr},
-    {"ProgressRunsOnceFrom0To100", nullptr, nullptr, "--upload --download", 0, {}, {}, nullptr, nullptr},
+    {"ProgressRunsOnceFrom0To100", nullptr, nullptr, "--upload --download", 0, {}, {"never read"}, nullptr, nullptr},
+    // A data set never read from the device holds the DTM's initial values ("????????" for the
+    // texts): written over the device's own only when the user says so.
+    {"ANeverReadDataSetIsNotDownloadedByDefault",
+     nullptr,
+     nullptr,
+     "--download",
+     1,
+     {"the data set of QUILLON-1 was never read from the device; the download would write the DTM's initial values:",
+      "  tag = ???????? (Tag)", "dialog from QUILLON-1: Download to the device", "Write them to the device?",
+      "-> Cancel"},
+     {"% Download to the device", "download to the device finished"},
+     "the download was not made and the device keeps its values",
+     nullptr},
+    {"ANeverReadDataSetIsDownloadedWhenAnsweredOk",
+     nullptr,
+     nullptr,
+     "--download --answer buttonOk",
+     0,
+     {"was never read from the device", "-> Ok", "download to the device finished", "done"},
+     {"left unused"},
+     nullptr,
+     nullptr},
+    {"ANeverReadDataSetIsDownloadedWhenAnsweredYes",
+     nullptr,
+     nullptr,
+     "--download --answer buttonYes",
+     0,
+     {"was never read from the device", "-> Ok", "download to the device finished", "done"},
+     {"not a button of this dialog", "left unused"},
+     nullptr,
+     nullptr},
+    {"AStoredDataSetNeverReadIsAskedForToo",
+     "--online",
+     nullptr,
+     "--download",
+     1,
+     {"opened the project's DTM QUILLON-1", "was never read from the device", "-> Cancel"},
+     {"download to the device finished"},
+     "the download was not made",
+     Kept},
+    {"ADataSetReadInAnEarlierJobIsDownloadedWithoutAQuestion",
+     "--upload",
+     nullptr,
+     "--download",
+     0,
+     {"opened the project's DTM QUILLON-1", "download to the device finished"},
+     {"never read", "dialog from"},
+     nullptr,
+     nullptr},
+    // The simulated device starts from its own values in every job: a second day reads them again.
+    {"TheSimulatedDeviceKeepsNothingBetweenJobs",
+     "--day --set descriptor=PLANTA",
+     nullptr,
+     "--day",
+     0,
+     {"keeps nothing between jobs", "opened the project's DTM QUILLON-1", "descriptor = GAS DETECTOR (Descriptor)"},
+     {"PLANTA"},
+     nullptr,
+     nullptr},
+    // The language reaches the DTM: its function list, progress and view labels in German.
+    {"TheDayInGerman",
+     nullptr,
+     nullptr,
+     "--day --language de",
+     0,
+     {"language: de (1031)", "\xC3\x9C" "ber den Quillon-DTM [10]", "Laden aus dem Ger\xC3\xA4t",
+      "descriptor = GAS DETECTOR (Beschreibung)", "done"},
+     {"About the Quillon DTM", "(Descriptor)", "Upload from the device"},
+     nullptr,
+     nullptr},
+    {"TheLanguageOfAGermanLocale",
+     nullptr,
+     nullptr,
+     "--online",
+     0,
+     {"language: de (1031)", "\xC3\x9C" "ber den Quillon-DTM [10]"},
+     {"About the Quillon DTM"},
+     nullptr,
+     nullptr,
+     "LANG=de_DE.UTF-8 "},
+    {"TheOptionOverTheLocale",
+     nullptr,
+     nullptr,
+     "--online --language en",
+     0,
+     {"language: en (1033)", "About the Quillon DTM [10]"},
+     {"Quillon-DTM"},
+     nullptr,
+     nullptr,
+     "LANG=de_DE.UTF-8 "},
 };
 
 void PrintTo(const ProjectRow& row, std::ostream* out) { *out << row.name; }
@@ -169,7 +260,7 @@ TEST_P(ProjectDays, OpenKeepOrRefuseWhatTheProjectHolds)
     }
     if (row.between) row.between(folder);
     const std::string before = FileText(folder.File("quillon.qfp"));
-    const Outcome run = Frame(folder, row.job);
+    const Outcome run = Frame(folder, row.job, row.environment);
     EXPECT_EQ(run.exitCode, row.exitCode) << run.errors << run.out;
     for (const char* part : row.shown) EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
     for (const char* part : row.absent) EXPECT_EQ(run.out.find(part), std::string::npos) << part << "\n" << run.out;

@@ -82,6 +82,41 @@ TEST(DialogResponder, ScriptIsUsedInOrderAcrossDialogs)
     EXPECT_EQ(responder.Answer(L"T", Question(L"buttonsOkCancel", L"buttonOk")), L"buttonOk");
 }
 
+// The frame's own OK/Cancel question: Yes and No in the script mean OK and Cancel; nothing
+// scripted or typed keeps the default, Cancel.
+struct ConfirmCase {
+    const char* what;
+    std::deque<std::wstring> script;
+    const char* typed;  // null: no terminal
+    bool agreed;
+};
+
+const ConfirmCase kConfirms[] = {
+    {"default", {}, nullptr, false},
+    {"scripted OK", {L"buttonOk"}, nullptr, true},
+    {"scripted Yes taken as OK", {L"buttonYes"}, nullptr, true},
+    {"scripted Cancel", {L"buttonCancel"}, nullptr, false},
+    {"scripted No taken as Cancel", {L"buttonNo"}, nullptr, false},
+    {"scripted Retry is no answer: default", {L"buttonRetry"}, nullptr, false},
+    {"typed OK", {}, "1\n", true},
+    {"typed nothing", {}, "\n", false},
+};
+
+TEST(DialogResponder, ConfirmsTheFramesOwnQuestionOnlyWhenTheUserAgrees)
+{
+    for (const ConfirmCase& c : kConfirms) {
+        std::istringstream typed(c.typed ? c.typed : "");
+        std::ostringstream shown;
+        DialogResponder responder(c.script, c.typed ? &typed : nullptr, &shown);
+        EXPECT_EQ(responder.Confirm(L"TAG", Question(L"buttonsOkCancel", L"buttonCancel")), c.agreed)
+            << c.what << "\n" << shown.str();
+        EXPECT_EQ(responder.ScriptLeft(), 0u) << c.what;
+    }
+    // A question that shows the scripted button takes it as it is.
+    DialogResponder responder({L"buttonYes"}, nullptr, nullptr);
+    EXPECT_TRUE(responder.Confirm(L"TAG", Question(L"buttonsYesNo", L"buttonNo")));
+}
+
 TEST(DialogResponder, ShowsTheQuestionAndTheAnswer)
 {
     std::istringstream typed("2\n");

@@ -19,7 +19,9 @@ Outcome Frame(const TempFolder& folder, const std::string& arguments, const std:
               const std::string& library)
 {
     // From the folder, so that the relative paths a row names are the folder's.
-    const std::string command = "cd " + folder.Path() + " && " + environment + QUILLON_FRAME_PATH + " --register " +
+    // The DTM speaks the language of the environment's locale: English unless a row asks otherwise.
+    const std::string command = "cd " + folder.Path() + " && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 " +
+                                environment + QUILLON_FRAME_PATH + " --register " +
                                 library + " --registry " + folder.File("classes.reg") + " --project " +
                                 folder.File("quillon.qfp") + " --timeout 10000 --job-timeout 60000 " + arguments +
                                 " >" + folder.File("out.txt") + " 2>" + folder.File("errors.txt") + " </dev/null";

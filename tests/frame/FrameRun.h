@@ -17,7 +17,7 @@ struct Outcome {
 
 std::string FileText(const std::string& path);
 // One job with the arguments (after the registry, project and time-out options), run from the
-// folder; the environment text goes before the command. The DTM library registered is the
+// folder; the environment text goes before the command (of `env`, after an English locale). The DTM library registered is the
 // build's unless another is named.
 Outcome Frame(const TempFolder& folder, const std::string& arguments, const std::string& environment = "",
               const std::string& library = QUILLON_LIBRARY_PATH);

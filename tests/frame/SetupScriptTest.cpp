@@ -58,7 +58,9 @@ const std::pair<const char*, const char*> kStandIns[] = {
      ">>\"$here/log\"; done\n"},
     {"sudo", "exec env -i PATH=\"$PATH\" HOME=/root SUDO_USER=tester \"$@\"\n"},
     {"id", "if [ \"$1\" = -u ]; then echo \"${FAKE_UID:-0}\"; else exec /usr/bin/id \"$@\"; fi\n"},
-    {"cmake", "echo \"$*\" >>\"$(dirname \"$0\")/cmake-calls\"\n"},
+    {"cmake",
+     "echo \"$*\" >>\"$(dirname \"$0\")/cmake-calls\"\n"
+     "case \" $* \" in *\" --build \"*) echo '[1/2] Building CXX object frame/Frame.cpp.o';; esac\n"},
     {"ctest", "exit 0\n"},
 };
 
@@ -139,26 +141,65 @@ TEST_F(SetupScript, InstallsWhatIsMissingOnceAndNothingOnASecondRun)
     }
 }
 
-TEST_F(SetupScript, TheMainJobTakesRelativePathsFromTheCallersFolder)
-{
-    // A copy of the scripts in a repository of their own, whose build holds the frame program and
-    // the tests' DTM library in place of the Quillon one.
-    namespace fs = std::filesystem;
-    const std::string repository = folder.File("repository");
-    fs::create_directories(repository + "/scripts");
-    fs::create_directories(repository + "/build/frame");
-    fs::create_directories(folder.File("caller"));
-    for (const char* script : {"setup.sh", "run-main.sh"})
-        fs::copy(std::string(QUILLON_SOURCE_DIR) + "/scripts/" + script, repository + "/scripts/" + script);
-    fs::create_symlink(QUILLON_FRAME_PATH, repository + "/build/frame/quillon-frame");
-    fs::copy(TEST_DTM_PATH, repository + "/build/libQuillon.so");
-    Install(kPackages);
+// A copy of the scripts in a repository of their own, whose build holds the frame program and the
+// tests' DTM library in place of the Quillon one; the main job run from `caller` with `options`.
+class SetupScriptRun : public SetupScript {
+protected:
+    SetupScriptRun()
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(repository + "/scripts");
+        fs::create_directories(repository + "/build/frame");
+        fs::create_directories(folder.File("caller"));
+        for (const char* script : {"setup.sh", "run-main.sh"})
+            fs::copy(std::string(QUILLON_SOURCE_DIR) + "/scripts/" + script, repository + "/scripts/" + script);
+        fs::create_symlink(QUILLON_FRAME_PATH, repository + "/build/frame/quillon-frame");
+        fs::copy(TEST_DTM_PATH, repository + "/build/libQuillon.so");
+        Install(kPackages);
+    }
+    int RunMainJob(const std::string& options = "")
+    {
+        const std::string command = "cd " + folder.File("caller") + " && PATH=" + folder.Path() + ":$PATH bash " +
+                                    repository + "/scripts/setup.sh --run --progid QuillonFrame.TestDtm --project "
+                                    "mine.qfp --answer buttonYes " + options + " >" + folder.File("out.txt") +
+                                    " 2>&1 </dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
-    const std::string command = "cd " + folder.File("caller") + " && PATH=" + folder.Path() + ":$PATH bash " +
-                                repository + "/scripts/setup.sh --run --progid QuillonFrame.TestDtm --project mine.qfp"
-                                " --answer buttonYes >" + folder.File("out.txt") + " 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Text("out.txt");
+    const std::string repository = folder.File("repository");
+};
+
+// The main job builds its own target only, configures a build folder once, and keeps the build's
+// lines out of its output.
+TEST_F(SetupScriptRun, TheMainJobBuildsOnlyItsTargetQuietlyAndConfiguresOnce)
+{
+    const std::string build = repository + "/build";
+    const std::string buildCall = "--build " + build + " -j ";
+    ASSERT_EQ(RunMainJob(), 0) << Text("out.txt");
+    std::string calls = Text("cmake-calls");
+    EXPECT_EQ(calls.rfind("-S " + repository + " -B " + build + " -G Ninja", 0), 0u) << calls;
+    EXPECT_NE(calls.find(buildCall), std::string::npos) << calls;
+    EXPECT_NE(calls.find("--target quillon_main_job\n"), std::string::npos) << calls;
+    EXPECT_EQ(Text("out.txt").find("Building CXX"), std::string::npos) << Text("out.txt");
+    EXPECT_NE(Text("out.txt").find("setup: building the frame"), std::string::npos) << Text("out.txt");
+    EXPECT_NE(Text("out.txt").find("done"), std::string::npos) << Text("out.txt");
+
+    // A configured folder: the build only.
+    std::ofstream(build + "/build.ninja").flush();
+    std::ofstream(folder.File("cmake-calls"), std::ios::trunc).flush();
+    ASSERT_EQ(RunMainJob("--quiet"), 0) << Text("out.txt");
+    calls = Text("cmake-calls");
+    EXPECT_EQ(calls.rfind(buildCall, 0), 0u) << calls;
+    EXPECT_EQ(calls.find("-S "), std::string::npos) << calls;
+    EXPECT_EQ(Text("out.txt").find("setup:"), std::string::npos) << "--quiet: " << Text("out.txt");
+    EXPECT_EQ(Text("out.txt").find("Building CXX"), std::string::npos) << Text("out.txt");
+}
+
+TEST_F(SetupScriptRun, TheMainJobTakesRelativePathsFromTheCallersFolder)
+{
+    namespace fs = std::filesystem;
+    ASSERT_EQ(RunMainJob(), 0) << Text("out.txt");
     EXPECT_TRUE(fs::exists(folder.File("caller/mine.qfp"))) << Text("out.txt");
     EXPECT_FALSE(fs::exists(repository + "/mine.qfp"));
     EXPECT_NE(Text("out.txt").find("project saved: " + folder.File("caller/mine.qfp")), std::string::npos)
