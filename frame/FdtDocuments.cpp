@@ -423,6 +423,16 @@ std::wstring TagOf(const std::wstring& parameters)
     });
 }
 
+std::wstring SlaveAddressOf(const std::wstring& parameters)
+{
+    return Guarded("the parameter document", [&] {
+        const XmlNode address = Load(parameters, "the parameter document")
+                                    .selectSingleNode(L"//*[local-name()='DtmDevice']/*[local-name()='BusInformation']"
+                                                      L"/*[local-name()='SlaveAddress']/@slaveAddress");
+        return address ? address.text() : std::wstring();
+    });
+}
+
 std::wstring WithTag(const std::wstring& parameters, const std::wstring& tag)
 {
     return Guarded("the parameter document", [&] {

@@ -68,6 +68,8 @@ std::vector<std::wstring> LayoutMethods(const std::vector<std::wstring>& viewLay
 
 // The DTM device's tag in an FDT parameter document; FrameError when the document has none.
 std::wstring TagOf(const std::wstring& parameters);
+// The HART short address of the DTM device's bus information; empty when the document has none.
+std::wstring SlaveAddressOf(const std::wstring& parameters);
 // The parameter document with the DTM device's tag replaced.
 std::wstring WithTag(const std::wstring& parameters, const std::wstring& tag);
 
