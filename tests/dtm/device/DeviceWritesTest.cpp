@@ -25,13 +25,14 @@ std::wstring FunctionCall(long functionId)
 
 class DeviceWrites : public ControlAccess {
 protected:
-    // Writes the value through the online control and waits for the device's answer to it.
-    void WriteOnline(LONG id, const std::wstring& value)
+    // Writes the polling address through the online control and waits for the device's answer
+    // (its value is not read otherwise).
+    void WriteAddress(const std::wstring& value)
     {
-        ASSERT_EQ(SetValue(kOnlineKind, id, value), L"");
+        ASSERT_EQ(SetValue(kOnlineKind, kPollingAddress, value), L"");
         const std::size_t mark = online->Count();
-        ASSERT_TRUE(Write(id));
-        ASSERT_GE(online->WaitFor(100, mark, std::to_wstring(id).c_str()), 0) << LogText();
+        ASSERT_TRUE(Write(kPollingAddress));
+        ASSERT_GE(online->WaitFor(100, mark, L"1"), 0) << LogText();
     }
     std::wstring Parameters(const ComPtr<IDtm>& which = nullptr)
     {
@@ -56,7 +57,7 @@ struct WriteRow {
     LONG parameter;
     const wchar_t* value;
     sim::ParameterId written;
-    double held;  // what the device holds of it afterwards (a text's first byte for texts: unused)
+    double held;  // what the device holds of it afterwards; -1: the text ROOM-7
     std::vector<sim::ParameterId> kept;
 };
 
@@ -77,17 +78,19 @@ TEST_P(CarriedWrites, TheDeviceKeepsEveryOtherValueTheCommandCarries)
     device->SetNumber(sim::id::lowerRange_value, 10);
     device->SetValue(sim::id::date, sim::EncodeDate({15, 6, 2023}));
     device->SetValue(sim::id::tag, sim::PackAscii("SIM-TAG", 8));
-    device->SetNumber(sim::id::loop_current_mode, 0);
+    device->SetNumber(sim::id::loop_current_mode, 1);
     std::map<sim::ParameterId, sim::Bytes> before;
     for (const sim::ParameterId id : row.kept) before[id] = device->Value(id);
     RegisterBoth();
     GoOnline();
 
-    WriteOnline(row.parameter, row.value);
-    if (row.held >= 0)
-        EXPECT_EQ(device->Number(row.written), row.held) << LogText();
-    else
-        EXPECT_EQ(sim::UnpackAscii(device->Value(row.written)).substr(0, 6), "ROOM-7") << LogText();
+    ASSERT_EQ(SetValue(kOnlineKind, row.parameter, row.value), L"");
+    ASSERT_TRUE(Write(row.parameter));
+    // The command that writes it sends the others along: once the device holds it, they went too.
+    EXPECT_TRUE(WaitUntil([&] {
+        return row.held >= 0 ? device->Number(row.written) == row.held
+                             : sim::UnpackAscii(device->Value(row.written)).rfind("ROOM-7", 0) == 0;
+    })) << LogText();
     for (const sim::ParameterId id : row.kept) EXPECT_EQ(device->Value(id), before[id]) << "device value " << id;
     EXPECT_TRUE(frame->CallsOf(L"OnErrorMessage").empty()) << WideToUtf8(frame->CallsOf(L"OnErrorMessage").front());
 }
@@ -114,7 +117,7 @@ TEST_F(DeviceWrites, TheDtmsAddressFollowsTheDevicesAndTheStoredDtmFindsIt)
     EXPECT_EQ(frame::SlaveAddressOf(Parameters()), L"0");
 
     const std::size_t changes = frame->CallsOf(L"OnParameterChanged").size();
-    WriteOnline(kPollingAddress, L"3");
+    WriteAddress(L"3");
     EXPECT_EQ(device->Number(sim::id::polling_address), 3);
     EXPECT_EQ(frame::SlaveAddressOf(Parameters()), L"3") << "the DTM's address follows the device's";
     EXPECT_EQ(ValueOf(Description(kOfflineKind, kPollingAddress)), L"3") << "the offline data set too";
@@ -144,32 +147,30 @@ TEST_F(DeviceWrites, AnAddressTheDeviceRefusesLeavesTheDtmsAddress)
     RegisterBoth();
     GoOnline();
     device->InjectFault(sim::Fault::WithResponseCode(7).ForCommand(6));
-    ASSERT_EQ(SetValue(kOnlineKind, kPollingAddress, L"4"), L"");
-    const std::size_t mark = online->Count();
-    ASSERT_TRUE(Write(kPollingAddress));
-    ASSERT_GE(online->WaitFor(100, mark, L"1"), 0);
+    WriteAddress(L"4");
     EXPECT_EQ(device->Number(sim::id::polling_address), 0);
     EXPECT_EQ(frame::SlaveAddressOf(Parameters()), L"0");
 }
 
-// An online printout shows the device as it is now: a value read before it is read again.
+// An online printout shows the device as it is now: a value read before it is read again. (The
+// descriptor's read command answers with no value measured in a unit, so no unit read sends it.)
 TEST_F(DeviceWrites, AnOnlinePrintoutReadsAgainWhatWasReadBeforeIt)
 {
     RegisterBoth();
     GoOnline();
-    constexpr LONG kGasReading = 4;
     auto* commands = dynamic_cast<ICommandBasedCommunication*>(Model().GetCommunicationService());
     ASSERT_TRUE(commands);
-    const auto readCommand =
-        static_cast<std::uint8_t>(commands->GetCommandSelector()->GetCommandIdentifierForParameter(kGasReading, false)
-                                      .GetCommandNumber());
+    const auto readCommand = static_cast<std::uint8_t>(
+        commands->GetCommandSelector()->GetCommandIdentifierForParameter(kDescriptor, false).GetCommandNumber());
     const std::size_t mark = online->Count();
-    ASSERT_TRUE(Read(kGasReading, VARIANT_TRUE));
-    ASSERT_GE(online->WaitFor(100, mark, L"4"), 0);
-    EXPECT_FALSE(Read(kGasReading)) << "the read optimizer counts it as read";
+    ASSERT_TRUE(Read(kDescriptor, VARIANT_TRUE));
+    ASSERT_GE(online->WaitFor(100, mark, L"130"), 0);
+    EXPECT_FALSE(Read(kDescriptor)) << "the read optimizer counts it as read";
     const unsigned before = Sent(readCommand);
-    ASSERT_FALSE(Documentation(3).empty()) << LogText();
-    EXPECT_GT(Sent(readCommand), before) << "the printout read the gas reading again";
+    const std::wstring printout = Documentation(3);
+    ASSERT_NE(printout.find(L"GAS DETECTOR"), std::wstring::npos) << "the printout shows the descriptor\n"
+                                                                   << WideToUtf8(printout);
+    EXPECT_EQ(Sent(readCommand), before + 1) << "the printout read the descriptor again";
 }
 
 }  // namespace
