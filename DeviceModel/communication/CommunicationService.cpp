@@ -134,12 +134,32 @@ void CCommunicationService::WriteParameter(std::int32_t parameterId, bool refres
         const bool hasCommand = selector_->HasWriteCommand(parameterId);
         const bool absent = hasCommand && !parameters_->ExistsParameter(parameterId);
         if (!absent && !(IsVisible(parameterId) && HasHandling(parameterId, EParameterHandlingWrite))) return;
+        const std::vector<std::uint8_t> given = absent ? std::vector<std::uint8_t>() : AppliedBytes(parameterId);
         if (hasCommand) ReadCarriedValues(selector_->GetCommandIdentifierForParameter(parameterId, true), parameterId);
+        // What is written is the value as it stood when the write began, whatever the reads before it
+        // brought in meanwhile.
+        if (!given.empty()) RestoreAppliedBytes(parameterId, given);
         ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
         if (!absent && refreshDependants) RefreshDependants(parameterId);
     } catch (...) {
         ReportFailure(true, parameterId);
     }
+}
+
+std::vector<std::uint8_t> CCommunicationService::AppliedBytes(std::int32_t parameterId)
+{
+    CAutoLock lock(parameters_->GetLock());
+    const CPrimitiveParameter* parameter = parameters_->FindPrimitiveParameter(parameterId);
+    const std::uint8_t* bytes = parameter->GetTransmitData();
+    return std::vector<std::uint8_t>(bytes, bytes + parameter->GetTransmitSize());
+}
+
+void CCommunicationService::RestoreAppliedBytes(std::int32_t parameterId, const std::vector<std::uint8_t>& bytes)
+{
+    CAutoLock lock(parameters_->GetLock());
+    CPrimitiveParameter* parameter = parameters_->FindPrimitiveParameter(parameterId);
+    if (std::equal(bytes.begin(), bytes.end(), parameter->GetTransmitData())) return;
+    parameter->GetValueWrapper()->SetRaw(bytes.data());
 }
 
 bool CCommunicationService::IsKnownValue(std::int32_t parameterId)

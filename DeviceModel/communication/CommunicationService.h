@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
@@ -103,6 +104,8 @@ private:
     // Reads the ids in ascending order; with an optimizer only those it reports as needed.
     void ReadCollected(const std::set<std::int32_t>& ids, bool askOptimizer);
     bool IsVisible(std::int32_t parameterId);
+    std::vector<std::uint8_t> AppliedBytes(std::int32_t parameterId);
+    void RestoreAppliedBytes(std::int32_t parameterId, const std::vector<std::uint8_t>& bytes);
     // Read from the device and valid since, set by the user, or waiting for its own write.
     bool IsKnownValue(std::int32_t parameterId);
     [[noreturn]] void RefuseUnknownValue(const CCommandIdentifier& identifier, std::int32_t parameterId);
