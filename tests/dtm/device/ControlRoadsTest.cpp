@@ -18,25 +18,12 @@
 namespace controlapitest {
 namespace {
 
-std::wstring FunctionCall(long functionId)
-{
-    return L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml'>"
-           L"<FDTFunctionCall func:functionId='" +
-           std::to_wstring(functionId) + L"'/></FDT>";
-}
-
 class ControlRoads : public ControlAccess {
 protected:
     bool SetItem(const wchar_t* name, const _variant_t& value)
     {
         auto services = As<IDTMBaseServices>();
         return Call([&](VARIANT_BOOL* r) { return services->SetItem(_bstr_t(name), value, r); });
-    }
-    std::wstring Documentation(long functionId)
-    {
-        BSTR text = nullptr;
-        EXPECT_EQ(As<IDtmDocumentation>()->GetDocumentation(_bstr_t(FunctionCall(functionId).c_str()), &text), S_OK);
-        return Text(_bstr_t(text, false).GetBSTR());
     }
     bool PrepareToReleaseCommunication()
     {

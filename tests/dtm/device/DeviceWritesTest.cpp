@@ -16,13 +16,6 @@ namespace {
 
 constexpr LONG kPollingAddress = 1;
 
-std::wstring FunctionCall(long functionId)
-{
-    return L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml'>"
-           L"<FDTFunctionCall func:functionId='" +
-           std::to_wstring(functionId) + L"'/></FDT>";
-}
-
 class DeviceWrites : public ControlAccess {
 protected:
     // Writes the polling address through the online control and waits for the device's answer
@@ -40,13 +33,6 @@ protected:
         EXPECT_EQ(As<IDtmParameter>(which)->GetParameters(_bstr_t(L""), &text), S_OK);
         return Text(_bstr_t(text, false).GetBSTR());
     }
-    std::wstring Documentation(long functionId)
-    {
-        BSTR text = nullptr;
-        EXPECT_EQ(As<IDtmDocumentation>()->GetDocumentation(_bstr_t(FunctionCall(functionId).c_str()), &text), S_OK);
-        return Text(_bstr_t(text, false).GetBSTR());
-    }
-    std::map<std::uint8_t, unsigned> Commands() { return channel->GetStatistics().commands; }
 };
 
 // A write through the online control of a value whose command carries others: the device takes
