@@ -138,13 +138,14 @@ function(quillon_check_layers)
   add_custom_target(quillon_layers ALL DEPENDS ${PROJECT_BINARY_DIR}/QuillonLayers.stamp)
 endfunction()
 
-# quillon_test(name LABEL label SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...])
-# One test program; every GoogleTest case becomes a ctest entry carrying the issue's label and
+# quillon_test(name LABEL label... SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...])
+# One test program; every GoogleTest case becomes a ctest entry carrying the issue's labels and
 # the program's component, its folder below tests/ (as "dtm/runtime"; select one label exactly
 # with -L '^runtime$'). The shared test support comes first on the link line, so that its
 # stand-in for the runtime's log takes the place of the real one in a program that uses it.
 function(quillon_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  list(GET ARG_LABEL 0 first_label)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quillon_test_support quillon_test_checks ${ARG_LIBS} GTest::gtest GTest::gmock
                         GTest::gtest_main)
@@ -162,7 +163,16 @@ function(quillon_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300 ${environment})
+    TEST_LIST ${name}_TESTS
+    PROPERTIES LABELS ${first_label} TIMEOUT 300 ${environment})
+  # The discovery passes one value per property: a program of several labels gets them all from
+  # a script of its own that ctest reads after the discovered tests.
+  list(LENGTH ARG_LABEL label_count)
+  if(label_count GREATER 1)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${script} "set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL}\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
   # The component label is the folder's, so it reaches every test the folder adds (the
   # discovery cannot pass a list of labels).
   file(RELATIVE_PATH component ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})

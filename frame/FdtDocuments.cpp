@@ -423,13 +423,28 @@ std::wstring TagOf(const std::wstring& parameters)
     });
 }
 
-std::wstring DataSetStateOf(const std::wstring& parameters)
+namespace {
+
+// The text of the node at the path in an FDT parameter document; empty where it has none.
+std::wstring ParameterDocumentText(const std::wstring& parameters, const wchar_t* path)
 {
     return Guarded("the parameter document", [&] {
-        const XmlNode state =
-            Load(parameters, "the parameter document").selectSingleNode(L"/*[local-name()='FDT']/@fdt:dataSetState");
-        return state ? std::wstring(state.text()) : std::wstring();
+        const XmlNode node = Load(parameters, "the parameter document").selectSingleNode(path);
+        return node ? std::wstring(node.text()) : std::wstring();
     });
+}
+
+}  // namespace
+
+std::wstring DataSetStateOf(const std::wstring& parameters)
+{
+    return ParameterDocumentText(parameters, L"/*[local-name()='FDT']/@fdt:dataSetState");
+}
+
+std::wstring SlaveAddressOf(const std::wstring& parameters)
+{
+    return ParameterDocumentText(parameters, L"//*[local-name()='DtmDevice']/*[local-name()='BusInformation']"
+                                             L"/*[local-name()='SlaveAddress']/@slaveAddress");
 }
 
 std::wstring WithTag(const std::wstring& parameters, const std::wstring& tag)

@@ -71,6 +71,8 @@ std::wstring TagOf(const std::wstring& parameters);
 // The data set's state in an FDT parameter document ("default", "allDataLoaded", ...); empty when
 // the document says none.
 std::wstring DataSetStateOf(const std::wstring& parameters);
+// The HART short address of the DTM device's bus information; empty when the document has none.
+std::wstring SlaveAddressOf(const std::wstring& parameters);
 // The parameter document with the DTM device's tag replaced.
 std::wstring WithTag(const std::wstring& parameters, const std::wstring& tag);
 

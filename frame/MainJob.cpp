@@ -589,11 +589,18 @@ void Job::ChangeDevice(DtmSession& session)
     for (const std::string& line : changes_.SetOffline()) report_.Note(line);
 }
 
-void Job::DeliverChanges(DtmSession&)
+void Job::DeliverChanges(DtmSession& session)
 {
     if (changes_.Empty()) return;
     step_ = "writing the device parameters the download does not carry";
+    const bool parameters = session.Offers(IDtmParameter::iid);
+    const std::wstring address = parameters ? SlaveAddressOf(session.Parameters()) : L"";
     for (const std::string& line : changes_.Deliver(options_.timeout)) report_.Note(line);
+    // A device whose address changed is found by the next job only where the DTM looks for it.
+    const std::wstring followed = parameters ? SlaveAddressOf(session.Parameters()) : L"";
+    if (followed != address)
+        report_.Note("the DTM's own address (its parameter document's SlaveAddress) follows the device: " +
+                     WideToUtf8(address) + " to " + WideToUtf8(followed));
     // A day says what the device holds first.
     if (!options_.day) ThrowRefusals();
 }
@@ -626,7 +633,9 @@ std::vector<std::string> Job::ViewParameters(DtmSession& session, const std::str
 void Job::ReadBack(FrameHost& host, DtmSession& session)
 {
     step_ = "reading the device back";
-    Lines("the device after the day's transfers:", DescribeDevice(host.Device(), options_.shortAddress));
+    // The device's own address: a change of it moves the device during the day.
+    Lines("the device after the day's transfers:",
+          DescribeDevice(host.Device(), static_cast<int>(host.Device().Number(sim::id::polling_address))));
     ShowDtmReading(session);
     CompareDeviceParameters(host.Device());
     const auto last = std::find_if(options_.changes.rbegin(), options_.changes.rend(), IsTagChange);

@@ -1,5 +1,8 @@
 #include "DeviceModel/communication/CommunicationService.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "DeviceModel/communication/AutoFlag.h"
 #include "DeviceModel/communication/Command.h"
 #include "DeviceModel/communication/CommandAssembler.h"
@@ -26,6 +29,39 @@ CTransaction* TransactionOf(CCommand* command, std::int32_t transaction)
 {
     return command ? command->GetTransaction(transaction) : nullptr;
 }
+
+bool IsPreset(const CCommandIdentifier& identifier, std::int32_t parameterId)
+{
+    if (identifier.GetPresetParameterId() != 0 && identifier.GetPresetParameterId() == parameterId) return true;
+    const CCommandIdentifier::Presets& presets = identifier.GetWritePresets();
+    return std::any_of(presets.begin(), presets.end(), [&](const auto& preset) { return preset.first == parameterId; });
+}
+
+// While the reads before a write run, the value to be written keeps their answers off, as a
+// user's value waiting for its write does (a read command often answers with it too). A value
+// that already waits keeps its own mark.
+class HeldValue {
+public:
+    HeldValue(CParameters& store, std::int32_t parameterId) : store_(store), id_(parameterId)
+    {
+        CAutoLock lock(store_.GetLock());
+        if (parameterId >= 0 && store_.ExistsParameter(parameterId) && store_.GetPendingWrite(parameterId) == 0)
+            mark_ = store_.MarkPendingWrite(parameterId);
+    }
+    HeldValue(const HeldValue&) = delete;
+    HeldValue& operator=(const HeldValue&) = delete;
+    ~HeldValue()
+    {
+        if (mark_ == 0) return;
+        CAutoLock lock(store_.GetLock());
+        store_.ClearPendingWrite(id_, mark_);
+    }
+
+private:
+    CParameters& store_;
+    std::int32_t id_;
+    std::uint32_t mark_ = 0;
+};
 }  // namespace
 
 CCommunicationService::CCommunicationService(CParameters* parameters, IDTMNotification* dtmBase,
@@ -95,15 +131,85 @@ void CCommunicationService::ReadParameter(std::int32_t parameterId)
 void CCommunicationService::WriteParameter(std::int32_t parameterId, bool refreshDependants)
 {
     try {
-        if (selector_->HasWriteCommand(parameterId) && !parameters_->ExistsParameter(parameterId)) {
-            ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
-        } else if (IsVisible(parameterId) && HasHandling(parameterId, EParameterHandlingWrite)) {
-            ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
-            if (refreshDependants) RefreshDependants(parameterId);
-        }
+        const bool hasCommand = selector_->HasWriteCommand(parameterId);
+        const bool absent = hasCommand && !parameters_->ExistsParameter(parameterId);
+        if (!absent && !(IsVisible(parameterId) && HasHandling(parameterId, EParameterHandlingWrite))) return;
+        const std::vector<std::uint8_t> given = absent ? std::vector<std::uint8_t>() : AppliedBytes(parameterId);
+        if (hasCommand) ReadCarriedValues(selector_->GetCommandIdentifierForParameter(parameterId, true), parameterId);
+        // What is written is the value as it stood when the write began, whatever the reads before it
+        // brought in meanwhile.
+        if (!given.empty()) RestoreAppliedBytes(parameterId, given);
+        ExecuteWriteCommand(GetCommandIdentifierForParameterWrite(parameterId));
+        if (!absent && refreshDependants) RefreshDependants(parameterId);
     } catch (...) {
         ReportFailure(true, parameterId);
     }
+}
+
+std::vector<std::uint8_t> CCommunicationService::AppliedBytes(std::int32_t parameterId)
+{
+    CAutoLock lock(parameters_->GetLock());
+    const CPrimitiveParameter* parameter = parameters_->FindPrimitiveParameter(parameterId);
+    const std::uint8_t* bytes = parameter->GetTransmitData();
+    return std::vector<std::uint8_t>(bytes, bytes + parameter->GetTransmitSize());
+}
+
+void CCommunicationService::RestoreAppliedBytes(std::int32_t parameterId, const std::vector<std::uint8_t>& bytes)
+{
+    CAutoLock lock(parameters_->GetLock());
+    CPrimitiveParameter* parameter = parameters_->FindPrimitiveParameter(parameterId);
+    if (std::equal(bytes.begin(), bytes.end(), parameter->GetTransmitData())) return;
+    parameter->GetValueWrapper()->SetRaw(bytes.data());
+}
+
+bool CCommunicationService::IsKnownValue(std::int32_t parameterId)
+{
+    CAutoLock lock(parameters_->GetLock());
+    if (parameters_->GetPendingWrite(parameterId) != 0) return true;
+    const CPrimitiveParameter* parameter = parameters_->FindPrimitiveParameter(parameterId);
+    // Every store starts with valid defaults: only where the value came from tells them apart.
+    return parameter->IsValueValid() && parameter->GetValueOrigin() != EValueOriginNone;
+}
+
+void CCommunicationService::ReadCarriedValues(const CCommandIdentifier& identifier, std::int32_t given)
+{
+    if (!parameters_->IsOnline()) return;
+    CTransaction* transaction = assembler_ ? assembler_->FindTransaction(identifier) : nullptr;
+    if (!transaction) return;
+    std::vector<std::int32_t> unknown;
+    for (const CTransactionItem& item : transaction->GetRequestItems()) {
+        const std::int32_t id = item.GetId();
+        if (item.GetKind() != EItemParameter || id == given || IsPreset(identifier, id)) continue;
+        if (!selector_->HasReadCommand(id) || !parameters_->ExistsParameter(id) || IsKnownValue(id)) continue;
+        if (std::find(unknown.begin(), unknown.end(), id) == unknown.end()) unknown.push_back(id);
+    }
+    if (unknown.empty()) return;
+    {
+        const HeldValue held(*parameters_, given);
+        // One read often answers for several of them, and each read command goes out once.
+        std::vector<std::int32_t> sent;
+        for (const std::int32_t id : unknown) {
+            if (IsKnownValue(id)) continue;
+            const CCommandIdentifier read = GetCommandIdentifierForParameterRead(id);
+            if (std::find(sent.begin(), sent.end(), read.GetCommandNumber()) != sent.end()) continue;
+            sent.push_back(read.GetCommandNumber());
+            ExecuteReadCommand(read);
+        }
+    }
+    for (const std::int32_t id : unknown)
+        if (!IsKnownValue(id)) RefuseUnknownValue(identifier, id);
+}
+
+void CCommunicationService::RefuseUnknownValue(const CCommandIdentifier& identifier, std::int32_t parameterId)
+{
+    const CParameterBase* parameter = parameters_->GetParameter(parameterId);
+    const std::wstring label =
+        parameter->GetLabel().empty() ? parameter->GetName() : GetLanguageText(parameter->GetLabel().c_str()).str();
+    const std::wstring message = CommunicationTexts::kCarriedValueNotRead.Format(
+        {static_cast<std::uint32_t>(identifier.GetCommandNumber()), label});
+    Log(kError, L"Write refused", message);
+    if (dtmBase_) dtmBase_->SignalError(message.c_str());
+    throw CBaseException(CurrentLocation(), message.c_str(), _bstr_t());
 }
 
 void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, LocationLine where)

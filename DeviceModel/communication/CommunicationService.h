@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
@@ -84,6 +85,13 @@ protected:
     bool GetReportCommunicating() const { return reportCommunicating_; }
     // Device-model log entry; nothing without common services.
     void Log(DeviceModelSeverity severity, const std::wstring& description, const std::wstring& text);
+    // A write command sends every value of its request, not only the one it is asked to write:
+    // each value of the device's image that the command carries besides the given one (-1: none
+    // given) must be what the device holds or what the user gave. One that is neither is read
+    // from the device first; one still not known then refuses the command (CBaseException, also
+    // told to the frame), naming the value. Values of the offline data set are the user's own
+    // and a command argument that the device does not report (no read command) is the caller's.
+    void ReadCarriedValues(const CCommandIdentifier& identifier, std::int32_t given);
 
 private:
     using ActionGetter = std::int32_t (IParameterAction::*)() const;
@@ -96,6 +104,11 @@ private:
     // Reads the ids in ascending order; with an optimizer only those it reports as needed.
     void ReadCollected(const std::set<std::int32_t>& ids, bool askOptimizer);
     bool IsVisible(std::int32_t parameterId);
+    std::vector<std::uint8_t> AppliedBytes(std::int32_t parameterId);
+    void RestoreAppliedBytes(std::int32_t parameterId, const std::vector<std::uint8_t>& bytes);
+    // Read from the device and valid since, set by the user, or waiting for its own write.
+    bool IsKnownValue(std::int32_t parameterId);
+    [[noreturn]] void RefuseUnknownValue(const CCommandIdentifier& identifier, std::int32_t parameterId);
     bool HasHandling(std::int32_t parameterId, std::int32_t handling);
     // The failure path of a read or a write; rethrows the error with the location.
     [[noreturn]] void ReportFailure(bool write, std::int32_t parameterId, LocationLine where = {});

@@ -16,6 +16,10 @@ inline constexpr ParameterText kErrorWriting{L"ERROR_WRITING_PARAM", L"Error wri
 // Formatted with the parameter id.
 inline constexpr ParameterText kParameterMissing{L"COMMUNICATION_SERVICE_PARAM_NOT_EXIST",
                                                  L"The parameter with the id %d does not exist."};
+// Formatted with the command number and the translated label of the value it would carry.
+inline constexpr ParameterText kCarriedValueNotRead{
+    L"COMMUNICATION_SERVICE_VALUE_NOT_READ",
+    L"HART command %u also sends %s, which the DTM could not read from the device; the command was not sent."};
 inline constexpr ParameterText kDeviceCommunicationError{L"DEVICE_COMMUNICATION_ERROR",
                                                          L"Error during communication with the device."};
 inline constexpr ParameterText kCommSyncError{L"COMMUNICATION_SERVICE_ERROR_COMM_SYNC",

@@ -359,6 +359,8 @@ void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest
         Log(kError, L"Request denied", detail);
         throw CBaseException(CurrentLocation(), ErrorCode::RequestDenied, _bstr_t(detail.c_str()));
     }
+    // The request names no value: every value it carries must be the device's own.
+    ReadCarriedValues(identifier, -1);
     ExecuteCommand(identifier);
 }
 

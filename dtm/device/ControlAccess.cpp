@@ -42,6 +42,7 @@ namespace {
 
 constexpr std::int32_t kOfflineStore = 1;
 constexpr std::int32_t kOnlineStore = 2;
+constexpr std::int32_t kPollingAddressParameter = 1;
 constexpr std::int32_t kTagParameter = 2;
 constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
 constexpr wchar_t kEmptyObserveParams[] = L"<ObserveUIParams/>";
@@ -267,6 +268,31 @@ void CDTMCoreImpl::InvalidateOnlineValue(std::int32_t parameterId)
     online->NotifyParameterChanged(NotificationId::ParameterNotice, parameterId);
 }
 
+// The device's answer to a write of its address is its word on the address, even when it equals
+// the value sent: taken as not valid until then, the online value is received anew with the
+// answer, and the DTM's address follows it (FollowDeviceAddress).
+void CDTMCoreImpl::AwaitDeviceAddress()
+{
+    WithOnlineStore(
+        [](IVirtualMemory& online) { online.GetPrimitiveParameter(kPollingAddressParameter)->SetValueValid(false); });
+}
+
+// After the write, whatever its end, the online address is the DTM's own again: the device's new
+// one when it took it, else the one the DTM still reaches it at.
+void CDTMCoreImpl::ShowOwnAddressOnline()
+{
+    try {
+        LinkSlaveAddressWithDeviceModel();
+        WithOnlineStore([](IVirtualMemory& online) {
+            online.GetPrimitiveParameter(kPollingAddressParameter)->SetValueValid(true);
+        });
+        if (IParameters* stores = GetParameterStores())
+            stores->GetVirtualMemory(kOnlineStore)->NotifyParameterChanged(EChangeReadFromDevice, kPollingAddressParameter);
+    } catch (...) {
+        LogCaught();
+    }
+}
+
 void CDTMCoreImpl::InvalidateReadCommand(std::int32_t parameterId)
 {
     CHARTDeviceModel* model = GetDeviceModel();
@@ -344,7 +370,10 @@ HRESULT CDTMCoreImpl::RequestParameterWrite(LONG dataSetKind, BSTR controlKey, L
         {
             CAutoLock lock(stores->GetLock());
             const CParameterBase* parameter = stores->GetVirtualMemory(kOnlineStore)->LookupParameter(parameterId);
-            fromDevice = parameter && parameter->GetReadFromDevice();
+            // The polling address is the one online value the DTM does not read but takes from
+            // its own bus address; written, it moves the device, and the DTM's address follows
+            // the device's answer.
+            fromDevice = parameter && (parameter->GetReadFromDevice() || parameterId == kPollingAddressParameter);
         }
         if (!fromDevice) return S_OK;
         DropQueuedReads(parameterId);
@@ -804,14 +833,17 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr
     if (code == EditRead || code == EditWrite) {
         if (!communication) return false;
         const auto id = static_cast<std::int32_t>(CConversions::to_unsigned_long(text));
+        const bool addressWrite = code == EditWrite && id == kPollingAddressParameter;
         try {
             if (code == EditWrite) ReleaseSentValue(id);
+            if (addressWrite) AwaitDeviceAddress();
             CCommunicationRequest exchange(code == EditRead ? ECommunicationRead : ECommunicationWrite, id, L"");
             communication->HandleCommunicationRequest(&exchange);
             if (code == EditWrite) SetDataSetState(1);
         } catch (...) {
             ReportEditFailure(code, text);
         }
+        if (addressWrite) ShowOwnAddressOnline();
         return true;
     }
     if (code == EditRunCommand) return ExecuteCommandIdentifierRequest(code, text);

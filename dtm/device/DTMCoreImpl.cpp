@@ -190,7 +190,10 @@ void CDTMCoreImpl::Callback_SetLanguage(const _bstr_t& languageId)
         const _bstr_t path = CombinePath(m_moduleFolder, kLanguageFile);
         bool supported = true;
         const _bstr_t language = ResolveLanguage(path, languageId, supported);
-        // An unsupported language is refused before the table changes.
+        // An unsupported language is refused before the table changes: the table is the
+        // process's, and switching it to English for a call that then fails would change the
+        // texts of every DTM and control without a notice, leaving them in a language that no
+        // one asked for.
         if (!supported) throw CBaseException(location.At(), L"Language ID not supported", L"");
         CLanguageSupport& table = *GetLanguageSupport();
         if (!CStringUtilities::Compare(table.GetLanguage(), language, false)) {
@@ -250,6 +253,9 @@ _variant_t CDTMCoreImpl::ItemValue(const _bstr_t& name)
         {L"DTMVersion", [](CDTMCoreImpl& d) { return d.GetDTMVersion(); }},
         {L"IsIdentityCheckNeeded", [](CDTMCoreImpl& d) { return d.GetIdentityCheckNeeded(); }},
         {L"LanguageCode", [](CDTMCoreImpl&) { return GetLanguageSupport()->GetLanguage(); }},
+        // Without a model or its consistency service nothing has made the online values the
+        // device's: "1" sends a control to the DTM's online preparation before it shows them,
+        // where an empty answer would leave a control free to take them as current.
         {L"IsConsistencyUploadNeeded",
          [](CDTMCoreImpl& d) {
              CHARTDeviceModel* model = d.GetDeviceModel();
@@ -456,6 +462,8 @@ void CDTMCoreImpl::BuildDeviceModel()
         if (IParameters* stores = GetParameterStores()) {
             for (const std::int32_t storeId : {kOnlineStore, kOfflineStore})
                 stores->GetVirtualMemory(storeId)->GetPrimitiveParameter(kTag)->AddParameterObserver(this);
+            if (CParameterBase* polling = stores->GetVirtualMemory(kOnlineStore)->LookupParameter(kPollingAddress))
+                if (CPrimitiveParameter* primitive = polling->AsPrimitive()) primitive->AddParameterObserver(this);
         }
         if (IDocumentationService* documentation = m_deviceModel->GetDocumentationService()) {
             // What the offline and the online control show is their functions' documentation.
@@ -533,9 +541,13 @@ void CDTMCoreImpl::InitializeDeviceModel()
         ui->SetBrandingManager(&m_brandingManager);
         ui->SetDescriptionOption(kDefaultValueAge);
     }
-    // An observe control hears of the online values as the online control does.
-    if (IVirtualMemory* online = m_deviceModel->GetParameters()->GetVirtualMemory(kOnlineStore))
+    // An observe control hears of the online values as the online control does. The online
+    // polling address is the DTM's own bus address, which the slave-address record puts there:
+    // no read of it is asked of the device.
+    if (IVirtualMemory* online = m_deviceModel->GetParameters()->GetVirtualMemory(kOnlineStore)) {
         online->AddObserver(kObserveControl);
+        if (CParameterBase* polling = online->LookupParameter(kPollingAddress)) polling->SetReadFromDevice(false);
+    }
     // The picture of this device type, not the first of the branding file.
     m_brandingManager.SetDeviceTypeName(m_deviceTypeName);
 }
@@ -652,6 +664,33 @@ void CDTMCoreImpl::SyncTagFromStore(std::int32_t parameterId, std::int32_t store
     const _bstr_t tag = StoreTagText(storeId);
     if (CStringUtilities::Compare(tag, m_tag.WriteToXML(), false)) return;
     m_tag.Update(tag);
+    SignalParameterChanged();
+    QueueRequest(new CommandRequest(CommandRequest::StoreTag, L""), false);
+}
+
+// The device tells its polling address in the answers of the commands that carry it, a write
+// of it among them. The DTM reaches its device at its own bus address, so an answer that differs
+// from it means the device's address has just been changed: the DTM's address follows, or its
+// next connection would look for the device where it no longer answers. The offline data set
+// takes the device's value as device data, without applying the user's pending edits.
+void CDTMCoreImpl::FollowDeviceAddress(std::int32_t parameterId, std::int32_t storeId)
+{
+    if (parameterId != kPollingAddress || storeId != kOnlineStore) return;
+    IParameters* stores = GetParameterStores();
+    if (!stores) return;
+    try {
+        CAutoLock lock(stores->GetLock());
+        const CPrimitiveParameter* answered =
+            stores->GetVirtualMemory(kOnlineStore)->GetPrimitiveParameter(kPollingAddress);
+        const _bstr_t own = m_slaveAddress.GetSlaveAddressText();
+        m_slaveAddress.SetSlaveAddress(answered->GetValueWrapper()->GetUInt8());
+        if (CStringUtilities::Compare(own, m_slaveAddress.GetSlaveAddressText(), false)) return;
+        stores->GetVirtualMemory(kOfflineStore)
+            ->SetTransmittedData(kPollingAddress, answered->GetTransmitData(), answered->GetTransmitSize());
+    } catch (...) {
+        LogCaught();
+        return;
+    }
     SignalParameterChanged();
     QueueRequest(new CommandRequest(CommandRequest::StoreTag, L""), false);
 }

@@ -166,7 +166,7 @@ public:
     // after a refusal, a failure, a dropped request or while another call waits. Always S_OK.
     HRESULT _GetDocumentation(BSTR functionCall, BSTR* documentation);
 
-    // ---- listeners of the state machine and of the tag parameters ----
+    // ---- listeners of the state machine, the tag parameters and the online polling address ----
     void OnStateChanged(LONG previousState, LONG newState, const _bstr_t& text) override;
     void OnParameterWritten(std::int32_t parameterId, std::int32_t storeId) override
     {
@@ -175,6 +175,7 @@ public:
     void OnParameterReceived(std::int32_t parameterId, std::int32_t storeId) override
     {
         SyncTagFromStore(parameterId, storeId);
+        FollowDeviceAddress(parameterId, storeId);
     }
 
     // ---- the worker ----
@@ -191,6 +192,9 @@ public:
     void LinkSlaveAddressWithDeviceModel();
     void SyncTagFromOnlineStore(std::int32_t parameterId, std::int32_t storeId);
     void SyncTagFromStore(std::int32_t parameterId, std::int32_t storeId);
+    // The device answered with its polling address: where it differs from the DTM's bus address,
+    // the DTM's address (and the offline data set's) takes it and the DTM's data is published.
+    void FollowDeviceAddress(std::int32_t parameterId, std::int32_t storeId);
 
     const CDTMSettings& GetSettings() const { return m_settings; }
     CBrandingManager& GetBrandingManager() { return m_brandingManager; }
@@ -304,6 +308,10 @@ private:
     // reports change code 100 for each.
     void InvalidateReadCommand(std::int32_t parameterId);
     void InvalidateOnlineValue(std::int32_t parameterId);
+    // Around a write of the polling address: the device's answer is awaited as device data, and
+    // afterwards the online address is the DTM's own again.
+    void AwaitDeviceAddress();
+    void ShowOwnAddressOnline();
     // The view-states notice (kViewStatesNotice) with the offline control's view states, for the
     // offline data set only.
     void RefreshOfflineViewStates(LONG dataSetKind);

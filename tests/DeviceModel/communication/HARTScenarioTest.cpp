@@ -118,10 +118,12 @@ TEST_F(HartScenario, ACommandIsReadFromTheDeviceOverTheChannel)
 TEST_F(HartScenario, BusyThreeTimesThenSuccessTakesFourExchangesWithTheNoticesInOrder)
 {
     device->InjectFault(sim::Fault::Busy().ForCommand(18).Times(3));
+    // The descriptor and the date the write carries are the device's: no read goes before it.
+    service.ExecuteCommand({13, 0});
     store.Set(kTag, L"NEWTAG");
     store.Find(kTag)->SetPostWriteAction(0);
     service.WriteParameter(kTag, false);
-    EXPECT_EQ(Transactions(), 4u);
+    EXPECT_EQ(Transactions(), 1u + 4u);
     EXPECT_EQ(Logged(L"failed because the device is busy"), 3u);
     EXPECT_EQ(Logged(L"HART Command 18, Transaction 0: Retry of communication successful."), 1u);
     EXPECT_TRUE(dtm.modifiedInDevice) << "the write ended with code 0";

@@ -279,6 +279,17 @@ protected:
     TestQuillonDTM& Device() { return static_cast<TestDTM*>(dtm.get())->GetDevice(); }
     CHARTDeviceModel& Model() { return *Device().GetDeviceModel(); }
 
+    // The DTM's documentation of the function, as a frame asks for it to print.
+    std::wstring Documentation(long functionId)
+    {
+        const std::wstring call =
+            L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml'>"
+            L"<FDTFunctionCall func:functionId='" +
+            std::to_wstring(functionId) + L"'/></FDT>";
+        BSTR text = nullptr;
+        EXPECT_EQ(As<IDtmDocumentation>()->GetDocumentation(_bstr_t(call.c_str()), &text), S_OK);
+        return Text(_bstr_t(text, false).GetBSTR());
+    }
     bool Session(LONG kind, LONG code, const std::wstring& text)
     {
         auto access = As<IParameterAccess>();

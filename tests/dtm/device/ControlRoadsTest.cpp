@@ -3,18 +3,20 @@
 // while a device method runs, and where the DTM first reaches for its device.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "DeviceModel/communication/Command.h"
+#include "DeviceModel/communication/CommandAssembler.h"
+#include "DeviceModel/communication/CommandSelector.h"
+#include "DeviceModel/communication/ICommandBasedCommunication.h"
+#include "DeviceModel/communication/ICommunication.h"
+#include "DeviceModel/communication/Transaction.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "tests/dtm/device/ControlAccessFixture.h"
 
 namespace controlapitest {
 namespace {
-
-std::wstring FunctionCall(long functionId)
-{
-    return L"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml'>"
-           L"<FDTFunctionCall func:functionId='" +
-           std::to_wstring(functionId) + L"'/></FDT>";
-}
 
 class ControlRoads : public ControlAccess {
 protected:
@@ -23,17 +25,39 @@ protected:
         auto services = As<IDTMBaseServices>();
         return Call([&](VARIANT_BOOL* r) { return services->SetItem(_bstr_t(name), value, r); });
     }
-    std::wstring Documentation(long functionId)
-    {
-        BSTR text = nullptr;
-        EXPECT_EQ(As<IDtmDocumentation>()->GetDocumentation(_bstr_t(FunctionCall(functionId).c_str()), &text), S_OK);
-        return Text(_bstr_t(text, false).GetBSTR());
-    }
     bool PrepareToReleaseCommunication()
     {
         return Call([&](VARIANT_BOOL* r) { return dtm->PrepareToReleaseCommunication(r); });
     }
     std::size_t Calls(const std::wstring& method) { return frame->CallsOf(method).size(); }
+    // The unit reads the commands sent bring, by the unit's read command: each sending of a
+    // command that answers with whole values reads the units of those values that it does not
+    // answer with itself, once per unit.
+    std::map<std::uint8_t, unsigned> UnitReads(const std::map<std::uint8_t, unsigned>& sent)
+    {
+        auto* commands = dynamic_cast<ICommandBasedCommunication*>(Model().GetCommunicationService());
+        IVirtualMemory* store = Model().GetParameters()->GetVirtualMemory(kOnlineKind);
+        std::map<std::uint8_t, unsigned> reads;
+        for (const auto& [number, count] : sent) {
+            CCommand* command = commands->GetCommandAssembler()->GetCommand(number);
+            CTransaction* transaction = command ? command->GetTransaction(0) : nullptr;
+            if (!transaction) continue;
+            std::set<std::int32_t> answered;
+            std::set<std::int32_t> units;
+            for (const CTransactionItem& item : transaction->GetResponseItems()) {
+                if (item.GetKind() != EItemParameter) continue;
+                answered.insert(item.GetId());
+                const CPrimitiveParameter* parameter = store->FindPrimitiveParameter(item.GetId());
+                if (parameter->HasUnitRelation()) units.insert(parameter->GetUnitRelation()->GetID());
+            }
+            for (const std::int32_t unit : units) {
+                if (answered.count(unit)) continue;
+                const CCommandIdentifier read = commands->GetCommandSelector()->GetCommandIdentifierForParameter(unit, false);
+                reads[static_cast<std::uint8_t>(read.GetCommandNumber())] += count;
+            }
+        }
+        return reads;
+    }
     // Answers the pages of the running method with OK until it has shown `count` pages in all,
     // counted from `from`; the index after the last one.
     std::size_t AnswerPages(std::size_t from, int count)
@@ -73,27 +97,32 @@ TEST_F(ControlRoads, APrintRequestReachesTheFrameForAPrintableFunctionOnly)
 }
 
 // The printout tells the frame it is being prepared, and an online printout sends each read
-// command at most once. Command 1 reads the gas units, the unit of several values on the views:
-// the communication service reads a value's unit again with each value it reads.
+// command once. The only repeats are the unit reads of the communication service: before each
+// command that answers with a value measured in a unit it does not answer with, the unit is read
+// again (command 1 for the gas units of several values on the views).
 TEST_F(ControlRoads, AnOnlinePrintoutShowsProgressAndSendsNoCommandTwice)
 {
     RegisterBoth();
     GoOnline();
-    constexpr std::uint8_t kGasUnitsCommand = 1;
     const auto before = channel->GetStatistics().commands;
     const std::size_t progress = Calls(L"OnProgress");
     const std::wstring printout = Documentation(3);
     ASSERT_FALSE(printout.empty()) << LogText();
-    const auto after = channel->GetStatistics().commands;
-    unsigned sent = 0;
-    for (const auto& [command, count] : after) {
+    std::map<std::uint8_t, unsigned> sent;
+    for (const auto& [command, count] : channel->GetStatistics().commands) {
         const auto earlier = before.find(command);
-        const unsigned now = count - (earlier == before.end() ? 0 : earlier->second);
-        sent += now;
-        if (command == kGasUnitsCommand) continue;
-        EXPECT_LE(now, 1u) << "command " << int(command) << " was sent " << now << " times for one printout";
+        if (const unsigned now = count - (earlier == before.end() ? 0 : earlier->second)) sent[command] = now;
     }
-    EXPECT_GT(sent, 0u) << "the online printout reads from the device";
+    EXPECT_FALSE(sent.empty()) << "the online printout reads from the device";
+    const std::map<std::uint8_t, unsigned> unitReads = UnitReads(sent);
+    EXPECT_FALSE(unitReads.empty()) << "values measured in the gas units are printed";
+    for (const auto& [command, count] : sent) {
+        const auto found = unitReads.find(command);
+        const unsigned repeats = found == unitReads.end() ? 0 : found->second;
+        EXPECT_GE(count, repeats) << "command " << int(command);
+        EXPECT_LE(count, repeats + 1) << "command " << int(command) << " was sent " << count << " times for one "
+                                      << "printout, " << repeats << " of them as unit reads";
+    }
     const std::wstring title = GetLanguageText(L"DOCUMENTATION_PREPARE_DOCUMENTATION_PROGRESS_TITLE").str();
     const auto events = frame->CallsOf(L"OnProgress");
     ASSERT_GT(events.size(), progress);
