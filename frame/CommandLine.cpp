@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 
-#include "sim/DeviceParameters.h"
 
 namespace frame {
 
@@ -24,6 +23,12 @@ long ParseNumber(const std::string& name, const std::string& text, long minimum,
 std::chrono::milliseconds ParseMilliseconds(const std::string& name, const std::string& text)
 {
     return std::chrono::milliseconds(ParseNumber(name, text, 1, 3'600'000));
+}
+
+// The characters of the DTM's parameter and method names.
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 using Setter = std::function<void(FrameOptions&, const std::string&)>;
@@ -112,9 +117,10 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) {
               const std::size_t equals = v.find('=');
               const std::string name = v.substr(0, equals);
-              const auto& known = SettableParameters();
-              if (equals == std::string::npos || std::find(known.begin(), known.end(), name) == known.end())
-                  throw UsageError("--set takes tag=VALUE or a device parameter's NAME=VALUE, not '" + v + "'");
+              // Which names the DTM has is the DTM's to say once it is up (--list lists them).
+              if (equals == std::string::npos || name.empty() || !std::all_of(name.begin(), name.end(), IsNameCharacter))
+                  throw UsageError("--set takes tag=VALUE or a device parameter's NAME=VALUE (--list lists the "
+                                   "names), not '" + v + "'");
               const std::string value = v.substr(equals + 1);
               // A device parameter's value is the DTM's to judge; only an empty one is no change.
               if (name != "tag") {
@@ -134,9 +140,7 @@ const std::map<std::string, Option>& Options()
          {true,
           [](FrameOptions& o, const std::string& v) {
               // A method's name as the device model names it: the DTM judges whether it has one.
-              if (!std::all_of(v.begin(), v.end(), [](char c) {
-                      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-                  }))
+              if (!std::all_of(v.begin(), v.end(), IsNameCharacter))
                   throw UsageError("--method takes a method's name (letters, digits, _), not '" + v + "'");
               o.methods.push_back(v);
               o.waitOnline = true;
@@ -162,17 +166,6 @@ const std::vector<std::string>& DialogButtons()
     static const std::vector<std::string> buttons{"buttonOk",    "buttonCancel", "buttonYes",   "buttonNo",
                                                   "buttonAbort", "buttonRetry",  "buttonIgnore"};
     return buttons;
-}
-
-const std::vector<std::string>& SettableParameters()
-{
-    // The DTM's own tag, then the device's parameters by the names the device model gives them.
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all{"tag"};
-        for (const sim::ParameterDefinition& parameter : sim::DeviceParameters()) all.emplace_back(parameter.name);
-        return all;
-    }();
-    return names;
 }
 
 const std::vector<std::pair<std::string, JobStage>>& JobStages()

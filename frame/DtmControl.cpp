@@ -278,7 +278,8 @@ bool DtmControl::OpenOnline(std::chrono::milliseconds timeout)
     return checked >= 0 && (*notices_)[checked].second == L"1";
 }
 
-std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout)
+std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
+                                         std::set<long>* heard)
 {
     // The DTM's notices to its controls: the device checked for the online session, a value of
     // the online data set changed (its text the parameter's id).
@@ -311,6 +312,7 @@ std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chro
             if (id != kValueChanged) continue;
             try {
                 waiting.erase(std::stol(text));
+                if (heard) heard->insert(std::stol(text));
             } catch (const std::exception&) {
                 // Not an id: no read of ours.
             }

@@ -405,6 +405,15 @@ std::vector<std::wstring> LayoutMethods(const std::vector<std::wstring>& viewLay
     return methods;
 }
 
+std::vector<std::pair<std::wstring, std::wstring>> DescriptionChoices(const std::wstring& description)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> choices;
+    const XmlDocument document = Load(description, "the parameter description");
+    for (const XmlNode& choice : document.selectNodes(L"//Choice"))
+        choices.emplace_back(Value(choice, L"@tag"), Value(choice, L"@caption"));
+    return choices;
+}
+
 std::vector<std::string> DescribeParameters(const std::wstring& parameters)
 {
     return Guarded("the parameter document", [&] {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/UserDialogs.h"
@@ -65,6 +66,9 @@ std::wstring DescriptionValue(const std::wstring& description, const wchar_t* at
 // The device methods the views' layouts offer (their method buttons), each once, in order; with
 // a parameter id, only those of the views that show that parameter.
 std::vector<std::wstring> LayoutMethods(const std::vector<std::wstring>& viewLayouts, long parameterId = -1);
+// The choices of an enumeration's description (its ControlData element): each value with its
+// text, in order; empty for any other parameter.
+std::vector<std::pair<std::wstring, std::wstring>> DescriptionChoices(const std::wstring& description);
 
 // The DTM device's tag in an FDT parameter document; FrameError when the document has none.
 std::wstring TagOf(const std::wstring& parameters);

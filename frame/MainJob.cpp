@@ -127,6 +127,8 @@ constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
 
 bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
 
+constexpr char kDeliveringStep[] = "writing the device parameters the download does not carry";
+
 class Job {
 public:
     Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
@@ -176,6 +178,12 @@ private:
     void CompareDeviceParameters(sim::QuillonDevice& device);
     // The DTM's parameters and the methods its online control offers (--list).
     void ListParameters(DtmSession& session);
+    // A job that only lists: nothing of it goes to the device or the project.
+    bool ListsOnly() const
+    {
+        return options_.list && options_.changes.empty() && !options_.upload && !options_.download &&
+               options_.methods.empty() && options_.documentation.empty();
+    }
     // The --method device methods, run as the DTM's online control.
     void RunMethods(FrameHost& host, DtmSession& session);
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
@@ -194,7 +202,7 @@ private:
     std::wstring savedParameters_;
     std::vector<std::string> savedViews_;
     std::wstring functions_;  // the DTM's function list in the engineering phase
-    ParameterChanges changes_{nullptr, "", {}};
+    ParameterChanges changes_{nullptr, "", "", {}};
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -374,13 +382,20 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
-    if (options_.waitOnline || options_.upload || options_.download || !options_.documentation.empty())
+    if (options_.waitOnline || options_.upload || options_.download || options_.list || !options_.documentation.empty())
         WaitUntilOnline(host, *session);
     Transfers(host, *session);
     if (!options_.day) Documentation(*session, functions_);
     if (options_.list) ListParameters(*session);
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
+    if (ListsOnly()) {
+        // A listing changes nothing the project keeps: the file stays as it was, or unmade.
+        step_ = "releasing the DTM";
+        session->Release();
+        report_.Note("the listing leaves the project as it was: not saved");
+        return false;
+    }
     step_ = "saving the DTM";
     if (options_.day && session->Offers(IDtmParameter::iid)) savedParameters_ = session->Parameters();
     if (options_.day) savedViews_ = ViewParameters(*session, "frame-saved-");
@@ -497,9 +512,9 @@ void Job::ListParameters(DtmSession& session)
         report_.Note("the DTM offers its controls no parameter access: no parameters or methods to list");
         return;
     }
-    Lines("parameters of " + options_.tag +
-              " (name (label) = value in the offline data set, whether --set can change it):",
-          ListDtmParameters(session.Dtm(), options_.tag));
+    Lines("parameters of " + options_.tag + " at user level " + options_.userLevel +
+              " (name (label) = value in the offline data set; what --set does with it):",
+          ListDtmParameters(session.Dtm(), options_.tag, options_.userLevel, options_.timeout));
     Lines("device methods of " + options_.tag + " (--method NAME):", OfferedMethods(session.Dtm(), options_.tag));
 }
 
@@ -562,7 +577,7 @@ void Job::Change(DtmSession& session)
 
 void Job::ChangeDevice(DtmSession& session)
 {
-    changes_ = ParameterChanges(session.Dtm(), options_.tag, options_.changes);
+    changes_ = ParameterChanges(session.Dtm(), options_.tag, options_.userLevel, options_.changes);
     if (changes_.Empty()) return;
     step_ = "setting device parameters (IParameterAccess::SetEngineeringValue)";
     for (const std::string& line : changes_.SetOffline()) report_.Note(line);
@@ -571,7 +586,7 @@ void Job::ChangeDevice(DtmSession& session)
 void Job::DeliverChanges(DtmSession&)
 {
     if (changes_.Empty()) return;
-    step_ = "writing the device parameters the download does not carry";
+    step_ = kDeliveringStep;
     for (const std::string& line : changes_.Deliver(options_.timeout)) report_.Note(line);
     // A day says what the device holds first.
     if (!options_.day) ThrowRefusals();
@@ -581,7 +596,19 @@ void Job::ThrowRefusals()
 {
     std::string refused;
     for (const std::string& refusal : changes_.Refusals()) refused += (refused.empty() ? "" : "; ") + refusal;
-    if (!refused.empty()) throw FrameError(refused);
+    if (refused.empty()) return;
+    // The refusal belongs to the writes, whatever step the day has reached since.
+    step_ = kDeliveringStep;
+    // What did reach the device stays there; the project is not saved, so it keeps what it held
+    // before the job and says nothing of a value the device refused.
+    const std::vector<std::string> delivered = changes_.Delivered();
+    if (!delivered.empty()) {
+        std::string held;
+        for (const std::string& value : delivered) held += (held.empty() ? "" : ", ") + value;
+        refused += "; the device now holds " + held + " from this job; the project " + options_.projectFile +
+                   " was not saved and keeps what it held before";
+    }
+    throw FrameError(refused);
 }
 
 void Job::ShowViewParameters(DtmSession& session)
