@@ -579,6 +579,8 @@ void Job::ChangeDevice(DtmSession& session)
 {
     changes_ = ParameterChanges(session.Dtm(), options_.tag, options_.userLevel, options_.changes);
     if (changes_.Empty()) return;
+    step_ = "checking the --set changes against the DTM's views";
+    changes_.Check();
     step_ = "setting device parameters (IParameterAccess::SetEngineeringValue)";
     for (const std::string& line : changes_.SetOffline()) report_.Note(line);
 }

@@ -71,7 +71,7 @@ ParameterChanges::ParameterChanges(IDtm* dtm, const std::string& tag, const std:
     }
 }
 
-void ParameterChanges::FindParameters()
+void ParameterChanges::Check()
 {
     if (!OffersControlAccess(dtm_))
         throw FrameError("the DTM offers its controls no parameter access: no device parameter can be set");
@@ -98,7 +98,6 @@ void ParameterChanges::FindParameters()
 
 std::vector<std::string> ParameterChanges::SetOffline()
 {
-    FindParameters();
     DtmControl offline = OfflineControl(dtm_, tag_);
     for (const Change& change : changes_) {
         try {

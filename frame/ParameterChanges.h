@@ -26,6 +26,9 @@ public:
     ParameterChanges(IDtm* dtm, const std::string& tag, const std::string& userLevel, const Changes& changes);
     bool Empty() const { return changes_.empty(); }
 
+    // A FrameError naming every change the rules refuse (an unknown name, a value the device
+    // reports or only a method writes, a user level that may edit nothing); nothing is set then.
+    void Check();
     // Lines for the user, one per change. A FrameError naming the parameter with the DTM's reason
     // for the first value it refuses, before anything is applied.
     std::vector<std::string> SetOffline();
@@ -55,8 +58,6 @@ private:
         std::vector<std::string> methods;  // the device methods that write it
         bool refused = false;
     };
-    // Each change's rule; a FrameError naming every change the rules refuse.
-    void FindParameters();
 
     IDtm* dtm_;
     std::string tag_;
