@@ -217,7 +217,7 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
     // page, a method's end.
     constexpr long kDeviceChecked = 151, kMethodPage = 5000, kMethodEnded = 5001;
     constexpr LONG kOpen = 0;
-    const std::wstring ok = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
+    constexpr wchar_t kOk[] = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
     ComPtr<IMethodInteraction> methods;
     if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&methods))))
         throw FrameError("the DTM runs no device methods for its controls");
@@ -260,7 +260,9 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
         if ((*notices_)[next].first == kMethodEnded) return pages;
         pages.push_back((*notices_)[next].second);
         VARIANT_BOOL done = VARIANT_FALSE;
-        ThrowIfFailed(methods->SendMethodResponse(_bstr_t(ok).GetBSTR(), &done), "the DTM does not take the answer");
+        // OK alone: the frame gives no value of its own, and a value the page offers may be one the
+        // DTM never read from the device.
+        ThrowIfFailed(methods->SendMethodResponse(_bstr_t(kOk).GetBSTR(), &done), "the DTM does not take the answer");
         from = static_cast<std::size_t>(next) + 1;
     }
 }

@@ -49,8 +49,11 @@ std::vector<std::string> DescribeParameters(const std::wstring& parameters);
 // The parameters the views' data show, one line each (once, in the order first shown): name,
 // value and unit, label, and the states other than the usual (modified, read only, unavailable,
 // hidden, the parameter's error text).
-// A device method's page: the texts it shows, one line each.
+// A device method's page: its caption, then the texts it shows, one line each.
 std::vector<std::string> DescribeMethodPage(const std::wstring& page);
+// What the frame's answer gives the page: OK, and none of the values the page asks for (each
+// named with what the page offers).
+std::string DescribeMethodAnswer(const std::wstring& page);
 std::vector<std::string> DescribeViewParameters(const std::vector<std::wstring>& views);
 // One parameter of a control's views, as the DTM's view data shows it.
 struct ViewParameter {

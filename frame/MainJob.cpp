@@ -540,10 +540,14 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
         const std::string before = flag();
         const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
         const std::vector<std::wstring> pages = control.RunMethod(Wide(name), options_.timeout);
+        // Each page as shown, then the answer the frame gave it.
         std::vector<std::string> texts;
-        for (const std::wstring& page : pages)
-            for (const std::string& line : DescribeMethodPage(page)) texts.push_back(line);
-        Lines("method " + name + " (" + Count(pages.size(), "page") + " answered OK):", texts);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            texts.push_back("page " + std::to_string(i + 1) + ":");
+            for (const std::string& line : DescribeMethodPage(pages[i])) texts.push_back("  " + line);
+            texts.push_back("  " + DescribeMethodAnswer(pages[i]));
+        }
+        Lines("method " + name + " (" + Count(pages.size(), "page") + "):", texts);
         report_.Note("method " + name + " ended; the device's configuration-changed flag was " + before +
                      ", is " + flag());
         // A method that fails a step says so to the frame and ends through its failure exit.
