@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,15 +149,6 @@ const ProjectRow kProjectRows[] = {
      [](const TempFolder& f, const std::string&) {
          EXPECT_FALSE(std::filesystem::exists(f.File("quillon.qfp"))) << "a listing makes no project";
      }},
-    {"AListingAfterADayLeavesTheProjectAsItWas",
-     "--day",
-     nullptr,
-     "--list",
-     0,
-     {"avgInterval (Averaging interval) = ", "the listing leaves the project as it was: not saved"},
-     {"project saved"},
-     nullptr,
-     Kept},
     {"AnUnknownMethodIsRefusedAtOnce",
      nullptr,
      nullptr,
@@ -205,20 +195,7 @@ TEST_P(ProjectDays, OpenKeepOrRefuseWhatTheProjectHolds)
 INSTANTIATE_TEST_SUITE_P(Frame, ProjectDays, ::testing::ValuesIn(kProjectRows),
                          [](const ::testing::TestParamInfo<ProjectRow>& row) { return std::string(row.param.name); });
 
-// A --set change of one kind of parameter on a day; a first day has made the project.
-struct SetRow {
-    const char* name;
-    const char* change;
-    int exitCode;
-    std::vector<const char*> shown;  // in order, in the day's output: how it went and what the device holds
-    const char* error;               // in the error output
-    // In the project afterwards, as --list shows it beside what the next job's device (a new one,
-    // as the simulator starts) holds; none: the project is left as the first day made it.
-    const char* listed;
-    std::vector<const char*> unsaid = {};  // nowhere in the error output
-};
-
-const SetRow kSetRows[] = {
+const frametest::SetRow kSetRows[] = {
     {"DownloadedTextOfTheDownload",
      "descriptor=ROOM-4",
      0,
@@ -253,20 +230,6 @@ const SetRow kSetRows[] = {
      {"longTag written to the device on its own", "longTag: the device holds MY-LONG-TAG, the DTM shows MY-LONG-TAG"},
      nullptr,
      "longTag (Long tag) = MY-LONG-TAG (the device: QUILLON GAS DETECTOR); --set: written to the device by the online control's single write"},
-    {"AChoiceIsListedWithItsText",
-     "gasTable=3",
-     0,
-     {"gasTable written to the device on its own", "gasTable: the device holds 3, the DTM shows 3"},
-     nullptr,
-     "gasTable (Gas table) = 3 (Gas table 3) (the device: 1 (Gas table 1)); --set: written to the device by the online control's single write; "
-     "the choices: 1 (Gas table 1), 2 (Gas table 2)"},
-    {"ChangedOnlyByAMethodNamesOnlyThatMethod",
-     "alm1Setpoint=25",
-     1,
-     {},
-     "--set refused, nothing changed: alm1Setpoint is written only by the device method SetpointEdit (--method NAME)",
-     nullptr,
-     {"AlarmAck", "AlarmFunctionEdit", "the DTM could not write"}},
     {"WholeNumberWrittenOnline",
      "final_assembly_number=3832860",
      0,
@@ -281,228 +244,26 @@ const SetRow kSetRows[] = {
      {},
      "--set refused, nothing changed: snsrValue is read-only: the device reports it",
      nullptr},
-    {"ASimulatorOnlyNameIsNoneOfTheDtms",
-     "lock_device_code=1",
-     1,
-     {},
-     "checking the --set changes against the DTM's views: --set refused, nothing changed: no view of the DTM shows a "
-     "parameter lock_device_code at user level planningEngineer (--list lists the names --set takes)",
-     nullptr,
-     {"went to the device", "the device holds"}},
     {"AnIdentityTheViewsDoNotShow",
      "snsrSerialNumber=12",
      1,
      {},
      "no view of the DTM shows a parameter snsrSerialNumber",
      nullptr},
-    {"AnObserverChangesNothing",
-     "descriptor=OBSERVER --user-level observer",
-     1,
-     {},
-     "--set refused, nothing changed: descriptor: the user level observer may change no parameter in the DTM's views",
-     nullptr,
-     {"went to the device"}},
     {"OutOfRange",
      "avgInterval=99",
      1,
      {},
      "the DTM refuses avgInterval=99: The value is out of range (1 to 24)",
      nullptr},
-    {"AChoiceNotListedIsRefusedWithTheChoices",
-     "gasTable=9",
-     1,
-     {},
-     "the DTM refuses gasTable=9: The value is not one of the listed values. (the choices: 1 (Gas table 1), 2 (Gas "
-     "table 2), 3 (Gas table 3)",
-     nullptr},
-    // The descriptor reaches the device with the download; the device then refuses the trim
-    // point. The job fails under the step that failed, says what the device holds now and leaves
-    // the project as it was.
-    {"APartialFailureSaysWhatTheDeviceNowHolds",
-     "descriptor=ROOM-4 --set snsrUpperTrimPoint=5",
-     1,
-     {"descriptor went to the device with the download", "descriptor: the device holds ROOM-4",
-      "snsrUpperTrimPoint: the device holds 50 %LEL"},
-     "quillon-frame: writing the device parameters the download does not carry: snsrUpperTrimPoint: the DTM could "
-     "not write it to the device; the device now holds descriptor = ROOM-4 from this job; the project ",
-     nullptr,
-     {"RequestParameterRead"}},
 };
 
-void PrintTo(const SetRow& row, std::ostream* out) { *out << row.name; }
+class SetKinds : public ::testing::TestWithParam<frametest::SetRow> {};
 
-class SetKinds : public ::testing::TestWithParam<SetRow> {};
-
-TEST_P(SetKinds, ReachTheDeviceOrAreRefusedWithTheDtmsReason)
-{
-    const SetRow& row = GetParam();
-    TempFolder folder;
-    const Outcome first = Frame(folder, "--day");
-    ASSERT_EQ(first.exitCode, 0) << first.errors << first.out;
-    const std::string before = FileText(folder.File("quillon.qfp"));
-
-    const Outcome day = Frame(folder, "--day --set " + std::string(row.change));
-    EXPECT_EQ(day.exitCode, row.exitCode) << day.errors << day.out;
-    std::size_t at = 0;
-    for (const char* part : row.shown) {
-        const std::size_t found = day.out.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "in order: " << part << "\n" << day.out;
-        at = found;
-    }
-    if (row.error) {
-        EXPECT_NE(day.errors.find(row.error), std::string::npos) << row.error << "\n" << day.errors;
-    }
-    for (const char* part : row.unsaid)
-        EXPECT_EQ((day.out + day.errors).find(part), std::string::npos) << part << "\n" << day.out << day.errors;
-    if (!row.listed) {
-        EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "a refused change leaves the project as it was";
-        if (row.shown.empty()) {
-            EXPECT_EQ(day.out.find("OnDownloadFinished"), std::string::npos)
-                << "a value the DTM refuses stops the day before the download\n"
-                << day.out;
-        }
-        return;
-    }
-    const Outcome list = Frame(folder, "--list");
-    ASSERT_EQ(list.exitCode, 0) << list.errors << list.out;
-    EXPECT_NE(list.out.find(std::string("  ") + row.listed), std::string::npos)
-        << "the project keeps the value and the DTM's image of the device agrees with it\n"
-        << list.out;
-}
+TEST_P(SetKinds, ReachTheDeviceOrAreRefusedWithTheDtmsReason) { frametest::CheckSetRow(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Frame, SetKinds, ::testing::ValuesIn(kSetRows),
-                         [](const ::testing::TestParamInfo<SetRow>& row) { return std::string(row.param.name); });
-
-// --list says for every parameter what --set does with it; --set on each listed parameter does
-// just that. The values given are those the device holds, so that what reaches the device
-// changes nothing the next row depends on.
-enum class Promised { Download, SingleWrite, Method, ReadOnly, DtmTag, None };
-
-struct Listed {
-    std::string name;
-    std::string value;  // as --set takes it: the device's value without unit or a choice's text
-    Promised promised = Promised::None;
-    std::string methods;  // for Promised::Method, as the line names them
-};
-
-Promised PromiseOf(const std::string& line, std::string& methods)
-{
-    const std::pair<const char*, Promised> kinds[] = {
-        {"; --set: goes to the device with the download", Promised::Download},
-        {"; --set: written to the device by the online control's single write", Promised::SingleWrite},
-        {"; read-only: the device reports it; --set refuses it", Promised::ReadOnly},
-        {"; --set tag= sets the DTM's own tag, never this one", Promised::DtmTag},
-    };
-    for (const auto& [text, kind] : kinds)
-        if (line.find(text) != std::string::npos) return kind;
-    const std::string method = "; --set refuses it: only the device method ";
-    if (const std::size_t at = line.find(method); at != std::string::npos) {
-        methods = line.substr(at + method.size());
-        methods = methods.substr(0, methods.find(" writes it"));
-        return Promised::Method;
-    }
-    return Promised::None;
-}
-
-// "5 h" -> "5", "3 (Gas table 3)" -> "3", "2024-03-01" and texts as they are.
-std::string GivenValue(std::string shown)
-{
-    const std::string device = "(the device: ";
-    if (const std::size_t at = shown.find(device); at != std::string::npos) {
-        shown = shown.substr(at + device.size());
-        shown.pop_back();
-    } else if (const std::size_t space = shown.find(" ("); space != std::string::npos && shown.back() == ')') {
-        shown = shown.substr(0, shown.rfind(" ("));
-    }
-    const std::string first = shown.substr(0, shown.find(' '));
-    const bool number = !first.empty() && first.find_first_not_of("0123456789.-+") == std::string::npos;
-    return number ? first : shown;
-}
-
-std::vector<Listed> ListedParameters(const std::string& out)
-{
-    std::vector<Listed> listed;
-    const std::size_t from = out.find("(name (label) = value in the offline data set; what --set does with it):\n");
-    if (from == std::string::npos) return listed;
-    std::istringstream lines(out.substr(out.find('\n', from) + 1));
-    for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;) {
-        const std::size_t label = line.find(" ("), equals = line.find(") = "), promise = line.find("; ");
-        if (label == std::string::npos || equals == std::string::npos || promise == std::string::npos) break;
-        Listed parameter;
-        parameter.name = line.substr(2, label - 2);
-        parameter.value = GivenValue(line.substr(equals + 4, promise - equals - 4));
-        parameter.promised = PromiseOf(line, parameter.methods);
-        listed.push_back(parameter);
-    }
-    return listed;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-TEST(ListAndSet, EveryListedParameterDoesWhatTheListSays)
-{
-    TempFolder folder;
-    const Outcome fresh = Frame(folder, "--list");
-    ASSERT_EQ(fresh.exitCode, 0) << fresh.errors << fresh.out;
-    const Outcome day = Frame(folder, "--day");
-    ASSERT_EQ(day.exitCode, 0) << day.errors << day.out;
-    const Outcome after = Frame(folder, "--list");
-    ASSERT_EQ(after.exitCode, 0) << after.errors << after.out;
-    const std::vector<Listed> first = ListedParameters(fresh.out), listed = ListedParameters(after.out);
-    ASSERT_GT(listed.size(), 40u) << after.out;
-    ASSERT_EQ(first.size(), listed.size()) << fresh.out;
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        EXPECT_NE(listed[i].promised, Promised::None) << "no promise for " << listed[i].name << "\n" << after.out;
-        EXPECT_EQ(first[i].promised, listed[i].promised) << listed[i].name << ": a day changes no promise";
-    }
-    EXPECT_EQ(after.out.find("(not read from the device)"), std::string::npos)
-        << "a listing reads every value it shows\n" << after.out;
-
-    // Every refused parameter in one job: each is refused for the reason the list gave, and
-    // nothing reaches the device.
-    std::string refused, written;
-    for (const Listed& parameter : listed) {
-        if (parameter.promised == Promised::ReadOnly || parameter.promised == Promised::Method)
-            refused += " --set " + parameter.name + "=1";
-        if (parameter.promised == Promised::Download || parameter.promised == Promised::SingleWrite)
-            written += " --set " + Quoted(parameter.name + "=" + parameter.value);
-    }
-    const std::string before = FileText(folder.File("quillon.qfp"));
-    const Outcome refusals = Frame(folder, "--day" + refused);
-    EXPECT_EQ(refusals.exitCode, 1);
-    EXPECT_EQ(refusals.out.find("OnDownloadFinished"), std::string::npos) << refusals.out;
-    EXPECT_EQ(FileText(folder.File("quillon.qfp")), before);
-    for (const Listed& parameter : listed) {
-        if (parameter.promised == Promised::ReadOnly) {
-            EXPECT_NE(refusals.errors.find(parameter.name + " is read-only: the device reports it"), std::string::npos)
-                << parameter.name << "\n" << refusals.errors;
-        }
-        if (parameter.promised == Promised::Method) {
-            EXPECT_NE(refusals.errors.find(parameter.name + " is written only by the device method " + parameter.methods +
-                                           " (--method NAME)"),
-                      std::string::npos)
-                << parameter.name << "\n" << refusals.errors;
-        }
-    }
-
-    // Every parameter --set changes in one job: each goes the way the list said.
-    const Outcome writes = Frame(folder, "--day" + written);
-    for (const Listed& parameter : listed) {
-        const bool downloaded = writes.out.find(parameter.name + " went to the device with the download") != std::string::npos;
-        const bool single = writes.out.find(parameter.name + " written to the device on its own") != std::string::npos;
-        const bool failed = writes.errors.find(parameter.name + ": the DTM could not write it to the device") != std::string::npos;
-        if (parameter.promised == Promised::Download) {
-            EXPECT_TRUE(downloaded) << parameter.name << "\n" << writes.out << writes.errors;
-        }
-        if (parameter.promised == Promised::SingleWrite) {
-            EXPECT_FALSE(downloaded) << parameter.name;
-            EXPECT_TRUE(single || failed) << parameter.name << "\n" << writes.out << writes.errors;
-            if (failed) {
-                EXPECT_NE(writes.out.find(parameter.name + ": the device holds"), std::string::npos) << parameter.name;
-            }
-        }
-    }
-}
+                         [](const ::testing::TestParamInfo<frametest::SetRow>& row) { return std::string(row.param.name); });
 
 // A copy of the DTM's installation (its libraries and data folders) with one file broken, or
 // the frame's schema folder with one schema broken.
