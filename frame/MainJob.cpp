@@ -347,7 +347,9 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
         try {
             session->Load(stored->stream);
         } catch (const FrameError& e) {
-            throw FrameError(std::string(e.what()) + "; the project keeps the DTM's stored data as it was");
+            throw FrameError("the DTM " + options_.tag + " refuses its stored data (" +
+                             std::to_string(stored->stream.size()) + " bytes) as damaged or not its own: " +
+                             OneLine(e.what()) + "; the project keeps the DTM's stored data as it was");
         }
     } else {
         report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
@@ -362,7 +364,7 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     // What the DTM says as it meets its frame is a file of its installation it cannot read: it
     // would show keys for texts and defaults for settings as if all were well.
     if (const std::string said = ErrorsSince(events, tag, errorsBefore); !said.empty())
-        throw FrameError("the DTM's installation is incomplete: " + said);
+        throw FrameError("the DTM's installation is incomplete (" + options_.tag + " said so above)");
     const std::wstring information = session->Information();
     Lines("DTM information:", DescribeInformation(information));
     if (!stored) {

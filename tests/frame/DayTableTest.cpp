@@ -4,6 +4,7 @@
 // shows what the device holds and what the saved project keeps afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,7 +92,7 @@ const ProjectRow kProjectRows[] = {
      1,
      {"opened the project's DTM QUILLON-1"},
      {"created a", "project saved"},
-     "the project keeps the DTM's stored data as it was",
+     "quillon-frame: IPersistStreamInit::Load: the DTM QUILLON-1 refuses its stored data (",
      Kept},
     {"AJobWaitingForTheProjectSaysForWhom",
      nullptr,
@@ -312,6 +313,9 @@ TEST_P(BrokenInstallations, AreSaidWithTheFileAndTheCause)
                               (installed / fs::path(QUILLON_LIBRARY_PATH).filename()).string());
     EXPECT_EQ(run.exitCode, 1) << run.errors << run.out;
     EXPECT_NE(run.errors.find(row.said), std::string::npos) << row.said << "\n" << run.errors;
+    // The DTM's message and the frame's failure, a line each, the message said once.
+    EXPECT_LE(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+    EXPECT_EQ(run.errors.find(row.said), run.errors.rfind(row.said)) << run.errors;
     for (const char* unsaid : {"##", "did not go online", "upload from the device failed", "OnUploadFinished"})
         EXPECT_EQ(run.out.find(unsaid), std::string::npos) << unsaid << "\n" << run.out;
     EXPECT_FALSE(fs::exists(folder.File("quillon.qfp"))) << "nothing of a broken installation is kept";
