@@ -7,7 +7,6 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/win32/Library.h"
-#include "sim/DeviceParameters.h"
 
 namespace frame {
 
@@ -26,6 +25,12 @@ long ParseNumber(const std::string& name, const std::string& text, long minimum,
 std::chrono::milliseconds ParseMilliseconds(const std::string& name, const std::string& text)
 {
     return std::chrono::milliseconds(ParseNumber(name, text, 1, 3'600'000));
+}
+
+// The characters of the DTM's parameter and method names.
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 using Setter = std::function<void(FrameOptions&, const std::string&)>;
@@ -120,9 +125,10 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) {
               const std::size_t equals = v.find('=');
               const std::string name = v.substr(0, equals);
-              const auto& known = SettableParameters();
-              if (equals == std::string::npos || std::find(known.begin(), known.end(), name) == known.end())
-                  throw UsageError("--set takes tag=VALUE or a device parameter's NAME=VALUE, not '" + v + "'");
+              // Which names the DTM has is the DTM's to say once it is up (--list lists them).
+              if (equals == std::string::npos || name.empty() || !std::all_of(name.begin(), name.end(), IsNameCharacter))
+                  throw UsageError("--set takes tag=VALUE or a device parameter's NAME=VALUE (--list lists the "
+                                   "names), not '" + v + "'");
               const std::string value = v.substr(equals + 1);
               // A device parameter's value is the DTM's to judge; only an empty one is no change.
               if (name != "tag") {
@@ -142,9 +148,7 @@ const std::map<std::string, Option>& Options()
          {true,
           [](FrameOptions& o, const std::string& v) {
               // A method's name as the device model names it: the DTM judges whether it has one.
-              if (!std::all_of(v.begin(), v.end(), [](char c) {
-                      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-                  }))
+              if (!std::all_of(v.begin(), v.end(), IsNameCharacter))
                   throw UsageError("--method takes a method's name (letters, digits, _), not '" + v + "'");
               o.methods.push_back(v);
               o.waitOnline = true;
@@ -170,17 +174,6 @@ const std::vector<std::string>& DialogButtons()
     static const std::vector<std::string> buttons{"buttonOk",    "buttonCancel", "buttonYes",   "buttonNo",
                                                   "buttonAbort", "buttonRetry",  "buttonIgnore"};
     return buttons;
-}
-
-const std::vector<std::string>& SettableParameters()
-{
-    // The DTM's own tag, then the device's parameters by the names the device model gives them.
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all{"tag"};
-        for (const sim::ParameterDefinition& parameter : sim::DeviceParameters()) all.emplace_back(parameter.name);
-        return all;
-    }();
-    return names;
 }
 
 const std::vector<std::pair<std::string, JobStage>>& JobStages()
@@ -312,9 +305,14 @@ Options:
                           documentation of the function with that id (IDtmDocumentation) and
                           check it against the FDT schemas; may be given more than once
   --output FILE           write the document --documentation asks for to FILE (replaced whole)
-  --list                  list the DTM's parameters (name, label, value and unit in the offline
-                          data set, whether --set can change it) and the device methods its
-                          online control offers (the names --method takes)
+  --list                  list the DTM's parameters as the user's views show them: each
+                          value read from the device first, the offline data set's value (a
+                          choice's text beside its number, the device's value where it differs,
+                          "not read from the device" where no read brought it), what --set does
+                          with it (download, single write, only a named device method,
+                          read-only, or nothing at the user level) and its choices; then the
+                          device methods the online control offers (the names --method takes).
+                          A job that only lists leaves the project file as it was
   --upload                once the DTM is online, upload its data set from the device
                           (IDtmOnlineParameter::UploadRequest) and wait for OnUploadFinished
   --download              then download the data set to the device and wait for
@@ -325,19 +323,23 @@ Options:
                           change the DTM device's tag in its parameter document
                           (IDtmParameter::SetParameters): one to eight packed-ASCII characters;
                           this is the DTM's own tag, which no download writes to the device
-  --set NAME=VALUE        a device parameter named as the DTM names it (--list; e.g. descriptor,
-                          message, longTag, avgInterval; the name tag always means the DTM's
-                          tag above): the frame, as the DTM's offline control, sets the value
-                          from its text on the offline data set (IParameterAccess) and applies
-                          it; after a download, a value the download did not carry is written
-                          through the online control's single write, and one no write command
-                          of the device takes is refused, naming the device methods that
-                          change it; a value the DTM refuses (read-only, out of range) stops
-                          the job with the DTM's reason
+  --set NAME=VALUE        a device parameter named as the DTM names it (--list; any other name
+                          is refused; the name tag always means the DTM's tag above): what --set
+                          does with it is what --list says of it. The frame, as the DTM's
+                          control, sets the value from its text on the offline data set
+                          (IParameterAccess) and applies it; a value of the offline views goes
+                          with the download, any other is written by the online control's single
+                          write. A value only a device method writes, or one the device reports,
+                          is refused naming the method or as read-only; at user level observer
+                          every change is refused; a value the DTM refuses (out of range, not one
+                          of the choices) stops the job with the DTM's reason. Nothing is set
+                          while any change is refused; a write the device refuses fails the job,
+                          saying what the device now holds, and the project is not saved
   --method NAME           once online and after any transfers, run the device method NAME
                           (e.g. clear_config_chg_flag; --list names them) as the DTM's online
-                          control (IMethodInteraction), answer each of its pages with OK and
-                          print the pages' texts; a method that reports an error fails the job;
+                          control (IMethodInteraction), answer each of its pages with OK and no
+                          value, and print each page with the answer; a method that reports an
+                          error fails the job;
                           may be given more than once
   --day                   the user's day in one run: --online, --upload, the parameter document
                           with its values and states (IDtmParameter::GetParameters), the --set

@@ -71,9 +71,6 @@ struct FrameOptions {
     bool terminal = false;
 };
 
-// The parameters --set can change.
-const std::vector<std::string>& SettableParameters();
-
 // The buttons a user dialog may be answered with.
 const std::vector<std::string>& DialogButtons();
 // The user levels of the frame's user information.

@@ -17,6 +17,37 @@ std::string ProgressBar(long percent, int width)
     return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "] " + number;
 }
 
+std::string OneLine(const std::string& message)
+{
+    const auto trimmed = [](std::string text) {
+        const std::size_t first = text.find_first_not_of(" \t\r");
+        const std::size_t last = text.find_last_not_of(" \t\r");
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    };
+    std::string line = trimmed(message.substr(0, message.find('\n')));
+    if (line.size() == trimmed(message).size()) return line;
+    const std::size_t report = line.find(" (Error #:");
+    if (report == std::string::npos) {
+        // Any other message of several lines: its lines joined.
+        std::string joined;
+        std::size_t start = 0;
+        while (start < message.size()) {
+            const std::size_t end = std::min(message.find('\n', start), message.size());
+            if (const std::string part = trimmed(message.substr(start, end - start)); !part.empty())
+                joined += (joined.empty() ? "" : " ") + part;
+            start = end + 1;
+        }
+        return joined;
+    }
+    line.erase(report);
+    const std::string field = "Reason in File #:";
+    if (const std::size_t at = message.find(field); at != std::string::npos) {
+        const std::string reason = trimmed(message.substr(at + field.size(), message.find('\n', at) - at - field.size()));
+        if (!reason.empty()) line += ": " + reason;
+    }
+    return line;
+}
+
 void ConsoleReport::Show(const FrameEvent& event)
 {
     const std::string subject = WideToUtf8(event.subject);
@@ -24,7 +55,7 @@ void ConsoleReport::Show(const FrameEvent& event)
     switch (event.kind) {
     case EventKind::ErrorMessage:
         EndBar();
-        errors_ << "error from " << subject << ": " << text << std::endl;
+        errors_ << "error from " << subject << ": " << OneLine(text) << std::endl;
         return;
     case EventKind::UserDialog: return;  // the dialog shows itself
     default: break;

@@ -11,6 +11,9 @@ namespace frame {
 
 // "[#########...........]  45%" for a bar of `width` cells; percent is held to 0..100.
 std::string ProgressBar(long percent, int width = 30);
+// A DTM's message as one line: its first line, and where it carries a document's parse report
+// ("... (Error #: ...", one field a line), the report's reason in place of its fields.
+std::string OneLine(const std::string& message);
 
 class ConsoleReport {
 public:

@@ -215,7 +215,7 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
 {
     // The online session the method runs in; the DTM answers with its notices to its controls.
     constexpr LONG kOpen = 0;
-    const std::wstring ok = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
+    constexpr wchar_t kOk[] = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
     ComPtr<IMethodInteraction> methods;
     if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&methods))))
         throw FrameError("the DTM runs no device methods for its controls");
@@ -259,7 +259,9 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
         if ((*notices_)[next].first == NotificationId::MethodEnded) return pages;
         pages.push_back((*notices_)[next].second);
         VARIANT_BOOL done = VARIANT_FALSE;
-        ThrowIfFailed(methods->SendMethodResponse(_bstr_t(ok).GetBSTR(), &done), "the DTM does not take the answer");
+        // OK alone: the frame gives no value of its own, and a value the page offers may be one the
+        // DTM never read from the device.
+        ThrowIfFailed(methods->SendMethodResponse(_bstr_t(kOk).GetBSTR(), &done), "the DTM does not take the answer");
         from = static_cast<std::size_t>(next) + 1;
     }
 }
@@ -276,7 +278,8 @@ bool DtmControl::OpenOnline(std::chrono::milliseconds timeout)
     return checked >= 0 && (*notices_)[checked].second == L"1";
 }
 
-std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout)
+std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
+                                         std::set<long>* heard)
 {
     // The DTM answers with the device checked for the online session and a notice per value of
     // the online data set read (its text the parameter's id).
@@ -308,6 +311,7 @@ std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chro
             if (id != NotificationId::ParameterNotice) continue;
             try {
                 waiting.erase(std::stol(text));
+                if (heard) heard->insert(std::stol(text));
             } catch (const std::exception&) {
                 // Not an id: no read of ours.
             }

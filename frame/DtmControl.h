@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,10 @@ public:
     // first), then a single read asked for each id in turn. The DTM takes a read only when the
     // parameter's read command brings a value not read yet. The ids it took, once the control
     // has heard of each (its value came, or was marked not current); a FrameError when the DTM
-    // does not confirm the device or an answer outlasts the time-out.
-    std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout);
+    // does not confirm the device or an answer outlasts the time-out. With `heard`, every
+    // parameter the DTM reported on meanwhile (the values the reads' commands brought).
+    std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
+                                 std::set<long>* heard = nullptr);
 
 private:
     std::wstring Navigation(long kind);

@@ -286,10 +286,31 @@ void DescribeElement(const XmlNode& element, int depth, std::vector<std::string>
 constexpr wchar_t kTag[] = L"/*[local-name()='FDT']/*[local-name()='DtmDevice']/@fdt:tag";
 }  // namespace
 
+std::string DescribeMethodAnswer(const std::wstring& page)
+{
+    const XmlDocument document = Load(page, "the method page");
+    std::string asked;
+    for (const XmlNode& value : document.selectNodes(L"//Response/Value")) {
+        const std::wstring tag = Value(value, L"@tag"), offered = Value(value, L"@value");
+        std::wstring label, caption;
+        for (const XmlNode& control : document.selectNodes(L"//UILayoutDescription//*[@tag]")) {
+            if (Value(control, L"@tag") != tag) continue;
+            label = Value(control, L"@label");
+            for (const XmlNode& choice : control.selectNodes(L".//Choice"))
+                if (Value(choice, L"@tag") == offered) caption = Value(choice, L"@caption");
+        }
+        asked += (asked.empty() ? "" : ", ") + ("\"" + Narrow(label.empty() ? tag : label) + "\" (the page offers " +
+                                                 Narrow(offered) + (caption.empty() ? "" : " " + Narrow(caption)) + ")");
+    }
+    return asked.empty() ? "answered OK" : "answered OK with no value for " + asked;
+}
+
 std::vector<std::string> DescribeMethodPage(const std::wstring& page)
 {
     std::vector<std::string> lines;
     const XmlDocument document = Load(page, "the method page");
+    if (const std::wstring caption = Value(document.documentElement(), L"//FdtCaptionControl/@label"); !caption.empty())
+        lines.push_back(Narrow(caption) + ":");
     for (const XmlNode& shown : document.selectNodes(L"//ControlData//@label")) {
         std::wstring text = shown.text();
         // A page's text may run over lines of its own.
@@ -403,6 +424,15 @@ std::vector<std::wstring> LayoutMethods(const std::vector<std::wstring>& viewLay
             CollectButtons(document.documentElement(), methods);
     }
     return methods;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> DescriptionChoices(const std::wstring& description)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> choices;
+    const XmlDocument document = Load(description, "the parameter description");
+    for (const XmlNode& choice : document.selectNodes(L"//Choice"))
+        choices.emplace_back(Value(choice, L"@tag"), Value(choice, L"@caption"));
+    return choices;
 }
 
 std::vector<std::string> DescribeParameters(const std::wstring& parameters)

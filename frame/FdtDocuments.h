@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/UserDialogs.h"
@@ -48,8 +49,11 @@ std::vector<std::string> DescribeParameters(const std::wstring& parameters);
 // The parameters the views' data show, one line each (once, in the order first shown): name,
 // value and unit, label, and the states other than the usual (modified, read only, unavailable,
 // hidden, the parameter's error text).
-// A device method's page: the texts it shows, one line each.
+// A device method's page: its caption, then the texts it shows, one line each.
 std::vector<std::string> DescribeMethodPage(const std::wstring& page);
+// What the frame's answer gives the page: OK, and none of the values the page asks for (each
+// named with what the page offers).
+std::string DescribeMethodAnswer(const std::wstring& page);
 std::vector<std::string> DescribeViewParameters(const std::vector<std::wstring>& views);
 // One parameter of a control's views, as the DTM's view data shows it.
 struct ViewParameter {
@@ -65,6 +69,9 @@ std::wstring DescriptionValue(const std::wstring& description, const wchar_t* at
 // The device methods the views' layouts offer (their method buttons), each once, in order; with
 // a parameter id, only those of the views that show that parameter.
 std::vector<std::wstring> LayoutMethods(const std::vector<std::wstring>& viewLayouts, long parameterId = -1);
+// The choices of an enumeration's description (its ControlData element): each value with its
+// text, in order; empty for any other parameter.
+std::vector<std::pair<std::wstring, std::wstring>> DescriptionChoices(const std::wstring& description);
 
 // The DTM device's tag in an FDT parameter document; FrameError when the document has none.
 std::wstring TagOf(const std::wstring& parameters);

@@ -128,6 +128,8 @@ constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
 
 bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
 
+constexpr char kDeliveringStep[] = "writing the device parameters the download does not carry";
+
 class Job {
 public:
     Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
@@ -177,6 +179,12 @@ private:
     void CompareDeviceParameters(sim::QuillonDevice& device);
     // The DTM's parameters and the methods its online control offers (--list).
     void ListParameters(DtmSession& session);
+    // A job that only lists: nothing of it goes to the device or the project.
+    bool ListsOnly() const
+    {
+        return options_.list && options_.changes.empty() && !options_.upload && !options_.download &&
+               options_.methods.empty() && options_.documentation.empty();
+    }
     // The --method device methods, run as the DTM's online control.
     void RunMethods(FrameHost& host, DtmSession& session);
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
@@ -198,7 +206,7 @@ private:
     std::wstring savedParameters_;
     std::vector<std::string> savedViews_;
     std::wstring functions_;  // the DTM's function list in the engineering phase
-    ParameterChanges changes_{nullptr, "", {}};
+    ParameterChanges changes_{nullptr, "", "", {}};
     DialogResponder* responder_ = nullptr;
     bool newDtm_ = false;    // created in this job, not opened from the project
     bool uploaded_ = false;  // the data set was read from the device in this job
@@ -355,7 +363,9 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
         try {
             session->Load(stored->stream);
         } catch (const FrameError& e) {
-            throw FrameError(std::string(e.what()) + "; the project keeps the DTM's stored data as it was");
+            throw FrameError("the DTM " + options_.tag + " refuses its stored data (" +
+                             std::to_string(stored->stream.size()) + " bytes) as damaged or not its own: " +
+                             OneLine(e.what()) + "; the project keeps the DTM's stored data as it was");
         }
     } else {
         report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
@@ -374,7 +384,7 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     // What the DTM says as it meets its frame is a file of its installation it cannot read: it
     // would show keys for texts and defaults for settings as if all were well.
     if (const std::string said = ErrorsSince(events, tag, errorsBefore); !said.empty())
-        throw FrameError("the DTM's installation is incomplete: " + said);
+        throw FrameError("the DTM's installation is incomplete (" + options_.tag + " said so above)");
     const std::wstring information = session->Information();
     Lines("DTM information:", DescribeInformation(information));
     if (!stored) {
@@ -394,13 +404,20 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     if (Stop(JobStage::Config, *session)) return false;
     step_ = "communication";
     session->SetCommunication(host.Communication());
-    if (options_.waitOnline || options_.upload || options_.download || !options_.documentation.empty())
+    if (options_.waitOnline || options_.upload || options_.download || options_.list || !options_.documentation.empty())
         WaitUntilOnline(host, *session);
     Transfers(host, *session);
     if (!options_.day) Documentation(*session, functions_);
     if (options_.list) ListParameters(*session);
     session->ReleaseCommunication();
     if (Stop(JobStage::Communication, *session)) return false;
+    if (ListsOnly()) {
+        // A listing changes nothing the project keeps: the file stays as it was, or unmade.
+        step_ = "releasing the DTM";
+        session->Release();
+        report_.Note("the listing leaves the project as it was: not saved");
+        return false;
+    }
     step_ = "saving the DTM";
     if (options_.day && session->Offers(IDtmParameter::iid)) savedParameters_ = session->Parameters();
     if (options_.day) savedViews_ = ViewParameters(*session, "frame-saved-");
@@ -518,9 +535,9 @@ void Job::ListParameters(DtmSession& session)
         report_.Note("the DTM offers its controls no parameter access: no parameters or methods to list");
         return;
     }
-    Lines("parameters of " + options_.tag +
-              " (name (label) = value in the offline data set, whether --set can change it):",
-          ListDtmParameters(session.Dtm(), options_.tag));
+    Lines("parameters of " + options_.tag + " at user level " + options_.userLevel +
+              " (name (label) = value in the offline data set; what --set does with it):",
+          ListDtmParameters(session.Dtm(), options_.tag, options_.userLevel, options_.timeout));
     Lines("device methods of " + options_.tag + " (--method NAME):", OfferedMethods(session.Dtm(), options_.tag));
 }
 
@@ -546,10 +563,14 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
         const std::string before = flag();
         const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
         const std::vector<std::wstring> pages = control.RunMethod(Wide(name), options_.timeout);
+        // Each page as shown, then the answer the frame gave it.
         std::vector<std::string> texts;
-        for (const std::wstring& page : pages)
-            for (const std::string& line : DescribeMethodPage(page)) texts.push_back(line);
-        Lines("method " + name + " (" + Count(pages.size(), "page") + " answered OK):", texts);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            texts.push_back("page " + std::to_string(i + 1) + ":");
+            for (const std::string& line : DescribeMethodPage(pages[i])) texts.push_back("  " + line);
+            texts.push_back("  " + DescribeMethodAnswer(pages[i]));
+        }
+        Lines("method " + name + " (" + Count(pages.size(), "page") + "):", texts);
         report_.Note("method " + name + " ended; the device's configuration-changed flag was " + before +
                      ", is " + flag());
         // A method that fails a step says so to the frame and ends through its failure exit.
@@ -583,8 +604,10 @@ void Job::Change(DtmSession& session)
 
 void Job::ChangeDevice(DtmSession& session)
 {
-    changes_ = ParameterChanges(session.Dtm(), options_.tag, options_.changes);
+    changes_ = ParameterChanges(session.Dtm(), options_.tag, options_.userLevel, options_.changes);
     if (changes_.Empty()) return;
+    step_ = "checking the --set changes against the DTM's views";
+    changes_.Check();
     step_ = "setting device parameters (IParameterAccess::SetEngineeringValue)";
     for (const std::string& line : changes_.SetOffline()) report_.Note(line);
 }
@@ -592,7 +615,7 @@ void Job::ChangeDevice(DtmSession& session)
 void Job::DeliverChanges(DtmSession& session)
 {
     if (changes_.Empty()) return;
-    step_ = "writing the device parameters the download does not carry";
+    step_ = kDeliveringStep;
     const bool parameters = session.Offers(IDtmParameter::iid);
     const std::wstring address = parameters ? SlaveAddressOf(session.Parameters()) : L"";
     for (const std::string& line : changes_.Deliver(options_.timeout)) report_.Note(line);
@@ -609,7 +632,19 @@ void Job::ThrowRefusals()
 {
     std::string refused;
     for (const std::string& refusal : changes_.Refusals()) refused += (refused.empty() ? "" : "; ") + refusal;
-    if (!refused.empty()) throw FrameError(refused);
+    if (refused.empty()) return;
+    // The refusal belongs to the writes, whatever step the day has reached since.
+    step_ = kDeliveringStep;
+    // What did reach the device stays there; the project is not saved, so it keeps what it held
+    // before the job and says nothing of a value the device refused.
+    const std::vector<std::string> delivered = changes_.Delivered();
+    if (!delivered.empty()) {
+        std::string held;
+        for (const std::string& value : delivered) held += (held.empty() ? "" : ", ") + value;
+        refused += "; the device now holds " + held + " from this job; the project " + options_.projectFile +
+                   " was not saved and keeps what it held before";
+    }
+    throw FrameError(refused);
 }
 
 void Job::ShowViewParameters(DtmSession& session)

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "platform/com/Bstr.h"
-#include "sim/DeviceParameters.h"
 
 namespace frame {
 
@@ -37,29 +37,27 @@ DtmControl OnlineControl(IDtm* dtm, const std::string& tag)
     return DtmControl(dtm, kOnlineControl, Utf8ToWide("frame-set-online-" + tag));
 }
 
-// The parameters both controls show, the online control's first.
-std::vector<ViewParameter> ShownParameters(DtmControl& online, DtmControl& offline)
-{
-    std::vector<std::wstring> views = online.ViewData(DtmControl::kOnlineKind);
-    for (std::wstring& view : offline.ViewData(DtmControl::kOfflineKind)) views.push_back(std::move(view));
-    return ViewParameters(views);
-}
-
-bool Settable(const std::wstring& handling)
-{
-    return handling == L"ParameterHandlingBoth" || handling == L"ParameterHandlingWrite";
-}
-
-std::string Joined(const std::vector<std::wstring>& names)
+std::string Choices(const std::vector<std::pair<std::wstring, std::wstring>>& choices)
 {
     std::string text;
-    for (const std::wstring& name : names) text += (text.empty() ? "" : ", ") + Narrow(name);
+    for (const auto& [value, caption] : choices)
+        text += (text.empty() ? "" : ", ") + Narrow(value) + (caption.empty() ? "" : " (" + Narrow(caption) + ")");
     return text;
+}
+
+// A choice's text beside its number; any other value as it is.
+std::string WithCaption(const std::string& value, const std::vector<std::pair<std::wstring, std::wstring>>& choices)
+{
+    for (const auto& [number, caption] : choices)
+        if (Narrow(number) == value && !caption.empty()) return value + " (" + Narrow(caption) + ")";
+    return value;
 }
 
 }  // namespace
 
-ParameterChanges::ParameterChanges(IDtm* dtm, const std::string& tag, const Changes& changes) : dtm_(dtm), tag_(tag)
+ParameterChanges::ParameterChanges(IDtm* dtm, const std::string& tag, const std::string& userLevel,
+                                   const Changes& changes)
+    : dtm_(dtm), tag_(tag), userLevel_(userLevel)
 {
     for (const auto& change : changes) {
         const auto& name = change.first;
@@ -67,42 +65,47 @@ ParameterChanges::ParameterChanges(IDtm* dtm, const std::string& tag, const Chan
         const auto same =
             std::find_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.name == name; });
         if (same == changes_.end())
-            changes_.push_back({name, change.second});
+            changes_.push_back({name, change.second, 0, SetRoute::ReadOnly, {}, false});
         else
             same->value = change.second;
     }
 }
 
-void ParameterChanges::FindParameters()
+void ParameterChanges::Check()
 {
     if (!OffersControlAccess(dtm_))
         throw FrameError("the DTM offers its controls no parameter access: no device parameter can be set");
     DtmControl online = OnlineControl(dtm_, tag_);
     DtmControl offline = OfflineControl(dtm_, tag_);
-    std::map<std::string, long> ids;
-    for (const ViewParameter& parameter : ShownParameters(online, offline))
-        ids.emplace(Narrow(parameter.name), parameter.id);
-    // A parameter no view shows is found by the device's own numbering, which the DTM's content
-    // shares: the DTM still judges whether it may be set.
-    for (const sim::ParameterDefinition& definition : sim::DeviceParameters())
-        ids.emplace(std::string(definition.name), definition.id);
+    const SetRules rules(online, offline, userLevel_);
+    std::string refused;
+    const auto refuse = [&](const std::string& why) { refused += (refused.empty() ? "" : "; ") + why; };
     for (Change& change : changes_) {
-        const auto found = ids.find(change.name);
-        if (found == ids.end())
-            throw FrameError("the DTM has no parameter " + change.name + " (--list lists its parameters)");
-        change.id = found->second;
+        const SetRule* rule = rules.Find(change.name);
+        if (!rule) {
+            refuse("no view of the DTM shows a parameter " + change.name + " at user level " + userLevel_ +
+                   " (--list lists the names --set takes)");
+            continue;
+        }
+        if (const std::string why = rules.Refusal(*rule); !why.empty()) refuse(why);
+        change.id = rule->id;
+        change.route = rule->route;
+        change.methods = rule->methods;
     }
+    // Nothing is set while any change is refused: the device and the project stay as they are.
+    if (!refused.empty()) throw FrameError("--set refused, nothing changed: " + refused);
 }
 
 std::vector<std::string> ParameterChanges::SetOffline()
 {
-    FindParameters();
     DtmControl offline = OfflineControl(dtm_, tag_);
     for (const Change& change : changes_) {
         try {
             offline.SetValue(DtmControl::kOfflineKind, change.id, Utf8ToWide(change.value));
         } catch (const FrameError& e) {
-            throw FrameError("the DTM refuses " + change.name + "=" + change.value + ": " + e.what());
+            const auto choices = DescriptionChoices(offline.Description(DtmControl::kOfflineKind, change.id));
+            throw FrameError("the DTM refuses " + change.name + "=" + change.value + ": " + e.what() +
+                             (choices.empty() ? "" : " (the choices: " + Choices(choices) + ")"));
         }
     }
     offline.ApplyOffline();
@@ -129,11 +132,15 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
             return DescriptionValue(description, L"available") != L"0" &&
                    DescriptionValue(description, L"value") == wanted;
         };
-        if (imageHolds()) {
-            lines.push_back(change.name + " went to the device with the download");
+        if (change.route == SetRoute::Download) {
+            if (imageHolds()) {
+                lines.push_back(change.name + " went to the device with the download");
+                continue;
+            }
+            change.refused = true;
+            refusals_.push_back(change.name + ": the download did not carry it to the device");
             continue;
         }
-        // The download does not carry it: the online control writes it on its own.
         const std::wstring before = DescriptionValue(online.Description(DtmControl::kOnlineKind, change.id), L"value");
         bool written = false;
         try {
@@ -153,14 +160,21 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
         } catch (const FrameError&) {
             // A value the DTM held it may refuse from text (an invalid one): the job fails anyway.
         }
-        const std::vector<std::wstring> methods = LayoutMethods(online.ViewLayouts(DtmControl::kOnlineKind), change.id);
-        // Whether no command writes it or the device refused it, the DTM has said in its message.
-        refusals_.push_back(
-            change.name + ": the DTM could not write it to the device" +
-            (methods.empty() ? std::string()
-                             : "; the device methods of its view change it: " + Joined(methods) + " (--method NAME)"));
+        // The DTM has said why in its message; the methods named are only those that write it.
+        refusals_.push_back(change.name + ": the DTM could not write it to the device" +
+                            (change.methods.empty() ? std::string()
+                                                    : "; the device method " + JoinedNames(change.methods) +
+                                                          " writes it (--method NAME)"));
     }
     return lines;
+}
+
+std::vector<std::string> ParameterChanges::Delivered()
+{
+    std::vector<std::string> delivered;
+    for (const Held& held : HeldByDtm())
+        if (!held.refused) delivered.push_back(held.name + " = " + held.value + (held.unit.empty() ? "" : " " + held.unit));
+    return delivered;
 }
 
 std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
@@ -175,22 +189,35 @@ std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
     return held;
 }
 
-std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag)
+std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, const std::string& userLevel,
+                                           std::chrono::milliseconds timeout)
 {
     DtmControl online = OnlineControl(dtm, tag);
     DtmControl offline = OfflineControl(dtm, tag);
+    const SetRules rules(online, offline, userLevel);
+    // Each value is asked of the device as the online control asks for what it shows; what no
+    // read brought is the DTM's default or an older value, and is said to be so.
+    std::vector<long> ids;
+    for (const SetRule& rule : rules.All()) ids.push_back(rule.id);
+    std::set<long> read;
+    online.ReadOnline(ids, timeout, &read);
     std::vector<std::string> lines;
-    for (const ViewParameter& parameter : ShownParameters(online, offline)) {
+    for (const SetRule& rule : rules.All()) {
         // The value the offline data set holds: what a project keeps and a download sends.
-        const std::wstring description = offline.Description(DtmControl::kOfflineKind, parameter.id);
+        const std::wstring description = offline.Description(DtmControl::kOfflineKind, rule.id);
+        const auto choices = DescriptionChoices(description);
         const std::string value = Shown(DescriptionValue(description, L"value"));
-        const std::string unit = parameter.unit.empty() ? "" : " " + Narrow(parameter.unit);
-        std::string line = Narrow(parameter.name + L" (" + parameter.label + L") = ") + value + unit;
-        // What the DTM last knew the device to hold, where that is another value.
-        const std::string image =
-            Shown(DescriptionValue(online.Description(DtmControl::kOnlineKind, parameter.id), L"value"));
-        if (image != value) line += " (the device: " + image + unit + ")";
-        line += Settable(parameter.handling) ? ", can be set" : ", read-only: the device reports it";
+        const std::string unit = rule.unit.empty() ? "" : " " + rule.unit;
+        std::string line = rule.name + " (" + rule.label + ") = " + WithCaption(value, choices) + unit;
+        const std::wstring image = online.Description(DtmControl::kOnlineKind, rule.id);
+        const std::string held = Shown(DescriptionValue(image, L"value"));
+        if (!read.count(rule.id) || DescriptionValue(image, L"available") == L"0")
+            line += " (not read from the device)";
+        else if (held != value)
+            line += " (the device: " + WithCaption(held, choices) + unit + ")";
+        line += "; " + rules.Promise(rule);
+        if (!choices.empty() && (rule.route == SetRoute::Download || rule.route == SetRoute::SingleWrite))
+            line += "; the choices: " + Choices(choices);
         lines.push_back(line);
     }
     return lines;

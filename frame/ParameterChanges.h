@@ -1,10 +1,11 @@
-// The --set changes of the device's parameters, made as the DTM's own controls make them. Each
-// value is set from its text on the offline data set, where the DTM judges it (a parameter the
-// device only reports, a value out of range or too long is refused with the DTM's reason), and
-// applied. Once a download has run, a change the DTM's online image now holds went with it; any
-// other is written through the online control's single write, and one the DTM cannot write (no
-// write command of the device takes it, or the device refuses it) is refused, naming the device
-// methods its view offers instead.
+// The --set changes of the device's parameters, made as the DTM's own controls make them. What
+// each change may do is the rules' (SetRules): a name no view of the user shows, a value the
+// device only reports or only a method writes, and any change at a level that may edit nothing
+// are refused before anything is set. Each other value is set from its text on the offline data
+// set, where the DTM judges it (out of range, too long, not one of the choices), and applied.
+// Once a download has run, a change of the offline views has gone with it; every other is
+// written through the online control's single write, and one the DTM could not write is refused,
+// naming the device methods that write it.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/SetRules.h"
 #include "platform/fdt/IDtm.h"
 
 namespace frame {
@@ -21,9 +23,12 @@ public:
     using Changes = std::vector<std::pair<std::string, std::string>>;
     // The device parameters' changes of the list (the DTM's tag is none of them), the last of
     // each parameter, in the order first named.
-    ParameterChanges(IDtm* dtm, const std::string& tag, const Changes& changes);
+    ParameterChanges(IDtm* dtm, const std::string& tag, const std::string& userLevel, const Changes& changes);
     bool Empty() const { return changes_.empty(); }
 
+    // A FrameError naming every change the rules refuse (an unknown name, a value the device
+    // reports or only a method writes, a user level that may edit nothing); nothing is set then.
+    void Check();
     // Lines for the user, one per change. A FrameError naming the parameter with the DTM's reason
     // for the first value it refuses, before anything is applied.
     std::vector<std::string> SetOffline();
@@ -31,6 +36,8 @@ public:
     // in Refusals().
     std::vector<std::string> Deliver(std::chrono::milliseconds timeout);
     const std::vector<std::string>& Refusals() const { return refusals_; }
+    // The changes that reached the device, as "name = value unit" the DTM shows.
+    std::vector<std::string> Delivered();
 
     struct Held {
         std::string name;
@@ -47,21 +54,25 @@ private:
         std::string name;
         std::string value;
         long id = 0;
+        SetRoute route = SetRoute::ReadOnly;
+        std::vector<std::string> methods;  // the device methods that write it
         bool refused = false;
     };
-    // Each change's parameter id among the parameters the DTM's controls show.
-    void FindParameters();
 
     IDtm* dtm_;
     std::string tag_;
+    std::string userLevel_;
     std::vector<Change> changes_;
     std::vector<std::string> refusals_;
 };
 
-// Lines for the user: every parameter the DTM's online and offline controls show (name, label,
-// value and unit in the offline data set, the value the DTM last knew the device to hold where
-// that differs, whether --set can change it).
-std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag);
+// Lines for the user: every parameter the user's views of the DTM's controls show (name, label,
+// value and unit in the offline data set with a choice's text, whether the value was read from
+// the device, the value the DTM last knew the device to hold where that differs, what --set does
+// with it and the choices it takes).
+// The values are read from the device first (the DTM connects if it has not).
+std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, const std::string& userLevel,
+                                           std::chrono::milliseconds timeout);
 // The device methods the DTM's online control offers.
 std::vector<std::string> OfferedMethods(IDtm* dtm, const std::string& tag);
 

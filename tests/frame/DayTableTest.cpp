@@ -4,6 +4,7 @@
 // shows what the device holds and what the saved project keeps afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,7 +93,7 @@ const ProjectRow kProjectRows[] = {
      1,
      {"opened the project's DTM QUILLON-1"},
      {"created a", "project saved"},
-     "the project keeps the DTM's stored data as it was",
+     "quillon-frame: IPersistStreamInit::Load: the DTM QUILLON-1 refuses its stored data (",
      Kept},
     {"AJobWaitingForTheProjectSaysForWhom",
      nullptr,
@@ -139,11 +140,17 @@ const ProjectRow kProjectRows[] = {
      nullptr,
      "--list",
      0,
-     {"descriptor (Descriptor) = ", ", can be set", "snsrValue (Gas reading) = ", ", read-only: the device reports it",
-      "device methods of QUILLON-1 (--method NAME):", "  SetpointEdit", "  clear_config_chg_flag"},
-     {},
+     {"descriptor (Descriptor) = ", "; --set: goes to the device with the download", "snsrValue (Gas reading) = ",
+      "; read-only: the device reports it", "snsrUnits (Unit) = 57 (%) (the device: 161 (%LEL))",
+      "alm1Setpoint (Alarm 1 set point) = 0.00 % (the device: 20.00 %); --set refuses it: only the device method "
+      "SetpointEdit writes it",
+      "device methods of QUILLON-1 (--method NAME):", "  SetpointEdit", "  clear_config_chg_flag",
+      "the listing leaves the project as it was: not saved"},
+     {"can be set", "project saved"},
      nullptr,
-     nullptr},
+     [](const TempFolder& f, const std::string&) {
+         EXPECT_FALSE(std::filesystem::exists(f.File("quillon.qfp"))) << "a listing makes no project";
+     }},
     {"AnUnknownMethodIsRefusedAtOnce",
      nullptr,
      nullptr,
@@ -280,70 +287,60 @@ TEST_P(ProjectDays, OpenKeepOrRefuseWhatTheProjectHolds)
 INSTANTIATE_TEST_SUITE_P(Frame, ProjectDays, ::testing::ValuesIn(kProjectRows),
                          [](const ::testing::TestParamInfo<ProjectRow>& row) { return std::string(row.param.name); });
 
-// A --set change of one kind of parameter on a day; a first day has made the project.
-struct SetRow {
-    const char* name;
-    const char* change;
-    int exitCode;
-    std::vector<const char*> shown;  // in order, in the day's output: how it went and what the device holds
-    const char* error;               // in the error output
-    // In the project afterwards, as --list shows it; none: the project is left as the first day made it.
-    const char* listed;
-};
-
-const SetRow kSetRows[] = {
+const frametest::SetRow kSetRows[] = {
     {"DownloadedTextOfTheDownload",
      "descriptor=ROOM-4",
      0,
      {"set descriptor to ROOM-4 in the offline data set", "descriptor went to the device with the download",
       "descriptor: the device holds ROOM-4, the DTM shows ROOM-4"},
      nullptr,
-     "descriptor (Descriptor) = ROOM-4, can be set"},
+     "descriptor (Descriptor) = ROOM-4 (the device: GAS DETECTOR); --set: goes to the device with the download"},
     {"DownloadedDate",
      "date=2025-06-30",
      0,
      {"date went to the device with the download", "date: the device holds 2025-06-30, the DTM shows 2025-06-30"},
      nullptr,
-     "date (Date) = 2025-06-30, can be set"},
+     "date (Date) = 2025-06-30 (the device: 2024-03-01); --set: goes to the device with the download"},
     {"UpperCasedByTheDtm",
      "descriptor=lowercase",
      0,
      {"set descriptor to LOWERCASE in the offline data set (given as lowercase)",
       "descriptor: the device holds LOWERCASE, the DTM shows LOWERCASE"},
      nullptr,
-     "descriptor (Descriptor) = LOWERCASE, can be set"},
+     "descriptor (Descriptor) = LOWERCASE (the device: GAS DETECTOR); --set: goes to the device with the download"},
     {"WrittenOnlineByItsOwnCommand",
      "avgInterval=5",
      0,
      {"avgInterval written to the device on its own (the online control's single write)",
       "avgInterval: the device holds 5 h, the DTM shows 5 h"},
      nullptr,
-     "avgInterval (Averaging interval) = 5 h, can be set"},
+     "avgInterval (Averaging interval) = 5 h (the device: 8 h); --set: written to the device by the online control's single write; "
+     "the device method selectAvgInterval writes it too"},
     {"WrittenOnlineLongText",
      "longTag=MY-LONG-TAG",
      0,
      {"longTag written to the device on its own", "longTag: the device holds MY-LONG-TAG, the DTM shows MY-LONG-TAG"},
      nullptr,
-     "longTag (Long tag) = MY-LONG-TAG, can be set"},
-    {"ChangedOnlyByAMethod",
-     "alm1Setpoint=25",
-     1,
-     {"alm1Setpoint: the device holds 20 %"},
-     "alm1Setpoint: the DTM could not write it to the device; the device methods of its view change it: SetpointEdit",
-     nullptr},
+     "longTag (Long tag) = MY-LONG-TAG (the device: QUILLON GAS DETECTOR); --set: written to the device by the online control's single write"},
     {"WholeNumberWrittenOnline",
      "final_assembly_number=3832860",
      0,
      {"final_assembly_number written to the device on its own",
       "final_assembly_number: the device holds 3832860, the DTM shows 3832860"},
      nullptr,
-     "final_assembly_number (Final assembly number) = 3832860, can be set"},
-    {"ReadOnlyMeasuredValue", "snsrValue=3", 1, {}, "the DTM refuses snsrValue=3: The parameter is read-only", nullptr},
-    {"ReadOnlyIdentity",
+     "final_assembly_number (Final assembly number) = 3832860 (the device: 120034); --set: written to the device by the online control's "
+     "single write"},
+    {"ReadOnlyMeasuredValue",
+     "snsrValue=3",
+     1,
+     {},
+     "--set refused, nothing changed: snsrValue is read-only: the device reports it",
+     nullptr},
+    {"AnIdentityTheViewsDoNotShow",
      "snsrSerialNumber=12",
      1,
      {},
-     "the DTM refuses snsrSerialNumber=12: The parameter is read-only",
+     "no view of the DTM shows a parameter snsrSerialNumber",
      nullptr},
     {"OutOfRange",
      "avgInterval=99",
@@ -353,47 +350,12 @@ const SetRow kSetRows[] = {
      nullptr},
 };
 
-void PrintTo(const SetRow& row, std::ostream* out) { *out << row.name; }
+class SetKinds : public ::testing::TestWithParam<frametest::SetRow> {};
 
-class SetKinds : public ::testing::TestWithParam<SetRow> {};
-
-TEST_P(SetKinds, ReachTheDeviceOrAreRefusedWithTheDtmsReason)
-{
-    const SetRow& row = GetParam();
-    TempFolder folder;
-    const Outcome first = Frame(folder, "--day");
-    ASSERT_EQ(first.exitCode, 0) << first.errors << first.out;
-    const std::string before = FileText(folder.File("quillon.qfp"));
-
-    const Outcome day = Frame(folder, "--day --set " + std::string(row.change));
-    EXPECT_EQ(day.exitCode, row.exitCode) << day.errors << day.out;
-    std::size_t at = 0;
-    for (const char* part : row.shown) {
-        const std::size_t found = day.out.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "in order: " << part << "\n" << day.out;
-        at = found;
-    }
-    if (row.error) {
-        EXPECT_NE(day.errors.find(row.error), std::string::npos) << row.error << "\n" << day.errors;
-    }
-    if (!row.listed) {
-        EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "a refused change leaves the project as it was";
-        if (row.shown.empty()) {
-            EXPECT_EQ(day.out.find("OnDownloadFinished"), std::string::npos)
-                << "a value the DTM refuses stops the day before the download\n"
-                << day.out;
-        }
-        return;
-    }
-    const Outcome list = Frame(folder, "--list");
-    ASSERT_EQ(list.exitCode, 0) << list.errors << list.out;
-    EXPECT_NE(list.out.find(std::string("  ") + row.listed), std::string::npos)
-        << "the project keeps the value and the DTM's image of the device agrees with it\n"
-        << list.out;
-}
+TEST_P(SetKinds, ReachTheDeviceOrAreRefusedWithTheDtmsReason) { frametest::CheckSetRow(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Frame, SetKinds, ::testing::ValuesIn(kSetRows),
-                         [](const ::testing::TestParamInfo<SetRow>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<frametest::SetRow>& row) { return std::string(row.param.name); });
 
 // A copy of the DTM's installation (its libraries and data folders) with one file broken, or
 // the frame's schema folder with one schema broken.
@@ -442,6 +404,9 @@ TEST_P(BrokenInstallations, AreSaidWithTheFileAndTheCause)
                               (installed / fs::path(QUILLON_LIBRARY_PATH).filename()).string());
     EXPECT_EQ(run.exitCode, 1) << run.errors << run.out;
     EXPECT_NE(run.errors.find(row.said), std::string::npos) << row.said << "\n" << run.errors;
+    // The DTM's message and the frame's failure, a line each, the message said once.
+    EXPECT_LE(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+    EXPECT_EQ(run.errors.find(row.said), run.errors.rfind(row.said)) << run.errors;
     for (const char* unsaid : {"##", "did not go online", "upload from the device failed", "OnUploadFinished"})
         EXPECT_EQ(run.out.find(unsaid), std::string::npos) << unsaid << "\n" << run.out;
     EXPECT_FALSE(fs::exists(folder.File("quillon.qfp"))) << "nothing of a broken installation is kept";

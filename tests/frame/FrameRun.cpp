@@ -30,6 +30,44 @@ Outcome Frame(const TempFolder& folder, const std::string& arguments, const std:
             FileText(folder.File("errors.txt"))};
 }
 
+void PrintTo(const SetRow& row, std::ostream* out) { *out << row.name; }
+
+void CheckSetRow(const SetRow& row)
+{
+    TempFolder folder;
+    const Outcome first = Frame(folder, "--day");
+    ASSERT_EQ(first.exitCode, 0) << first.errors << first.out;
+    const std::string before = FileText(folder.File("quillon.qfp"));
+
+    const Outcome day = Frame(folder, "--day --set " + std::string(row.change));
+    EXPECT_EQ(day.exitCode, row.exitCode) << day.errors << day.out;
+    std::size_t at = 0;
+    for (const char* part : row.shown) {
+        const std::size_t found = day.out.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << part << "\n" << day.out;
+        at = found;
+    }
+    if (row.error) {
+        EXPECT_NE(day.errors.find(row.error), std::string::npos) << row.error << "\n" << day.errors;
+    }
+    for (const char* part : row.unsaid)
+        EXPECT_EQ((day.out + day.errors).find(part), std::string::npos) << part << "\n" << day.out << day.errors;
+    if (!row.listed) {
+        EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "a refused change leaves the project as it was";
+        if (row.shown.empty()) {
+            EXPECT_EQ(day.out.find("OnDownloadFinished"), std::string::npos)
+                << "a value the DTM refuses stops the day before the download\n"
+                << day.out;
+        }
+        return;
+    }
+    const Outcome list = Frame(folder, "--list");
+    ASSERT_EQ(list.exitCode, 0) << list.errors << list.out;
+    EXPECT_NE(list.out.find(std::string("  ") + row.listed), std::string::npos)
+        << "the project keeps the value and the DTM's image of the device agrees with it\n"
+        << list.out;
+}
+
 void ExpectInOrder(const Outcome& run, std::initializer_list<const char*> steps)
 {
     std::size_t at = 0;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/frame/TempFolder.h"
 
@@ -21,6 +23,24 @@ std::string FileText(const std::string& path);
 // build's unless another is named.
 Outcome Frame(const TempFolder& folder, const std::string& arguments, const std::string& environment = "",
               const std::string& library = QUILLON_LIBRARY_PATH);
+// A --set change on a day; a first day has made the project.
+struct SetRow {
+    const char* name;
+    const char* change;
+    int exitCode;
+    std::vector<const char*> shown;  // in order, in the day's output: how it went and what the device holds
+    const char* error;               // in the error output
+    // In the project afterwards, as --list shows it beside what the next job's device (a new one,
+    // as the simulator starts) holds; none: the project is left as the first day made it.
+    const char* listed;
+    std::vector<const char*> unsaid = {};  // nowhere in the error output
+};
+
+// The row run: the first day, the day with the change, and the project afterwards (as --list
+// shows it, or left as the first day made it).
+void CheckSetRow(const SetRow& row);
+void PrintTo(const SetRow& row, std::ostream* out);
+
 // Each step appears in the output after the one before it.
 void ExpectInOrder(const Outcome& run, std::initializer_list<const char*> steps);
 
