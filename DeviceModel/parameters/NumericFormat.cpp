@@ -13,11 +13,15 @@ bool Contains(const std::wstring& format, wchar_t letter)
     return format.find(letter, 1) != std::wstring::npos;
 }
 
-void Lower(std::wstring& format)
+// A parameter's format is read by every thread that shows or traces its value: each reads a
+// lowered copy and none writes the format.
+std::wstring Lowered(const std::wstring& given)
 {
+    std::wstring format = given;
     for (wchar_t& c : format) {
         c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     }
+    return format;
 }
 
 std::int32_t ToInt32(double value)
@@ -72,13 +76,13 @@ void FormatInteger(std::wstring& text, double value, bool isSigned)
                     : FormatChecked(L"%u", {ToUInt32(value)}).value();
 }
 
-void FormatIntegerWithFormat(std::wstring& text, std::wstring& format, double value, bool isSigned)
+void FormatIntegerWithFormat(std::wstring& text, const std::wstring& given, double value, bool isSigned)
 {
-    if (format.empty()) {
+    if (given.empty()) {
         FormatInteger(text, value, isSigned);
         return;
     }
-    Lower(format);
+    const std::wstring format = Lowered(given);
     if (Contains(format, L'f')) {
         Apply(text, format, value, Integer(value, isSigned));
     } else if (isSigned) {
@@ -100,9 +104,9 @@ void FormatFloat(std::wstring& text, double value)
     }
 }
 
-void FormatFloatWithFormat(std::wstring& text, std::wstring& format, double value)
+void FormatFloatWithFormat(std::wstring& text, const std::wstring& given, double value)
 {
-    Lower(format);
+    const std::wstring format = Lowered(given);
     if (format.empty() || Contains(format, L'g')) {
         FormatFloat(text, value);
     } else if (Contains(format, L'f')) {

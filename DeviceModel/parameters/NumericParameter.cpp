@@ -207,7 +207,7 @@ double CNumericParameter::GetEngineeringNumber() const
 void CNumericParameter::FormatValue(std::wstring& text, double value) const
 {
     std::wstring none;
-    std::wstring& format = options_ ? options_->GetDisplayFormat() : none;
+    const std::wstring& format = options_ ? options_->GetDisplayFormat() : none;
     if (IsFloating()) {
         FormatFloatWithFormat(text, format, value);
     } else {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/ProcessLifetime.h"
 #include "platform/base/Utf8.h"
 #include "platform/win32/Threads.h"
 
@@ -36,8 +37,9 @@ struct DataFiles {
 };
 DataFiles& TheDataFiles()
 {
-    static DataFiles* files = new DataFiles;  // may outlive static destruction order
-    return *files;
+    static auto& files =
+        quillon::ProcessLifetime<DataFiles>("a library's static objects may still free a data file at exit");
+    return files;
 }
 
 }  // namespace

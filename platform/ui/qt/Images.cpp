@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/base/ProcessLifetime.h"
 #include "platform/ui/Backing.h"
 #include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
@@ -64,12 +65,16 @@ HANDLE LoadImageFile(const std::wstring& path, UINT type, int cx, int cy)
 }
 
 // Shared icons by file, kind and size: made once, never destroyed.
+struct SharedIcons {
+    std::mutex lock;
+    std::map<std::tuple<std::wstring, UINT, int, int>, HANDLE> icons;
+};
 HANDLE LoadSharedIcon(const std::wstring& path, UINT type, int cx, int cy)
 {
-    static std::mutex lock;
-    static auto* icons = new std::map<std::tuple<std::wstring, UINT, int, int>, HANDLE>;
-    std::lock_guard guard(lock);
-    HANDLE& icon = (*icons)[{path, type, cx, cy}];
+    static auto& shared =
+        quillon::ProcessLifetime<SharedIcons>("windows made or destroyed at exit may still ask for a shared icon");
+    std::lock_guard guard(shared.lock);
+    HANDLE& icon = shared.icons[{path, type, cx, cy}];
     if (!icon) {
         icon = LoadImageFile(path, type, cx, cy);
         if (IconObject* object = IconOf(static_cast<HICON>(icon))) object->shared = true;

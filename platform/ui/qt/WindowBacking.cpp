@@ -46,8 +46,9 @@ struct Superclasses {
 };
 Superclasses& TheSuperclasses()
 {
-    static auto* superclasses = new Superclasses;
-    return *superclasses;
+    static auto& superclasses =
+        quillon::ProcessLifetime<Superclasses>("windows destroyed at exit may still look up their class's adapter");
+    return superclasses;
 }
 
 ControlWidget* AdapterOf(HWND hwnd)

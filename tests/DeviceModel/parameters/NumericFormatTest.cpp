@@ -172,13 +172,19 @@ TEST(IntegerFormatting, TheDeviceFormatsGiveExactlyPrintfsResults)
     }
 }
 
-TEST(IntegerFormatting, AnUpperCaseFormatIsLoweredInPlace)
+// A parameter's format is shared by the threads that show and trace its value: formatting reads
+// it lowered and never writes it.
+TEST(Formatting, AnUpperCaseFormatIsAppliedLoweredAndLeftAsItWas)
 {
     std::wstring format = L"%X";
     std::wstring text;
     FormatIntegerWithFormat(text, format, 171, false);
-    EXPECT_EQ(format, L"%x");
     EXPECT_EQ(text, L"ab");
+    EXPECT_EQ(format, L"%X");
+    format = L"%.1F";
+    FormatFloatWithFormat(text, format, 2.25);
+    EXPECT_EQ(text, L"2.2");
+    EXPECT_EQ(format, L"%.1F");
 }
 
 TEST(IntegerFormatting, OutOfRangeValuesAreTruncatedWithoutUndefinedBehaviour)

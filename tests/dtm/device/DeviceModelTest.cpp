@@ -20,7 +20,7 @@
 #include "DeviceModel/parameters/ParameterFactory.h"
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "dtm/functions/UIManager.h"
-#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/dtm/device/WiredDTMTest.h"
 #include "tests/dtm/functions/FunctionTestDoubles.h"
 #include "tests/dtm/runtime/RecordingLog.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
@@ -114,26 +114,15 @@ std::vector<std::wstring> ModelLines()
     return lines;
 }
 
-class DeviceModelTest : public testing::Test {
+class DeviceModelTest : public WiredDTMTest<ModelDTM> {
 protected:
-    DeviceModelTest() { GetLanguageSupport()->Clear(); }
+    // The DTM goes before the content it reads.
     ~DeviceModelTest() override { dtm.reset(); }
 
-    void CreateAndAccept()
-    {
-        dtm = std::make_unique<ModelDTM>(folder, recording, &content);
-        ASSERT_TRUE(dtm->Initialize(nullptr, nullptr));
-        deviceType = std::make_unique<CDeviceType>(DeviceTypeText(L"Quillon"), nullptr);
-        recording.deviceType = deviceType.get();
-        dtm->Callback_SetDeviceType(*deviceType);
-    }
+    void CreateAndAccept() { ASSERT_NO_FATAL_FAILURE(CreateWithModel(Managers::None, &content)); }
     IVirtualMemory& Store(std::int32_t id) { return *dtm->Stores()->GetVirtualMemory(id); }
 
-    ModuleFolder folder;
-    Recording recording;
     SmallContent content;
-    std::unique_ptr<CDeviceType> deviceType;
-    std::unique_ptr<ModelDTM> dtm;
 };
 
 TEST_F(DeviceModelTest, AcceptanceBuildsTheModelInItsOrder)
@@ -208,10 +197,8 @@ TEST_F(DeviceModelTest, AFailedBuildFailsAcceptanceAndLeavesNoHalfBuiltModel)
     GetLanguageSupport()->SetText(L"ERROR_CREATING_OPERATIONS", L"Operations failed");
     GetLanguageSupport()->SetText(L"ERROR_CREATING_DEVICE_MODEL", L"Device model failed");
     ClearLog();
-    dtm = std::make_unique<ModelDTM>(folder, recording, &content);
-    ASSERT_TRUE(dtm->Initialize(nullptr, nullptr));
-    deviceType = std::make_unique<CDeviceType>(DeviceTypeText(L"Quillon"), nullptr);
-    EXPECT_THROW(dtm->Callback_SetDeviceType(*deviceType), CBaseException);
+    ASSERT_NO_FATAL_FAILURE(Create(Managers::None, &content));
+    EXPECT_THROW(Accept(), CBaseException);
     const auto errors = recording.Events(L"Error");
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].text, L"Operations failed");

@@ -1,9 +1,7 @@
 // What the device DTM gives the function list and tells the open controls.
 #include <gtest/gtest.h>
 
-#include "dtm/functions/FunctionManagerImpl.h"
-#include "dtm/functions/UIManager.h"
-#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/dtm/device/WiredDTMTest.h"
 #include "tests/dtm/functions/FunctionTestDoubles.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 
@@ -12,25 +10,14 @@ namespace {
 
 using runtime_test::Eventually;
 
-class ManagersTest : public CoreTest {
+class ManagersTest : public WiredDTMTest<TestCoreDTM> {
 protected:
-    void SetUp() override
-    {
-        recording.functions = &functions;
-        recording.controls = &controls;
-        CreateInitialized();
-        functions.Init(dtm.get(), dtm.get(), &controls, dtm.get());
-        controls.Initialize(dtm.get(), dtm.get());
-    }
-    void TearDown() override { controls.Shutdown(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Create(Managers::Wired)); }
     std::wstring Select(const wchar_t* xpath)
     {
         XmlNode node = functions.GetDocument().selectSingleNode(xpath);
         return node ? node.text() : L"(none)";
     }
-
-    CUIManager controls;
-    CFunctionManagerImpl functions;
 };
 
 TEST_F(ManagersTest, AcceptedDeviceTypeListsTheParameterisationAndAboutFunctions)

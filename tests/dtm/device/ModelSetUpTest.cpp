@@ -17,7 +17,7 @@
 #include "DeviceModel/parameters/ValueTypes.h"
 #include "DeviceModel/ui/MenuBuilder.h"
 #include "dtm/xml/DTMParameterDocument.h"
-#include "tests/dtm/device/CoreTestFixture.h"
+#include "tests/dtm/device/WiredDTMTest.h"
 
 namespace {
 
@@ -99,25 +99,12 @@ private:
     CDeferredDataSet::SharedDefault* m_shared;
 };
 
-class ModelSetUp : public CoreTest {
+class ModelSetUp : public WiredDTMTest<ModelDTM> {
 protected:
-    ~ModelSetUp() override { model.reset(); }
-
-    std::unique_ptr<ModelDTM> MakeDTM(CDeferredDataSet::SharedDefault* shared = nullptr)
-    {
-        auto made = std::make_unique<ModelDTM>(folder, recording, content, shared);
-        EXPECT_TRUE(made->Initialize(nullptr, nullptr));
-        return made;
-    }
-    void AcceptBy(ModelDTM& which)
-    {
-        deviceType = std::make_unique<CDeviceType>(DeviceTypeText(L"Quillon"), nullptr);
-        recording.deviceType = deviceType.get();
-        which.Callback_SetDeviceType(*deviceType);
-    }
+    // The DTM goes before the content it reads.
+    ~ModelSetUp() override { dtm.reset(); }
 
     UpdaterContent content;
-    std::unique_ptr<ModelDTM> model;
 };
 
 struct UIMode {
@@ -130,10 +117,10 @@ class UserInterfaceModes : public ModelSetUp, public testing::WithParamInterface
 
 TEST_P(UserInterfaceModes, BuildTheirServiceAndHandItsMenuBuilderToBothStoresUpdaters)
 {
-    model = MakeDTM();
+    ASSERT_NO_FATAL_FAILURE(Create(Managers::None, content));
     CHARTDeviceModel built;
     built.SetDeviceContent(&content);
-    built.Initialize(model.get(), &model->GetHartAccess(), GetParam().mode, L"QuillonOffline.UICtrl",
+    built.Initialize(dtm.get(), &dtm->GetHartAccess(), GetParam().mode, L"QuillonOffline.UICtrl",
                      L"QuillonOnline.UICtrl");
     IMenuBuilder* menus = built.GetMenuBuilder();
     EXPECT_EQ(built.GetUIService() != nullptr, GetParam().menuBuilder);
@@ -167,17 +154,15 @@ std::string BrandingWithTwoPictures()
 TEST_F(ModelSetUp, TheDTMGivesTheBuiltModelItsObserveControlDescriptionOptionAndDeviceType)
 {
     folder.Write("XML/DTMInfo.xml", BrandingWithTwoPictures());
-    model = MakeDTM();
-    AcceptBy(*model);
-    CHARTDeviceModel* built = model->GetDeviceModel();
-    ASSERT_NE(built, nullptr);
+    ASSERT_NO_FATAL_FAILURE(CreateWithModel(Managers::None, content));
+    CHARTDeviceModel* built = dtm->GetDeviceModel();
     const std::vector<std::wstring> observers = built->GetParameters()->GetVirtualMemory(2)->GetObservers();
     EXPECT_NE(std::find(observers.begin(), observers.end(), L"Tamsel.UICtrl"), observers.end())
         << "an observe control hears of the online values";
     EXPECT_EQ(std::find(observers.begin(), observers.end(), L"QuillonOffline.UICtrl"), observers.end());
     ASSERT_NE(built->GetMenuBuilder(), nullptr);
     EXPECT_EQ(built->GetMenuBuilder()->GetDescriptionOption(), 10u);
-    EXPECT_EQ(model->GetBrandingManager().GetLargeDevicePicturePath(L""), _bstr_t(L"/pictures/quillon.png"))
+    EXPECT_EQ(dtm->GetBrandingManager().GetLargeDevicePicturePath(L""), _bstr_t(L"/pictures/quillon.png"))
         << "the picture of the accepted device type, not the first listed";
 }
 
@@ -186,14 +171,13 @@ TEST_F(ModelSetUp, TheDTMGivesTheBuiltModelItsObserveControlDescriptionOptionAnd
 TEST_F(ModelSetUp, ALaterDTMWhoseModelFailsFailsItsFirstUseWithTheModelsError)
 {
     CDeferredDataSet::SharedDefault shared;
-    auto first = MakeDTM(&shared);
-    AcceptBy(*first);
-    ASSERT_NE(first->GetDeviceModel(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(CreateWithModel(Managers::None, content, &shared));
+    const auto first = std::move(dtm);
     ASSERT_TRUE(shared.IsKnown());
 
     content.failMethods = true;
-    model = MakeDTM(&shared);
-    AcceptBy(*model);  // deferred: nothing is built yet
+    ASSERT_NO_FATAL_FAILURE(Create(Managers::None, content, &shared));
+    Accept();  // deferred: nothing is built yet
     EXPECT_TRUE(recording.Events(L"Error").empty());
 
     std::unique_ptr<CDTMParameterDocument> document(CreateDTMParameterDocument());
@@ -202,14 +186,14 @@ TEST_F(ModelSetUp, ALaterDTMWhoseModelFailsFailsItsFirstUseWithTheModelsError)
         L"<DtmDevice fdt:tag='Q'><BusInformation><SlaveAddress slaveAddress='0'/></BusInformation>"
         L"</DtmDevice></FDT>");
     try {
-        model->Callback_FillParameterDocument(*document);
+        dtm->Callback_FillParameterDocument(*document);
         FAIL() << "the parameter document was filled as if no model existed";
     } catch (const CBaseException& error) {
         EXPECT_EQ(error.GetText(), _bstr_t(L"no methods"));
     }
     EXPECT_EQ(recording.Events(L"Error").size(), 2u) << "the model's own errors reached the frame";
     // Every later use fails alike; the build is not tried again.
-    EXPECT_THROW(model->Callback_FillParameterDocument(*document), CBaseException);
+    EXPECT_THROW(dtm->Callback_FillParameterDocument(*document), CBaseException);
     EXPECT_EQ(recording.Events(L"Error").size(), 2u);
 }
 

@@ -1,5 +1,7 @@
 // The navigation tree: its entries, the selection that activates views (and a refused change
 // that keeps the old one), the popup menu through the layer's chooser and the state icons.
+#include <cstring>
+
 #include "platform/ui/Menus.h"
 #include "tests/ui/shell/ViewsFixture.h"
 #include "ui/shell/PopupHandler.h"
@@ -121,7 +123,8 @@ TEST_F(NavigationAreaTest, TheRightClickSelectsAndItsMenuExpandsOrCollapsesTheTr
         return choice;
     });
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = other->item;
+    // The item goes in where the rectangle comes out.
+    std::memcpy(static_cast<void*>(&r), &other->item, sizeof other->item);
     ASSERT_TRUE(SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
     quillon::ui::SimulateClick(Tree(), POINT{r.left + 2, r.top + 2}, true);
     ASSERT_TRUE(quillon::test::PumpUntil([&] { return Expanded(child->item); }));
