@@ -287,7 +287,7 @@ void CDTMCoreImpl::ShowOwnAddressOnline()
             online.GetPrimitiveParameter(kPollingAddressParameter)->SetValueValid(true);
         });
         if (IParameters* stores = GetParameterStores())
-            stores->GetVirtualMemory(kOnlineStore)->NotifyParameterChanged(EChangeReadFromDevice, kPollingAddressParameter);
+            stores->GetVirtualMemory(kOnlineStore)->NotifyParameterChanged(NotificationId::ParameterNotice, kPollingAddressParameter);
     } catch (...) {
         LogCaught();
     }
