@@ -376,15 +376,25 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     step_ = "IDtm::Environment";
     const FrameEvents& events = host.Container().Events();
     const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
+    // What the DTM says as it meets its frame is a file of its installation it cannot read: it
+    // would show keys for texts and defaults for settings as if all were well. Its own line said
+    // which file and why; the job's failure only points to it.
+    const auto refuseIncomplete = [&] {
+        if (!ErrorsSince(events, tag, errorsBefore).empty())
+            throw FrameError("the DTM's installation is incomplete (" + options_.tag + " said so above)");
+    };
     session->Environment();
+    refuseIncomplete();
     step_ = "IDtm::SetLanguage";
     const std::string language = ChosenLanguage(options_);
-    session->SetLanguage(LanguageId(language));
+    try {
+        session->SetLanguage(LanguageId(language));
+    } catch (const FrameError&) {
+        refuseIncomplete();
+        throw;
+    }
     report_.Note("language: " + language + " (" + std::to_string(LanguageId(language)) + ")");
-    // What the DTM says as it meets its frame is a file of its installation it cannot read: it
-    // would show keys for texts and defaults for settings as if all were well.
-    if (const std::string said = ErrorsSince(events, tag, errorsBefore); !said.empty())
-        throw FrameError("the DTM's installation is incomplete (" + options_.tag + " said so above)");
+    refuseIncomplete();
     const std::wstring information = session->Information();
     Lines("DTM information:", DescribeInformation(information));
     if (!stored) {

@@ -346,7 +346,8 @@ TEST_F(MethodProxyTest, TheOkButtonFollowsTheState)
         GetClassNameW(child, name, 32);
         std::wstring kind(name);
         std::transform(kind.begin(), kind.end(), kind.begin(), ::towlower);
-        if (kind == L"button") buttons.push_back(child);
+        // The page's button control is the shared button base, a superclass of the platform's.
+        if (kind == L"button" || kind == L"quillonatlbutton") buttons.push_back(child);
     }
     ASSERT_EQ(buttons.size(), 1u);
     for (const bool enabled : {false, true}) {
