@@ -276,6 +276,9 @@ TEST_F(ControlAccess, AChangeWhileItsReadWaitsReachesTheDevice)
     ASSERT_TRUE(Write(kDescriptor));
     EXPECT_EQ(AnswerUntilEnd(static_cast<std::size_t>(first)), 2);
     mark = online->Count();
+    // The write may read the values its command carries first, which counts the descriptor as
+    // just read; this read must still go out, queued behind the write.
+    ForgetReads();
     ASSERT_TRUE(Read(kDescriptor));  // behind the write: its answer shows the write is done
     ASSERT_GE(online->WaitFor(100, mark, L"130"), 0);
     EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0; }));
