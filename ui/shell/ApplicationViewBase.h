@@ -68,12 +68,9 @@ public:
         if (m_tooltip) UnregisterTooltipRelay(m_tooltip);
         if (m_tooltip && ::IsWindow(m_tooltip)) ::DestroyWindow(m_tooltip);
         m_tooltip = nullptr;
-        while (!m_controls.empty()) {
-            std::unique_ptr<IFdtControl> control = std::move(m_controls.begin()->second);
-            m_controls.erase(m_controls.begin());
-            // A control that hosts a dialog belongs to its factory.
-            if (control->HasHostedDialog()) (void)control.release();
-        }
+        // A control that hosts a dialog goes too: nothing else holds it, and the dialog it shows
+        // is the controller's, which outlives the control.
+        m_controls.clear();
         m_layoutManager.reset();
         m_replacedManagers.clear();
         if (this->m_hWnd && ::IsWindow(this->m_hWnd)) ::DestroyWindow(this->m_hWnd);

@@ -143,7 +143,9 @@ class NumericWordsTable : public NumericControl, public testing::WithParamInterf
 
 TEST_P(NumericWordsTable, AreRefusedWithTheParseMessage)
 {
-    CTextProvider texts;  // unbound: the built-in English texts
+    // Unbound: the built-in English texts. It outlives the control, which validates again when
+    // the fixture takes its focus away.
+    static CTextProvider texts;
     controller.SetTextProvider(&texts);
     control->Update(
         Element(L"<ControlData value='1' valueType='EFloat'>"
@@ -157,7 +159,6 @@ TEST_P(NumericWordsTable, AreRefusedWithTheParseMessage)
     EXPECT_FALSE(model.sent[0].valid);
     EXPECT_EQ(control->GetStateKind(), FdtControlState::SemanticError);
     EXPECT_EQ(view->tooltips[control->GetStateIconWindow()], L"Input is not a valid floating number");
-    controller.SetTextProvider(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(NumericControl, NumericWordsTable, testing::Values(L"nan", L"inf", L"-Infinity", L"0x10"),
