@@ -232,18 +232,12 @@ TEST_F(ViewsEndToEnd, EveryLabelOfTheLampViewsFitsItsDrawnText)
 // of the device that the DTM's branding data names, at the picture's own size.
 TEST_F(ViewsEndToEnd, AViewWithoutParametersShowsTheLargeDevicePicture)
 {
-    HWND controlWindow = OpenControl();
-    ASSERT_TRUE(IsWindow(controlWindow));
-    GoOnline();
-    ASSERT_TRUE(WaitForValuesRead(controlWindow)) << LogText();
-    Pump();
-    std::vector<HWND> trees;
-    Collect(controlWindow, WC_TREEVIEWW, trees);
-    ASSERT_EQ(trees.size(), 1u);
-    HWND tree = trees.front();
-    std::vector<std::wstring> labels;
-    std::vector<HTREEITEM> items;
-    TreeLabels(tree, nullptr, labels, items);
+    Menus menus;
+    OpenMenus(menus);
+    if (HasFatalFailure()) return;
+    const HWND tree = menus.tree;
+    const std::vector<std::wstring>& labels = menus.shown;
+    const std::vector<HTREEITEM>& items = menus.items;
     for (const wchar_t* menu : {L"Device setup", L"Output", L"Detailed setup"}) {
         const auto found = std::find(labels.begin(), labels.end(), std::wstring(menu));
         ASSERT_NE(found, labels.end()) << WideToUtf8(menu);
@@ -261,7 +255,7 @@ TEST_F(ViewsEndToEnd, AViewWithoutParametersShowsTheLargeDevicePicture)
         EXPECT_EQ(size.bmWidth, 180) << WideToUtf8(menu);
         EXPECT_EQ(size.bmHeight, 240) << WideToUtf8(menu);
     }
-    quillon::ui::SaveWindowImage(controlWindow, QUILLON_UI_PICTURE_DIR "/online-caption-only-view.png");
+    quillon::ui::SaveWindowImage(menus.controlWindow, QUILLON_UI_PICTURE_DIR "/online-caption-only-view.png");
 }
 
 }  // namespace
