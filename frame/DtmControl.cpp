@@ -322,7 +322,32 @@ std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chro
         throw FrameError(std::to_string(waiting.size()) + " of " + std::to_string(taken.size()) +
                          " reads not answered within the time-out");
     if (refused) throw FrameError("the DTM does not confirm the device");
+    if (heard) HearStragglers(ids, taken, from, timeout, *heard);
     return taken;
+}
+
+void DtmControl::HearStragglers(const std::vector<long>& ids, const std::vector<long>& taken, std::size_t from,
+                                std::chrono::milliseconds timeout, std::set<long>& heard)
+{
+    // A read the DTM did not take because another read's command brings the value is reported
+    // with that command's answer, one value after the other: the wait above can end between
+    // them. Each one not heard yet is asked for alone, so that it is waited for; a value no
+    // command brings is not taken and costs nothing.
+    const auto collect = [&] {
+        for (std::size_t i = from; i < notices_->size(); ++i)
+            if ((*notices_)[i].first == NotificationId::ParameterNotice) try {
+                    heard.insert(std::stol((*notices_)[i].second));
+                } catch (const std::exception&) {
+                    // Not an id: no read of ours.
+                }
+    };
+    PumpWaiting();
+    collect();
+    for (const long id : ids) {
+        if (heard.count(id) || std::find(taken.begin(), taken.end(), id) != taken.end()) continue;
+        if (ReadValue(id, timeout)) heard.insert(id);
+        collect();
+    }
 }
 
 }  // namespace frame

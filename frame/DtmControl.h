@@ -68,6 +68,10 @@ public:
 
 private:
     std::wstring Navigation(long kind);
+    // The values the reads' commands brought that were not heard of when the last read was
+    // answered, each made sure of: added to `heard`.
+    void HearStragglers(const std::vector<long>& ids, const std::vector<long>& taken, std::size_t from,
+                        std::chrono::milliseconds timeout, std::set<long>& heard);
 
     IDtm* dtm_;
     std::wstring progId_;
