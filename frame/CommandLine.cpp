@@ -298,7 +298,8 @@ Options:
   --quiet                 print only errors
   --online                after handing over the HART channel, wait (up to --timeout) until the DTM
                           has gone online before taking the channel back; a DTM that sends the
-                          channel nothing within 2 s is not waited for
+                          channel nothing within 2 s is not waited for, one that tries and stays
+                          offline (no device it serves answers) fails the job
   --device-type NUMBER    the expanded device type the simulated device reports (default its own,
                           the Quillon's); another one is a device the DTM does not serve
   --documentation ID      once the DTM is online (configured, with --until config), ask it for the

@@ -462,8 +462,14 @@ void Job::WaitUntilOnline(FrameHost& host, DtmSession& session)
     // by itself.
     constexpr std::chrono::milliseconds kFirstRequest{2000};
     const auto asked = [&] { return online() || host.Channel().GetStatistics().requests > 0; };
-    if (!PumpUntil(asked, std::min(options_.timeout, kFirstRequest)) || !PumpUntil(online, options_.timeout))
-        report_.Note(options_.tag + " did not go online");
+    if (!PumpUntil(asked, std::min(options_.timeout, kFirstRequest))) {
+        report_.Note(options_.tag + " did not go online: it sent the HART channel nothing");
+        return;
+    }
+    // A DTM that tried the channel and is still offline found no device to serve: the step failed.
+    if (!PumpUntil(online, options_.timeout))
+        throw FrameError(options_.tag + " did not go online: it found no device it serves on the HART channel " +
+                         "(the simulated device is at short address " + std::to_string(options_.shortAddress) + ")");
 }
 
 bool Job::Offered(DtmSession& session, const IID& iid, const char* name, const char* steps)

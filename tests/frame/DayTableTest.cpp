@@ -110,6 +110,17 @@ const ProjectRow kProjectRows[] = {
      {"created a"},
      "is in use by quillon-frame process 99 (tag HOLDER); gave up after waiting 200 ms",
      nullptr},
+    // The new DTM looks for its device at address 0; the device is elsewhere.
+    {"ADtmThatFindsNoDeviceFailsTheJob",
+     nullptr,
+     nullptr,
+     "--online --address 5",
+     1,
+     {"Cannot connect to the device."},
+     {"done"},
+     "quillon-frame: waiting for the DTM to go online: QUILLON-1 did not go online: it found no device it serves "
+     "on the HART channel (the simulated device is at short address 5)",
+     nullptr},
     {"TheLockFileGoesWithTheJob",
      nullptr,
      nullptr,

@@ -72,7 +72,8 @@ TEST_P(DeviceWrites, ReachTheDeviceWithItsOwnValuesAndTheProjectKeepsThem)
     }
     EXPECT_EQ(day.out.find("error from QUILLON-1"), std::string::npos) << day.out;
 
-    const Outcome list = Frame(folder, "--list");
+    // Listed where the next job finds the device: a DTM that finds none lists nothing.
+    const Outcome list = Frame(folder, "--list" + std::string(row.nextJob).substr(std::string("--day").size()));
     ASSERT_EQ(list.exitCode, 0) << list.errors << list.out;
     EXPECT_NE(list.out.find(std::string("  ") + row.listed), std::string::npos) << list.out;
 
