@@ -287,7 +287,7 @@ QImage SourcePixels(HDC source, int sx, int sy, int sw, int sh)
     DcObject* dc = DcOf(source);
     if (!dc || !dc->target) return QImage();
     QPoint origin = dc->state.origin;
-    return dc->target->copy(sx + origin.x(), sy + origin.y(), sw, sh);
+    return OpaquePixels(dc->target->copy(sx + origin.x(), sy + origin.y(), sw, sh));
 }
 
 }  // namespace
@@ -321,6 +321,16 @@ HGDIOBJ Enter(std::unique_ptr<GdiObject> object)
     std::lock_guard lock(Objects().lock);
     Objects().objects.insert(raw);
     return raw;
+}
+
+QImage OpaquePixels(QImage image)
+{
+    if (image.format() != QImage::Format_RGB32) return image;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::for_each(line, line + image.width(), [](QRgb& pixel) { pixel |= 0xFF000000u; });
+    }
+    return image;
 }
 
 QFont QFontOf(const LOGFONTW& log)
@@ -1010,7 +1020,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
     auto bitmap = std::make_unique<BitmapObject>();
     size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     bitmap->bits.reset(new uchar[size]());
-    bitmap->image = QImage(bitmap->bits.get(), width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
+    // BGRX: the owner's top byte is no alpha.
+    bitmap->image = QImage(bitmap->bits.get(), width, height, width * 4, QImage::Format_RGB32);
     if (bits) *bits = bitmap->bits.get();
     return static_cast<HBITMAP>(Enter(std::move(bitmap)));
 }

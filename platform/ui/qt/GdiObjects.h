@@ -46,6 +46,13 @@ struct BitmapObject : GdiObject {
     std::unique_ptr<uchar[]> bits;  // a DIB section's own pixels, which `image` draws on
 };
 
+// The pixels of an image without alpha, each one whole. The top byte of such a pixel is unused:
+// a DIB section's owner writes 0x00RRGGBB as often as 0xFFRRGGBB, and the toolkit would take a
+// zero there for a see-through pixel, blending it into its neighbours when it draws. Every copy of
+// a bitmap's pixels that leaves the layer's own pixel access goes through here; an image with
+// alpha comes back as it is.
+QImage OpaquePixels(QImage image);
+
 struct DcState {
     PenObject* pen = nullptr;
     BrushObject* brush = nullptr;

@@ -36,7 +36,7 @@ int Append(ImageListObject& list, QImage picture)
     return first;
 }
 
-QImage WithAlpha(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
+QImage WithAlpha(const QImage& image) { return OpaquePixels(image).convertToFormat(QImage::Format_ARGB32); }
 
 }  // namespace
 

@@ -42,7 +42,7 @@ HBITMAP EnterBitmap(const QImage& image)
 {
     auto bitmap = std::make_unique<BitmapObject>();
     bitmap->image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                            : image.convertToFormat(QImage::Format_RGB32);
+                                            : OpaquePixels(image.convertToFormat(QImage::Format_RGB32));
     return static_cast<HBITMAP>(Enter(std::move(bitmap)));
 }
 

@@ -37,7 +37,7 @@ QPixmap PixmapOf(UINT type, LPARAM handle)
 {
     if (type == IMAGE_BITMAP)
         if (BitmapObject* bitmap = BitmapOf(reinterpret_cast<HGDIOBJ>(handle)))
-            return QPixmap::fromImage(bitmap->image);
+            return QPixmap::fromImage(OpaquePixels(bitmap->image));
     if (type == IMAGE_ICON)
         if (IconObject* icon = IconOf(reinterpret_cast<HICON>(handle))) return QPixmap::fromImage(icon->image);
     return QPixmap();

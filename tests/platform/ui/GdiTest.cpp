@@ -1,10 +1,12 @@
 // GDI over the toolkit: fixed text measurement, memory device contexts and DIB sections, blits,
-// rotated text, images from files, and handle counts.
+// rotated text, images from files, the ways a DIB section is shown, and handle counts.
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/ImageList.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace quillon::test {
@@ -233,6 +235,127 @@ TEST_F(Canvas, BitmapsAndIconsFromFilesAreCountedUntilFreed)
     EXPECT_EQ(LoadImageW(nullptr, L"/nonexistent/quillon.png", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
     EXPECT_EQ(GetDeviceCaps(dc_, LOGPIXELSY), 96);
+}
+
+// A DIB section whose owner leaves the unused top byte of its pixels at zero, as the platform's
+// own blits do, shown every way a control shows a bitmap. The byte is no alpha: each pixel shows
+// its own colour, only the key colour is left out where a way asks for it.
+class DibSection : public CountedControls {
+protected:
+    static constexpr int kWide = 16;
+    static constexpr int kHigh = 4;
+    static constexpr COLORREF kKey = RGB(255, 0, 255);
+
+    void SetUp() override
+    {
+        CountedControls::SetUp();
+        BITMAPINFO info{};
+        info.bmiHeader.biWidth = kWide;
+        info.bmiHeader.biHeight = -kHigh;
+        void* bits = nullptr;
+        dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_TRUE(dib && bits);
+        // The face colour beside a dark one and one written with its top byte set, so that
+        // neighbouring pixels differ in that byte too.
+        const DWORD colours[] = {0x00D4D0C8, 0x001C3C8C, 0xFF2F62BE, 0x00FF00FF};
+        auto* pixels = static_cast<DWORD*>(bits);
+        for (int i = 0; i < kWide * kHigh; ++i) {
+            pixels[i] = colours[(i % kWide + i / kWide) % 4];
+            written.push_back(RGB((pixels[i] >> 16) & 0xFF, (pixels[i] >> 8) & 0xFF, pixels[i] & 0xFF));
+        }
+    }
+    void TearDown() override
+    {
+        DeleteObject(dib);
+        CountedControls::TearDown();
+    }
+    // What an image static shows of the bitmap.
+    Pixels ShownByStatic(HBITMAP bitmap, const std::string& name)
+    {
+        HWND image = Make(WC_STATIC, SS_BITMAP, RECT{10, 10, 11, 11});
+        SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        PumpPending();
+        Pixels shown = ShownPixels(image, ::testing::TempDir() + "/quillon-dib-" + name + ".png");
+        DestroyWindow(image);
+        return shown;
+    }
+    // What `draw` leaves of the bitmap on a white canvas of its size.
+    static Pixels DrawnOnWhite(HBITMAP bitmap, const std::function<void(HDC target, HDC source)>& draw)
+    {
+        HDC target = CreateCompatibleDC(nullptr);
+        HBITMAP canvas = CreateCompatibleBitmap(target, kWide, kHigh);
+        HGDIOBJ formerCanvas = SelectObject(target, canvas);
+        RECT all{0, 0, kWide, kHigh};
+        FillRect(target, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HDC source = CreateCompatibleDC(nullptr);
+        HGDIOBJ formerSource = SelectObject(source, bitmap);
+        draw(target, source);
+        SelectObject(source, formerSource);
+        DeleteDC(source);
+        SelectObject(target, formerCanvas);
+        DeleteDC(target);
+        Pixels drawn = PixelsOf(canvas);
+        DeleteObject(canvas);
+        return drawn;
+    }
+
+    HBITMAP dib = nullptr;
+    std::vector<COLORREF> written;
+};
+
+TEST_F(DibSection, EveryWayOfShowingItShowsItsPixelsWhole)
+{
+    struct Way {
+        const char* name;
+        bool leavesTheKeyOut;
+        std::function<Pixels(HBITMAP)> show;
+    };
+    const std::vector<Way> ways = {
+        {"static", false, [&](HBITMAP bitmap) { return ShownByStatic(bitmap, "static"); }},
+        {"copy in a static", false,
+         [&](HBITMAP bitmap) {
+             auto copy = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+             Pixels shown = ShownByStatic(copy, "copy");
+             DeleteObject(copy);
+             return shown;
+         }},
+        {"blit", false,
+         [](HBITMAP bitmap) {
+             return DrawnOnWhite(bitmap, [](HDC target, HDC source) {
+                 BitBlt(target, 0, 0, kWide, kHigh, source, 0, 0, SRCCOPY);
+             });
+         }},
+        {"keyed blit", true,
+         [](HBITMAP bitmap) {
+             return DrawnOnWhite(bitmap, [](HDC target, HDC source) {
+                 TransparentBlt(target, 0, 0, kWide, kHigh, source, 0, 0, kWide, kHigh, kKey);
+             });
+         }},
+        {"masked image list", true,
+         [](HBITMAP bitmap) {
+             return DrawnOnWhite(bitmap, [bitmap](HDC target, HDC) {
+                 HIMAGELIST list = ImageList_Create(kWide, kHigh, ILC_COLOR32 | ILC_MASK, 1, 0);
+                 ImageList_AddMasked(list, bitmap, kKey);
+                 ImageList_Draw(list, 0, target, 0, 0, ILD_TRANSPARENT);
+                 ImageList_Destroy(list);
+             });
+         }},
+    };
+    for (const Way& way : ways) {
+        const Pixels shown = way.show(dib);
+        ASSERT_GE(shown.width, kWide) << way.name;
+        ASSERT_GE(shown.height, kHigh) << way.name;
+        int wrong = 0;
+        for (int y = 0; y < kHigh; ++y)
+            for (int x = 0; x < kWide; ++x) {
+                const COLORREF own = written[static_cast<std::size_t>(y * kWide + x)];
+                const COLORREF want = way.leavesTheKeyOut && own == kKey ? RGB(255, 255, 255) : own;
+                if (shown.At(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << way.name << " at " << x << "," << y << ": " << std::hex << shown.At(x, y)
+                                  << " for " << want;
+            }
+        EXPECT_EQ(wrong, 0) << way.name << ": pixels not shown in their own colour";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
@@ -70,5 +72,41 @@ protected:
     std::size_t widgets = 0;
     HWND parent = nullptr;
 };
+
+// A bitmap's pixels as its device context reads them, rows from the top.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> colours;
+    COLORREF At(int x, int y) const { return colours[static_cast<std::size_t>(y * width + x)]; }
+};
+
+inline Pixels PixelsOf(HBITMAP bitmap)
+{
+    Pixels pixels;
+    BITMAP size{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof(size), &size)) return pixels;
+    pixels.width = size.bmWidth;
+    pixels.height = size.bmHeight;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ former = SelectObject(dc, bitmap);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x) pixels.colours.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, former);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// What the window shows (with its children), through its picture written to `path`; no pixels
+// when it shows nothing.
+inline Pixels ShownPixels(HWND hwnd, const std::string& path)
+{
+    if (!ui::SaveWindowImage(hwnd, path)) return Pixels();
+    const std::wstring file(path.begin(), path.end());
+    auto picture = static_cast<HBITMAP>(LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    Pixels pixels = PixelsOf(picture);
+    if (picture) DeleteObject(picture);
+    return pixels;
+}
 
 }  // namespace quillon::test

@@ -22,6 +22,7 @@
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/xml/Xml.h"
+#include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
 
@@ -228,10 +229,35 @@ TEST_F(ViewsEndToEnd, EveryLabelOfTheLampViewsFitsItsDrawnText)
     EXPECT_GT(checked, 0u);
 }
 
+// How many pixels of the shown picture differ from the picture file: the file's top-left colour
+// shows as the view's background, every other pixel in its own colour. The first few are named.
+int PixelsShownWrongly(const quillon::test::Pixels& shown, const quillon::test::Pixels& file, const std::string& where)
+{
+    const COLORREF key = file.At(0, 0);
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    int wrong = 0;
+    for (int y = 0; y < file.height; ++y)
+        for (int x = 0; x < file.width; ++x) {
+            const COLORREF want = file.At(x, y) == key ? background : file.At(x, y);
+            if (shown.At(x, y) != want && ++wrong <= 3)
+                ADD_FAILURE() << where << " at " << x << "," << y << ": " << std::hex << shown.At(x, y) << " for "
+                              << want;
+        }
+    return wrong;
+}
+
 // A menu without parameters of its own ("Device setup", "Output", ...) shows the large picture
-// of the device that the DTM's branding data names, at the picture's own size.
+// of the device that the DTM's branding data names, at the picture's own size, and around the
+// device the view's background, with no rim where the picture's edges meet its key colour.
 TEST_F(ViewsEndToEnd, AViewWithoutParametersShowsTheLargeDevicePicture)
 {
+    const std::string path = QUILLON_UI_PICTURE_DIR "/XML/images/quillon-large.bmp";
+    const std::wstring file(path.begin(), path.end());
+    auto loaded = static_cast<HBITMAP>(LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_TRUE(loaded) << path;
+    const quillon::test::Pixels original = quillon::test::PixelsOf(loaded);
+    DeleteObject(loaded);
+
     Menus menus;
     OpenMenus(menus);
     if (HasFatalFailure()) return;
@@ -247,13 +273,21 @@ TEST_F(ViewsEndToEnd, AViewWithoutParametersShowsTheLargeDevicePicture)
         HWND view = ShownView(tree);
         ASSERT_TRUE(view) << WideToUtf8(menu);
         HBITMAP picture = nullptr;
-        for (HWND child = GetWindow(view, GW_CHILD); child && !picture; child = GetWindow(child, GW_HWNDNEXT))
+        HWND pictureWindow = nullptr;
+        for (HWND child = GetWindow(view, GW_CHILD); child && !picture; child = GetWindow(child, GW_HWNDNEXT)) {
             picture = reinterpret_cast<HBITMAP>(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
+            pictureWindow = child;
+        }
         ASSERT_TRUE(picture) << WideToUtf8(menu) << ": the view shows no picture";
         BITMAP size{};
         ASSERT_NE(GetObjectW(picture, sizeof(size), &size), 0);
         EXPECT_EQ(size.bmWidth, 180) << WideToUtf8(menu);
         EXPECT_EQ(size.bmHeight, 240) << WideToUtf8(menu);
+        const quillon::test::Pixels shown =
+            quillon::test::ShownPixels(pictureWindow, QUILLON_UI_PICTURE_DIR "/large-device-picture.png");
+        ASSERT_GE(shown.width, original.width) << WideToUtf8(menu);
+        ASSERT_GE(shown.height, original.height) << WideToUtf8(menu);
+        EXPECT_EQ(PixelsShownWrongly(shown, original, WideToUtf8(menu)), 0) << WideToUtf8(menu);
     }
     quillon::ui::SaveWindowImage(menus.controlWindow, QUILLON_UI_PICTURE_DIR "/online-caption-only-view.png");
 }
