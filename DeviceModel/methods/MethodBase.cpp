@@ -113,6 +113,10 @@ CMethodBase::RunEnd CMethodBase::RunGuarded(const std::wstring& input, IMethod* 
     } catch (const CBuiltInAbortException& abort) {
         // A command the masks refuse, too many retries or a broken link: the step failed.
         return {RunEnd::Failed, abort.GetText()};
+    } catch (const method_text_exception& error) {
+        return {RunEnd::Failed, error.GetText()};
+    } catch (const std::exception& error) {
+        return {RunEnd::Failed, _bstr_t(error.what()).str()};
     } catch (...) {
         return {RunEnd::Failed, ConvertCurrentException(L"").GetDescription().str()};
     }
