@@ -157,12 +157,7 @@ TEST_P(MethodTruths, TheFrameSaysWhetherTheMethodDidItsWork)
     const std::string before = FileText(folder.File("quillon.qfp"));
     const Outcome run = Frame(folder, row.arguments);
     EXPECT_EQ(run.exitCode, row.exitCode) << run.errors << run.out;
-    std::size_t at = 0;
-    for (const char* part : row.shown) {
-        const std::size_t found = run.out.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "in order: " << part << "\n" << run.out;
-        at = found;
-    }
+    frametest::ExpectInOrder(run, row.shown);
     // A count-down page asks for nothing.
     EXPECT_EQ(run.out.find("no value for \"\""), std::string::npos) << run.out;
     if (row.error) {
