@@ -120,7 +120,7 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) {
               const std::size_t colon = v.find(':');
               if (colon == std::string::npos)
-                  throw UsageError("--device-fault takes COMMAND:CODE (e.g. 42:7), not '" + v + "'");
+                  throw UsageError("--device-fault takes COMMAND:CODE (e.g. 42:6), not '" + v + "'");
               // 0 is no refusal; 1 to 127 are the codes a HART device answers a command with.
               o.deviceFaults.emplace_back(static_cast<int>(ParseNumber("device-fault", v.substr(0, colon), 0, 255)),
                                           static_cast<int>(ParseNumber("device-fault", v.substr(colon + 1), 1, 127)));
@@ -314,7 +314,7 @@ Options:
   --device-fault COMMAND:CODE
                           the simulated device refuses every request of HART command COMMAND
                           (0 to 255) with response code CODE (1 to 127) and leaves it undone,
-                          to try the DTM's error paths (e.g. 42:7 for a refused device reset);
+                          to try the DTM's error paths (e.g. 42:6 for a refused device reset);
                           may be given more than once
   --documentation ID      once the DTM is online (configured, with --until config), ask it for the
                           documentation of the function with that id (IDtmDocumentation) and
