@@ -115,6 +115,16 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) {
               o.deviceType = static_cast<int>(ParseNumber("device-type", v, 0, 0xFFFF));
           }}},
+        {"device-fault",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              const std::size_t colon = v.find(':');
+              if (colon == std::string::npos)
+                  throw UsageError("--device-fault takes COMMAND:CODE (e.g. 42:6), not '" + v + "'");
+              // 0 is no refusal; 1 to 127 are the codes a HART device answers a command with.
+              o.deviceFaults.emplace_back(static_cast<int>(ParseNumber("device-fault", v.substr(0, colon), 0, 255)),
+                                          static_cast<int>(ParseNumber("device-fault", v.substr(colon + 1), 1, 127)));
+          }}},
         {"documentation",
          {true,
           [](FrameOptions& o, const std::string& v) { o.documentation.push_back(ParseNumber("documentation", v, 0, 0x7FFFFFFF)); }}},
@@ -302,6 +312,11 @@ Options:
                           offline (no device it serves answers) fails the job
   --device-type NUMBER    the expanded device type the simulated device reports (default its own,
                           the Quillon's); another one is a device the DTM does not serve
+  --device-fault COMMAND:CODE
+                          the simulated device refuses every request of HART command COMMAND
+                          (0 to 255) with response code CODE (1 to 127) and leaves it undone,
+                          to try the DTM's error paths (e.g. 42:6 for a refused device reset);
+                          may be given more than once
   --documentation ID      once the DTM is online (configured, with --until config), ask it for the
                           documentation of the function with that id (IDtmDocumentation) and
                           check it against the FDT schemas; may be given more than once
@@ -339,8 +354,10 @@ Options:
   --method NAME           once online and after any transfers, run the device method NAME
                           (e.g. clear_config_chg_flag; --list names them) as the DTM's online
                           control (IMethodInteraction), answer each of its pages with OK and no
-                          value, and print each page with the answer; a method that reports an
-                          error fails the job;
+                          value, print each page with the answer and say whether the method did
+                          its work, as the DTM tells its control at the end. A method that did
+                          not (it failed, with its own message; or it needed a value, which
+                          --method does not give) or that reports an error fails the job;
                           may be given more than once
   --day                   the user's day in one run: --online, --upload, the parameter document
                           with its values and states (IDtmParameter::GetParameters), the --set

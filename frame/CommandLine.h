@@ -35,6 +35,8 @@ struct FrameOptions {
     bool askDialogs = false;
     int shortAddress = 0;
     int deviceType = -1;  // the simulated device's expanded device type; -1: its own
+    // Commands the simulated device refuses, each with its response code: command, code.
+    std::vector<std::pair<int, int>> deviceFaults;
     bool wireTime = false;
     std::chrono::milliseconds timeout{10000};
     std::chrono::milliseconds noAnswerTimeout{1000};

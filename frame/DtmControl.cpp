@@ -211,7 +211,7 @@ long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from
     return found;
 }
 
-std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
+DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
 {
     // The online session the method runs in; the DTM answers with its notices to its controls.
     constexpr LONG kOpen = 0;
@@ -247,7 +247,7 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
     }
     if (refused()) throw FrameError("the DTM does not confirm the device");
     if (!started) throw FrameError("the DTM does not start the method");
-    std::vector<std::wstring> pages;
+    MethodRun run;
     from = notices_->size();
     for (;;) {
         const long next = WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, timeout);
@@ -256,8 +256,11 @@ std::vector<std::wstring> DtmControl::RunMethod(const std::wstring& name, std::c
             methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
             throw FrameError("the method neither showed a page nor ended within the time-out; cancelled");
         }
-        if ((*notices_)[next].first == NotificationId::MethodEnded) return pages;
-        pages.push_back((*notices_)[next].second);
+        if ((*notices_)[next].first == NotificationId::MethodEnded) {
+            run.end = (*notices_)[next].second;
+            return run;
+        }
+        run.pages.push_back((*notices_)[next].second);
         VARIANT_BOOL done = VARIANT_FALSE;
         // OK alone: the frame gives no value of its own, and a value the page offers may be one the
         // DTM never read from the device.

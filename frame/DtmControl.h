@@ -54,8 +54,13 @@ public:
     bool OpenOnline(std::chrono::milliseconds timeout);
     // The device method run to its end as this control's: the online session opened (the DTM
     // checks the device first), the method started, each page answered with OK. The pages' texts
-    // in order; a FrameError when the DTM refuses or a step outlasts the time-out.
-    std::vector<std::wstring> RunMethod(const std::wstring& name, std::chrono::milliseconds timeout);
+    // in order and the text of its end; a FrameError when the DTM refuses or a step outlasts the
+    // time-out.
+    struct MethodRun {
+        std::vector<std::wstring> pages;
+        std::wstring end;  // how the run ended, as the DTM's end notice says
+    };
+    MethodRun RunMethod(const std::wstring& name, std::chrono::milliseconds timeout);
     // The values of the parameters brought from the device one by one, as the online control
     // asks for the values it shows: the online session opened (the DTM checks the device
     // first), then a single read asked for each id in turn. The DTM takes a read only when the

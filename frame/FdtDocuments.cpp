@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "dtm/interfaces/NotificationIds.h"
 #include "frame/FrameError.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/Xml.h"
@@ -292,6 +293,8 @@ std::string DescribeMethodAnswer(const std::wstring& page)
     std::string asked;
     for (const XmlNode& value : document.selectNodes(L"//Response/Value")) {
         const std::wstring tag = Value(value, L"@tag"), offered = Value(value, L"@value");
+        // A page that only counts down holds an empty value of no control.
+        if (tag.empty()) continue;
         std::wstring label, caption;
         for (const XmlNode& control : document.selectNodes(L"//UILayoutDescription//*[@tag]")) {
             if (Value(control, L"@tag") != tag) continue;
@@ -305,22 +308,43 @@ std::string DescribeMethodAnswer(const std::wstring& page)
     return asked.empty() ? "answered OK" : "answered OK with no value for " + asked;
 }
 
+namespace {
+
+// A text that may run over lines of its own, its lines that are not empty.
+std::vector<std::string> TextLines(const std::wstring& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(L'\n', start), text.size());
+        if (end > start) lines.push_back(Narrow(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+MethodEnd ReadMethodEnd(const std::wstring& text)
+{
+    MethodEnd end;
+    const std::size_t lineEnd = std::min(text.find(L'\n'), text.size());
+    end.outcome = Narrow(text.substr(0, lineEnd));
+    end.completed = end.outcome == Narrow(MethodEndText::kCompleted);
+    if (lineEnd < text.size())
+        for (const std::string& line : TextLines(text.substr(lineEnd + 1)))
+            end.message += (end.message.empty() ? "" : " ") + line;
+    return end;
+}
+
 std::vector<std::string> DescribeMethodPage(const std::wstring& page)
 {
     std::vector<std::string> lines;
     const XmlDocument document = Load(page, "the method page");
     if (const std::wstring caption = Value(document.documentElement(), L"//FdtCaptionControl/@label"); !caption.empty())
         lines.push_back(Narrow(caption) + ":");
-    for (const XmlNode& shown : document.selectNodes(L"//ControlData//@label")) {
-        std::wstring text = shown.text();
-        // A page's text may run over lines of its own.
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            const std::size_t end = std::min(text.find(L'\n', start), text.size());
-            if (end > start) lines.push_back(Narrow(text.substr(start, end - start)));
-            start = end + 1;
-        }
-    }
+    for (const XmlNode& shown : document.selectNodes(L"//ControlData//@label"))
+        for (std::string& line : TextLines(shown.text())) lines.push_back(std::move(line));
     return lines;
 }
 

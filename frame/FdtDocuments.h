@@ -54,6 +54,15 @@ std::vector<std::string> DescribeMethodPage(const std::wstring& page);
 // What the frame's answer gives the page: OK, and none of the values the page asks for (each
 // named with what the page offers).
 std::string DescribeMethodAnswer(const std::wstring& page);
+// A device method's end as the DTM tells its control: whether the method did its work, how it
+// ended otherwise ("aborted", "failed", "cancelled"; none when the DTM does not say), and the
+// method's word for why, its lines joined.
+struct MethodEnd {
+    bool completed = false;
+    std::string outcome;
+    std::string message;
+};
+MethodEnd ReadMethodEnd(const std::wstring& text);
 std::vector<std::string> DescribeViewParameters(const std::vector<std::wstring>& views);
 // One parameter of a control's views, as the DTM's view data shows it.
 struct ViewParameter {

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 
+#include "dtm/interfaces/NotificationIds.h"
 #include "frame/ConsoleReport.h"
 #include "frame/DeviceReport.h"
 #include "frame/DtmControl.h"
@@ -30,6 +31,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "sim/DeviceParameters.h"
 #include "sim/DeviceState.h"
+#include "sim/Fault.h"
 #include "sim/HartCoding.h"
 
 namespace frame {
@@ -63,6 +65,27 @@ std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std:
         if (event.kind == EventKind::ErrorMessage && event.subject == tag && seen++ >= skipped)
             said += (said.empty() ? "" : "; ") + WideToUtf8(event.text);
     return said;
+}
+
+// Why a device method did not do its work: the values --method does not give, when a page asked
+// for one, and how the DTM says the method ended, with the method's own word for it.
+std::string MethodNotDone(const std::string& name, const MethodEnd& end, const std::vector<std::string>& unanswered)
+{
+    std::string text = "method " + name + " did not do its work: ";
+    if (!unanswered.empty()) {
+        text += "--method gives no values, and";
+        for (std::size_t i = 0; i < unanswered.size(); ++i) text += (i ? ", " : " ") + unanswered[i];
+        text += "; ";
+    }
+    if (end.outcome == WideToUtf8(MethodEndText::kFailed))
+        text += "it failed";
+    else if (end.outcome == WideToUtf8(MethodEndText::kCancelled))
+        text += "it was cancelled";
+    else if (end.outcome == WideToUtf8(MethodEndText::kAborted))
+        text += "it gave up through its abort path";
+    else
+        text += "the DTM does not say how it ended";
+    return text + (end.message.empty() ? "" : ": " + end.message);
 }
 
 bool IsFolder(const std::filesystem::path& path)
@@ -242,6 +265,13 @@ void Job::Run()
     device->SetNumber(sim::id::polling_address, options_.shortAddress);
     if (options_.deviceType >= 0) device->SetNumber(sim::id::device_type, options_.deviceType);
     std::vector<std::string> deviceLines = DescribeDevice(*device, options_.shortAddress);
+    for (const auto& [command, code] : options_.deviceFaults) {
+        device->InjectFault(sim::Fault::WithResponseCode(static_cast<std::uint8_t>(code))
+                                .ForCommand(static_cast<std::uint8_t>(command))
+                                .Always());
+        deviceLines.push_back("it refuses every request of command " + std::to_string(command) +
+                              " with response code " + std::to_string(code) + " (--device-fault)");
+    }
     // What a job writes to it is gone in the next: a second day uploads the device's own values.
     deviceLines.push_back("the frame's stand-in: it starts from its own values in every job and keeps nothing "
                           "between jobs");
@@ -578,17 +608,25 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
         };
         const std::string before = flag();
         const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
-        const std::vector<std::wstring> pages = control.RunMethod(Wide(name), options_.timeout);
-        // Each page as shown, then the answer the frame gave it.
+        const DtmControl::MethodRun run = control.RunMethod(Wide(name), options_.timeout);
+        // Each page as shown, then the answer the frame gave it; the pages that asked for a value
+        // the frame did not give.
         std::vector<std::string> texts;
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            texts.push_back("page " + std::to_string(i + 1) + ":");
-            for (const std::string& line : DescribeMethodPage(pages[i])) texts.push_back("  " + line);
-            texts.push_back("  " + DescribeMethodAnswer(pages[i]));
+        std::vector<std::string> unanswered;
+        for (std::size_t i = 0; i < run.pages.size(); ++i) {
+            const std::string page = "page " + std::to_string(i + 1);
+            texts.push_back(page + ":");
+            for (const std::string& line : DescribeMethodPage(run.pages[i])) texts.push_back("  " + line);
+            const std::string answer = DescribeMethodAnswer(run.pages[i]);
+            texts.push_back("  " + answer);
+            const std::string noValue = "answered OK with no value for ";
+            if (answer.rfind(noValue, 0) == 0) unanswered.push_back(page + " asked for " + answer.substr(noValue.size()));
         }
-        Lines("method " + name + " (" + Count(pages.size(), "page") + "):", texts);
-        report_.Note("method " + name + " ended; the device's configuration-changed flag was " + before +
-                     ", is " + flag());
+        Lines("method " + name + " (" + Count(run.pages.size(), "page") + "):", texts);
+        const MethodEnd end = ReadMethodEnd(run.end);
+        report_.Note("method " + name + " " + (end.completed ? "completed" : "ended without doing its work") +
+                     "; the device's configuration-changed flag was " + before + ", is " + flag());
+        if (!end.completed) throw FrameError(MethodNotDone(name, end, unanswered));
         // A method that fails a step says so to the frame and ends through its failure exit.
         if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
             throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error");

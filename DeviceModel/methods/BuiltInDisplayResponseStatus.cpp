@@ -26,3 +26,12 @@ std::wstring CBuiltInDisplayResponseStatus::StatusText(ICommunication* communica
     if (code) text += GetLanguageText(code->GetDescription().c_str()).str();
     return text;
 }
+
+std::wstring CBuiltInDisplayResponseStatus::FailureText(ICommunication* communication, std::int32_t commandNumber,
+                                                        std::int32_t responseCode)
+{
+    std::wstring text = StatusText(communication, commandNumber, responseCode);
+    if (!text.empty() && text.back() == L' ') text.pop_back();  // the table lacks the code
+    return text + (text.empty() ? L"" : L" ") + L"(command " + std::to_wstring(commandNumber) + L", response code " +
+           std::to_wstring(responseCode) + L")";
+}

@@ -19,4 +19,8 @@ public:
     // with no description when the table lacks the command or the code.
     static std::wstring StatusText(ICommunication* communication, std::int32_t commandNumber,
                                    std::int32_t responseCode);
+    // The status text with the command and the code, as the message of a method that fails on
+    // them: "Response status: Access restricted (command 42, response code 16)".
+    static std::wstring FailureText(ICommunication* communication, std::int32_t commandNumber,
+                                    std::int32_t responseCode);
 };

@@ -14,6 +14,7 @@
 #include "DeviceModel/parameters/IUIManager.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "dtm/interfaces/NotificationIds.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "platform/win32/Synchronization.h"
 
 CBuiltInLibraryBase::CBuiltInLibraryBase(std::wstring title, CMethodEnvironment* environment)
@@ -76,7 +77,7 @@ void CBuiltInLibraryBase::ExecuteUIBuiltIn(CBuiltInUIBase& builtIn)
             builtIn.ProcessAnswer();
         } else {
             cancelled = WaitForAnswer();
-            if (!cancelled && builtIn.GetAnswerCode() != CBuiltInUIBase::Cancel) builtIn.ProcessAnswer();
+            if (!cancelled && builtIn.GetAnswerCode() != CBuiltInUIBase::Cancel) TakeAnswer(builtIn);
         }
     } catch (...) {
         ClearPendingPage();
@@ -84,6 +85,19 @@ void CBuiltInLibraryBase::ExecuteUIBuiltIn(CBuiltInUIBase& builtIn)
     }
     ClearPendingPage();
     if (cancelled || builtIn.GetAnswerCode() == CBuiltInUIBase::Cancel) throw cancel_exception();
+}
+
+void CBuiltInLibraryBase::TakeAnswer(CBuiltInUIBase& builtIn)
+{
+    try {
+        builtIn.ProcessAnswer();
+    } catch (const method_text_exception&) {
+        throw;
+    } catch (...) {
+        // An answer without the value the page asks for, or one that is no value at all: the
+        // method cannot go on, and says why rather than naming the reading that broke.
+        throw method_failure_exception(GetLanguageText(L"METHOD_ANSWER_WITHOUT_VALUE").str());
+    }
 }
 
 void CBuiltInLibraryBase::SetResponse(const std::wstring& answer)

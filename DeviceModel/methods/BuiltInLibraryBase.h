@@ -81,6 +81,9 @@ public:
     HANDLE GetAbortEvent() const { return m_abort.GetHandle(); }
 
 private:
+    // The answer's values into the page's variables; an answer the page cannot take ends the run
+    // as failed.
+    void TakeAnswer(CBuiltInUIBase& builtIn);
     // Ends the pending page; under the lock.
     void ClearPendingPage();
     // True when the wait ended through a cancel or the DTM's closing.

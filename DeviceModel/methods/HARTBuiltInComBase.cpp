@@ -5,9 +5,11 @@
 #include "DeviceModel/communication/CommandIdentifier.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/IHARTCommunication.h"
+#include "DeviceModel/methods/BuiltInDisplayResponseStatus.h"
 #include "DeviceModel/methods/HARTBuiltInMasks.h"
 #include "DeviceModel/model/MethodExceptions.h"
 #include "dtm/runtime/errors/BaseException.h"
+#include "dtm/runtime/text/Conversions.h"
 #include "platform/win32/Threads.h"
 
 CHARTBuiltInComBase::CHARTBuiltInComBase(CVirtualMemory* store, ICommunication* communication,
@@ -33,12 +35,25 @@ void CHARTBuiltInComBase::CheckRetryLimit()
     ++m_retryCount;
 }
 
-void CHARTBuiltInComBase::CheckAbortMasks(const CDataExchangeStatus& status)
+namespace {
+
+std::wstring Hex(BYTE value) { return L"0x" + CConversions::to_hex_string(&value, 1).str(); }
+
+}  // namespace
+
+// A mask abort names what in the answer ended the method, so that the method's failure says why.
+void CHARTBuiltInComBase::CheckAbortMasks(const CDataExchangeStatus& status, std::int32_t command)
 {
-    if (m_masks->Matches(CHARTBuiltInMasks::DeviceStatusAbort, status.deviceStatus)) throw CBuiltInAbortException(2, L"");
-    const auto codeMask = status.kind == CDataExchangeStatus::CommunicationStatus ? CHARTBuiltInMasks::CommunicationStatusAbort
-                                                                                 : CHARTBuiltInMasks::ResponseCodeAbort;
-    if (m_masks->Matches(codeMask, status.code)) throw CBuiltInAbortException(2, L"");
+    const std::wstring where = L" (command " + std::to_wstring(command) + L")";
+    if (m_masks->Matches(CHARTBuiltInMasks::DeviceStatusAbort, status.deviceStatus))
+        throw CBuiltInAbortException(2, L"The device status " + Hex(status.deviceStatus) + L" ends the method" + where);
+    if (status.kind == CDataExchangeStatus::CommunicationStatus) {
+        if (m_masks->Matches(CHARTBuiltInMasks::CommunicationStatusAbort, status.code))
+            throw CBuiltInAbortException(2, L"The communication status " + Hex(status.code) + L" ends the method" + where);
+        return;
+    }
+    if (m_masks->Matches(CHARTBuiltInMasks::ResponseCodeAbort, status.code))
+        throw CBuiltInAbortException(2, CBuiltInDisplayResponseStatus::FailureText(m_communication, command, status.code));
 }
 
 void CHARTBuiltInComBase::CheckRetryMasks(const CDataExchangeStatus& status)
@@ -51,7 +66,8 @@ void CHARTBuiltInComBase::CheckRetryMasks(const CDataExchangeStatus& status)
 
 void CHARTBuiltInComBase::CheckMoreStatusMasks(const CDataExchangeStatus& status)
 {
-    if (m_masks->Matches(CHARTBuiltInMasks::MoreStatusAbort, status.deviceStatus)) throw CBuiltInAbortException(2, L"");
+    if (m_masks->Matches(CHARTBuiltInMasks::MoreStatusAbort, status.deviceStatus))
+        throw CBuiltInAbortException(2, L"The device status " + Hex(status.deviceStatus) + L" of the more status ends the method");
     if (m_masks->Matches(CHARTBuiltInMasks::MoreStatusRetry, status.deviceStatus)) RetryAfterPause();
 }
 
@@ -64,7 +80,7 @@ void CHARTBuiltInComBase::RunCommand(IHARTCommunication& hart, const CCommandIde
                                      std::uint8_t* statusBuffer, bool moreStatusOnlyWithBuffer)
 {
     const CDataExchangeStatus status = hart.ExecuteCommand(identifier);
-    CheckAbortMasks(status);
+    CheckAbortMasks(status, identifier.GetCommandNumber());
     CheckRetryMasks(status);
     FillStatusBuffer(statusBuffer, status);
     if (moreStatusOnlyWithBuffer && !statusBuffer) return;
@@ -94,6 +110,8 @@ void CHARTBuiltInComBase::ErrorScope(LocationLine where, const std::function<voi
     try {
         work();
         return;
+    } catch (const CBuiltInAbortException& abort) {
+        throw CBuiltInAbortException(5, abort.GetText());
     } catch (...) {
         caught = ConvertCurrentException(where);
     }

@@ -4,7 +4,8 @@
 //
 // Every failure leaves as CBuiltInAbortException: codes 1, 3 and 4 with their own texts, and
 // whatever is raised inside the error scope (communication errors, mask aborts, nested runs) as
-// code 5 with the caught error's description.
+// code 5 with the caught error's description (a mask abort's text says what in the answer ended
+// the method).
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
 protected:
     // Counts this run; code 3 once the runs exceed the retry limit.
     void CheckRetryLimit();
-    void CheckAbortMasks(const CDataExchangeStatus& status);
+    void CheckAbortMasks(const CDataExchangeStatus& status, std::int32_t command);
     // Runs the built-in again (nested) for each retry mask that matches.
     void CheckRetryMasks(const CDataExchangeStatus& status);
     // The more-status masks on the device status of a command-48 answer.

@@ -86,13 +86,13 @@ std::wstring CMethodBase::Execute(const std::wstring& input, const std::wstring&
     m_localVariables.reset();
     m_localBuffer.reset();
 
-    if (end != RunEnd::Normal)
+    if (end.kind != RunEnd::Returned)
         RunAbortMethods();
     else
         m_library->OnMethodEnd();
     m_abortMethods.clear();
     m_abortMethodCount = 0;
-    NotifyEnd(callingMethod);
+    NotifyEnd(callingMethod, end);
     m_runningAbortMethod = nullptr;
     return result;
 }
@@ -103,24 +103,46 @@ CMethodBase::RunEnd CMethodBase::RunGuarded(const std::wstring& input, IMethod* 
     try {
         if (GetShowStartScreen() && !m_controlKey.empty() && !abortRun) ShowStartScreen();
         result = ExecuteBody(input, callingMethod);
-        return RunEnd::Normal;
+        return {RunEnd::Returned, L""};
     } catch (const cancel_exception&) {
-        return RunEnd::Cancelled;
-    } catch (const method_abort_exception&) {
-        return RunEnd::Aborted;
-    } catch (const CBuiltInAbortException&) {
-        return RunEnd::Aborted;
+        return {RunEnd::Cancelled, L""};
+    } catch (const method_failure_exception& failure) {
+        return {RunEnd::Failed, failure.GetMessage()};
+    } catch (const method_abort_exception& abort) {
+        return {abort.IsCompleted() ? RunEnd::CompletedThroughAbortList : RunEnd::Aborted, L""};
+    } catch (const CBuiltInAbortException& abort) {
+        // A command the masks refuse, too many retries or a broken link: the step failed.
+        return {RunEnd::Failed, abort.GetText()};
+    } catch (const method_text_exception& error) {
+        return {RunEnd::Failed, error.GetText()};
+    } catch (const std::exception& error) {
+        return {RunEnd::Failed, _bstr_t(error.what()).str()};
     } catch (...) {
-        return RunEnd::Failed;
+        return {RunEnd::Failed, ConvertCurrentException(L"").GetDescription().str()};
     }
 }
 
-void CMethodBase::NotifyEnd(IMethod* callingMethod)
+// The control learns how the run ended, so that a failure is not taken for success.
+void CMethodBase::NotifyEnd(IMethod* callingMethod, const RunEnd& end)
 {
     if (callingMethod || m_controlKey.empty()) return;
     if (IOperations* operations = m_environment->GetOperations()) operations->OnRunEnding(this);
     if (IUIManager* manager = m_environment->GetUIManager())
-        manager->Notify(m_controlKey, NotificationId::MethodEnded, L"");
+        manager->Notify(m_controlKey, NotificationId::MethodEnded, EndText(end));
+}
+
+std::wstring CMethodBase::EndText(const RunEnd& end)
+{
+    std::wstring text;
+    switch (end.kind) {
+    case RunEnd::Returned:
+    case RunEnd::CompletedThroughAbortList: text = MethodEndText::kCompleted; break;
+    case RunEnd::Aborted: text = MethodEndText::kAborted; break;
+    case RunEnd::Failed: text = MethodEndText::kFailed; break;
+    case RunEnd::Cancelled: text = MethodEndText::kCancelled; break;
+    }
+    if (!end.message.empty()) text += L"\n" + end.message;
+    return text;
 }
 
 void CMethodBase::ShowStartScreen()
@@ -218,6 +240,10 @@ void CMethodBase::RemoveAbortMethod(std::int32_t methodId)
 }
 
 void CMethodBase::MethodAbort() { throw method_abort_exception(); }
+
+void CMethodBase::EndThroughAbortList() { throw method_abort_exception(true); }
+
+void CMethodBase::MethodFail(const std::wstring& message) { throw method_failure_exception(message); }
 
 void CMethodBase::RunAbortMethods()
 {

@@ -2,7 +2,7 @@
 // (a store of the registry, or a fresh working copy of one), gives the body a store of local
 // variables, shows the start screen, maps the exception that ends the body, runs the abort
 // methods after a cancelled, aborted or failed body, and tells the control that started the
-// run that it ended (notification 5001).
+// run that it ended and how (notification 5001).
 //
 // Runs happen on the DTM worker; Cancel and Response arrive from the frame's thread and only
 // reach the built-in library, which hands them over under its own lock.
@@ -64,8 +64,14 @@ public:
 
     // Removes the first entry of the abort-method list with the id.
     void RemoveAbortMethod(std::int32_t methodId);
-    // The method_abort built-in: ends the body as aborted.
+    // The method_abort built-in: ends the body as aborted, before its work is done.
     [[noreturn]] void MethodAbort();
+    // Ends a body that has done its work through its abort methods all the same, so that they
+    // return the device to normal operation; the run counts as completed.
+    [[noreturn]] void EndThroughAbortList();
+    // Ends the body as failed, through its abort methods; the message says why and reaches the
+    // control that started the run.
+    [[noreturn]] void MethodFail(const std::wstring& message);
 
     CMethodEnvironment* GetEnvironment() const { return m_environment; }
     CVirtualMemory* GetStore() const { return m_store; }
@@ -77,7 +83,11 @@ protected:
     CBuiltInLibraryBase* GetBuiltInLibrary() const { return m_library; }
 
 private:
-    enum class RunEnd { Normal, Cancelled, Aborted, Failed };
+    // How the start screen and the body ended, and the method's word for why when it failed.
+    struct RunEnd {
+        enum Kind { Returned, CompletedThroughAbortList, Aborted, Failed, Cancelled } kind = Returned;
+        std::wstring message;
+    };
 
     void SelectStore();
     void SelectWorkingCopy();
@@ -87,7 +97,8 @@ private:
     // The start screen and the body inside the one guard; the body's text or empty.
     RunEnd RunGuarded(const std::wstring& input, IMethod* callingMethod, std::wstring& result, bool abortRun);
     void RunAbortMethods();
-    void NotifyEnd(IMethod* callingMethod);
+    void NotifyEnd(IMethod* callingMethod, const RunEnd& end);
+    static std::wstring EndText(const RunEnd& end);
     void LogError(const std::wstring& description, const std::wstring& detail);
 
     std::atomic<IMethod*> m_runningAbortMethod{nullptr};

@@ -24,10 +24,28 @@ public:
     cancel_exception() noexcept : method_text_exception("BuiltIn canceled!") {}
 };
 
-// The method_abort built-in.
+// The method_abort built-in. A body that has done its work may end through it as well, so that
+// its abort methods run all the same; `completed` tells such an end from one that gives up.
 class method_abort_exception : public method_text_exception {
 public:
-    method_abort_exception() noexcept : method_text_exception("Method aborted") {}
+    explicit method_abort_exception(bool completed = false) noexcept
+        : method_text_exception("Method aborted"), completed_(completed)
+    {
+    }
+    bool IsCompleted() const noexcept { return completed_; }
+
+private:
+    bool completed_;
+};
+
+// A body that fails: it ends through its abort methods as method_abort does, and says why.
+class method_failure_exception : public method_abort_exception {
+public:
+    explicit method_failure_exception(std::wstring message) : message_(std::move(message)) {}
+    const std::wstring& GetMessage() const noexcept { return message_; }
+
+private:
+    std::wstring message_;
 };
 
 // A message with embedded variables that cannot be expanded.

@@ -9,6 +9,8 @@ using namespace QuillonContent;
 // The user leaves only by the exit entry or a cancel; both run return_to_normal.
 std::wstring CMethod_applied_rerange::ExecuteBody(const std::wstring&, IMethod*)
 {
+    // The list's last entry.
+    constexpr std::int32_t kExit = 2;
     UseUsualMasks();
     Library().Acknowledge(DictionaryText(L"remove_loop_from_auto"));
     AddReturnToNormal();
@@ -19,6 +21,8 @@ std::wstring CMethod_applied_rerange::ExecuteBody(const std::wstring&, IMethod*)
             ApplyInput(L"apply_new_4ma_input", L"set_4ma_read_new_leave", CommandNumber::kSetLowerRangeValue);
         else if (choice == 1)
             ApplyInput(L"apply_new_20ma_input", L"set_20ma_read_new_leave", CommandNumber::kSetUpperRangeValue);
+        else if (choice == kExit)
+            EndThroughAbortList();
         else
             MethodAbort();
     }

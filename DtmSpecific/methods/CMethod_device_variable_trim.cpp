@@ -132,8 +132,8 @@ CMethod_device_variable_trim::StepOutcome CMethod_device_variable_trim::ShowStep
         ConfirmStep(L"device_variable_trim_15", L"device_variable_trim_16", L"device_variable_trim_17");
         return StepOutcome::Asked;
     case kAbortedByDevice: MethodAbort();
-    case kZeroFailed: Library().Delay(5, LanguageText(L"device_variable_trim_18")); MethodAbort();
-    case kSpanFailed: Library().Delay(5, LanguageText(L"device_variable_trim_19")); MethodAbort();
+    case kZeroFailed: ShowFailure(L"device_variable_trim_18");
+    case kSpanFailed: ShowFailure(L"device_variable_trim_19");
     case kComplete:
         Library().Delay(5, LanguageText(L"device_variable_trim_20"), kUnitsAndType);
         Library().Delay(5, LanguageText(L"device_variable_trim_21"), kUnitsAndType);
@@ -142,4 +142,11 @@ CMethod_device_variable_trim::StepOutcome CMethod_device_variable_trim::ShowStep
         return StepOutcome::Ended;
     default: Library().Delay(5, LanguageText(L"device_variable_trim_22")); return StepOutcome::Ended;
     }
+}
+
+void CMethod_device_variable_trim::ShowFailure(const wchar_t* key)
+{
+    const std::wstring text = LanguageText(key);
+    Library().Delay(5, text);
+    MethodFail(text);
 }

@@ -30,4 +30,6 @@ private:
     enum class StepOutcome { Waiting, Asked, Ended };
     // Tells the user about one step; asks for the go where the mode wants it.
     StepOutcome ShowStep(std::uint8_t step, std::int32_t mode);
+    // Shows the device's word on a failed calibration step and ends the run as failed with it.
+    [[noreturn]] void ShowFailure(const wchar_t* key);
 };

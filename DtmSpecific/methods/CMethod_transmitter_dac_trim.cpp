@@ -25,7 +25,7 @@ std::wstring CMethod_transmitter_dac_trim::ExecuteBody(const std::wstring&, IMet
     Library().Acknowledge(DictionaryText(L"setting_fld_dev_4_ma"));
     const int restarts = GetDeviceMethodSettings().busyTries;
     for (int tries = 1;; ++tries) {
-        if (RunTrim() == Step::Done) MethodAbort();
+        if (RunTrim() == Step::Done) EndThroughAbortList();
         if (tries >= restarts) FailureExit();
         Pause(GetDeviceMethodSettings().busyPause);
     }
@@ -49,7 +49,7 @@ CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::FixCurrent(floa
     if (code == 0) return Step::Done;
     Library().DisplayResponseStatus(CommandNumber::kFixLoopCurrent, code);
     if (code == kBusy) return Step::Busy;
-    FailureExit();
+    FailureExit(ResponseStatusText(CommandNumber::kFixLoopCurrent, code));
 }
 
 CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::TrimPoint(std::int32_t command, float milliamps)
@@ -68,7 +68,7 @@ CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::TrimPoint(std::
         }
         Library().DisplayResponseStatus(command, code);
         if (code == kBusy) return Step::Busy;
-        if (code != kTooLarge && code != kTooSmall) FailureExit();
+        if (code != kTooLarge && code != kTooSmall) FailureExit(ResponseStatusText(command, code));
         again = true;
     } while (again);
     return Step::Done;

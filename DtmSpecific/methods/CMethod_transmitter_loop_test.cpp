@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::uint8_t kTooLarge = 3;
 constexpr std::uint8_t kTooSmall = 4;
+// The list's last entry: the user is done testing.
+constexpr std::int32_t kEnd = 3;
 
 }  // namespace
 
@@ -29,6 +31,8 @@ std::wstring CMethod_transmitter_loop_test::ExecuteBody(const std::wstring&, IMe
             Library().AssignFloat(ParameterId::loopCurrent, 20.0F);
         else if (choice == 2)
             Library().GetDevVarValue(DictionaryText(L"loop_output"), {}, ParameterId::loopCurrent);
+        else if (choice == kEnd)
+            EndThroughAbortList();
         else
             MethodAbort();
         const std::uint8_t code = SendForCode(CommandNumber::kFixLoopCurrent);
@@ -40,6 +44,7 @@ std::wstring CMethod_transmitter_loop_test::ExecuteBody(const std::wstring&, IMe
         }
         // A current outside the loop's range is only shown: the user may choose another.
         Library().DisplayResponseStatus(CommandNumber::kFixLoopCurrent, code);
-        if (code != kTooLarge && code != kTooSmall) FailureExit();
+        if (code != kTooLarge && code != kTooSmall)
+            FailureExit(ResponseStatusText(CommandNumber::kFixLoopCurrent, code));
     }
 }

@@ -25,10 +25,11 @@ std::wstring CMethod_zero_trim::ExecuteBody(const std::wstring&, IMethod*)
         const std::uint8_t code = SendForCode(CommandNumber::kSetZero);
         if (code == 0) {
             Library().Delay(3, DictionaryText(L"snsr_zero_succeeded"));
-            MethodAbort();
+            EndThroughAbortList();
         }
         Library().DisplayResponseStatus(CommandNumber::kSetZero, code);
-        if (code != kAppliedTooHigh && code != kAppliedTooLow) FailureExit();
+        if (code != kAppliedTooHigh && code != kAppliedTooLow)
+            FailureExit(ResponseStatusText(CommandNumber::kSetZero, code));
         // The applied gas was too far from zero: the user may apply zero gas again.
         constexpr std::int32_t kTryAgain = 0;
         if (Library().SelectFromList(DictionaryText(L"zero_the_input_and_try_again"), {}, ListText(L"yes_no")) !=

@@ -1,5 +1,6 @@
 #include "DtmSpecific/methods/DeviceMethod.h"
 
+#include "DeviceModel/methods/BuiltInDisplayResponseStatus.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/MethodStore.h"
 #include "DeviceModel/model/MethodExceptions.h"
@@ -89,10 +90,11 @@ std::uint8_t CDeviceMethod::SendForCode(std::int32_t command)
     return status[0];
 }
 
-void CDeviceMethod::FailureExit()
+void CDeviceMethod::FailureExit(const std::wstring& reason)
 {
-    Library().Delay(2, DictionaryText(L"abort_last_error"));
-    MethodAbort();
+    const std::wstring text = DictionaryText(L"abort_last_error");
+    Library().Delay(2, text);
+    MethodFail(reason.empty() ? text : reason + L"\n" + text);
 }
 
 void CDeviceMethod::SendWhileBusy(std::int32_t command)
@@ -101,7 +103,8 @@ void CDeviceMethod::SendWhileBusy(std::int32_t command)
     for (int tries = 1;; ++tries) {
         const std::uint8_t code = SendForCode(command);
         if (code == 0) return;
-        if (code != kBusy || tries >= settings.busyTries) FailureExit();
+        // The page says only that the command failed; the method's message names the code.
+        if (code != kBusy || tries >= settings.busyTries) FailureExit(ResponseStatusText(command, code));
         Pause(settings.busyPause);
     }
 }
@@ -111,7 +114,12 @@ void CDeviceMethod::SendOrShowAndAbort(std::int32_t command)
     const std::uint8_t code = SendForCode(command);
     if (code == 0) return;
     Library().DisplayResponseStatus(command, code);
-    FailureExit();
+    FailureExit(ResponseStatusText(command, code));
+}
+
+std::wstring CDeviceMethod::ResponseStatusText(std::int32_t command, std::uint8_t code) const
+{
+    return CBuiltInDisplayResponseStatus::FailureText(GetEnvironment()->GetCommunicationService(), command, code);
 }
 
 namespace {
@@ -136,17 +144,21 @@ void CDeviceMethod::RunPolledCommand(std::int32_t command, const PolledCommandTe
         ++reads;
     } while ((status[0] == kBusy || status[0] == kUpdating) && reads < kMoreStatusReads);
     if (status[0] == kBusy || status[0] == kUpdating) {
-        Library().Acknowledge(DictionaryText(texts.stuck));
-    } else if (status[0] != 0) {
+        const std::wstring stuck = DictionaryText(texts.stuck);
+        Library().Acknowledge(stuck);
+        MethodFail(stuck);
+    }
+    if (status[0] != 0) {
         Library().DisplayResponseStatus(CommandNumber::kReadAdditionalStatus, status[0]);
-        Library().Delay(2, DictionaryText(L"abort_last_error"));
-    } else if (data[0] != 0) {
+        FailureExit(ResponseStatusText(CommandNumber::kReadAdditionalStatus, status[0]));
+    }
+    if (data[0] != 0) {
         for (std::int32_t bit = 0x01; bit <= 0x80; bit <<= 1)
             if (data[0] & bit) Library().DisplayXmtrStatus(ParameterId::device_specific_status_0, bit);
     } else {
         Library().Acknowledge(DictionaryText(texts.success));
     }
-    MethodAbort();
+    EndThroughAbortList();
 }
 
 void CDeviceMethod::Pause(std::chrono::milliseconds pause)

@@ -48,11 +48,16 @@ protected:
     bool AssignEnumeration(std::int32_t parameterId, std::int32_t value);
     // The response code of the command's answer.
     std::uint8_t SendForCode(std::int32_t command);
-    [[noreturn]] void FailureExit();
+    // Shows the key "abort_last_error" for two seconds and ends the run as failed, through the
+    // abort list; the reason, when given, goes before that text in the method's message.
+    [[noreturn]] void FailureExit(const std::wstring& reason = L"");
     // Sends until the device is no longer busy; any code but 0 takes the failure exit.
     void SendWhileBusy(std::int32_t command);
     // Sends; any code but 0 shows the response status and takes the failure exit.
     void SendOrShowAndAbort(std::int32_t command);
+    // What DisplayResponseStatus shows for the command's code, with both numbers, as the reason of
+    // a failure exit.
+    std::wstring ResponseStatusText(std::int32_t command, std::uint8_t code) const;
     // From a fixed loop current on, an ended method returns the loop from it instead of only
     // telling that the loop may go back to automatic control.
     void LeaveFixedCurrentModeOnAbort();
@@ -76,7 +81,8 @@ protected:
     };
     // Warns, sends the command, reads the more status until the device has finished (at most ten
     // reads) and tells the outcome; always ends through the abort list so that the loop goes back
-    // to automatic control.
+    // to automatic control, as completed once the device has carried the command out (whatever
+    // faults it then reports) and as failed when it refused it or got stuck.
     [[noreturn]] void RunPolledCommand(std::int32_t command, const PolledCommandTexts& texts);
 
     // Waits between two tries; a cancel ends the body.

@@ -44,8 +44,22 @@ enum : LONG {
     EditActionFinished = 1601,
     // A parameter was added to or removed from the observed ones.
     ObserveListChanged = 1700,
-    // A device method's page, and its end.
+    // A device method's page, and its end (its text below).
     MethodPage = 5000,
     MethodEnded = 5001,
 };
 }  // namespace NotificationId
+
+// The text of MethodEnded: its first line tells how the run ended, in one of these words; the
+// lines after it, when there are any, are the method's own word for why a run did not complete.
+// A control that only waits for the end may ignore it.
+namespace MethodEndText {
+// The method did its work, whether its body returned or ended through its abort methods.
+inline constexpr wchar_t kCompleted[] = L"completed";
+// The method gave up before its work was done, as for an answer it does not handle.
+inline constexpr wchar_t kAborted[] = L"aborted";
+// A step failed: the device refused a command, communication broke down, or the method broke.
+inline constexpr wchar_t kFailed[] = L"failed";
+// The user or the DTM cancelled it.
+inline constexpr wchar_t kCancelled[] = L"cancelled";
+}  // namespace MethodEndText

@@ -32,7 +32,8 @@ TEST(CommandLine, EveryOptionIsTaken)
                                              "--ask", "--address", "15", "--wire-time", "--timeout", "250",
                                              "--no-answer-timeout=40", "--job-timeout", "9000", "--user-level",
                                              "observer", "--until", "device-type", "--quiet", "--upload", "--download",
-                                             "--cancel-transfers", "--device-type", "4660", "-h"});
+                                             "--cancel-transfers", "--device-type", "4660", "--device-fault",
+                                             "42:6", "--device-fault=38:127", "-h"});
     EXPECT_EQ(o.registerLibraries, std::vector<std::string>{"/x/libQuillon.so"});
     EXPECT_EQ(o.registryFile, "/tmp/r.reg");
     EXPECT_EQ(o.progId, "Other.DTM");
@@ -54,6 +55,7 @@ TEST(CommandLine, EveryOptionIsTaken)
     EXPECT_TRUE(o.download);
     EXPECT_TRUE(o.cancelTransfers);
     EXPECT_EQ(o.deviceType, 4660);
+    EXPECT_EQ(o.deviceFaults, (std::vector<std::pair<int, int>>{{42, 6}, {38, 127}}));
     EXPECT_TRUE(o.help);
 }
 
@@ -98,6 +100,10 @@ const BadLine kBadLines[] = {
     {{"--set", "tag=ti-101"}, "one to eight packed-ASCII characters"},
     {{"--set", "descriptor="}, "--set descriptor takes a value"},
     {{"--method", "a b"}, "--method takes a method's name"},
+    {{"--device-fault", "42"}, "--device-fault takes COMMAND:CODE"},
+    {{"--device-fault", "256:6"}, "--device-fault takes a number from 0 to 255, not '256'"},
+    {{"--device-fault", "42:0"}, "--device-fault takes a number from 1 to 127, not '0'"},
+    {{"--device-fault", "42:x"}, "--device-fault takes a number from 1 to 127"},
     {{"--language", "fr"}, "--language takes en or de, not 'fr'"},
     {{"--language", "DE"}, "--language takes en or de"},
     {{"--method", ""}, "--method needs a value"},
@@ -134,7 +140,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char* option : {"--register", "--registry", "--progid", "--tag", "--project", "--schemas", "--fdt",
                                "--answer", "--ask", "--address", "--wire-time", "--timeout", "--no-answer-timeout",
                                "--job-timeout", "--user-level", "--until", "--quiet", "--help", "--project-wait",
-                               "--upload", "--download", "--cancel-transfers", "--device-type", "--documentation",
+                               "--upload", "--download", "--cancel-transfers", "--device-type", "--device-fault", "--documentation",
                                "--online", "--set", "--day", "--gui", "--screenshot", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

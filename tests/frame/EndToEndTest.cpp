@@ -166,7 +166,7 @@ TEST(EndToEnd, AMethodRunsAsTheDtmsOnlineControlAndClearsTheConfigurationChanged
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
     ExpectInOrder(run, {"OnDownloadFinished download-QUILLON-1 succeeded",
                         "method clear_config_chg_flag (2 pages):", "  page 2:", "    answered OK",
-                        "method clear_config_chg_flag ended; the device's configuration-changed flag was set, is clear",
+                        "method clear_config_chg_flag completed; the device's configuration-changed flag was set, is clear",
                         "done"});
 }
 

@@ -259,9 +259,10 @@ protected:
             control_->SetValue(frame::DtmControl::kOnlineKind, sim::id::descriptor, toWrite_);
             return control_->WriteValue(sim::id::descriptor, kFrameTimeout);
         default: {
+            // The method says at its end whether it did its work.
             const std::size_t errors = Count(EventKind::ErrorMessage);
-            control_->RunMethod(L"clear_config_chg_flag", kMethodTimeout);
-            return Count(EventKind::ErrorMessage) == errors;
+            const frame::DtmControl::MethodRun run = control_->RunMethod(L"clear_config_chg_flag", kMethodTimeout);
+            return Count(EventKind::ErrorMessage) == errors && frame::ReadMethodEnd(run.end).completed;
         }
         }
     }

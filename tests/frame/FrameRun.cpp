@@ -41,12 +41,8 @@ void CheckSetRow(const SetRow& row)
 
     const Outcome day = Frame(folder, "--day --set " + std::string(row.change));
     EXPECT_EQ(day.exitCode, row.exitCode) << day.errors << day.out;
-    std::size_t at = 0;
-    for (const char* part : row.shown) {
-        const std::size_t found = day.out.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "in order: " << part << "\n" << day.out;
-        at = found;
-    }
+    ExpectInOrder(day, row.shown);
+    if (testing::Test::HasFatalFailure()) return;
     if (row.error) {
         EXPECT_NE(day.errors.find(row.error), std::string::npos) << row.error << "\n" << day.errors;
     }
@@ -68,7 +64,7 @@ void CheckSetRow(const SetRow& row)
         << list.out;
 }
 
-void ExpectInOrder(const Outcome& run, std::initializer_list<const char*> steps)
+void ExpectInOrder(const Outcome& run, const std::vector<const char*>& steps)
 {
     std::size_t at = 0;
     for (const char* step : steps) {

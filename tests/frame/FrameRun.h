@@ -2,7 +2,6 @@
 // device, in a folder of the test's own: its class registry and project are the folder's.
 #pragma once
 
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,6 +41,6 @@ void CheckSetRow(const SetRow& row);
 void PrintTo(const SetRow& row, std::ostream* out);
 
 // Each step appears in the output after the one before it.
-void ExpectInOrder(const Outcome& run, std::initializer_list<const char*> steps);
+void ExpectInOrder(const Outcome& run, const std::vector<const char*>& steps);
 
 }  // namespace frametest

@@ -94,20 +94,85 @@ TEST(ListTruths, AListingAfterADayLeavesTheProjectFileAsItWas)
     EXPECT_EQ(FileText(folder.File("quillon.qfp")), before);
 }
 
-TEST(MethodTruths, EachPageIsShownWithTheAnswerGiven)
+// What the frame says of a device method is what the method did. Each row runs after a day that
+// made the project: a method that did its work exits 0 and saves the project; one that did not
+// fails the job with the method's own word for why and leaves the project as the day made it.
+struct MethodRow {
+    const char* name;
+    const char* arguments;
+    int exitCode;
+    std::vector<const char*> shown;  // in order, in the output
+    const char* error;               // in the error output; none for a method that did its work
+};
+
+void PrintTo(const MethodRow& row, std::ostream* out) { *out << row.name; }
+
+const MethodRow kMethodRows[] = {
+    {"AResetThatEndsThroughItsAbortListCompletes",
+     "--method device_master_reset",
+     0,
+     {"method device_master_reset (6 pages):", "    The device reset succeeded.",
+      "    Aborting: return to normal operation:",
+      "method device_master_reset completed; the device's configuration-changed flag was clear, is clear",
+      "project saved"},
+     nullptr},
+
+    {"AResetTheDeviceRefusesFailsWithTheMethodsMessage",
+     "--method device_master_reset --device-fault 42:6",
+     1,
+     {"it refuses every request of command 42 with response code 6 (--device-fault)",
+      "    Response status: Device-specific command error", "    The last command failed; the method ends.",
+      "    Aborting: return to normal operation:", "method device_master_reset ended without doing its work"},
+     "method device_master_reset (IMethodInteraction): method device_master_reset did not do its work: it failed: "
+     "Response status: Device-specific command error (command 42, response code 6) The last command failed; the "
+     "method ends."},
+
+    {"AFlagClearTheDeviceRefusesNamesTheCode",
+     "--method clear_config_chg_flag --device-fault 38:7",
+     1,
+     {"    The last command failed; the method ends.", "method clear_config_chg_flag ended without doing its work"},
+     "method clear_config_chg_flag did not do its work: it failed: Response status: In write protect mode (command "
+     "38, response code 7) The last command failed; the method ends."},
+
+    {"AMethodThatNeedsAValueSaysThatMethodGivesNone",
+     "--method SetpointEdit",
+     1,
+     {"method SetpointEdit (3 pages):", "  page 1:", "    Edit alarm set point:", "    answered OK", "  page 2:",
+      "    answered OK with no value for \"Select the alarm whose setpoint to edit.\" (the page offers 0 Alarm 1)",
+      "  page 3:", "    Aborting: return to normal operation:",
+      "method SetpointEdit ended without doing its work; the device's configuration-changed flag was clear, is "
+      "clear"},
+     "method SetpointEdit did not do its work: --method gives no values, and page 2 asked for \"Select the alarm "
+     "whose setpoint to edit.\" (the page offers 0 Alarm 1); it failed: The answer to the page gives no value the "
+     "page can take."},
+};
+
+class MethodTruths : public ::testing::TestWithParam<MethodRow> {};
+
+TEST_P(MethodTruths, TheFrameSaysWhetherTheMethodDidItsWork)
 {
+    const MethodRow& row = GetParam();
     TempFolder folder;
-    const Outcome run = Frame(folder, "--method SetpointEdit");
-    ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
-    frametest::ExpectInOrder(run, {"method SetpointEdit (3 pages):", "  page 1:", "    Edit alarm set point:",
-                                   "    answered OK", "  page 2:",
-                                   "    answered OK with no value for \"Select the alarm whose setpoint to edit.\" "
-                                   "(the page offers 0 Alarm 1)",
-                                   "  page 3:", "    Aborting: return to normal operation:",
-                                   "method SetpointEdit ended; the device's configuration-changed flag was clear, is "
-                                   "clear"});
-    EXPECT_EQ(run.out.find("pages answered OK"), std::string::npos) << run.out;
+    ASSERT_EQ(Frame(folder, "--day").exitCode, 0);
+    const std::string before = FileText(folder.File("quillon.qfp"));
+    const Outcome run = Frame(folder, row.arguments);
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.errors << run.out;
+    frametest::ExpectInOrder(run, row.shown);
+    // A count-down page asks for nothing.
+    EXPECT_EQ(run.out.find("no value for \"\""), std::string::npos) << run.out;
+    if (row.error) {
+        EXPECT_NE(run.errors.find(row.error), std::string::npos) << row.error << "\n" << run.errors;
+        EXPECT_EQ(run.out.find(" completed;"), std::string::npos) << run.out;
+        EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "a failed method leaves the project as it was";
+    } else {
+        EXPECT_EQ(run.errors, "");
+    }
+    const Outcome list = Frame(folder, "--list");
+    EXPECT_EQ(list.exitCode, 0) << "the project still opens\n" << list.errors << list.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Frame, MethodTruths, ::testing::ValuesIn(kMethodRows),
+                         [](const ::testing::TestParamInfo<MethodRow>& row) { return std::string(row.param.name); });
 
 // --list says for every parameter what --set does with it; --set on each listed parameter does
 // just that. The values given are those the device holds, so that what reaches the device

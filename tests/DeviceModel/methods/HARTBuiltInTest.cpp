@@ -93,9 +93,11 @@ TEST_F(HARTBuiltIns, SendFillsTheStatusBufferAndTheMasksDecide)
 
     // Response code 16 matches the default abort mask; ignored, it only reaches the buffer.
     device->InjectFault(sim::Fault::WithResponseCode(16).ForCommand(1).Times(2));
+    GetLanguageSupport()->SetText(L"DISPLAY_RESPONSE_STATUS", L"Response status");
     const Outcome aborted = Run([&](TestMethod& m) { return m.Library().Send({1, 0}, buffer); });
     EXPECT_EQ(aborted.abortCode, 5);
-    EXPECT_EQ(aborted.abortText, L"Unknown error");
+    // The text says what in the answer ended the method (this table has no text for the code).
+    EXPECT_EQ(aborted.abortText, L"Response status: (command 1, response code 16)");
     EXPECT_EQ(Run([&](TestMethod& m) {
                   m.Masks().IgnoreAllResponseCodes();
                   return m.Library().Send({1, 0}, buffer);

@@ -123,6 +123,7 @@ TEST_F(MethodRun, CancelAtAPageRunsTheAbortMethodOnceWithTheCallersKey)
     EXPECT_EQ(Ids(notifications), (std::vector<std::int32_t>{5000, 5000, 5001}));
 }
 
+// The ending decides on the abort methods and on what the end notice tells the control.
 TEST_F(MethodRun, EndingsOfTheBodyDecideOnTheAbortMethods)
 {
     TestMethod* abort = rig.AddMethod(kAbortMethod, L"abort", nullptr);
@@ -130,12 +131,17 @@ TEST_F(MethodRun, EndingsOfTheBodyDecideOnTheAbortMethods)
         const char* name;
         std::function<void(TestMethod&)> end;
         int abortRuns;
+        std::wstring endText;
     } cases[] = {
-        {"normal end", [](TestMethod&) {}, 0},
-        {"method_abort", [](TestMethod& m) { m.MethodAbort(); }, 1},
-        {"built-in abort", [](TestMethod&) { throw CBuiltInAbortException(2, L""); }, 1},
-        {"failure", [](TestMethod&) { throw std::runtime_error("x"); }, 1},
-        {"message that cannot be expanded", [](TestMethod& m) { m.Library().PutMessage(L"%{3}", {kByte}); }, 1},
+        {"normal end", [](TestMethod&) {}, 0, L"completed"},
+        {"method_abort", [](TestMethod& m) { m.MethodAbort(); }, 1, L"aborted"},
+        {"done, through the abort list", [](TestMethod& m) { m.EndThroughAbortList(); }, 1, L"completed"},
+        {"failure exit", [](TestMethod& m) { m.MethodFail(L"refused\ntry again"); }, 1, L"failed\nrefused\ntry again"},
+        {"built-in abort", [](TestMethod&) { throw CBuiltInAbortException(5, L"no link"); }, 1, L"failed\nno link"},
+        {"failure", [](TestMethod&) { throw std::runtime_error("x"); }, 1, L"failed\nx"},
+        {"message that cannot be expanded", [](TestMethod& m) { m.Library().PutMessage(L"%{3}", {kByte}); }, 1,
+         L"failed\nInput message is invalid!"},
+        {"cancel", [](TestMethod&) { throw cancel_exception(); }, 1, L"cancelled"},
     };
     std::int32_t id = kMethod;
     for (const Case& c : cases) {
@@ -147,9 +153,13 @@ TEST_F(MethodRun, EndingsOfTheBodyDecideOnTheAbortMethods)
             m.AddAbortMethod(abort);
             c.end(m);
             return std::wstring(L"done");
-        });
-        EXPECT_TRUE(rig.operations->RunMethod(id, L""));
+        })->SetShowStartScreen(false);
+        EXPECT_TRUE(rig.operations->RunMethod(id, kKey));
         EXPECT_EQ(abort->runs, 2 * c.abortRuns);
+        const auto notifications = rig.control.Notifications();
+        ASSERT_FALSE(notifications.empty());
+        EXPECT_EQ(notifications.back().id, 5001);
+        EXPECT_EQ(notifications.back().text, c.endText);
     }
 }
 

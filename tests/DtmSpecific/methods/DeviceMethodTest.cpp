@@ -388,6 +388,59 @@ TEST_F(DeviceMethods, DictionaryTextsAreCutToTheBufferButKeepUnicode)
     EXPECT_EQ(pages.back().find(text.substr(0, 126)), std::wstring::npos);
 }
 
+// The control that started a method learns at its end whether the method did its work, and the
+// method's own word for a failure, so that a failure is not taken for success.
+TEST_F(DeviceMethods, TheEndNoticeSaysWhetherTheMethodDidItsWork)
+{
+    const std::pair<const wchar_t*, const wchar_t*> texts[] = {
+        {L"abort_last_error", L"the method failed"},
+        {L"DISPLAY_RESPONSE_STATUS", L"Response status"},
+        {L"xmtr_specific_command_error", L"specific error"},
+        {L"access_restricted", L"restricted"},
+        {L"in_write_protect_mode", L"write protected"},
+        {L"METHOD_ANSWER_WITHOUT_VALUE", L"no value"},
+    };
+    for (const auto& [key, text] : texts) GetLanguageSupport()->SetText(key, text);
+    const auto none = [](DeviceMethods&) {};
+    const auto refused = [](std::uint8_t command, std::uint8_t code) {
+        return [command, code](DeviceMethods& t) {
+            t.Device().InjectFault(sim::Fault::WithResponseCode(code).ForCommand(command).Always());
+        };
+    };
+    const std::wstring ok = kOk;
+    struct Case {
+        const char* what;
+        std::int32_t id;
+        std::function<void(DeviceMethods&)> arrange;
+        std::vector<std::wstring> answers;
+        std::wstring end;
+    } cases[] = {
+        {"a body that returns", 20005, none, {ok, ok}, L"completed"},
+        {"a reset that ends through its abort list once done", 20016, none, std::vector<std::wstring>(6, ok),
+         L"completed"},
+        {"a reset the device refuses: the response status and the failure exit's text", 20016, refused(42, 6),
+         std::vector<std::wstring>(6, ok),
+         L"failed\nResponse status: specific error (command 42, response code 6)\nthe method failed"},
+        {"a reset the method's masks refuse", 20016, refused(42, 16), std::vector<std::wstring>(5, ok),
+         L"failed\nResponse status: restricted (command 42, response code 16)"},
+        {"a refused flag clear names the code its page does not show", 20005, refused(38, 7), {ok, ok},
+         L"failed\nResponse status: write protected (command 38, response code 7)\nthe method failed"},
+        {"a cancel at the start screen", 20005, none, {kCancel}, L"cancelled"},
+        {"a choice answered without its value", 20004, none, {ok, ok, ok}, L"failed\nno value"},
+        {"an alarm the method does not have", 20004, none, {ok, Choice(7), ok}, L"aborted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange(*this);
+        Run(c.id, c.answers);
+        const auto notifications = control.Notifications();
+        ASSERT_FALSE(notifications.empty());
+        EXPECT_EQ(notifications.back().id, 5001);
+        EXPECT_EQ(notifications.back().text, c.end);
+        device->ClearFaults();
+    }
+}
+
 // ---- loop current, alarms, set points and relays ------------------------------------------
 // These methods wait on pages that count down seconds, so each row runs as a test of its own and
 // the rows run side by side. A count-down page takes an answer per second like any page; the
