@@ -95,6 +95,12 @@ std::uint32_t CCommandDataBase::GetDataLength(const TransactionItems& items)
 void CCommandDataBase::TraceValue(IDeviceModelLogger* logger, CPrimitiveParameter& parameter)
 {
     if (!logger) return;
-    if (!logger->Keeps(DeviceModelSeverity::Trace) && !parameter.EngineeringValueMayFail()) return;
-    logger->Log(DeviceModelSeverity::Trace, L"Parameter name " + parameter.GetName(), parameter.GetEngineeringValue());
+    const bool keeps = logger->Keeps(DeviceModelSeverity::Trace);
+    std::wstring text;
+    {
+        CAutoLock guard(parameters_->GetLock());
+        if (!keeps && !parameter.EngineeringValueMayFail()) return;
+        text = parameter.GetEngineeringValue();
+    }
+    logger->Log(DeviceModelSeverity::Trace, L"Parameter name " + parameter.GetName(), text);
 }

@@ -47,8 +47,9 @@ protected:
     // The trace entry of a value: "Parameter name " and the name, with the engineering text. The
     // text is made only for a logger that keeps traces (making it is most of a value's
     // decoding), except for a parameter whose text may fail to be made: its failure fails the
-    // command whatever the log keeps.
-    static void TraceValue(IDeviceModelLogger* logger, CPrimitiveParameter& parameter);
+    // command whatever the log keeps. The text is read under the device-model lock, as a
+    // control's thread may set a value of the same store meanwhile; it is logged outside it.
+    void TraceValue(IDeviceModelLogger* logger, CPrimitiveParameter& parameter);
     CParameters* GetParameters() const { return parameters_; }
 
 private:
