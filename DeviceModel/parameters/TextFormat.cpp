@@ -42,7 +42,8 @@ bool ParseConversion(std::wstring_view text, std::size_t& pos, Conversion& conve
         return false;
     }
     if (pos < text.size() && text[pos] == L'.') {
-        conversion.precision = ".";
+        // Appended, not assigned: GCC 12 at -O2 takes assigning the literal for an overlapping copy.
+        conversion.precision += '.';
         ++pos;
         if (!ReadDigits(text, pos, conversion.precision)) {
             return false;

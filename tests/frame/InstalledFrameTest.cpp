@@ -42,11 +42,10 @@ TEST_P(WindowLanguages, TheWindowShowsTheDtmsTextsInTheChosenLanguage)
 {
     const WindowRow& row = GetParam();
     TempFolder folder;
-    const Outcome run =
-        Frame(folder,
-              std::string("--register ") + QUILLON_ONLINE_PATH + " --register " + QUILLON_OFFLINE_PATH +
-                  " --gui --screenshot shots " + row.options,
-              std::string("QT_QPA_PLATFORM=offscreen ") + row.environment);
+    const std::string arguments =
+        "--register " QUILLON_ONLINE_PATH " --register " QUILLON_OFFLINE_PATH " --gui --screenshot shots ";
+    const std::string environment = "QT_QPA_PLATFORM=offscreen ";
+    const Outcome run = Frame(folder, arguments + row.options, environment + row.environment);
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
     for (const char* part : row.shown) EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
     for (const char* part : row.absent) EXPECT_EQ(run.out.find(part), std::string::npos) << part << "\n" << run.out;

@@ -38,7 +38,7 @@ protected:
     {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         frame::FrameHost::Settings settings;
-        settings.schemaFolder = Utf8ToWide(std::string(FRAME_SCHEMAS) + "/FDT1.2.1/");
+        settings.schemaFolder = Utf8ToWide(FRAME_SCHEMAS "/FDT1.2.1/");
         host_ = std::make_unique<frame::FrameHost>(settings, std::make_shared<sim::QuillonDevice>());
     }
     void TearDown() override

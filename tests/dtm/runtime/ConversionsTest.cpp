@@ -55,7 +55,7 @@ template <class Parse>
 void Check(const char* name, const std::vector<ParseCase>& cases, Parse parse)
 {
     for (const ParseCase& c : cases) {
-        SCOPED_TRACE(std::string(name) + " of \"" + _bstr_t(c.text).utf8() + "\" base " + std::to_string(c.base));
+        SCOPED_TRACE(testing::Message() << name << " of \"" << _bstr_t(c.text).utf8() << "\" base " << c.base);
         EXPECT_EQ(Outcome([&] { return Text(parse(c.text, c.base)); }), c.expected);
     }
 }

@@ -140,8 +140,7 @@ protected:
 
 TEST_F(GuiProgramWithTestDtm, TakesTheCommandLinesAnswersWhileTakingPictures)
 {
-    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen",
-                  std::string(TEST_DTM_PATH) + " --progid QuillonFrame.TestDtm --answer buttonYes"),
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen", TEST_DTM_PATH " --progid QuillonFrame.TestDtm --answer buttonYes"),
               0)
         << output;
     EXPECT_NE(output.find("dialog from QUILLON-1: Test DTM"), std::string::npos) << output;
@@ -151,9 +150,8 @@ TEST_F(GuiProgramWithTestDtm, TakesTheCommandLinesAnswersWhileTakingPictures)
 
 TEST_F(GuiProgramWithTestDtm, WithoutADisplayItSaysSoAndEnds)
 {
-    EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM",
-                  std::string(TEST_DTM_PATH) + " --progid QuillonFrame.TestDtm"),
-              1)
+    EXPECT_EQ(
+        Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", TEST_DTM_PATH " --progid QuillonFrame.TestDtm"), 1)
         << output;
     EXPECT_NE(output.find("there is no display"), std::string::npos) << output;
 }

@@ -77,6 +77,13 @@ LRESULT MessageRecorder::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
                               : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+bool ClickMiddle(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    return ui::SimulateClick(window, POINT{client.right / 2, client.bottom / 2});
+}
+
 void ExpectSequence(MessageRecorder& recorder, const std::vector<Step>& steps)
 {
     PumpPending();

@@ -64,6 +64,10 @@ struct Step {
     std::vector<Heard> heard;
 };
 
+// A step's input: a left click in the middle of the window, as a person gives it (a disabled
+// window takes it and does nothing); false for a window without a widget.
+bool ClickMiddle(HWND window);
+
 // Gives each step's input in turn, serves the thread's messages until the expected number has
 // been heard (or the hang guard runs out) and then once more for any extra, and compares all
 // rows at once.

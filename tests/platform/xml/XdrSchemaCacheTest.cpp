@@ -109,8 +109,8 @@ TEST(XdrSchemaCache, DeeplyNestedGroupsAreRefused)
 TEST(XdrSchemaCache, SchemaReasonNamesTheLine)
 {
     XdrSchemaCache cache;
-    XdrSchemaCache::AddResult result = cache.AddText(
-        "x-schema:Bad.xml", std::string(kSchemaHead) + "\n\n<AttributeType name='a' dt:type='x'/></Schema>");
+    XdrSchemaCache::AddResult result =
+        cache.AddText("x-schema:Bad.xml", SchemaWith("\n\n<AttributeType name='a' dt:type='x'/>"));
     EXPECT_EQ(result.reason.rfind("line 3: ", 0), 0u) << result.reason;
 }
 

@@ -21,13 +21,7 @@ using quillon::test::MessageRecorder;
 
 class CloseSequence : public methodsmodeltest::EditModelMethodsTest {
 protected:
-    bool ClickClose()
-    {
-        HWND close = actions.GetActionWindow(400);
-        RECT client{};
-        GetClientRect(close, &client);
-        return quillon::ui::SimulateClick(close, POINT{client.right / 2, client.bottom / 2});
-    }
+    bool ClickClose() { return quillon::test::ClickMiddle(actions.GetActionWindow(400)); }
 };
 
 TEST_F(CloseSequence, TheLockedCloseButtonTakesNoClickUntilTheMethodsEnd)

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/com/ComError.h"
+#include "tests/platform/ui/MessageRecorder.h"
+#include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/ViewsFixture.h"
 #include "ui/shell/MethodProxy.h"
 #include "ui/shell/UIEvents.h"
@@ -18,6 +20,9 @@
 namespace methodproxytest {
 namespace {
 
+using quillon::test::Command;
+using quillon::test::ExpectSequence;
+using quillon::test::MessageRecorder;
 using uishelltest::FakeControlDtm;
 using uishelltest::MakeFakeDtm;
 
@@ -113,6 +118,33 @@ TEST_F(MethodProxyTest, AMethodShowsItsPagesAndGivesTheUserInterfaceBackAtItsEnd
     EXPECT_EQ(controller.GetActiveViewId(), 1);
     EXPECT_TRUE(IsWindowEnabled(Tree()));
     EXPECT_EQ(controller.GetUserLevel(), L"observer");
+}
+
+// The page's own OK button, clicked as a person clicks it, as the page's view hears it: each page
+// takes one answer, and its button is dead from the click until the next page has come.
+TEST_F(MethodProxyTest, EachPageTakesOneClickOfItsButtonUntilTheNextPage)
+{
+    // What the edit model does with an action: the proxy has it first.
+    model.duringAction = [&](CActionEvent& action) { proxy.OnUIEvent(action); };
+    proxy.StartMethod(L"m");
+    HWND ok = nullptr;
+    const auto click = [&] { return quillon::test::ClickMiddle(ok); };
+    for (const std::size_t page : {1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        ASSERT_TRUE(proxy.OnUpdateUI(5000, kPage));
+        // Each page is a view of its own.
+        HWND view = controller.GetView(kMethodView)->GetWindow();
+        ok = controldriving::FindButton(view, L"OK");
+        ASSERT_NE(ok, nullptr);
+        MessageRecorder heard(view);
+        // The page's button was created without a control id of its own.
+        ExpectSequence(heard, {
+                                  {"click OK", click, {Command(BN_CLICKED, 0)}},
+                                  {"click OK while its answer travels", click, {}},
+                              });
+        EXPECT_EQ(dtm->responses.size(), page) << "one answer a page";
+        EXPECT_EQ(Sent(L"//Response/@clicked"), L"ok");
+    }
 }
 
 // The user's own rights come back exactly, whatever the pages did in between and however the
