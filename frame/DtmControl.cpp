@@ -1,6 +1,7 @@
 #include "frame/DtmControl.h"
 
 #include <algorithm>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -44,6 +45,18 @@ public:
 private:
     std::shared_ptr<Notices> notices_;
 };
+
+// The parameter a parameter notice is about; none for another notice, or for a text that names
+// no parameter (no read of ours).
+std::optional<long> ParameterNoticed(long id, const std::wstring& text)
+{
+    if (id != NotificationId::ParameterNotice) return std::nullopt;
+    try {
+        return std::stol(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 std::wstring Taken(BSTR text)
 {
@@ -311,12 +324,9 @@ std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chro
         for (; seen < notices_->size(); ++seen) {
             const auto& [id, text] = (*notices_)[seen];
             if (id == NotificationId::IdentityCheckResult && text != L"1") refused = true;
-            if (id != NotificationId::ParameterNotice) continue;
-            try {
-                waiting.erase(std::stol(text));
-                if (heard) heard->insert(std::stol(text));
-            } catch (const std::exception&) {
-                // Not an id: no read of ours.
+            if (const std::optional<long> parameter = ParameterNoticed(id, text)) {
+                waiting.erase(*parameter);
+                if (heard) heard->insert(*parameter);
             }
         }
         return refused || waiting.empty();
@@ -336,13 +346,11 @@ void DtmControl::HearStragglers(const std::vector<long>& ids, const std::vector<
     // with that command's answer, one value after the other: the wait above can end between
     // them. Each one not heard yet is asked for alone, so that it is waited for; a value no
     // command brings is not taken and costs nothing.
+    std::size_t seen = from;
     const auto collect = [&] {
-        for (std::size_t i = from; i < notices_->size(); ++i)
-            if ((*notices_)[i].first == NotificationId::ParameterNotice) try {
-                    heard.insert(std::stol((*notices_)[i].second));
-                } catch (const std::exception&) {
-                    // Not an id: no read of ours.
-                }
+        for (; seen < notices_->size(); ++seen)
+            if (const std::optional<long> parameter = ParameterNoticed((*notices_)[seen].first, (*notices_)[seen].second))
+                heard.insert(*parameter);
     };
     PumpWaiting();
     collect();

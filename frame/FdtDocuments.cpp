@@ -287,7 +287,7 @@ void DescribeElement(const XmlNode& element, int depth, std::vector<std::string>
 constexpr wchar_t kTag[] = L"/*[local-name()='FDT']/*[local-name()='DtmDevice']/@fdt:tag";
 }  // namespace
 
-std::string DescribeMethodAnswer(const std::wstring& page)
+std::string MethodPageAsks(const std::wstring& page)
 {
     const XmlDocument document = Load(page, "the method page");
     std::string asked;
@@ -305,6 +305,12 @@ std::string DescribeMethodAnswer(const std::wstring& page)
         asked += (asked.empty() ? "" : ", ") + ("\"" + Narrow(label.empty() ? tag : label) + "\" (the page offers " +
                                                  Narrow(offered) + (caption.empty() ? "" : " " + Narrow(caption)) + ")");
     }
+    return asked;
+}
+
+std::string DescribeMethodAnswer(const std::wstring& page)
+{
+    const std::string asked = MethodPageAsks(page);
     return asked.empty() ? "answered OK" : "answered OK with no value for " + asked;
 }
 
@@ -325,12 +331,13 @@ std::vector<std::string> TextLines(const std::wstring& text)
 
 }  // namespace
 
+bool MethodEnd::Completed() const { return outcome == Narrow(MethodEndText::kCompleted); }
+
 MethodEnd ReadMethodEnd(const std::wstring& text)
 {
     MethodEnd end;
     const std::size_t lineEnd = std::min(text.find(L'\n'), text.size());
     end.outcome = Narrow(text.substr(0, lineEnd));
-    end.completed = end.outcome == Narrow(MethodEndText::kCompleted);
     if (lineEnd < text.size())
         for (const std::string& line : TextLines(text.substr(lineEnd + 1)))
             end.message += (end.message.empty() ? "" : " ") + line;

@@ -51,16 +51,17 @@ std::vector<std::string> DescribeParameters(const std::wstring& parameters);
 // hidden, the parameter's error text).
 // A device method's page: its caption, then the texts it shows, one line each.
 std::vector<std::string> DescribeMethodPage(const std::wstring& page);
-// What the frame's answer gives the page: OK, and none of the values the page asks for (each
-// named with what the page offers).
+// The values the page asks for, each named with what the page offers; empty when it asks none.
+std::string MethodPageAsks(const std::wstring& page);
+// What the frame's answer gives the page: OK, and none of the values the page asks for.
 std::string DescribeMethodAnswer(const std::wstring& page);
 // A device method's end as the DTM tells its control: whether the method did its work, how it
 // ended otherwise ("aborted", "failed", "cancelled"; none when the DTM does not say), and the
 // method's word for why, its lines joined.
 struct MethodEnd {
-    bool completed = false;
     std::string outcome;
     std::string message;
+    bool Completed() const;
 };
 MethodEnd ReadMethodEnd(const std::wstring& text);
 std::vector<std::string> DescribeViewParameters(const std::vector<std::wstring>& views);

@@ -617,16 +617,15 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
             const std::string page = "page " + std::to_string(i + 1);
             texts.push_back(page + ":");
             for (const std::string& line : DescribeMethodPage(run.pages[i])) texts.push_back("  " + line);
-            const std::string answer = DescribeMethodAnswer(run.pages[i]);
-            texts.push_back("  " + answer);
-            const std::string noValue = "answered OK with no value for ";
-            if (answer.rfind(noValue, 0) == 0) unanswered.push_back(page + " asked for " + answer.substr(noValue.size()));
+            texts.push_back("  " + DescribeMethodAnswer(run.pages[i]));
+            if (const std::string asked = MethodPageAsks(run.pages[i]); !asked.empty())
+                unanswered.push_back(page + " asked for " + asked);
         }
         Lines("method " + name + " (" + Count(run.pages.size(), "page") + "):", texts);
         const MethodEnd end = ReadMethodEnd(run.end);
-        report_.Note("method " + name + " " + (end.completed ? "completed" : "ended without doing its work") +
+        report_.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
                      "; the device's configuration-changed flag was " + before + ", is " + flag());
-        if (!end.completed) throw FrameError(MethodNotDone(name, end, unanswered));
+        if (!end.Completed()) throw FrameError(MethodNotDone(name, end, unanswered));
         // A method that fails a step says so to the frame and ends through its failure exit.
         if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
             throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error");

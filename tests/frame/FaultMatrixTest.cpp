@@ -262,7 +262,7 @@ protected:
             // The method says at its end whether it did its work.
             const std::size_t errors = Count(EventKind::ErrorMessage);
             const frame::DtmControl::MethodRun run = control_->RunMethod(L"clear_config_chg_flag", kMethodTimeout);
-            return Count(EventKind::ErrorMessage) == errors && frame::ReadMethodEnd(run.end).completed;
+            return Count(EventKind::ErrorMessage) == errors && frame::ReadMethodEnd(run.end).Completed();
         }
         }
     }
