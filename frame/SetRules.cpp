@@ -34,22 +34,23 @@ const MethodWrites kMethodWrites[] = {
     {"applied_rerange", {sim::id::lowerRange_value, sim::id::upperRange_value}, false},
 };
 
+bool Writes(const MethodWrites& entry, long id)
+{
+    return std::find(entry.writes.begin(), entry.writes.end(), id) != entry.writes.end();
+}
+
 bool OnlyMethodsWrite(long id)
 {
-    return std::any_of(std::begin(kMethodWrites), std::end(kMethodWrites), [&](const MethodWrites& entry) {
-        return entry.only && std::find(entry.writes.begin(), entry.writes.end(), id) != entry.writes.end();
-    });
+    return std::any_of(std::begin(kMethodWrites), std::end(kMethodWrites),
+                       [&](const MethodWrites& entry) { return entry.only && Writes(entry, id); });
 }
 
 std::vector<std::string> MethodsWriting(long id, const std::vector<std::wstring>& offered)
 {
     std::vector<std::string> methods;
-    for (const MethodWrites& entry : kMethodWrites) {
-        const bool writes = std::find(entry.writes.begin(), entry.writes.end(), id) != entry.writes.end();
-        const std::wstring name = Utf8ToWide(entry.method);
-        if (writes && std::find(offered.begin(), offered.end(), name) != offered.end())
+    for (const MethodWrites& entry : kMethodWrites)
+        if (Writes(entry, id) && std::find(offered.begin(), offered.end(), Utf8ToWide(entry.method)) != offered.end())
             methods.push_back(entry.method);
-    }
     return methods;
 }
 
