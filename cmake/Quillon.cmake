@@ -188,7 +188,9 @@ endfunction()
 # the issue's label as well (the discovery gives every case of a program the same labels).
 function(quillon_case_labels name)
   cmake_parse_arguments(ARG "" "CASES" "LABELS" ${ARGN})
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_case_labels.cmake)
+  # A file per call, so that a program may have several groups of cases with labels of their own.
+  string(MD5 group "${ARG_CASES}")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_case_labels_${group}.cmake)
   file(WRITE ${file}
     "foreach(test IN LISTS ${name}_TESTS)\n"
     "  if(test MATCHES [==[${ARG_CASES}]==])\n"
