@@ -19,6 +19,8 @@ constexpr std::array<std::uint8_t, 8> kMagic{'Q', 'F', 'R', 'M', 'P', 'R', 'O', 
 constexpr std::size_t kHeaderBytes = kMagic.size() + 4 + 4;
 constexpr std::size_t kChecksumBytes = 4;
 constexpr std::size_t kSmallestEntry = 4 + 16 + 4;
+constexpr std::uint32_t kFirstFormat = 1;
+constexpr std::uint32_t kNoKnownValues = 0xFFFFFFFF;
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable()
 {
@@ -113,7 +115,7 @@ std::span<const std::uint8_t> AsBytes(const std::string& s)
 
 std::string Utf8Path(const std::wstring& path) { return WideToUtf8(path); }
 
-ProjectEntry ReadEntry(Reader& in)
+ProjectEntry ReadEntry(Reader& in, std::uint32_t version)
 {
     ProjectEntry entry;
     auto tag = in.Counted();
@@ -121,6 +123,12 @@ ProjectEntry ReadEntry(Reader& in)
     entry.classId = in.Guid();
     auto stream = in.Counted();
     entry.stream.assign(stream.begin(), stream.end());
+    if (version == kFirstFormat) return entry;
+    const std::uint32_t known = in.U32();
+    if (known == kNoKnownValues) return entry;
+    if (known > in.Left() / 4) throw FrameError("the project file is truncated");
+    entry.knownValues.emplace();
+    for (std::uint32_t i = 0; i < known; ++i) entry.knownValues->push_back(static_cast<std::int32_t>(in.U32()));
     return entry;
 }
 
@@ -155,6 +163,9 @@ ByteVector Project::Serialize() const
         out.Counted(AsBytes(WideToUtf8(entry.tag)));
         out.Guid(entry.classId);
         out.Counted(entry.stream);
+        out.U32(entry.knownValues ? static_cast<std::uint32_t>(entry.knownValues->size()) : kNoKnownValues);
+        if (entry.knownValues)
+            for (const std::int32_t id : *entry.knownValues) out.U32(static_cast<std::uint32_t>(id));
     }
     if (out.Bytes().size() + kChecksumBytes > kSizeLimit) throw FrameError("the project is too large");
     out.U32(Crc32(out.Bytes()));
@@ -173,13 +184,14 @@ Project Project::Parse(std::span<const std::uint8_t> bytes)
 
     Reader in(body);
     in.Take(kMagic.size());
-    if (std::uint32_t version = in.U32(); version != kFormatVersion)
+    const std::uint32_t version = in.U32();
+    if (version != kFormatVersion && version != kFirstFormat)
         throw FrameError("project file format " + std::to_string(version) + " is not supported");
     const std::uint32_t count = in.U32();
     if (count > in.Left() / kSmallestEntry) throw FrameError("the project file is damaged (entry count)");
     Project project;
     for (std::uint32_t i = 0; i < count; ++i) {
-        ProjectEntry entry = ReadEntry(in);
+        ProjectEntry entry = ReadEntry(in, version);
         if (project.Find(entry.tag)) throw FrameError("the project file is damaged (a tag appears twice)");
         project.entries_.push_back(std::move(entry));
     }

@@ -25,8 +25,8 @@ constexpr CLSID kClassB = MakeGuid("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 Project SampleProject()
 {
     Project project;
-    project.Put({L"PLANT-1/QUILLON-1", kClassA, {0x00, 0xFF, 0x10, 0x7F, 0x80}});
-    project.Put({L"Ñandú \u20AC", kClassB, ByteVector(70000, 0xA5)});
+    project.Put({L"PLANT-1/QUILLON-1", kClassA, {0x00, 0xFF, 0x10, 0x7F, 0x80}, std::vector<std::int32_t>{2, 3, 4}});
+    project.Put({L"Ñandú \u20AC", kClassB, ByteVector(70000, 0xA5), std::vector<std::int32_t>{}});
     project.Put({L"", kClassA, {}});
     return project;
 }
@@ -88,6 +88,20 @@ TEST(ProjectFile, RoundTripKeepsTagsClassesAndStreams)
     EXPECT_EQ(back.Entries(), project.Entries());
 }
 
+// A file of the first format, whose entries end with their stream, is read with no known values.
+TEST(ProjectFile, TheFirstFormatIsReadWithNoKnownValues)
+{
+    ByteVector bytes{'Q', 'F', 'R', 'M', 'P', 'R', 'O', 'J', 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'A'};
+    bytes.resize(bytes.size() + 16);
+    bytes.insert(bytes.end(), {2, 0, 0, 0, 0x11, 0x22, 0, 0, 0, 0});
+    Reseal(bytes);
+    const Project project = Project::Parse(bytes);
+    ASSERT_EQ(project.Entries().size(), 1u);
+    EXPECT_EQ(project.Entries()[0].tag, L"A");
+    EXPECT_EQ(project.Entries()[0].stream, (ByteVector{0x11, 0x22}));
+    EXPECT_FALSE(project.Entries()[0].knownValues.has_value());
+}
+
 TEST(ProjectFile, EmptyProjectRoundTrips)
 {
     EXPECT_TRUE(Project::Parse(Project().Serialize()).Entries().empty());
@@ -133,7 +147,8 @@ struct ForgedCase {
 // Files whose checksum is right but whose content is not what a frame writes.
 const ForgedCase kForged[] = {
     {"another kind of file", [](ByteVector& b) { b[0] = 'X'; }, "not a project file"},
-    {"a later format", [](ByteVector& b) { PutU32(b, 8, 2); }, "project file format 2 is not supported"},
+    {"a later format", [](ByteVector& b) { PutU32(b, 8, 3); }, "project file format 3 is not supported"},
+    {"more known values than the file holds", [](ByteVector& b) { PutU32(b, 62, 0x10000000); }, "truncated"},
     {"an entry count beyond the file", [](ByteVector& b) { PutU32(b, 12, 0x10000000); }, "entry count"},
     {"one entry more than written", [](ByteVector& b) { PutU32(b, 12, 4); }, "truncated"},
     {"one entry fewer than written", [](ByteVector& b) { PutU32(b, 12, 2); }, "bytes after the last entry"},
