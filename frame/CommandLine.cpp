@@ -140,6 +140,14 @@ const std::map<std::string, Option>& Options()
                   throw UsageError("--set takes tag=VALUE or a device parameter's NAME=VALUE (--list lists the "
                                    "names), not '" + v + "'");
               const std::string value = v.substr(equals + 1);
+              // A value is one line of text: a tab or a line break would split the lines that show
+              // it, and bytes that are no UTF-8 name no character.
+              if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+                  throw UsageError("--set " + name +
+                                   " takes a value of one line, without tabs or other control "
+                                   "characters");
+              if (WideToUtf8(Utf8ToWide(value)) != value)
+                  throw UsageError("--set " + name + " takes a value in UTF-8, the encoding of the command line");
               // A device parameter's value is the DTM's to judge; only an empty one is no change.
               if (name != "tag") {
                   if (value.empty()) throw UsageError("--set " + name + " takes a value");
@@ -294,7 +302,10 @@ Options:
                           (default: 1000)
   --job-timeout MS        the longest time the whole job may take (default: 300000)
   --user-level LEVEL      the user the frame reports to the DTM: observer, operator,
-                          maintenance or planningEngineer (default: planningEngineer)
+                          maintenance or planningEngineer (default: planningEngineer); as the
+                          DTM's controls do, an observer changes nothing: --set, --download
+                          (and so --day) and --method are refused naming the level, before the
+                          DTM goes online
   --until STAGE           take the DTM only this far, then release it: class (the class
                           is registered and its library gives its class factory), create
                           (the object and IPersistStreamInit::InitNew), environment (IDtm::Environment
@@ -323,7 +334,8 @@ Options:
   --output FILE           write the document --documentation asks for to FILE (replaced whole)
   --list                  list the DTM's parameters as the user's views show them: each
                           value read from the device first, the offline data set's value (a
-                          choice's text beside its number, the device's value where it differs,
+                          choice's text beside its number, each value in the unit of its own
+                          data set, the device's value where it differs,
                           "not read from the device" where no read brought it), what --set does
                           with it (download, single write, only a named device method,
                           read-only, or nothing at the user level) and its choices; then the
@@ -332,7 +344,9 @@ Options:
   --upload                once the DTM is online, upload its data set from the device
                           (IDtmOnlineParameter::UploadRequest) and wait for OnUploadFinished
   --download              then download the data set to the device and wait for
-                          OnDownloadFinished
+                          OnDownloadFinished; where a value it would write was never read from
+                          the device nor given with --set (the DTM's initial value), it lists
+                          those values and asks first (Cancel, the default, fails the job)
   --cancel-transfers      cancel each transfer asked for once, as soon as it shows progress, and
                           then run it again whole
   --set tag=VALUE         once the DTM is online (after any upload, before any download),
@@ -344,10 +358,12 @@ Options:
                           does with it is what --list says of it. The frame, as the DTM's
                           control, sets the value from its text on the offline data set
                           (IParameterAccess) and applies it; a value of the offline views goes
-                          with the download, any other is written by the online control's single
-                          write. A value only a device method writes, or one the device reports,
-                          is refused naming the method or as read-only; at user level observer
-                          every change is refused; a value the DTM refuses (out of range, not one
+                          with a download (without one it waits in the offline data set), any
+                          other is written in the same job, whatever else is asked, by the online
+                          control's single write and read back. A value is one line (no tab or
+                          line break). A value only a device method writes, or one the device
+                          reports, is refused naming the method or as read-only; at user level
+                          observer every change is refused; a value the DTM refuses (out of range, not one
                           of the choices) stops the job with the DTM's reason. Nothing is set
                           while any change is refused; a write the device refuses fails the job,
                           saying what the device now holds, and the project is not saved

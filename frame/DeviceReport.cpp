@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
+#include <iterator>
 
+#include "platform/com/Bstr.h"
 #include "sim/HartCoding.h"
 #include "sim/QuillonDevice.h"
 
@@ -15,6 +18,17 @@ namespace {
 std::string Trimmed(std::string text)
 {
     text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+    return text;
+}
+
+// The device's Latin-1 text, each byte the character of its code.
+std::wstring Latin1(const sim::Bytes& bytes)
+{
+    std::wstring text;
+    for (const std::uint8_t byte : bytes) {
+        if (byte == 0) break;
+        if (byte != 0xFF) text += static_cast<wchar_t>(byte);
+    }
     return text;
 }
 
@@ -39,6 +53,27 @@ bool ParsedNumber(const std::string& text, double& value)
 
 }  // namespace
 
+std::string PrintableText(const std::wstring& text)
+{
+    std::wstring shown;
+    for (const wchar_t c : text) {
+        if (c == L'\t') {
+            shown += L"\\t";
+        } else if (c == L'\n') {
+            shown += L"\\n";
+        } else if (c == L'\r') {
+            shown += L"\\r";
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+            wchar_t code[8];
+            std::swprintf(code, std::size(code), L"\\x%02X", static_cast<unsigned>(c));
+            shown += code;
+        } else {
+            shown += c;
+        }
+    }
+    return WideToUtf8(shown);
+}
+
 std::string UnitName(int code)
 {
     // The codes of the HART unit table that the Quillon's readings use.
@@ -58,7 +93,7 @@ std::string DeviceValueText(sim::QuillonDevice& device, const sim::ParameterDefi
 {
     const sim::Bytes bytes = device.Value(definition.id);
     if (definition.type == sim::ValueType::PackedAscii) return Trimmed(sim::UnpackAscii(bytes));
-    if (definition.type == sim::ValueType::Ascii) return Trimmed(std::string(bytes.begin(), bytes.end()));
+    if (definition.type == sim::ValueType::Ascii) return Trimmed(PrintableText(Latin1(bytes)));
     if (definition.type == sim::ValueType::Date) {
         const sim::HartDate date = sim::DecodeDate(bytes);
         char text[16];

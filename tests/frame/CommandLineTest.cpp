@@ -124,6 +124,22 @@ TEST(CommandLine, WrongLinesAreRefusedWithAReason)
     }
 }
 
+// A value is printed back in the job's lines: one that would split a line, or that is no text, is
+// refused before any job; Latin-1 letters written in UTF-8 are taken.
+TEST(CommandLine, ASetValueIsOneLineOfUtf8)
+{
+    const std::string latin1 = std::string("Kesselhaus S") + '\xFC' + "d";
+    for (const std::string& value : std::vector<std::string>{"A\tB", "A\nB", "A\rB", latin1}) {
+        try {
+            ParseCommandLine({"--set", "longTag=" + value});
+            ADD_FAILURE() << value << " was accepted";
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find("--set longTag takes a value"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(ParseCommandLine({"--set", "longTag=Kesselhaus S\u00FCd"}).changes.front().second, "Kesselhaus S\u00FCd");
+}
+
 TEST(CommandLine, TheWindowTakesSeveralLibrariesAndAScreenshotFolder)
 {
     const FrameOptions o = ParseCommandLine({"--register", "/x/libQuillon.so", "--register=/x/libQuillonOnline.so",
