@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 
 #include "dtm/interfaces/NotificationIds.h"
 #include "frame/ConsoleReport.h"
@@ -151,6 +152,16 @@ constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
 
 bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
 
+using KnownValues = std::optional<std::set<std::int32_t>>;
+// In the record of the known values: every value of the data set (after an upload or a download).
+constexpr std::int32_t kEveryValue = -1;
+
+std::optional<std::vector<std::int32_t>> Listed(const KnownValues& known)
+{
+    if (!known) return std::nullopt;
+    return std::vector<std::int32_t>(known->begin(), known->end());
+}
+
 constexpr char kDeliveringStep[] = "writing the device parameters the download does not carry";
 
 class Job {
@@ -184,8 +195,15 @@ private:
     void Change(DtmSession& session);
     // The --set changes of device parameters, set offline through the DTM's parameter access.
     void ChangeDevice(DtmSession& session);
-    // After the download, the changes it did not carry written on their own, or refused.
-    void DeliverChanges(DtmSession& session);
+    // The changes a download does not carry written on their own, or refused; after the
+    // download, whether it carried the others.
+    void DeliverChanges(FrameHost& host, DtmSession& session, bool downloaded);
+    // A FrameError naming every step of the job the user level does not allow; nothing is done.
+    void RefuseBeyondUserLevel();
+    // The offline views' parameters: the values a download writes.
+    std::vector<ViewParameter> DownloadedValues(DtmSession& session);
+    // Every value of the data set now agrees with the device (read from it, or written to it).
+    void AllValuesKnown() { knownValues_ = std::set<std::int32_t>{kEveryValue}; }
     // A FrameError naming every change the DTM could not bring to the device.
     void ThrowRefusals();
     // The parameters the offline control's views show, with values, units and states.
@@ -213,8 +231,8 @@ private:
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
     bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
     void Transfer(FrameHost& host, DtmSession& session, bool upload);
-    // Before a download of a data set never read from the device: says what it would write and
-    // asks; FrameError when the user does not agree (the default).
+    // Before a download of values never read from the device nor given by the user: says which
+    // it would write and asks; FrameError when the user does not agree (the default).
     void ConfirmDownload(DtmSession& session);
     void CancelledTransfer(FrameHost& host, DtmSession& session, bool upload);
     FrameHost::Settings HostSettings(const std::string& schemas) const;
@@ -233,6 +251,10 @@ private:
     DialogResponder* responder_ = nullptr;
     bool newDtm_ = false;    // created in this job, not opened from the project
     bool uploaded_ = false;  // the data set was read from the device in this job
+    bool online_ = false;    // the DTM went online in this job
+    // The offline data set's values that came from the device or from the user, kept with the
+    // project; none where no record of them was kept (the data set's state then tells).
+    KnownValues knownValues_;
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -359,11 +381,12 @@ namespace {
 // While it lives, the DTM's save requests are carried out into the project at once.
 class SaveRequestsInto {
 public:
-    SaveRequestsInto(FrameContainer& container, Project& project, DtmSession& session) : container_(container)
+    SaveRequestsInto(FrameContainer& container, Project& project, DtmSession& session, const KnownValues& known)
+        : container_(container)
     {
-        container.SetSaveHandler([&project, &session](const std::wstring& tag) {
+        container.SetSaveHandler([&project, &session, &known](const std::wstring& tag) {
             if (tag != session.SystemTag() || !session.CanSave()) return false;
-            project.Put({tag, session.ClassId(), session.Save()});
+            project.Put({tag, session.ClassId(), session.Save(), Listed(known)});
             return true;
         });
     }
@@ -383,9 +406,13 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     std::optional<ProjectEntry> stored;
     if (const ProjectEntry* entry = project.Find(tag)) stored = *entry;
     newDtm_ = !stored;
+    if (stored && stored->knownValues)
+        knownValues_.emplace(stored->knownValues->begin(), stored->knownValues->end());
+    else if (!stored)
+        knownValues_.emplace();
     step_ = stored ? "opening the project's DTM" : "creating the DTM";
     auto session = host.Create(stored ? stored->classId : classId, tag);
-    const SaveRequestsInto saving(host.Container(), project, *session);
+    const SaveRequestsInto saving(host.Container(), project, *session, knownValues_);
     if (stored) {
         report_.Note("opened the project's DTM " + options_.tag + " (" + ClassName(stored->classId) + ", " +
                      std::to_string(stored->stream.size()) + " bytes)");
@@ -435,6 +462,7 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     }
     step_ = "IDtm::Config";
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
+    RefuseBeyondUserLevel();
     functions_ = session->Functions(OperationPhaseDocument(L"engineering"));
     Lines("functions:", DescribeFunctions(functions_));
     // A job that stops here documents the configured DTM; any other asks once the DTM is online,
@@ -461,7 +489,7 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     step_ = "saving the DTM";
     if (options_.day && session->Offers(IDtmParameter::iid)) savedParameters_ = session->Parameters();
     if (options_.day) savedViews_ = ViewParameters(*session, "frame-saved-");
-    project.Put({tag, session->ClassId(), session->Save()});
+    project.Put({tag, session->ClassId(), session->Save(), Listed(knownValues_)});
     report_.Note("DTM saved: " + std::to_string(project.Find(tag)->stream.size()) + " bytes");
     step_ = "releasing the DTM";
     session->Release();
@@ -500,6 +528,7 @@ void Job::WaitUntilOnline(FrameHost& host, DtmSession& session)
     if (!PumpUntil(online, options_.timeout))
         throw FrameError(options_.tag + " did not go online: it found no device it serves on the HART channel " +
                          "(the simulated device is at short address " + std::to_string(options_.shortAddress) + ")");
+    online_ = true;
 }
 
 bool Job::Offered(DtmSession& session, const IID& iid, const char* name, const char* steps)
@@ -564,11 +593,12 @@ void Job::Transfers(FrameHost& host, DtmSession& session)
     }
     ChangeDevice(session);
     if (options_.day) ShowViewParameters(session);
-    if (transfers && options_.download) {
+    const bool download = transfers && options_.download;
+    if (download) {
         ConfirmDownload(session);
         Transfer(host, session, false);
-        DeliverChanges(session);
     }
+    DeliverChanges(host, session, download);
     if (options_.day) ReadBack(host, session);
     RunMethods(host, session);
     if (options_.day) Documentation(session, functions_);
@@ -663,22 +693,57 @@ void Job::ChangeDevice(DtmSession& session)
     changes_.Check();
     step_ = "setting device parameters (IParameterAccess::SetEngineeringValue)";
     for (const std::string& line : changes_.SetOffline()) report_.Note(line);
+    // The user gave these values: a download writes them unasked.
+    if (knownValues_)
+        for (const long id : changes_.Ids()) knownValues_->insert(static_cast<std::int32_t>(id));
 }
 
-void Job::DeliverChanges(DtmSession& session)
+void Job::RefuseBeyondUserLevel()
+{
+    if (LevelMayEdit(options_.userLevel)) return;
+    // The DTM's controls lock every edit, the apply of the offline data set and the method buttons
+    // for such a user: the frame does what they would let the user do, and nothing else.
+    step_ = "checking what the user level " + options_.userLevel + " may do";
+    const std::string level = "the user level " + options_.userLevel;
+    std::string refused;
+    const auto refuse = [&](const std::string& why) { refused += (refused.empty() ? "" : "; ") + why; };
+    std::vector<std::string> names;
+    for (const auto& change : options_.changes)
+        if (std::find(names.begin(), names.end(), change.first) == names.end()) names.push_back(change.first);
+    if (!names.empty())
+        refuse("--set refused, nothing changed: " + JoinedNames(names) + ": " + level +
+               " may change no parameter in the DTM's views");
+    if (options_.download)
+        refuse(std::string(options_.day ? "--day's download" : "--download") + " refused: " + level +
+               " may not write the data set to the device");
+    if (!options_.methods.empty())
+        refuse("--method " + JoinedNames(options_.methods) + " refused: " + level +
+               " may run no device method (the DTM's online control locks its method buttons)");
+    if (!refused.empty()) throw FrameError(refused + " (--user-level names another)");
+}
+
+void Job::DeliverChanges(FrameHost& host, DtmSession& session, bool downloaded)
 {
     if (changes_.Empty()) return;
+    // A value of the offline views waits for a download; every other is written now.
+    if (!downloaded && !changes_.WritesOnItsOwn()) {
+        for (const std::string& line : changes_.Deliver(options_.timeout, false)) report_.Note(line);
+        return;
+    }
+    if (!online_) WaitUntilOnline(host, session);
     step_ = kDeliveringStep;
     const bool parameters = session.Offers(IDtmParameter::iid);
     const std::wstring address = parameters ? SlaveAddressOf(session.Parameters()) : L"";
-    for (const std::string& line : changes_.Deliver(options_.timeout)) report_.Note(line);
+    for (const std::string& line : changes_.Deliver(options_.timeout, downloaded)) report_.Note(line);
     // A device whose address changed is found by the next job only where the DTM looks for it.
     const std::wstring followed = parameters ? SlaveAddressOf(session.Parameters()) : L"";
     if (followed != address)
         report_.Note("the DTM's own address (its parameter document's SlaveAddress) follows the device: " +
                      WideToUtf8(address) + " to " + WideToUtf8(followed));
-    // A day says what the device holds first.
-    if (!options_.day) ThrowRefusals();
+    // A day says what the device holds once it has read it back.
+    if (options_.day) return;
+    CompareDeviceParameters(host.Device());
+    ThrowRefusals();
 }
 
 void Job::ThrowRefusals()
@@ -756,6 +821,7 @@ void Job::ShowDtmReading(DtmSession& session)
 void Job::CompareDeviceParameters(sim::QuillonDevice& device)
 {
     if (changes_.Empty()) return;
+    step_ = "comparing the changed parameters with the device";
     std::string differ;
     for (const ParameterChanges::Held& held : changes_.HeldByDtm()) {
         const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(held.id));
@@ -778,22 +844,49 @@ void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
     if (!(upload ? session.Upload(invokeId) : session.Download(invokeId)))
         throw FrameError("the DTM reports the " + name + " failed");
     if (upload) uploaded_ = true;
+    // The data set now agrees with the device: read from it, or written to it.
+    AllValuesKnown();
     report_.Note(name + (upload ? " from the device finished" : " to the device finished"));
     // The DTM checks the device's identity before its first transfer and stops with a message
     // for a device of another type, so a finished upload has passed the check.
     if (upload && options_.day) report_.Note("identity check passed: the device is of the DTM's device type");
 }
 
+std::vector<ViewParameter> Job::DownloadedValues(DtmSession& session)
+{
+    if (!OffersControlAccess(session.Dtm())) return {};
+    DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-download-" + options_.tag));
+    return frame::ViewParameters(control.ViewData(DtmControl::kOfflineKind));
+}
+
 void Job::ConfirmDownload(DtmSession& session)
 {
     if (uploaded_) return;
     step_ = "checking the data set before the download";
-    // A stored data set was read in an earlier job unless the DTM says it holds its defaults.
-    const bool neverRead = newDtm_ || (session.Offers(IDtmParameter::iid) &&
-                                       DataSetStateOf(session.Parameters()) == L"default");
-    if (!neverRead) return;
+    const bool parameters = session.Offers(IDtmParameter::iid);
+    // Without a record of the values, a data set is taken as read unless the DTM says it holds its
+    // defaults.
+    const bool defaults = newDtm_ || (parameters && DataSetStateOf(session.Parameters()) == L"default");
+    std::vector<std::string> values;
+    bool ask = false;
+    if (OffersControlAccess(session.Dtm())) {
+        // Each value the download writes that neither came from the device nor was given by the user
+        // is the DTM's initial one.
+        for (const ViewParameter& value : DownloadedValues(session)) {
+            const bool known = knownValues_ ? knownValues_->count(kEveryValue) > 0 ||
+                                                  knownValues_->count(static_cast<std::int32_t>(value.id)) > 0
+                                            : !defaults;
+            if (known) continue;
+            values.push_back(PrintableText(value.name + L" = " + value.value +
+                                           (value.unit.empty() ? L"" : L" " + value.unit) +
+                                           (value.label.empty() ? L"" : L" (" + value.label + L")")));
+        }
+        ask = !values.empty();
+    } else {
+        ask = defaults;
+    }
+    if (!ask) return;
     const std::string what = "the data set of " + options_.tag + " was never read from the device";
-    const std::vector<std::string> values = ViewParameters(session, "frame-download-");
     Lines(what + "; the download would write the DTM's initial values" +
               (values.empty() ? std::string(" over the device's own") : ":"),
           values);

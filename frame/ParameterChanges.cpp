@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "frame/DeviceReport.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
@@ -19,12 +21,12 @@ constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
 
 std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
 
-// A value as the DTM formats it, without the padding of its display format.
+// A value as the DTM formats it, without the padding of its display format, on one line.
 std::string Shown(const std::wstring& value)
 {
     const std::size_t first = value.find_first_not_of(L' ');
     return first == std::wstring::npos ? std::string()
-                                       : Narrow(value.substr(first, value.find_last_not_of(L' ') - first + 1));
+                                       : PrintableText(value.substr(first, value.find_last_not_of(L' ') - first + 1));
 }
 
 DtmControl OfflineControl(IDtm* dtm, const std::string& tag)
@@ -43,6 +45,13 @@ std::string Choices(const std::vector<std::pair<std::wstring, std::wstring>>& ch
     for (const auto& [value, caption] : choices)
         text += (text.empty() ? "" : ", ") + Narrow(value) + (caption.empty() ? "" : " (" + Narrow(caption) + ")");
     return text;
+}
+
+// The unit of a parameter's description, with the blank before it; empty for none.
+std::string UnitOf(const std::wstring& description)
+{
+    const std::string unit = Shown(DescriptionValue(description, L"unit"));
+    return unit.empty() ? unit : " " + unit;
 }
 
 // A choice's text beside its number; any other value as it is.
@@ -65,7 +74,7 @@ ParameterChanges::ParameterChanges(IDtm* dtm, const std::string& tag, const std:
         const auto same =
             std::find_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.name == name; });
         if (same == changes_.end())
-            changes_.push_back({name, change.second, 0, SetRoute::ReadOnly, {}, false});
+            changes_.push_back({name, change.second, 0, SetRoute::ReadOnly, {}, false, false});
         else
             same->value = change.second;
     }
@@ -119,16 +128,35 @@ std::vector<std::string> ParameterChanges::SetOffline()
     return lines;
 }
 
-std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds timeout)
+std::vector<long> ParameterChanges::Ids() const
+{
+    std::vector<long> ids;
+    for (const Change& change : changes_) ids.push_back(change.id);
+    return ids;
+}
+
+bool ParameterChanges::WritesOnItsOwn() const
+{
+    return std::any_of(changes_.begin(), changes_.end(),
+                       [](const Change& change) { return change.route == SetRoute::SingleWrite; });
+}
+
+std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds timeout, bool downloaded)
 {
     DtmControl offline = OfflineControl(dtm_, tag_);
-    DtmControl online = OnlineControl(dtm_, tag_);
+    std::optional<DtmControl> online;
     std::vector<std::string> lines;
     for (Change& change : changes_) {
+        if (change.route == SetRoute::Download && !downloaded) {
+            change.waiting = true;
+            lines.push_back(change.name + " waits in the offline data set for a download (--download)");
+            continue;
+        }
+        if (!online) online.emplace(dtm_, kOnlineControl, Utf8ToWide("frame-set-online-" + tag_));
         const std::wstring wanted =
             DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value");
         const auto imageHolds = [&] {
-            const std::wstring description = online.Description(DtmControl::kOnlineKind, change.id);
+            const std::wstring description = online->Description(DtmControl::kOnlineKind, change.id);
             return DescriptionValue(description, L"available") != L"0" &&
                    DescriptionValue(description, L"value") == wanted;
         };
@@ -141,11 +169,16 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
             refusals_.push_back(change.name + ": the download did not carry it to the device");
             continue;
         }
-        const std::wstring before = DescriptionValue(online.Description(DtmControl::kOnlineKind, change.id), L"value");
+        const std::wstring before = DescriptionValue(online->Description(DtmControl::kOnlineKind, change.id), L"value");
         bool written = false;
         try {
-            online.SetValue(DtmControl::kOnlineKind, change.id, wanted);
-            written = online.WriteValue(change.id, timeout) && imageHolds();
+            online->SetValue(DtmControl::kOnlineKind, change.id, wanted);
+            // Read back: the device's answer is its word on the value. A read the DTM does not take
+            // (the write's own answer brought the value, as for the address) leaves that answer; one
+            // that fails marks the value not current.
+            written = online->WriteValue(change.id, timeout);
+            if (written) online->ReadValue(change.id, timeout);
+            written = written && imageHolds();
         } catch (const FrameError&) {
             written = false;
         }
@@ -156,7 +189,7 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
         change.refused = true;
         // The image keeps what the device was last known to hold, not the value it refused.
         try {
-            online.SetValue(DtmControl::kOnlineKind, change.id, before);
+            online->SetValue(DtmControl::kOnlineKind, change.id, before);
         } catch (const FrameError&) {
             // A value the DTM held it may refuse from text (an invalid one): the job fails anyway.
         }
@@ -182,6 +215,7 @@ std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
     DtmControl online = OnlineControl(dtm_, tag_);
     std::vector<Held> held;
     for (const Change& change : changes_) {
+        if (change.waiting) continue;
         const std::wstring description = online.Description(DtmControl::kOnlineKind, change.id);
         held.push_back({change.name, change.id, Shown(DescriptionValue(description, L"value")),
                         Narrow(DescriptionValue(description, L"unit")), change.refused});
@@ -204,17 +238,20 @@ std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, co
     std::vector<std::string> lines;
     for (const SetRule& rule : rules.All()) {
         // The value the offline data set holds: what a project keeps and a download sends.
+        // Each value with the unit of its own data set: the offline data set may hold another unit
+        // than the device.
         const std::wstring description = offline.Description(DtmControl::kOfflineKind, rule.id);
         const auto choices = DescriptionChoices(description);
         const std::string value = Shown(DescriptionValue(description, L"value"));
-        const std::string unit = rule.unit.empty() ? "" : " " + rule.unit;
+        const std::string unit = UnitOf(description);
         std::string line = rule.name + " (" + rule.label + ") = " + WithCaption(value, choices) + unit;
         const std::wstring image = online.Description(DtmControl::kOnlineKind, rule.id);
         const std::string held = Shown(DescriptionValue(image, L"value"));
+        const std::string heldUnit = UnitOf(image);
         if (!read.count(rule.id) || DescriptionValue(image, L"available") == L"0")
             line += " (not read from the device)";
-        else if (held != value)
-            line += " (the device: " + WithCaption(held, choices) + unit + ")";
+        else if (held != value || heldUnit != unit)
+            line += " (the device: " + WithCaption(held, choices) + heldUnit + ")";
         line += "; " + rules.Promise(rule);
         if (!choices.empty() && (rule.route == SetRoute::Download || rule.route == SetRoute::SingleWrite))
             line += "; the choices: " + Choices(choices);

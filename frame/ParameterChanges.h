@@ -3,9 +3,9 @@
 // device only reports or only a method writes, and any change at a level that may edit nothing
 // are refused before anything is set. Each other value is set from its text on the offline data
 // set, where the DTM judges it (out of range, too long, not one of the choices), and applied.
-// Once a download has run, a change of the offline views has gone with it; every other is
-// written through the online control's single write, and one the DTM could not write is refused,
-// naming the device methods that write it.
+// A change of the offline views goes to the device with a download; every other is written in
+// the same job through the online control's single write and read back, and one the DTM could not
+// write is refused, naming the device methods that write it.
 #pragma once
 
 #include <chrono>
@@ -32,9 +32,14 @@ public:
     // Lines for the user, one per change. A FrameError naming the parameter with the DTM's reason
     // for the first value it refuses, before anything is applied.
     std::vector<std::string> SetOffline();
-    // After a download: how each change reached the device, a line each; the refused ones are
-    // in Refusals().
-    std::vector<std::string> Deliver(std::chrono::milliseconds timeout);
+    // The parameters set, in the order first named.
+    std::vector<long> Ids() const;
+    // Whether a change is one the online control's single write brings to the device.
+    bool WritesOnItsOwn() const;
+    // How each change reached the device, a line each: a change of the offline views with the
+    // download, when one ran (else it waits in the offline data set for one), every other by its
+    // single write, read back. The refused ones are in Refusals().
+    std::vector<std::string> Deliver(std::chrono::milliseconds timeout, bool downloaded);
     const std::vector<std::string>& Refusals() const { return refusals_; }
     // The changes that reached the device, as "name = value unit" the DTM shows.
     std::vector<std::string> Delivered();
@@ -46,7 +51,7 @@ public:
         std::string unit;
         bool refused = false;
     };
-    // Each changed parameter as the DTM holds it now.
+    // Each changed parameter this job took to the device (or tried to), as the DTM holds it now.
     std::vector<Held> HeldByDtm();
 
 private:
@@ -57,6 +62,7 @@ private:
         SetRoute route = SetRoute::ReadOnly;
         std::vector<std::string> methods;  // the device methods that write it
         bool refused = false;
+        bool waiting = false;  // in the offline data set only, for a later download
     };
 
     IDtm* dtm_;

@@ -153,7 +153,7 @@ const ProjectRow kProjectRows[] = {
      0,
      {"descriptor (Descriptor) = ", "; --set: goes to the device with the download", "snsrValue (Gas reading) = ",
       "; read-only: the device reports it", "snsrUnits (Unit) = 57 (%) (the device: 161 (%LEL))",
-      "alm1Setpoint (Alarm 1 set point) = 0.00 % (the device: 20.00 %); --set refuses it: only the device method "
+      "alm1Setpoint (Alarm 1 set point) = 0.00 % (the device: 20.00 %LEL); --set refuses it: only the device method "
       "SetpointEdit writes it",
       "device methods of QUILLON-1 (--method NAME):", "  SetpointEdit", "  clear_config_chg_flag",
       "the listing leaves the project as it was: not saved"},
