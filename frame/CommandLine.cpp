@@ -335,8 +335,8 @@ Options:
   --list                  list the DTM's parameters as the user's views show them: each
                           value read from the device first, the offline data set's value (a
                           choice's text beside its number, each value in the unit of its own
-                          data set, the device's value where it differs,
-                          "not read from the device" where no read brought it), what --set does
+                          data set, the device's value where it or its unit differs, "not read
+                          from the device" where no read brought it), what --set does
                           with it (download, single write, only a named device method,
                           read-only, or nothing at the user level) and its choices; then the
                           device methods the online control offers (the names --method takes).
@@ -363,10 +363,11 @@ Options:
                           control's single write and read back. A value is one line (no tab or
                           line break). A value only a device method writes, or one the device
                           reports, is refused naming the method or as read-only; at user level
-                          observer every change is refused; a value the DTM refuses (out of range, not one
-                          of the choices) stops the job with the DTM's reason. Nothing is set
-                          while any change is refused; a write the device refuses fails the job,
-                          saying what the device now holds, and the project is not saved
+                          observer every change is refused; a value the DTM refuses (out of
+                          range, not one of the choices) stops the job with the DTM's reason.
+                          Nothing is set while any change is refused; a write the device refuses
+                          fails the job, saying what the device now holds, and the project is
+                          not saved
   --method NAME           once online and after any transfers, run the device method NAME
                           (e.g. clear_config_chg_flag; --list names them) as the DTM's online
                           control (IMethodInteraction), answer each of its pages with OK and no

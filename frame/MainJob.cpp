@@ -614,7 +614,13 @@ void Job::ListParameters(DtmSession& session)
     Lines("parameters of " + options_.tag + " at user level " + options_.userLevel +
               " (name (label) = value in the offline data set; what --set does with it):",
           ListDtmParameters(session.Dtm(), options_.tag, options_.userLevel, options_.timeout));
-    Lines("device methods of " + options_.tag + " (--method NAME):", OfferedMethods(session.Dtm(), options_.tag));
+    // The online control offers its methods to every user, and locks their buttons for one who
+    // may change nothing.
+    Lines("device methods of " + options_.tag +
+              (LevelMayEdit(options_.userLevel)
+                   ? std::string(" (--method NAME):")
+                   : " (--method refuses them at the user level " + options_.userLevel + "):"),
+          OfferedMethods(session.Dtm(), options_.tag));
 }
 
 void Job::RunMethods(FrameHost& host, DtmSession& session)
