@@ -67,6 +67,25 @@ std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std:
     return said;
 }
 
+// The DTM's own words for a device it did not confirm: the stop message it shows the user with
+// its refusal, which may reach the frame just after the refusal itself.
+std::string StopMessageOf(const FrameEvents& events, const std::wstring& tag, std::chrono::milliseconds timeout)
+{
+    std::string said;
+    const auto shown = [&] {
+        for (auto event = events.All().rbegin(); event != events.All().rend(); ++event) {
+            if (event->kind != EventKind::UserDialog || event->subject != tag) continue;
+            const UserMessage message = ReadUserMessage(event->text);
+            if (message.type != L"messageStop") continue;
+            for (const std::wstring& line : message.lines) said += (said.empty() ? "" : " ") + WideToUtf8(line);
+            return true;
+        }
+        return false;
+    };
+    PumpUntil(shown, timeout);
+    return said;
+}
+
 // Why a device method did not do its work: the values --method does not give, when a page asked
 // for one, and how the DTM says the method ended, with the method's own word for it.
 std::string MethodNotDone(const std::string& name, const MethodEnd& end, const std::vector<std::string>& unanswered)
@@ -311,7 +330,14 @@ void Job::Run()
         });
         report_.Note("project: " + file->Path() + DescribeProject(*file));
     }
-    if (WorkOnDtm(host, classId, file ? file->Contents() : scratch)) {
+    bool worked = false;
+    try {
+        worked = WorkOnDtm(host, classId, file ? file->Contents() : scratch);
+    } catch (const DeviceNotConfirmed& refusal) {
+        const std::string reason = StopMessageOf(host.Container().Events(), Wide(options_.tag), options_.timeout);
+        throw FrameError(refusal.what() + (reason.empty() ? std::string() : ": " + reason));
+    }
+    if (worked) {
         step_ = "saving the project";
         file->Save();
         report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
@@ -484,9 +510,10 @@ void Job::WaitUntilOnline(FrameHost& host, DtmSession& session)
     };
     // The DTM connects at its first online access: the frame asks for it as the DTM's online
     // control does when it opens.
+    bool refused = false;
     if (OffersControlAccess(session.Dtm())) {
         DtmControl control(session.Dtm(), kOnlineControl, Wide("frame-online-" + options_.tag));
-        control.OpenOnline(options_.timeout);
+        refused = control.OpenOnline(options_.timeout) == DtmControl::DeviceCheck::Refused;
     }
     // A DTM that does not reach for the channel soon is not waited for: not every DTM connects
     // by itself.
@@ -497,9 +524,12 @@ void Job::WaitUntilOnline(FrameHost& host, DtmSession& session)
         return;
     }
     // A DTM that tried the channel and is still offline found no device to serve: the step failed.
-    if (!PumpUntil(online, options_.timeout))
+    // One that refused the device has closed its connection and is not waited for.
+    if (!(refused ? online() : PumpUntil(online, options_.timeout)))
         throw FrameError(options_.tag + " did not go online: it found no device it serves on the HART channel " +
                          "(the simulated device is at short address " + std::to_string(options_.shortAddress) + ")");
+    // A device answered, but not as one the DTM serves.
+    if (refused) throw DeviceNotConfirmed();
 }
 
 bool Job::Offered(DtmSession& session, const IID& iid, const char* name, const char* steps)

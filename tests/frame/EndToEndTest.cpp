@@ -88,12 +88,13 @@ TEST(EndToEnd, ADeviceOfAnotherTypeGetsTheStopMessageAndNoUpload)
     for (const char* step : {"dialog from QUILLON-1: Device identity", "The connected device is of another type"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     EXPECT_EQ(run.out.find("Upload from the device"), std::string::npos) << "no upload ran\n" << run.out;
-    // The check already failed when the frame went online: the DTM then refuses the upload outright,
-    // or, when the upload was asked for before it let the channel go, ends it as failed.
-    const bool refused = run.errors.find("UploadRequest failed: the DTM answered FALSE") != std::string::npos;
-    const bool failed = run.errors.find("the DTM reports the upload failed") != std::string::npos &&
-                        run.out.find("OnUploadFinished upload-QUILLON-1 failed") != std::string::npos;
-    EXPECT_TRUE(refused || failed) << run.errors << run.out;
+    // The check failed when the frame went online: the job ends there, with the DTM's words, and
+    // asks for no upload.
+    EXPECT_NE(run.errors.find("waiting for the DTM to go online: the DTM did not confirm its device: The connected "
+                              "device is of another type"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.out.find("OnUploadFinished"), std::string::npos) << run.out;
 }
 
 TEST(EndToEnd, TheDocumentationOfAFunctionMatchesTheFrameSchemas)
