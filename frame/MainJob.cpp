@@ -299,11 +299,14 @@ void Job::Run()
     // host closes its channel and serves the thread's messages.
     std::deque<std::wstring> script;
     for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
-    DialogResponder responder(script, options_.askDialogs ? &in_ : nullptr, options_.quiet ? nullptr : &out_);
+    // A question the user is asked is shown, quiet or not.
+    DialogResponder responder(script, options_.askDialogs ? &in_ : nullptr,
+                              options_.quiet && !options_.askDialogs ? nullptr : &out_);
     responder_ = &responder;
     FrameHost host(HostSettings(schemas), device);
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
-    host.Container().SetDialogHandler([&responder](const std::wstring& tag, const std::wstring& request) {
+    host.Container().SetDialogHandler([this, &responder](const std::wstring& tag, const std::wstring& request) {
+        report_.EndBar();
         return AnswerUserMessage(request, responder.Answer(tag, ReadUserMessage(request)));
     });
 
@@ -863,6 +866,7 @@ void Job::CancelledTransfer(FrameHost& host, DtmSession& session, bool upload)
     session.RequestTransfer(upload, invokeId);
     if (!PumpUntil([&] { return progressSince(false); }, options_.timeout))
         throw FrameError("the " + name + " showed no progress within the time-out");
+    report_.Cancelling(tag);
     session.CancelTransfer(invokeId);
     if (!PumpUntil([&] { return progressSince(true); }, options_.timeout))
         throw FrameError("the cancelled " + name + " did not end within the time-out");

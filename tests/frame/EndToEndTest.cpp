@@ -72,6 +72,12 @@ TEST(EndToEnd, TheDataSetIsUploadedStoredAndDownloadedAfterACancelOfEach)
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     EXPECT_EQ(run.out.find("cancelled-upload-QUILLON-1"), std::string::npos) << "a cancelled run finishes nothing";
     EXPECT_NE(run.out.find("Upload from the device"), std::string::npos) << "progress is shown\n" << run.out;
+    // A cancelled upload reports 100 as it gives up; the bar of a cancelled transfer stays where
+    // the cancel met it.
+    EXPECT_EQ(run.out.rfind("100% Upload from the device", run.out.find("upload cancelled")), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.rfind("100% Download to the device", run.out.find("download cancelled")), std::string::npos)
+        << run.out;
     // The device's tag "QUILLON1" (packed ASCII), read by the upload, is in both stored data sets.
     const std::string stored = StoredText(folder);
     const std::size_t offline = stored.find("<OfflineData>");
