@@ -229,6 +229,9 @@ private:
     }
     // The --method device methods, run as the DTM's online control.
     void RunMethods(FrameHost& host, DtmSession& session);
+    // For a failure after this job's download: what the download left on the device, which the
+    // unsaved project does not keep; empty when the job made no download.
+    std::string DownloadedBefore(DtmSession& session);
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
     bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
     void Transfer(FrameHost& host, DtmSession& session, bool upload);
@@ -252,6 +255,7 @@ private:
     DialogResponder* responder_ = nullptr;
     bool newDtm_ = false;    // created in this job, not opened from the project
     bool uploaded_ = false;  // the data set was read from the device in this job
+    bool downloaded_ = false;  // the data set was written to the device in this job
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -655,14 +659,32 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
                 unanswered.push_back(page + " asked for " + asked);
         }
         Lines("method " + name + " (" + Count(run.pages.size(), "page") + "):", texts);
+        if (run.timedOut)
+            throw FrameError("method " + name + " neither showed a page nor ended within the time-out (--timeout " +
+                             std::to_string(options_.timeout.count()) + " ms); it was cancelled" +
+                             DownloadedBefore(session));
         const MethodEnd end = ReadMethodEnd(run.end);
         report_.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
                      "; the device's configuration-changed flag was " + before + ", is " + flag());
-        if (!end.Completed()) throw FrameError(MethodNotDone(name, end, unanswered));
+        if (!end.Completed()) throw FrameError(MethodNotDone(name, end, unanswered) + DownloadedBefore(session));
         // A method that fails a step says so to the frame and ends through its failure exit.
         if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
-            throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error");
+            throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error" +
+                             DownloadedBefore(session));
     }
+}
+
+std::string Job::DownloadedBefore(DtmSession& session)
+{
+    if (!downloaded_ || !OffersControlAccess(session.Dtm())) return "";
+    // The offline data set is what the download wrote: no method changes it.
+    DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-downloaded-" + options_.tag));
+    std::string written;
+    for (const frame::ViewParameter& value : frame::ViewParameters(control.ViewData(DtmControl::kOfflineKind)))
+        written += (written.empty() ? "" : ", ") + WideToUtf8(value.name + L" = " + value.value) +
+                   (value.unit.empty() ? "" : " " + WideToUtf8(value.unit));
+    return " (the device now holds " + written + " from this job's download; the project " + options_.projectFile +
+           " was not saved and keeps what it held before)";
 }
 
 void Job::ShowParameters(DtmSession& session, const std::string& heading)
@@ -810,7 +832,7 @@ void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
     const std::wstring invokeId = Wide(name + "-" + options_.tag);
     if (!(upload ? session.Upload(invokeId) : session.Download(invokeId)))
         throw FrameError("the DTM reports the " + name + " failed");
-    if (upload) uploaded_ = true;
+    (upload ? uploaded_ : downloaded_) = true;
     report_.Note(name + (upload ? " from the device finished" : " to the device finished"));
     // The DTM checks the device's identity before its first transfer and stops with a message
     // for a device of another type, so a finished upload has passed the check.
