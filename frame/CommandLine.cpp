@@ -316,7 +316,7 @@ Options:
   --language en|de        the language of the DTM's texts, told to the DTM as FDT frames do
                           (IDtm::SetLanguage; default: the environment's locale, German for
                           de_*, else English)
-  --quiet                 print only errors
+  --quiet                 print only errors (and the dialogs --ask asks)
   --online                after handing over the HART channel, wait (up to --timeout) until the DTM
                           has gone online before taking the channel back; a DTM that sends the
                           channel nothing within 2 s is not waited for, one that tries and stays

@@ -86,10 +86,14 @@ void ConsoleReport::Show(const FrameEvent& event)
     out_ << std::flush;
 }
 
+void ConsoleReport::Cancelling(const std::wstring& subject) { cancelled_.insert(subject); }
+
 void ConsoleReport::ShowProgress(const FrameEvent& event)
 {
     const auto running = running_.find(event.subject);
+    const bool cancelled = cancelled_.count(event.subject) != 0;
     if (event.flag) {
+        if (cancelled && running != running_.end()) return;
         const std::string title = WideToUtf8(event.text);
         if (running != running_.end() && running->second.percent == event.number && running->second.title == title)
             return;
@@ -99,8 +103,9 @@ void ConsoleReport::ShowProgress(const FrameEvent& event)
     }
     // The end of a progress no longer shown is said already.
     if (running == running_.end()) return;
-    if (running->second.percent != 100) DrawBar(100, running->second.title);
+    if (running->second.percent != 100 && !cancelled) DrawBar(100, running->second.title);
     running_.erase(running);
+    cancelled_.erase(event.subject);
     EndBar();
     out_ << "  progress of " << WideToUtf8(event.subject) << " ended" << std::endl;
 }

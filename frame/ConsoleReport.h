@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <string>
 
 #include "frame/FrameEvents.h"
@@ -28,10 +29,15 @@ public:
     // A line of the frame's own.
     void Note(const std::string& text);
     void Error(const std::string& text);
+    // Ends a bar drawn in place, so that the next text starts on a line of its own: before text
+    // written past the report, such as a dialog.
+    void EndBar();
+    // The frame has cancelled what the subject's progress shows: the bar stays where the cancel
+    // met it (a cancelled run may still report steps up to 100 as it gives up), and its end is
+    // said.
+    void Cancelling(const std::wstring& subject);
 
 private:
-    // Ends a bar drawn in place, so that the next text starts on a line of its own.
-    void EndBar();
     // A progress step, shown once: a DTM may report a percentage twice and its end twice.
     void ShowProgress(const FrameEvent& event);
     void DrawBar(long percent, const std::string& title);
@@ -42,6 +48,8 @@ private:
         std::string title;
     };
     std::map<std::wstring, Running> running_;
+    // Subjects whose progress the frame has cancelled, until that progress ends.
+    std::set<std::wstring> cancelled_;
 
     std::ostream& out_;
     std::ostream& errors_;

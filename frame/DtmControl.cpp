@@ -226,48 +226,37 @@ long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from
 
 DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
 {
-    // The online session the method runs in; the DTM answers with its notices to its controls.
-    constexpr LONG kOpen = 0;
     constexpr wchar_t kOk[] = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
     ComPtr<IMethodInteraction> methods;
     if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&methods))))
         throw FrameError("the DTM runs no device methods for its controls");
-    std::size_t from = notices_->size();
-    VARIANT_BOOL answer = VARIANT_FALSE;
-    ThrowIfFailed(access_->ManageEditSession(kOnlineKind, kOpen, _bstr_t(L"").GetBSTR(), &answer),
-                  "the DTM does not open the online session");
-    // The DTM checks the device first unless it has already (its answer comes as a notice); the
-    // method starts once the online data set is ready.
-    bool started = false;
-    const auto refused = [&] {
-        for (std::size_t i = from; i < notices_->size(); ++i)
-            if ((*notices_)[i].first == NotificationId::IdentityCheckResult && (*notices_)[i].second != L"1")
-                return true;
-        return false;
-    };
+    // The DTM queues a start behind the session's check of the device and would run the method
+    // whatever the check found: the control starts nothing before the device is confirmed.
+    if (OpenOnline(timeout) == DeviceCheck::Refused) throw DeviceNotConfirmed();
     // The DTM says nothing when its data set is ready, so the start is tried again between
     // messages until the time-out.
-    constexpr std::chrono::milliseconds kRetry{50};
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const auto startedOrRefused = [&] {
-        if (refused()) return true;
+    bool started = false;
+    const auto start = [&] {
         VARIANT_BOOL yes = VARIANT_FALSE;
         started = SUCCEEDED(methods->StartMethod(_bstr_t(progId_).GetBSTR(), _bstr_t(name).GetBSTR(), &yes)) &&
                   yes == VARIANT_TRUE;
         return started;
     };
-    while (!PumpUntil(startedOrRefused, kRetry) && std::chrono::steady_clock::now() < deadline) {
+    constexpr std::chrono::milliseconds kRetry{50};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // The first page may come while the start is still being served.
+    std::size_t from = notices_->size();
+    while (!PumpUntil(start, kRetry) && std::chrono::steady_clock::now() < deadline) {
     }
-    if (refused()) throw FrameError("the DTM does not confirm the device");
     if (!started) throw FrameError("the DTM does not start the method");
     MethodRun run;
-    from = notices_->size();
     for (;;) {
         const long next = WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, timeout);
         if (next < 0) {
             VARIANT_BOOL done = VARIANT_FALSE;
             methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
-            throw FrameError("the method neither showed a page nor ended within the time-out; cancelled");
+            run.timedOut = true;
+            return run;
         }
         if ((*notices_)[next].first == NotificationId::MethodEnded) {
             run.end = (*notices_)[next].second;
@@ -282,16 +271,30 @@ DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, std::chron
     }
 }
 
-bool DtmControl::OpenOnline(std::chrono::milliseconds timeout)
+bool DtmControl::OpenSession()
 {
-    // The DTM answers the session's start with the device checked, "1" when it is the expected one.
+    // Reading whether a check is needed also lets a DTM whose last check failed check again.
+    bool checks = true;
+    ComPtr<IDTMBaseServices> services;
+    _variant_t needed;
+    if (SUCCEEDED(dtm_->QueryInterface(IDTMBaseServices::iid, reinterpret_cast<void**>(&services))) &&
+        SUCCEEDED(services->GetItem(_bstr_t(L"IsIdentityCheckNeeded").GetBSTR(), &needed)))
+        checks = _bstr_t(needed) != _bstr_t(L"0");
     constexpr LONG kOpen = 0;
-    const std::size_t from = notices_->size();
     VARIANT_BOOL answer = VARIANT_FALSE;
     ThrowIfFailed(access_->ManageEditSession(kOnlineKind, kOpen, _bstr_t(L"").GetBSTR(), &answer),
                   "the DTM does not open the online session");
+    return checks;
+}
+
+DtmControl::DeviceCheck DtmControl::OpenOnline(std::chrono::milliseconds timeout)
+{
+    // The DTM answers the session's check with a notice, "1" when the device is the expected one.
+    const std::size_t from = notices_->size();
+    if (!OpenSession()) return DeviceCheck::Confirmed;
     const long checked = WaitForNotice({NotificationId::IdentityCheckResult}, from, timeout);
-    return checked >= 0 && (*notices_)[checked].second == L"1";
+    if (checked < 0) return DeviceCheck::Unanswered;
+    return (*notices_)[checked].second == L"1" ? DeviceCheck::Confirmed : DeviceCheck::Refused;
 }
 
 std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
@@ -299,15 +302,12 @@ std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chro
 {
     // The DTM answers with the device checked for the online session and a notice per value of
     // the online data set read (its text the parameter's id).
-    constexpr LONG kOpen = 0;
     const _bstr_t key(invokeId_);
     // What earlier reads brought counts as old: every value comes from the device again.
     VARIANT_BOOL done = VARIANT_FALSE;
     ThrowIfFailed(access_->CancelParameterReads(key.GetBSTR(), VARIANT_FALSE, &done), "the DTM keeps its earlier reads");
     const std::size_t from = notices_->size();
-    VARIANT_BOOL answer = VARIANT_FALSE;
-    ThrowIfFailed(access_->ManageEditSession(kOnlineKind, kOpen, _bstr_t(L"").GetBSTR(), &answer),
-                  "the DTM does not open the online session");
+    OpenSession();
     // The reads queue behind the session's preparation, so they go out once the device is
     // confirmed.
     std::vector<long> taken;
@@ -334,7 +334,7 @@ std::vector<long> DtmControl::ReadOnline(const std::vector<long>& ids, std::chro
     if (!PumpUntil(answered, timeout))
         throw FrameError(std::to_string(waiting.size()) + " of " + std::to_string(taken.size()) +
                          " reads not answered within the time-out");
-    if (refused) throw FrameError("the DTM does not confirm the device");
+    if (refused) throw DeviceNotConfirmed();
     if (heard) HearStragglers(ids, taken, from, timeout, *heard);
     return taken;
 }

@@ -9,12 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "frame/FrameError.h"
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtm.h"
 
 struct IParameterAccess;
 
 namespace frame {
+
+// The DTM told its online control that the device on the channel is not one it serves; its own
+// words for why are in the message it shows the user.
+class DeviceNotConfirmed : public FrameError {
+public:
+    DeviceNotConfirmed() : FrameError("the DTM did not confirm its device") {}
+};
 
 class DtmControl {
 public:
@@ -50,29 +58,37 @@ public:
     bool ReadValue(long parameterId, std::chrono::milliseconds timeout);
     bool WriteValue(long parameterId, std::chrono::milliseconds timeout);
     // The online session opened as the online control opens it: the DTM connects and checks the
-    // device unless it has already. Whether it confirmed the device within the time-out.
-    bool OpenOnline(std::chrono::milliseconds timeout);
+    // device unless it has confirmed it already. A check that failed before is asked for again,
+    // as the control asks when it opens. How the DTM answered within the time-out.
+    enum class DeviceCheck { Confirmed, Refused, Unanswered };
+    DeviceCheck OpenOnline(std::chrono::milliseconds timeout);
     // The device method run to its end as this control's: the online session opened (the DTM
     // checks the device first), the method started, each page answered with OK. The pages' texts
-    // in order and the text of its end; a FrameError when the DTM refuses or a step outlasts the
-    // time-out.
+    // in order and the text of its end; DeviceNotConfirmed when the DTM refuses the device (the
+    // method is not started), a FrameError when it does not start the method. A run that neither
+    // shows a page nor ends within the time-out is cancelled and returned with the pages it
+    // showed.
     struct MethodRun {
         std::vector<std::wstring> pages;
         std::wstring end;  // how the run ended, as the DTM's end notice says
+        bool timedOut = false;
     };
     MethodRun RunMethod(const std::wstring& name, std::chrono::milliseconds timeout);
     // The values of the parameters brought from the device one by one, as the online control
     // asks for the values it shows: the online session opened (the DTM checks the device
     // first), then a single read asked for each id in turn. The DTM takes a read only when the
     // parameter's read command brings a value not read yet. The ids it took, once the control
-    // has heard of each (its value came, or was marked not current); a FrameError when the DTM
-    // does not confirm the device or an answer outlasts the time-out. With `heard`, every
+    // has heard of each (its value came, or was marked not current); DeviceNotConfirmed when the
+    // DTM refuses the device, a FrameError when an answer outlasts the time-out. With `heard`, every
     // parameter the DTM reported on meanwhile (the values the reads' commands brought).
     std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
                                  std::set<long>* heard = nullptr);
 
 private:
     std::wstring Navigation(long kind);
+    // The online session opened; whether the DTM checks the device for it and answers with its
+    // notice (it does unless it has confirmed the device already).
+    bool OpenSession();
     // The values the reads' commands brought that were not heard of when the last read was
     // answered, each made sure of: added to `heard`.
     void HearStragglers(const std::vector<long>& ids, const std::vector<long>& taken, std::size_t from,

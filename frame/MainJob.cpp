@@ -68,6 +68,25 @@ std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std:
     return said;
 }
 
+// The DTM's own words for a device it did not confirm: the stop message it shows the user with
+// its refusal, which may reach the frame just after the refusal itself.
+std::string StopMessageOf(const FrameEvents& events, const std::wstring& tag, std::chrono::milliseconds timeout)
+{
+    std::string said;
+    const auto shown = [&] {
+        for (auto event = events.All().rbegin(); event != events.All().rend(); ++event) {
+            if (event->kind != EventKind::UserDialog || event->subject != tag) continue;
+            const UserMessage message = ReadUserMessage(event->text);
+            if (message.type != L"messageStop") continue;
+            for (const std::wstring& line : message.lines) said += (said.empty() ? "" : " ") + WideToUtf8(line);
+            return true;
+        }
+        return false;
+    };
+    PumpUntil(shown, timeout);
+    return said;
+}
+
 // Why a device method did not do its work: the values --method does not give, when a page asked
 // for one, and how the DTM says the method ended, with the method's own word for it.
 std::string MethodNotDone(const std::string& name, const MethodEnd& end, const std::vector<std::string>& unanswered)
@@ -228,6 +247,9 @@ private:
     }
     // The --method device methods, run as the DTM's online control.
     void RunMethods(FrameHost& host, DtmSession& session);
+    // For a failure after this job's download: what the download left on the device, which the
+    // unsaved project does not keep; empty when the job made no download.
+    std::string DownloadedBefore(DtmSession& session);
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
     bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
     void Transfer(FrameHost& host, DtmSession& session, bool upload);
@@ -255,6 +277,7 @@ private:
     // The offline data set's values that came from the device or from the user, kept with the
     // project; none where no record of them was kept (the data set's state then tells).
     KnownValues knownValues_;
+    bool downloaded_ = false;  // the data set was written to the device in this job
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -302,11 +325,14 @@ void Job::Run()
     // host closes its channel and serves the thread's messages.
     std::deque<std::wstring> script;
     for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
-    DialogResponder responder(script, options_.askDialogs ? &in_ : nullptr, options_.quiet ? nullptr : &out_);
+    // A question the user is asked is shown, quiet or not.
+    DialogResponder responder(script, options_.askDialogs ? &in_ : nullptr,
+                              options_.quiet && !options_.askDialogs ? nullptr : &out_);
     responder_ = &responder;
     FrameHost host(HostSettings(schemas), device);
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
-    host.Container().SetDialogHandler([&responder](const std::wstring& tag, const std::wstring& request) {
+    host.Container().SetDialogHandler([this, &responder](const std::wstring& tag, const std::wstring& request) {
+        report_.EndBar();
         return AnswerUserMessage(request, responder.Answer(tag, ReadUserMessage(request)));
     });
 
@@ -333,7 +359,14 @@ void Job::Run()
         });
         report_.Note("project: " + file->Path() + DescribeProject(*file));
     }
-    if (WorkOnDtm(host, classId, file ? file->Contents() : scratch)) {
+    bool worked = false;
+    try {
+        worked = WorkOnDtm(host, classId, file ? file->Contents() : scratch);
+    } catch (const DeviceNotConfirmed& refusal) {
+        const std::string reason = StopMessageOf(host.Container().Events(), Wide(options_.tag), options_.timeout);
+        throw FrameError(refusal.what() + (reason.empty() ? std::string() : ": " + reason));
+    }
+    if (worked) {
         step_ = "saving the project";
         file->Save();
         report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
@@ -512,9 +545,10 @@ void Job::WaitUntilOnline(FrameHost& host, DtmSession& session)
     };
     // The DTM connects at its first online access: the frame asks for it as the DTM's online
     // control does when it opens.
+    bool refused = false;
     if (OffersControlAccess(session.Dtm())) {
         DtmControl control(session.Dtm(), kOnlineControl, Wide("frame-online-" + options_.tag));
-        control.OpenOnline(options_.timeout);
+        refused = control.OpenOnline(options_.timeout) == DtmControl::DeviceCheck::Refused;
     }
     // A DTM that does not reach for the channel soon is not waited for: not every DTM connects
     // by itself.
@@ -525,9 +559,12 @@ void Job::WaitUntilOnline(FrameHost& host, DtmSession& session)
         return;
     }
     // A DTM that tried the channel and is still offline found no device to serve: the step failed.
-    if (!PumpUntil(online, options_.timeout))
+    // One that refused the device has closed its connection and is not waited for.
+    if (!(refused ? online() : PumpUntil(online, options_.timeout)))
         throw FrameError(options_.tag + " did not go online: it found no device it serves on the HART channel " +
                          "(the simulated device is at short address " + std::to_string(options_.shortAddress) + ")");
+    // A device answered, but not as one the DTM serves.
+    if (refused) throw DeviceNotConfirmed();
     online_ = true;
 }
 
@@ -658,14 +695,32 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
                 unanswered.push_back(page + " asked for " + asked);
         }
         Lines("method " + name + " (" + Count(run.pages.size(), "page") + "):", texts);
+        if (run.timedOut)
+            throw FrameError("method " + name + " neither showed a page nor ended within the time-out (--timeout " +
+                             std::to_string(options_.timeout.count()) + " ms); it was cancelled" +
+                             DownloadedBefore(session));
         const MethodEnd end = ReadMethodEnd(run.end);
         report_.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
                      "; the device's configuration-changed flag was " + before + ", is " + flag());
-        if (!end.Completed()) throw FrameError(MethodNotDone(name, end, unanswered));
+        if (!end.Completed()) throw FrameError(MethodNotDone(name, end, unanswered) + DownloadedBefore(session));
         // A method that fails a step says so to the frame and ends through its failure exit.
         if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
-            throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error");
+            throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error" +
+                             DownloadedBefore(session));
     }
+}
+
+std::string Job::DownloadedBefore(DtmSession& session)
+{
+    if (!downloaded_ || !OffersControlAccess(session.Dtm())) return "";
+    // The offline data set is what the download wrote: no method changes it.
+    DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-downloaded-" + options_.tag));
+    std::string written;
+    for (const frame::ViewParameter& value : frame::ViewParameters(control.ViewData(DtmControl::kOfflineKind)))
+        written += (written.empty() ? "" : ", ") + WideToUtf8(value.name + L" = " + value.value) +
+                   (value.unit.empty() ? "" : " " + WideToUtf8(value.unit));
+    return " (the device now holds " + written + " from this job's download; the project " + options_.projectFile +
+           " was not saved and keeps what it held before)";
 }
 
 void Job::ShowParameters(DtmSession& session, const std::string& heading)
@@ -849,7 +904,7 @@ void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
     const std::wstring invokeId = Wide(name + "-" + options_.tag);
     if (!(upload ? session.Upload(invokeId) : session.Download(invokeId)))
         throw FrameError("the DTM reports the " + name + " failed");
-    if (upload) uploaded_ = true;
+    (upload ? uploaded_ : downloaded_) = true;
     // The data set now agrees with the device: read from it, or written to it.
     AllValuesKnown();
     report_.Note(name + (upload ? " from the device finished" : " to the device finished"));
@@ -932,6 +987,7 @@ void Job::CancelledTransfer(FrameHost& host, DtmSession& session, bool upload)
     session.RequestTransfer(upload, invokeId);
     if (!PumpUntil([&] { return progressSince(false); }, options_.timeout))
         throw FrameError("the " + name + " showed no progress within the time-out");
+    report_.Cancelling(tag);
     session.CancelTransfer(invokeId);
     if (!PumpUntil([&] { return progressSince(true); }, options_.timeout))
         throw FrameError("the cancelled " + name + " did not end within the time-out");

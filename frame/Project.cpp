@@ -203,6 +203,12 @@ void Project::SaveTo(const std::wstring& path) const { ReplaceFile(path, Seriali
 
 void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
 {
+    // The temporary file goes beside the path: a folder that is not there is the path's fault,
+    // and said so, not the temporary file's.
+    std::error_code missing;
+    const std::filesystem::path folder = std::filesystem::absolute(Utf8Path(path), missing).parent_path();
+    if (!std::filesystem::is_directory(folder, missing))
+        throw FrameError("cannot write " + Utf8Path(path) + ": there is no folder " + folder.string());
     GUID unique{};
     CoCreateGuid(&unique);
     const std::wstring temporary = path + L"." + GuidToString(unique) + L".tmp";

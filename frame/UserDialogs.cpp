@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <istream>
+#include <optional>
 #include <ostream>
 
+#include "frame/CommandLine.h"
 #include "platform/com/Bstr.h"
 
 namespace frame {
@@ -27,6 +29,32 @@ std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+// The button a typed line names: a shown button's number, or any button's label or name in any
+// case; empty when it names none.
+std::wstring Typed(const std::vector<std::wstring>& buttons, const std::string& line)
+{
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (line == std::to_string(i + 1)) return buttons[i];
+    for (const std::string& button : DialogButtons())
+        if (Lower(line) == Lower(button) || Lower(line) == Lower(button.substr(6))) return Utf8ToWide(button);
+    return {};
+}
+
+// The shown button the answer presses. With `alike`, for a question of the frame's own, Yes and
+// No press OK and Cancel where the dialog shows those: the user meant to agree or not.
+std::optional<std::wstring> Pressed(const std::vector<std::wstring>& buttons, const std::wstring& answer, bool alike)
+{
+    static const std::pair<const wchar_t*, const wchar_t*> kAlike[] = {{L"buttonYes", L"buttonOk"},
+                                                                       {L"buttonOk", L"buttonYes"},
+                                                                       {L"buttonNo", L"buttonCancel"},
+                                                                       {L"buttonCancel", L"buttonNo"}};
+    if (Shows(buttons, answer)) return answer;
+    if (alike)
+        for (const auto& [given, meant] : kAlike)
+            if (answer == given && Shows(buttons, meant)) return std::wstring(meant);
+    return std::nullopt;
 }
 
 void Show(std::ostream& out, const std::wstring& systemTag, const UserMessage& message)
@@ -54,6 +82,17 @@ DialogResponder::DialogResponder(std::deque<std::wstring> script, std::istream* 
 
 std::wstring DialogResponder::Answer(const std::wstring& systemTag, const UserMessage& message)
 {
+    return Choose(systemTag, message, false);
+}
+
+bool DialogResponder::Confirm(const std::wstring& systemTag, const UserMessage& message)
+{
+    const std::wstring pressed = Choose(systemTag, message, true);
+    return pressed == L"buttonOk" || pressed == L"buttonYes";
+}
+
+std::wstring DialogResponder::Choose(const std::wstring& systemTag, const UserMessage& message, bool alike)
+{
     const std::vector<std::wstring> buttons = ButtonsOf(message.buttons);
     const std::wstring preset = Shows(buttons, message.defaultButton) ? message.defaultButton : buttons.front();
     if (out_) Show(*out_, systemTag, message);
@@ -61,34 +100,17 @@ std::wstring DialogResponder::Answer(const std::wstring& systemTag, const UserMe
     if (!script_.empty()) {
         const std::wstring scripted = script_.front();
         script_.pop_front();
-        if (Shows(buttons, scripted)) chosen = scripted;
+        if (const std::optional<std::wstring> button = Pressed(buttons, scripted, alike))
+            chosen = *button;
         else if (out_) *out_ << "  the scripted answer " << Narrow(scripted) << " is not a button of this dialog\n";
     } else if (in_) {
-        chosen = Ask(message, buttons, preset);
+        chosen = Ask(buttons, preset, alike);
     }
     if (out_) *out_ << "  -> " << Label(chosen) << "\n";
     return chosen;
 }
 
-bool DialogResponder::Confirm(const std::wstring& systemTag, const UserMessage& message)
-{
-    static const std::pair<const wchar_t*, const wchar_t*> kAlike[] = {
-        {L"buttonYes", L"buttonOk"}, {L"buttonOk", L"buttonYes"}, {L"buttonNo", L"buttonCancel"},
-        {L"buttonCancel", L"buttonNo"}};
-    const std::vector<std::wstring> buttons = ButtonsOf(message.buttons);
-    if (!script_.empty() && !Shows(buttons, script_.front())) {
-        for (const auto& [scripted, alike] : kAlike)
-            if (script_.front() == scripted && Shows(buttons, alike)) {
-                script_.front() = alike;
-                break;
-            }
-    }
-    const std::wstring pressed = Answer(systemTag, message);
-    return pressed == L"buttonOk" || pressed == L"buttonYes";
-}
-
-std::wstring DialogResponder::Ask(const UserMessage&, const std::vector<std::wstring>& buttons,
-                                  const std::wstring& preset)
+std::wstring DialogResponder::Ask(const std::vector<std::wstring>& buttons, const std::wstring& preset, bool alike)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (out_) {
@@ -98,14 +120,12 @@ std::wstring DialogResponder::Ask(const UserMessage&, const std::vector<std::wst
             *out_ << "(Enter: " << Label(preset) << ")? " << std::flush;
         }
         std::string line;
-        if (!std::getline(*in_, line)) return preset;
+        if (!std::getline(*in_, line)) break;
         if (line.empty()) return preset;
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            if (line == std::to_string(i + 1) || Lower(line) == Lower(Label(buttons[i])) ||
-                Lower(line) == Lower(Narrow(buttons[i])))
-                return buttons[i];
-        }
+        if (const std::optional<std::wstring> button = Pressed(buttons, Typed(buttons, line), alike)) return *button;
+        if (out_) *out_ << "  '" << line << "' is not one of the buttons\n";
     }
+    if (out_) *out_ << "  no button was chosen: " << Label(preset) << ", the default\n";
     return preset;
 }
 

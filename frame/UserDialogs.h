@@ -30,14 +30,18 @@ public:
 
     // The pressed button's name ("buttonOk", ...).
     std::wstring Answer(const std::wstring& systemTag, const UserMessage& message);
-    // A question of the frame's own: whether the user agreed (OK or Yes). A scripted Yes or No
-    // answers an OK/Cancel question as OK or Cancel: the user meant to agree or not.
+    // A question of the frame's own: whether the user agreed (OK or Yes). A scripted or typed Yes
+    // or No answers an OK/Cancel question as OK or Cancel: the user meant to agree or not.
     bool Confirm(const std::wstring& systemTag, const UserMessage& message);
     std::size_t ScriptLeft() const { return script_.size(); }
 
 private:
-    std::wstring Ask(const UserMessage& message, const std::vector<std::wstring>& buttons,
-                     const std::wstring& preset);
+    // The pressed button: scripted, typed or the default. With `alike`, Yes and No press OK and
+    // Cancel on a dialog that shows those.
+    std::wstring Choose(const std::wstring& systemTag, const UserMessage& message, bool alike);
+    // Asks on the terminal, again after an answer that names no button of the dialog; says so
+    // when no button was chosen and the default stands.
+    std::wstring Ask(const std::vector<std::wstring>& buttons, const std::wstring& preset, bool alike);
 
     std::deque<std::wstring> script_;
     std::istream* in_;

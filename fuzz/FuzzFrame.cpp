@@ -142,7 +142,7 @@ bool FuzzFrame::GoOnline(frame::DtmSession& dtm)
     bool confirmed = false;
     {
         frame::DtmControl control(dtm.Dtm(), L"QuillonOnline.UICtrl", L"fuzz-online");
-        confirmed = control.OpenOnline(host_->Timeout());
+        confirmed = control.OpenOnline(host_->Timeout()) == frame::DtmControl::DeviceCheck::Confirmed;
     }
     // A device the DTM did not confirm is told to the control alone: no online state comes.
     if (!confirmed) return false;

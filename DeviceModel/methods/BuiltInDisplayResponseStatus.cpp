@@ -31,7 +31,12 @@ std::wstring CBuiltInDisplayResponseStatus::FailureText(ICommunication* communic
                                                         std::int32_t responseCode)
 {
     std::wstring text = StatusText(communication, commandNumber, responseCode);
-    if (!text.empty() && text.back() == L' ') text.pop_back();  // the table lacks the code
-    return text + (text.empty() ? L"" : L" ") + L"(command " + std::to_wstring(commandNumber) + L", response code " +
-           std::to_wstring(responseCode) + L")";
+    std::wstring numbers =
+        L"command " + std::to_wstring(commandNumber) + L", response code " + std::to_wstring(responseCode);
+    // A code the command's table lacks has no description: the numbers say which it was.
+    if (!text.empty() && text.back() == L' ') {
+        text.pop_back();
+        numbers += L", a code the command does not define";
+    }
+    return text + (text.empty() ? L"" : L" ") + L"(" + numbers + L")";
 }

@@ -45,8 +45,10 @@ inline constexpr ParameterText kInvalidBitString{L"EDMERROR_INVALID_BIT_STRING_F
                                                  L"Only the characters 0 and 1 are allowed."};
 inline constexpr ParameterText kInvalidOctetString{L"FF_OCTET_PARAMETER_INVALID_FORMAT",
                                                    L"Only hexadecimal digits are allowed."};
-inline constexpr ParameterText kInvalidDate{L"DATEPARAMETER_INVALID_DATE_FORMAT",
-                                            L"The date is not valid; use the form YYYY-MM-DD."};
+// The one text for every refused date, whether its form or its day is wrong: it names both.
+inline constexpr ParameterText kInvalidDate{
+    L"DATEPARAMETER_INVALID_DATE_FORMAT",
+    L"The date is not valid: give a calendar date from 1900-01-01 to 2155-12-31 in the form YYYY-MM-DD."};
 inline constexpr ParameterText kInvalidDay{L"DATETIME_PARAMETER_INVALID_FORMAT_DAYOFMONTH",
                                            L"The day must lie between 1 and 31."};
 inline constexpr ParameterText kInvalidMonth{L"DATETIME_PARAMETER_INVALID_FORMAT_MONTH",

@@ -14,7 +14,7 @@ std::wstring CMethod_AlarmAck::ExecuteBody(const std::wstring&, IMethod*)
     if (code == kBusy)
         SendWhileBusy(CommandNumber::kAcknowledgeAlarms);
     else if (code != 0)
-        FailureExit();
+        FailureExit(ResponseStatusText(CommandNumber::kAcknowledgeAlarms, code));
     Library().Acknowledge(LanguageText(L"AlarmAck_3"));
     return L"";
 }

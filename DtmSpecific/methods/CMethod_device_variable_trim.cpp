@@ -53,7 +53,8 @@ std::int32_t CMethod_device_variable_trim::StartCalibration()
         AddAbortMethod(abortCalibration);
         const std::uint8_t code = SendForCode(CommandNumber::kStartCalibration);
         if (code == 0) return mode;
-        if (code != kBusy || tries >= settings.busyTries) FailureExit();
+        if (code != kBusy || tries >= settings.busyTries)
+            FailureExit(ResponseStatusText(CommandNumber::kStartCalibration, code));
         Pause(settings.busyPause);
     }
 }

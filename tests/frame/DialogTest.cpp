@@ -100,6 +100,8 @@ const ConfirmCase kConfirms[] = {
     {"scripted Retry is no answer: default", {L"buttonRetry"}, nullptr, false},
     {"typed OK", {}, "1\n", true},
     {"typed nothing", {}, "\n", false},
+    {"typed yes taken as OK", {}, "yes\n", true},
+    {"typed No taken as Cancel", {}, "No\n", false},
 };
 
 TEST(DialogResponder, ConfirmsTheFramesOwnQuestionOnlyWhenTheUserAgrees)
@@ -126,6 +128,20 @@ TEST(DialogResponder, ShowsTheQuestionAndTheAnswer)
     const std::string text = shown.str();
     for (const char* part : {"QUILLON-1", "Download", "Apply the changed data?", "Second line", "[1] Yes*", "[2] No",
                              "-> No"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+}
+
+// An answer that names no button is said, and so is the default that stands when none was
+// chosen: nothing typed is taken for another button without a word.
+TEST(DialogResponder, SaysWhenATypedAnswerIsNoButtonAndTheDefaultStands)
+{
+    std::istringstream typed("maybe\nretry\n");
+    std::ostringstream shown;
+    DialogResponder responder({}, &typed, &shown);
+    EXPECT_FALSE(responder.Confirm(L"QUILLON-1", Question(L"buttonsOkCancel", L"buttonCancel")));
+    const std::string text = shown.str();
+    for (const char* part : {"'maybe' is not one of the buttons", "'retry' is not one of the buttons",
+                             "no button was chosen: Cancel, the default", "-> Cancel"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
 }
 
@@ -183,6 +199,31 @@ TEST(ConsoleReport, EachProgressRunsFromItsFirstStepTo100OnceWithOneEndLine)
     EXPECT_EQ(out.str(), "  " + frame::ProgressBar(0) + " Upload\n  " + frame::ProgressBar(50) + " Upload\n  " +
                              frame::ProgressBar(99) + " Upload\n  " + frame::ProgressBar(100) +
                              " Upload\n  progress of T ended\n");
+}
+
+// A transfer the frame cancelled may still report steps up to 100 as it gives up: the bar stays
+// where the cancel met it, and the end is said.
+TEST(ConsoleReport, ACancelledProgressIsNotDrawnFull)
+{
+    for (bool terminal : {false, true}) {
+        std::ostringstream out, errors;
+        frame::ConsoleReport report(out, errors, false, terminal);
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 0, true});
+        report.Cancelling(L"T");
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 99, true});
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 100, true});
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 100, false});
+        report.Note("upload cancelled");
+        // The next run of the same subject is drawn whole again.
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 50, true});
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 100, false});
+        const std::string text = out.str();
+        const std::size_t cancelled = text.find("upload cancelled");
+        EXPECT_EQ(text.rfind("99%", cancelled), std::string::npos) << text;
+        EXPECT_EQ(text.rfind("100%", cancelled), std::string::npos) << text;
+        EXPECT_NE(text.find("progress of T ended\nupload cancelled"), std::string::npos) << text;
+        EXPECT_NE(text.find(frame::ProgressBar(100) + " Upload", cancelled), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ TEST(EndToEnd, TheDataSetIsUploadedStoredAndDownloadedAfterACancelOfEach)
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     EXPECT_EQ(run.out.find("cancelled-upload-QUILLON-1"), std::string::npos) << "a cancelled run finishes nothing";
     EXPECT_NE(run.out.find("Upload from the device"), std::string::npos) << "progress is shown\n" << run.out;
+    // A cancelled upload reports 100 as it gives up; the bar of a cancelled transfer stays where
+    // the cancel met it.
+    EXPECT_EQ(run.out.rfind("100% Upload from the device", run.out.find("upload cancelled")), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.rfind("100% Download to the device", run.out.find("download cancelled")), std::string::npos)
+        << run.out;
     // The device's tag "QUILLON1" (packed ASCII), read by the upload, is in both stored data sets.
     const std::string stored = StoredText(folder);
     const std::size_t offline = stored.find("<OfflineData>");
@@ -88,12 +94,13 @@ TEST(EndToEnd, ADeviceOfAnotherTypeGetsTheStopMessageAndNoUpload)
     for (const char* step : {"dialog from QUILLON-1: Device identity", "The connected device is of another type"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     EXPECT_EQ(run.out.find("Upload from the device"), std::string::npos) << "no upload ran\n" << run.out;
-    // The check already failed when the frame went online: the DTM then refuses the upload outright,
-    // or, when the upload was asked for before it let the channel go, ends it as failed.
-    const bool refused = run.errors.find("UploadRequest failed: the DTM answered FALSE") != std::string::npos;
-    const bool failed = run.errors.find("the DTM reports the upload failed") != std::string::npos &&
-                        run.out.find("OnUploadFinished upload-QUILLON-1 failed") != std::string::npos;
-    EXPECT_TRUE(refused || failed) << run.errors << run.out;
+    // The check failed when the frame went online: the job ends there, with the DTM's words, and
+    // asks for no upload.
+    EXPECT_NE(run.errors.find("waiting for the DTM to go online: the DTM did not confirm its device: The connected "
+                              "device is of another type"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.out.find("OnUploadFinished"), std::string::npos) << run.out;
 }
 
 TEST(EndToEnd, TheDocumentationOfAFunctionMatchesTheFrameSchemas)

@@ -97,6 +97,9 @@ HRESULT FakeDtm::Config(BSTR, VARIANT_BOOL* result)
 void FakeDtm::Ask()
 {
     ComPtr<IFdtDialog> dialog;
+    ComPtr<IDtmEvents> events;
+    if (asksDuringProgress && container_ && SUCCEEDED(container_.As(events)))
+        events->OnProgress(_bstr_t(systemTag_), _bstr_t(L"Configuring"), 40, VARIANT_TRUE);
     if (!askOnConfig.empty() && container_ && SUCCEEDED(container_.As(dialog))) {
         _bstr_t answer;
         if (SUCCEEDED(dialog->UserDialog(_bstr_t(systemTag_), _bstr_t(askOnConfig), answer.GetAddress()))) {

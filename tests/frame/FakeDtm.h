@@ -37,6 +37,8 @@ public:
     bool savesOnRelease = false;
     // IDtm::Config never returns, as a DTM stuck in a call.
     bool hangsInConfig = false;
+    // The question of askOnConfig is asked while a progress of the DTM's is shown.
+    bool asksDuringProgress = false;
     // A stored DTM (Load) refuses IDtm::InitNew, as the state machine does.
     bool loaded = false;
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "frame/CommandLine.h"
+#include "frame/ConsoleReport.h"
 #include "frame/MainJob.h"
 #include "frame/Project.h"
 #include "platform/com/Bstr.h"
@@ -179,6 +180,32 @@ TEST_F(MainJob, OptionsWithNothingToActOnAreSaid)
     for (const char* said : {"--wire-time had no effect: the HART channel carried no transaction",
                              "--no-answer-timeout had no effect", "1 --answer button left unused: no dialog asked for it"})
         EXPECT_NE(shown.find(said), std::string::npos) << said << " in\n" << shown;
+}
+
+// A question the user answers is shown whole: on a line of its own below the DTM's open
+// progress bar, and under --quiet too once --ask asks it there.
+TEST_F(MainJob, TheQuestionAskedIsShownWhole)
+{
+    setenv("QUILLON_FRAME_TEST_DTM_ASKS_DURING_PROGRESS", "1", 1);
+    options.terminal = true;
+    const int onTerminal = Run();
+    const std::string terminal = out.str();
+    out.str("");
+    std::filesystem::remove(options.projectFile);
+    options.quiet = true;
+    options.askDialogs = true;
+    typed = "1\n";
+    const int quiet = Run();
+    unsetenv("QUILLON_FRAME_TEST_DTM_ASKS_DURING_PROGRESS");
+    EXPECT_EQ(onTerminal, 0) << errors.str();
+    EXPECT_NE(terminal.find(frame::ProgressBar(40) + " Configuring\x1b[K\ndialog from QUILLON-1: Test DTM"),
+              std::string::npos)
+        << terminal;
+    EXPECT_EQ(quiet, 0) << errors.str();
+    for (const char* part : {"dialog from QUILLON-1: Test DTM", "Go on?", "[1] Yes", "-> Yes"})
+        EXPECT_NE(out.str().find(part), std::string::npos) << part << " in\n" << out.str();
+    EXPECT_EQ(out.str().find("project saved"), std::string::npos) << "quiet shows only what it asks";
+    EXPECT_EQ(Stream(), "new|buttonYes");
 }
 
 TEST_F(MainJob, QuietRunsPrintOnlyErrors)

@@ -211,10 +211,16 @@ TEST(ProjectFileOnDisk, AFailedSaveLeavesWhatWasThere)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"plant.qfp"}) << "the temporary file is removed";
 }
 
-TEST(ProjectFileOnDisk, SaveIntoAMissingFolderFails)
+TEST(ProjectFileOnDisk, SaveIntoAMissingFolderFailsNamingTheFolder)
 {
     TempFolder folder;
-    EXPECT_THROW(SampleProject().SaveTo(folder.WideFile("missing/plant.qfp")), FrameError);
+    try {
+        SampleProject().SaveTo(folder.WideFile("missing/plant.qfp"));
+        FAIL() << "saved into a missing folder";
+    } catch (const FrameError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot write " + folder.File("missing/plant.qfp") + ": there is no folder " +
+                                             folder.File("missing"));
+    }
 }
 
 TEST(ProjectFileOnDisk, DamagedFileIsRefusedNamingThePath)

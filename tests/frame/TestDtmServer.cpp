@@ -40,6 +40,7 @@ public:
         fake->stream = {'n', 'e', 'w'};
         fake->hangsInConfig = std::getenv("QUILLON_FRAME_TEST_DTM_HANGS") != nullptr;
         fake->savesOnRelease = std::getenv("QUILLON_FRAME_TEST_DTM_SAVES_ON_RELEASE") != nullptr;
+        fake->asksDuringProgress = std::getenv("QUILLON_FRAME_TEST_DTM_ASKS_DURING_PROGRESS") != nullptr;
         if (std::getenv("QUILLON_FRAME_TEST_DTM_ASKS_LATE")) {
             // Its configuration fails, and its question comes after the frame has given up on it.
             fake->fail["Config"] = E_FAIL;

@@ -134,6 +134,15 @@ const MethodRow kMethodRows[] = {
      "method clear_config_chg_flag did not do its work: it failed: Response status: In write protect mode (command "
      "38, response code 7) The last command failed; the method ends."},
 
+    // The download of the same job has changed the device; the project that is not saved does
+    // not keep it, so the failure says what the device now holds.
+    {"AMethodThatFailsAfterADownloadSaysWhatTheDeviceNowHolds",
+     "--download --method clear_config_chg_flag --device-fault 38:7",
+     1,
+     {"download to the device finished", "method clear_config_chg_flag ended without doing its work"},
+     "The last command failed; the method ends. (the device now holds tag = QUILLON1, date = 2024-03-01, "
+     "descriptor = GAS DETECTOR, message = SIMULATED QUILLON GAS DETECTOR from this job's download; the project "},
+
     {"AMethodThatNeedsAValueSaysThatMethodGivesNone",
      "--method SetpointEdit",
      1,

@@ -67,7 +67,10 @@ TEST_F(DateTest, TextsAreCheckedAsWholeCalendarDatesBeforeAnythingIsWritten)
     for (const Case& c : cases) {
         std::wstring error;
         EXPECT_EQ(date->SetFromEngineeringValue(c.text, error), c.accepted) << c.text;
-        EXPECT_EQ(error, c.accepted ? L"" : L"The date is not valid; use the form YYYY-MM-DD.") << c.text;
+        EXPECT_EQ(error, c.accepted ? L""
+                                    : L"The date is not valid: give a calendar date from 1900-01-01 to 2155-12-31 "
+                                      L"in the form YYYY-MM-DD.")
+            << c.text;
         EXPECT_EQ(Bytes(), c.stored) << c.text;
     }
 }

@@ -428,6 +428,11 @@ TEST_F(DeviceMethods, TheEndNoticeSaysWhetherTheMethodDidItsWork)
         {"a cancel at the start screen", 20005, none, {kCancel}, L"cancelled"},
         {"a choice answered without its value", 20004, none, {ok, ok, ok}, L"failed\nno value"},
         {"an alarm the method does not have", 20004, none, {ok, Choice(7), ok}, L"aborted"},
+        {"an alarm acknowledgement refused names the code its table lacks", 20006, refused(185, 6), {ok, ok},
+         L"failed\nResponse status: (command 185, response code 6, a code the command does not define)\nthe method "
+         L"failed"},
+        {"an alarm acknowledgement refused with a code of its table names it", 20006, refused(185, 7), {ok, ok},
+         L"failed\nResponse status: write protected (command 185, response code 7)\nthe method failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,146 @@
+// The frame as the DTM's online control: it starts no method on a device the DTM refuses, waits
+// for no check the DTM does not make, and keeps the pages of a method it cuts off.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "dtm/interfaces/IMethodInteraction.h"
+#include "dtm/interfaces/IUpdateUI.h"
+#include "dtm/interfaces/NotificationIds.h"
+#include "frame/DtmControl.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+#include "tests/support/NullControlDtm.h"
+
+namespace {
+using frame::DtmControl;
+using namespace std::chrono_literals;
+
+// A DTM that answers the control's session with its check of the device and sends a method's
+// pages one at a time, each after the answer to the one before; after the last it says nothing.
+class MethodDtm : public quillon::test::NullControlDtm<MethodDtm, IMethodInteraction> {
+public:
+    std::wstring checkNeeded = L"1";  // the item "IsIdentityCheckNeeded"
+    std::wstring checkResult = L"1";  // sent at the session's opening; empty: no check
+    std::vector<std::wstring> pages;
+    bool started = false;
+    bool cancelled = false;
+
+    // IDTMBaseServices
+    HRESULT RegisterActiveXControl(BSTR, BSTR, IDtmActiveXControl* control, VARIANT_BOOL, VARIANT_BOOL* done) override
+    {
+        const HRESULT hr = control->QueryInterface(IUpdateUI::iid, reinterpret_cast<void**>(&control_));
+        *done = SUCCEEDED(hr) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT UnregisterActiveXControl(BSTR, VARIANT_BOOL, VARIANT_BOOL* done) override
+    {
+        control_ = nullptr;
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT GetItem(BSTR name, VARIANT* value) override
+    {
+        if (std::wstring(name) != L"IsIdentityCheckNeeded") return E_INVALIDARG;
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocString(checkNeeded.c_str());
+        return S_OK;
+    }
+    // IParameterAccess
+    HRESULT ManageEditSession(LONG, LONG, BSTR, VARIANT_BOOL* answer) override
+    {
+        *answer = VARIANT_TRUE;
+        if (!checkResult.empty()) {
+            Notify(NotificationId::IdentityCheckStarted, L"");
+            Notify(NotificationId::IdentityCheckResult, checkResult);
+        }
+        return S_OK;
+    }
+    // IMethodInteraction
+    HRESULT StartMethod(BSTR, BSTR, VARIANT_BOOL* done) override
+    {
+        started = true;
+        *done = VARIANT_TRUE;
+        NextPage();
+        return S_OK;
+    }
+    HRESULT CancelMethod(BSTR, VARIANT_BOOL* done) override
+    {
+        cancelled = true;
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT SendMethodResponse(BSTR, VARIANT_BOOL* done) override
+    {
+        *done = VARIANT_TRUE;
+        NextPage();
+        return S_OK;
+    }
+
+private:
+    void Notify(LONG id, const std::wstring& text)
+    {
+        if (!control_) return;
+        _variant_t data(text.c_str());
+        control_->UpdateUI(id, data);
+    }
+    void NextPage()
+    {
+        if (sent_ < pages.size()) Notify(NotificationId::MethodPage, pages[sent_++]);
+    }
+
+    ComPtr<IUpdateUI> control_;
+    std::size_t sent_ = 0;
+};
+
+class OnlineControl : public ::testing::Test {
+protected:
+    OnlineControl()
+    {
+        EXPECT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        EXPECT_EQ(MethodDtm::CreateInstance(&dtm), S_OK);
+        fake = static_cast<MethodDtm*>(dtm.get());
+    }
+    ~OnlineControl() override
+    {
+        dtm = nullptr;
+        CoUninitialize();
+    }
+    DtmControl Control() { return DtmControl(dtm.get(), L"QuillonOnline.UICtrl", L"frame-test"); }
+
+    ComPtr<IDtm> dtm;
+    MethodDtm* fake = nullptr;
+};
+
+TEST_F(OnlineControl, NoMethodStartsOnADeviceTheDtmRefuses)
+{
+    fake->checkResult = L"2";
+    fake->pages = {L"start screen"};
+    EXPECT_THROW(Control().RunMethod(L"clear_config_chg_flag", 10000ms), frame::DeviceNotConfirmed);
+    EXPECT_FALSE(fake->started);
+}
+
+TEST_F(OnlineControl, ADeviceTheDtmHasConfirmedIsNotCheckedAgain)
+{
+    fake->checkNeeded = L"0";
+    fake->checkResult.clear();
+    // Nothing comes to wait for: the answer is the DTM's item, at once.
+    EXPECT_EQ(Control().OpenOnline(1ms), DtmControl::DeviceCheck::Confirmed);
+    fake->checkNeeded = L"1";
+    EXPECT_EQ(Control().OpenOnline(1ms), DtmControl::DeviceCheck::Unanswered);
+}
+
+TEST_F(OnlineControl, AMethodCutOffByTheTimeOutKeepsThePagesItShowed)
+{
+    fake->pages = {L"start screen", L"second page"};
+    // The pages come with the start and the answers; after them the method says nothing.
+    const DtmControl::MethodRun run = Control().RunMethod(L"AlarmAck", 200ms);
+    EXPECT_TRUE(run.timedOut);
+    EXPECT_EQ(run.pages, fake->pages);
+    EXPECT_TRUE(run.end.empty());
+    EXPECT_TRUE(fake->cancelled) << "a method cut off is cancelled";
+}
+
+}  // namespace

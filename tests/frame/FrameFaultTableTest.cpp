@@ -1,0 +1,68 @@
+// quillon-frame against a device fault, as a user runs it: the job fails with exit code 1 under
+// the step that met the fault, with the DTM's own words for it, and the project file stays as
+// it was.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/frame/FrameRun.h"
+#include "tests/frame/TempFolder.h"
+
+namespace {
+using frametest::FileText;
+using frametest::Frame;
+using frametest::Outcome;
+using frametest::TempFolder;
+
+struct FrameFaultRow {
+    const char* name;
+    const char* arguments;
+    const char* error;                // in the error output
+    std::vector<const char*> unsaid;  // nowhere in the output
+};
+
+void PrintTo(const FrameFaultRow& row, std::ostream* out) { *out << row.name; }
+
+const FrameFaultRow kRows[] = {
+    // The device answers its identity command with a refusal: the DTM cannot tell what it is.
+    {"AnUnidentifiedDeviceFailsTheListing",
+     "--list --device-fault 0:16",
+     "quillon-frame: waiting for the DTM to go online: the DTM did not confirm its device: The connected device "
+     "could not be identified.",
+     {"parameters of QUILLON-1", "not read from the device"}},
+    {"AnUnidentifiedDeviceFailsTheMethod",
+     "--method clear_config_chg_flag --device-fault 0:16",
+     "quillon-frame: waiting for the DTM to go online: the DTM did not confirm its device: The connected device "
+     "could not be identified.",
+     {"method clear_config_chg_flag (", " completed"}},
+    {"ADeviceOfAnotherTypeFailsTheMethod",
+     "--method clear_config_chg_flag --device-type 4660",
+     "quillon-frame: waiting for the DTM to go online: the DTM did not confirm its device: The connected device is "
+     "of another type: expected 228, 161, 3; received 18, 52, 3.",
+     {"method clear_config_chg_flag (", " completed"}},
+};
+
+class FrameFaults : public ::testing::TestWithParam<FrameFaultRow> {};
+
+TEST_P(FrameFaults, TheJobFailsWithTheDtmsReasonAndLeavesTheProject)
+{
+    const FrameFaultRow& row = GetParam();
+    TempFolder folder;
+    const Outcome made = Frame(folder, "");
+    ASSERT_EQ(made.exitCode, 0) << made.errors << made.out;
+    const std::string before = FileText(folder.File("quillon.qfp"));
+    const Outcome run = Frame(folder, row.arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.errors << run.out;
+    EXPECT_NE(run.errors.find(row.error), std::string::npos) << row.error << "\n" << run.errors;
+    for (const char* part : row.unsaid) EXPECT_EQ(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "the project file is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, FrameFaults, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<FrameFaultRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+}  // namespace
