@@ -233,6 +233,9 @@ private:
     DialogResponder* responder_ = nullptr;
     bool newDtm_ = false;    // created in this job, not opened from the project
     bool uploaded_ = false;  // the data set was read from the device in this job
+    // The frame's events and the DTM's error messages before the changes were written.
+    const FrameEvents* deliveryEvents_ = nullptr;
+    std::size_t deliveryErrors_ = 0;
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -567,6 +570,8 @@ void Job::Transfers(FrameHost& host, DtmSession& session)
     if (transfers && options_.download) {
         ConfirmDownload(session);
         Transfer(host, session, false);
+        deliveryEvents_ = &host.Container().Events();
+        deliveryErrors_ = deliveryEvents_->Count(EventKind::ErrorMessage, Wide(options_.tag));
         DeliverChanges(session);
     }
     if (options_.day) ReadBack(host, session);
@@ -686,6 +691,10 @@ void Job::ThrowRefusals()
     std::string refused;
     for (const std::string& refusal : changes_.Refusals()) refused += (refused.empty() ? "" : "; ") + refusal;
     if (refused.empty()) return;
+    // The DTM's messages since the writes say why, a refusing device's reason among them.
+    if (deliveryEvents_)
+        if (const std::string said = ErrorsSince(*deliveryEvents_, Wide(options_.tag), deliveryErrors_); !said.empty())
+            refused += " (the DTM: " + said + ")";
     // The refusal belongs to the writes, whatever step the day has reached since.
     step_ = kDeliveringStep;
     // What did reach the device stays there; the project is not saved, so it keeps what it held
@@ -775,8 +784,14 @@ void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
     if (options_.cancelTransfers) CancelledTransfer(host, session, upload);
     step_ = name + " of the data set";
     const std::wstring invokeId = Wide(name + "-" + options_.tag);
-    if (!(upload ? session.Upload(invokeId) : session.Download(invokeId)))
-        throw FrameError("the DTM reports the " + name + " failed");
+    const std::wstring tag = Wide(options_.tag);
+    const FrameEvents& events = host.Container().Events();
+    const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
+    // The DTM's messages say which parameter failed and, for a refusal, the device's reason.
+    if (!(upload ? session.Upload(invokeId) : session.Download(invokeId))) {
+        const std::string said = ErrorsSince(events, tag, errorsBefore);
+        throw FrameError("the DTM reports the " + name + " failed" + (said.empty() ? "" : ": " + said));
+    }
     if (upload) uploaded_ = true;
     report_.Note(name + (upload ? " from the device finished" : " to the device finished"));
     // The DTM checks the device's identity before its first transfer and stops with a message
