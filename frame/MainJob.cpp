@@ -278,6 +278,9 @@ private:
     // project; none where no record of them was kept (the data set's state then tells).
     KnownValues knownValues_;
     bool downloaded_ = false;  // the data set was written to the device in this job
+    // The frame's events and the DTM's error messages before the changes were written.
+    const FrameEvents* deliveryEvents_ = nullptr;
+    std::size_t deliveryErrors_ = 0;
 };
 
 void Job::Lines(const std::string& heading, const std::vector<std::string>& lines)
@@ -793,6 +796,8 @@ void Job::DeliverChanges(FrameHost& host, DtmSession& session, bool downloaded)
     }
     if (!online_) WaitUntilOnline(host, session);
     step_ = kDeliveringStep;
+    deliveryEvents_ = &host.Container().Events();
+    deliveryErrors_ = deliveryEvents_->Count(EventKind::ErrorMessage, Wide(options_.tag));
     const bool parameters = session.Offers(IDtmParameter::iid);
     const std::wstring address = parameters ? SlaveAddressOf(session.Parameters()) : L"";
     for (const std::string& line : changes_.Deliver(options_.timeout, downloaded)) report_.Note(line);
@@ -812,6 +817,10 @@ void Job::ThrowRefusals()
     std::string refused;
     for (const std::string& refusal : changes_.Refusals()) refused += (refused.empty() ? "" : "; ") + refusal;
     if (refused.empty()) return;
+    // The DTM's messages since the writes say why, a refusing device's reason among them.
+    if (deliveryEvents_)
+        if (const std::string said = ErrorsSince(*deliveryEvents_, Wide(options_.tag), deliveryErrors_); !said.empty())
+            refused += " (the DTM: " + said + ")";
     // The refusal belongs to the writes, whatever step the day has reached since.
     step_ = kDeliveringStep;
     // What did reach the device stays there; the project is not saved, so it keeps what it held
@@ -902,8 +911,14 @@ void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
     if (options_.cancelTransfers) CancelledTransfer(host, session, upload);
     step_ = name + " of the data set";
     const std::wstring invokeId = Wide(name + "-" + options_.tag);
-    if (!(upload ? session.Upload(invokeId) : session.Download(invokeId)))
-        throw FrameError("the DTM reports the " + name + " failed");
+    const std::wstring tag = Wide(options_.tag);
+    const FrameEvents& events = host.Container().Events();
+    const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
+    // The DTM's messages say which parameter failed and, for a refusal, the device's reason.
+    if (!(upload ? session.Upload(invokeId) : session.Download(invokeId))) {
+        const std::string said = ErrorsSince(events, tag, errorsBefore);
+        throw FrameError("the DTM reports the " + name + " failed" + (said.empty() ? "" : ": " + said));
+    }
     (upload ? uploaded_ : downloaded_) = true;
     // The data set now agrees with the device: read from it, or written to it.
     AllValuesKnown();

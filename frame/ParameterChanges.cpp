@@ -9,6 +9,7 @@
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
+#include "frame/MessagePump.h"
 #include "platform/com/Bstr.h"
 
 namespace frame {
@@ -60,6 +61,21 @@ std::string WithCaption(const std::string& value, const std::vector<std::pair<st
     for (const auto& [number, caption] : choices)
         if (Narrow(number) == value && !caption.empty()) return value + " (" + Narrow(caption) + ")";
     return value;
+}
+
+// The parameter read from the device once more; whether its value is current then. The notices
+// of the failed write that came before may still be on their way and end the read's wait early:
+// the value is awaited until it is current (a read that fails too costs the time-out).
+bool ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout)
+{
+    const auto current = [&] {
+        return DescriptionValue(online.Description(DtmControl::kOnlineKind, parameterId), L"available") != L"0";
+    };
+    try {
+        return online.ReadValue(parameterId, timeout) && PumpUntil(current, timeout);
+    } catch (const FrameError&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -187,11 +203,14 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
             continue;
         }
         change.refused = true;
-        // The image keeps what the device was last known to hold, not the value it refused.
-        try {
-            online->SetValue(DtmControl::kOnlineKind, change.id, before);
-        } catch (const FrameError&) {
-            // A value the DTM held it may refuse from text (an invalid one): the job fails anyway.
+        // The image shows what the device holds, not the value it refused: read anew, else
+        // what the device was last known to hold.
+        if (!ReadAgain(*online, change.id, timeout)) {
+            try {
+                online->SetValue(DtmControl::kOnlineKind, change.id, before);
+            } catch (const FrameError&) {
+                // A value the DTM held it may refuse from text (an invalid one): the job fails anyway.
+            }
         }
         // The DTM has said why in its message; the methods named are only those that write it.
         refusals_.push_back(change.name + ": the DTM could not write it to the device" +

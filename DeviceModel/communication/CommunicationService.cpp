@@ -64,6 +64,11 @@ private:
 };
 }  // namespace
 
+std::wstring DeviceRefusalOf(const CBaseException& error)
+{
+    return error.GetErrorCode() == ErrorCode::UnexpectedResponse ? error.GetText().str() : std::wstring();
+}
+
 CCommunicationService::CCommunicationService(CParameters* parameters, IDTMNotification* dtmBase,
                                              ICommonServices* commonServices, IContainerServices* containerServices,
                                              IControlNotices* uiManager)
@@ -226,6 +231,8 @@ void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, 
     } catch (...) {
         message = CommunicationTexts::kParameterMissing.Format({parameterId});
     }
+    // A command the device refused: its own words say why.
+    if (const std::wstring refusal = DeviceRefusalOf(error); !refusal.empty()) message += L" " + refusal;
     Log(kError, write ? L"Error writing parameter" : L"Error reading parameter", message);
     if (dtmBase_) dtmBase_->SignalError(message.c_str());
     if (optimizer_) optimizer_->Reset();

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
@@ -28,6 +29,10 @@ class IControlNotices;
 class IDTMNotification;
 class IOperations;
 class IParameterAction;
+
+// The device's own words when the error is its refusal of a command (a communication error or
+// a response code of an error class), else empty.
+std::wstring DeviceRefusalOf(const CBaseException& error);
 
 class CCommunicationService : public ICommunication, public ICommandBasedCommunication {
 public:

@@ -31,6 +31,14 @@ inline constexpr ParameterText kRetriesExceeded{L"COMMUNICATION_HART_RETRIES_EXC
 inline constexpr ParameterText kResponseCodeMessage{
     L"HART_COMMUNICATION_SERVICE_RESPONSE_CODE_MESSAGE",
     L"HART command %u, transaction %d answered with response code %d: %s"};
+// Formatted with the command number, the transaction number and the code.
+inline constexpr ParameterText kUnknownResponseCodeMessage{
+    L"HART_COMMUNICATION_SERVICE_UNKNOWN_RESPONSE_CODE",
+    L"HART command %u, transaction %d answered with response code %d, which the command does not define."};
+// Formatted with the command number, the transaction number and the communication-status byte.
+inline constexpr ParameterText kCommunicationErrorMessage{
+    L"HART_COMMUNICATION_SERVICE_COMMUNICATION_ERROR",
+    L"HART command %u, transaction %d failed with the communication error %d."};
 inline constexpr ParameterText kResponseCodeTitle{L"RESPONSE_CODE", L"Response code"};
 inline constexpr ParameterText kIdentification{L"ERROR_IDENTIFICATION",
                                                L"The connected device could not be identified."};

@@ -330,7 +330,7 @@ void CHARTCommunicationService::ExecuteReadCommand(const CCommandIdentifier& ide
 {
     CCommand* command = GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
     ExecutePossiblePreReadActions(command, identifier.GetTransactionNumber());
-    ExecuteCommand(identifier);
+    RequireAccepted(ExecuteCommand(identifier), identifier);
     ExecutePossiblePostReadActions(command, identifier.GetTransactionNumber());
 }
 
@@ -339,6 +339,7 @@ void CHARTCommunicationService::ExecuteWriteCommand(const CCommandIdentifier& id
     CCommand* command = GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
     ExecutePossiblePreWriteActions(command, identifier.GetTransactionNumber());
     const CDataExchangeStatus status = ExecuteCommand(identifier);
+    RequireAccepted(status, identifier);
     if (!IsCommandResponse(status, 0)) return;
     if (auto* dtmStatus = dynamic_cast<IDTMStatus*>(GetDTMBase())) dtmStatus->SetIsModifiedInDevice(true);
     ExecutePossiblePostWriteActions(command, identifier.GetTransactionNumber());
@@ -361,7 +362,7 @@ void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest
     }
     // The request names no value: every value it carries must be the device's own.
     ReadCarriedValues(identifier, -1);
-    ExecuteCommand(identifier);
+    RequireAccepted(ExecuteCommand(identifier), identifier);
 }
 
 bool CHARTCommunicationService::IsAccessAllowed(const CCommandIdentifier& identifier)
@@ -479,12 +480,8 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
                                                    const CCommandIdentifier& identifier)
 {
     if (status.kind != CDataExchangeStatus::CommandResponse) return;
-    auto* command = dynamic_cast<CHARTCommand*>(GetCommandAssembler()->GetCommand(identifier.GetCommandNumber()));
-    auto* transaction =
-        command ? dynamic_cast<CHARTTransaction*>(command->GetTransaction(identifier.GetTransactionNumber())) : nullptr;
-    if (!transaction) return;
-    const CHARTResponseCode* code = transaction->FindResponseCode(status.code);
-    if (!code) code = command->FindResponseCode(status.code);
+    if (!GetCommandAssembler()->FindTransaction(identifier)) return;
+    const CHARTResponseCode* code = FindResponseCode(identifier, status.code);
     const std::uint32_t commandNumber = static_cast<std::uint32_t>(identifier.GetCommandNumber());
     const std::int32_t transactionNumber = identifier.GetTransactionNumber();
     if (!code) {
@@ -508,12 +505,43 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
     Log(kTrace, message, L"");
 }
 
+const CHARTResponseCode* CHARTCommunicationService::FindResponseCode(const CCommandIdentifier& identifier, BYTE code)
+{
+    auto* command = dynamic_cast<CHARTCommand*>(GetCommandAssembler()->GetCommand(identifier.GetCommandNumber()));
+    auto* transaction =
+        command ? dynamic_cast<CHARTTransaction*>(command->GetTransaction(identifier.GetTransactionNumber())) : nullptr;
+    if (!transaction) return nullptr;
+    const CHARTResponseCode* found = transaction->FindResponseCode(code);
+    return found ? found : command->FindResponseCode(code);
+}
+
+void CHARTCommunicationService::RequireAccepted(const CDataExchangeStatus& status, const CCommandIdentifier& identifier)
+{
+    if (status.code == 0) return;
+    const auto command = static_cast<std::uint32_t>(identifier.GetCommandNumber());
+    const std::int32_t transaction = identifier.GetTransactionNumber();
+    const auto value = static_cast<std::int32_t>(status.code);
+    std::wstring refusal;
+    if (status.kind == CDataExchangeStatus::CommunicationStatus) {
+        refusal = CommunicationTexts::kCommunicationErrorMessage.Format({command, transaction, value});
+    } else if (const CHARTResponseCode* code = FindResponseCode(identifier, status.code)) {
+        if (!IsErrorResponseType(code->GetType())) return;
+        refusal =
+            CommunicationTexts::kResponseCodeMessage.Format({command, transaction, value, code->GetDescriptionText()});
+    } else {
+        refusal = CommunicationTexts::kUnknownResponseCodeMessage.Format({command, transaction, value});
+    }
+    Log(kError, L"Command refused by the device", refusal);
+    throw CBaseException(FixedLocation(L"CHARTCommunicationService::RequireAccepted"), ErrorCode::UnexpectedResponse,
+                         _bstr_t(refusal.c_str()));
+}
+
 void CHARTCommunicationService::ShowResponseCodeMessage(std::int32_t type, const std::wstring& message)
 {
     MessageType messageType;
     if (type == EResponseMiscWarning)
         messageType = MessageType::Information;
-    else if (type >= EResponseDataEntryError && type <= EResponseMiscError)
+    else if (IsErrorResponseType(type))
         messageType = MessageType::Stop;
     else return;
     GetUserDialog().ShowDialog(messageType, CommunicationTexts::kResponseCodeTitle.Text().c_str(), message.c_str());

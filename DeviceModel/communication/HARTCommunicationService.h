@@ -15,6 +15,7 @@
 #include "dtm/runtime/threading/CriticalSection.h"
 
 class CHartAccessSynchron;
+class CHARTResponseCode;
 
 class CHARTCommunicationService : public CCommunicationService, public IHARTCommunication {
 public:
@@ -73,6 +74,13 @@ private:
     void HandleMoreStatusAvailable(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
     void HandleCommunicationError(const CDataExchangeStatus& status);
     void HandleResponseCode(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
+    // The code as the command table defines it: the transaction's first, then the command's.
+    const CHARTResponseCode* FindResponseCode(const CCommandIdentifier& identifier, BYTE code);
+    // A read or write whose answer the device refused fails as a failed exchange does: a
+    // communication error, a response code of an error class, or one the table does not define
+    // (its answer carried no data the DTM took) raise the device's own words (UnexpectedResponse).
+    // Success and warnings pass.
+    void RequireAccepted(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
     void ShowResponseCodeMessage(std::int32_t type, const std::wstring& message);
     // Whether the handling of every parameter the command sends (write) and receives (read)
     // allows it.

@@ -46,7 +46,10 @@ std::wstring CHARTIdentificationService::PerformDataExchange()
 {
     try {
         CDataExchangeStatus status(0, 0);
-        return hartAccess_->DataExchange(0, status, L"").str();
+        const std::wstring answer = hartAccess_->DataExchange(0, status, L"").str();
+        // A communication error or a response code refuses the command (command 0 defines no
+        // other code): whatever data came with it identifies nothing.
+        return status.code == 0 ? answer : std::wstring();
     } catch (...) {
         errorText_ = CommunicationTexts::kErrorReadingCommand0.Text();
         throw ConvertCurrentException(FixedLocation(L"CHARTIdentificationService::PerformDataExchange"));

@@ -26,7 +26,8 @@ public:
     void KeepConfirmation(bool keep) override { keep_ = keep; }
     // The comparison of a command-0 answer (hex text of its data); fewer than 6 bytes raise.
     virtual bool CheckIdentity(const std::wstring& answer);
-    // Command 0 with empty request data; the answer's data as hex text.
+    // Command 0 with empty request data; the answer's data as hex text, empty when the device
+    // refused the command.
     std::wstring PerformDataExchange();
 
 private:

@@ -17,6 +17,13 @@ enum EResponseCodeType : std::int32_t {
     EResponseMiscError = 6,
 };
 
+// The data-entry, mode, process and miscellaneous error classes: the device did not carry out
+// the command.
+inline bool IsErrorResponseType(std::int32_t type)
+{
+    return type >= EResponseDataEntryError && type <= EResponseMiscError;
+}
+
 class CHARTResponseCode {
 public:
     CHARTResponseCode(std::int32_t code, std::int32_t type, std::wstring description, std::wstring help = {})

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "DeviceModel/communication/CommunicationRequest.h"
+#include "DeviceModel/communication/CommunicationService.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/communication/IIdentificationService.h"
@@ -875,7 +876,9 @@ void CDTMCoreImpl::ReportEditFailure(LONG code, const _bstr_t& text)
             InvalidateOnlineValue(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
         } else {
             const CBaseException failure = ConvertCurrentException(CurrentLocation());
-            SignalError(failure.GetDescription());
+            // A command the device refused is told in the device's own words.
+            const std::wstring refusal = DeviceRefusalOf(failure);
+            SignalError(refusal.empty() ? failure.GetDescription() : _bstr_t(refusal.c_str()));
         }
     } catch (...) {
         LogCaught();

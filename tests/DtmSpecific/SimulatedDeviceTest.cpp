@@ -15,6 +15,7 @@
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "DtmSpecific/initializers/CommunicationInitializers.h"
 #include "DtmSpecific/initializers/ParameterInitializer.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "platform/com/Com.h"
 #include "sim/Clock.h"
 #include "sim/QuillonDevice.h"
@@ -146,7 +147,7 @@ TEST_F(ContentOnDevice, ValuesTheDeviceRefusesShowTheirResponseCode)
         const std::vector<std::uint8_t> before = DeviceBytes(c.id);
         std::wstring error;
         ASSERT_TRUE(Find(c.id)->SetFromEngineeringValue(c.value, error)) << error;
-        service.WriteParameter(c.id, false);
+        EXPECT_THROW(service.WriteParameter(c.id, false), CBaseException) << "the refused write fails";
         EXPECT_EQ(DeviceBytes(c.id), before);
         ASSERT_EQ(container.requests.size(), 1u) << "an error code is shown";
         EXPECT_NE(container.requests[0].find(L"messageStop"), std::wstring::npos) << container.requests[0];

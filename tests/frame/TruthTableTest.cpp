@@ -61,16 +61,18 @@ const SetRow kTruthRows[] = {
      "table 2), 3 (Gas table 3)",
      nullptr},
     // The descriptor reaches the device with the download; the device then refuses the trim
-    // point. The job fails under the step that failed, says what the device holds now and leaves
-    // the project as it was.
+    // point. The job fails under the step that failed with the device's reason, says what the
+    // device holds now (the DTM reads the refused value again) and leaves the project as it was.
 
     {"APartialFailureSaysWhatTheDeviceNowHolds",
      "descriptor=ROOM-4 --set snsrUpperTrimPoint=5",
      1,
      {"descriptor went to the device with the download", "descriptor: the device holds ROOM-4",
-      "snsrUpperTrimPoint: the device holds 50 %LEL"},
+      "snsrUpperTrimPoint: the device holds 50 %LEL, the DTM shows 50.00 %LEL (not changed)"},
      "quillon-frame: writing the device parameters the download does not carry: snsrUpperTrimPoint: the DTM could "
-     "not write it to the device; the device now holds descriptor = ROOM-4 from this job; the project ",
+     "not write it to the device (the DTM: Error writing the parameter Upper trim point to the device. HART command "
+     "177, transaction 0 answered with response code 4: Value too small); the device now holds descriptor = ROOM-4 "
+     "from this job; the project ",
      nullptr,
      {"RequestParameterRead"}},
 };

@@ -31,7 +31,9 @@ protected:
         store.Primitive(store.factory.CreateStringParameter(kDescriptor, L"descriptor", EPackedAscii, 16));
         store.Primitive(store.factory.CreateDateParameter(kDate, L"date"));
         CCommandAssembler& table = *service.GetCommandAssembler();
-        AddCommand(table, kReadTexts, {}, {P(kTag), P(kDescriptor), P(kDate)});
+        // A warning of the read leaves its values unread, without refusing the command.
+        AddCommand(table, kReadTexts, {}, {P(kTag), P(kDescriptor), P(kDate)})
+            ->AddResponseCode(std::make_unique<CHARTResponseCode>(8, EResponseMiscWarning, L"update_failure"));
         AddCommand(table, kWriteTexts, {P(kTag), P(kDescriptor), P(kDate)}, {P(kTag), P(kDescriptor), P(kDate)});
         for (std::int32_t id : {kTag, kDescriptor, kDate}) {
             service.GetCommandSelector()->RegisterCommand(id, kReadTexts, 0, false);
@@ -58,6 +60,7 @@ struct Case {
     std::map<std::uint8_t, unsigned> sent;       // commands of the write, counted
     bool refused;
     bool userDescriptor;  // the device takes the descriptor the user gave
+    const wchar_t* said = nullptr;  // what the frame hears first of a refused write
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -79,6 +82,7 @@ const Case kCases[] = {
      {{kReadTexts, 1}, {kWriteTexts, 1}},
      false,
      true},
+    // The read the write needs first fails as the device refuses it, with the device's reason.
     {"TheDeviceRefusesTheRead",
      [](CHARTCommunicationService&, TestStore&, sim::QuillonDevice& device) {
          device.InjectFault(sim::Fault::WithResponseCode(16).ForCommand(kReadTexts));
@@ -86,7 +90,17 @@ const Case kCases[] = {
      false,
      {{kReadTexts, 1}},
      true,
-     false},
+     false,
+     L"HART command 13, transaction 0 answered with response code 16"},
+    {"TheReadBringsAWarningAndNoValues",
+     [](CHARTCommunicationService&, TestStore&, sim::QuillonDevice& device) {
+         device.InjectFault(sim::Fault::WithResponseCode(8).ForCommand(kReadTexts));
+     },
+     false,
+     {{kReadTexts, 1}},
+     true,
+     false,
+     L"HART command 18 also sends descriptor"},
     {"ACommandRequestNamesNoValue", [](CHARTCommunicationService&, TestStore&, sim::QuillonDevice&) {}, true, {{kReadTexts, 1}, {kWriteTexts, 1}}, false, false},
 };
 
@@ -134,8 +148,7 @@ TEST_P(CarriedValuesTable, ReachTheDeviceAsItHoldsThemOrAsTheUserGaveThem)
     }
     if (c.refused) {
         ASSERT_FALSE(dtm.errors.empty());
-        EXPECT_NE(dtm.errors.front().find(L"HART command 18 also sends descriptor"), std::wstring::npos)
-            << WideToUtf8(dtm.errors.front());
+        EXPECT_NE(dtm.errors.front().find(c.said), std::wstring::npos) << WideToUtf8(dtm.errors.front());
     }
 }
 

@@ -37,6 +37,14 @@ TEST(CommunicationTexts, TheLanguageFileHoldsEveryTextWithFittingPlaceholders)
          [](const std::wstring& p) {
              return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}, std::int32_t{16}, kLabel});
          }},
+        {&kUnknownResponseCodeMessage,
+         [](const std::wstring& p) {
+             return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}, std::int32_t{5}});
+         }},
+        {&kCommunicationErrorMessage,
+         [](const std::wstring& p) {
+             return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}, std::int32_t{130}});
+         }},
         {&kResponseCodeTitle, none},
         {&kIdentification, none},
         {&kCannotConnect, none},

@@ -138,12 +138,75 @@ TEST_F(HartScenario, AWriteTheDeviceRefusesRunsNoPostWriteActionAndChangesNoDevi
     store.Find(kTag)->SetPreWriteAction(801);
     store.Find(kTag)->SetPostWriteAction(802);
     device->InjectFault(sim::Fault::WithResponseCode(7).ForCommand(18));
-    service.WriteParameter(kTag, false);
+    EXPECT_THROW(service.WriteParameter(kTag, false), CBaseException);
     EXPECT_FALSE(dtm.modifiedInDevice);
     EXPECT_EQ(operations.run, (std::vector<std::int32_t>{801}));
     service.WriteParameter(kTag, false);
     EXPECT_TRUE(dtm.modifiedInDevice);
     EXPECT_EQ(operations.run, (std::vector<std::int32_t>{801, 801, 802}));
+}
+
+// A read or a write fails as a failed exchange does when the device refuses its command; the
+// frame hears which parameter and the device's reason. A warning is no refusal, and the command
+// itself still answers with the status for its callers that judge it (the device methods).
+TEST_F(HartScenario, AReadOrWriteTheDeviceRefusesFailsWithTheDevicesReason)
+{
+    store.Find(kValue)->SetLabel(L"reading");
+    store.Find(kTag)->SetLabel(L"tagged");
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        bool write;
+        const wchar_t* reason;  // after the parameter's label; null: no failure
+    } cases[] = {
+        {"MiscWarning", sim::Fault::WithResponseCode(8).ForCommand(1), false, nullptr},
+        {"DataEntryWarning", sim::Fault::WithResponseCode(14).ForCommand(1), false, nullptr},
+        {"ModeError", sim::Fault::WithResponseCode(16).ForCommand(1), false,
+         L"reading from the device. HART command 1, transaction 0 answered with response code 16: access_restricted"},
+        {"NotDefined", sim::Fault::WithResponseCode(9).ForCommand(1), false,
+         L"reading from the device. HART command 1, transaction 0 answered with response code 9, which the command "
+         L"does not define."},
+        {"CommunicationError", sim::Fault::WithCommunicationStatus(0x82).ForCommand(1), false,
+         L"reading from the device. HART command 1, transaction 0 failed with the communication error 130."},
+        // The answer carries the data the table expects, which a refusal does not give.
+        {"ErrorWithData", sim::Fault::Garbled({16, 0, 0, 0x3F, 0x80, 0, 0}).ForCommand(1), false,
+         L"reading from the device. HART command 1, transaction 0 answered with response code 16: access_restricted"},
+        {"WriteRefused", sim::Fault::WithResponseCode(7).ForCommand(18), true,
+         L"tagged to the device. HART command 18, transaction 0 answered with response code 7, which the command "
+         L"does not define."},
+    };
+    service.ExecuteCommand({13, 0});  // the values the write carries besides the tag are the device's
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        dtm.errors.clear();
+        store.Set(kValue, L"-7");
+        const std::wstring held = store.Get(kValue);
+        device->InjectFault(row.fault);
+        const auto run = [&] { row.write ? service.WriteParameter(kTag, false) : service.ReadParameter(kValue); };
+        if (!row.reason) {
+            EXPECT_NO_THROW(run());
+            EXPECT_TRUE(dtm.errors.empty());
+            continue;
+        }
+        try {
+            run();
+            ADD_FAILURE() << "no failure";
+        } catch (const CBaseException& error) {
+            EXPECT_EQ(error.GetErrorCode(), ErrorCode::UnexpectedResponse);
+        }
+        ASSERT_FALSE(dtm.errors.empty());
+        const std::wstring& said = dtm.errors.back();
+        EXPECT_EQ(said.rfind(row.write ? L"Error writing the parameter " : L"Error reading the parameter ", 0), 0u)
+            << WideToUtf8(said);
+        EXPECT_TRUE(said.ends_with(row.reason)) << WideToUtf8(said);
+        if (!row.write) {
+            EXPECT_EQ(store.Get(kValue), held) << "nothing of a refused answer is taken";
+            EXPECT_FALSE(store.Find(kValue)->IsValueValid());
+        }
+        EXPECT_EQ(service.GetFailureCount(), 0u) << "the exchange itself went well";
+    }
+    device->ClearFaults();
+    EXPECT_NO_THROW(service.ReadParameter(kValue));
 }
 
 TEST_F(HartScenario, BusyAnswersAreNotifiedInnermostFirst)
@@ -426,6 +489,17 @@ TEST_F(Identification, ADeviceOfAnotherTypeOrRevisionIsRefusedWithTheExpectedAnd
                                   L", " + std::to_wstring(identity[2]) + L", " + std::to_wstring(identity[5]) +
                                   L"; received 18, 52, 9.";
     EXPECT_EQ(identification.GetErrorText(), expected);
+}
+
+TEST_F(Identification, ARefusalThatCarriesTheIdentityIdentifiesNothing)
+{
+    Expect(identity);
+    sim::Bytes refused = {16, 0};
+    refused.insert(refused.end(), identity.begin(), identity.end());
+    device->InjectFault(sim::Fault::Garbled(refused).ForCommand(0));
+    EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(identification.GetErrorText(), L"The connected device could not be identified.");
+    EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected()) << "the fault was for one answer";
 }
 
 TEST_F(Identification, AKeptConfirmationAnswersTheNextCheckOnly)

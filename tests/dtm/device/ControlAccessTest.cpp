@@ -390,6 +390,97 @@ INSTANTIATE_TEST_SUITE_P(ControlAccess, HeldRead,
                                            HeldReadCase{"NoWriteAskedFor", Then::NoWrite, L"BEFORE", L"BEFORE"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- transfers the device refuses ------------------------------------------------------------
+
+struct RefusedTransferCase {
+    const char* name;
+    bool upload;
+    std::uint8_t command;  // the device answers it with the code
+    std::uint8_t code;
+    const wchar_t* error;  // what the frame hears: the parameter and the device's reason
+    unsigned writes;       // the write commands the download sends
+};
+
+class RefusedTransfer : public ControlAccess, public ::testing::WithParamInterface<RefusedTransferCase> {};
+
+// The device refuses a transfer at its first parameter or at a later one. The run stops there;
+// the frame hears that it failed and why, every control hears its failed end; the upload puts
+// the offline data set back as it was, the values it read before the refusal included.
+TEST_P(RefusedTransfer, FailsToTheFrameAndTheControlsAndKeepsTheOfflineDataSet)
+{
+    const RefusedTransferCase& c = GetParam();
+    RegisterBoth();
+    GoOnline();
+    EXPECT_EQ(SetValue(kOfflineKind, kDescriptor, L"OFFLINE"), L"");
+    EXPECT_FALSE(Session(kOfflineKind, 2, L""));  // applied
+    device->SetValue(sim::id::descriptor, sim::PackAscii("ON THE DEVICE", 16));
+    device->InjectFault(sim::Fault::WithResponseCode(c.code).ForCommand(c.command).Always());
+    const std::size_t onlineMark = online->Count();
+    const std::size_t offlineMark = offline->Count();
+    const std::size_t errors = frame->CallsOf(L"OnErrorMessage").size();
+    const std::wstring finished = c.upload ? L"OnUploadFinished" : L"OnDownloadFinished";
+    const std::size_t ends = frame->CallsOf(finished).size();
+    const unsigned writesBefore = Sent(17) + Sent(18);
+    auto transfers = As<IDtmOnlineParameter>();
+    ASSERT_TRUE(Call([&](VARIANT_BOOL* r) {
+        return c.upload ? transfers->UploadRequest(_bstr_t(L"up-1"), _bstr_t(L""), r)
+                        : transfers->DownloadRequest(_bstr_t(L"down-1"), _bstr_t(L""), r);
+    }));
+    ASSERT_TRUE(WaitForTransferEnd(c.upload, ends)) << LogText();
+
+    EXPECT_EQ(frame->CallsOf(finished).back(), finished + (c.upload ? L"(up-1,0)" : L"(down-1,0)"));
+    const std::vector<std::wstring> said = frame->CallsOf(L"OnErrorMessage");
+    ASSERT_GT(said.size(), errors);
+    EXPECT_NE(said[errors].find(c.error), std::wstring::npos) << WideToUtf8(said[errors]);
+    const LONG ended = c.upload ? 503 : 502;
+    const wchar_t* failed = c.upload ? L"Failed" : L"Error";
+    EXPECT_GE(online->WaitFor(ended, onlineMark, failed), 0);
+    EXPECT_GE(offline->WaitFor(ended, offlineMark, failed), 0);
+    EXPECT_EQ(ValueOf(Description(kOfflineKind, kDescriptor)), L"OFFLINE");
+    if (!c.upload) {
+        EXPECT_EQ(Sent(17) + Sent(18) - writesBefore, c.writes) << "nothing is sent after the refused write";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlAccess, RefusedTransfer,
+    ::testing::Values(
+        RefusedTransferCase{"UploadAtTheFirstRead", true, 13, 5,
+                            L"Error reading the parameter Tag from the device. HART command 13, transaction 0 "
+                            L"answered with response code 5, which the command does not define.",
+                            0},
+        RefusedTransferCase{"UploadAtALaterRead", true, 12, 16,
+                            L"Error reading the parameter Message from the device. HART command 12, transaction 0 "
+                            L"answered with response code 16: Access restricted",
+                            0},
+        RefusedTransferCase{"DownloadAtTheFirstWrite", false, 18, 7,
+                            L"Error writing the parameter Tag to the device. HART command 18, transaction 0 "
+                            L"answered with response code 7: In write protect mode",
+                            1},
+        RefusedTransferCase{"DownloadAtALaterWrite", false, 17, 7,
+                            L"Error writing the parameter Message to the device. HART command 17, transaction 0 "
+                            L"answered with response code 7: In write protect mode",
+                            2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An online printout whose read the device refuses stops reading, tells the frame which value
+// and why, and documents what the DTM holds.
+TEST_F(ControlAccess, APrintoutWhoseReadTheDeviceRefusesSaysWhy)
+{
+    RegisterBoth();
+    GoOnline();
+    device->InjectFault(sim::Fault::WithResponseCode(16).ForCommand(13).Always());
+    const std::size_t errors = frame->CallsOf(L"OnErrorMessage").size();
+    EXPECT_NE(Documentation(3).find(L"<FDT"), std::wstring::npos);
+    const std::vector<std::wstring> said = frame->CallsOf(L"OnErrorMessage");
+    std::wstring told;
+    for (std::size_t i = errors; i < said.size(); ++i) told += said[i] + L"\n";
+    EXPECT_NE(told.find(L"HART command 13, transaction 0 answered with response code 16: Access restricted"),
+              std::wstring::npos)
+        << WideToUtf8(told);
+    EXPECT_NE(told.find(L"Reading the device for printing failed"), std::wstring::npos) << WideToUtf8(told);
+}
+
 // ---- edit codes carried out at once ---------------------------------------------------------
 
 TEST_F(ControlAccess, OfflineEditsAreDiscardedAppliedFromAViewOrAskedForOnClose)
