@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dtm/interfaces/NotificationIds.h"
+#include "frame/DeviceReport.h"
 #include "frame/FrameError.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/Xml.h"
@@ -378,7 +379,8 @@ std::vector<std::string> DescribeViewParameters(const std::vector<std::wstring>&
             if (const std::wstring error = Value(control, L"@semanticError"); !error.empty())
                 states += (states.empty() ? L"" : L", ") + error;
             if (!states.empty()) line += L" [" + states + L"]";
-            lines.push_back(Narrow(line));
+            // A device's text may hold a tab or a line break: the line stays one line.
+            lines.push_back(PrintableText(line));
         }
     }
     return lines;

@@ -63,8 +63,11 @@ std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std:
     std::string said;
     std::size_t seen = 0;
     for (const FrameEvent& event : events.All())
-        if (event.kind == EventKind::ErrorMessage && event.subject == tag && seen++ >= skipped)
-            said += (said.empty() ? "" : "; ") + WideToUtf8(event.text);
+        if (event.kind == EventKind::ErrorMessage && event.subject == tag && seen++ >= skipped) {
+            // The DTM's messages are sentences of their own where they end in a full stop.
+            const char* between = said.empty() ? "" : said.back() == '.' ? " " : "; ";
+            said += between + WideToUtf8(event.text);
+        }
     return said;
 }
 
@@ -720,7 +723,7 @@ std::string Job::DownloadedBefore(DtmSession& session)
     DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-downloaded-" + options_.tag));
     std::string written;
     for (const frame::ViewParameter& value : frame::ViewParameters(control.ViewData(DtmControl::kOfflineKind)))
-        written += (written.empty() ? "" : ", ") + WideToUtf8(value.name + L" = " + value.value) +
+        written += (written.empty() ? "" : ", ") + PrintableText(value.name + L" = " + value.value) +
                    (value.unit.empty() ? "" : " " + WideToUtf8(value.unit));
     return " (the device now holds " + written + " from this job's download; the project " + options_.projectFile +
            " was not saved and keeps what it held before)";

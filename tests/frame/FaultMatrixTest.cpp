@@ -28,7 +28,6 @@
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "sim/HartCoding.h"
-#include "tests/frame/FrameRun.h"
 #include "tests/frame/TempFolder.h"
 
 namespace faultmatrix {
@@ -482,55 +481,5 @@ TEST_P(FaultMatrix, TheOperationFailsWholeAndSucceedsOnceTheFaultIsCleared)
 INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrix, ::testing::ValuesIn(Rows()), [](const ::testing::TestParamInfo<Row>& info) {
     return std::string(OperationName(info.param.operation)) + "_" + info.param.name;
 });
-
-// A transfer the device refuses, as a user meets it with the frame: the refusal at the first
-// parameter of the run and at a later one. The job fails naming the parameter and the device's
-// reason, says nothing of a finished transfer, and leaves the project as the job before made it.
-struct RefusedTransfer {
-    const char* name;
-    const char* arguments;
-    const char* error;  // in the error output
-};
-
-void PrintTo(const RefusedTransfer& row, std::ostream* out) { *out << row.name; }
-
-const RefusedTransfer kRefusedTransfers[] = {
-    {"UploadAtTheFirstRead", "--upload --device-fault 13:5",
-     "upload of the data set: the DTM reports the upload failed: Error reading the parameter Tag from the device. "
-     "HART command 13, transaction 0 answered with response code 5, which the command does not define."},
-    {"UploadAtALaterRead", "--upload --device-fault 12:16",
-     "upload of the data set: the DTM reports the upload failed: Error reading the parameter Message from the "
-     "device. HART command 12, transaction 0 answered with response code 16: Access restricted"},
-    {"DownloadAtTheFirstWrite", "--set descriptor=ABC --download --device-fault 18:7",
-     "download of the data set: the DTM reports the download failed: Error writing the parameter Tag to the "
-     "device. HART command 18, transaction 0 answered with response code 7: In write protect mode"},
-    {"DownloadAtALaterWrite", "--set descriptor=ABC --download --device-fault 17:7",
-     "download of the data set: the DTM reports the download failed: Error writing the parameter Message to the "
-     "device. HART command 17, transaction 0 answered with response code 7: In write protect mode"},
-};
-
-class RefusedTransfers : public ::testing::TestWithParam<RefusedTransfer> {};
-
-TEST_P(RefusedTransfers, FailTheJobWithTheDevicesReasonAndLeaveTheProject)
-{
-    const RefusedTransfer& row = GetParam();
-    frametest::TempFolder folder;
-    const frametest::Outcome first = frametest::Frame(folder, "--upload");
-    ASSERT_EQ(first.exitCode, 0) << first.errors << first.out;
-    const std::string before = frametest::FileText(folder.File("quillon.qfp"));
-
-    const frametest::Outcome refused = frametest::Frame(folder, row.arguments);
-    EXPECT_EQ(refused.exitCode, 1) << refused.errors << refused.out;
-    EXPECT_NE(refused.errors.find(row.error), std::string::npos) << row.error << "\n" << refused.errors;
-    for (const char* unsaid : {" succeeded", "from the device finished", "to the device finished",
-                               "went to the device with the download", "project saved"})
-        EXPECT_EQ(refused.out.find(unsaid), std::string::npos) << unsaid << "\n" << refused.out;
-    EXPECT_EQ(frametest::FileText(folder.File("quillon.qfp")), before) << "a failed transfer leaves the project";
-}
-
-INSTANTIATE_TEST_SUITE_P(Frame, RefusedTransfers, ::testing::ValuesIn(kRefusedTransfers),
-                         [](const ::testing::TestParamInfo<RefusedTransfer>& row) {
-                             return std::string(row.param.name);
-                         });
 
 }  // namespace faultmatrix

@@ -18,30 +18,53 @@ using frametest::TempFolder;
 
 struct FrameFaultRow {
     const char* name;
+    const char* before;               // the job that makes the project
     const char* arguments;
     const char* error;                // in the error output
     std::vector<const char*> unsaid;  // nowhere in the output
 };
 
+// What a refused transfer must not claim.
+const std::vector<const char*> kTransferDone = {" succeeded", "from the device finished", "to the device finished",
+                                                "went to the device with the download", "project saved"};
+
 void PrintTo(const FrameFaultRow& row, std::ostream* out) { *out << row.name; }
 
 const FrameFaultRow kRows[] = {
     // The device answers its identity command with a refusal: the DTM cannot tell what it is.
-    {"AnUnidentifiedDeviceFailsTheListing",
+    {"AnUnidentifiedDeviceFailsTheListing", "",
      "--list --device-fault 0:16",
      "quillon-frame: waiting for the DTM to go online: the DTM did not confirm its device: The connected device "
      "could not be identified.",
      {"parameters of QUILLON-1", "not read from the device"}},
-    {"AnUnidentifiedDeviceFailsTheMethod",
+    {"AnUnidentifiedDeviceFailsTheMethod", "",
      "--method clear_config_chg_flag --device-fault 0:16",
      "quillon-frame: waiting for the DTM to go online: the DTM did not confirm its device: The connected device "
      "could not be identified.",
      {"method clear_config_chg_flag (", " completed"}},
-    {"ADeviceOfAnotherTypeFailsTheMethod",
+    {"ADeviceOfAnotherTypeFailsTheMethod", "",
      "--method clear_config_chg_flag --device-type 4660",
      "quillon-frame: waiting for the DTM to go online: the DTM did not confirm its device: The connected device is "
      "of another type: expected 228, 161, 3; received 18, 52, 3.",
      {"method clear_config_chg_flag (", " completed"}},
+    // The device refuses a transfer at the first parameter of the run or at a later one: the job
+    // names the parameter and the device's reason.
+    {"ARefusedUploadFailsAtTheFirstRead", "--upload", "--upload --device-fault 13:5",
+     "upload of the data set: the DTM reports the upload failed: Error reading the parameter Tag from the device. "
+     "HART command 13, transaction 0 answered with response code 5, which the command does not define.",
+     kTransferDone},
+    {"ARefusedUploadFailsAtALaterRead", "--upload", "--upload --device-fault 12:16",
+     "upload of the data set: the DTM reports the upload failed: Error reading the parameter Message from the "
+     "device. HART command 12, transaction 0 answered with response code 16: Access restricted",
+     kTransferDone},
+    {"ARefusedDownloadFailsAtTheFirstWrite", "--upload", "--set descriptor=ABC --download --device-fault 18:7",
+     "download of the data set: the DTM reports the download failed: Error writing the parameter Tag to the "
+     "device. HART command 18, transaction 0 answered with response code 7: In write protect mode",
+     kTransferDone},
+    {"ARefusedDownloadFailsAtALaterWrite", "--upload", "--set descriptor=ABC --download --device-fault 17:7",
+     "download of the data set: the DTM reports the download failed: Error writing the parameter Message to the "
+     "device. HART command 17, transaction 0 answered with response code 7: In write protect mode",
+     kTransferDone},
 };
 
 class FrameFaults : public ::testing::TestWithParam<FrameFaultRow> {};
@@ -50,7 +73,7 @@ TEST_P(FrameFaults, TheJobFailsWithTheDtmsReasonAndLeavesTheProject)
 {
     const FrameFaultRow& row = GetParam();
     TempFolder folder;
-    const Outcome made = Frame(folder, "");
+    const Outcome made = Frame(folder, row.before);
     ASSERT_EQ(made.exitCode, 0) << made.errors << made.out;
     const std::string before = FileText(folder.File("quillon.qfp"));
     const Outcome run = Frame(folder, row.arguments);
