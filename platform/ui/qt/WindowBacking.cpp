@@ -381,6 +381,11 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
                      MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
         break;
     }
+    case WM_MOUSEWHEEL:
+        // A child that does not scroll leaves the wheel to its parent.
+        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)
+            return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+        return 0;
     case WM_CONTEXTMENU:
         // A child that does not show a menu of its own leaves it to its parent.
         if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)
