@@ -37,6 +37,11 @@ std::size_t WidgetCount();
 // widget (it was never shown) or the file cannot be written.
 bool SaveWindowImage(HWND hwnd, const std::string& path);
 
+// The title-bar buttons the window system is asked to show on a top-level window, as the style
+// bits that ask for them: WS_SYSMENU (the window menu and close box), WS_MINIMIZEBOX and
+// WS_MAXIMIZEBOX. 0 for a child or a window never shown.
+DWORD TitleBarButtons(HWND hwnd);
+
 // What a static window's text takes as the window draws it: the width of the text on one line
 // and the height of the lines that the window breaks it into at its present width. (0, 0) for a
 // window without a widget, of another kind or without text.

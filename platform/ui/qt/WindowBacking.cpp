@@ -163,6 +163,20 @@ void ApplyGeometry(Backing& backing)
                                 std::max<LONG>(r.bottom - r.top, 0));
 }
 
+// A top-level window with a title bar gets the frame its style asks for: the title, the window
+// menu and close box with WS_SYSMENU, the minimise and maximise boxes only with their styles; a
+// popup (a dialog, a message box) is a dialog to the window system.
+void ApplyFrame(QWidget* widget, DWORD style)
+{
+    if ((style & WS_CAPTION) != WS_CAPTION) return;
+    Qt::WindowFlags flags =
+        ((style & WS_POPUP) ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    widget->setWindowFlags(flags);
+}
+
 // Makes the widget, after those of the parents, hidden; false when a parent cannot have one.
 bool EnsureWidget(Backing& backing)
 {
@@ -187,6 +201,7 @@ bool EnsureWidget(Backing& backing)
     backing.widget->hide();
     InstallInputFilter(backing.widget);
     QString text = TextOf(backing.hwnd);
+    if (!parentWidget && !adapter) ApplyFrame(backing.widget, style);
     if (!parentWidget) backing.widget->setWindowTitle(text);
     if (adapter) {
         adapter->SetText(backing.widget, text);
@@ -466,6 +481,19 @@ void RegisterSuperclass(const std::wstring& className, const std::wstring& baseC
     qt::Superclasses& superclasses = qt::TheSuperclasses();
     std::lock_guard lock(superclasses.lock);
     superclasses.bases[qt::Folded(className)] = qt::Folded(baseClassName);
+}
+
+DWORD TitleBarButtons(HWND hwnd)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget || !backing->widget->isWindow()) return 0;
+    const Qt::WindowFlags flags = backing->widget->windowFlags();
+    // Without a frame of its style the window system puts its usual buttons.
+    if (!(flags & Qt::CustomizeWindowHint)) return WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    if (!(flags & Qt::WindowTitleHint)) return 0;
+    return ((flags & Qt::WindowCloseButtonHint) ? WS_SYSMENU : 0) |
+           ((flags & Qt::WindowMinimizeButtonHint) ? WS_MINIMIZEBOX : 0) |
+           ((flags & Qt::WindowMaximizeButtonHint) ? WS_MAXIMIZEBOX : 0);
 }
 
 }  // namespace quillon::ui
