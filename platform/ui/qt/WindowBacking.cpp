@@ -90,7 +90,7 @@ class WindowWidget : public QWidget {
 public:
     WindowWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd)
     {
-        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_OpaquePaintEvent, !IsTransparent(hwnd));
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);  // moves without a button too, for hover and tooltips
     }
@@ -101,11 +101,12 @@ protected:
         Backing* backing = BackingOf(hwnd_);
         if (!backing) return;
         if (backing->surface.size() != size()) {
-            backing->surface = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-            backing->surface.fill(ToQColor(GetSysColor(COLOR_BTNFACE)));
+            backing->surface = NewSurface(hwnd_, size());
             backing->invalid = true;
         }
         if (backing->invalid) {
+            // What a transparent window drew before goes with it: the window draws anew.
+            if (IsTransparent(hwnd_)) backing->surface.fill(Qt::transparent);
             backing->invalid = false;
             backing->paintRect = rect();
             SendMessageW(hwnd_, WM_PAINT, 0, 0);
@@ -436,6 +437,21 @@ Backing* BackingOf(HWND hwnd)
     std::lock_guard lock(KernelLock());
     auto window = FindWindowLocked(hwnd);
     return window ? static_cast<Backing*>(window->backing) : nullptr;
+}
+
+bool IsTransparent(HWND hwnd)
+{
+    return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) &&
+           (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD);
+}
+
+QImage NewSurface(HWND hwnd, QSize size)
+{
+    const bool transparent = IsTransparent(hwnd);
+    QImage surface(size.expandedTo(QSize(1, 1)),
+                   transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    surface.fill(transparent ? QColor(Qt::transparent) : ToQColor(GetSysColor(COLOR_BTNFACE)));
+    return surface;
 }
 
 HWND WindowOfWidget(const QWidget* widget)
