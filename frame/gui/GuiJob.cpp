@@ -117,9 +117,9 @@ void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder
     const bool pictures = !options_.screenshotFolder.empty();
     container.SetDialogHandler([this, &responder, pictures](const std::wstring& tag, const std::wstring& request) {
         const UserMessage message = ReadUserMessage(request);
-        return AnswerUserMessage(request,
-                                 pictures ? responder.Answer(tag, message)
-                                          : ShowUserMessageBox(window_ ? window_->Window() : nullptr, tag, message));
+        return AnswerUserMessage(request, pictures  ? responder.Answer(tag, message)
+                                          : window_ ? window_->AskUser(tag, message)
+                                                    : ShowUserMessageBox(nullptr, tag, message));
     });
 }
 
@@ -207,7 +207,7 @@ private:
 void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& functions)
 {
     step_ = "the frame's window";
-    GuiFrame window(session.Dtm(), session.SystemTag(), functions);
+    GuiFrame window(session.Dtm(), session.SystemTag(), functions, ChosenLanguage(options_));
     window_ = &window;
     const ControlRequests requests(host.Container(), window);
     try {

@@ -76,8 +76,8 @@ protected:
             EXPECT_NE(output.find("Orrick.UICtrl is not registered"), std::string::npos) << output;
         }
         for (const std::string& control : built) {
-            const char* opened = control.ends_with("Online.so")    ? "function-3.png: Online parameterize is open"
-                                 : control.ends_with("Offline.so") ? "function-2.png: Offline parameterize is open"
+            const char* opened = control.ends_with("Online.so")    ? "function-3.png: Online parameterization is open"
+                                 : control.ends_with("Offline.so") ? "function-2.png: Offline parameterization is open"
                                                                    : "function-10.png: About the Quillon DTM is open";
             EXPECT_NE(output.find(opened), std::string::npos) << output;
         }
@@ -127,7 +127,7 @@ TEST_F(GuiProgram, TheDtmNamesTheClassOfItsRegisteredControlAndTheWindowHostsIt)
 #ifdef QUILLON_LIBRARY_PATH
     ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen", QUILLON_LIBRARY_PATH), 0) << output;
 #endif
-    EXPECT_NE(output.find("function-3.png: Online parameterize is open."), std::string::npos) << output;
+    EXPECT_NE(output.find("function-3.png: Online parameterization is open."), std::string::npos) << output;
     EXPECT_NE(output.find("QuillonOffline.UICtrl is not registered"), std::string::npos) << output;
 }
 
