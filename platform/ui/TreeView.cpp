@@ -1,6 +1,8 @@
 #include "platform/ui/TreeView.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -29,13 +31,14 @@ struct Node {
     LPARAM param = 0;
     bool expanded = false;
     int width = -1;  // of the label as drawn, measured when first needed
+    std::uintptr_t handle = 0;
     Node* parent = nullptr;
     std::vector<Node*> children;
 };
 
 struct TreeState {
     Node root;  // stands for TVI_ROOT; its children are the root items
-    std::map<Node*, std::unique_ptr<Node>> nodes;
+    std::map<std::uintptr_t, std::unique_ptr<Node>> nodes;  // by handle: in the order they were made
     Node* selected = nullptr;
     HIMAGELIST images = nullptr;  // the caller's
     int top = 0;                  // the first row shown
@@ -45,12 +48,20 @@ struct TreeState {
 
 TreeState& StateOf(HWND hwnd) { return quillon::ui::detail::ControlState<TreeState>(hwnd); }
 
-HTREEITEM HandleOf(Node* node) { return reinterpret_cast<HTREEITEM>(node); }
+// Item handles count up through the process: they come in the order the items were made, as
+// callers that walk items by handle expect, and no tree takes another tree's handle for its own.
+std::uintptr_t NextHandle()
+{
+    static std::atomic<std::uintptr_t> next{0x10000};
+    return next++;
+}
+
+HTREEITEM HandleOf(const Node* node) { return reinterpret_cast<HTREEITEM>(node->handle); }
 
 // The item behind a handle the tree gave out, or null.
 Node* Find(TreeState& state, HTREEITEM item)
 {
-    auto it = state.nodes.find(reinterpret_cast<Node*>(item));
+    auto it = state.nodes.find(reinterpret_cast<std::uintptr_t>(item));
     return it == state.nodes.end() ? nullptr : it->second.get();
 }
 
@@ -303,7 +314,7 @@ void Forget(TreeState& state, Node* node)
 {
     for (Node* child : node->children) Forget(state, child);
     if (state.selected == node) state.selected = nullptr;
-    state.nodes.erase(node);
+    state.nodes.erase(node->handle);
 }
 
 BOOL Delete(HWND hwnd, HTREEITEM item)
@@ -356,8 +367,9 @@ LRESULT Insert(HWND hwnd, const TVINSERTSTRUCTW* insert)
         where = after + 1;
     }
     Node* raw = node.get();
+    raw->handle = NextHandle();
     siblings.insert(where, raw);
-    state.nodes.emplace(raw, std::move(node));
+    state.nodes.emplace(raw->handle, std::move(node));
     Changed(hwnd);
     return reinterpret_cast<LRESULT>(HandleOf(raw));
 }
@@ -494,7 +506,7 @@ void Click(HWND hwnd, LPARAM lParam, bool twice)
     SetFocus(hwnd);
     TVHITTESTINFO hit;
     hit.pt = ClickPoint(lParam);
-    Node* node = reinterpret_cast<Node*>(HitTest(hwnd, &hit));
+    Node* node = Find(StateOf(hwnd), reinterpret_cast<HTREEITEM>(HitTest(hwnd, &hit)));
     if (hit.flags == TVHT_ONITEMBUTTON || (twice && (hit.flags & TVHT_ONITEM))) {
         Expand(hwnd, node, TVE_TOGGLE);
         return;
@@ -683,7 +695,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_MOUSEWHEEL: Wheel(hwnd, wParam); return 0;
     case WM_SETFONT:
-        for (auto& [raw, node] : StateOf(hwnd).nodes) node->width = -1;
+        for (auto& [handle, node] : StateOf(hwnd).nodes) node->width = -1;
         DefWindowProcW(hwnd, message, wParam, lParam);
         Changed(hwnd);
         return 0;
