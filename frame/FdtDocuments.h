@@ -35,8 +35,10 @@ struct UiFunction {
     std::wstring label;
 };
 // The functions of a function list that have a user interface (standard functions, and functions
-// marked hasGUI), in document order, without hidden ones. FrameError when the list does not parse.
-std::vector<UiFunction> UserInterfaceFunctions(const std::wstring& functions);
+// marked hasGUI), in document order, without hidden ones. A function without a label of the DTM's
+// is named by the frame, in the language ("de" German, else English). FrameError when the list
+// does not parse.
+std::vector<UiFunction> UserInterfaceFunctions(const std::wstring& functions, const std::string& language = "en");
 // The function call that asks a DTM for the function with that id.
 std::wstring FunctionCallDocument(long functionId);
 // The function id a function call names; -1 when it names none (FrameError when it is not XML).

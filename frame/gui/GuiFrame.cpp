@@ -1,9 +1,11 @@
 #include "frame/gui/GuiFrame.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
+#include "frame/gui/UserMessageBox.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
@@ -23,7 +25,10 @@ constexpr UINT WM_SERVE_REQUESTS = WM_APP + 0x137;
 // Pixels of the window's parts; the control's area takes the rest.
 constexpr int kWidth = 1040;
 constexpr int kHeight = 680;
-constexpr int kListWidth = 220;
+// The list is as wide as its widest name, within these bounds: the control gets the rest.
+constexpr int kListMinimum = 120;
+constexpr int kListMaximum = 220;
+constexpr int kListMargin = 12;
 constexpr int kStatusHeight = 22;
 constexpr int kGap = 4;
 // A control lays itself out from messages it posts itself; these rounds are more than enough.
@@ -54,8 +59,8 @@ bool MessageWaiting()
 
 }  // namespace
 
-GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring& functions)
-    : dtm_(std::move(dtm)), systemTag_(std::move(systemTag)), functions_(UserInterfaceFunctions(functions))
+GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring& functions, const std::string& language)
+    : dtm_(std::move(dtm)), systemTag_(std::move(systemTag)), functions_(UserInterfaceFunctions(functions, language))
 {
     RegisterWindowClass(kFrameClass, &GuiFrame::WindowProc);
     RegisterWindowClass(kHostClass, &DefWindowProcW);
@@ -93,8 +98,14 @@ void GuiFrame::CreateChildren()
         std::wstring label = function.label;
         insert.item.pszText = label.data();
         insert.item.lParam = function.id;
-        SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+        const auto line =
+            reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        RECT name{};
+        std::memcpy(static_cast<void*>(&name), &line, sizeof line);  // the line goes in where its place comes out
+        if (line && SendMessageW(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&name)))
+            listWidth_ = std::max<int>(listWidth_, name.right + kListMargin);
     }
+    listWidth_ = std::clamp(listWidth_, kListMinimum, kListMaximum);
 }
 
 RECT GuiFrame::HostArea() const
@@ -112,8 +123,8 @@ void GuiFrame::Layout()
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     const int body = std::max(0, height - kStatusHeight - kGap);
-    MoveWindow(tree_, 0, 0, kListWidth, body, TRUE);
-    MoveWindow(host_, kListWidth + kGap, 0, std::max(0, width - kListWidth - kGap), body, TRUE);
+    MoveWindow(tree_, 0, 0, listWidth_, body, TRUE);
+    MoveWindow(host_, listWidth_ + kGap, 0, std::max(0, width - listWidth_ - kGap), body, TRUE);
     MoveWindow(status_, kGap, height - kStatusHeight, std::max(0, width - 2 * kGap), kStatusHeight, TRUE);
     const RECT area = HostArea();
     MoveWindow(notice_, 0, area.bottom / 3, area.right, 3 * kStatusHeight, TRUE);
@@ -157,10 +168,45 @@ LRESULT GuiFrame::OnNotify(const NMHDR& header)
 {
     if (header.hwndFrom != tree_ || selecting_) return 0;
     const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+    switch (header.code) {
     // Another function is chosen only when the open control lets go.
-    if (header.code == TVN_SELCHANGINGW) return change.itemNew.lParam != openFunction_ && !CloseControl();
-    if (header.code == TVN_SELCHANGEDW && change.itemNew.hItem) Open(static_cast<long>(change.itemNew.lParam));
-    return 0;
+    case TVN_SELCHANGINGW: return change.itemNew.lParam != openFunction_ && !CloseControl();
+    case TVN_SELCHANGEDW:
+        // The click that chooses a line opens its function; the click's end opens nothing more.
+        chosenByClick_ = change.action == TVC_BYMOUSE;
+        if (change.itemNew.hItem) Open(static_cast<long>(change.itemNew.lParam));
+        return 0;
+    case NM_CLICK:
+    case NM_DBLCLK:
+        if (!std::exchange(chosenByClick_, false)) OpenChosen(LineAtCursor());
+        return 0;
+    case NM_RETURN:
+        OpenChosen(reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+        return 0;
+    default: return 0;
+    }
+}
+
+HTREEITEM GuiFrame::LineAtCursor() const
+{
+    const DWORD position = GetMessagePos();
+    TVHITTESTINFO hit;
+    hit.pt = POINT{static_cast<SHORT>(LOWORD(position)), static_cast<SHORT>(HIWORD(position))};
+    ScreenToClient(tree_, &hit.pt);
+    const auto line = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return (hit.flags & TVHT_ONITEM) ? line : nullptr;
+}
+
+// The chosen line stays chosen when its control closes itself (the offline control's Cancel,
+// the online control's Close): a click, a double click or Enter on it opens its function again.
+void GuiFrame::OpenChosen(HTREEITEM line)
+{
+    if (!line || line != reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_CARET, 0))) return;
+    TVITEMW entry;
+    entry.mask = TVIF_PARAM | TVIF_HANDLE;
+    entry.hItem = line;
+    SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&entry));
+    if (entry.lParam != openFunction_) Open(static_cast<long>(entry.lParam));
 }
 
 std::wstring GuiFrame::Status() const { return status_ ? WindowText(status_) : std::wstring(); }
@@ -300,10 +346,15 @@ bool GuiFrame::CloseControl()
     if (Refused()) return false;
     const Busy busy(*this);
     const std::wstring label = LabelOf(openFunction_);
-    if (!control_->Release()) {
-        SetStatus(label +
-                  L" stays open: its control refused to close (PrepareToRelease answered FALSE), "
-                  L"so it still has work open; finish that and close again.");
+    releaseAnswer_.clear();
+    releasing_ = true;
+    const bool released = control_->Release();
+    releasing_ = false;
+    if (!released) {
+        SetStatus(label + (releaseAnswer_ == L"buttonCancel"
+                               ? L" stays open: the close was cancelled."
+                               : L" stays open: its control refused to close (PrepareToRelease answered FALSE), "
+                                 L"so it still has work open; finish that and close again."));
         return false;
     }
     control_.reset();
@@ -311,6 +362,13 @@ bool GuiFrame::CloseControl()
     ShowNotice(kChoose);
     SetStatus(label + L" is closed.");
     return true;
+}
+
+std::wstring GuiFrame::AskUser(const std::wstring& systemTag, const UserMessage& message)
+{
+    std::wstring answer = ShowUserMessageBox(window_, systemTag, message);
+    if (releasing_) releaseAnswer_ = answer;
+    return answer;
 }
 
 void GuiFrame::Close()

@@ -12,16 +12,20 @@
 #include <vector>
 
 #include "frame/FdtDocuments.h"
+#include "frame/UserDialogs.h"
 #include "frame/gui/HostedControl.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/WinUser.h"
 
 namespace frame {
 
 class GuiFrame {
 public:
-    // Shows the window with the functions of the DTM's function list (FrameError when the list
-    // does not parse or the window cannot be made).
-    GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring& functions);
+    // Shows the window with the functions of the DTM's function list, those the frame names in
+    // the language ("de" German, else English); FrameError when the list does not parse or the
+    // window cannot be made.
+    GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring& functions,
+             const std::string& language = "en");
     // The window goes, with a control still open in it.
     ~GuiFrame();
     GuiFrame(const GuiFrame&) = delete;
@@ -55,6 +59,10 @@ public:
     // Writes the window as it shows now as PNG; false when it cannot.
     bool SaveImage(const std::string& path) const;
 
+    // Shows the DTM's message as a message box over the window and answers the button pressed;
+    // the user's answer to a question asked while a control is asked to close tells why it stays.
+    std::wstring AskUser(const std::wstring& systemTag, const UserMessage& message);
+
     // The DTM's requests (IFdtActiveX): taken when they concern this window's DTM and control,
     // and carried out from the window's queue after the DTM's call has returned.
     bool RequestOpen(const std::wstring& systemTag, const std::wstring& functionCall);
@@ -71,6 +79,8 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(const NMHDR& header);
+    HTREEITEM LineAtCursor() const;
+    void OpenChosen(HTREEITEM line);
     void CreateChildren();
     void Layout();
     RECT HostArea() const;
@@ -92,11 +102,15 @@ private:
     HWND host_ = nullptr;
     HWND notice_ = nullptr;
     HWND status_ = nullptr;
+    int listWidth_ = 0;  // of the function list, from its names
     std::unique_ptr<HostedControl> control_;
     long openFunction_ = -1;
     unsigned opened_ = 0;     // numbers the invoke ids
     bool selecting_ = false;  // the tree's selection follows an opening, and opens nothing
+    bool chosenByClick_ = false;  // a click chose a line and opened it; its NM_CLICK is not another
     bool busy_ = false;       // a control is being opened or closed
+    bool releasing_ = false;  // the open control is being asked to let go
+    std::wstring releaseAnswer_;  // the user's last answer while it was asked
     std::deque<Request> requests_;
 };
 

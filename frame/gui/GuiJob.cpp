@@ -93,6 +93,7 @@ private:
     ConsoleReport& report_;
     GuiFrame* window_ = nullptr;  // while it is shown
     std::string step_ = "starting";
+    std::string notOpened_;  // the functions whose pictures show a control that did not open
 };
 
 void GuiJob::Register()
@@ -117,9 +118,9 @@ void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder
     const bool pictures = !options_.screenshotFolder.empty();
     container.SetDialogHandler([this, &responder, pictures](const std::wstring& tag, const std::wstring& request) {
         const UserMessage message = ReadUserMessage(request);
-        return AnswerUserMessage(request,
-                                 pictures ? responder.Answer(tag, message)
-                                          : ShowUserMessageBox(window_ ? window_->Window() : nullptr, tag, message));
+        return AnswerUserMessage(request, pictures  ? responder.Answer(tag, message)
+                                          : window_ ? window_->AskUser(tag, message)
+                                                    : ShowUserMessageBox(nullptr, tag, message));
     });
 }
 
@@ -161,6 +162,8 @@ void GuiJob::Run()
     session->Release();
     step_ = "closing the channel";
     if (!host.Channel().Close()) throw FrameError("the HART channel's thread did not end");
+    step_ = "pictures";
+    if (!notOpened_.empty()) throw FrameError(notOpened_);
 }
 
 std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
@@ -207,7 +210,7 @@ private:
 void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& functions)
 {
     step_ = "the frame's window";
-    GuiFrame window(session.Dtm(), session.SystemTag(), functions);
+    GuiFrame window(session.Dtm(), session.SystemTag(), functions, ChosenLanguage(options_));
     window_ = &window;
     const ControlRequests requests(host.Container(), window);
     try {
@@ -251,7 +254,9 @@ Activity ActivityOf(FrameHost& host, const std::wstring& tag)
 // ends; the DTM's progress does, and the quiet that follows: no progress shown, every request on
 // the channel answered and nothing new from the DTM for a while. The quiet asked for is far
 // longer than the pauses between the steps of that work, and far shorter than the control's
-// cyclic reads.
+// cyclic reads. A time-out shorter than that quiet ends the wait before it: the control was busy
+// then when the DTM showed progress or talked to the device while it was waited for (what else
+// the DTM told the frame, that a control registered say, is no work of the control's).
 bool GuiJob::WaitUntilIdle(FrameHost& host)
 {
     using Clock = std::chrono::steady_clock;
@@ -259,7 +264,8 @@ bool GuiJob::WaitUntilIdle(FrameHost& host)
     constexpr std::chrono::milliseconds kRound{50};
     const std::wstring tag = Wide(options_.tag);
     const Clock::time_point deadline = Clock::now() + options_.timeout;
-    Activity last = ActivityOf(host, tag);
+    const Activity first = ActivityOf(host, tag);
+    Activity last = first;
     Clock::time_point quietSince = Clock::now();
     while (Clock::now() < deadline) {
         PumpUntil([] { return false; }, kRound);
@@ -272,15 +278,19 @@ bool GuiJob::WaitUntilIdle(FrameHost& host)
             return true;
         }
     }
-    return false;
+    const Activity now = ActivityOf(host, tag);
+    return !now.progressShown && now.requests == now.answers && now.requests == first.requests;
 }
 
+// A function whose control does not open gets its picture too (the window says why), and fails
+// the job once the DTM is saved.
 void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
 {
     const std::filesystem::path folder = options_.screenshotFolder;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) throw FrameError("cannot make the folder " + folder.string() + ": " + error.message());
+    std::string failed;
     for (const UiFunction& function : window.Functions()) {
         const std::string label = WideToUtf8(function.label);
         step_ = "opening " + label;
@@ -295,10 +305,15 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
         const std::wstring controlStatus = window.ControlStatusText();
         report_.Note("wrote " + path + ": " + WideToUtf8(window.Status()) + waited +
                      (controlStatus.empty() ? "" : " The control's status bar: " + WideToUtf8(controlStatus)));
+        if (!opened) {
+            failed += (failed.empty() ? "" : ", ") + label;
+            continue;
+        }
         step_ = "closing " + label;
         if (!window.CloseControl()) throw FrameError("the control of " + label + " refused to close");
     }
     window.Close();
+    if (!failed.empty()) notOpened_ = "the control did not open for " + failed + " (its picture shows why)";
 }
 
 }  // namespace

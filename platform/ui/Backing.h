@@ -38,8 +38,10 @@ namespace quillon::ui::detail {
 // The layer's own window classes: the dialog class and the standard controls.
 void RegisterDialogClasses();
 void RegisterStandardClasses();
-// A control's window class, once per process: its background is a system colour index and its
-// window keeps its values in `extraBytes` of window-long slots.
+// A control's window class, once per process: its background is a system colour index (or
+// kNoBackground: the control erases nothing) and its window keeps its values in `extraBytes` of
+// window-long slots.
+constexpr int kNoBackground = -1;
 void RegisterControlClass(const wchar_t* name, WNDPROC proc, int background, int extraBytes = 0);
 // WM_PAINT and WM_PRINTCLIENT of a control that draws itself: `draw` paints the client area on
 // the device context; false for any other message.

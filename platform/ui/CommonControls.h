@@ -6,6 +6,7 @@
 
 constexpr UINT NM_CLICK = 0U - 2U;
 constexpr UINT NM_DBLCLK = 0U - 3U;
+constexpr UINT NM_RETURN = 0U - 4U;
 constexpr UINT NM_RCLICK = 0U - 5U;
 
 // CCS_ styles of the bars that place themselves along their parent's edge.

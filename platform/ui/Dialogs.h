@@ -115,7 +115,9 @@ BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int size);
 
 // Message boxes: a modal dialog of the layer (a Static text and one button per answer), so a
-// box's loop serves the thread as every modal loop does. 0 off the user-interface thread.
+// box's loop serves the thread as every modal loop does; it opens over the middle of its owner's
+// top-level window, with a dialog's frame (a close box, no minimise or maximise box). 0 off the
+// user-interface thread.
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_OKCANCEL = 0x1;
 constexpr UINT MB_ABORTRETRYIGNORE = 0x2;

@@ -32,7 +32,7 @@ void Draw(HWND hwnd, HDC dc)
     RECT client;
     GetClientRect(hwnd, &client);
     HBRUSH fill = CreateSolidBrush(Shade(static_cast<COLORREF>(Get(hwnd, kColor)), Get(hwnd, kOn) != 0));
-    HPEN ring = CreatePen(PS_SOLID, 1, Get(hwnd, kFramed) ? RGB(64, 64, 64) : GetSysColor(COLOR_BTNFACE));
+    HPEN ring = CreatePen(Get(hwnd, kFramed) ? PS_SOLID : PS_NULL, 1, RGB(64, 64, 64));
     HGDIOBJ oldBrush = SelectObject(dc, fill);
     HGDIOBJ oldPen = SelectObject(dc, ring);
     Ellipse(dc, client.left + 1, client.top + 1, client.right - 1, client.bottom - 1);
@@ -47,6 +47,8 @@ LRESULT LampProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_NCCREATE:
         SetWindowLongPtrW(hwnd, kColor, RGB(0, 255, 0));
+        // Round on whatever it stands on: what lies beside the disc shows through.
+        SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case LLM_SETON: return Set(hwnd, kOn, wParam ? TRUE : FALSE);
     case LLM_GETON: return Get(hwnd, kOn);
@@ -67,7 +69,7 @@ namespace quillon::ui::detail {
 void RegisterLedLampClass()
 {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterControlClass(WC_LEDLAMP, LampProc, COLOR_BTNFACE, kFramed + 8); });
+    std::call_once(once, [] { RegisterControlClass(WC_LEDLAMP, LampProc, kNoBackground, kFramed + 8); });
 }
 
 }  // namespace quillon::ui::detail

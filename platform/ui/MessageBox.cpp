@@ -42,9 +42,26 @@ SIZE TextUnits(LPCWSTR text)
     return SIZE{(r.right * 4 + cx - 1) / cx + 2, (r.bottom * 8 + cy - 1) / cy + 1};
 }
 
+// A message box stands over the middle of the window it belongs to.
+void CentreOnOwner(HWND box)
+{
+    HWND owner = GetWindow(box, GW_OWNER);
+    if (HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr) owner = root;
+    RECT area{};
+    RECT own{};
+    if (!owner || !GetWindowRect(owner, &area) || !GetWindowRect(box, &own)) return;
+    const int width = own.right - own.left;
+    const int height = own.bottom - own.top;
+    SetWindowPos(box, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_INITDIALOG) {
+        CentreOnOwner(dialog);
+        return TRUE;
+    }
     if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(wParam)) == BN_CLICKED) {
         int id = LOWORD(static_cast<DWORD>(wParam));
         // Escape and the close box answer cancel only where the box offers it.

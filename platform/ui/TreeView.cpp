@@ -1,7 +1,10 @@
 #include "platform/ui/TreeView.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,12 +15,14 @@
 #include "platform/ui/Backing.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Scrolling.h"
 
 namespace {
 
 constexpr int kItemHeight = 18;
 constexpr int kIndent = 19;
 constexpr int kImageSize = 16;
+constexpr int kWheelRows = 3;  // rows that one notch of the wheel scrolls
 
 struct Node {
     std::wstring text;
@@ -25,26 +30,38 @@ struct Node {
     int selectedImage = 0;
     LPARAM param = 0;
     bool expanded = false;
+    int width = -1;  // of the label as drawn, measured when first needed
+    std::uintptr_t handle = 0;
     Node* parent = nullptr;
     std::vector<Node*> children;
 };
 
 struct TreeState {
     Node root;  // stands for TVI_ROOT; its children are the root items
-    std::map<Node*, std::unique_ptr<Node>> nodes;
+    std::map<std::uintptr_t, std::unique_ptr<Node>> nodes;  // by handle: in the order they were made
     Node* selected = nullptr;
     HIMAGELIST images = nullptr;  // the caller's
     int top = 0;                  // the first row shown
+    int left = 0;                 // pixels of the rows scrolled out at the left
+    int wheel = 0;                // wheel movement not yet scrolled
 };
 
 TreeState& StateOf(HWND hwnd) { return quillon::ui::detail::ControlState<TreeState>(hwnd); }
 
-HTREEITEM HandleOf(Node* node) { return reinterpret_cast<HTREEITEM>(node); }
+// Item handles count up through the process: they come in the order the items were made, as
+// callers that walk items by handle expect, and no tree takes another tree's handle for its own.
+std::uintptr_t NextHandle()
+{
+    static std::atomic<std::uintptr_t> next{0x10000};
+    return next++;
+}
+
+HTREEITEM HandleOf(const Node* node) { return reinterpret_cast<HTREEITEM>(node->handle); }
 
 // The item behind a handle the tree gave out, or null.
 Node* Find(TreeState& state, HTREEITEM item)
 {
-    auto it = state.nodes.find(reinterpret_cast<Node*>(item));
+    auto it = state.nodes.find(reinterpret_cast<std::uintptr_t>(item));
     return it == state.nodes.end() ? nullptr : it->second.get();
 }
 
@@ -86,12 +103,14 @@ int RowOf(TreeState& state, const Node* node)
     return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
 
-int PageRows(HWND hwnd)
+SIZE ClientSize(HWND hwnd)
 {
-    RECT client;
+    RECT client{};
     GetClientRect(hwnd, &client);
-    return std::max<int>(1, (client.bottom - client.top) / kItemHeight);
+    return SIZE{client.right - client.left, client.bottom - client.top};
 }
+
+int PageRows(HWND hwnd) { return std::max<int>(1, ClientSize(hwnd).cy / kItemHeight); }
 
 HFONT FontOf(HWND hwnd)
 {
@@ -120,30 +139,115 @@ int ContentLeft(HWND hwnd, const Node* node)
 
 int ImageWidth(TreeState& state) { return state.images ? kImageSize + 3 : 0; }
 
-RECT LabelRect(HWND hwnd, TreeState& state, const Node* node, int row)
+// The label's place in the rows as they lie, before any sideways scrolling: the row's top is
+// counted from the first row shown, its left from the tree's left edge.
+RECT LabelRect(HWND hwnd, TreeState& state, Node* node, int row)
 {
+    if (node->width < 0) node->width = TextWidth(hwnd, node->text) + 4;
     int top = (row - state.top) * kItemHeight;
     int left = ContentLeft(hwnd, node) + ImageWidth(state);
-    return RECT{left, top, left + TextWidth(hwnd, node->text) + 4, top + kItemHeight};
+    return RECT{left, top, left + node->width, top + kItemHeight};
 }
 
-void Invalidate(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+// How far the rows shown reach to the right.
+int RowsWidth(HWND hwnd, TreeState& state)
+{
+    int width = 0;
+    for (Node* node : Rows(state)) width = std::max<int>(width, LabelRect(hwnd, state, node, 0).right);
+    return width;
+}
+
+void SetBar(HWND hwnd, int bar, int all, int page, int position)
+{
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = std::max(all - 1, 0);
+    info.nPage = static_cast<UINT>(std::max(page, 0));
+    info.nPos = position;
+    SetScrollInfo(hwnd, bar, &info, TRUE);
+}
+
+// The bars show the rows against the client area, and what is scrolled stays within the rows. A
+// bar that comes or goes changes the client area, so the second pass works from the final one.
+void UpdateBars(HWND hwnd, TreeState& state)
+{
+    const int rows = static_cast<int>(Rows(state).size());
+    const int width = RowsWidth(hwnd, state);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int page = PageRows(hwnd);
+        const int clientWidth = static_cast<int>(ClientSize(hwnd).cx);
+        state.top = std::clamp(state.top, 0, std::max(0, rows - page));
+        state.left = std::clamp(state.left, 0, std::max(0, width - clientWidth));
+        SetBar(hwnd, SB_VERT, rows, page, state.top);
+        SetBar(hwnd, SB_HORZ, width, clientWidth, state.left);
+    }
+}
+
+// What the tree shows changed: the bars follow, and it is drawn again.
+void Changed(HWND hwnd)
+{
+    UpdateBars(hwnd, StateOf(hwnd));
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
 
 void ScrollTo(HWND hwnd, TreeState& state, int row)
 {
+    UpdateBars(hwnd, state);  // the page as the rows' bars leave it
     int page = PageRows(hwnd);
     if (row < state.top) state.top = row;
     if (row >= state.top + page) state.top = row - page + 1;
-    state.top = std::max(0, std::min(state.top, std::max(0, static_cast<int>(Rows(state).size()) - page)));
-    Invalidate(hwnd);
+    Changed(hwnd);
 }
 
-BOOL EnsureVisible(HWND hwnd, TreeState& state, Node* node)
+// The item's branch opens and its row comes into sight; asked for, the label comes into sight
+// sideways too, its start before its end.
+BOOL EnsureVisible(HWND hwnd, TreeState& state, Node* node, bool sideways)
 {
     if (!node) return FALSE;
     for (Node* p = node->parent; p && p != &state.root; p = p->parent) p->expanded = true;
-    ScrollTo(hwnd, state, RowOf(state, node));
+    const int row = RowOf(state, node);
+    ScrollTo(hwnd, state, row);
+    if (!sideways) return TRUE;
+    const RECT label = LabelRect(hwnd, state, node, row);
+    const int clientWidth = static_cast<int>(ClientSize(hwnd).cx);
+    if (label.right > state.left + clientWidth) state.left = label.right - clientWidth;
+    if (label.left < state.left) state.left = label.left;
+    Changed(hwnd);
     return TRUE;
+}
+
+// A person moved a bar (WM_VSCROLL, WM_HSCROLL): rows up and down, pixels sideways.
+void Scroll(HWND hwnd, int bar, WORD code, int thumb)
+{
+    TreeState& state = StateOf(hwnd);
+    const bool vertical = bar == SB_VERT;
+    int& at = vertical ? state.top : state.left;
+    const int line = vertical ? 1 : kIndent;
+    const int page = vertical ? PageRows(hwnd) : static_cast<int>(ClientSize(hwnd).cx);
+    switch (code) {
+    case SB_LINEUP: at -= line; break;
+    case SB_LINEDOWN: at += line; break;
+    case SB_PAGEUP: at -= page; break;
+    case SB_PAGEDOWN: at += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: at = thumb; break;
+    case SB_TOP: at = 0; break;
+    case SB_BOTTOM: at = std::numeric_limits<int>::max() / 2; break;
+    default: return;
+    }
+    Changed(hwnd);
+}
+
+// Whole notches of the wheel scroll rows; what is left over waits for the next turn.
+void Wheel(HWND hwnd, WPARAM wParam)
+{
+    TreeState& state = StateOf(hwnd);
+    state.wheel += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = state.wheel / WHEEL_DELTA;
+    state.wheel %= WHEEL_DELTA;
+    if (notches == 0) return;
+    state.top -= notches * kWheelRows;
+    Changed(hwnd);
 }
 
 TVITEMW Describe(TreeState& state, Node* node)
@@ -164,7 +268,7 @@ BOOL Select(HWND hwnd, Node* node, UINT action)
 {
     TreeState& state = StateOf(hwnd);
     if (node == state.selected) {
-        if (node) EnsureVisible(hwnd, state, node);
+        if (node) EnsureVisible(hwnd, state, node, false);
         return TRUE;
     }
     NMTREEVIEWW change;
@@ -179,9 +283,9 @@ BOOL Select(HWND hwnd, Node* node, UINT action)
     if (wanted && !target) return FALSE;
     change.itemOld = Describe(now, now.selected);
     now.selected = target;
-    if (target) EnsureVisible(hwnd, now, target);
+    if (target) EnsureVisible(hwnd, now, target, false);
     change.itemNew = Describe(now, target);
-    Invalidate(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
     quillon::ui::detail::SendNotify(hwnd, TVN_SELCHANGEDW, &change.hdr);
     return TRUE;
 }
@@ -210,7 +314,7 @@ void Forget(TreeState& state, Node* node)
 {
     for (Node* child : node->children) Forget(state, child);
     if (state.selected == node) state.selected = nullptr;
-    state.nodes.erase(node);
+    state.nodes.erase(node->handle);
 }
 
 BOOL Delete(HWND hwnd, HTREEITEM item)
@@ -232,7 +336,10 @@ BOOL Delete(HWND hwnd, HTREEITEM item)
 
 void Apply(Node& node, const TVITEMW& item)
 {
-    if (item.mask & TVIF_TEXT) node.text = item.pszText ? item.pszText : L"";
+    if (item.mask & TVIF_TEXT) {
+        node.text = item.pszText ? item.pszText : L"";
+        node.width = -1;
+    }
     if (item.mask & TVIF_IMAGE) node.image = item.iImage;
     if (item.mask & TVIF_SELECTEDIMAGE) node.selectedImage = item.iSelectedImage;
     if (item.mask & TVIF_PARAM) node.param = item.lParam;
@@ -260,9 +367,10 @@ LRESULT Insert(HWND hwnd, const TVINSERTSTRUCTW* insert)
         where = after + 1;
     }
     Node* raw = node.get();
+    raw->handle = NextHandle();
     siblings.insert(where, raw);
-    state.nodes.emplace(raw, std::move(node));
-    Invalidate(hwnd);
+    state.nodes.emplace(raw->handle, std::move(node));
+    Changed(hwnd);
     return reinterpret_cast<LRESULT>(HandleOf(raw));
 }
 
@@ -289,7 +397,7 @@ BOOL SetItem(HWND hwnd, const TVITEMW* item)
     Node* node = item ? Find(StateOf(hwnd), item->hItem) : nullptr;
     if (!node) return FALSE;
     Apply(*node, *item);
-    Invalidate(hwnd);
+    Changed(hwnd);
     return TRUE;
 }
 
@@ -351,7 +459,7 @@ LRESULT HitTest(HWND hwnd, TVHITTESTINFO* info)
     Node* node = rows[static_cast<size_t>(row)];
     int content = ContentLeft(hwnd, node);
     RECT label = LabelRect(hwnd, state, node, row);
-    LONG x = info->pt.x;
+    LONG x = info->pt.x + state.left;
     bool hasButton = !node->children.empty() && (Style(hwnd) & TVS_HASBUTTONS) && content > kIndent;
     if (x >= label.right)
         info->flags = TVHT_ONITEMRIGHT;
@@ -377,6 +485,7 @@ BOOL ItemRect(HWND hwnd, BOOL textOnly, RECT* rect)
     int row = node ? RowOf(state, node) : -1;
     if (row < 0) return FALSE;
     *rect = LabelRect(hwnd, state, node, row);
+    OffsetRect(rect, -state.left, 0);
     if (!textOnly) {
         RECT client;
         GetClientRect(hwnd, &client);
@@ -397,7 +506,7 @@ void Click(HWND hwnd, LPARAM lParam, bool twice)
     SetFocus(hwnd);
     TVHITTESTINFO hit;
     hit.pt = ClickPoint(lParam);
-    Node* node = reinterpret_cast<Node*>(HitTest(hwnd, &hit));
+    Node* node = Find(StateOf(hwnd), reinterpret_cast<HTREEITEM>(HitTest(hwnd, &hit)));
     if (hit.flags == TVHT_ONITEMBUTTON || (twice && (hit.flags & TVHT_ONITEM))) {
         Expand(hwnd, node, TVE_TOGGLE);
         return;
@@ -407,6 +516,11 @@ void Click(HWND hwnd, LPARAM lParam, bool twice)
 
 void Key(HWND hwnd, WPARAM key)
 {
+    if (key == VK_RETURN) {
+        NMHDR enter;
+        quillon::ui::detail::SendNotify(hwnd, NM_RETURN, &enter);
+        return;
+    }
     TreeState& state = StateOf(hwnd);
     Node* current = state.selected;
     auto rows = Rows(state);
@@ -488,6 +602,8 @@ void Draw(HWND hwnd, HDC dc)
     GetClientRect(hwnd, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     HGDIOBJ oldFont = SelectObject(dc, FontOf(hwnd));
+    POINT origin{};
+    OffsetViewportOrgEx(dc, -state.left, 0, &origin);
     SetBkMode(dc, TRANSPARENT);
     bool focused = GetFocus() == hwnd;
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
@@ -512,6 +628,7 @@ void Draw(HWND hwnd, HDC dc)
         text.left += 2;
         DrawTextW(dc, node->text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     SelectObject(dc, oldFont);
 }
 
@@ -530,7 +647,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_SETIMAGELIST: {
         if (wParam != TVSIL_NORMAL) return 0;
         HIMAGELIST old = std::exchange(StateOf(hwnd).images, reinterpret_cast<HIMAGELIST>(lParam));
-        Invalidate(hwnd);
+        Changed(hwnd);
         return reinterpret_cast<LRESULT>(old);
     }
     case TVM_GETNEXTITEM: return NextItem(hwnd, wParam, reinterpret_cast<HTREEITEM>(lParam));
@@ -544,7 +661,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_GETVISIBLECOUNT: return PageRows(hwnd);
     case TVM_HITTEST: return HitTest(hwnd, reinterpret_cast<TVHITTESTINFO*>(lParam));
     case TVM_ENSUREVISIBLE:
-        return EnsureVisible(hwnd, StateOf(hwnd), Find(StateOf(hwnd), reinterpret_cast<HTREEITEM>(lParam)));
+        return EnsureVisible(hwnd, StateOf(hwnd), Find(StateOf(hwnd), reinterpret_cast<HTREEITEM>(lParam)), true);
     case TVM_GETITEMSTATE: {
         Node* node = Find(StateOf(hwnd), reinterpret_cast<HTREEITEM>(wParam));
         return node ? static_cast<LRESULT>(Describe(StateOf(hwnd), node).state & static_cast<UINT>(lParam)) : 0;
@@ -571,9 +688,20 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     case WM_KEYDOWN: Key(hwnd, wParam); return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        Scroll(hwnd, message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(static_cast<DWORD>(wParam)),
+               static_cast<SHORT>(HIWORD(static_cast<DWORD>(wParam))));
+        return 0;
+    case WM_MOUSEWHEEL: Wheel(hwnd, wParam); return 0;
+    case WM_SETFONT:
+        for (auto& [handle, node] : StateOf(hwnd).nodes) node->width = -1;
+        DefWindowProcW(hwnd, message, wParam, lParam);
+        Changed(hwnd);
+        return 0;
+    case WM_SIZE: Changed(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_SIZE: Invalidate(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return DefWindowProcW(hwnd, message, wParam, lParam);
     default:
         if (quillon::ui::detail::PaintControl(hwnd, message, wParam, Draw)) return 0;
         return DefWindowProcW(hwnd, message, wParam, lParam);

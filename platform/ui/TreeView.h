@@ -3,7 +3,9 @@
 // change first (TVN_SELCHANGINGW, which it may refuse by answering nonzero: the selection then
 // stays) and then of the change made (TVN_SELCHANGEDW). The person selects with a click or the
 // arrow keys, opens and closes items with a click on the button, a double click or the left and
-// right keys; clicks reach the parent as NM_CLICK, NM_DBLCLK and NM_RCLICK (CommonControls.h).
+// right keys; clicks reach the parent as NM_CLICK, NM_DBLCLK and NM_RCLICK, the Enter key as
+// NM_RETURN (CommonControls.h). Rows that do not fit are scrolled to with the tree's own bars
+// (vertical by rows, horizontal by pixels) and the mouse wheel; the selected item is kept in sight.
 //
 // An item handle stays valid until its item is deleted; a handle the tree does not know is
 // refused (null or FALSE), never followed. Deleting the selected item (or an ancestor) leaves

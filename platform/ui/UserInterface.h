@@ -37,6 +37,11 @@ std::size_t WidgetCount();
 // widget (it was never shown) or the file cannot be written.
 bool SaveWindowImage(HWND hwnd, const std::string& path);
 
+// The title-bar buttons the window system is asked to show on a top-level window, as the style
+// bits that ask for them: WS_SYSMENU (the window menu and close box), WS_MINIMIZEBOX and
+// WS_MAXIMIZEBOX. 0 for a child or a window never shown.
+DWORD TitleBarButtons(HWND hwnd);
+
 // What a static window's text takes as the window draws it: the width of the text on one line
 // and the height of the lines that the window breaks it into at its present width. (0, 0) for a
 // window without a widget, of another kind or without text.
@@ -46,8 +51,13 @@ SIZE DrawnTextSize(HWND hwnd);
 // delivered to the window's widget, from where they go the way of real input.
 bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false);
 bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
+// A left double click: a click, then the second press as the window system tells it, and its end.
+bool SimulateDoubleClick(HWND hwnd, POINT clientPoint);
 // The mouse moved to the point of the window's client area, no button held.
 bool SimulateMouseMove(HWND hwnd, POINT clientPoint);
+// The mouse wheel turned over the point of the window's client area: `turn` in WHEEL_DELTA steps
+// a notch, positive away from the person.
+bool SimulateWheel(HWND hwnd, POINT clientPoint, int turn);
 // The window system gives a top-level window a new size, as a window manager does when a person
 // drags its border; false for a window without a widget or a child window.
 bool SimulateWindowSystemResize(HWND hwnd, SIZE size);

@@ -19,7 +19,8 @@ using frametest::Outcome;
 using frametest::TempFolder;
 namespace fs = std::filesystem;
 
-// The labels the window shows for the DTM's functions come from the DTM, in its language.
+// The labels the window shows for the DTM's functions come from the DTM, in its language; the
+// standard functions' names are the frame's own, in the same language.
 struct WindowRow {
     const char* name;
     const char* options;
@@ -28,10 +29,27 @@ struct WindowRow {
     std::vector<const char*> absent;
 };
 
+// "Über den Quillon-DTM": the escape ends before the letters that follow it.
+constexpr char kGermanAbout[] =
+    "function-10.png: \xC3\x9C"
+    "ber den Quillon-DTM";
+
 const WindowRow kWindowRows[] = {
-    {"English", "", "", {"function-10.png: About the Quillon DTM"}, {"Quillon-DTM"}},
-    {"GermanByOption", "--language de", "", {"function-10.png: \xC3\x9C" "ber den Quillon-DTM"}, {"About the"}},
-    {"GermanByLocale", "", "LANG=de_DE.UTF-8 ", {"function-10.png: \xC3\x9C" "ber den Quillon-DTM"}, {"About the"}},
+    {"English",
+     "",
+     "",
+     {"function-10.png: About the Quillon DTM", "function-2.png: Offline parameterization"},
+     {"Quillon-DTM", "Parametrierung"}},
+    {"GermanByOption",
+     "--language de",
+     "",
+     {kGermanAbout, "function-2.png: Offline-Parametrierung"},
+     {"About the", "parameterization"}},
+    {"GermanByLocale",
+     "",
+     "LANG=de_DE.UTF-8 ",
+     {kGermanAbout, "function-2.png: Offline-Parametrierung"},
+     {"About the", "parameterization"}},
 };
 
 void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.name; }
@@ -42,8 +60,8 @@ TEST_P(WindowLanguages, TheWindowShowsTheDtmsTextsInTheChosenLanguage)
 {
     const WindowRow& row = GetParam();
     TempFolder folder;
-    const std::string arguments =
-        "--register " QUILLON_ONLINE_PATH " --register " QUILLON_OFFLINE_PATH " --gui --screenshot shots ";
+    const std::string arguments = "--register " QUILLON_ONLINE_PATH " --register " QUILLON_OFFLINE_PATH
+                                  " --register " QUILLON_ABOUT_PATH " --gui --screenshot shots ";
     const std::string environment = "QT_QPA_PLATFORM=offscreen ";
     const Outcome run = Frame(folder, arguments + row.options, environment + row.environment);
     ASSERT_EQ(run.exitCode, 0) << run.errors << run.out;
@@ -112,7 +130,8 @@ TEST(Installation, TheInstalledFrameFindsRegistersAndRunsEverythingFromItsPrefix
     const Outcome window = Installed(folder, prefix, "--project plant.qfp --gui --screenshot shots");
     ASSERT_EQ(window.exitCode, 0) << window.errors << window.out;
     EXPECT_EQ(window.out.find("registered the installed library"), std::string::npos) << window.out;
-    for (const char* part : {"function-2.png: Offline parameterize is open", "function-3.png: Online parameterize is open"})
+    for (const char* part :
+         {"function-2.png: Offline parameterization is open", "function-3.png: Online parameterization is open"})
         EXPECT_NE(window.out.find(part), std::string::npos) << part << "\n" << window.out;
     for (const char* picture : {"function-2.png", "function-3.png"})
         EXPECT_GT(fs::file_size(folder.File("shots/") + picture), 0u) << picture;

@@ -1,6 +1,7 @@
 #include "ui/about/AboutControl.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/UrlOpener.h"
@@ -10,8 +11,10 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"OrrickAboutControl";
 constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kLinkBlue = RGB(0, 102, 204);
 constexpr int kMargin = 12;
 constexpr int kLineHeight = 18;
+constexpr int kGap = 4;
 
 void RegisterWindowClass(WNDPROC procedure)
 {
@@ -24,6 +27,17 @@ void RegisterWindowClass(WNDPROC procedure)
 void Place(HWND item, int x, int y, int width, int height)
 {
     MoveWindow(item, x, y, std::max(width, 0), std::max(height, 0), TRUE);
+}
+
+// The tag of the about page's part in the DTM's language, from the DTM's language id (its
+// primary language), for the languages the DTM speaks; empty for another.
+std::wstring LanguageTagOf(const std::wstring& languageId)
+{
+    switch (std::wcstol(languageId.c_str(), nullptr, 10) & 0x3FF) {
+    case 0x07: return L"de";
+    case 0x09: return L"en";
+    default: return L"";
+    }
 }
 
 std::wstring Joined(const std::vector<std::wstring>& paragraphs)
@@ -48,10 +62,11 @@ HRESULT CAboutControl::Close(DWORD)
 void CAboutControl::FreeDrawingObjects()
 {
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(m_logo), static_cast<HGDIOBJ>(m_titleFont),
-                           static_cast<HGDIOBJ>(m_background)})
+                           static_cast<HGDIOBJ>(m_linkFont), static_cast<HGDIOBJ>(m_background)})
         if (object) DeleteObject(object);
     m_logo = nullptr;
     m_titleFont = nullptr;
+    m_linkFont = nullptr;
     m_background = nullptr;
 }
 
@@ -135,7 +150,8 @@ void CAboutControl::CreateItems()
                                {kVersion, SS_LEFT | SS_NOPREFIX},
                                {kText, SS_LEFT | SS_NOPREFIX},
                                {kLink, SS_LEFT | SS_NOPREFIX | SS_NOTIFY},
-                               {kNote, SS_LEFT | SS_NOPREFIX}};
+                               {kNote, SS_LEFT | SS_NOPREFIX},
+                               {kHomePage, SS_LEFT | SS_NOPREFIX}};
     const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
     for (const ItemStyle& item : items) {
         HWND window = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE | item.style, 0, 0, 0, 0, m_window,
@@ -144,6 +160,12 @@ void CAboutControl::CreateItems()
     }
     m_titleFont = CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Tahoma");
     SendMessageW(ItemWindow(kTitle), WM_SETFONT, reinterpret_cast<WPARAM>(m_titleFont), FALSE);
+    // A link is underlined (and blue, WM_CTLCOLORSTATIC).
+    LOGFONTW link{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(link), &link);
+    link.lfUnderline = TRUE;
+    m_linkFont = CreateFontIndirectW(&link);
+    SendMessageW(ItemWindow(kLink), WM_SETFONT, reinterpret_cast<WPARAM>(m_linkFont), FALSE);
     m_background = CreateSolidBrush(kWhite);
 }
 
@@ -158,17 +180,29 @@ std::wstring CAboutControl::DtmItem(const wchar_t* name) const
     return BstrText(text.bstrVal);
 }
 
+// The key's text in the DTM's language; the English one where the DTM has none ("##" and the key).
+std::wstring CAboutControl::DtmText(const wchar_t* key, const wchar_t* english) const
+{
+    _bstr_t text;
+    if (!m_services || FAILED(m_services->GetText(_bstr_t(key), text.GetAddress()))) return english;
+    const std::wstring found = text.str();
+    return found.empty() || found.rfind(L"##", 0) == 0 ? english : found;
+}
+
 void CAboutControl::Fill()
 {
     if (!m_window) return;
-    const AboutPage page = ReadAboutPage(DtmItem(L"ABOUT_VIEW_URL"));
+    const AboutPage page = ReadAboutPage(DtmItem(L"ABOUT_VIEW_URL"), LanguageTagOf(DtmItem(L"LanguageCode")));
     const std::wstring version = DtmItem(L"DTMVersion");
     m_homePage = DtmItem(L"CompanyHomePageURL");
     SetLogo(DtmItem(L"CompanyLogoPath"));
     SetWindowTextW(ItemWindow(kTitle), page.title.c_str());
-    SetWindowTextW(ItemWindow(kVersion), version.empty() ? L"" : (L"Version " + version).c_str());
+    SetWindowTextW(ItemWindow(kVersion),
+                   version.empty() ? L"" : (DtmText(L"ABOUTUI_VERSION", L"Version") + L" " + version).c_str());
     SetWindowTextW(ItemWindow(kText), page.error.empty() ? Joined(page.paragraphs).c_str() : page.error.c_str());
-    SetWindowTextW(ItemWindow(kLink), m_homePage.empty() ? L"" : (L"Home page: " + m_homePage).c_str());
+    SetWindowTextW(ItemWindow(kHomePage),
+                   m_homePage.empty() ? L"" : DtmText(L"ABOUTUI_HOME_PAGE", L"Home page:").c_str());
+    SetWindowTextW(ItemWindow(kLink), m_homePage.c_str());
     SetWindowTextW(ItemWindow(kNote), L"");
     Layout();
 }
@@ -189,11 +223,11 @@ void CAboutControl::SetLogo(const std::wstring& path)
     SendMessageW(ItemWindow(kLogo), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_logo));
 }
 
-// The height the item's text takes, wrapped at the width, in the item's font.
-int CAboutControl::TextHeight(HWND item, int width) const
+// What the item's text takes, wrapped at the width, in the item's font.
+SIZE CAboutControl::TextSize(HWND item, int width) const
 {
     const int length = GetWindowTextLengthW(item);
-    if (length <= 0 || width <= 0) return 0;
+    if (length <= 0 || width <= 0) return SIZE{};
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), length + 1)));
     HDC dc = GetDC(item);
@@ -202,11 +236,11 @@ int CAboutControl::TextHeight(HWND item, int width) const
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, previous);
     ReleaseDC(item, dc);
-    return bounds.bottom - bounds.top;
+    return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
-// The logo at the top left with the title and version beside it; the page below, the link and
-// the note under the page.
+// The logo at the top left with the title and version beside it; the page below, the home page
+// and the note under the page. The link is as wide as its text, so that only the text is one.
 void CAboutControl::Layout()
 {
     if (!m_window) return;
@@ -220,10 +254,15 @@ void CAboutControl::Layout()
     int top = std::max<int>(kMargin + m_logoSize.cy, 2 * kLineHeight + 2 * kMargin) + 2 * kMargin;
     const int textWidth = width - 2 * kMargin;
     // One line more than measured: the page never loses its last line to a rounding.
-    const int textHeight = TextHeight(ItemWindow(kText), textWidth) + kLineHeight;
+    const int textHeight = static_cast<int>(TextSize(ItemWindow(kText), textWidth).cy) + kLineHeight;
     Place(ItemWindow(kText), kMargin, top, textWidth, textHeight);
     top += textHeight + kMargin;
-    Place(ItemWindow(kLink), kMargin, top, textWidth, kLineHeight);
+    const int labelWidth = static_cast<int>(TextSize(ItemWindow(kHomePage), textWidth).cx);
+    Place(ItemWindow(kHomePage), kMargin, top, labelWidth, kLineHeight);
+    const int linkLeft = kMargin + (labelWidth > 0 ? labelWidth + kGap : 0);
+    const int linkRoom = textWidth - (linkLeft - kMargin);
+    Place(ItemWindow(kLink), linkLeft, top, std::min<int>(TextSize(ItemWindow(kLink), linkRoom).cx, linkRoom),
+          kLineHeight);
     Place(ItemWindow(kNote), kMargin, top + kLineHeight + kMargin / 2, textWidth, kLineHeight);
 }
 
@@ -237,7 +276,10 @@ void CAboutControl::OpenHomePage()
 {
     std::wstring reason;
     const bool opened = quillon::ui::OpenWebUrl(m_homePage, reason);
-    SetWindowTextW(ItemWindow(kNote), opened ? L"" : (L"The home page was not opened: " + reason).c_str());
+    SetWindowTextW(
+        ItemWindow(kNote),
+        opened ? L""
+               : (DtmText(L"ABOUTUI_HOME_PAGE_NOT_OPENED", L"The home page was not opened:") + L" " + reason).c_str());
 }
 
 LRESULT CALLBACK CAboutControl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -270,6 +312,8 @@ LRESULT CAboutControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CTLCOLORSTATIC:
         SetBkColor(reinterpret_cast<HDC>(wParam), kWhite);
+        SetTextColor(reinterpret_cast<HDC>(wParam),
+                     reinterpret_cast<HWND>(lParam) == ItemWindow(kLink) ? kLinkBlue : GetSysColor(COLOR_WINDOWTEXT));
         return reinterpret_cast<LRESULT>(m_background);
     case WM_COMMAND:
         if (HIWORD(static_cast<DWORD>(wParam)) == STN_CLICKED && IsLinkItem(reinterpret_cast<HWND>(lParam)))

@@ -1,8 +1,10 @@
 // The about control "Orrick.UICtrl", the sibling control the DTM names for its about function:
 // our own small stand-in for it. It shows what the DTM offers for an about view: its about page
-// (the file of the DTM's item "ABOUT_VIEW_URL"), its version ("DTMVersion"), the company logo
-// ("CompanyLogoPath") and the company's home page ("CompanyHomePageURL"), which a click on the
-// logo or the link opens in the browser through the layer's web-link opener.
+// (the file of the DTM's item "ABOUT_VIEW_URL", the part of the page in the DTM's language
+// "LanguageCode"), its version ("DTMVersion"), the company logo ("CompanyLogoPath") and the
+// company's home page ("CompanyHomePageURL") as a link, which a click on the logo or the link
+// opens in the browser through the layer's web-link opener. Its own words are the DTM's texts
+// of their keys, English where the DTM has none.
 //
 // Hosted as the DTM's own controls are: activated in place in the frame's window, then Init with
 // the DTM; it registers with the DTM as an open control without the data-set lock, and lets go
@@ -25,7 +27,7 @@ public:
     static constexpr CLSID kClassId = MakeGuid("9B4E2D71-6C3A-4F85-B0D2-7E19A4C86F35");
     static constexpr wchar_t kProgId[] = L"Orrick.UICtrl";
     // The child windows, by id.
-    enum Item { kLogo = 1, kTitle, kVersion, kText, kLink, kNote };
+    enum Item { kLogo = 1, kTitle, kVersion, kText, kLink, kNote, kHomePage };
 
     CAboutControl() = default;
     ~CAboutControl() override;
@@ -76,10 +78,11 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateItems();
     std::wstring DtmItem(const wchar_t* name) const;
+    std::wstring DtmText(const wchar_t* key, const wchar_t* english) const;
     void Fill();
     void SetLogo(const std::wstring& path);
     void Layout();
-    int TextHeight(HWND item, int width) const;
+    SIZE TextSize(HWND item, int width) const;
     void OpenHomePage();
     bool IsLinkItem(HWND item) const;
     void FreeDrawingObjects();
@@ -92,5 +95,6 @@ private:
     HBITMAP m_logo = nullptr;
     SIZE m_logoSize{};
     HFONT m_titleFont = nullptr;
+    HFONT m_linkFont = nullptr;
     HBRUSH m_background = nullptr;
 };

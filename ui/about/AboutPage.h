@@ -1,5 +1,6 @@
 // The page the about control shows: the DTM's about file (an XHTML page of its branding data),
-// read as a title and the paragraphs below it.
+// read as a title and the paragraphs below it. A page in several languages holds one block
+// (`div`) per language with its `lang` tag below its body.
 #pragma once
 
 #include <string>
@@ -11,5 +12,7 @@ struct AboutPage {
     std::wstring error;                   // why nothing was read; empty when the page was read
 };
 
-// Reads the file; a missing, unreadable or empty file gives a page with the reason in `error`.
-AboutPage ReadAboutPage(const std::wstring& path);
+// Reads the file, in the language of the tag ("de") where the page has that language, else in
+// the page's own (its `lang`), else its first; a missing, unreadable or empty file gives a page
+// with the reason in `error`.
+AboutPage ReadAboutPage(const std::wstring& path, const std::wstring& language = L"");

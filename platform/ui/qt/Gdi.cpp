@@ -475,7 +475,7 @@ HDC GetDC(HWND hwnd)
 {
     Backing* backing = hwnd ? BackingOf(hwnd) : nullptr;
     if (backing && backing->widget && !backing->native && backing->surface.size() != backing->widget->size()) {
-        backing->surface = QImage(backing->widget->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        backing->surface = NewSurface(hwnd, backing->widget->size());
         backing->invalid = true;
     }
     return CreateWindowDC(hwnd, backing ? &backing->surface : nullptr);

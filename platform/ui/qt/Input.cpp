@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -173,6 +174,26 @@ bool PostMouse(HWND hwnd, QMouseEvent* event)
     return true;
 }
 
+// The wheel turned over a window: WM_MOUSEWHEEL with the turn (WHEEL_DELTA a notch, up
+// positive) and the cursor's screen point, for the window under the cursor; one that does not
+// scroll hands it to its parent. The toolkit's own controls take the wheel themselves and pass
+// what they do not use on to the window they stand in, whose widget hears it next.
+bool PostWheel(HWND hwnd, QWheelEvent* event)
+{
+    Backing* backing = BackingOf(hwnd);
+    const int turn = event->angleDelta().y();
+    if (!backing || backing->native || turn == 0) return false;
+    QPoint local = event->position().toPoint();
+    POINT screen{local.x(), local.y()};
+    ClientToScreen(hwnd, &screen);
+    cursor = screen;
+    NoteModifiers(event->modifiers());
+    const auto keys = static_cast<WORD>(MouseKeys(event->buttons(), event->modifiers()));
+    Post(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(std::clamp(turn, -32768, 32767))),
+         MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    return true;
+}
+
 class InputFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -187,6 +208,7 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: return PostMouse(hwnd, static_cast<QMouseEvent*>(event));
+        case QEvent::Wheel: return PostWheel(hwnd, static_cast<QWheelEvent*>(event));
         case QEvent::FocusIn:
             if (!syncingFocus && GetFocus() != hwnd) SetFocus(hwnd);
             return false;
@@ -360,6 +382,20 @@ bool SimulateClick(HWND hwnd, POINT clientPoint, bool right)
     return true;
 }
 
+bool SimulateDoubleClick(HWND hwnd, POINT clientPoint)
+{
+    if (!SimulateClick(hwnd, clientPoint)) return false;
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return false;
+    QPointF local(clientPoint.x, clientPoint.y);
+    QPointF global = backing->widget->mapToGlobal(local);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(backing->widget, &twice);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(backing->widget, &release);
+    return true;
+}
+
 bool SimulateMouseMove(HWND hwnd, POINT clientPoint)
 {
     qt::Backing* backing = qt::BackingOf(hwnd);
@@ -368,6 +404,17 @@ bool SimulateMouseMove(HWND hwnd, POINT clientPoint)
     QMouseEvent move(QEvent::MouseMove, local, backing->widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(backing->widget, &move);
+    return true;
+}
+
+bool SimulateWheel(HWND hwnd, POINT clientPoint, int turn)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return false;
+    QPointF local(clientPoint.x, clientPoint.y);
+    QWheelEvent wheel(local, backing->widget->mapToGlobal(local), QPoint(), QPoint(0, turn), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(backing->widget, &wheel);
     return true;
 }
 

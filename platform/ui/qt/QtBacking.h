@@ -32,6 +32,10 @@ struct Backing {
 
 // The window's record (null for a window of another thread or a message-only window).
 Backing* BackingOf(HWND hwnd);
+// A child window with WS_EX_TRANSPARENT shows what lies under it wherever its painting leaves its
+// surface untouched; any other window's surface starts in the dialog colour.
+bool IsTransparent(HWND hwnd);
+QImage NewSurface(HWND hwnd, QSize size);
 HWND WindowOfWidget(const QWidget* widget);
 
 // The widget adapter of a window class: the common controls register one per class name.

@@ -164,6 +164,7 @@ protected:
         WNDCLASSEXW wc;
         if (!backing || !GetClassInfoExW(nullptr, WC_STATIC, &wc) ||
             GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(wc.lpfnWndProc)) {
+            TakeTextColour(hwnd);
             QLabel::paintEvent(event);
             return;
         }
@@ -175,6 +176,7 @@ protected:
         backing = BackingOf(hwnd);
         if (!backing) return;
         if (backing->defaultPainted) {
+            TakeTextColour(hwnd);
             QLabel::paintEvent(event);
             return;
         }
@@ -183,6 +185,23 @@ protected:
     }
 
 private:
+    // A static draws its text in the colour its parent sets in its answer to WM_CTLCOLORSTATIC,
+    // as the platform's statics ask before they draw (a link's blue, say).
+    void TakeTextColour(HWND hwnd)
+    {
+        const HWND parent = (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+        const HDC dc = parent ? CreateCompatibleDC(nullptr) : nullptr;
+        if (!dc) return;
+        SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+        const QColor colour = ToQColor(GetTextColor(dc));
+        DeleteDC(dc);
+        if (palette().color(QPalette::Active, QPalette::WindowText) == colour) return;
+        QPalette changed = palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            changed.setColor(group, QPalette::WindowText, colour);
+        setPalette(changed);
+    }
+
     void Elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(width(), 0))); }
     void FollowWidth()
     {

@@ -90,7 +90,7 @@ class WindowWidget : public QWidget {
 public:
     WindowWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd)
     {
-        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_OpaquePaintEvent, !IsTransparent(hwnd));
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);  // moves without a button too, for hover and tooltips
     }
@@ -101,11 +101,12 @@ protected:
         Backing* backing = BackingOf(hwnd_);
         if (!backing) return;
         if (backing->surface.size() != size()) {
-            backing->surface = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-            backing->surface.fill(ToQColor(GetSysColor(COLOR_BTNFACE)));
+            backing->surface = NewSurface(hwnd_, size());
             backing->invalid = true;
         }
         if (backing->invalid) {
+            // What a transparent window drew before goes with it: the window draws anew.
+            if (IsTransparent(hwnd_)) backing->surface.fill(Qt::transparent);
             backing->invalid = false;
             backing->paintRect = rect();
             SendMessageW(hwnd_, WM_PAINT, 0, 0);
@@ -163,6 +164,20 @@ void ApplyGeometry(Backing& backing)
                                 std::max<LONG>(r.bottom - r.top, 0));
 }
 
+// A top-level window with a title bar gets the frame its style asks for: the title, the window
+// menu and close box with WS_SYSMENU, the minimise and maximise boxes only with their styles; a
+// popup (a dialog, a message box) is a dialog to the window system.
+void ApplyFrame(QWidget* widget, DWORD style)
+{
+    if ((style & WS_CAPTION) != WS_CAPTION) return;
+    Qt::WindowFlags flags =
+        ((style & WS_POPUP) ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    widget->setWindowFlags(flags);
+}
+
 // Makes the widget, after those of the parents, hidden; false when a parent cannot have one.
 bool EnsureWidget(Backing& backing)
 {
@@ -187,6 +202,7 @@ bool EnsureWidget(Backing& backing)
     backing.widget->hide();
     InstallInputFilter(backing.widget);
     QString text = TextOf(backing.hwnd);
+    if (!parentWidget && !adapter) ApplyFrame(backing.widget, style);
     if (!parentWidget) backing.widget->setWindowTitle(text);
     if (adapter) {
         adapter->SetText(backing.widget, text);
@@ -381,6 +397,11 @@ LRESULT QtWindowBackend::DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPA
                      MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
         break;
     }
+    case WM_MOUSEWHEEL:
+        // A child that does not scroll leaves the wheel to its parent.
+        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)
+            return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+        return 0;
     case WM_CONTEXTMENU:
         // A child that does not show a menu of its own leaves it to its parent.
         if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)
@@ -416,6 +437,21 @@ Backing* BackingOf(HWND hwnd)
     std::lock_guard lock(KernelLock());
     auto window = FindWindowLocked(hwnd);
     return window ? static_cast<Backing*>(window->backing) : nullptr;
+}
+
+bool IsTransparent(HWND hwnd)
+{
+    return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) &&
+           (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD);
+}
+
+QImage NewSurface(HWND hwnd, QSize size)
+{
+    const bool transparent = IsTransparent(hwnd);
+    QImage surface(size.expandedTo(QSize(1, 1)),
+                   transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    surface.fill(transparent ? QColor(Qt::transparent) : ToQColor(GetSysColor(COLOR_BTNFACE)));
+    return surface;
 }
 
 HWND WindowOfWidget(const QWidget* widget)
@@ -461,6 +497,19 @@ void RegisterSuperclass(const std::wstring& className, const std::wstring& baseC
     qt::Superclasses& superclasses = qt::TheSuperclasses();
     std::lock_guard lock(superclasses.lock);
     superclasses.bases[qt::Folded(className)] = qt::Folded(baseClassName);
+}
+
+DWORD TitleBarButtons(HWND hwnd)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget || !backing->widget->isWindow()) return 0;
+    const Qt::WindowFlags flags = backing->widget->windowFlags();
+    // Without a frame of its style the window system puts its usual buttons.
+    if (!(flags & Qt::CustomizeWindowHint)) return WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    if (!(flags & Qt::WindowTitleHint)) return 0;
+    return ((flags & Qt::WindowCloseButtonHint) ? WS_SYSMENU : 0) |
+           ((flags & Qt::WindowMinimizeButtonHint) ? WS_MINIMIZEBOX : 0) |
+           ((flags & Qt::WindowMaximizeButtonHint) ? WS_MAXIMIZEBOX : 0);
 }
 
 }  // namespace quillon::ui

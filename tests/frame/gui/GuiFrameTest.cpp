@@ -4,7 +4,10 @@
 // registered, pictures of the window, and the DTM's questions as message boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "frame/FdtDocuments.h"
@@ -137,7 +140,7 @@ TEST_F(GuiFrameTest, TheWindowListsTheDtmsUserInterfaceFunctions)
 {
     ASSERT_EQ(window->Functions().size(), 2u) << "neither the function without a window nor the hidden one";
     EXPECT_EQ(window->Functions()[0].id, 3);
-    EXPECT_EQ(window->Functions()[0].label, L"Online parameterize");
+    EXPECT_EQ(window->Functions()[0].label, L"Online parameterization");
     EXPECT_EQ(window->Functions()[1].label, L"About");
     EXPECT_TRUE(IsWindowVisible(window->Window()));
     EXPECT_EQ(SendMessageW(window->FunctionTree(), TVM_GETCOUNT, 0, 0), 2);
@@ -288,6 +291,77 @@ TEST_F(GuiFrameTest, TheDtmsRequestsOpenAndCloseTheControl)
     EXPECT_EQ(record->alive, 0);
     EXPECT_EQ(DtmReferences(), references);
     EXPECT_FALSE(window->IsClosed()) << "the DTM closes its control, not the frame's window";
+}
+
+// The control closes itself (the offline control's Cancel, the online control's Close reach the
+// frame as the DTM's request); its line stays chosen, and one gesture on it opens it again.
+TEST_F(GuiFrameTest, AFunctionWhoseControlClosedItselfOpensAgainWithOneGestureOnItsLine)
+{
+    ComPtr<IFdtActiveX> activeX;
+    ASSERT_EQ(container.As(activeX), S_OK);
+    const HWND list = window->FunctionTree();
+    const auto line = reinterpret_cast<HTREEITEM>(SendMessageW(list, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    RECT label{};
+    std::memcpy(static_cast<void*>(&label), &line, sizeof line);
+    ASSERT_TRUE(SendMessageW(list, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    const POINT centre{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    quillon::test::PumpPending();
+    ASSERT_TRUE(quillon::ui::SimulateClick(list, centre));
+    ASSERT_TRUE(quillon::test::PumpUntil([&] { return window->Control() != nullptr; }));
+    const struct {
+        const char* gesture;
+        std::function<bool()> give;
+    } gestures[] = {
+        {"click", [&] { return quillon::ui::SimulateClick(list, centre); }},
+        {"double click", [&] { return quillon::ui::SimulateDoubleClick(list, centre); }},
+        {"Enter", [&] { return quillon::ui::SimulateKey(list, VK_RETURN); }},
+    };
+    for (const auto& g : gestures) {
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        ASSERT_EQ(activeX->CloseActiveXControlRequest(_bstr_t(record->invokeId.c_str()), &answer), S_OK);
+        ASSERT_TRUE(quillon::test::PumpUntil([&] { return window->Control() == nullptr; })) << g.gesture;
+        EXPECT_EQ(SendMessageW(list, TVM_GETNEXTITEM, TVGN_CARET, 0), reinterpret_cast<LRESULT>(line)) << g.gesture;
+        const std::size_t inits = std::count(record->calls.begin(), record->calls.end(), "Init");
+        ASSERT_TRUE(g.give()) << g.gesture;
+        ASSERT_TRUE(quillon::test::PumpUntil([&] { return window->Control() != nullptr; })) << g.gesture;
+        quillon::test::PumpPending();
+        EXPECT_EQ(std::count(record->calls.begin(), record->calls.end(), "Init"), inits + 1)
+            << g.gesture << ": opened once, and no more while it is open";
+        EXPECT_EQ(window->OpenFunction(), 3) << g.gesture;
+        EXPECT_EQ(record->alive, 1) << g.gesture;
+    }
+}
+
+// The user's own Cancel of a control's close question is said as such; a refusal of the control's
+// own keeps its reason.
+TEST_F(GuiFrameTest, AControlKeptOpenByTheUsersCancelSaysTheCloseWasCancelled)
+{
+    ASSERT_TRUE(window->Open(3));
+    record->refuseRelease = true;
+    const frame::UserMessage question{L"messageQuestion",
+                                      L"buttonsYesNoCancel",
+                                      L"buttonYes",
+                                      L"Online parameterization",
+                                      {L"The data set has changes. Apply them before closing?"}};
+    std::wstring answer;
+    record->duringRelease = [&] { answer = window->AskUser(kTag, question); };
+    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        const HWND focus = GetFocus();
+        const HWND box = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+        wchar_t name[16] = {};
+        if (!box || !GetClassNameW(box, name, 16) || std::wstring(name) != WC_DIALOG) return;
+        KillTimer(nullptr, id);
+        SendMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    window->Close();
+    EXPECT_EQ(answer, L"buttonCancel");
+    EXPECT_FALSE(window->IsClosed());
+    EXPECT_EQ(window->Status(), L"Online parameterization stays open: the close was cancelled.");
+
+    record->duringRelease = nullptr;
+    window->Close();
+    EXPECT_NE(window->Status().find(L"refused to close"), std::wstring::npos) << WideToUtf8(window->Status());
+    record->refuseRelease = false;
 }
 
 TEST_F(GuiFrameTest, WhatComesWhileAControlOpensWaitsUntilItIsOpen)

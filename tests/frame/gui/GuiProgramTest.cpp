@@ -48,7 +48,7 @@ protected:
 #endif
     }
     // The program with the DTM and the test control registered, taking pictures; its exit code.
-    int Run(const std::string& display, const std::string& dtm = "")
+    int Run(const std::string& display, const std::string& dtm = "", const std::string& options = "")
     {
 #ifdef QUILLON_LIBRARY_PATH
         std::string library = dtm.empty() ? std::string(QUILLON_LIBRARY_PATH) : dtm;
@@ -60,12 +60,14 @@ protected:
         const std::string command = display + " " + QUILLON_FRAME_PATH + " --registry " + folder.File("classes.reg") +
                                     " --register " + library + " --register " + TEST_CONTROL_PATH + " --project " +
                                     folder.File("plant.qfp") + " --schemas " + FRAME_SCHEMAS +
-                                    "/FDT1.2.1 --gui --screenshot " + folder.File("shots") + " >" +
+                                    "/FDT1.2.1 --gui --screenshot " + folder.File("shots") + " " + options + " >" +
                                     folder.File("out.txt") + " 2>&1 </dev/null";
         const int status = std::system(command.c_str());
         output = Read(folder.File("out.txt"));
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // A control the build does not have is not registered: its picture shows why, and the job fails.
+    static int ExpectedExit() { return BuiltControls().size() == 3 ? 0 : 1; }
     void ExpectPictures()
     {
         // The DTM's three user-interface functions: offline and online parameterisation and about.
@@ -76,8 +78,8 @@ protected:
             EXPECT_NE(output.find("Orrick.UICtrl is not registered"), std::string::npos) << output;
         }
         for (const std::string& control : built) {
-            const char* opened = control.ends_with("Online.so")    ? "function-3.png: Online parameterize is open"
-                                 : control.ends_with("Offline.so") ? "function-2.png: Offline parameterize is open"
+            const char* opened = control.ends_with("Online.so")    ? "function-3.png: Online parameterization is open"
+                                 : control.ends_with("Offline.so") ? "function-2.png: Offline parameterization is open"
                                                                    : "function-10.png: About the Quillon DTM is open";
             EXPECT_NE(output.find(opened), std::string::npos) << output;
         }
@@ -98,7 +100,7 @@ protected:
 
 TEST_F(GuiProgram, WritesAPictureOfEveryUserInterfaceFunctionAndEnds)
 {
-    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen"), 0) << output;
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen"), ExpectedExit()) << output;
     ExpectPictures();
 }
 
@@ -111,7 +113,7 @@ TEST_F(GuiProgram, OpensARealWindowUnderXvfb)
     std::ofstream(folder.File("lsan.supp")) << "leak:libdbus-1.so\n";
     ASSERT_EQ(Run("xvfb-run -a env -u QT_QPA_PLATFORM LSAN_OPTIONS=suppressions=" + folder.File("lsan.supp") +
                   ":print_suppressions=0"),
-              0)
+              ExpectedExit())
         << output;
     ExpectPictures();
 }
@@ -124,11 +126,20 @@ TEST_F(GuiProgram, TheDtmNamesTheClassOfItsRegisteredControlAndTheWindowHostsIt)
                                                GuidToString(frametest::CLSID_TestControl)),
               S_OK);
     unsetenv("QUILLON_CLASS_REGISTRY");
+    // The offline and the about control are not registered: their pictures are written, and the
+    // job fails once the DTM is saved. A time-out shorter than the quiet the wait asks for does
+    // not call the idle test control busy.
 #ifdef QUILLON_LIBRARY_PATH
-    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen", QUILLON_LIBRARY_PATH), 0) << output;
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen", QUILLON_LIBRARY_PATH, "--timeout 400"), 1) << output;
 #endif
-    EXPECT_NE(output.find("function-3.png: Online parameterize is open."), std::string::npos) << output;
+    EXPECT_NE(output.find("function-3.png: Online parameterization is open."), std::string::npos) << output;
+    EXPECT_EQ(output.find("still busy"), std::string::npos) << output;
     EXPECT_NE(output.find("QuillonOffline.UICtrl is not registered"), std::string::npos) << output;
+    EXPECT_GT(std::filesystem::file_size(folder.File("shots/function-2.png")), 0u) << output;
+    EXPECT_NE(output.find("project saved"), std::string::npos) << output;
+    EXPECT_NE(output.find("pictures: the control did not open for Offline parameterization, About the Quillon DTM"),
+              std::string::npos)
+        << output;
 }
 
 // The tests' DTM asks a question while it is configured; no one is there to answer while pictures

@@ -107,6 +107,7 @@ public:
     {
         Record().calls.push_back("PrepareToRelease");
         if (!result) return E_POINTER;
+        if (Record().duringRelease) Record().duringRelease();
         *result = Record().refuseRelease ? VARIANT_FALSE : VARIANT_TRUE;
         if (*result == VARIANT_TRUE) dtm_ = nullptr;
         return S_OK;

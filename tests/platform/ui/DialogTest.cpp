@@ -1,5 +1,6 @@
 // Dialogs from templates: the window tree, dialog units, tab and enter, modal loops.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,34 @@ TEST_F(Dialog, ModalDialogDestroyedByItsProcedureGivesMinusOneAndFreesItsOwner)
     };
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &t, owner, proc, 0), -1);
     EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+}
+
+// A message box over a frame window: in the middle of it, with a dialog's frame where the frame
+// window has its minimise and maximise boxes.
+TEST_F(Dialog, AMessageBoxOpensOverTheMiddleOfItsOwnerWithADialogsFrame)
+{
+    HWND owner = CreateWindowExW(0, WC_DIALOG, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 640, 480, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(ui::TitleBarButtons(owner), WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    static RECT box;
+    static DWORD buttons;
+    box = RECT{};
+    buttons = 0;
+    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND shown = GetFocus() ? GetAncestor(GetFocus(), GA_ROOT) : nullptr;
+        if (!shown || ClassOf(shown) != WC_DIALOG || TextOf(shown) != L"Quillon") return;
+        KillTimer(nullptr, id);
+        GetWindowRect(shown, &box);
+        buttons = ui::TitleBarButtons(shown);
+        SendMessageW(GetDlgItem(shown, IDOK), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(MessageBoxW(owner, L"The device answered.", L"Quillon", MB_OK), IDOK);
+    EXPECT_EQ(buttons, WS_SYSMENU);
+    EXPECT_GT(box.right, box.left);
+    EXPECT_LE(std::abs((box.left + box.right) / 2 - (100 + 640 / 2)), 1);
+    EXPECT_LE(std::abs((box.top + box.bottom) / 2 - (80 + 480 / 2)), 1);
     DestroyWindow(owner);
 }
 

@@ -61,11 +61,16 @@ TEST_F(LedLamp, PropertiesAnswerThePreviousValueAndTheLampShowsThem)
     EXPECT_EQ(SendMessageW(lamp, LLM_GETFRAMED, 0, 0), TRUE);
 }
 
-TEST_F(LedLamp, ShownLampIsPaintedAndGoesWithItsParent)
+// The lamp is round on whatever it stands on: beside the disc its parent shows, not a square.
+TEST_F(LedLamp, ShownLampIsRoundOnItsParentAndGoesWithIt)
 {
     SendMessageW(lamp, LLM_SETON, TRUE, 0);
     PumpPending();
-    EXPECT_TRUE(ui::SaveWindowImage(parent, QUILLON_UI_PICTURE_DIR "/led-lamp.png"));
+    const Pixels shown = ShownPixels(parent, QUILLON_UI_PICTURE_DIR "/led-lamp.png");
+    ASSERT_EQ(shown.width, 200);
+    EXPECT_EQ(shown.At(14, 14), RGB(0, 255, 0));
+    for (const POINT corner : {POINT{4, 4}, POINT{23, 4}, POINT{4, 23}, POINT{23, 23}})
+        EXPECT_EQ(shown.At(corner.x, corner.y), shown.At(100, 50)) << corner.x << "," << corner.y;
 }
 
 }  // namespace

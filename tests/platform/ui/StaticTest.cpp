@@ -138,5 +138,38 @@ TEST_F(StaticControl, ASubclassThatPaintsIsShown)
     EXPECT_GT(ownPaints, 0);
 }
 
+WNDPROC parentProc = nullptr;
+
+// A parent that has its statics' text drawn in red, as a link's parent has its link drawn blue.
+LRESULT RedTextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT answer = CallWindowProcW(parentProc, hwnd, message, wParam, lParam);
+    if (message == WM_CTLCOLORSTATIC) SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 0, 0));
+    return answer;
+}
+
+TEST_F(StaticControl, TheTextIsDrawnInTheColourItsParentSets)
+{
+    HWND text = Make(WC_STATIC, SS_LEFT, RECT{10, 10, 190, 30});
+    SetWindowTextW(text, L"WWWWWWWW");
+    const auto redPixels = [&] {
+        const Pixels shown = ShownPixels(parent, QUILLON_UI_PICTURE_DIR "/coloured-static.png");
+        int red = 0;
+        for (int y = 10; y < 30 && y < shown.height; ++y)
+            for (int x = 10; x < 190 && x < shown.width; ++x) {
+                const COLORREF c = shown.At(x, y);
+                red += GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
+            }
+        return red;
+    };
+    PumpPending();
+    EXPECT_EQ(redPixels(), 0) << "the default text is black";
+    parentProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RedTextProc)));
+    InvalidateRect(text, nullptr, TRUE);
+    PumpPending();
+    EXPECT_GT(redPixels(), 20);
+}
+
 }  // namespace
 }  // namespace quillon::test

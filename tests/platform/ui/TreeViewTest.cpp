@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Scrolling.h"
 #include "platform/ui/TreeView.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
@@ -224,6 +225,64 @@ TEST_F(TreeView, ThePersonsClicksAndKeysReachTheParentInOrder)
     hit.pt = LabelCentre(service);
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), service);
     EXPECT_TRUE(hit.flags & TVHT_ONITEMLABEL);
+}
+
+// The tree is 200 by 100 pixels: five rows of 18 show, and a long label reaches past its edge.
+TEST_F(TreeView, RowsThatDoNotFitAreReachedWithTheBarsTheWheelAndTheKeys)
+{
+    std::vector<HTREEITEM> rows;
+    for (int i = 0; i < 12; ++i) rows.push_back(Add((L"Row " + std::to_wstring(i)).c_str(), i));
+    PumpPending();
+    const auto style = [&] { return static_cast<DWORD>(GetWindowLongPtrW(tree, GWL_STYLE)); };
+    SCROLLINFO bar;
+    bar.fMask = SIF_ALL;
+    ASSERT_TRUE(style() & WS_VSCROLL);
+    EXPECT_FALSE(style() & WS_HSCROLL) << "every label fits";
+    ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &bar));
+    EXPECT_EQ(bar.nMax, 11);
+    EXPECT_EQ(bar.nPage, 5u);
+
+    // Two notches down scroll six rows; the bar follows.
+    ASSERT_TRUE(ui::SimulateWheel(tree, POINT{40, 40}, -2 * WHEEL_DELTA));
+    ASSERT_TRUE(PumpUntil([&] { return Next(TVGN_FIRSTVISIBLE) == rows[6]; }));
+    EXPECT_EQ(GetScrollPos(tree, SB_VERT), 6);
+    TVHITTESTINFO hit;
+    hit.pt = POINT{40, 5};
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), rows[6]);
+    // The bar's own moves stop at the last page.
+    SendMessageW(tree, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+    EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), rows[5]);
+    SendMessageW(tree, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), rows[7]);
+    EXPECT_EQ(GetScrollPos(tree, SB_VERT), 7);
+    // The key Home selects the first row and brings it into sight; Enter is the parent's.
+    SetFocus(tree);
+    ASSERT_TRUE(ui::SimulateKey(tree, VK_HOME));
+    ASSERT_TRUE(PumpUntil([&] { return Next(TVGN_FIRSTVISIBLE) == rows[0]; }));
+    heard.clear();
+    ASSERT_TRUE(ui::SimulateKey(tree, VK_RETURN));
+    ASSERT_TRUE(PumpUntil([] { return !heard.empty(); }));
+    EXPECT_EQ(heard[0].code, NM_RETURN);
+
+    // A label wider than the tree brings the sideways bar; moving it moves the labels.
+    const HTREEITEM wide = Add(L"A label far wider than the tree that shows it", 99, rows[0]);
+    ASSERT_TRUE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(wide)));
+    PumpPending();
+    ASSERT_TRUE(style() & WS_HSCROLL);
+    RECT client{};
+    GetClientRect(tree, &client);
+    RECT label{};
+    std::memcpy(static_cast<void*>(&label), &wide, sizeof wide);
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    EXPECT_GE(label.left, 0) << "the label's start in sight";
+    const int shifted = GetScrollPos(tree, SB_HORZ);
+    EXPECT_GT(shifted, 0);
+    SendMessageW(tree, WM_HSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    RECT moved{};
+    std::memcpy(static_cast<void*>(&moved), &wide, sizeof wide);
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&moved)));
+    EXPECT_EQ(moved.left, label.left + shifted);
+    EXPECT_EQ(GetScrollPos(tree, SB_HORZ), 0);
 }
 
 TEST_F(TreeView, ShowsTheImagesOfItsListWhichStaysTheCallers)

@@ -39,6 +39,11 @@ private:
     std::filesystem::path path_;
 };
 
+const char kTwoLanguages[] =
+    "<html xmlns='http://www.w3.org/1999/xhtml' lang='en'><body><div lang='fr'><h1>Le DTM</h1></div>"
+    "<div lang='en'><h1>The DTM</h1><p>English.</p></div><div lang='de'><h1>Der DTM</h1><p>Deutsch.</p></div>"
+    "</body></html>";
+
 TEST(AboutPage, ReadsTheTitleAndTheParagraphsOfThePage)
 {
     const struct {
@@ -47,13 +52,27 @@ TEST(AboutPage, ReadsTheTitleAndTheParagraphsOfThePage)
         std::wstring title;
         std::vector<std::wstring> paragraphs;
         std::wstring error;  // a part of the reason
+        std::wstring language = L"";
     } cases[] = {
+        {"the part in the language", kTwoLanguages, L"Der DTM", {L"Deutsch."}, L"", L"de"},
+        {"the page's own language's part for another", kTwoLanguages, L"The DTM", {L"English."}, L"", L"it"},
+        {"the first part where the page names no language of its own",
+         "<html><body><div lang='de'><p>Deutsch.</p></div><div lang='en'><p>English.</p></div></body></html>",
+         L"",
+         {L"Deutsch."},
+         L"",
+         L"it"},
         {"heading and paragraphs",
          "<html xmlns='http://www.w3.org/1999/xhtml'><head><title>T</title></head><body><h1> The\n  DTM </h1>"
          "<p>One\n\t two.</p><p>  </p><h2>More</h2><p>Three.</p></body></html>",
-         L"The DTM", {L"One two.", L"More", L"Three."}, L""},
+         L"The DTM",
+         {L"One two.", L"More", L"Three."},
+         L""},
         {"the page's title without a heading",
-         "<html><head><title>About it</title></head><body><p>Text.</p></body></html>", L"About it", {L"Text."}, L""},
+         "<html><head><title>About it</title></head><body><p>Text.</p></body></html>",
+         L"About it",
+         {L"Text."},
+         L""},
         {"a page that says nothing", "<html><head/><body><p> </p></body></html>", L"", {}, L"says nothing"},
         {"not a page", "<html><body><p>open</body></html>", L"", {}, L"cannot be read"},
         {"no file", nullptr, L"", {}, L"cannot be read"},
@@ -61,7 +80,7 @@ TEST(AboutPage, ReadsTheTitleAndTheParagraphsOfThePage)
     for (const auto& c : cases) {
         const TempFile file(c.text ? c.text : "");
         if (!c.text) std::filesystem::remove(std::filesystem::path(file.Path()));
-        const AboutPage page = ReadAboutPage(file.Path());
+        const AboutPage page = ReadAboutPage(file.Path(), c.language);
         EXPECT_EQ(page.title, c.title) << c.name;
         EXPECT_EQ(page.paragraphs, c.paragraphs) << c.name;
         if (c.error.empty())
@@ -72,13 +91,22 @@ TEST(AboutPage, ReadsTheTitleAndTheParagraphsOfThePage)
     EXPECT_NE(ReadAboutPage(L"").error.find(L"names no about page"), std::wstring::npos);
 }
 
-TEST(AboutPage, TheShippedPageNamesTheDtm)
+TEST(AboutPage, TheShippedPageNamesTheDtmInEnglishAndGerman)
 {
-    const AboutPage page = ReadAboutPage(Wide(kShippedPage));
-    EXPECT_EQ(page.error, L"");
-    EXPECT_EQ(page.title, L"Quillon DTM");
-    ASSERT_FALSE(page.paragraphs.empty());
-    EXPECT_NE(page.paragraphs.front().find(L"Quillon HART gas detector"), std::wstring::npos);
+    const struct {
+        const wchar_t* language;
+        std::wstring title;
+        std::wstring first;  // a part of the first paragraph
+    } rows[] = {{L"en", L"Quillon DTM", L"Quillon HART gas detector"},
+                {L"de", L"Quillon-DTM", L"HART-Gaswarnger\u00e4ts Quillon"},
+                {L"", L"Quillon DTM", L"Quillon HART gas detector"}};
+    for (const auto& row : rows) {
+        const AboutPage page = ReadAboutPage(Wide(kShippedPage), row.language);
+        EXPECT_EQ(page.error, L"");
+        EXPECT_EQ(page.title, row.title);
+        ASSERT_EQ(page.paragraphs.size(), 3u);
+        EXPECT_NE(page.paragraphs.front().find(row.first), std::wstring::npos);
+    }
 }
 
 // The DTM's services as the about control uses them: named items, and the registration of the
@@ -110,8 +138,15 @@ public:
         *result = VARIANT_TRUE;
         return S_OK;
     }
+    // The texts of the DTM's language table; a key it lacks is answered as the DTM does.
+    HRESULT GetText(BSTR key, BSTR* text) override
+    {
+        const auto found = texts.find(BstrText(key));
+        *text = SysAllocString(found == texts.end() ? (L"##" + BstrText(key)).c_str() : found->second.c_str());
+        return S_OK;
+    }
+    std::map<std::wstring, std::wstring> texts;
     HRESULT CloseRequest(BSTR) override { return E_NOTIMPL; }
-    HRESULT GetText(BSTR, BSTR*) override { return E_NOTIMPL; }
     HRESULT LockDataSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT UnlockDataSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT GetVersionInfo(BSTR*) override { return E_NOTIMPL; }
@@ -186,7 +221,10 @@ TEST_F(AboutControlTest, ShowsThePageVersionLogoAndHomePageTheDtmOffers)
     EXPECT_EQ(TextOf(Item(CAboutControl::kTitle)), L"Quillon DTM");
     EXPECT_EQ(TextOf(Item(CAboutControl::kVersion)), L"Version 1.0.0");
     EXPECT_NE(TextOf(Item(CAboutControl::kText)).find(L"Quillon HART gas detector"), std::wstring::npos);
-    EXPECT_EQ(TextOf(Item(CAboutControl::kLink)), L"Home page: https://dorwick.example/");
+    EXPECT_EQ(TextOf(Item(CAboutControl::kHomePage)), L"Home page:");
+    EXPECT_EQ(TextOf(Item(CAboutControl::kLink)), L"https://dorwick.example/");
+    EXPECT_GT(RectOf(Item(CAboutControl::kLink)).left, RectOf(Item(CAboutControl::kHomePage)).right)
+        << "the address beside its label";
     EXPECT_NE(SendMessageW(Item(CAboutControl::kLogo), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
     const RECT logo = RectOf(Item(CAboutControl::kLogo));
     EXPECT_EQ(logo.right - logo.left, 120) << "the logo at its own size";
@@ -202,12 +240,48 @@ TEST_F(AboutControlTest, ShowsThePageVersionLogoAndHomePageTheDtmOffers)
     EXPECT_EQ(dtm->calls.back(), L"unregister about-1");
 }
 
+// The home page looks like a link: underlined and blue, where the other texts are black.
+TEST_F(AboutControlTest, TheHomePageIsAnUnderlinedBlueLink)
+{
+    ASSERT_EQ(Open(), VARIANT_TRUE);
+    LOGFONTW font{};
+    ASSERT_TRUE(GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(Item(CAboutControl::kLink), WM_GETFONT, 0, 0)),
+                           sizeof(font), &font));
+    EXPECT_TRUE(font.lfUnderline);
+    HWND window = nullptr;
+    ASSERT_EQ(control->GetWindow(&window), S_OK);
+    const RECT link = RectOf(Item(CAboutControl::kLink));
+    POINT origin{link.left, link.top};
+    ScreenToClient(parent, &origin);
+    const quillon::test::Pixels shown = quillon::test::ShownPixels(parent, QUILLON_UI_PICTURE_DIR "/about-link.png");
+    int blue = 0;
+    for (int y = origin.y; y < origin.y + (link.bottom - link.top) && y < shown.height; ++y)
+        for (int x = origin.x; x < origin.x + (link.right - link.left) && x < shown.width; ++x) {
+            const COLORREF c = shown.At(x, y);
+            blue += GetBValue(c) > 150 && GetRValue(c) < 60;
+        }
+    EXPECT_GT(blue, 20);
+}
+
+// In German the page is the page's German part and the control's own words are the DTM's.
+TEST_F(AboutControlTest, ThePageAndTheWordsFollowTheDtmsLanguage)
+{
+    dtm->items[L"LanguageCode"] = L"1031";
+    dtm->texts = {{L"ABOUTUI_HOME_PAGE", L"Homepage:"}, {L"ABOUTUI_VERSION", L"Version"}};
+    ASSERT_EQ(Open(), VARIANT_TRUE);
+    EXPECT_EQ(TextOf(Item(CAboutControl::kTitle)), L"Quillon-DTM");
+    EXPECT_NE(TextOf(Item(CAboutControl::kText)).find(L"Sprachen: Englisch und Deutsch."), std::wstring::npos);
+    EXPECT_EQ(TextOf(Item(CAboutControl::kHomePage)), L"Homepage:");
+    EXPECT_EQ(TextOf(Item(CAboutControl::kVersion)), L"Version 1.0.0");
+}
+
 TEST_F(AboutControlTest, WhatTheDtmDoesNotOfferIsLeftOutAndThePageSaysWhyItIsMissing)
 {
     dtm->items.clear();
     ASSERT_EQ(Open(), VARIANT_TRUE);
     EXPECT_EQ(TextOf(Item(CAboutControl::kVersion)), L"");
     EXPECT_EQ(TextOf(Item(CAboutControl::kLink)), L"");
+    EXPECT_EQ(TextOf(Item(CAboutControl::kHomePage)), L"");
     EXPECT_EQ(SendMessageW(Item(CAboutControl::kLogo), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
     EXPECT_NE(TextOf(Item(CAboutControl::kText)).find(L"names no about page"), std::wstring::npos);
     quillon::ui::SimulateClick(Item(CAboutControl::kLink), POINT{4, 4});

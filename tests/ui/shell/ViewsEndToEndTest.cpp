@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Scrolling.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/xml/Xml.h"
@@ -290,6 +292,46 @@ TEST_F(ViewsEndToEnd, AViewWithoutParametersShowsTheLargeDevicePicture)
         EXPECT_EQ(PixelsShownWrongly(shown, original, WideToUtf8(menu)), 0) << WideToUtf8(menu);
     }
     quillon::ui::SaveWindowImage(menus.controlWindow, QUILLON_UI_PICTURE_DIR "/online-caption-only-view.png");
+}
+
+// The frame makes the control as small as a person may make the frame's window: the navigation
+// tree no longer shows all its items. Its bar comes, the wheel over it scrolls it through the
+// layer's input, and its last item comes into sight.
+TEST_F(ViewsEndToEnd, TheNavigationTreeThatDoesNotFitScrollsByItsBarAndTheWheel)
+{
+    Menus menus;
+    OpenMenus(menus);
+    if (HasFatalFailure()) return;
+    const HWND tree = menus.tree;
+    const HTREEITEM last = menus.items.back();
+    const auto lastInSight = [&] {
+        RECT client{};
+        GetClientRect(tree, &client);
+        RECT row{};
+        std::memcpy(static_cast<void*>(&row), &last, sizeof last);
+        return SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row)) && row.top >= 0 &&
+               row.bottom <= client.bottom;
+    };
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(control.As(inPlace), S_OK);
+    const RECT small{0, 0, 540, 400};
+    ASSERT_EQ(inPlace->SetObjectRects(&small, &small), S_OK);
+    Pump();
+    ASSERT_TRUE(GetWindowLongPtrW(tree, GWL_STYLE) & WS_VSCROLL);
+    SCROLLINFO bar;
+    bar.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &bar));
+    EXPECT_EQ(bar.nMax + 1, static_cast<int>(menus.items.size())) << "every item is a row: the tree is open";
+    EXPECT_LT(static_cast<int>(bar.nPage), bar.nMax + 1);
+    EXPECT_FALSE(lastInSight());
+
+    RECT client{};
+    GetClientRect(tree, &client);
+    ASSERT_TRUE(quillon::ui::SimulateWheel(tree, POINT{client.right / 2, client.bottom / 2}, -10 * WHEEL_DELTA));
+    // The person's input is served as the frame's loop serves it (the DTM's own waits leave it).
+    ASSERT_TRUE(quillon::test::PumpUntil(lastInSight));
+    EXPECT_EQ(GetScrollPos(tree, SB_VERT), bar.nMax + 1 - static_cast<int>(bar.nPage));
+    EXPECT_NE(controldriving::Item(tree, TVGN_FIRSTVISIBLE), controldriving::Item(tree, TVGN_ROOT));
 }
 
 }  // namespace
