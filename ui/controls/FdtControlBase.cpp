@@ -284,6 +284,18 @@ void CFdtControlBase::SetWindowTextIfWindow(HWND window, const std::wstring& tex
     if (IsWindow(window)) SetWindowText(window, text.c_str());
 }
 
+void CFdtControlBase::AddWindowStyle(HWND window, DWORD style)
+{
+    if (IsWindow(window)) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | style);
+}
+
+void CFdtControlBase::TakeOverStatic(HWND window, HWND& slot)
+{
+    if (!IsWindow(window)) return;
+    slot = window;
+    AddWindowStyle(window, SS_NOTIFY);
+}
+
 std::wstring CFdtControlBase::GetWindowTextOf(HWND window)
 {
     if (!IsWindow(window)) return {};

@@ -144,6 +144,11 @@ public:
     void GetWindowPosition(HWND window, int& x, int& y) const;
     int MeasureTextWidth(const std::wstring& text, HFONT font) const;
     static void SetWindowTextIfWindow(HWND window, const std::wstring& text);
+    // Adds the style bits to a window that exists (a dialog's window a control takes over).
+    static void AddWindowStyle(HWND window, DWORD style);
+    // Takes a dialog's static (a label or a state icon) as the slot's window when it is one; it
+    // tells its clicks, as the statics the controls make do.
+    static void TakeOverStatic(HWND window, HWND& slot);
     static std::wstring GetWindowTextOf(HWND window);
     // Moves the window by the offset within its parent, keeping its size; repaints.
     static void MoveWindowBy(HWND window, int dx, int dy);

@@ -112,5 +112,29 @@ TEST_F(AttachedControls, AnIPAddressDrivesTheDialogsWindowsAndGivesThemBack)
     DestroyWindow(label);
 }
 
+// The dialog's label and icon tell their clicks as the control's own windows do, and an address
+// field the dialog disabled stays disabled through the DTM's updates.
+TEST_F(AttachedControls, AnIPAddressTakesTheDialogsStylesAsItsOwn)
+{
+    for (const bool dialogEnables : {true, false}) {
+        SCOPED_TRACE(dialogEnables ? "enabled field" : "disabled field");
+        const HWND label = DialogWindow(WC_STATIC, 0, 0, 100);
+        const HWND icon = DialogWindow(WC_STATIC, SS_ICON, 110, 16);
+        const HWND address = DialogWindow(WC_IPADDRESSW, WS_TABSTOP, 140, 150);
+        EnableWindow(address, dialogEnables ? TRUE : FALSE);
+        {
+            CFdtIPAddressControl control(5, view.get(), &controller);
+            control.AttachWindows(label, icon, address);
+            for (HWND window : {label, icon}) EXPECT_NE(GetWindowLongW(window, GWL_STYLE) & SS_NOTIFY, 0);
+            EXPECT_EQ(control.IsDisabledByLayout(), !dialogEnables);
+            control.Update(Element(L"<ControlData value='10.0.0.1' enabled='1'/>"));
+            EXPECT_EQ(IsWindowEnabled(address) != FALSE, dialogEnables);
+            control.Update(Element(L"<ControlData value='10.0.0.1' enabled='0'/>"));
+            EXPECT_FALSE(IsWindowEnabled(address));
+        }
+        for (HWND window : {address, icon, label}) DestroyWindow(window);
+    }
+}
+
 }  // namespace
 }  // namespace uicontrolstest
