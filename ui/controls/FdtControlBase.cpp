@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/com/ComError.h"
 #include "platform/ui/Buttons.h"
 #include "ui/controls/CurrentLabelWidth.h"
 #include "ui/edit/Conversions.h"
@@ -88,6 +89,16 @@ void CFdtControlBase::ReadRefreshing(const XmlNode& node)
 {
     m_refreshing = ReadAttribute(node, L"./@refreshing") == L"1";
 }
+
+void CFdtControlBase::UpdateQuietly(const std::function<void()>& steps)
+{
+    try {
+        steps();
+    } catch (const std::exception&) {
+    } catch (const _com_error&) {
+    }
+}
+
 void CFdtControlBase::ReadEnabled(const XmlNode& node) { m_enabled = ReadRuntimeFlag(node, L"./@enabled"); }
 
 void CFdtControlBase::ReadSemanticError(const XmlNode& node)
