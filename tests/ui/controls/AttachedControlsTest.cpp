@@ -11,6 +11,7 @@
 #include "tests/ui/controls/FakeEditModel.h"
 #include "ui/controls/FdtIPAddressControl.h"
 #include "ui/controls/FdtImageControl.h"
+#include "ui/controls/FdtLabelButtonControl.h"
 #include "ui/shell/UIController.h"
 
 namespace uicontrolstest {
@@ -134,6 +135,26 @@ TEST_F(AttachedControls, AnIPAddressTakesTheDialogsStylesAsItsOwn)
         }
         for (HWND window : {address, icon, label}) DestroyWindow(window);
     }
+}
+
+TEST_F(AttachedControls, ALabelButtonDrivesTheDialogsButtonAndMakesNoWindowOfItsOwn)
+{
+    const HWND button = DialogWindow(WC_BUTTON, BS_PUSHBUTTON, 0, 80);
+    const int windowsBefore = static_cast<int>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+    {
+        CFdtLabelButtonControl control(4, view.get(), &controller);
+        control.SetTag(L"LoopTest");
+        control.Attach(button);
+        control.Create();
+        EXPECT_EQ(control.m_hWnd, button);
+        EXPECT_EQ(control.GetLabelWindow(), nullptr);
+        EXPECT_EQ(static_cast<int>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)), windowsBefore);
+        SendMessage(button, OCM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        EXPECT_EQ(model.actions, std::vector<int>{-1});
+        control.DestroyWindows();
+    }
+    EXPECT_TRUE(IsWindow(button));
+    DestroyWindow(button);
 }
 
 }  // namespace
