@@ -71,7 +71,9 @@ TEST(TextProviderLanguageFile, HoldsEveryNumberedTextInEnglishAndGerman)
         EXPECT_EQ(english.GetText(key.c_str()).str(), builtIn);
         const std::wstring translated = german.GetText(key.c_str()).str();
         EXPECT_FALSE(translated.empty());
-        if (!sameInGerman.contains(builtIn)) EXPECT_NE(translated, builtIn);
+        if (!sameInGerman.contains(builtIn)) {
+            EXPECT_NE(translated, builtIn);
+        }
         // The validators fill their placeholders in either language.
         for (const wchar_t* placeholder : {L"{min}", L"{max}", L"{step}"})
             EXPECT_EQ(translated.find(placeholder) == std::wstring::npos,
