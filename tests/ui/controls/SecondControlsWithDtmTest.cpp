@@ -140,10 +140,11 @@ protected:
     // channel's answer is in.
     void ReadFromDevice(LONG id, const std::wstring& expected = L"")
     {
-        EXPECT_TRUE(WaitUntil([&] {
+        const bool taken = WaitUntil([&] {
             ForgetReads();
             return Read(id);
-        })) << "the DTM refuses to read " << id;
+        });
+        EXPECT_TRUE(taken) << "the DTM refuses to read " << id;
         Settle();
         if (!expected.empty()) {
             EXPECT_TRUE(WaitUntil([&] { return GetXmlNodeValue(ControlDataOf(id), L"./@value", L"") == expected; }))
