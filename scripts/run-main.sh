@@ -6,6 +6,8 @@
 #
 #   scripts/run-main.sh BUILD_DIR [quillon-frame options...]
 #   scripts/run-main.sh BUILD_DIR --gui [--screenshot FOLDER]   the frame's window instead
+# The registry and the project are BUILD_DIR/main-job's unless --registry or --project names
+# another.
 set -euo pipefail
 build=${1:?usage: scripts/run-main.sh BUILD_DIR [quillon-frame options...]}
 shift
@@ -20,8 +22,19 @@ if [ -z "$library" ]; then
   echo "run-main: the Quillon DTM library (libQuillon.so) is not built in $build yet" >&2
   exit 1
 fi
+# The build's own class registry and project (in BUILD_DIR/main-job), each only where the command
+# line names none: a job given both writes nothing into the build, which may then be read-only.
 work="$build/main-job"
-mkdir -p "$work"
+registry=(--registry "$work/classes.reg")
+project=(--project "$work/quillon.qfp")
+for argument in "$@"; do
+  case "$argument" in
+    --registry | --registry=*) registry=() ;;
+    --project | --project=*) project=() ;;
+  esac
+done
+own=("${registry[@]}" "${project[@]}")
+if [ "${#own[@]}" -gt 0 ]; then mkdir -p "$work"; fi
 # --gui: the frame's window on the same project and simulated device instead of the day, with the
 # DTM's two controls and the about control registered as far as they are built.
 for argument in "$@"; do
@@ -35,10 +48,9 @@ for argument in "$@"; do
         echo "run-main: $name is not built in $build yet; the window reports its control as not registered"
       fi
     done
-    exec "$frame" --registry "$work/classes.reg" --register "$library" "${controls[@]}" \
-      --project "$work/quillon.qfp" "$@"
+    exec "$frame" "${own[@]}" --register "$library" "${controls[@]}" "$@"
   fi
 done
 # --day: the user's day against the simulated device (online, upload, parameters, download, the
 # device read back, documentation, the project saved and reloaded).
-exec "$frame" --registry "$work/classes.reg" --register "$library" --project "$work/quillon.qfp" --day "$@"
+exec "$frame" "${own[@]}" --register "$library" --day "$@"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Utf8.h"
+#include "platform/xml/Xml.h"
 #include "tests/frame/FrameRun.h"
 #include "tests/frame/TempFolder.h"
 
@@ -54,6 +56,51 @@ const WindowRow kWindowRows[] = {
 
 void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.name; }
 
+// The panes of the online control's status bar as the window's picture line gives them (the frame
+// joins them with " | ").
+std::vector<std::string> StatusBarPanes(const std::string& out)
+{
+    const std::string marker = "The control's status bar: ";
+    const std::string::size_type line = out.find("function-3.png: ");
+    if (line == std::string::npos) return {};
+    const std::string text = out.substr(line, out.find('\n', line) - line);
+    const std::string::size_type start = text.find(marker);
+    if (start == std::string::npos) return {};
+    std::string rest = text.substr(start + marker.size());
+    std::vector<std::string> panes;
+    for (std::string::size_type end; (end = rest.find(" | ")) != std::string::npos; rest.erase(0, end + 3))
+        panes.push_back(rest.substr(0, end));
+    panes.push_back(rest);
+    return panes;
+}
+
+// The controls' numbered texts whose English and German differ, from the DTM's language file.
+std::vector<std::string> EnglishOnlyNumberedTexts()
+{
+    XmlDocument texts = XmlDocument::Create();
+    EXPECT_TRUE(texts.load(QUILLON_SOURCE_DIR "/NLS/Language.xml"));
+    std::vector<std::string> english;
+    for (const XmlNode& text : texts.selectNodes(L"//Text[starts-with(@key, 'UI_TEXT_')]")) {
+        const std::wstring own = text.selectSingleNode(L"locale[@code='en']").text();
+        if (own != text.selectSingleNode(L"locale[@code='de']").text()) english.push_back(WideToUtf8(own));
+    }
+    return english;
+}
+
+// The online control's status bar speaks the window's language: in German no pane shows a
+// numbered text in English.
+void ExpectStatusBarIn(bool german, const std::string& out)
+{
+    const std::vector<std::string> panes = StatusBarPanes(out);
+    ASSERT_FALSE(panes.empty()) << out;
+    EXPECT_EQ(panes.front(), german ? "Verbunden" : "Connected") << out;
+    if (!german) return;
+    const std::vector<std::string> english = EnglishOnlyNumberedTexts();
+    ASSERT_FALSE(english.empty());
+    for (const std::string& text : english)
+        for (const std::string& pane : panes) EXPECT_NE(pane, text) << out;
+}
+
 class WindowLanguages : public ::testing::TestWithParam<WindowRow> {};
 
 TEST_P(WindowLanguages, TheWindowShowsTheDtmsTextsInTheChosenLanguage)
@@ -69,6 +116,7 @@ TEST_P(WindowLanguages, TheWindowShowsTheDtmsTextsInTheChosenLanguage)
     for (const char* part : row.absent) EXPECT_EQ(run.out.find(part), std::string::npos) << part << "\n" << run.out;
     for (const char* picture : {"function-2.png", "function-3.png", "function-10.png"})
         EXPECT_GT(fs::file_size(folder.File("shots/") + picture), 0u) << picture;
+    ExpectStatusBarIn(std::string(row.name).starts_with("German"), run.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, WindowLanguages, ::testing::ValuesIn(kWindowRows),

@@ -206,6 +206,30 @@ TEST_F(SetupScriptRun, TheMainJobTakesRelativePathsFromTheCallersFolder)
         << Text("out.txt");
 }
 
+// The build's main-job folder holds the registry and the project only where the command line names
+// none: given both, the job writes nothing into the build, so a read-only build runs it too.
+TEST_F(SetupScriptRun, TheMainJobWritesIntoTheBuildOnlyWhatTheCommandLineLeavesToIt)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* options;
+        bool buildRegistry;
+    };
+    for (const Case& c : {Case{"--registry mine.reg --project=mine.qfp", false}, Case{"--project mine.qfp", true}}) {
+        fs::remove_all(repository + "/build/main-job");
+        const std::string command = "cd " + folder.File("caller") + " && bash " + repository + "/scripts/run-main.sh " +
+                                    repository + "/build --progid QuillonFrame.TestDtm --answer buttonYes " +
+                                    c.options + " >" + folder.File("out.txt") + " 2>&1 </dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.options << "\n" << Text("out.txt");
+        EXPECT_TRUE(fs::exists(folder.File("caller/mine.qfp"))) << c.options;
+        EXPECT_EQ(fs::exists(repository + "/build/main-job"), c.buildRegistry) << c.options;
+        EXPECT_EQ(fs::exists(repository + "/build/main-job/classes.reg"), c.buildRegistry) << c.options;
+        EXPECT_FALSE(fs::exists(repository + "/build/main-job/quillon.qfp")) << c.options;
+    }
+    EXPECT_TRUE(fs::exists(folder.File("caller/mine.reg")));
+}
+
 // Only the fuzz build needs clang and its runtime (libFuzzer). The run names a target that is not
 // built, so it ends before any fuzzing.
 TEST_F(SetupScript, OnlyTheFuzzModeInstallsClang)

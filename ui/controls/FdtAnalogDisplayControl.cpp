@@ -86,7 +86,7 @@ void CFdtAnalogDisplayControl::PlaceGauge()
 void CFdtAnalogDisplayControl::Update(XmlNode controlData)
 {
     CBlockEvents block(&m_eventsBlocked);
-    try {
+    UpdateQuietly([&] {
         if (!controlData) _com_issue_error(E_POINTER);
         m_refreshing = false;
         SetValidator(m_controller
@@ -108,10 +108,7 @@ void CFdtAnalogDisplayControl::Update(XmlNode controlData)
         ReadHelpContextId(controlData);
         ApplyHelpContextId();
         UpdateStateIcon();
-    } catch (const std::exception&) {
-        // What was applied before the failure stays.
-    } catch (const _com_error&) {
-    }
+    });
 }
 
 // F1 over the state icon asks for the parameter's help.

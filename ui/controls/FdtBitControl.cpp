@@ -50,7 +50,8 @@ void CFdtBitControl::Update(XmlNode controlData)
 {
     CBlockEvents block(&m_eventsBlocked);
     m_refreshing = false;
-    try {
+    // What was set before a failure stays; the rest waits for the next update.
+    UpdateQuietly([&] {
         if (!controlData) _com_issue_error(E_POINTER);
         ReadAvailable(controlData);
         ReadSemanticError(controlData);
@@ -63,10 +64,7 @@ void CFdtBitControl::Update(XmlNode controlData)
         m_enabled = true;  // the view data's enabled flag does not grey a status display
         ApplyEnabled();
         UpdateStateIcon();
-    } catch (const std::exception&) {
-        // What was set before the failure stays; the rest waits for the next update.
-    } catch (const _com_error&) {
-    }
+    });
 }
 
 void CFdtBitControl::UpdateLamp(const XmlNode& entry, std::uint32_t value)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/com/ComError.h"
 #include "platform/ui/Buttons.h"
 #include "ui/controls/CurrentLabelWidth.h"
 #include "ui/edit/Conversions.h"
@@ -88,6 +89,16 @@ void CFdtControlBase::ReadRefreshing(const XmlNode& node)
 {
     m_refreshing = ReadAttribute(node, L"./@refreshing") == L"1";
 }
+
+void CFdtControlBase::UpdateQuietly(const std::function<void()>& steps)
+{
+    try {
+        steps();
+    } catch (const std::exception&) {
+    } catch (const _com_error&) {
+    }
+}
+
 void CFdtControlBase::ReadEnabled(const XmlNode& node) { m_enabled = ReadRuntimeFlag(node, L"./@enabled"); }
 
 void CFdtControlBase::ReadSemanticError(const XmlNode& node)
@@ -282,6 +293,18 @@ int CFdtControlBase::MeasureTextWidth(const std::wstring& text, HFONT font) cons
 void CFdtControlBase::SetWindowTextIfWindow(HWND window, const std::wstring& text)
 {
     if (IsWindow(window)) SetWindowText(window, text.c_str());
+}
+
+void CFdtControlBase::AddWindowStyle(HWND window, DWORD style)
+{
+    if (IsWindow(window)) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | style);
+}
+
+void CFdtControlBase::TakeOverStatic(HWND window, HWND& slot)
+{
+    if (!IsWindow(window)) return;
+    slot = window;
+    AddWindowStyle(window, SS_NOTIFY);
 }
 
 std::wstring CFdtControlBase::GetWindowTextOf(HWND window)

@@ -4,6 +4,7 @@
 // class first and this base second; it sets its own sizes in its constructor.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -102,6 +103,9 @@ public:
     // "./@enabled" into the enabled field by the rule of ReadRuntimeFlag (the caller then
     // applies it with ApplyEnabled).
     void ReadEnabled(const XmlNode& node);
+    // Runs the steps of an update that ends quietly: an error (a missing node, a malformed
+    // attribute, a failed query) ends the steps there, and what they applied before stays.
+    static void UpdateQuietly(const std::function<void()>& steps);
     // Absent: true; present: StringToBool of its text (a malformed text raises).
     static bool ReadRuntimeFlag(const XmlNode& node, const std::wstring& xpath);
     // The text of the node the selection finds; nothing when it finds none.
@@ -144,6 +148,11 @@ public:
     void GetWindowPosition(HWND window, int& x, int& y) const;
     int MeasureTextWidth(const std::wstring& text, HFONT font) const;
     static void SetWindowTextIfWindow(HWND window, const std::wstring& text);
+    // Adds the style bits to a window that exists (a dialog's window a control takes over).
+    static void AddWindowStyle(HWND window, DWORD style);
+    // Takes a dialog's static (a label or a state icon) as the slot's window when it is one; it
+    // tells its clicks, as the statics the controls make do.
+    static void TakeOverStatic(HWND window, HWND& slot);
     static std::wstring GetWindowTextOf(HWND window);
     // Moves the window by the offset within its parent, keeping its size; repaints.
     static void MoveWindowBy(HWND window, int dx, int dy);

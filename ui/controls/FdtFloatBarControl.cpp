@@ -124,9 +124,9 @@ int CFdtFloatBarControl::GetBarPosition() const
 
 void CFdtFloatBarControl::Update(XmlNode controlData)
 {
-    if (!controlData) _com_issue_error(E_POINTER);
     CBlockEvents block(&m_eventsBlocked);
-    try {
+    UpdateQuietly([&] {
+        if (!controlData) _com_issue_error(E_POINTER);
         m_refreshing = false;
         ReadAvailable(controlData);
         ReadSemanticError(controlData);
@@ -139,10 +139,7 @@ void CFdtFloatBarControl::Update(XmlNode controlData)
         ApplyEnabled();
         ShowAll(ReadRuntimeFlag(controlData, L"./@visible"));
         UpdateStateIcon();
-    } catch (const std::exception&) {
-        // A malformed attribute ends the update; what was shown stays.
-    } catch (const _com_error&) {
-    }
+    });
 }
 
 void CFdtFloatBarControl::UpdateTexts(const XmlNode& controlData)

@@ -69,9 +69,12 @@ void CFdtIPAddressControl::SubclassFields()
 void CFdtIPAddressControl::AttachWindows(HWND label, HWND stateIcon, HWND address)
 {
     SetAttached(true);
-    if (::IsWindow(label)) m_label = label;
-    if (::IsWindow(stateIcon)) m_stateIcon = stateIcon;
-    if (::IsWindow(address) && SubclassWindow(address)) SubclassFields();
+    TakeOverStatic(label, m_label);
+    TakeOverStatic(stateIcon, m_stateIcon);
+    if (!::IsWindow(address)) return;
+    // A field the dialog disabled stays disabled, whatever the DTM's updates say.
+    if (!::IsWindowEnabled(address)) SetDisabledByLayout(true);
+    if (SubclassWindow(address)) SubclassFields();
 }
 
 void CFdtIPAddressControl::ReleaseAddressWindow()

@@ -34,6 +34,7 @@ CFdtLabelButtonControl::~CFdtLabelButtonControl()
 
 void CFdtLabelButtonControl::Create()
 {
+    if (IsAttached()) return;  // a dialog's button: the control makes no window of its own
     const HWND parent = GetParentWindow();
     m_label = ::CreateWindowExW(0, L"STATIC", L"", kLabelStyle, 0, 0, m_labelWidth, m_labelHeight, parent, nullptr,
                                 nullptr, nullptr);
@@ -104,12 +105,16 @@ void CFdtLabelButtonControl::SetIcon(const std::wstring& fileName)
 
 void CFdtLabelButtonControl::Update(XmlNode controlData)
 {
-    if (!controlData) _com_issue_error(E_POINTER);
-    ReadCommonAttributes(controlData, m_hWnd);
-    ReadEnabled(controlData);
-    if (const auto label = ReadAttribute(controlData, L"./@label")) SetLabelText(*label);
-    if (const auto text = ReadAttribute(controlData, L"./@buttonText")) SetButtonText(*text);
-    ApplyEnabled();
+    // The factory runs it with the layout element too: an attribute it cannot read leaves the
+    // button as it was made.
+    UpdateQuietly([&] {
+        if (!controlData) _com_issue_error(E_POINTER);
+        ReadCommonAttributes(controlData, m_hWnd);
+        ReadEnabled(controlData);
+        if (const auto label = ReadAttribute(controlData, L"./@label")) SetLabelText(*label);
+        if (const auto text = ReadAttribute(controlData, L"./@buttonText")) SetButtonText(*text);
+        ApplyEnabled();
+    });
 }
 
 void CFdtLabelButtonControl::ApplyEnabled()

@@ -42,7 +42,8 @@ void CFdtLedControlBase::Update(XmlNode controlData)
 {
     CBlockEvents block(&m_eventsBlocked);
     m_refreshing = false;
-    try {
+    // What was set before a failure stays; the rest waits for the next update.
+    UpdateQuietly([&] {
         if (!controlData) _com_issue_error(E_POINTER);
         ReadAvailable(controlData);
         ReadSemanticError(controlData);
@@ -52,10 +53,7 @@ void CFdtLedControlBase::Update(XmlNode controlData)
         ReadRefreshing(controlData);
         ReadModified(controlData);
         UpdateLeds(controlData);
-    } catch (const std::exception&) {
-        // What was set before the failure stays; the rest waits for the next update.
-    } catch (const _com_error&) {
-    }
+    });
 }
 
 void CFdtLedControlBase::UpdateLeds(const XmlNode& controlData)

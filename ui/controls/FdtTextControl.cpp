@@ -18,11 +18,6 @@ constexpr DWORD kUnitStyle = 0x52000000;  // child, visible, clip children
 constexpr int kStateIconSize = 16;
 constexpr WPARAM kEnterKey = 13;
 
-void AddStyle(HWND window, DWORD style)
-{
-    if (IsWindow(window)) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | style);
-}
-
 }  // namespace
 
 CFdtTextControl::CFdtTextControl(int controlId, IApplicationView* ownerView, IUIController* controller,
@@ -61,19 +56,13 @@ void CFdtTextControl::Create()
 void CFdtTextControl::AttachWindows(HWND label, HWND stateIcon, HWND edit, HWND unit)
 {
     SetAttached(true);
-    if (::IsWindow(label)) {
-        m_label = label;
-        AddStyle(label, SS_NOTIFY);
-    }
-    if (::IsWindow(stateIcon)) {
-        m_stateIcon = stateIcon;
-        AddStyle(stateIcon, SS_NOTIFY);
-    }
+    TakeOverStatic(label, m_label);
+    TakeOverStatic(stateIcon, m_stateIcon);
     if (::IsWindow(edit)) {
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(edit, GWL_STYLE));
         if ((style & ES_READONLY) || !::IsWindowEnabled(edit)) SetDisabledByLayout(true);
         SubclassWindow(edit);
-        AddStyle(edit, ES_AUTOHSCROLL);
+        AddWindowStyle(edit, ES_AUTOHSCROLL);
         SetStringLength(m_stringLength);
     }
     if (::IsWindow(unit)) m_unit = unit;
@@ -239,7 +228,7 @@ void CFdtTextControl::Commit()
 void CFdtTextControl::MakePassword()
 {
     if (!m_hWnd) return;
-    AddStyle(m_hWnd, ES_PASSWORD);
+    AddWindowStyle(m_hWnd, ES_PASSWORD);
     SendToEdit(EM_SETPASSWORDCHAR, L'*');
 }
 

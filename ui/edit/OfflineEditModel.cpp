@@ -643,6 +643,9 @@ bool COfflineEditModel::CanClose()
 // valid modifications treats it so too, and Cancel still closes at once.
 bool COfflineEditModel::CloseWithInvalidModifications()
 {
+    // Without the DTM's user dialog the answer is No, and the close discards too: a working copy
+    // left behind would keep the invalid values in the DTM after the control is gone, and the
+    // next offline control would show them, and offer to commit the valid ones, as its own.
     const MessageAnswer answer = AskUser(L"OFFLINE_UI_CLOSE_WITH_INVALID_AND_VALID_MODIFICATIONS",
                                          MessageButtons::OkCancel, DefaultButton::Cancel);
     if (answer == MessageAnswer::Cancel || answer == MessageAnswer::NoButton) return RefuseClose();

@@ -11,6 +11,7 @@
 #include "tests/ui/controls/FakeEditModel.h"
 #include "ui/controls/FdtIPAddressControl.h"
 #include "ui/controls/FdtImageControl.h"
+#include "ui/controls/FdtLabelButtonControl.h"
 #include "ui/shell/UIController.h"
 
 namespace uicontrolstest {
@@ -110,6 +111,50 @@ TEST_F(AttachedControls, AnIPAddressDrivesTheDialogsWindowsAndGivesThemBack)
     EXPECT_EQ(control.GetField(0), nullptr);
     DestroyWindow(icon);
     DestroyWindow(label);
+}
+
+// The dialog's label and icon tell their clicks as the control's own windows do, and an address
+// field the dialog disabled stays disabled through the DTM's updates.
+TEST_F(AttachedControls, AnIPAddressTakesTheDialogsStylesAsItsOwn)
+{
+    for (const bool dialogEnables : {true, false}) {
+        SCOPED_TRACE(dialogEnables ? "enabled field" : "disabled field");
+        const HWND label = DialogWindow(WC_STATIC, 0, 0, 100);
+        const HWND icon = DialogWindow(WC_STATIC, SS_ICON, 110, 16);
+        const HWND address = DialogWindow(WC_IPADDRESSW, WS_TABSTOP, 140, 150);
+        EnableWindow(address, dialogEnables ? TRUE : FALSE);
+        {
+            CFdtIPAddressControl control(5, view.get(), &controller);
+            control.AttachWindows(label, icon, address);
+            for (HWND window : {label, icon}) EXPECT_NE(GetWindowLongW(window, GWL_STYLE) & SS_NOTIFY, 0);
+            EXPECT_EQ(control.IsDisabledByLayout(), !dialogEnables);
+            control.Update(Element(L"<ControlData value='10.0.0.1' enabled='1'/>"));
+            EXPECT_EQ(IsWindowEnabled(address) != FALSE, dialogEnables);
+            control.Update(Element(L"<ControlData value='10.0.0.1' enabled='0'/>"));
+            EXPECT_FALSE(IsWindowEnabled(address));
+        }
+        for (HWND window : {address, icon, label}) DestroyWindow(window);
+    }
+}
+
+TEST_F(AttachedControls, ALabelButtonDrivesTheDialogsButtonAndMakesNoWindowOfItsOwn)
+{
+    const HWND button = DialogWindow(WC_BUTTON, BS_PUSHBUTTON, 0, 80);
+    const int windowsBefore = static_cast<int>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+    {
+        CFdtLabelButtonControl control(4, view.get(), &controller);
+        control.SetTag(L"LoopTest");
+        control.Attach(button);
+        control.Create();
+        EXPECT_EQ(control.m_hWnd, button);
+        EXPECT_EQ(control.GetLabelWindow(), nullptr);
+        EXPECT_EQ(static_cast<int>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)), windowsBefore);
+        SendMessage(button, OCM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        EXPECT_EQ(model.actions, std::vector<int>{-1});
+        control.DestroyWindows();
+    }
+    EXPECT_TRUE(IsWindow(button));
+    DestroyWindow(button);
 }
 
 }  // namespace

@@ -123,6 +123,17 @@ TEST_F(FloatBar, MissingAttributesKeepTheTextsAndUnavailableShowsIcon29)
     EXPECT_EQ(control->GetStateKind(), FdtControlState::NotAvailable);
 }
 
+// No node or an attribute that cannot be read ends the update quietly; what was shown stays.
+TEST_F(FloatBar, AnUpdateThatCannotBeReadEndsQuietly)
+{
+    Make(false);
+    control->Update(Element(L"<ControlData unit='%' min='0' max='100' value='40'/>"));
+    EXPECT_NO_THROW(control->Update(XmlNode()));
+    EXPECT_NO_THROW(control->Update(Element(L"<ControlData value='60' enabled='maybe' visible='0'/>")));
+    EXPECT_EQ(control->GetBarPosition(), 60) << "the steps before the failure are applied";
+    EXPECT_TRUE(IsWindowVisible(control->GetBar())) << "the ones after it are not";
+}
+
 TEST_F(FloatBar, HiddenWithAllItsWindows)
 {
     Make(false);

@@ -103,6 +103,47 @@ TEST_F(LabelButton, FollowsTheEnabledAttribute)
     }
 }
 
+// Every attribute the controls share reaches the button's base: a ControlData that carries them
+// all, then one that carries none (a tooltip and a help context id absent keep theirs).
+TEST_F(LabelButton, AnUpdateReadsEveryCommonAttribute)
+{
+    button = std::make_unique<CFdtLabelButtonControl>(2, view.get(), &controller);
+    button->Create();
+    button->Update(
+        Element(L"<ControlData available='0' semanticError='Refused' refreshing='1' modified='1' "
+                L"helpContextID='42' tooltip='Starts the loop test'/>"));
+    EXPECT_FALSE(button->IsAvailable());
+    EXPECT_TRUE(button->HasSemanticError());
+    EXPECT_EQ(button->GetSemanticErrorText(), L"Refused");
+    EXPECT_TRUE(button->IsRefreshing());
+    EXPECT_TRUE(button->IsModified());
+    EXPECT_EQ(button->GetHelpContextId(), 42u);
+    EXPECT_EQ(view->tooltips[button->m_hWnd], L"Starts the loop test");
+    button->Update(Element(L"<ControlData/>"));
+    EXPECT_TRUE(button->IsAvailable());
+    EXPECT_FALSE(button->HasSemanticError());
+    EXPECT_FALSE(button->IsRefreshing());
+    EXPECT_FALSE(button->IsModified());
+    EXPECT_EQ(button->GetHelpContextId(), 42u);
+    EXPECT_EQ(view->tooltips[button->m_hWnd], L"Starts the loop test");
+}
+
+// An update that cannot be read ends quietly, the factory's from the layout element included:
+// the button keeps what it was given before.
+TEST_F(LabelButton, AnUpdateThatCannotBeReadEndsQuietly)
+{
+    made = CFdtControlFactory::Instance().CreateControl(
+        Element(L"<FdtLabelButtonControl label='Loop test' tag='LoopTest' buttonText='Start' enabled='maybe'/>"),
+        view.get(), &controller, &custom);
+    auto* control = dynamic_cast<CFdtLabelButtonControl*>(made.get());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->m_hWnd), L"Start");
+    EXPECT_NO_THROW(control->Update(XmlNode()));
+    EXPECT_NO_THROW(control->Update(Element(L"<ControlData enabled='maybe' label='Other' buttonText='Stop'/>")));
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->GetLabelWindow()), L"Loop test");
+    EXPECT_EQ(CFdtControlBase::GetWindowTextOf(control->m_hWnd), L"Start");
+}
+
 TEST_F(LabelButton, AnIconThatDoesNotLoadLeavesNoImage)
 {
     button = std::make_unique<CFdtLabelButtonControl>(2, view.get(), &controller);

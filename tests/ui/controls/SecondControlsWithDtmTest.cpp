@@ -126,19 +126,25 @@ protected:
         return LayoutElement(kind, id, extra, false);
     }
 
-    // Every read and write the worker was given has run.
+    // The worker has taken every read and write it was given; the last one may still be in its
+    // hands.
     void Settle()
     {
         ASSERT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && OnlineRequestDone(); }));
     }
     // The DTM reads a value only when it has not read it since; forgetting its reads makes it
-    // read the device's value anew.
+    // read the device's value anew. A request still in the worker's hands (a write, or the read
+    // before) may store the value after the forgetting and count it as read, and the DTM then
+    // refuses the read: forgotten again once that request is done, the read is taken.
     // The DTM's text of the value is awaited when given: the worker may be done before the
     // channel's answer is in.
     void ReadFromDevice(LONG id, const std::wstring& expected = L"")
     {
-        ForgetReads();
-        EXPECT_TRUE(Read(id));
+        const bool taken = WaitUntil([&] {
+            ForgetReads();
+            return Read(id);
+        });
+        EXPECT_TRUE(taken) << "the DTM refuses to read " << id;
         Settle();
         if (!expected.empty()) {
             EXPECT_TRUE(WaitUntil([&] { return GetXmlNodeValue(ControlDataOf(id), L"./@value", L"") == expected; }))

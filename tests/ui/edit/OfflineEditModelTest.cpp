@@ -199,9 +199,15 @@ TEST(OfflineEditModel, CloseQuestionsOfEachState)
         {3, false, MessageAnswer::NoButton, true, {L"session 1 3"}, L""},
         {7, true, MessageAnswer::Ok, true, {L"session 1 3"}, kInvalidQuestion},
         {7, true, MessageAnswer::Cancel, false, {}, kInvalidQuestion},
-        {7, false, MessageAnswer::NoButton, true, {L"session 1 3"}, L""},
     };
     for (const CloseCase& c : cases) CheckClose(c);
+}
+
+// Invalid and valid modifications with nobody to ask: the control closes and discards them, as
+// it does valid ones, so that no working copy with invalid values stays behind in the DTM.
+TEST(OfflineEditModel, WithoutADialogInvalidModificationsAreDiscardedOnClose)
+{
+    CheckClose({7, false, MessageAnswer::NoButton, true, {L"session 1 3"}, L""});
 }
 
 // The buttons' work on the working copy: OK commits and asks to close, Apply commits, Cancel

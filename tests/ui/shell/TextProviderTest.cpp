@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "dtm/runtime/text/LanguageSupportImpl.h"
+#include "platform/base/Utf8.h"
 #include "tests/ui/shell/FakeControlDtm.h"
 #include "ui/shell/TextProvider.h"
 
@@ -47,6 +51,35 @@ TEST(TextProviderUnbound, AnswersTheMarkerOrTheDefault)
     EXPECT_EQ(provider.GetTextByName(L"KEY"), L"##KEY");
     EXPECT_EQ(provider.GetTextById(0), L"Connected");
     EXPECT_EQ(provider.TranslateName(L"KEY"), L"KEY");
+}
+
+// The DTM's language file holds every numbered text in both languages, so the control follows the
+// DTM's language throughout: the English text is the control's own, the German one its own
+// translation (the same word only where German uses it too).
+TEST(TextProviderLanguageFile, HoldsEveryNumberedTextInEnglishAndGerman)
+{
+    CLanguageSupportImpl english;
+    english.SetLanguageFromFile(QUILLON_SOURCE_DIR "/NLS/Language.xml", L"1033", false);
+    CLanguageSupportImpl german;
+    german.SetLanguageFromFile(QUILLON_SOURCE_DIR "/NLS/Language.xml", L"1031", false);
+    const std::set<std::wstring> sameInGerman{L"OK", L"Administrator"};
+    for (const auto& [number, builtIn] : DefaultTextTable()) {
+        const std::wstring key = L"UI_TEXT_" + std::to_wstring(number);
+        SCOPED_TRACE(WideToUtf8(key));
+        ASSERT_TRUE(english.HasText(key.c_str()));
+        ASSERT_TRUE(german.HasText(key.c_str()));
+        EXPECT_EQ(english.GetText(key.c_str()).str(), builtIn);
+        const std::wstring translated = german.GetText(key.c_str()).str();
+        EXPECT_FALSE(translated.empty());
+        if (!sameInGerman.contains(builtIn)) {
+            EXPECT_NE(translated, builtIn);
+        }
+        // The validators fill their placeholders in either language.
+        for (const wchar_t* placeholder : {L"{min}", L"{max}", L"{step}"})
+            EXPECT_EQ(translated.find(placeholder) == std::wstring::npos,
+                      builtIn.find(placeholder) == std::wstring::npos)
+                << WideToUtf8(placeholder);
+    }
 }
 
 }  // namespace
