@@ -51,6 +51,22 @@ protected:
         return documents.back().documentElement();
     }
 
+    // The window a picture's controls stand on: it erases in the dialog face colour, as the views
+    // that host these controls do, so that the picture shows what a view would.
+    static HWND PictureHost(int width, int height)
+    {
+        static const wchar_t* const kClass = [] {
+            WNDCLASSEXW wc{};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1));
+            wc.lpszClassName = L"QuillonPictureHost";
+            RegisterClassExW(&wc);
+            return wc.lpszClassName;
+        }();
+        return CreateWindowExW(0, kClass, L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
+                               nullptr);
+    }
+
     // Places a control of a picture at y, below the one before, and moves y below it: 8 pixels
     // apart, a row at least each. A width is offered to the control first.
     static void PlaceInColumn(IFdtControl* control, int& y, int availableWidth = 0)

@@ -120,8 +120,7 @@ TEST_F(ControlsWithDtm, EachKindShowsSendsAndFollowsTheDtm)
     ASSERT_GE(bitsId, 0);
     CParameterDescriptionFactory descriptors(access.get());
 
-    const HWND window =
-        CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 760, 620, nullptr, nullptr, nullptr, nullptr);
+    const HWND window = PictureHost(760, 620);
     RecordingView view(window);
     DtmEditModel model(access.get());
     CUIController controller;

@@ -380,8 +380,7 @@ TEST_F(SecondControlsWithDtm, GasReadingAndLoopCurrentShowLive)
     const std::wstring loopValue = GetXmlNodeValue(loop, L"./@value", L"");
     std::cout << "gas reading " << WideToUtf8(gasValue) << ", loop current " << WideToUtf8(loopValue) << "\n";
 
-    const HWND window =
-        CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 640, 560, nullptr, nullptr, nullptr, nullptr);
+    const HWND window = PictureHost(640, 560);
     RecordingView view(window);
     DisplayOnlyModel model;
     CUIController controller;
