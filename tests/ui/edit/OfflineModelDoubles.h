@@ -12,7 +12,7 @@
 #include "dtm/interfaces/IMethodInteraction.h"
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUserInteraction.h"
-#include "tests/support/NullDtm.h"
+#include "tests/support/NullControlDtm.h"
 #include "ui/edit/OfflineEditModel.h"
 #include "ui/shell/IActionArea.h"
 #include "ui/shell/INavigationArea.h"
@@ -38,7 +38,7 @@ struct DtmRecord {
 };
 
 template <class Derived, class... More>
-class OfflineDtmBase : public quillon::test::NullDtm<Derived, IDTMBaseServices, IParameterAccess, More...> {
+class OfflineDtmBase : public quillon::test::NullControlDtm<Derived, More...> {
 public:
     DtmRecord record;
 
@@ -53,10 +53,6 @@ public:
         *text = SysAllocString((L"#" + Str(key)).c_str());
         return S_OK;
     }
-    HRESULT LockDataSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT UnlockDataSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetVersionInfo(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetDTMInfo(BSTR*) override { return E_NOTIMPL; }
     HRESULT GetItem(BSTR, VARIANT*) override { return E_FAIL; }
     HRESULT SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result) override
     {
@@ -65,34 +61,19 @@ public:
         *result = VARIANT_TRUE;
         return S_OK;
     }
-    HRESULT RegisterActiveXControl(BSTR, BSTR, IDtmActiveXControl*, VARIANT_BOOL, VARIANT_BOOL*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT UnregisterActiveXControl(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
     // IParameterAccess
-    HRESULT GetLayoutDescription(BSTR, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewData(LONG, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetParameterDescription(LONG, LONG, LONG*, BSTR*) override { return E_NOTIMPL; }
     HRESULT SetEngineeringValue(LONG dataSet, LONG id, BSTR value, BSTR* message) override
     {
         record.calls.push_back(L"set " + std::to_wstring(dataSet) + L" " + std::to_wstring(id) + L" " + Str(value));
         *message = SysAllocString(record.setAnswer.c_str());
         return S_OK;
     }
-    HRESULT RequestParameterRead(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT RequestParameterWrite(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT ManageEditSession(LONG dataSet, LONG code, BSTR, VARIANT_BOOL* answer) override
     {
         record.calls.push_back(L"session " + std::to_wstring(dataSet) + L" " + std::to_wstring(code));
         *answer = VARIANT_TRUE;
         return S_OK;
     }
-    HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
 };
 
 // A DTM with the user dialog and device methods.

@@ -15,7 +15,7 @@
 #include "dtm/interfaces/IUpdateUI.h"
 #include "dtm/interfaces/IUserInteraction.h"
 #include "platform/base/Utf8.h"
-#include "tests/support/NullDtm.h"
+#include "tests/support/NullControlDtm.h"
 
 namespace uishelltest {
 
@@ -24,8 +24,8 @@ struct Notice {
     std::wstring text;
 };
 
-class FakeControlDtm : public quillon::test::NullDtm<FakeControlDtm, IDTMBaseServices, IParameterAccess,
-                                                     IMethodInteraction, IUserInteraction> {
+class FakeControlDtm
+    : public quillon::test::NullControlDtm<FakeControlDtm, IMethodInteraction, IUserInteraction> {
 public:
     FakeControlDtm();
     ~FakeControlDtm() override;
@@ -65,9 +65,6 @@ public:
     // IDTMBaseServices
     HRESULT CloseRequest(BSTR) override;
     HRESULT GetText(BSTR key, BSTR* text) override;
-    HRESULT LockDataSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT UnlockDataSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetVersionInfo(BSTR*) override { return E_NOTIMPL; }
     HRESULT GetDTMInfo(BSTR* info) override;
     HRESULT GetItem(BSTR name, VARIANT* value) override;
     HRESULT SetItem(BSTR name, VARIANT value, VARIANT_BOOL* result) override;
@@ -76,17 +73,8 @@ public:
     HRESULT UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlock, VARIANT_BOOL* result) override;
     // IParameterAccess
     HRESULT GetLayoutDescription(BSTR, LONG, BSTR* layout) override;
-    HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewData(LONG, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetParameterDescription(LONG, LONG, LONG*, BSTR*) override { return E_NOTIMPL; }
-    HRESULT SetEngineeringValue(LONG, LONG, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT RequestParameterRead(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT RequestParameterWrite(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT CancelParameterReads(BSTR key, VARIANT_BOOL, VARIANT_BOOL* done) override;
-    HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT ManageEditSession(LONG dataSet, LONG code, BSTR text, VARIANT_BOOL* answer) override;
-    HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
     // IMethodInteraction
     HRESULT StartMethod(BSTR controlId, BSTR name, VARIANT_BOOL* started) override;
     HRESULT CancelMethod(BSTR, VARIANT_BOOL* done) override;
