@@ -361,4 +361,15 @@ void DtmControl::HearStragglers(const std::vector<long>& ids, const std::vector<
     }
 }
 
+std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, std::chrono::milliseconds timeout)
+{
+    const long end = WaitForNotice({until}, 0, timeout);
+    if (end < 0) return std::nullopt;
+    std::set<long> noticed;
+    for (long i = 0; i < end; ++i)
+        if (const std::optional<long> parameter = ParameterNoticed((*notices_)[i].first, (*notices_)[i].second))
+            noticed.insert(*parameter);
+    return noticed;
+}
+
 }  // namespace frame

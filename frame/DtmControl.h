@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ public:
     // parameter the DTM reported on meanwhile (the values the reads' commands brought).
     std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
                                  std::set<long>* heard = nullptr);
+    // The parameters the DTM reported on to this control (notice 100) since it registered, up to
+    // the DTM's notice `until`, which is waited for up to the time-out; none when it did not come.
+    std::optional<std::set<long>> ParametersNoticedUntil(long until, std::chrono::milliseconds timeout);
 
 private:
     std::wstring Navigation(long kind);
