@@ -67,11 +67,12 @@ public:
     // checks the device first), the method started, each page answered with OK. The pages' texts
     // in order and the text of its end; DeviceNotConfirmed when the DTM refuses the device (the
     // method is not started), a FrameError when it does not start the method. A run that neither
-    // shows a page nor ends within the time-out is cancelled and returned with the pages it
-    // showed.
+    // shows a page nor ends within the time-out is cancelled and served on (its pages answered
+    // with OK) until it ends or is silent for the time-out once more; it is returned with the
+    // pages it showed, and with its end when it came.
     struct MethodRun {
         std::vector<std::wstring> pages;
-        std::wstring end;  // how the run ended, as the DTM's end notice says
+        std::wstring end;  // how the run ended, as the DTM's end notice says; empty: it did not end
         bool timedOut = false;
     };
     MethodRun RunMethod(const std::wstring& name, std::chrono::milliseconds timeout);

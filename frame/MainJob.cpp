@@ -721,10 +721,16 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
                 unanswered.push_back(page + " asked for " + asked);
         }
         Lines("method " + name + " (" + Count(run.pages.size(), "page") + "):", texts);
-        if (run.timedOut)
-            throw FrameError("method " + name + " neither showed a page nor ended within the time-out (--timeout " +
-                             std::to_string(options_.timeout.count()) + " ms); it was cancelled" +
-                             DownloadedBefore(session));
+        if (run.timedOut) {
+            const std::string silent = "method " + name +
+                                       " neither showed a page nor ended within the time-out (--timeout " +
+                                       std::to_string(options_.timeout.count()) + " ms); the frame cancelled it";
+            // Its end says what the cancel left; a method that did not end is still the DTM's.
+            if (run.end.empty())
+                throw FrameError(silent + ", and it did not end within the time-out after that either" +
+                                 DownloadedBefore(session));
+            report_.Note(silent);
+        }
         const MethodEnd end = ReadMethodEnd(run.end);
         report_.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
                      "; the device's configuration-changed flag was " + before + ", is " + flag());
