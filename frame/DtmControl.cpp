@@ -253,10 +253,15 @@ DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, std::chron
     for (;;) {
         const long next = WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, timeout);
         if (next < 0) {
+            // Cancelled and still silent: the frame stops serving it.
+            if (run.timedOut) return run;
+            // A cancelled method still ends its step on the device and may show the pages of its
+            // abort path: it is served on to its end, each step within the time-out, so that no
+            // one takes the DTM offline under a running method.
             VARIANT_BOOL done = VARIANT_FALSE;
             methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
             run.timedOut = true;
-            return run;
+            continue;
         }
         if ((*notices_)[next].first == NotificationId::MethodEnded) {
             run.end = (*notices_)[next].second;
@@ -359,6 +364,17 @@ void DtmControl::HearStragglers(const std::vector<long>& ids, const std::vector<
         if (ReadValue(id, timeout)) heard.insert(id);
         collect();
     }
+}
+
+std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, std::chrono::milliseconds timeout)
+{
+    const long end = WaitForNotice({until}, 0, timeout);
+    if (end < 0) return std::nullopt;
+    std::set<long> noticed;
+    for (long i = 0; i < end; ++i)
+        if (const std::optional<long> parameter = ParameterNoticed((*notices_)[i].first, (*notices_)[i].second))
+            noticed.insert(*parameter);
+    return noticed;
 }
 
 }  // namespace frame

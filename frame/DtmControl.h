@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,11 +67,12 @@ public:
     // checks the device first), the method started, each page answered with OK. The pages' texts
     // in order and the text of its end; DeviceNotConfirmed when the DTM refuses the device (the
     // method is not started), a FrameError when it does not start the method. A run that neither
-    // shows a page nor ends within the time-out is cancelled and returned with the pages it
-    // showed.
+    // shows a page nor ends within the time-out is cancelled and served on (its pages answered
+    // with OK) until it ends or is silent for the time-out once more; it is returned with the
+    // pages it showed, and with its end when it came.
     struct MethodRun {
         std::vector<std::wstring> pages;
-        std::wstring end;  // how the run ended, as the DTM's end notice says
+        std::wstring end;  // how the run ended, as the DTM's end notice says; empty: it did not end
         bool timedOut = false;
     };
     MethodRun RunMethod(const std::wstring& name, std::chrono::milliseconds timeout);
@@ -83,6 +85,9 @@ public:
     // parameter the DTM reported on meanwhile (the values the reads' commands brought).
     std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
                                  std::set<long>* heard = nullptr);
+    // The parameters the DTM reported on to this control (notice 100) since it registered, up to
+    // the DTM's notice `until`, which is waited for up to the time-out; none when it did not come.
+    std::optional<std::set<long>> ParametersNoticedUntil(long until, std::chrono::milliseconds timeout);
 
 private:
     std::wstring Navigation(long kind);

@@ -1,6 +1,7 @@
 #include "frame/MainJob.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,17 +58,24 @@ std::string DescribeProject(ProjectFile& file)
     return " (" + Count(file.Contents().Entries().size(), "DTM") + (tags.empty() ? "" : ": " + tags) + ")";
 }
 
+// The text with the next part after it: a sentence of its own after a full stop, else joined with
+// a semicolon.
+std::string JoinedText(const std::string& text, std::string next)
+{
+    if (text.empty() || next.empty()) return text + next;
+    if (text.back() != '.') return text + "; " + next;
+    next.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(next.front())));
+    return text + " " + next;
+}
+
 // The texts of the error messages of the DTM after the first `skipped` of them, joined.
 std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std::size_t skipped)
 {
     std::string said;
     std::size_t seen = 0;
     for (const FrameEvent& event : events.All())
-        if (event.kind == EventKind::ErrorMessage && event.subject == tag && seen++ >= skipped) {
-            // The DTM's messages are sentences of their own where they end in a full stop.
-            const char* between = said.empty() ? "" : said.back() == '.' ? " " : "; ";
-            said += between + WideToUtf8(event.text);
-        }
+        if (event.kind == EventKind::ErrorMessage && event.subject == tag && seen++ >= skipped)
+            said = JoinedText(said, WideToUtf8(event.text));
     return said;
 }
 
@@ -178,6 +186,12 @@ using KnownValues = std::optional<std::set<std::int32_t>>;
 // In the record of the known values: every value of the data set (after an upload or a download).
 constexpr std::int32_t kEveryValue = -1;
 
+// A value as the download writes it: "name = value unit", on one line.
+std::string ValueText(const ViewParameter& value)
+{
+    return PrintableText(value.name + L" = " + value.value) + (value.unit.empty() ? "" : " " + WideToUtf8(value.unit));
+}
+
 std::optional<std::vector<std::int32_t>> Listed(const KnownValues& known)
 {
     if (!known) return std::nullopt;
@@ -253,6 +267,12 @@ private:
     // For a failure after this job's download: what the download left on the device, which the
     // unsaved project does not keep; empty when the job made no download.
     std::string DownloadedBefore(DtmSession& session);
+    // For a failed job: the values the device now holds from it (by: "this job", "this job's
+    // download") and the project it leaves unsaved; empty when no value reached the device.
+    std::string LeftOnTheDevice(const std::vector<std::string>& values, const std::string& by) const;
+    // The values of a download that failed which the DTM, as it told the watching online control,
+    // now takes the device to hold: those whose write the device confirmed.
+    std::vector<std::string> ConfirmedBeforeTheFailure(DtmControl& watch, DtmSession& session);
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
     bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
     void Transfer(FrameHost& host, DtmSession& session, bool upload);
@@ -701,10 +721,16 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
                 unanswered.push_back(page + " asked for " + asked);
         }
         Lines("method " + name + " (" + Count(run.pages.size(), "page") + "):", texts);
-        if (run.timedOut)
-            throw FrameError("method " + name + " neither showed a page nor ended within the time-out (--timeout " +
-                             std::to_string(options_.timeout.count()) + " ms); it was cancelled" +
-                             DownloadedBefore(session));
+        if (run.timedOut) {
+            const std::string silent = "method " + name +
+                                       " neither showed a page nor ended within the time-out (--timeout " +
+                                       std::to_string(options_.timeout.count()) + " ms); the frame cancelled it";
+            // Its end says what the cancel left; a method that did not end is still the DTM's.
+            if (run.end.empty())
+                throw FrameError(silent + ", and it did not end within the time-out after that either" +
+                                 DownloadedBefore(session));
+            report_.Note(silent);
+        }
         const MethodEnd end = ReadMethodEnd(run.end);
         report_.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
                      "; the device's configuration-changed flag was " + before + ", is " + flag());
@@ -718,15 +744,39 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
 
 std::string Job::DownloadedBefore(DtmSession& session)
 {
-    if (!downloaded_ || !OffersControlAccess(session.Dtm())) return "";
+    if (!downloaded_) return "";
     // The offline data set is what the download wrote: no method changes it.
-    DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-downloaded-" + options_.tag));
-    std::string written;
-    for (const frame::ViewParameter& value : frame::ViewParameters(control.ViewData(DtmControl::kOfflineKind)))
-        written += (written.empty() ? "" : ", ") + PrintableText(value.name + L" = " + value.value) +
-                   (value.unit.empty() ? "" : " " + WideToUtf8(value.unit));
-    return " (the device now holds " + written + " from this job's download; the project " + options_.projectFile +
-           " was not saved and keeps what it held before)";
+    std::vector<std::string> written;
+    for (const ViewParameter& value : DownloadedValues(session)) written.push_back(ValueText(value));
+    const std::string left = LeftOnTheDevice(written, "this job's download");
+    return left.empty() ? "" : " (" + left + ")";
+}
+
+std::string Job::LeftOnTheDevice(const std::vector<std::string>& values, const std::string& by) const
+{
+    if (values.empty()) return "";
+    std::string held;
+    for (const std::string& value : values) held += (held.empty() ? "" : ", ") + value;
+    return "the device now holds " + held + " from " + by + "; the project " + options_.projectFile +
+           " was not saved and keeps what it held before";
+}
+
+std::vector<std::string> Job::ConfirmedBeforeTheFailure(DtmControl& watch, DtmSession& session)
+{
+    // The DTM takes into its image the values of the writes the device confirmed and marks the
+    // others it sent unknown, telling the control of each; its end notice follows them.
+    const std::optional<std::set<long>> noticed =
+        watch.ParametersNoticedUntil(NotificationId::DownloadEnded, options_.timeout);
+    if (!noticed) return {};
+    std::vector<std::string> held;
+    for (const ViewParameter& value : DownloadedValues(session)) {
+        if (!noticed->count(value.id)) continue;
+        const std::wstring image = watch.Description(DtmControl::kOnlineKind, value.id);
+        const std::wstring sent = DescriptionValue(watch.Description(DtmControl::kOfflineKind, value.id), L"value");
+        if (DescriptionValue(image, L"available") != L"0" && DescriptionValue(image, L"value") == sent)
+            held.push_back(ValueText(value));
+    }
+    return held;
 }
 
 void Job::ShowParameters(DtmSession& session, const std::string& heading)
@@ -828,13 +878,8 @@ void Job::ThrowRefusals()
     step_ = kDeliveringStep;
     // What did reach the device stays there; the project is not saved, so it keeps what it held
     // before the job and says nothing of a value the device refused.
-    const std::vector<std::string> delivered = changes_.Delivered();
-    if (!delivered.empty()) {
-        std::string held;
-        for (const std::string& value : delivered) held += (held.empty() ? "" : ", ") + value;
-        refused += "; the device now holds " + held + " from this job; the project " + options_.projectFile +
-                   " was not saved and keeps what it held before";
-    }
+    if (const std::string left = LeftOnTheDevice(changes_.Delivered(), "this job"); !left.empty())
+        refused += "; " + left;
     throw FrameError(refused);
 }
 
@@ -917,10 +962,18 @@ void Job::Transfer(FrameHost& host, DtmSession& session, bool upload)
     const std::wstring tag = Wide(options_.tag);
     const FrameEvents& events = host.Container().Events();
     const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
+    // A download that breaks off has written part of the data set: the DTM tells its online
+    // control of each value of its image of the device that the failure changed.
+    std::optional<DtmControl> watch;
+    if (!upload && OffersControlAccess(session.Dtm()))
+        watch.emplace(session.Dtm(), kOnlineControl, Wide("frame-download-watch-" + options_.tag));
     // The DTM's messages say which parameter failed and, for a refusal, the device's reason.
     if (!(upload ? session.Upload(invokeId) : session.Download(invokeId))) {
         const std::string said = ErrorsSince(events, tag, errorsBefore);
-        throw FrameError("the DTM reports the " + name + " failed" + (said.empty() ? "" : ": " + said));
+        const std::string left =
+            watch ? LeftOnTheDevice(ConfirmedBeforeTheFailure(*watch, session), "this job's download") : "";
+        const std::string detail = JoinedText(said, left);
+        throw FrameError("the DTM reports the " + name + " failed" + (detail.empty() ? "" : ": " + detail));
     }
     (upload ? uploaded_ : downloaded_) = true;
     // The data set now agrees with the device: read from it, or written to it.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "DeviceModel/communication/CommandIdentifier.h"
 
@@ -22,3 +23,8 @@ public:
     virtual CCommandIdentifier GetCommandIdentifierForParameterRead(std::int32_t parameterId) = 0;
     virtual CCommandIdentifier GetCommandIdentifierForParameterWrite(std::int32_t parameterId) = 0;
 };
+
+// The parameters that travel with the parameter: those the command that writes it sends, or the
+// command that reads it answers, in the command's order; none when the parameter has no such
+// command or the table lacks it.
+std::vector<std::int32_t> CarriedParameters(ICommandBasedCommunication& commands, std::int32_t parameterId, bool write);

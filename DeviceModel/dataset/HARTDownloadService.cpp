@@ -1,5 +1,8 @@
 #include "DeviceModel/dataset/HARTDownloadService.h"
 
+#include <algorithm>
+
+#include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/dataset/DataSetTexts.h"
@@ -21,6 +24,7 @@ bool CHARTDownloadService::PerformDownloadToDevice(bool& aborted)
     if (!StartRun()) return false;
     bool result = true;
     m_sent.clear();
+    m_confirmed.clear();
     try {
         Pause();
         CParameters::CStoreScope offline(Stores(), kOfflineStore);
@@ -42,7 +46,7 @@ bool CHARTDownloadService::PerformDownloadToDevice(bool& aborted)
     }
     if (!result) {
         try {
-            DistrustSentValues();
+            SettleOnlineImage();
         } catch (...) {
             LogCaughtException(LOG_LEVEL_ERROR);
         }
@@ -51,7 +55,7 @@ bool CHARTDownloadService::PerformDownloadToDevice(bool& aborted)
     return result;
 }
 
-void CHARTDownloadService::DistrustSentValues()
+void CHARTDownloadService::SettleOnlineImage()
 {
     if (m_sent.empty()) return;
     constexpr std::int32_t kOnlineStore = 2;
@@ -83,6 +87,14 @@ void CHARTDownloadService::DistrustSentValues()
     }
     // Told outside the lock: the controls may read the store back.
     for (const std::int32_t id : marked) online->NotifyParameterChanged(NotificationId::ParameterNotice, id);
+    // A write the device answered as done put the values its command sent into the device: that
+    // much is known. The notices of the taken values follow the others.
+    auto* commands = dynamic_cast<ICommandBasedCommunication*>(communication);
+    std::vector<std::int32_t> confirmed;
+    for (const std::int32_t id : m_confirmed)
+        for (const std::int32_t carried : commands ? CarriedParameters(*commands, id, true) : std::vector{id})
+            if (std::find(confirmed.begin(), confirmed.end(), carried) == confirmed.end()) confirmed.push_back(carried);
+    if (!confirmed.empty()) TakeOfflineValuesOnline(Stores(), confirmed);
 }
 
 void CHARTDownloadService::ProcessParameterList(std::uint32_t count, std::uint32_t total)
@@ -100,6 +112,7 @@ void CHARTDownloadService::ProcessParameterList(std::uint32_t count, std::uint32
         m_sent.push_back(writes[i]);
         try {
             communication->WriteParameter(writes[i], true);
+            m_confirmed.push_back(writes[i]);
         } catch (...) {
             const CBaseException error = ConvertCurrentException(CurrentLocation());
             LogError(L"Error during download", DataSetTexts::kErrorWriting.Format({ParameterName(writes[i])}));

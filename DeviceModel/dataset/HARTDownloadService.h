@@ -2,11 +2,13 @@
 // one by one, each followed by the reads of what depends on it, then the (empty) list of HART
 // commands. Like the upload, the run names the offline store for its own thread only.
 //
-// The online store, the DTM's image of the device, takes the written set only from a run that
-// completed. A run that failed or was cancelled leaves the image as it was for what it never
-// sent, and marks invalid what it sent: the device took those values (or, for a write whose
-// answer was lost, may have), so the image no longer tells what the device holds until they
-// are read again.
+// The online store, the DTM's image of the device, takes the written set whole only from a run
+// that completed. A run that failed or was cancelled leaves the image as it was for what it never
+// sent and takes the values that the writes the device confirmed carried; the rest of what it
+// sent (the failed write's values, the others of a read command's group) it marks invalid: the
+// device may have taken them, so the image no longer tells what the device holds until they are
+// read again. So the image, and its notices to the controls, say what of a broken-off download
+// reached the device.
 #pragma once
 
 #include <memory>
@@ -26,9 +28,12 @@ private:
     void ProcessParameterList(std::uint32_t count, std::uint32_t total);
     void ProcessCommandList(std::uint32_t count, std::uint32_t total);
     // After a run that did not complete: the online values of the parameters it sent, with the
-    // others that their commands carry, marked as not known.
-    void DistrustSentValues();
+    // others that their commands carry, marked as not known; then those that the writes the device
+    // confirmed carried taken from the offline store.
+    void SettleOnlineImage();
 
     std::vector<std::unique_ptr<CCommandIdentifier>> m_commands;
-    std::vector<std::int32_t> m_sent;  // the run's writes begun, in order; the worker's
+    // The run's writes begun, and those the device confirmed, in order; the worker's.
+    std::vector<std::int32_t> m_sent;
+    std::vector<std::int32_t> m_confirmed;
 };

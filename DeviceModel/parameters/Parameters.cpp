@@ -6,6 +6,7 @@
 
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
 
 CParameters::~CParameters()
 {
@@ -146,3 +147,18 @@ void CParameters::SetFilter(INotificationFilter* filter) { Current().SetFilter(f
 std::uint32_t CParameters::MarkPendingWrite(std::int32_t id) { return Current().MarkPendingWrite(id); }
 std::uint32_t CParameters::GetPendingWrite(std::int32_t id) { return Current().GetPendingWrite(id); }
 void CParameters::ClearPendingWrite(std::int32_t id, std::uint32_t mark) { Current().ClearPendingWrite(id, mark); }
+
+void TakeOfflineValuesOnline(IParameters& stores, const std::vector<std::int32_t>& ids)
+{
+    constexpr std::int32_t kOffline = 1;
+    constexpr std::int32_t kOnline = 2;
+    CAutoLock lock(stores.GetLock());
+    IVirtualMemory* offline = stores.GetVirtualMemory(kOffline);
+    IVirtualMemory* online = stores.GetVirtualMemory(kOnline);
+    for (const std::int32_t id : ids) {
+        const CPrimitiveParameter* moved = offline->FindPrimitiveParameter(id);
+        if (moved && online->FindPrimitiveParameter(id))
+            online->SetTransmittedData(id, moved->GetTransmitData(), moved->GetTransmitSize());
+    }
+    online->RunUpdaters(false);
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
@@ -89,3 +90,8 @@ private:
     IVirtualMemory* current_ = nullptr;
     Threading::CCriticalSection lock_;
 };
+
+// The offline store's values of the parameters taken into the online store as the device's own
+// (a transfer moved them between the two), and the online store's updaters run; under the
+// registry's lock. Ids either store lacks are passed over.
+void TakeOfflineValuesOnline(IParameters& stores, const std::vector<std::int32_t>& ids);

@@ -23,6 +23,7 @@
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "DeviceModel/parameters/ValueWrapper.h"
 #include "DeviceModel/ui/IUIService.h"
@@ -1118,16 +1119,7 @@ bool CDTMCoreImpl::CheckDeviceIdentity()
 // reached it, and the image keeps what it held for them.
 void CDTMCoreImpl::TakeTransferredDataOnline(bool upload)
 {
-    IParameters* stores = GetDeviceModel()->GetParameters();
-    CAutoLock lock(stores->GetLock());
-    IVirtualMemory* offline = stores->GetVirtualMemory(kOfflineStore);
-    IVirtualMemory* online = stores->GetVirtualMemory(kOnlineStore);
-    for (const std::int32_t id : TransferredParameterIds(upload)) {
-        const CPrimitiveParameter* moved = offline->FindPrimitiveParameter(id);
-        if (moved && online->FindPrimitiveParameter(id))
-            online->SetTransmittedData(id, moved->GetTransmitData(), moved->GetTransmitSize());
-    }
-    online->RunUpdaters(false);
+    TakeOfflineValuesOnline(*GetDeviceModel()->GetParameters(), TransferredParameterIds(upload));
     // An upload has read the data set anew; a download leaves the image as consistent as it was.
     if (upload)
         if (IOnlineConsistencyService* consistency = GetDeviceModel()->GetOnlineConsistencyService())
@@ -1140,21 +1132,11 @@ std::vector<std::int32_t> CDTMCoreImpl::TransferredParameterIds(bool upload)
     auto* commands = dynamic_cast<ICommandBasedCommunication*>(model->GetCommunicationService());
     ITransferService* service = TransferService(model, upload);
     std::vector<std::int32_t> ids;
-    if (!commands || !service || !commands->GetCommandSelector() || !commands->GetCommandAssembler()) return ids;
-    CCommandSelector& selector = *commands->GetCommandSelector();
+    if (!commands || !service) return ids;
     for (const std::int32_t listed : model->GetParameters()->GetVirtualMemory(kOfflineStore)->GetParameterIds()) {
-        const bool write = !upload;
-        if (!service->ContainsParameter(listed) ||
-            !(write ? selector.HasWriteCommand(listed) : selector.HasReadCommand(listed)))
-            continue;
-        const CCommandIdentifier identifier = selector.GetCommandIdentifierForParameter(listed, write);
-        const CCommand* command = commands->GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
-        const CTransaction* transaction =
-            command ? command->GetTransaction(identifier.GetTransactionNumber()) : nullptr;
-        if (!transaction) continue;
-        for (const CTransactionItem& item : write ? transaction->GetRequestItems() : transaction->GetResponseItems())
-            if (item.GetKind() == EItemParameter && std::find(ids.begin(), ids.end(), item.GetId()) == ids.end())
-                ids.push_back(item.GetId());
+        if (!service->ContainsParameter(listed)) continue;
+        for (const std::int32_t carried : CarriedParameters(*commands, listed, !upload))
+            if (std::find(ids.begin(), ids.end(), carried) == ids.end()) ids.push_back(carried);
     }
     return ids;
 }

@@ -1,5 +1,6 @@
 // The frame as the DTM's online control: it starts no method on a device the DTM refuses, waits
-// for no check the DTM does not make, and keeps the pages of a method it cuts off.
+// for no check the DTM does not make, and keeps the pages of a method it cuts off, serving it to
+// its end before it lets go of the DTM.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,13 +21,17 @@ using namespace std::chrono_literals;
 
 // A DTM that answers the control's session with its check of the device and sends a method's
 // pages one at a time, each after the answer to the one before; after the last it says nothing.
+// A cancel starts the abort path: its pages the same way, then the end, if the method has one.
 class MethodDtm : public quillon::test::NullControlDtm<MethodDtm, IMethodInteraction> {
 public:
     std::wstring checkNeeded = L"1";  // the item "IsIdentityCheckNeeded"
     std::wstring checkResult = L"1";  // sent at the session's opening; empty: no check
     std::vector<std::wstring> pages;
+    std::vector<std::wstring> abortPages;
+    std::wstring endAfterCancel;  // empty: the cancelled method never ends
     bool started = false;
     bool cancelled = false;
+    std::vector<std::string> calls;  // the control's answers, cancels and its unregistration
 
     // IDTMBaseServices
     HRESULT RegisterActiveXControl(BSTR, BSTR, IDtmActiveXControl* control, VARIANT_BOOL, VARIANT_BOOL* done) override
@@ -37,6 +42,7 @@ public:
     }
     HRESULT UnregisterActiveXControl(BSTR, VARIANT_BOOL, VARIANT_BOOL* done) override
     {
+        calls.push_back("unregister");
         control_ = nullptr;
         *done = VARIANT_TRUE;
         return S_OK;
@@ -68,12 +74,15 @@ public:
     }
     HRESULT CancelMethod(BSTR, VARIANT_BOOL* done) override
     {
+        calls.push_back("cancel");
         cancelled = true;
         *done = VARIANT_TRUE;
+        NextPage();
         return S_OK;
     }
     HRESULT SendMethodResponse(BSTR, VARIANT_BOOL* done) override
     {
+        calls.push_back("answer");
         *done = VARIANT_TRUE;
         NextPage();
         return S_OK;
@@ -88,11 +97,17 @@ private:
     }
     void NextPage()
     {
-        if (sent_ < pages.size()) Notify(NotificationId::MethodPage, pages[sent_++]);
+        const std::vector<std::wstring>& path = cancelled ? abortPages : pages;
+        std::size_t& sent = cancelled ? abortSent_ : sent_;
+        if (sent < path.size())
+            Notify(NotificationId::MethodPage, path[sent++]);
+        else if (cancelled && !endAfterCancel.empty())
+            Notify(NotificationId::MethodEnded, endAfterCancel);
     }
 
     ComPtr<IUpdateUI> control_;
     std::size_t sent_ = 0;
+    std::size_t abortSent_ = 0;
 };
 
 class OnlineControl : public ::testing::Test {
@@ -134,13 +149,39 @@ TEST_F(OnlineControl, ADeviceTheDtmHasConfirmedIsNotCheckedAgain)
 
 TEST_F(OnlineControl, AMethodCutOffByTheTimeOutKeepsThePagesItShowed)
 {
-    fake->pages = {L"start screen", L"second page"};
-    // The pages come with the start and the answers; after them the method says nothing.
-    const DtmControl::MethodRun run = Control().RunMethod(L"AlarmAck", 200ms);
-    EXPECT_TRUE(run.timedOut);
-    EXPECT_EQ(run.pages, fake->pages);
-    EXPECT_TRUE(run.end.empty());
-    EXPECT_TRUE(fake->cancelled) << "a method cut off is cancelled";
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> abortPages;
+        std::wstring end;
+        std::vector<std::string> calls;
+    };
+    // Each answer to the two pages, then the cancel; the control lets go of the DTM only once the
+    // cancelled method has ended or stayed silent for the time-out.
+    const Case cases[] = {
+        {"its abort path shows a page, then it ends",
+         {L"abort page"},
+         L"cancelled",
+         {"answer", "answer", "cancel", "answer", "unregister"}},
+        {"it ends at the cancel", {}, L"cancelled", {"answer", "answer", "cancel", "unregister"}},
+        {"it never ends", {}, L"", {"answer", "answer", "cancel", "unregister"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(MethodDtm::CreateInstance(&dtm), S_OK);
+        fake = static_cast<MethodDtm*>(dtm.get());
+        fake->pages = {L"start screen", L"second page"};
+        fake->abortPages = c.abortPages;
+        fake->endAfterCancel = c.end;
+        // The pages come with the start and the answers; after them the method says nothing.
+        const DtmControl::MethodRun run = Control().RunMethod(L"AlarmAck", 200ms);
+        EXPECT_TRUE(run.timedOut);
+        std::vector<std::wstring> shown = fake->pages;
+        shown.insert(shown.end(), c.abortPages.begin(), c.abortPages.end());
+        EXPECT_EQ(run.pages, shown);
+        EXPECT_EQ(run.end, c.end);
+        EXPECT_TRUE(fake->cancelled) << "a method cut off is cancelled";
+        EXPECT_EQ(fake->calls, c.calls);
+    }
 }
 
 }  // namespace

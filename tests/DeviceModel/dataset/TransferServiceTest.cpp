@@ -250,24 +250,28 @@ std::vector<std::int32_t> TrustedOnline(CVirtualMemory& online)
 
 TEST_F(TransferTest, ADownloadThatDoesNotCompleteLeavesNoOnlineValueItMayHaveChanged)
 {
-    online.GetBuffer(false)->FromHexString(L"A0A1A2A3");  // the image of an earlier upload
     struct Case {
         const char* name;
         std::int32_t failing;
         std::int32_t cancelAt;
         bool shared;  // 10 and 11 travel in one command
         std::vector<std::int32_t> trusted;
+        const wchar_t* image;  // the online store afterwards
     };
     const Case cases[] = {
         // The link is lost at the third write: the first two reached the device, the third may have.
-        {"link lost", 12, -1, false, {13}},
-        {"cancelled at the second", -1, 11, false, {12, 13}},
-        {"first write fails, its command carries another", 10, -1, true, {12, 13}},
-        {"device refused before any write", -1, -1, false, {10, 11, 12, 13}},
+        {"link lost", 12, -1, false, {10, 11, 13}, L"0102A2A3"},
+        {"cancelled at the second", -1, 11, false, {10, 11, 12, 13}, L"0102A2A3"},
+        {"first write fails, its command carries another", 10, -1, true, {12, 13}, L"A0A1A2A3"},
+        // The second write fails after the first took both values of their command: what the first
+        // confirmed stays known, though the second may have sent it again.
+        {"second write of a command fails", 11, -1, true, {10, 12, 13}, L"01A1A2A3"},
+        {"device refused before any write", -1, -1, false, {10, 11, 12, 13}, L"A0A1A2A3"},
     };
     SharedCommands optimizer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        online.GetBuffer(false)->FromHexString(L"A0A1A2A3");  // the image of an earlier upload
         for (std::int32_t id = 10; id < 14; ++id) online.FindPrimitiveParameter(id)->SetValueValid(true);
         device.optimizer = c.shared ? &optimizer : nullptr;
         device.failing = c.failing;
@@ -280,7 +284,7 @@ TEST_F(TransferTest, ADownloadThatDoesNotCompleteLeavesNoOnlineValueItMayHaveCha
         EXPECT_FALSE(download.PerformDownloadToDevice(aborted));
         EXPECT_EQ(aborted, c.cancelAt != -1);
         EXPECT_EQ(TrustedOnline(online), c.trusted);
-        EXPECT_EQ(online.GetBuffer(false)->ToHexString(), L"A0A1A2A3") << "nothing unconfirmed is taken online";
+        EXPECT_EQ(online.GetBuffer(false)->ToHexString(), c.image) << "only what the device confirmed is taken online";
         EXPECT_EQ(Offline(false), L"01020304") << "the user's data set stays";
     }
 
