@@ -588,7 +588,8 @@ void Job::WaitUntilOnline(FrameHost& host, DtmSession& session)
     // One that refused the device has closed its connection and is not waited for.
     if (!(refused ? online() : PumpUntil(online, options_.timeout)))
         throw FrameError(options_.tag + " did not go online: it found no device it serves on the HART channel " +
-                         "(the simulated device is at short address " + std::to_string(options_.shortAddress) + ")");
+                         "(the simulated device is at short address " + std::to_string(options_.shortAddress) +
+                         ", which --address changes)");
     // A device answered, but not as one the DTM serves.
     if (refused) throw DeviceNotConfirmed();
     online_ = true;

@@ -119,7 +119,7 @@ const ProjectRow kProjectRows[] = {
      {"Cannot connect to the device."},
      {"done"},
      "quillon-frame: waiting for the DTM to go online: QUILLON-1 did not go online: it found no device it serves "
-     "on the HART channel (the simulated device is at short address 5)",
+     "on the HART channel (the simulated device is at short address 5, which --address changes)",
      nullptr},
     {"TheLockFileGoesWithTheJob",
      nullptr,
