@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -139,21 +138,28 @@ int ContentLeft(HWND hwnd, const Node* node)
 
 int ImageWidth(TreeState& state) { return state.images ? kImageSize + 3 : 0; }
 
+// Where the label's row ends on the right, counted from the tree's left edge before any sideways
+// scrolling.
+int LabelRight(HWND hwnd, TreeState& state, Node* node)
+{
+    if (node->width < 0) node->width = TextWidth(hwnd, node->text) + 4;
+    return ContentLeft(hwnd, node) + ImageWidth(state) + node->width;
+}
+
 // The label's place in the rows as they lie, before any sideways scrolling: the row's top is
 // counted from the first row shown, its left from the tree's left edge.
 RECT LabelRect(HWND hwnd, TreeState& state, Node* node, int row)
 {
-    if (node->width < 0) node->width = TextWidth(hwnd, node->text) + 4;
-    int top = (row - state.top) * kItemHeight;
-    int left = ContentLeft(hwnd, node) + ImageWidth(state);
-    return RECT{left, top, left + node->width, top + kItemHeight};
+    const int right = LabelRight(hwnd, state, node);
+    const int top = (row - state.top) * kItemHeight;
+    return RECT{right - node->width, top, right, top + kItemHeight};
 }
 
 // How far the rows shown reach to the right.
 int RowsWidth(HWND hwnd, TreeState& state)
 {
     int width = 0;
-    for (Node* node : Rows(state)) width = std::max<int>(width, LabelRect(hwnd, state, node, 0).right);
+    for (Node* node : Rows(state)) width = std::max(width, LabelRight(hwnd, state, node));
     return width;
 }
 
@@ -232,7 +238,7 @@ void Scroll(HWND hwnd, int bar, WORD code, int thumb)
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: at = thumb; break;
     case SB_TOP: at = 0; break;
-    case SB_BOTTOM: at = std::numeric_limits<int>::max() / 2; break;
+    case SB_BOTTOM: at = vertical ? static_cast<int>(Rows(state).size()) : RowsWidth(hwnd, state); break;
     default: return;
     }
     Changed(hwnd);
