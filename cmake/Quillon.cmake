@@ -155,6 +155,12 @@ function(quillon_test name)
   set(variables ${ARG_ENVIRONMENT})
   if(QUILLON_SANITIZE STREQUAL "thread")
     list(APPEND variables "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  elseif(QUILLON_SANITIZE STREQUAL "address")
+    # GCC 12's runtime takes a dynamic TLS block that happens to start 16 bytes into a page for
+    # the header glibc dropped in 2.25 and records a range read from before it; LeakSanitizer's
+    # tracer then dies on that range at exit (signal 11). Without the interception the leak scan
+    # no longer looks into dynamic TLS, which can only add a report, never hide one.
+    list(APPEND variables "ASAN_OPTIONS=intercept_tls_get_addr=0")
   endif()
   set(environment "")
   if(variables)
