@@ -6,11 +6,12 @@
 #include "dtm/interfaces/IDTMBaseServices.h"
 #include "dtm/interfaces/IParameterAccess.h"
 #include "tests/support/NullDtm.h"
+#include "tests/support/NullParameterAccess.h"
 
 namespace quillon::test {
 
 template <class Derived, class... More>
-class NullControlDtm : public NullDtm<Derived, IDTMBaseServices, IParameterAccess, More...> {
+class NullControlDtm : public NullParameterAccess<NullDtm<Derived, IDTMBaseServices, IParameterAccess, More...>> {
 public:
     // IDTMBaseServices
     HRESULT CloseRequest(BSTR) override { return E_NOTIMPL; }
@@ -26,19 +27,6 @@ public:
         return E_NOTIMPL;
     }
     HRESULT UnregisterActiveXControl(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    // IParameterAccess
-    HRESULT GetLayoutDescription(BSTR, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewData(LONG, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetParameterDescription(LONG, LONG, LONG*, BSTR*) override { return E_NOTIMPL; }
-    HRESULT SetEngineeringValue(LONG, LONG, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT RequestParameterRead(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT RequestParameterWrite(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ManageEditSession(LONG, LONG, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
 };
 
 }  // namespace quillon::test

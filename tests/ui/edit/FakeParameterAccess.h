@@ -7,10 +7,12 @@
 
 #include "dtm/interfaces/IParameterAccess.h"
 #include "platform/com/ComObject.h"
+#include "tests/support/NullParameterAccess.h"
 
 namespace uiedittest {
 
-class FakeParameterAccess : public quillon::com::ComObject<FakeParameterAccess, IParameterAccess> {
+class FakeParameterAccess
+    : public quillon::test::NullParameterAccess<quillon::com::ComObject<FakeParameterAccess, IParameterAccess>> {
 public:
     struct Description {
         LONG kind = 0;
@@ -31,17 +33,6 @@ public:
         *text = SysAllocString(found == descriptions.end() ? L"<ControlData />" : found->second.text.c_str());
         return S_OK;
     }
-    HRESULT GetLayoutDescription(BSTR, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewDataEx(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetViewData(LONG, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT SetEngineeringValue(LONG, LONG, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT RequestParameterRead(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT RequestParameterWrite(LONG, BSTR, LONG, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT CancelParameterReads(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT CancelParameterWrites(BSTR, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ManageEditSession(LONG, LONG, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetFunctionIdOfCall(BSTR, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetControlLayoutDescription(BSTR, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
 };
 
 inline ComPtr<FakeParameterAccess> MakeFakeAccess() { return ComPtr<FakeParameterAccess>(new FakeParameterAccess()); }
