@@ -24,7 +24,8 @@ public:
     virtual CCommandIdentifier GetCommandIdentifierForParameterWrite(std::int32_t parameterId) = 0;
 };
 
-// The parameters that travel with the parameter: those the command that writes it sends, or the
-// command that reads it answers, in the command's order; none when the parameter has no such
-// command or the table lacks it.
-std::vector<std::int32_t> CarriedParameters(ICommandBasedCommunication& commands, std::int32_t parameterId, bool write);
+// The parameters that travel with the parameters: those the commands that write them send, or
+// the commands that read them answer, each once, in the parameters' and then the commands' order;
+// none for a parameter that has no such command or whose command the table lacks.
+std::vector<std::int32_t> CarriedParameters(ICommandBasedCommunication& commands,
+                                            const std::vector<std::int32_t>& parameterIds, bool write);

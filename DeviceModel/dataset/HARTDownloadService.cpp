@@ -1,7 +1,5 @@
 #include "DeviceModel/dataset/HARTDownloadService.h"
 
-#include <algorithm>
-
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
@@ -90,10 +88,8 @@ void CHARTDownloadService::SettleOnlineImage()
     // A write the device answered as done put the values its command sent into the device: that
     // much is known. The notices of the taken values follow the others.
     auto* commands = dynamic_cast<ICommandBasedCommunication*>(communication);
-    std::vector<std::int32_t> confirmed;
-    for (const std::int32_t id : m_confirmed)
-        for (const std::int32_t carried : commands ? CarriedParameters(*commands, id, true) : std::vector{id})
-            if (std::find(confirmed.begin(), confirmed.end(), carried) == confirmed.end()) confirmed.push_back(carried);
+    const std::vector<std::int32_t> confirmed =
+        commands ? CarriedParameters(*commands, m_confirmed, true) : m_confirmed;
     if (!confirmed.empty()) TakeOfflineValuesOnline(Stores(), confirmed);
 }
 

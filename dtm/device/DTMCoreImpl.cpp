@@ -1131,14 +1131,11 @@ std::vector<std::int32_t> CDTMCoreImpl::TransferredParameterIds(bool upload)
     CHARTDeviceModel* model = GetDeviceModel();
     auto* commands = dynamic_cast<ICommandBasedCommunication*>(model->GetCommunicationService());
     ITransferService* service = TransferService(model, upload);
-    std::vector<std::int32_t> ids;
-    if (!commands || !service) return ids;
-    for (const std::int32_t listed : model->GetParameters()->GetVirtualMemory(kOfflineStore)->GetParameterIds()) {
-        if (!service->ContainsParameter(listed)) continue;
-        for (const std::int32_t carried : CarriedParameters(*commands, listed, !upload))
-            if (std::find(ids.begin(), ids.end(), carried) == ids.end()) ids.push_back(carried);
-    }
-    return ids;
+    if (!commands || !service) return {};
+    std::vector<std::int32_t> transferred;
+    for (const std::int32_t listed : model->GetParameters()->GetVirtualMemory(kOfflineStore)->GetParameterIds())
+        if (service->ContainsParameter(listed)) transferred.push_back(listed);
+    return CarriedParameters(*commands, transferred, !upload);
 }
 
 // ---- Device methods --------------------------------------------------------------------------
