@@ -58,14 +58,13 @@ std::string DescribeProject(ProjectFile& file)
     return " (" + Count(file.Contents().Entries().size(), "DTM") + (tags.empty() ? "" : ": " + tags) + ")";
 }
 
-// The text with the next part after it: a sentence of its own after a full stop, else joined with
-// a semicolon.
+// The text with the next part after it as a sentence of its own: the DTM's messages are
+// sentences, some without their full stop.
 std::string JoinedText(const std::string& text, std::string next)
 {
     if (text.empty() || next.empty()) return text + next;
-    if (text.back() != '.') return text + "; " + next;
     next.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(next.front())));
-    return text + " " + next;
+    return text + (text.back() == '.' ? " " : ". ") + next;
 }
 
 // The texts of the error messages of the DTM after the first `skipped` of them, joined.
