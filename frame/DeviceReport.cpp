@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "sim/HartCoding.h"
 #include "sim/QuillonDevice.h"
@@ -52,27 +53,6 @@ bool ParsedNumber(const std::string& text, double& value)
 }
 
 }  // namespace
-
-std::string PrintableText(const std::wstring& text)
-{
-    std::wstring shown;
-    for (const wchar_t c : text) {
-        if (c == L'\t') {
-            shown += L"\\t";
-        } else if (c == L'\n') {
-            shown += L"\\n";
-        } else if (c == L'\r') {
-            shown += L"\\r";
-        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
-            wchar_t code[8];
-            std::swprintf(code, std::size(code), L"\\x%02X", static_cast<unsigned>(c));
-            shown += code;
-        } else {
-            shown += c;
-        }
-    }
-    return WideToUtf8(shown);
-}
 
 std::string UnitName(int code)
 {

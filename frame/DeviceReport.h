@@ -19,9 +19,6 @@ std::vector<std::string> DescribeDevice(sim::QuillonDevice& device, int shortAdd
 // One value as the device holds it; a text decoded as the DTM decodes it (Latin-1 up to the first
 // zero byte, its fill bytes 0xFF left out).
 std::string DeviceValueText(sim::QuillonDevice& device, const sim::ParameterDefinition& definition);
-// A text as one line of UTF-8 the terminal shows as it is: a tab, a line break and every other
-// control character written as \t, \n, \r or \xNN.
-std::string PrintableText(const std::wstring& text);
 // The name of a HART unit code ("%LEL"), else "unit code N".
 std::string UnitName(int code);
 // Whether the DTM's text of a value and the device's say the same: texts alike, numbers equal

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "dtm/interfaces/NotificationIds.h"
-#include "frame/DeviceReport.h"
 #include "frame/FrameError.h"
+#include "frame/Text.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/Xml.h"
 

@@ -3,29 +3,10 @@
 #pragma once
 
 #include <iosfwd>
-#include <string>
-#include <vector>
 
 #include "frame/CommandLine.h"
-#include "frame/FrameHost.h"
 
 namespace frame {
-
-// The class registry the frame uses: the option (absolute), else the platform's own
-// ($QUILLON_CLASS_REGISTRY, else quillon/classes.reg in the user's configuration folder).
-std::string RegistryFile(const FrameOptions& options);
-// The FDT schema folder: the option, else schemas/FDT<version> beside the program, else in the
-// share/quillon-frame folder of its installation. Ends with "/". FrameError when none exists.
-std::string SchemaFolder(const FrameOptions& options);
-// Loads the DTM library and calls its DllRegisterServer; the library's absolute path.
-std::string RegisterLibrary(const std::string& path);
-// In an installation: registers each DTM and control library the installation lists that no
-// class of the registry names yet (the frame's first use); the libraries registered. Nothing
-// outside an installation. FrameError for a listed library that is missing.
-std::vector<std::string> RegisterInstalledLibraries();
-
-// The frame's settings from the options, with the schema folder found.
-FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas);
 
 // Runs the job; the exit code: 0 done, 1 a step failed (the reason went to `errors`).
 int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "frame/DeviceReport.h"
+#include "frame/Text.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"

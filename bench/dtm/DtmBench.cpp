@@ -25,7 +25,7 @@
 #include "bench/support/Goals.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameHost.h"
-#include "frame/MainJob.h"
+#include "frame/Installation.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/Heap.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "frame/FrameHost.h"
-#include "frame/MainJob.h"
+#include "frame/Installation.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 

@@ -20,7 +20,7 @@
 #include "dtm/interfaces/IDTMBaseServices.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameHost.h"
-#include "frame/MainJob.h"
+#include "frame/Installation.h"
 #include "frame/gui/HostedControl.h"
 #include "platform/com/Guid.h"
 #include "platform/ui/UserInterface.h"

@@ -11,7 +11,7 @@
 #include "frame/FrameError.h"
 #include "frame/FrameEvents.h"
 #include "frame/HartChannel.h"
-#include "frame/MainJob.h"
+#include "frame/Installation.h"
 #include "frame/MessagePump.h"
 #include "frame/ProjectFile.h"
 #include "frame/gui/GuiFrame.h"

@@ -23,7 +23,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/FrameHost.h"
-#include "frame/MainJob.h"
+#include "frame/Installation.h"
 #include "frame/MessagePump.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"

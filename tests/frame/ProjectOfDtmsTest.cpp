@@ -13,7 +13,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/FrameHost.h"
-#include "frame/MainJob.h"
+#include "frame/Installation.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/fdt/IPersistStreamInit.h"

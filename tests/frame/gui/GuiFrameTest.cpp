@@ -12,7 +12,7 @@
 
 #include "frame/FdtDocuments.h"
 #include "frame/FrameContainer.h"
-#include "frame/MainJob.h"
+#include "frame/Installation.h"
 #include "frame/gui/GuiFrame.h"
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Com.h"

@@ -1,0 +1,147 @@
+#include "frame/Installation.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "frame/FrameError.h"
+#include "frame/HartDocuments.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Module.h"
+#include "platform/win32/Library.h"
+#include "platform/win32/Win32.h"
+
+namespace frame {
+
+namespace {
+
+std::wstring Wide(const std::string& text) { return Utf8ToWide(text); }
+
+bool IsFolder(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+}
+
+}  // namespace
+
+FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas)
+{
+    FrameHost::Settings settings;
+    settings.schemaFolder = Wide(schemas);
+    settings.timeout = options.timeout;
+    settings.channel.wireTime = options.wireTime;
+    settings.channel.noAnswerTimeout = options.noAnswerTimeout;
+    settings.channel.closeTimeout = options.timeout;
+    settings.channel.fdt121 = options.fdtVersion == "1.2.1";
+    settings.channel.schemas = LoadSchemaFolder(schemas);
+    return settings;
+}
+
+std::string RegistryFile(const FrameOptions& options)
+{
+    std::error_code ignored;
+    if (!options.registryFile.empty())
+        return std::filesystem::absolute(options.registryFile, ignored).lexically_normal().string();
+    return quillon::com::registry::Location();
+}
+
+namespace {
+// The FDT schemas a frame offers its DTMs (the same names in both versions): a DTM validates the
+// frame's documents and its own against them and cannot tell the frame which one it missed.
+constexpr const char* kFdtSchemas[] = {
+    "DTMAuditTrailSchema.xml",        "DTMDeviceListSchema.xml",     "DTMDocumentationSchema.xml",
+    "DTMFunctionCallSchema.xml",      "DTMFunctionsSchema.xml",      "DTMInformationSchema.xml",
+    "DTMParameterSchema.xml",         "DTMProtocolsSchema.xml",      "DTMStateSchema.xml",
+    "DTMTopologyScanSchema.xml",      "FDTApplicationIdSchema.xml",  "FDTBasicChannelParameterSchema.xml",
+    "FDTConnectResponseSchema.xml",   "FDTDataTypesSchema.xml",      "FDTFailSafeDataSchema.xml",
+    "FDTHARTCommunicationSchema.xml", "FDTOperationPhaseSchema.xml", "FDTUserInformationSchema.xml",
+    "FDTUserMessageSchema.xml"};
+
+std::string Complete(const std::string& folder)
+{
+    std::string missing;
+    std::error_code ignored;
+    for (const char* schema : kFdtSchemas)
+        if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / schema, ignored))
+            missing += (missing.empty() ? "" : ", ") + std::string(schema);
+    if (!missing.empty()) throw FrameError("the schema folder " + folder + " lacks " + missing);
+    return folder;
+}
+}  // namespace
+
+namespace {
+#ifndef QUILLON_FRAME_DATA_FROM_PROGRAM
+#define QUILLON_FRAME_DATA_FROM_PROGRAM "../share/quillon-frame"
+#endif
+// The frame's data folder of an installation, found from the program's own folder.
+std::filesystem::path InstalledDataFolder()
+{
+    const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
+    return (program.parent_path() / QUILLON_FRAME_DATA_FROM_PROGRAM).lexically_normal();
+}
+
+// Whether a class of the registry is served by the library at `path`.
+bool Registered(const std::filesystem::path& path)
+{
+    namespace registry = quillon::com::registry;
+    for (const std::wstring& clsid : registry::SubKeys(L"CLSID")) {
+        std::wstring module;
+        if (SUCCEEDED(registry::GetValue(L"CLSID\\" + clsid + L"\\InprocServer32", L"", module)) &&
+            std::filesystem::path(WideToUtf8(module)).lexically_normal() == path)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::vector<std::string> RegisterInstalledLibraries()
+{
+    const std::filesystem::path data = InstalledDataFolder();
+    std::ifstream list(data / "registered-libraries");
+    std::vector<std::string> registered;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty()) continue;
+        const std::filesystem::path library = (data / line).lexically_normal();
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(library, ignored))
+            throw FrameError("the installation lacks " + library.string() + ", which " +
+                             (data / "registered-libraries").string() + " names");
+        if (Registered(library)) continue;
+        registered.push_back(RegisterLibrary(library.string()));
+    }
+    return registered;
+}
+
+std::string SchemaFolder(const FrameOptions& options)
+{
+    if (!options.schemaFolder.empty()) {
+        if (!IsFolder(options.schemaFolder)) throw FrameError("no schema folder " + options.schemaFolder);
+        return Complete(std::filesystem::absolute(options.schemaFolder).lexically_normal().string() + "/");
+    }
+    const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
+    const std::string version = "FDT" + options.fdtVersion;
+    for (const std::filesystem::path& candidate :
+         {program.parent_path() / "schemas" / version, InstalledDataFolder() / "schemas" / version}) {
+        if (IsFolder(candidate)) return Complete(candidate.lexically_normal().string() + "/");
+    }
+    throw FrameError("no " + version + " schema folder beside " + program.string() + " (--schemas FOLDER names one)");
+}
+
+std::string RegisterLibrary(const std::string& path)
+{
+    // The library registers the path it was loaded from: an absolute one serves every folder.
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(path, ignored).lexically_normal().string();
+    HMODULE library = LoadLibraryW(Wide(absolute).c_str());
+    if (!library) throw FrameError("cannot load the library " + absolute + ": " + WideToUtf8(LibraryLoadError()));
+    using Register = HRESULT (*)();
+    auto registerServer = reinterpret_cast<Register>(GetProcAddress(library, "DllRegisterServer"));
+    if (!registerServer) throw FrameError(absolute + " has no DllRegisterServer");
+    // The library stays loaded: the frame creates its objects next.
+    ThrowIfFailed(registerServer(), "DllRegisterServer of " + absolute);
+    return absolute;
+}
+
+}  // namespace frame

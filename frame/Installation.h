@@ -1,0 +1,30 @@
+// Where the frame finds what it works with: its class registry, the FDT schemas it offers its
+// DTMs, and the DTM and control libraries it registers (those of the command line and, in an
+// installation, those the installation lists).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/CommandLine.h"
+#include "frame/FrameHost.h"
+
+namespace frame {
+
+// The class registry the frame uses: the option (absolute), else the platform's own
+// ($QUILLON_CLASS_REGISTRY, else quillon/classes.reg in the user's configuration folder).
+std::string RegistryFile(const FrameOptions& options);
+// The FDT schema folder: the option, else schemas/FDT<version> beside the program, else in the
+// share/quillon-frame folder of its installation. Ends with "/". FrameError when none exists.
+std::string SchemaFolder(const FrameOptions& options);
+// Loads the DTM library and calls its DllRegisterServer; the library's absolute path.
+std::string RegisterLibrary(const std::string& path);
+// In an installation: registers each DTM and control library the installation lists that no
+// class of the registry names yet (the frame's first use); the libraries registered. Nothing
+// outside an installation. FrameError for a listed library that is missing.
+std::vector<std::string> RegisterInstalledLibraries();
+
+// The frame's settings from the options, with the schema folder found.
+FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas);
+
+}  // namespace frame

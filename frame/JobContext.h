@@ -1,0 +1,64 @@
+// What the steps of a job share: the options, the report, the frame with its device, and what the
+// job has done so far. A step names itself in `step`, so that a failure says where it happened.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/CommandLine.h"
+#include "frame/ConsoleReport.h"
+#include "frame/FrameHost.h"
+#include "frame/ParameterChanges.h"
+#include "frame/UserDialogs.h"
+
+namespace frame {
+
+// The frame reaches the device's parameters as the DTM's own controls would.
+inline constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
+inline constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
+
+using KnownValues = std::optional<std::set<std::int32_t>>;
+// In the record of the known values: every value of the data set (after an upload or a download).
+constexpr std::int32_t kEveryValue = -1;
+
+struct JobContext {
+    JobContext(const FrameOptions& options, ConsoleReport& report) : options(options), report(report) {}
+
+    const FrameOptions& options;
+    ConsoleReport& report;
+    FrameHost* host = nullptr;  // while the job has its frame
+    DialogResponder* responder = nullptr;
+    std::string step = "starting";
+
+    bool newDtm = false;      // created in this job, not opened from the project
+    bool online = false;      // the DTM went online in this job
+    bool uploaded = false;    // the data set was read from the device in this job
+    bool downloaded = false;  // the data set was written to the device in this job
+    // The values of the offline data set that came from the device or the user: kept in the
+    // project; none where no record of them was kept (the data set's state then tells).
+    KnownValues knownValues;
+    // The --set changes of the device's parameters.
+    ParameterChanges changes{nullptr, "", "", {}};
+    // The DTM's error messages before the changes were written.
+    std::size_t deliveryErrors = 0;
+    bool delivered = false;
+
+    std::wstring Tag() const;
+    FrameHost& Host() { return *host; }
+    // A heading and its lines, indented.
+    void Lines(const std::string& heading, const std::vector<std::string>& lines);
+    // Whether the DTM offers the interface a step of the day needs; says so when it does not.
+    bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
+    // Every value of the data set now agrees with the device (read from it, or written to it).
+    void AllValuesKnown() { knownValues = std::set<std::int32_t>{kEveryValue}; }
+    // For a failed job: the values the device now holds from it (by: "this job", "this job's
+    // download") and the project it leaves unsaved; empty when no value reached the device.
+    std::string LeftOnTheDevice(const std::vector<std::string>& values, const std::string& by) const;
+};
+
+// The texts of the error messages of the DTM after the first `skipped` of them, joined.
+std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std::size_t skipped);
+
+}  // namespace frame

@@ -1,0 +1,100 @@
+#include "frame/MethodStep.h"
+
+#include <algorithm>
+
+#include "dtm/interfaces/NotificationIds.h"
+#include "frame/DtmControl.h"
+#include "frame/FdtDocuments.h"
+#include "frame/FrameError.h"
+#include "frame/ParameterChanges.h"
+#include "frame/Text.h"
+#include "frame/TransferStep.h"
+#include "platform/com/Bstr.h"
+#include "sim/DeviceState.h"
+
+namespace frame {
+
+namespace {
+
+// Why a device method did not do its work: the values --method does not give, when a page asked
+// for one, and how the DTM says the method ended, with the method's own word for it.
+std::string MethodNotDone(const std::string& name, const MethodEnd& end, const std::vector<std::string>& unanswered)
+{
+    std::string text = "method " + name + " did not do its work: ";
+    if (!unanswered.empty()) {
+        text += "--method gives no values, and";
+        for (std::size_t i = 0; i < unanswered.size(); ++i) text += (i ? ", " : " ") + unanswered[i];
+        text += "; ";
+    }
+    if (end.outcome == WideToUtf8(MethodEndText::kFailed))
+        text += "it failed";
+    else if (end.outcome == WideToUtf8(MethodEndText::kCancelled))
+        text += "it was cancelled";
+    else if (end.outcome == WideToUtf8(MethodEndText::kAborted))
+        text += "it gave up through its abort path";
+    else
+        text += "the DTM does not say how it ended";
+    return text + (end.message.empty() ? "" : ": " + end.message);
+}
+
+}  // namespace
+
+void RunMethods(JobContext& job, DtmSession& session)
+{
+    const FrameOptions& options = job.options;
+    if (options.methods.empty()) return;
+    job.step = "device methods";
+    if (!OffersControlAccess(session.Dtm()))
+        throw FrameError("the DTM offers its controls no access: no device method can run");
+    const std::vector<std::string> offered = OfferedMethods(session.Dtm(), options.tag);
+    for (const std::string& name : options.methods)
+        if (std::find(offered.begin(), offered.end(), name) == offered.end())
+            throw FrameError("the DTM's online control offers no method " + name +
+                             " (--list lists the methods it offers)");
+    const std::wstring tag = job.Tag();
+    FrameHost& host = job.Host();
+    const FrameEvents& events = host.Container().Events();
+    DtmControl control(session.Dtm(), kOnlineControl, Utf8ToWide("frame-methods-" + options.tag));
+    for (const std::string& name : options.methods) {
+        job.step = "method " + name + " (IMethodInteraction)";
+        const auto flag = [&] {
+            return (host.Device().DeviceStatus() & sim::status::kConfigurationChanged) ? "set" : "clear";
+        };
+        const std::string before = flag();
+        const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
+        const DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), options.timeout);
+        // Each page as shown, then the answer the frame gave it; the pages that asked for a value
+        // the frame did not give.
+        std::vector<std::string> texts;
+        std::vector<std::string> unanswered;
+        for (std::size_t i = 0; i < run.pages.size(); ++i) {
+            const std::string page = "page " + std::to_string(i + 1);
+            texts.push_back(page + ":");
+            for (const std::string& line : DescribeMethodPage(run.pages[i])) texts.push_back("  " + line);
+            texts.push_back("  " + DescribeMethodAnswer(run.pages[i]));
+            if (const std::string asked = MethodPageAsks(run.pages[i]); !asked.empty())
+                unanswered.push_back(page + " asked for " + asked);
+        }
+        job.Lines("method " + name + " (" + Count(run.pages.size(), "page") + "):", texts);
+        if (run.timedOut) {
+            const std::string silent = "method " + name +
+                                       " neither showed a page nor ended within the time-out (--timeout " +
+                                       std::to_string(options.timeout.count()) + " ms); the frame cancelled it";
+            // Its end says what the cancel left; a method that did not end is still the DTM's.
+            if (run.end.empty())
+                throw FrameError(silent + ", and it did not end within the time-out after that either" +
+                                 DownloadedBefore(job, session));
+            job.report.Note(silent);
+        }
+        const MethodEnd end = ReadMethodEnd(run.end);
+        job.report.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
+                        "; the device's configuration-changed flag was " + before + ", is " + flag());
+        if (!end.Completed()) throw FrameError(MethodNotDone(name, end, unanswered) + DownloadedBefore(job, session));
+        // A method that fails a step says so to the frame and ends through its failure exit.
+        if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
+            throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error" +
+                             DownloadedBefore(job, session));
+    }
+}
+
+}  // namespace frame

@@ -1,0 +1,72 @@
+#include "frame/OnlineStep.h"
+
+#include <algorithm>
+
+#include "frame/DtmControl.h"
+#include "frame/FdtDocuments.h"
+#include "frame/FrameError.h"
+#include "frame/MessagePump.h"
+#include "platform/com/Bstr.h"
+
+namespace frame {
+
+std::string StopMessageOf(const FrameEvents& events, const std::wstring& tag, std::chrono::milliseconds timeout)
+{
+    std::string said;
+    const auto shown = [&] {
+        for (auto event = events.All().rbegin(); event != events.All().rend(); ++event) {
+            if (event->kind != EventKind::UserDialog || event->subject != tag) continue;
+            const UserMessage message = ReadUserMessage(event->text);
+            if (message.type != L"messageStop") continue;
+            for (const std::wstring& line : message.lines) said += (said.empty() ? "" : " ") + WideToUtf8(line);
+            return true;
+        }
+        return false;
+    };
+    PumpUntil(shown, timeout);
+    return said;
+}
+
+void WaitUntilOnline(JobContext& job, DtmSession& session)
+{
+    job.step = "waiting for the DTM to go online";
+    const FrameOptions& options = job.options;
+    const std::wstring tag = job.Tag();
+    FrameHost& host = job.Host();
+    const auto online = [&] {
+        for (const FrameEvent& event : host.Container().Events().All()) {
+            if (event.subject != tag) continue;
+            if (event.kind == EventKind::OnlineStateChanged && event.flag) return true;
+            if (event.kind == EventKind::StateChanged &&
+                event.text.find(L"CurrentState fdt:dtmStateMachine=\"online\"") != std::wstring::npos)
+                return true;
+        }
+        return false;
+    };
+    // The DTM connects at its first online access: the frame asks for it as the DTM's online
+    // control does when it opens.
+    bool refused = false;
+    if (OffersControlAccess(session.Dtm())) {
+        DtmControl control(session.Dtm(), kOnlineControl, Utf8ToWide("frame-online-" + options.tag));
+        refused = control.OpenOnline(options.timeout) == DtmControl::DeviceCheck::Refused;
+    }
+    // A DTM that does not reach for the channel soon is not waited for: not every DTM connects
+    // by itself.
+    constexpr std::chrono::milliseconds kFirstRequest{2000};
+    const auto asked = [&] { return online() || host.Channel().GetStatistics().requests > 0; };
+    if (!PumpUntil(asked, std::min(options.timeout, kFirstRequest))) {
+        job.report.Note(options.tag + " did not go online: it sent the HART channel nothing");
+        return;
+    }
+    // A DTM that tried the channel and is still offline found no device to serve: the step failed.
+    // One that refused the device has closed its connection and is not waited for.
+    if (!(refused ? online() : PumpUntil(online, options.timeout)))
+        throw FrameError(options.tag + " did not go online: it found no device it serves on the HART channel " +
+                         "(the simulated device is at short address " + std::to_string(options.shortAddress) +
+                         ", which --address changes)");
+    // A device answered, but not as one the DTM serves.
+    if (refused) throw DeviceNotConfirmed();
+    job.online = true;
+}
+
+}  // namespace frame

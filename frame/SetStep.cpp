@@ -1,0 +1,113 @@
+#include "frame/SetStep.h"
+
+#include "frame/DeviceReport.h"
+#include "frame/FdtDocuments.h"
+#include "frame/FrameError.h"
+#include "frame/OnlineStep.h"
+#include "platform/com/Bstr.h"
+#include "sim/DeviceParameters.h"
+
+namespace frame {
+
+namespace {
+
+constexpr char kDeliveringStep[] = "writing the device parameters the download does not carry";
+
+}  // namespace
+
+void ChangeTag(JobContext& job, DtmSession& session)
+{
+    job.step = "IDtmParameter::SetParameters";
+    std::wstring document = session.Parameters();
+    for (const auto& [name, value] : job.options.changes)
+        if (name == "tag") document = WithTag(document, Utf8ToWide(value));
+    session.SetParameters(document);
+    // Of several changes of one parameter the last one holds.
+    const std::wstring wanted = TagOf(document);
+    const std::wstring tag = TagOf(session.Parameters());
+    if (tag != wanted)
+        throw FrameError("the DTM took the parameter document but its tag is " + WideToUtf8(tag) + ", not " +
+                         WideToUtf8(wanted));
+    for (const auto& [name, value] : job.options.changes)
+        if (name == "tag") job.report.Note("changed " + name + " to " + value);
+}
+
+void ChangeDevice(JobContext& job, DtmSession& session)
+{
+    const FrameOptions& options = job.options;
+    job.changes = ParameterChanges(session.Dtm(), options.tag, options.userLevel, options.changes);
+    if (job.changes.Empty()) return;
+    job.step = "checking the --set changes against the DTM's views";
+    job.changes.Check();
+    job.step = "setting device parameters (IParameterAccess::SetEngineeringValue)";
+    for (const std::string& line : job.changes.SetOffline()) job.report.Note(line);
+    // The user gave these values: a download writes them unasked.
+    if (job.knownValues)
+        for (const long id : job.changes.Ids()) job.knownValues->insert(static_cast<std::int32_t>(id));
+}
+
+void DeliverChanges(JobContext& job, DtmSession& session, bool downloaded)
+{
+    ParameterChanges& changes = job.changes;
+    if (changes.Empty()) return;
+    // A value of the offline views waits for a download; every other is written now.
+    if (!downloaded && !changes.WritesOnItsOwn()) {
+        for (const std::string& line : changes.Deliver(job.options.timeout, false)) job.report.Note(line);
+        return;
+    }
+    if (!job.online) WaitUntilOnline(job, session);
+    job.step = kDeliveringStep;
+    job.delivered = true;
+    job.deliveryErrors = job.Host().Container().Events().Count(EventKind::ErrorMessage, job.Tag());
+    const bool parameters = session.Offers(IDtmParameter::iid);
+    const std::wstring address = parameters ? SlaveAddressOf(session.Parameters()) : L"";
+    for (const std::string& line : changes.Deliver(job.options.timeout, downloaded)) job.report.Note(line);
+    // A device whose address changed is found by the next job only where the DTM looks for it.
+    const std::wstring followed = parameters ? SlaveAddressOf(session.Parameters()) : L"";
+    if (followed != address)
+        job.report.Note("the DTM's own address (its parameter document's SlaveAddress) follows the device: " +
+                        WideToUtf8(address) + " to " + WideToUtf8(followed));
+    // A day says what the device holds once it has read it back.
+    if (job.options.day) return;
+    CompareDeviceParameters(job);
+    ThrowRefusals(job);
+}
+
+void ThrowRefusals(JobContext& job)
+{
+    std::string refused;
+    for (const std::string& refusal : job.changes.Refusals()) refused += (refused.empty() ? "" : "; ") + refusal;
+    if (refused.empty()) return;
+    // The DTM's messages since the writes say why, a refusing device's reason among them.
+    if (job.delivered)
+        if (const std::string said = ErrorsSince(job.Host().Container().Events(), job.Tag(), job.deliveryErrors);
+            !said.empty())
+            refused += " (the DTM: " + said + ")";
+    // The refusal belongs to the writes, whatever step the day has reached since.
+    job.step = kDeliveringStep;
+    // What did reach the device stays there; the project is not saved, so it keeps what it held
+    // before the job and says nothing of a value the device refused.
+    if (const std::string left = job.LeftOnTheDevice(job.changes.Delivered(), "this job"); !left.empty())
+        refused += "; " + left;
+    throw FrameError(refused);
+}
+
+void CompareDeviceParameters(JobContext& job)
+{
+    if (job.changes.Empty()) return;
+    job.step = "comparing the changed parameters with the device";
+    sim::QuillonDevice& device = job.Host().Device();
+    std::string differ;
+    for (const ParameterChanges::Held& held : job.changes.HeldByDtm()) {
+        const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(held.id));
+        const std::string onDevice = definition ? DeviceValueText(device, *definition) : "(no such value)";
+        const std::string unit = held.unit.empty() ? "" : " " + held.unit;
+        job.report.Note(held.name + ": the device holds " + onDevice + unit + ", the DTM shows " + held.value + unit +
+                        (held.refused ? " (not changed)" : ""));
+        if (!held.refused && !SameValue(held.value, onDevice))
+            differ += (differ.empty() ? "" : "; ") + held.name + " = " + onDevice + ", not the DTM's " + held.value;
+    }
+    if (!differ.empty()) throw FrameError("the device holds " + differ);
+}
+
+}  // namespace frame
