@@ -26,6 +26,11 @@ void ShowDtmReading(JobContext& job, DtmSession& session)
         return;
     }
     const std::wstring description = online.Description(DtmControl::kOnlineKind, sim::id::snsrValue);
+    // A read that failed marks the value not current: what the DTM shows then is no reading.
+    if (DescriptionValue(description, L"available") == L"0") {
+        job.report.Note("  the DTM could not read the gas reading from the device (its message above says why)");
+        return;
+    }
     const std::string unit = WideToUtf8(DescriptionValue(description, L"unit"));
     job.report.Note("  the DTM reads the gas reading as " + WideToUtf8(DescriptionValue(description, L"value")) +
                     (unit.empty() ? "" : " " + unit));

@@ -20,13 +20,14 @@ bool JobContext::Offered(DtmSession& session, const IID& iid, const char* name, 
     return false;
 }
 
-std::string JobContext::LeftOnTheDevice(const std::vector<std::string>& values, const std::string& by) const
+void JobContext::RecordChanges(const std::string& said)
 {
-    if (values.empty()) return "";
-    std::string held;
-    for (const std::string& value : values) held += (held.empty() ? "" : ", ") + value;
-    return "the device now holds " + held + " from " + by + "; the project " + options.projectFile +
-           " was not saved and keeps what it held before";
+    for (const ParameterChanges::Outcome& change : changes.Outcomes()) {
+        const bool untaken = change.fate == ChangeFate::Refused || change.fate == ChangeFate::TakenUnread ||
+                             change.fate == ChangeFate::Unanswered;
+        account.Change(change.name, change.fate, change.value,
+                       untaken && !said.empty() ? change.why + " (the DTM: " + said + ")" : change.why);
+    }
 }
 
 std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std::size_t skipped)

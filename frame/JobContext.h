@@ -10,6 +10,8 @@
 #include "frame/CommandLine.h"
 #include "frame/ConsoleReport.h"
 #include "frame/FrameHost.h"
+#include "frame/JobAccount.h"
+#include "frame/KnownValues.h"
 #include "frame/ParameterChanges.h"
 #include "frame/UserDialogs.h"
 
@@ -19,15 +21,15 @@ namespace frame {
 inline constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
 inline constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
 
-using KnownValues = std::optional<std::set<std::int32_t>>;
-// In the record of the known values: every value of the data set (after an upload or a download).
-constexpr std::int32_t kEveryValue = -1;
-
 struct JobContext {
-    JobContext(const FrameOptions& options, ConsoleReport& report) : options(options), report(report) {}
+    JobContext(const FrameOptions& options, ConsoleReport& report, JobAccount& account)
+        : options(options), report(report), account(account)
+    {
+    }
 
     const FrameOptions& options;
     ConsoleReport& report;
+    JobAccount& account;        // the record of what the job did with what the user asked
     FrameHost* host = nullptr;  // while the job has its frame
     DialogResponder* responder = nullptr;
     std::string step = "starting";
@@ -43,7 +45,6 @@ struct JobContext {
     ParameterChanges changes{nullptr, "", "", {}};
     // The DTM's error messages before the changes were written.
     std::size_t deliveryErrors = 0;
-    bool delivered = false;
 
     std::wstring Tag() const;
     FrameHost& Host() { return *host; }
@@ -52,10 +53,10 @@ struct JobContext {
     // Whether the DTM offers the interface a step of the day needs; says so when it does not.
     bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
     // Every value of the data set now agrees with the device (read from it, or written to it).
-    void AllValuesKnown() { knownValues = std::set<std::int32_t>{kEveryValue}; }
-    // For a failed job: the values the device now holds from it (by: "this job", "this job's
-    // download") and the project it leaves unsaved; empty when no value reached the device.
-    std::string LeftOnTheDevice(const std::vector<std::string>& values, const std::string& by) const;
+    void AllValuesKnown() { knownValues = KnownValues::Every(); }
+    // Where each --set change of the device's parameters stands, into the account; `said`, the
+    // DTM's words since the writes, goes with each change the device did not take.
+    void RecordChanges(const std::string& said = "");
 };
 
 // The texts of the error messages of the DTM after the first `skipped` of them, joined.

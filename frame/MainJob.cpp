@@ -22,6 +22,7 @@
 #include "frame/MethodStep.h"
 #include "frame/OnlineStep.h"
 #include "frame/ProjectFile.h"
+#include "frame/SetRules.h"
 #include "frame/SetStep.h"
 #include "frame/Text.h"
 #include "frame/TransferStep.h"
@@ -72,33 +73,39 @@ public:
 
 bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
 
-std::optional<std::vector<std::int32_t>> Listed(const KnownValues& known)
-{
-    if (!known) return std::nullopt;
-    return std::vector<std::int32_t>(known->begin(), known->end());
-}
-
 // The job's sequence: the frame and its simulated device set up, the DTM opened from the project
 // or created, taken online, its steps run in the day's order, saved into the project and loaded
 // back from it. The steps themselves are the step files'.
 class Job {
 public:
-    Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
+    Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in, JobAccount& account)
         : options_(options),
           out_(out),
+          errors_(errors),
           in_(in),
           report_(out, errors, options.quiet, options.terminal),
-          job_(options, report_)
+          job_(options, report_, account)
     {
     }
     void Run();
     ConsoleReport& Report() { return report_; }
     const std::string& Step() const { return job_.step; }
+    // The job's account, under its heading: after a failure in the error output, else with the
+    // job's other lines.
+    void Account(bool failed);
 
 private:
     // False when the job stops before the project (--until).
     // The project's DTM of the tag, loaded from its stored data, else a new one of the class.
     bool WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project);
+    // The steps of a configured DTM, from online to its save into the project; false when the job
+    // keeps nothing (--until, a listing, an observer).
+    bool Steps(FrameHost& host, DtmSession& session, Project& project);
+    // After a failed step: a DTM whose writes the device confirmed goes into the project, which
+    // keeps what the device now holds from the job; whether it went.
+    bool KeepConfirmedWrites(DtmSession& session, Project& project);
+    // The project saved after a failed step that kept the DTM.
+    void SaveAfterFailure(ProjectFile& file);
     bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
     // The day's steps between online and the save, as the options ask for them.
@@ -113,6 +120,7 @@ private:
 
     const FrameOptions& options_;
     std::ostream& out_;
+    std::ostream& errors_;
     std::istream& in_;
     ConsoleReport report_;
     JobContext job_;
@@ -120,10 +128,12 @@ private:
     std::wstring savedParameters_;
     std::vector<std::string> savedViews_;
     std::wstring functions_;  // the DTM's function list in the engineering phase
+    bool keptAfterFailure_ = false;  // the project holds the DTM of a failed step, to be saved
 };
 
 void Job::Run()
 {
+    for (const auto& [name, value] : options_.changes) job_.account.Ask(name, value);
     job_.step = "class registry";
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
@@ -199,17 +209,23 @@ void Job::Run()
                          "; waiting up to " + std::to_string(options_.projectWait.count()) + " ms");
         });
         report_.Note("project: " + file->Path() + DescribeProject(*file));
+        job_.account.ProjectAt(file->Path());
     }
     bool worked = false;
     try {
         worked = WorkOnDtm(host, classId, file ? file->Contents() : scratch);
     } catch (const DeviceNotConfirmed& refusal) {
+        if (file) job_.account.Project(JobAccount::ProjectState::Unsaved);
         const std::string reason = StopMessageOf(host.Container().Events(), Wide(options_.tag), options_.timeout);
         throw FrameError(refusal.what() + (reason.empty() ? std::string() : ": " + reason));
+    } catch (...) {
+        if (file) SaveAfterFailure(*file);
+        throw;
     }
     if (worked) {
         job_.step = "saving the project";
         file->Save();
+        job_.account.Project(JobAccount::ProjectState::Saved);
         report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
         job_.step = "reloading the project";
         StoredDtm(host, Project::LoadFrom(Wide(file->Path())));
@@ -261,7 +277,7 @@ public:
     {
         container.SetSaveHandler([&project, &session, &known](const std::wstring& tag) {
             if (tag != session.SystemTag() || !session.CanSave()) return false;
-            project.Put({tag, session.ClassId(), session.Save(), Listed(known)});
+            project.Put({tag, session.ClassId(), session.Save(), known}, Project::Record::Given);
             return true;
         });
     }
@@ -281,10 +297,8 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     std::optional<ProjectEntry> stored;
     if (const ProjectEntry* entry = project.Find(tag)) stored = *entry;
     job_.newDtm = !stored;
-    if (stored && stored->knownValues)
-        job_.knownValues.emplace(stored->knownValues->begin(), stored->knownValues->end());
-    else if (!stored)
-        job_.knownValues.emplace();
+    // A new DTM's record starts empty: nothing of it came from the device or the user yet.
+    job_.knownValues = stored ? stored->knownValues : KnownValues::These({});
     job_.step = stored ? "opening the project's DTM" : "creating the DTM";
     auto session = host.Create(stored ? stored->classId : classId, tag);
     const SaveRequestsInto saving(host.Container(), project, *session, job_.knownValues);
@@ -345,30 +359,81 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     // written).
     if (!options_.day && options_.until == JobStage::Config) Documentation(job_, *session, functions_);
     if (Stop(JobStage::Config, *session)) return false;
+    try {
+        return Steps(host, *session, project);
+    } catch (...) {
+        keptAfterFailure_ = KeepConfirmedWrites(*session, project);
+        throw;
+    }
+}
+
+bool Job::Steps(FrameHost& host, DtmSession& session, Project& project)
+{
+    const std::wstring tag = Wide(options_.tag);
     job_.step = "communication";
-    session->SetCommunication(host.Communication());
+    session.SetCommunication(host.Communication());
     if (options_.waitOnline || options_.upload || options_.download || options_.list || !options_.documentation.empty())
-        WaitUntilOnline(job_, *session);
-    Transfers(*session);
-    if (!options_.day) Documentation(job_, *session, functions_);
-    if (options_.list) ListParameters(job_, *session);
-    session->ReleaseCommunication();
-    if (Stop(JobStage::Communication, *session)) return false;
-    if (ListsOnly()) {
-        // A listing changes nothing the project keeps: the file stays as it was, or unmade.
+        WaitUntilOnline(job_, session);
+    Transfers(session);
+    if (!options_.day) Documentation(job_, session, functions_);
+    if (options_.list) ListParameters(job_, session);
+    session.ReleaseCommunication();
+    if (Stop(JobStage::Communication, session)) return false;
+    // A listing changes nothing the project keeps, and an observer changes nothing at all: the
+    // file stays as it was, or unmade.
+    if (ListsOnly() || !LevelMayEdit(options_.userLevel)) {
         job_.step = "releasing the DTM";
-        session->Release();
-        report_.Note("the listing leaves the project as it was: not saved");
+        session.Release();
+        job_.account.Project(ListsOnly() ? JobAccount::ProjectState::Listing : JobAccount::ProjectState::Observer);
         return false;
     }
     job_.step = "saving the DTM";
-    if (options_.day && session->Offers(IDtmParameter::iid)) savedParameters_ = session->Parameters();
-    if (options_.day) savedViews_ = ViewParameters(job_, *session, "frame-saved-");
-    project.Put({tag, session->ClassId(), session->Save(), Listed(job_.knownValues)});
+    if (options_.day && session.Offers(IDtmParameter::iid)) savedParameters_ = session.Parameters();
+    if (options_.day) savedViews_ = ViewParameters(job_, session, "frame-saved-");
+    project.Put({tag, session.ClassId(), session.Save(), job_.knownValues}, Project::Record::Given);
     report_.Note("DTM saved: " + std::to_string(project.Find(tag)->stream.size()) + " bytes");
     job_.step = "releasing the DTM";
-    session->Release();
+    session.Release();
     return true;
+}
+
+bool Job::KeepConfirmedWrites(DtmSession& session, Project& project)
+{
+    if (!job_.account.DeviceChanged() || !session.CanSave()) return false;
+    try {
+        project.Put({session.SystemTag(), session.ClassId(), session.Save(), job_.knownValues}, Project::Record::Given);
+        return true;
+    } catch (const std::exception& e) {
+        report_.Note("the DTM could not be saved after the failed step: " + std::string(e.what()));
+        return false;
+    }
+}
+
+void Job::SaveAfterFailure(ProjectFile& file)
+{
+    job_.account.Project(JobAccount::ProjectState::Unsaved);
+    if (!keptAfterFailure_) return;
+    try {
+        file.Save();
+        job_.account.Project(JobAccount::ProjectState::Saved);
+        report_.Note("project saved: " + file.Path() + " (it keeps what the device confirmed before the failure)");
+    } catch (const std::exception& e) {
+        report_.Note("the project could not be saved after the failed step: " + std::string(e.what()));
+    }
+}
+
+void Job::Account(bool failed)
+{
+    const std::vector<std::string> lines = job_.account.Lines();
+    if (lines.empty()) return;
+    if (!failed) {
+        job_.Lines("the job's account:", lines);
+        return;
+    }
+    report_.EndBar();
+    errors_ << "the job's account:\n";
+    for (const std::string& line : lines) errors_ << "  " << line << "\n";
+    errors_.flush();
 }
 
 void Job::Transfers(DtmSession& session)
@@ -436,17 +501,19 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
 
 int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
 {
-    Watchdog watchdog(options.jobTimeout, errors);
-    Job job(options, out, errors, in);
+    // The record outlives the job: a job that outlives its time is accounted for from it.
+    JobAccount account(options.projectFile);
+    Watchdog watchdog(options.jobTimeout, errors, account);
+    Job job(options, out, errors, in, account);
     try {
         job.Run();
+        job.Account(false);
         job.Report().Note("done");
         return 0;
-    } catch (const FrameError& e) {
-        job.Report().Error(job.Step() + ": " + e.what());
     } catch (const std::exception& e) {
         job.Report().Error(job.Step() + ": " + e.what());
     }
+    job.Account(true);
     return 1;
 }
 

@@ -8,7 +8,6 @@
 #include "frame/FrameError.h"
 #include "frame/ParameterChanges.h"
 #include "frame/Text.h"
-#include "frame/TransferStep.h"
 #include "platform/com/Bstr.h"
 #include "sim/DeviceState.h"
 
@@ -82,18 +81,16 @@ void RunMethods(JobContext& job, DtmSession& session)
                                        std::to_string(options.timeout.count()) + " ms); the frame cancelled it";
             // Its end says what the cancel left; a method that did not end is still the DTM's.
             if (run.end.empty())
-                throw FrameError(silent + ", and it did not end within the time-out after that either" +
-                                 DownloadedBefore(job, session));
+                throw FrameError(silent + ", and it did not end within the time-out after that either");
             job.report.Note(silent);
         }
         const MethodEnd end = ReadMethodEnd(run.end);
         job.report.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
                         "; the device's configuration-changed flag was " + before + ", is " + flag());
-        if (!end.Completed()) throw FrameError(MethodNotDone(name, end, unanswered) + DownloadedBefore(job, session));
+        if (!end.Completed()) throw FrameError(MethodNotDone(name, end, unanswered));
         // A method that fails a step says so to the frame and ends through its failure exit.
         if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
-            throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error" +
-                             DownloadedBefore(job, session));
+            throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error");
     }
 }
 

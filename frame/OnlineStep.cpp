@@ -60,10 +60,19 @@ void WaitUntilOnline(JobContext& job, DtmSession& session)
     }
     // A DTM that tried the channel and is still offline found no device to serve: the step failed.
     // One that refused the device has closed its connection and is not waited for.
-    if (!(refused ? online() : PumpUntil(online, options.timeout)))
-        throw FrameError(options.tag + " did not go online: it found no device it serves on the HART channel " +
-                         "(the simulated device is at short address " + std::to_string(options.shortAddress) +
-                         ", which --address changes)");
+    if (!(refused ? online() : PumpUntil(online, options.timeout))) {
+        // The DTM looks where its parameter document says; the simulated device is where --address
+        // put it (0 without it).
+        const std::wstring looked = session.Offers(IDtmParameter::iid) ? SlaveAddressOf(session.Parameters()) : L"";
+        const std::string device = std::to_string(options.shortAddress);
+        const std::string where =
+            !looked.empty() && WideToUtf8(looked) != device
+                ? "the DTM looks at short address " + WideToUtf8(looked) +
+                      " (its parameter document's SlaveAddress), the simulated device is at " + device
+                : "the simulated device is at short address " + device + ", which --address changes";
+        throw FrameError(options.tag + " did not go online: it found no device it serves on the HART channel (" +
+                         where + ")");
+    }
     // A device answered, but not as one the DTM serves.
     if (refused) throw DeviceNotConfirmed();
     job.online = true;

@@ -1,16 +1,17 @@
 #include "frame/ParameterChanges.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "frame/DeviceReport.h"
-#include "frame/Text.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 
 namespace frame {
@@ -23,12 +24,20 @@ constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
 
 std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
 
-// A value as the DTM formats it, without the padding of its display format, on one line.
+// A value as the DTM holds it, on one line: without the blanks that pad a text to its field's
+// length (the device keeps a text so, and gives it back so), and without the leading blanks of a
+// number's display format. A text's own leading blanks are the user's and stay.
 std::string Shown(const std::wstring& value)
 {
-    const std::size_t first = value.find_first_not_of(L' ');
-    return first == std::wstring::npos ? std::string()
-                                       : PrintableText(value.substr(first, value.find_last_not_of(L' ') - first + 1));
+    std::wstring held = value.substr(0, value.find_last_not_of(L' ') + 1);
+    const std::size_t first = held.find_first_not_of(L' ');
+    if (first != std::wstring::npos && first > 0) {
+        wchar_t* end = nullptr;
+        const std::wstring number = held.substr(first);
+        std::wcstod(number.c_str(), &end);
+        if (end && *end == L'\0') held = number;
+    }
+    return PrintableText(held);
 }
 
 DtmControl OfflineControl(IDtm* dtm, const std::string& tag)
@@ -91,7 +100,7 @@ ParameterChanges::ParameterChanges(IDtm* dtm, const std::string& tag, const std:
         const auto same =
             std::find_if(changes_.begin(), changes_.end(), [&](const Change& c) { return c.name == name; });
         if (same == changes_.end())
-            changes_.push_back({name, change.second, 0, SetRoute::ReadOnly, {}, false, false});
+            changes_.push_back({name, change.second, 0, SetRoute::ReadOnly, {}, ChangeFate::Asked, "", "", L""});
         else
             same->value = change.second;
     }
@@ -125,7 +134,8 @@ void ParameterChanges::Check()
 std::vector<std::string> ParameterChanges::SetOffline()
 {
     DtmControl offline = OfflineControl(dtm_, tag_);
-    for (const Change& change : changes_) {
+    for (Change& change : changes_) {
+        change.offlineBefore = DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value");
         try {
             offline.SetValue(DtmControl::kOfflineKind, change.id, Utf8ToWide(change.value));
         } catch (const FrameError& e) {
@@ -136,9 +146,11 @@ std::vector<std::string> ParameterChanges::SetOffline()
     }
     offline.ApplyOffline();
     std::vector<std::string> lines;
-    for (const Change& change : changes_) {
+    for (Change& change : changes_) {
         const std::string held =
             Shown(DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value"));
+        change.shown = held;
+        change.fate = ChangeFate::Offline;
         lines.push_back("set " + change.name + " to " + held + " in the offline data set" +
                         (held == change.value ? "" : " (given as " + change.value + ")"));
     }
@@ -165,7 +177,6 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
     std::vector<std::string> lines;
     for (Change& change : changes_) {
         if (change.route == SetRoute::Download && !downloaded) {
-            change.waiting = true;
             lines.push_back(change.name + " waits in the offline data set for a download (--download)");
             continue;
         }
@@ -179,31 +190,51 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
         };
         if (change.route == SetRoute::Download) {
             if (imageHolds()) {
+                change.fate = ChangeFate::Carried;
                 lines.push_back(change.name + " went to the device with the download");
                 continue;
             }
-            change.refused = true;
-            refusals_.push_back(change.name + ": the download did not carry it to the device");
+            Refuse(offline, change, "the download did not carry it to the device");
             continue;
         }
         const std::wstring before = DescriptionValue(online->Description(DtmControl::kOnlineKind, change.id), L"value");
-        bool written = false;
+        // The write's own answer is the device's word that it took the value; the read back then
+        // shows what it holds. A read the DTM does not take (the write's answer brought the value,
+        // as for the address) leaves that answer; one that fails marks the value not current.
+        bool answered = false;
+        bool taken = false;
+        bool readBack = false;
         try {
             online->SetValue(DtmControl::kOnlineKind, change.id, wanted);
-            // Read back: the device's answer is its word on the value. A read the DTM does not take
-            // (the write's own answer brought the value, as for the address) leaves that answer; one
-            // that fails marks the value not current.
-            written = online->WriteValue(change.id, timeout);
-            if (written) online->ReadValue(change.id, timeout);
-            written = written && imageHolds();
+            answered = online->WriteValue(change.id, timeout);
+            taken = answered && imageHolds();
+            if (taken) {
+                online->ReadValue(change.id, timeout);
+                readBack = imageHolds();
+            }
         } catch (const FrameError&) {
-            written = false;
         }
-        if (written) {
+        if (taken && readBack) {
+            change.fate = ChangeFate::Held;
             lines.push_back(change.name + " written to the device on its own (the online control's single write)");
             continue;
         }
-        change.refused = true;
+        if (taken) {
+            change.fate = ChangeFate::TakenUnread;
+            change.why = "the read back was refused or not answered within the time-out";
+            lines.push_back(change.name + " written to the device on its own; the DTM could not read it back");
+            refusals_.push_back(change.name + ": the device took the write, but the DTM could not read it back");
+            continue;
+        }
+        if (!answered) {
+            // The write may still be on its way: the device may take it after the frame stopped
+            // waiting, so it is not called unwritten.
+            change.fate = ChangeFate::Unanswered;
+            change.why = "the DTM did not report on the write within the time-out (--timeout " +
+                         std::to_string(timeout.count()) + " ms)";
+            refusals_.push_back(change.name + ": " + change.why + "; the device may hold it");
+            continue;
+        }
         // The image shows what the device holds, not the value it refused: read anew, else
         // what the device was last known to hold.
         if (!ReadAgain(*online, change.id, timeout)) {
@@ -214,20 +245,36 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
             }
         }
         // The DTM has said why in its message; the methods named are only those that write it.
-        refusals_.push_back(change.name + ": the DTM could not write it to the device" +
-                            (change.methods.empty() ? std::string()
-                                                    : "; the device method " + JoinedNames(change.methods) +
-                                                          " writes it (--method NAME)"));
+        Refuse(offline, change,
+               "the DTM could not write it to the device" +
+                   (change.methods.empty()
+                        ? std::string()
+                        : "; the device method " + JoinedNames(change.methods) + " writes it (--method NAME)"));
     }
     return lines;
 }
 
-std::vector<std::string> ParameterChanges::Delivered()
+void ParameterChanges::Refuse(DtmControl& offline, Change& change, const std::string& why)
 {
-    std::vector<std::string> delivered;
-    for (const Held& held : HeldByDtm())
-        if (!held.refused) delivered.push_back(held.name + " = " + held.value + (held.unit.empty() ? "" : " " + held.unit));
-    return delivered;
+    change.fate = ChangeFate::Refused;
+    change.why = why;
+    refusals_.push_back(change.name + ": " + why);
+    // The offline data set keeps no value the device refused: a project that keeps this DTM
+    // holds what the device holds.
+    try {
+        offline.SetValue(DtmControl::kOfflineKind, change.id, change.offlineBefore);
+        offline.ApplyOffline();
+    } catch (const FrameError&) {
+        // A value the DTM held before it may refuse from text: the refusal stands either way.
+    }
+}
+
+std::vector<ParameterChanges::Outcome> ParameterChanges::Outcomes() const
+{
+    std::vector<Outcome> outcomes;
+    for (const Change& change : changes_)
+        outcomes.push_back({change.name, change.shown.empty() ? change.value : change.shown, change.fate, change.why});
+    return outcomes;
 }
 
 std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
@@ -235,16 +282,16 @@ std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
     DtmControl online = OnlineControl(dtm_, tag_);
     std::vector<Held> held;
     for (const Change& change : changes_) {
-        if (change.waiting) continue;
+        if (change.fate == ChangeFate::Offline || change.fate == ChangeFate::Asked) continue;
         const std::wstring description = online.Description(DtmControl::kOnlineKind, change.id);
         held.push_back({change.name, change.id, Shown(DescriptionValue(description, L"value")),
-                        Narrow(DescriptionValue(description, L"unit")), change.refused});
+                        Narrow(DescriptionValue(description, L"unit")), change.fate});
     }
     return held;
 }
 
 std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, const std::string& userLevel,
-                                           std::chrono::milliseconds timeout)
+                                           std::chrono::milliseconds timeout, std::vector<std::string>* unread)
 {
     DtmControl online = OnlineControl(dtm, tag);
     DtmControl offline = OfflineControl(dtm, tag);
@@ -254,7 +301,17 @@ std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, co
     std::vector<long> ids;
     for (const SetRule& rule : rules.All()) ids.push_back(rule.id);
     std::set<long> read;
-    online.ReadOnline(ids, timeout, &read);
+    try {
+        online.ReadOnline(ids, timeout, &read);
+    } catch (const DeviceNotConfirmed&) {
+        throw;
+    } catch (const FrameError& e) {
+        // The wait for the device's answers is the job's time-out: the user's to lengthen.
+        const std::string text = e.what();
+        if (text.find("time-out") == std::string::npos) throw;
+        throw FrameError(text + " (--timeout " + std::to_string(timeout.count()) + " ms; a longer --timeout waits " +
+                         "longer)");
+    }
     std::vector<std::string> lines;
     for (const SetRule& rule : rules.All()) {
         // The value the offline data set holds: what a project keeps and a download sends.
@@ -268,9 +325,10 @@ std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, co
         const std::wstring image = online.Description(DtmControl::kOnlineKind, rule.id);
         const std::string held = Shown(DescriptionValue(image, L"value"));
         const std::string heldUnit = UnitOf(image);
-        if (!read.count(rule.id) || DescriptionValue(image, L"available") == L"0")
+        if (!read.count(rule.id) || DescriptionValue(image, L"available") == L"0") {
             line += " (not read from the device)";
-        else if (held != value || heldUnit != unit)
+            if (unread) unread->push_back(rule.name);
+        } else if (held != value || heldUnit != unit)
             line += " (the device: " + WithCaption(held, choices) + heldUnit + ")";
         line += "; " + rules.Promise(rule);
         if (!choices.empty() && (rule.route == SetRoute::Download || rule.route == SetRoute::SingleWrite))

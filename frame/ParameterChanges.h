@@ -13,10 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "frame/JobAccount.h"
 #include "frame/SetRules.h"
 #include "platform/fdt/IDtm.h"
 
 namespace frame {
+
+class DtmControl;
 
 class ParameterChanges {
 public:
@@ -38,18 +41,26 @@ public:
     bool WritesOnItsOwn() const;
     // How each change reached the device, a line each: a change of the offline views with the
     // download, when one ran (else it waits in the offline data set for one), every other by its
-    // single write, read back. The refused ones are in Refusals().
+    // single write, read back. The refused ones are in Refusals(); a refused value goes back to
+    // what the offline data set held before, so that the DTM keeps no value the device refused.
     std::vector<std::string> Deliver(std::chrono::milliseconds timeout, bool downloaded);
     const std::vector<std::string>& Refusals() const { return refusals_; }
-    // The changes that reached the device, as "name = value unit" the DTM shows.
-    std::vector<std::string> Delivered();
+
+    // Where each change stands, with the value the offline data set holds for it.
+    struct Outcome {
+        std::string name;
+        std::string value;
+        ChangeFate fate = ChangeFate::Asked;
+        std::string why;
+    };
+    std::vector<Outcome> Outcomes() const;
 
     struct Held {
         std::string name;
         long id = 0;
         std::string value;  // as the DTM's online image holds it
         std::string unit;
-        bool refused = false;
+        ChangeFate fate = ChangeFate::Held;
     };
     // Each changed parameter this job took to the device (or tried to), as the DTM holds it now.
     std::vector<Held> HeldByDtm();
@@ -61,9 +72,13 @@ private:
         long id = 0;
         SetRoute route = SetRoute::ReadOnly;
         std::vector<std::string> methods;  // the device methods that write it
-        bool refused = false;
-        bool waiting = false;  // in the offline data set only, for a later download
+        ChangeFate fate = ChangeFate::Asked;
+        std::string why;             // of a change the device did not take, or did not answer
+        std::string shown;           // the value as the offline data set holds it, once set
+        std::wstring offlineBefore;  // what the offline data set held before the change
     };
+    // The change refused: the offline data set takes back what it held before.
+    void Refuse(DtmControl& offline, Change& change, const std::string& why);
 
     IDtm* dtm_;
     std::string tag_;
@@ -76,9 +91,11 @@ private:
 // value and unit in the offline data set with a choice's text, whether the value was read from
 // the device, the value the DTM last knew the device to hold where that differs, what --set does
 // with it and the choices it takes).
-// The values are read from the device first (the DTM connects if it has not).
+// The values are read from the device first (the DTM connects if it has not); with `unread`, the
+// names of the values no read brought.
 std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, const std::string& userLevel,
-                                           std::chrono::milliseconds timeout);
+                                           std::chrono::milliseconds timeout,
+                                           std::vector<std::string>* unread = nullptr);
 // The device methods the DTM's online control offers.
 std::vector<std::string> OfferedMethods(IDtm* dtm, const std::string& tag);
 

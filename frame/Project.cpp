@@ -19,8 +19,6 @@ constexpr std::array<std::uint8_t, 8> kMagic{'Q', 'F', 'R', 'M', 'P', 'R', 'O', 
 constexpr std::size_t kHeaderBytes = kMagic.size() + 4 + 4;
 constexpr std::size_t kChecksumBytes = 4;
 constexpr std::size_t kSmallestEntry = 4 + 16 + 4;
-constexpr std::uint32_t kFirstFormat = 1;
-constexpr std::uint32_t kNoKnownValues = 0xFFFFFFFF;
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable()
 {
@@ -103,6 +101,7 @@ public:
         return g;
     }
     std::size_t Left() const { return rest_.size(); }
+    KnownValues Known() { return KnownValues::ReadFrom(rest_); }
 
 private:
     std::span<const std::uint8_t> rest_;
@@ -115,6 +114,12 @@ std::span<const std::uint8_t> AsBytes(const std::string& s)
 
 std::string Utf8Path(const std::wstring& path) { return WideToUtf8(path); }
 
+// The project file: the 8 bytes "QFRMPROJ", the 32-bit format version, the 32-bit entry count,
+// the entries, and a CRC-32 of everything before it; numbers are little-endian. An entry is its
+// tag (a 32-bit byte count and UTF-8), its class id (16 bytes: Data1 and Data2, Data3 as numbers,
+// Data4 as it is) and its stream (a 32-bit byte count and the bytes); in format 2 the record of
+// its known values follows (KnownValues: a 32-bit count, 0xFFFFFFFF for no record, and a 32-bit
+// parameter id each, -1 for every value). Format 1 entries end with the stream: they keep no record.
 ProjectEntry ReadEntry(Reader& in, std::uint32_t version)
 {
     ProjectEntry entry;
@@ -123,22 +128,25 @@ ProjectEntry ReadEntry(Reader& in, std::uint32_t version)
     entry.classId = in.Guid();
     auto stream = in.Counted();
     entry.stream.assign(stream.begin(), stream.end());
-    if (version == kFirstFormat) return entry;
-    const std::uint32_t known = in.U32();
-    if (known == kNoKnownValues) return entry;
-    if (known > in.Left() / 4) throw FrameError("the project file is truncated");
-    entry.knownValues.emplace();
-    for (std::uint32_t i = 0; i < known; ++i) entry.knownValues->push_back(static_cast<std::int32_t>(in.U32()));
+    if (version != Project::kFirstFormat) entry.knownValues = in.Known();
     return entry;
 }
 
 }  // namespace
 
-void Project::Put(ProjectEntry entry)
+void Project::Put(ProjectEntry entry, Record record)
 {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const ProjectEntry& e) { return e.tag == entry.tag; });
+    if (record == Record::Kept) entry.knownValues = it != entries_.end() ? it->knownValues : KnownValues();
     if (it != entries_.end()) *it = std::move(entry);
     else entries_.push_back(std::move(entry));
+}
+
+std::uint32_t Project::FormatVersion() const
+{
+    const bool recorded =
+        std::any_of(entries_.begin(), entries_.end(), [](const ProjectEntry& e) { return e.knownValues.Recorded(); });
+    return recorded ? kFormatVersion : kFirstFormat;
 }
 
 const ProjectEntry* Project::Find(const std::wstring& tag) const
@@ -156,16 +164,16 @@ ByteVector Project::Serialize() const
 {
     Writer out;
     out.Raw(kMagic);
-    out.U32(kFormatVersion);
+    // The oldest format that holds what is saved: an earlier frame opens a project without records.
+    const std::uint32_t version = FormatVersion();
+    out.U32(version);
     out.U32(static_cast<std::uint32_t>(entries_.size()));
     for (const ProjectEntry& entry : entries_) {
         if (entry.stream.size() > kSizeLimit) throw FrameError("the stream of a DTM is too large for the project");
         out.Counted(AsBytes(WideToUtf8(entry.tag)));
         out.Guid(entry.classId);
         out.Counted(entry.stream);
-        out.U32(entry.knownValues ? static_cast<std::uint32_t>(entry.knownValues->size()) : kNoKnownValues);
-        if (entry.knownValues)
-            for (const std::int32_t id : *entry.knownValues) out.U32(static_cast<std::uint32_t>(id));
+        if (version != kFirstFormat) entry.knownValues.AppendTo(out.Bytes());
     }
     if (out.Bytes().size() + kChecksumBytes > kSizeLimit) throw FrameError("the project is too large");
     out.U32(Crc32(out.Bytes()));

@@ -1,22 +1,18 @@
-// The frame's project: every DTM instance of the project with its system tag, its class and the
-// persistence stream it last saved.
-//
-// The project file is binary: the 8 bytes "QFRMPROJ", the 32-bit format version, the 32-bit
-// entry count, each entry (tag as 32-bit byte count and UTF-8, the class id as 16 bytes, the
-// stream as 32-bit byte count and bytes, then the known values as a 32-bit count, 0xFFFFFFFF for
-// none, and a 32-bit parameter id each), and a CRC-32 of everything before it; numbers are
-// little-endian. Files of the first format, whose entries end with the stream, are read too. A
-// file that is truncated, garbled or of another kind is refused with a FrameError and nothing of
-// it is used. Saving writes a temporary file beside the target, flushes it to the disk and
-// renames it over the target, so the previous project survives any failure on the way.
+// The frame's project: every DTM instance of the project with its system tag, its class, the
+// persistence stream it last saved and the record of the values the frame saw it take from the
+// device or the user. The file's formats are described beside their reader, in Project.cpp. A file
+// that is truncated, garbled or of another kind is refused with a FrameError and nothing of it is
+// used. Saving writes the oldest format that holds what it saves, to a temporary file beside the
+// target, flushes it to the disk and renames it over the target, so the previous project survives
+// any failure on the way.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "frame/KnownValues.h"
 #include "frame/StreamBytes.h"
 #include "platform/base/BaseTypes.h"
 
@@ -28,23 +24,31 @@ struct ProjectEntry {
     std::wstring tag;
     CLSID classId{};
     ByteVector stream;
-    // The values of the DTM's offline data set the frame saw come from the device or from the user,
-    // as the frame records them (parameter ids); none where the frame did not follow them (a file
-    // of the first format, a DTM saved by the window).
-    std::optional<std::vector<std::int32_t>> knownValues = std::nullopt;
+    // The values of the DTM's offline data set the frame saw come from the device or from the user.
+    KnownValues knownValues{};
 
     bool operator==(const ProjectEntry&) const = default;
 };
 
 class Project {
 public:
+    // The newest format; a save writes the first one where no entry keeps a record of its values.
     static constexpr std::uint32_t kFormatVersion = 2;
+    static constexpr std::uint32_t kFirstFormat = 1;
+    // Whose record of the known values a Put keeps.
+    enum class Record {
+        Kept,   // the one stored for the tag (none for a new tag): the caller did not follow the values
+        Given,  // the entry's own
+    };
     // No project file and no DTM stream may be larger than this.
     static constexpr std::uint64_t kSizeLimit = 256ull * 1024 * 1024;
 
     const std::vector<ProjectEntry>& Entries() const { return entries_; }
-    // Adds the entry, or replaces the one with the same tag.
-    void Put(ProjectEntry entry);
+    // Adds the entry, or replaces the one with the same tag; the record of its known values as
+    // `record` says.
+    void Put(ProjectEntry entry, Record record = Record::Kept);
+    // The format a save writes.
+    std::uint32_t FormatVersion() const;
     const ProjectEntry* Find(const std::wstring& tag) const;
     bool Remove(const std::wstring& tag);
 

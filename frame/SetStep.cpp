@@ -13,6 +13,17 @@ namespace {
 
 constexpr char kDeliveringStep[] = "writing the device parameters the download does not carry";
 
+// Beside the compare of a change the device did not confirm: what the DTM knows of it.
+std::string Standing(ChangeFate fate)
+{
+    switch (fate) {
+    case ChangeFate::Refused: return " (not changed)";
+    case ChangeFate::TakenUnread: return " (the device took the write; the DTM could not read it back)";
+    case ChangeFate::Unanswered: return " (the DTM did not say whether the device took it)";
+    default: return "";
+    }
+}
+
 }  // namespace
 
 void ChangeTag(JobContext& job, DtmSession& session)
@@ -30,6 +41,7 @@ void ChangeTag(JobContext& job, DtmSession& session)
                          WideToUtf8(wanted));
     for (const auto& [name, value] : job.options.changes)
         if (name == "tag") job.report.Note("changed " + name + " to " + value);
+    job.account.Change("tag", ChangeFate::OwnTag, WideToUtf8(tag));
 }
 
 void ChangeDevice(JobContext& job, DtmSession& session)
@@ -41,9 +53,9 @@ void ChangeDevice(JobContext& job, DtmSession& session)
     job.changes.Check();
     job.step = "setting device parameters (IParameterAccess::SetEngineeringValue)";
     for (const std::string& line : job.changes.SetOffline()) job.report.Note(line);
+    job.RecordChanges();
     // The user gave these values: a download writes them unasked.
-    if (job.knownValues)
-        for (const long id : job.changes.Ids()) job.knownValues->insert(static_cast<std::int32_t>(id));
+    for (const long id : job.changes.Ids()) job.knownValues.Add(id);
 }
 
 void DeliverChanges(JobContext& job, DtmSession& session, bool downloaded)
@@ -57,11 +69,13 @@ void DeliverChanges(JobContext& job, DtmSession& session, bool downloaded)
     }
     if (!job.online) WaitUntilOnline(job, session);
     job.step = kDeliveringStep;
-    job.delivered = true;
-    job.deliveryErrors = job.Host().Container().Events().Count(EventKind::ErrorMessage, job.Tag());
+    const FrameEvents& events = job.Host().Container().Events();
+    job.deliveryErrors = events.Count(EventKind::ErrorMessage, job.Tag());
     const bool parameters = session.Offers(IDtmParameter::iid);
     const std::wstring address = parameters ? SlaveAddressOf(session.Parameters()) : L"";
     for (const std::string& line : changes.Deliver(job.options.timeout, downloaded)) job.report.Note(line);
+    // The DTM's messages since the writes say why, a refusing device's reason among them.
+    job.RecordChanges(ErrorsSince(events, job.Tag(), job.deliveryErrors));
     // A device whose address changed is found by the next job only where the DTM looks for it.
     const std::wstring followed = parameters ? SlaveAddressOf(session.Parameters()) : L"";
     if (followed != address)
@@ -79,16 +93,12 @@ void ThrowRefusals(JobContext& job)
     for (const std::string& refusal : job.changes.Refusals()) refused += (refused.empty() ? "" : "; ") + refusal;
     if (refused.empty()) return;
     // The DTM's messages since the writes say why, a refusing device's reason among them.
-    if (job.delivered)
-        if (const std::string said = ErrorsSince(job.Host().Container().Events(), job.Tag(), job.deliveryErrors);
-            !said.empty())
-            refused += " (the DTM: " + said + ")";
-    // The refusal belongs to the writes, whatever step the day has reached since.
+    if (const std::string said = ErrorsSince(job.Host().Container().Events(), job.Tag(), job.deliveryErrors);
+        !said.empty())
+        refused += " (the DTM: " + said + ")";
+    // The refusal belongs to the writes, whatever step the day has reached since. What did reach
+    // the device stays there: the job's account says so.
     job.step = kDeliveringStep;
-    // What did reach the device stays there; the project is not saved, so it keeps what it held
-    // before the job and says nothing of a value the device refused.
-    if (const std::string left = job.LeftOnTheDevice(job.changes.Delivered(), "this job"); !left.empty())
-        refused += "; " + left;
     throw FrameError(refused);
 }
 
@@ -103,8 +113,9 @@ void CompareDeviceParameters(JobContext& job)
         const std::string onDevice = definition ? DeviceValueText(device, *definition) : "(no such value)";
         const std::string unit = held.unit.empty() ? "" : " " + held.unit;
         job.report.Note(held.name + ": the device holds " + onDevice + unit + ", the DTM shows " + held.value + unit +
-                        (held.refused ? " (not changed)" : ""));
-        if (!held.refused && !SameValue(held.value, onDevice))
+                        Standing(held.fate));
+        const bool confirmed = held.fate == ChangeFate::Held || held.fate == ChangeFate::Carried;
+        if (confirmed && !SameValue(held.value, onDevice))
             differ += (differ.empty() ? "" : "; ") + held.name + " = " + onDevice + ", not the DTM's " + held.value;
     }
     if (!differ.empty()) throw FrameError("the device holds " + differ);

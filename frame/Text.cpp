@@ -1,7 +1,7 @@
 #include "frame/Text.h"
 
-#include <cctype>
 #include <cwchar>
+#include <cwctype>
 #include <iterator>
 
 #include "platform/com/Bstr.h"
@@ -37,8 +37,10 @@ std::string Count(std::size_t n, const std::string& what)
 std::string JoinedText(const std::string& text, std::string next)
 {
     if (text.empty() || next.empty()) return text + next;
-    next.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(next.front())));
-    return text + (text.back() == '.' ? " " : ". ") + next;
+    // The first letter, not the first byte: a letter beyond ASCII is several bytes of UTF-8.
+    std::wstring wide = Utf8ToWide(next);
+    if (!wide.empty()) wide.front() = static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(wide.front())));
+    return text + (text.back() == '.' ? " " : ". ") + WideToUtf8(wide);
 }
 
 }  // namespace frame

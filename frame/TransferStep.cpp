@@ -1,5 +1,6 @@
 #include "frame/TransferStep.h"
 
+#include <map>
 #include <optional>
 
 #include "dtm/interfaces/NotificationIds.h"
@@ -53,22 +54,59 @@ void CancelledTransfer(JobContext& job, DtmSession& session, bool upload)
 
 // The values of a download that failed which the DTM, as it told the watching online control,
 // now takes the device to hold: those whose write the device confirmed.
-std::vector<std::string> ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, DtmSession& session)
+std::vector<ViewParameter> ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, DtmSession& session)
 {
     // The DTM takes into its image the values of the writes the device confirmed and marks the
     // others it sent unknown, telling the control of each; its end notice follows them.
     const std::optional<std::set<long>> noticed =
         watch.ParametersNoticedUntil(NotificationId::DownloadEnded, job.options.timeout);
     if (!noticed) return {};
-    std::vector<std::string> held;
+    std::vector<ViewParameter> held;
     for (const ViewParameter& value : DownloadedValues(job, session)) {
         if (!noticed->count(value.id)) continue;
         const std::wstring image = watch.Description(DtmControl::kOnlineKind, value.id);
         const std::wstring sent = DescriptionValue(watch.Description(DtmControl::kOfflineKind, value.id), L"value");
         if (DescriptionValue(image, L"available") != L"0" && DescriptionValue(image, L"value") == sent)
-            held.push_back(ValueText(value));
+            held.push_back(value);
     }
     return held;
+}
+
+// The values the device holds from the download, into the account.
+void AccountDownloaded(JobContext& job, const std::vector<ViewParameter>& values, bool whole)
+{
+    std::vector<std::string> texts;
+    std::vector<std::string> names;
+    for (const ViewParameter& value : values) {
+        texts.push_back(ValueText(value));
+        names.push_back(WideToUtf8(value.name));
+    }
+    job.account.Downloaded(texts, whole, names);
+}
+
+// The values of the offline data set the record knows (read from the device, or given by the
+// user), by id.
+std::map<long, ViewParameter> KnownOfflineValues(JobContext& job, DtmSession& session)
+{
+    std::map<long, ViewParameter> known;
+    if (!job.knownValues.KnowsAny()) return known;
+    for (const ViewParameter& value : DownloadedValues(job, session))
+        if (job.knownValues.Knows(value.id)) known.emplace(value.id, value);
+    return known;
+}
+
+// The values an upload replaced in the offline data set, which the device did not hold: a value
+// that waited for a download among them is gone, and said so.
+void AccountReplaced(JobContext& job, DtmSession& session, const std::map<long, ViewParameter>& before)
+{
+    if (before.empty()) return;
+    std::vector<std::string> replaced;
+    for (const ViewParameter& value : DownloadedValues(job, session)) {
+        const auto old = before.find(value.id);
+        if (old == before.end() || old->second.value == value.value) continue;
+        replaced.push_back(ValueText(old->second) + " (the device holds " + PrintableText(value.value) + ")");
+    }
+    job.account.Replaced(replaced);
 }
 
 }  // namespace
@@ -92,15 +130,20 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
     std::optional<DtmControl> watch;
     if (!upload && OffersControlAccess(session.Dtm()))
         watch.emplace(session.Dtm(), kOnlineControl, Wide("frame-download-watch-" + job.options.tag));
+    // What the upload will replace: the values the project knows.
+    const std::map<long, ViewParameter> before =
+        upload ? KnownOfflineValues(job, session) : std::map<long, ViewParameter>{};
     // The DTM's messages say which parameter failed and, for a refusal, the device's reason.
     if (!(upload ? session.Upload(invokeId) : session.Download(invokeId))) {
         const std::string said = ErrorsSince(events, tag, errorsBefore);
-        const std::string left =
-            watch ? job.LeftOnTheDevice(ConfirmedBeforeTheFailure(job, *watch, session), "this job's download") : "";
-        const std::string detail = JoinedText(said, left);
-        throw FrameError("the DTM reports the " + name + " failed" + (detail.empty() ? "" : ": " + detail));
+        if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session), false);
+        throw FrameError("the DTM reports the " + name + " failed" + (said.empty() ? "" : ": " + said));
     }
     (upload ? job.uploaded : job.downloaded) = true;
+    if (upload)
+        AccountReplaced(job, session, before);
+    else
+        AccountDownloaded(job, DownloadedValues(job, session), true);
     // The data set now agrees with the device: read from it, or written to it.
     job.AllValuesKnown();
     job.report.Note(name + (upload ? " from the device finished" : " to the device finished"));
@@ -114,16 +157,6 @@ std::vector<ViewParameter> DownloadedValues(JobContext& job, DtmSession& session
     if (!OffersControlAccess(session.Dtm())) return {};
     DtmControl control(session.Dtm(), kOfflineControl, Wide("frame-download-" + job.options.tag));
     return frame::ViewParameters(control.ViewData(DtmControl::kOfflineKind));
-}
-
-std::string DownloadedBefore(JobContext& job, DtmSession& session)
-{
-    if (!job.downloaded) return "";
-    // The offline data set is what the download wrote: no method changes it.
-    std::vector<std::string> written;
-    for (const ViewParameter& value : DownloadedValues(job, session)) written.push_back(ValueText(value));
-    const std::string left = job.LeftOnTheDevice(written, "this job's download");
-    return left.empty() ? "" : " (" + left + ")";
 }
 
 void ConfirmDownload(JobContext& job, DtmSession& session)
@@ -140,9 +173,7 @@ void ConfirmDownload(JobContext& job, DtmSession& session)
         // Each value the download writes that neither came from the device nor was given by the user
         // is the DTM's initial one.
         for (const ViewParameter& value : DownloadedValues(job, session)) {
-            const bool known = job.knownValues ? job.knownValues->count(kEveryValue) > 0 ||
-                                                     job.knownValues->count(static_cast<std::int32_t>(value.id)) > 0
-                                               : !defaults;
+            const bool known = job.knownValues.Recorded() ? job.knownValues.Knows(value.id) : !defaults;
             if (known) continue;
             values.push_back(PrintableText(value.name + L" = " + value.value +
                                            (value.unit.empty() ? L"" : L" " + value.unit) +
@@ -153,19 +184,26 @@ void ConfirmDownload(JobContext& job, DtmSession& session)
         ask = defaults;
     }
     if (!ask) return;
-    const std::string what = "the data set of " + job.options.tag + " was never read from the device";
-    job.Lines(what + "; the download would write the DTM's initial values" +
-                  (values.empty() ? std::string(" over the device's own") : ":"),
-              values);
+    // A data set the DTM says it loaded from the device, whose record does not know a value (a
+    // record edited by hand, or one an earlier frame wrote), holds values the frame cannot call
+    // the DTM's initial ones.
+    const bool loaded = parameters && DataSetStateOf(session.Parameters()) == L"allDataLoaded";
+    const std::string what = loaded ? "the project's record of " + job.options.tag +
+                                          " does not show every value read from the device or given with --set"
+                                    : "the data set of " + job.options.tag + " was never read from the device";
+    const std::string initial =
+        loaded ? "values the record does not show read from the device" : "the DTM's initial values";
+    job.Lines(
+        what + "; the download would write " + initial + (values.empty() ? std::string(" over the device's own") : ":"),
+        values);
     UserMessage question{L"messageQuestion", L"buttonsOkCancel", L"buttonCancel", L"Download to the device", {}};
     question.lines.push_back(Wide(what + "."));
-    question.lines.push_back(L"The download writes the DTM's initial values over the device's own:");
+    question.lines.push_back(Wide("The download writes " + initial + " over the device's own:"));
     for (const std::string& value : values) question.lines.push_back(Wide("  " + value));
     question.lines.push_back(L"Write them to the device?");
     if (job.responder->Confirm(job.Tag(), question)) return;
-    throw FrameError(what +
-                     "; the download was not made and the device keeps its values (--answer buttonOk "
-                     "writes the DTM's initial values, --upload reads the device first)");
+    throw FrameError(what + "; the download was not made and the device keeps its values (--answer buttonOk writes " +
+                     initial + ", --upload reads the device first)");
 }
 
 }  // namespace frame

@@ -17,9 +17,6 @@ void Transfer(JobContext& job, DtmSession& session, bool upload);
 void ConfirmDownload(JobContext& job, DtmSession& session);
 // The offline views' parameters: the values a download writes.
 std::vector<ViewParameter> DownloadedValues(JobContext& job, DtmSession& session);
-// For a failure after this job's download: what the download left on the device, which the
-// unsaved project does not keep; empty when the job made no download.
-std::string DownloadedBefore(JobContext& job, DtmSession& session);
 // A value as the download writes it: "name = value unit", on one line.
 std::string ValueText(const ViewParameter& value);
 

@@ -7,7 +7,8 @@
 
 namespace frame {
 
-Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors) : limit_(limit), errors_(errors)
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account)
+    : limit_(limit), errors_(errors), account_(account)
 {
     done_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, &Watchdog::Watch, this, 0, nullptr);
@@ -27,8 +28,13 @@ DWORD Watchdog::Watch(void* parameter)
 {
     auto* self = static_cast<Watchdog*>(parameter);
     if (WaitForSingleObject(self->done_, static_cast<DWORD>(self->limit_.count())) == WAIT_TIMEOUT) {
-        self->errors_ << "quillon-frame: the job did not finish within " << self->limit_.count() << " ms; stopping"
-                      << std::endl;
+        self->errors_ << "quillon-frame: the job did not finish within " << self->limit_.count()
+                      << " ms (--job-timeout); stopping" << std::endl;
+        // The job's thread is stuck in the DTM: nothing more is saved, and what it did is said.
+        self->account_.Stopped();
+        self->errors_ << "the job's account:\n";
+        for (const std::string& line : self->account_.Lines()) self->errors_ << "  " << line << "\n";
+        self->errors_.flush();
         std::_Exit(1);
     }
     return 0;

@@ -119,7 +119,8 @@ const ProjectRow kProjectRows[] = {
      {"Cannot connect to the device."},
      {"done"},
      "quillon-frame: waiting for the DTM to go online: QUILLON-1 did not go online: it found no device it serves "
-     "on the HART channel (the simulated device is at short address 5, which --address changes)",
+     "on the HART channel (the DTM looks at short address 0 (its parameter document's SlaveAddress), the "
+     "simulated device is at 5)",
      nullptr},
     {"TheLockFileGoesWithTheJob",
      nullptr,
@@ -227,8 +228,10 @@ const ProjectRow kProjectRows[] = {
      nullptr,
      "--day",
      0,
-     {"keeps nothing between jobs", "opened the project's DTM QUILLON-1", "descriptor = GAS DETECTOR (Descriptor)"},
-     {"PLANTA"},
+     {"keeps nothing between jobs", "opened the project's DTM QUILLON-1", "descriptor = GAS DETECTOR (Descriptor)",
+      "the upload replaced values of the offline data set that the device did not hold: descriptor = PLANTA (the "
+      "device holds GAS DETECTOR)"},
+     {"descriptor = PLANTA (Descriptor)", "descriptor: the device holds PLANTA"},
      nullptr,
      nullptr},
     // The language reaches the DTM: its function list, progress and view labels in German.
@@ -237,8 +240,10 @@ const ProjectRow kProjectRows[] = {
      nullptr,
      "--day --language de",
      0,
-     {"language: de (1031)", "\xC3\x9C" "ber den Quillon-DTM [10]", "Laden aus dem Ger\xC3\xA4t",
-      "descriptor = GAS DETECTOR (Beschreibung)", "done"},
+     {"language: de (1031)",
+      "\xC3\x9C"
+      "ber den Quillon-DTM [10]",
+      "Laden aus dem Ger\xC3\xA4t", "descriptor = GAS DETECTOR (Beschreibung)", "done"},
      {"About the Quillon DTM", "(Descriptor)", "Upload from the device"},
      nullptr,
      nullptr},
@@ -247,7 +252,9 @@ const ProjectRow kProjectRows[] = {
      nullptr,
      "--online",
      0,
-     {"language: de (1031)", "\xC3\x9C" "ber den Quillon-DTM [10]"},
+     {"language: de (1031)",
+      "\xC3\x9C"
+      "ber den Quillon-DTM [10]"},
      {"About the Quillon DTM"},
      nullptr,
      nullptr,

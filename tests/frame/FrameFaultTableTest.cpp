@@ -1,6 +1,6 @@
 // quillon-frame against a device fault, as a user runs it: the job fails with exit code 1 under
 // the step that met the fault, with the DTM's own words for it and what the device now holds
-// from the job, and the project file stays as it was.
+// from the job, and the project file stays as it was unless the device confirmed part of the job.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -70,14 +70,17 @@ const FrameFaultRow kRows[] = {
      "download of the data set: the DTM reports the download failed: Error writing the parameter Tag to the "
      "device. HART command 18, transaction 0 answered with response code 7: In write protect mode",
      kTransferDone, nullptr},
-    // The tag command, which carries the descriptor and the date, went through before the refusal.
-    {"ARefusedDownloadFailsAtALaterWrite", "--upload", "--set descriptor=ABC --download --device-fault 17:7",
+    // The tag command, which carries the descriptor and the date, went through before the refusal:
+    // the job's account says what the device now holds, and the project keeps it (AccountTruths).
+    {"ARefusedDownloadFailsAtALaterWrite",
+     "--upload",
+     "--set descriptor=ABC --download --device-fault 17:7",
      "download of the data set: the DTM reports the download failed: Error writing the parameter Message to the "
      "device. HART command 17, transaction 0 answered with response code 7: In write protect mode. The download to "
-     "the device failed. The device now holds",
-     kTransferDone,
-     "The device now holds tag = QUILLON1, date = 2024-03-01, descriptor = ABC from this job's download; the "
-     "project "},
+     "the device failed.",
+     {" succeeded", "from the device finished", "to the device finished", "went to the device with the download"},
+     "the device now holds from this job's failed download the values whose write it confirmed: tag = QUILLON1, "
+     "date = 2024-03-01, descriptor = ABC"},
 };
 
 class FrameFaults : public ::testing::TestWithParam<FrameFaultRow> {};
@@ -97,7 +100,10 @@ TEST_P(FrameFaults, TheJobFailsWithTheDtmsReasonAndLeavesTheProject)
         EXPECT_NE(run.errors.find(row.held), std::string::npos) << row.held << "\n" << run.errors;
     else
         EXPECT_EQ(run.errors.find("now holds"), std::string::npos) << run.errors;
-    EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "the project file is left as it was";
+    // A project keeps what the device confirmed of a failed job: it changes only where the device did.
+    if (!row.held) {
+        EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "the project file is left as it was";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, FrameFaults, ::testing::ValuesIn(kRows),

@@ -15,6 +15,7 @@
 namespace {
 using frame::ByteVector;
 using frame::FrameError;
+using frame::KnownValues;
 using frame::Project;
 using frame::ProjectEntry;
 using frametest::TempFolder;
@@ -25,8 +26,9 @@ constexpr CLSID kClassB = MakeGuid("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 Project SampleProject()
 {
     Project project;
-    project.Put({L"PLANT-1/QUILLON-1", kClassA, {0x00, 0xFF, 0x10, 0x7F, 0x80}, std::vector<std::int32_t>{2, 3, 4}});
-    project.Put({L"Ñandú \u20AC", kClassB, ByteVector(70000, 0xA5), std::vector<std::int32_t>{}});
+    project.Put({L"PLANT-1/QUILLON-1", kClassA, {0x00, 0xFF, 0x10, 0x7F, 0x80}, KnownValues::These({2, 3, 4})},
+                Project::Record::Given);
+    project.Put({L"Ñandú \u20AC", kClassB, ByteVector(70000, 0xA5), KnownValues::These({})}, Project::Record::Given);
     project.Put({L"", kClassA, {}});
     return project;
 }
@@ -99,7 +101,7 @@ TEST(ProjectFile, TheFirstFormatIsReadWithNoKnownValues)
     ASSERT_EQ(project.Entries().size(), 1u);
     EXPECT_EQ(project.Entries()[0].tag, L"A");
     EXPECT_EQ(project.Entries()[0].stream, (ByteVector{0x11, 0x22}));
-    EXPECT_FALSE(project.Entries()[0].knownValues.has_value());
+    EXPECT_FALSE(project.Entries()[0].knownValues.Recorded());
 }
 
 TEST(ProjectFile, EmptyProjectRoundTrips)
@@ -286,6 +288,75 @@ TEST(PersistentObject, RefusalsBecomeFrameErrors)
     static_cast<FakePersistent*>(object.get())->result = E_FAIL;
     EXPECT_THROW(frame::SaveObject(object, false), FrameError);
     EXPECT_THROW(frame::LoadObject(object, ByteVector{1}), FrameError);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t FormatOf(const ByteVector& bytes) { return bytes[8] | bytes[9] << 8 | bytes[10] << 16 | bytes[11] << 24; }
+
+// An earlier frame opens what this one saves where no entry keeps a record of its values.
+TEST(ProjectFile, ASaveWritesTheOldestFormatThatHoldsWhatItSaves)
+{
+    Project plain;
+    plain.Put({L"A", kClassA, {1, 2}});
+    EXPECT_EQ(FormatOf(plain.Serialize()), Project::kFirstFormat);
+    EXPECT_EQ(Project::Parse(plain.Serialize()).Entries(), plain.Entries());
+
+    Project recorded = plain;
+    recorded.Put({L"B", kClassB, {3}, KnownValues::Every()}, Project::Record::Given);
+    EXPECT_EQ(FormatOf(recorded.Serialize()), Project::kFormatVersion);
+    const Project back = Project::Parse(recorded.Serialize());
+    EXPECT_EQ(back.Entries(), recorded.Entries());
+    EXPECT_FALSE(back.Find(L"A")->knownValues.Recorded());
+    EXPECT_TRUE(back.Find(L"B")->knownValues.Knows(12345));
+}
+
+// The window and the DTM's own save requests put a stream without following the values: the
+// record stored for the tag stays, so that a later download still asks for what it does not know.
+TEST(ProjectFile, PutKeepsTheStoredRecordUnlessGiven)
+{
+    Project project;
+    project.Put({L"A", kClassA, {1}, KnownValues::These({7})}, Project::Record::Given);
+    project.Put({L"A", kClassA, {2}});
+    EXPECT_EQ(project.Find(L"A")->stream, (ByteVector{2}));
+    EXPECT_EQ(project.Find(L"A")->knownValues, KnownValues::These({7}));
+    project.Put({L"A", kClassA, {3}, KnownValues()}, Project::Record::Given);
+    EXPECT_FALSE(project.Find(L"A")->knownValues.Recorded());
+    project.Put({L"NEW", kClassA, {4}, KnownValues::Every()});
+    EXPECT_FALSE(project.Find(L"NEW")->knownValues.Recorded()) << "a new tag has no stored record to keep";
+}
+
+TEST(KnownValues, EachKindReadsBackAsWritten)
+{
+    for (const KnownValues& known :
+         {KnownValues(), KnownValues::Every(), KnownValues::These({}), KnownValues::These({3, 16, 200})}) {
+        ByteVector bytes;
+        known.AppendTo(bytes);
+        std::span<const std::uint8_t> rest(bytes);
+        EXPECT_EQ(KnownValues::ReadFrom(rest), known) << known.Text();
+        EXPECT_TRUE(rest.empty());
+    }
+    // Earlier frames wrote the id of every value beside user ids: every value it is.
+    ByteVector mixed{2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0};
+    std::span<const std::uint8_t> rest(mixed);
+    EXPECT_EQ(KnownValues::ReadFrom(rest), KnownValues::Every());
+    ByteVector cut{3, 0, 0, 0, 5, 0, 0, 0};
+    std::span<const std::uint8_t> short_(cut);
+    EXPECT_THROW(KnownValues::ReadFrom(short_), FrameError);
+}
+
+TEST(KnownValues, OnlyARecordKnowsAndTakesTheUsersValues)
+{
+    KnownValues none;
+    none.Add(4);
+    EXPECT_FALSE(none.Knows(4));
+    KnownValues these = KnownValues::These({});
+    these.Add(4);
+    EXPECT_TRUE(these.Knows(4));
+    EXPECT_FALSE(these.Knows(5));
+    EXPECT_TRUE(KnownValues::Every().Knows(5));
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ const SetRow kTruthRows[] = {
      0,
      {"gasTable written to the device on its own", "gasTable: the device holds 3, the DTM shows 3"},
      nullptr,
-     "gasTable (Gas table) = 3 (Gas table 3) (the device: 1 (Gas table 1)); --set: written to the device by the online control's single write; "
+     "gasTable (Gas table) = 3 (Gas table 3) (the device: 1 (Gas table 1)); --set: written to the device by the online "
+     "control's single write; "
      "the choices: 1 (Gas table 1), 2 (Gas table 2)"},
 
     {"ChangedOnlyByAMethodNamesOnlyThatMethod",
@@ -61,8 +62,9 @@ const SetRow kTruthRows[] = {
      "table 2), 3 (Gas table 3)",
      nullptr},
     // The descriptor reaches the device with the download; the device then refuses the trim
-    // point. The job fails under the step that failed with the device's reason, says what the
-    // device holds now (the DTM reads the refused value again) and leaves the project as it was.
+    // point. The job fails under the step that failed with the device's reason, and its account
+    // says what the device holds now (the DTM reads the refused value again); the project keeps
+    // what the device confirmed, and not the refused value.
 
     {"APartialFailureSaysWhatTheDeviceNowHolds",
      "descriptor=ROOM-4 --set snsrUpperTrimPoint=5",
@@ -71,9 +73,10 @@ const SetRow kTruthRows[] = {
       "snsrUpperTrimPoint: the device holds 50 %LEL, the DTM shows 50.00 %LEL (not changed)"},
      "quillon-frame: writing the device parameters the download does not carry: snsrUpperTrimPoint: the DTM could "
      "not write it to the device (the DTM: Error writing the parameter Upper trim point to the device. HART command "
-     "177, transaction 0 answered with response code 4: Value too small); the device now holds descriptor = ROOM-4 "
-     "from this job; the project ",
-     nullptr,
+     "177, transaction 0 answered with response code 4: Value too small)\nthe job's account:\n  the device now "
+     "holds this job's download: tag = QUILLON1, date = 2024-03-01, descriptor = ROOM-4, message = SIMULATED QUILLON "
+     "GAS DETECTOR\n  the device does not hold snsrUpperTrimPoint = 5.00: the DTM could not write it",
+     "descriptor (Descriptor) = ROOM-4 (the device: GAS DETECTOR)",
      {"RequestParameterRead"}},
 };
 
@@ -136,14 +139,16 @@ const MethodRow kMethodRows[] = {
      "method clear_config_chg_flag did not do its work: it failed: Response status: In write protect mode (command "
      "38, response code 7) The last command failed; the method ends."},
 
-    // The download of the same job has changed the device; the project that is not saved does
-    // not keep it, so the failure says what the device now holds.
+    // The download of the same job has changed the device: the job's account says what the
+    // device now holds from it, and the project keeps it.
     {"AMethodThatFailsAfterADownloadSaysWhatTheDeviceNowHolds",
      "--download --method clear_config_chg_flag --device-fault 38:7",
      1,
-     {"download to the device finished", "method clear_config_chg_flag ended without doing its work"},
-     "The last command failed; the method ends. (the device now holds tag = QUILLON1, date = 2024-03-01, "
-     "descriptor = GAS DETECTOR, message = SIMULATED QUILLON GAS DETECTOR from this job's download; the project "},
+     {"download to the device finished", "method clear_config_chg_flag ended without doing its work",
+      "project saved: "},
+     "The last command failed; the method ends.\nthe job's account:\n  the device now holds this job's download: tag "
+     "= QUILLON1, date = 2024-03-01, descriptor = GAS DETECTOR, message = SIMULATED QUILLON GAS DETECTOR\n  the "
+     "project "},
 
     {"AMethodThatNeedsAValueSaysThatMethodGivesNone",
      "--method SetpointEdit",

@@ -1,0 +1,174 @@
+#include "frame/JobAccount.h"
+
+#include <algorithm>
+
+namespace frame {
+
+namespace {
+
+// Enters the section for the scope.
+class Locked {
+public:
+    explicit Locked(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+    ~Locked() { LeaveCriticalSection(&section_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    CRITICAL_SECTION& section_;
+};
+
+std::string Joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+}  // namespace
+
+JobAccount::JobAccount(std::string projectFile) : projectFile_(std::move(projectFile))
+{
+    InitializeCriticalSection(&lock_);
+}
+
+JobAccount::~JobAccount() { DeleteCriticalSection(&lock_); }
+
+void JobAccount::Ask(const std::string& name, const std::string& value)
+{
+    const Locked locked(lock_);
+    const auto same = std::find_if(changes_.begin(), changes_.end(), [&](const Entry& e) { return e.name == name; });
+    if (same != changes_.end())
+        same->value = value;
+    else
+        changes_.push_back({name, value, ChangeFate::Asked, ""});
+}
+
+void JobAccount::Change(const std::string& name, ChangeFate fate, const std::string& value, const std::string& why)
+{
+    const Locked locked(lock_);
+    const auto same = std::find_if(changes_.begin(), changes_.end(), [&](const Entry& e) { return e.name == name; });
+    if (same == changes_.end()) {
+        changes_.push_back({name, value, fate, why});
+        return;
+    }
+    same->fate = fate;
+    same->value = value;
+    same->why = why;
+}
+
+void JobAccount::Downloaded(const std::vector<std::string>& values, bool whole, const std::vector<std::string>& names)
+{
+    const Locked locked(lock_);
+    downloaded_ = values;
+    wholeDownload_ = whole;
+    for (Entry& e : changes_)
+        if (e.fate == ChangeFate::Offline && std::find(names.begin(), names.end(), e.name) != names.end())
+            e.fate = ChangeFate::Carried;
+}
+
+void JobAccount::Stopped()
+{
+    const Locked locked(lock_);
+    if (project_ == ProjectState::Untouched) project_ = ProjectState::Unsaved;
+}
+
+void JobAccount::Replaced(const std::vector<std::string>& values)
+{
+    const Locked locked(lock_);
+    replaced_ = values;
+}
+
+void JobAccount::ProjectAt(const std::string& path)
+{
+    const Locked locked(lock_);
+    projectFile_ = path;
+}
+
+void JobAccount::Project(ProjectState state)
+{
+    const Locked locked(lock_);
+    project_ = state;
+}
+
+bool JobAccount::DeviceChanged() const
+{
+    const Locked locked(lock_);
+    return !downloaded_.empty() || std::any_of(changes_.begin(), changes_.end(), [](const Entry& e) {
+        return e.fate == ChangeFate::Held || e.fate == ChangeFate::Carried || e.fate == ChangeFate::TakenUnread;
+    });
+}
+
+std::vector<std::string> JobAccount::LinesHeld() const
+{
+    std::vector<std::string> lines;
+    if (!downloaded_.empty())
+        lines.push_back(wholeDownload_ ? "the device now holds this job's download: " + Joined(downloaded_)
+                                       : "the device now holds from this job's failed download the values whose "
+                                         "write it confirmed: " +
+                                             Joined(downloaded_));
+    std::vector<std::string> written;
+    for (const Entry& e : changes_)
+        if (e.fate == ChangeFate::Held) written.push_back(e.name + " = " + e.value);
+    if (!written.empty()) lines.push_back("the device now holds from this job's single writes: " + Joined(written));
+    for (const Entry& e : changes_) {
+        const std::string value = e.name + " = " + e.value;
+        if (e.fate == ChangeFate::TakenUnread)
+            lines.push_back("the device took the write of " + value + " (its answer confirmed it), but the DTM " +
+                            "could not read it back" + (e.why.empty() ? "" : ": " + e.why));
+        else if (e.fate == ChangeFate::Unanswered)
+            lines.push_back("the DTM did not say whether the device took " + value + ": " + e.why);
+        else if (e.fate == ChangeFate::Refused)
+            lines.push_back("the device does not hold " + value + (e.why.empty() ? "" : ": " + e.why));
+    }
+    return lines;
+}
+
+std::vector<std::string> JobAccount::Lines() const
+{
+    const Locked locked(lock_);
+    std::vector<std::string> lines = LinesHeld();
+    if (!replaced_.empty())
+        lines.push_back("the upload replaced values of the offline data set that the device did not hold: " +
+                        Joined(replaced_));
+    const bool saved = project_ == ProjectState::Saved;
+    // What only the DTM holds (the offline data set, its own tag) lives on with the project only.
+    std::vector<std::string> kept;
+    std::vector<std::string> gone;
+    std::vector<std::string> notSet;
+    for (const Entry& e : changes_) {
+        const std::string value = e.name + " = " + e.value;
+        if (e.fate == ChangeFate::Asked) {
+            notSet.push_back(value);
+        } else if (e.fate == ChangeFate::Offline || e.fate == ChangeFate::OwnTag) {
+            const std::string what = e.fate == ChangeFate::OwnTag ? " (the DTM's own tag)" : " (waits for a download)";
+            (saved ? kept : gone).push_back(value + what);
+        } else if (e.fate != ChangeFate::Refused && e.fate != ChangeFate::Unanswered) {
+            kept.push_back(value);
+        }
+    }
+    if (!notSet.empty()) lines.push_back("not set: " + Joined(notSet) + " (the job ended before it set them)");
+    const std::string project = "the project " + projectFile_;
+    switch (project_) {
+    case ProjectState::Saved:
+        lines.push_back(kept.empty() ? project + " keeps the DTM as the job left it"
+                                     : project + " keeps " + Joined(kept));
+        break;
+    case ProjectState::Unsaved:
+        // A job that asked for no change and changed nothing has nothing to account for.
+        if (!lines.empty() || !changes_.empty())
+            lines.push_back(project + " was not saved and keeps what it held before");
+        break;
+    case ProjectState::Listing: lines.push_back("the listing leaves the project as it was: not saved"); break;
+    case ProjectState::Observer:
+        lines.push_back("the user level observer changes nothing: " + project + " stays as it was");
+        break;
+    case ProjectState::Untouched:
+        if (!lines.empty() || !changes_.empty()) lines.push_back(project + " stays as it was");
+        break;
+    }
+    if (!gone.empty()) lines.push_back("gone with the job, which the project does not keep: " + Joined(gone));
+    return lines;
+}
+
+}  // namespace frame

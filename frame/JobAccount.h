@@ -1,0 +1,84 @@
+// The job's one record of what it did with what the user asked, and its account from that record:
+// which of the user's changes the device now holds, which the project keeps, which wait for a
+// download, which are gone and why. Every end of a job prints the account from here, the end of a
+// job that outlived its time (on the watchdog's thread) too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Synchronization.h"
+
+namespace frame {
+
+// Where one change of the user's stands.
+enum class ChangeFate {
+    Asked,        // given on the command line; the job ended before it set it
+    Offline,      // in the offline data set only: a download carries it
+    Held,         // the device confirmed its single write and read it back
+    Carried,      // the download wrote it, and the device confirmed the write
+    TakenUnread,  // the device confirmed the write; the DTM could not read it back
+    Unanswered,   // the DTM did not say within the time-out whether the device took it
+    Refused,      // the device (or the download) did not take it
+    OwnTag,       // the DTM's own tag, in its parameter document: no device holds it
+};
+
+class JobAccount {
+public:
+    // What becomes of the project file.
+    enum class ProjectState {
+        Untouched,  // the job ended before it had a DTM to keep
+        Saved,
+        Unsaved,   // the job failed and the project keeps what it held before
+        Listing,   // a listing changes nothing the project keeps
+        Observer,  // the user level may change nothing, the project file neither
+    };
+
+    explicit JobAccount(std::string projectFile);
+    ~JobAccount();
+    JobAccount(const JobAccount&) = delete;
+    JobAccount& operator=(const JobAccount&) = delete;
+
+    // A change the user asked for (the last value of each name counts), as the user gave it.
+    void Ask(const std::string& name, const std::string& value);
+    // Where the change stands now; the value as the DTM holds it, `why` for the fates that have one.
+    void Change(const std::string& name, ChangeFate fate, const std::string& value, const std::string& why = "");
+    // The values the device holds from this job's download ("name = value unit", with the names):
+    // all it wrote, or those whose write the device confirmed before the download failed. A change
+    // among them is carried.
+    void Downloaded(const std::vector<std::string>& values, bool whole, const std::vector<std::string>& names);
+    // Where the job is when it is stopped from outside (it outlived its time): what it did not
+    // save it leaves unsaved.
+    void Stopped();
+    // The values of the offline data set an upload replaced: "name = value (the device holds ...)".
+    void Replaced(const std::vector<std::string>& values);
+    void Project(ProjectState state);
+    // The project file as the job found it (absolute, a link followed).
+    void ProjectAt(const std::string& path);
+
+    // Whether the device holds a value from this job: the project keeps such a job's DTM even when
+    // a later step fails.
+    bool DeviceChanged() const;
+    // The account, a line each; empty when the job asked for nothing and changed nothing.
+    std::vector<std::string> Lines() const;
+
+private:
+    struct Entry {
+        std::string name;
+        std::string value;
+        ChangeFate fate = ChangeFate::Asked;
+        std::string why;
+    };
+    std::vector<std::string> LinesHeld() const;
+
+    std::string projectFile_;
+    // Written on the job's thread, read by the watchdog's when the job outlives its time.
+    mutable CRITICAL_SECTION lock_;
+    std::vector<Entry> changes_;
+    std::vector<std::string> downloaded_;
+    bool wholeDownload_ = false;
+    std::vector<std::string> replaced_;
+    ProjectState project_ = ProjectState::Untouched;
+};
+
+}  // namespace frame
