@@ -63,7 +63,8 @@ void JobAccount::Downloaded(const std::vector<std::string>& values, bool whole, 
     downloaded_ = values;
     wholeDownload_ = whole;
     for (Entry& e : changes_)
-        if (e.fate == ChangeFate::Offline && std::find(names.begin(), names.end(), e.name) != names.end())
+        if ((e.fate == ChangeFate::Offline || e.fate == ChangeFate::Waiting) &&
+            std::find(names.begin(), names.end(), e.name) != names.end())
             e.fate = ChangeFate::Carried;
 }
 
@@ -140,8 +141,10 @@ std::vector<std::string> JobAccount::Lines() const
         const std::string value = e.name + " = " + e.value;
         if (e.fate == ChangeFate::Asked) {
             notSet.push_back(value);
-        } else if (e.fate == ChangeFate::Offline || e.fate == ChangeFate::OwnTag) {
-            const std::string what = e.fate == ChangeFate::OwnTag ? " (the DTM's own tag)" : " (waits for a download)";
+        } else if (e.fate == ChangeFate::Offline || e.fate == ChangeFate::Waiting || e.fate == ChangeFate::OwnTag) {
+            const std::string what = e.fate == ChangeFate::OwnTag    ? " (the DTM's own tag)"
+                                     : e.fate == ChangeFate::Waiting ? " (waits for a download)"
+                                                                     : " (set in the offline data set only)";
             (saved ? kept : gone).push_back(value + what);
         } else if (e.fate != ChangeFate::Refused && e.fate != ChangeFate::Unanswered) {
             kept.push_back(value);
@@ -155,9 +158,11 @@ std::vector<std::string> JobAccount::Lines() const
                                      : project + " keeps " + Joined(kept));
         break;
     case ProjectState::Unsaved:
+    case ProjectState::Unmade:
         // A job that asked for no change and changed nothing has nothing to account for.
         if (!lines.empty() || !changes_.empty())
-            lines.push_back(project + " was not saved and keeps what it held before");
+            lines.push_back(project + (project_ == ProjectState::Unmade ? " was not made"
+                                                                        : " was not saved and keeps what it held before"));
         break;
     case ProjectState::Listing: lines.push_back("the listing leaves the project as it was: not saved"); break;
     case ProjectState::Observer:

@@ -14,7 +14,8 @@ namespace frame {
 // Where one change of the user's stands.
 enum class ChangeFate {
     Asked,        // given on the command line; the job ended before it set it
-    Offline,      // in the offline data set only: a download carries it
+    Offline,      // set in the offline data set; the job ended before it reached the device
+    Waiting,      // in the offline data set, for a download: no download ran
     Held,         // the device confirmed its single write and read it back
     Carried,      // the download wrote it, and the device confirmed the write
     TakenUnread,  // the device confirmed the write; the DTM could not read it back
@@ -30,6 +31,7 @@ public:
         Untouched,  // the job ended before it had a DTM to keep
         Saved,
         Unsaved,   // the job failed and the project keeps what it held before
+        Unmade,    // the job failed before it made a new project
         Listing,   // a listing changes nothing the project keeps
         Observer,  // the user level may change nothing, the project file neither
     };

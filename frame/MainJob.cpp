@@ -215,7 +215,7 @@ void Job::Run()
     try {
         worked = WorkOnDtm(host, classId, file ? file->Contents() : scratch);
     } catch (const DeviceNotConfirmed& refusal) {
-        if (file) job_.account.Project(JobAccount::ProjectState::Unsaved);
+        if (file) SaveAfterFailure(*file);
         const std::string reason = StopMessageOf(host.Container().Events(), Wide(options_.tag), options_.timeout);
         throw FrameError(refusal.what() + (reason.empty() ? std::string() : ": " + reason));
     } catch (...) {
@@ -411,7 +411,7 @@ bool Job::KeepConfirmedWrites(DtmSession& session, Project& project)
 
 void Job::SaveAfterFailure(ProjectFile& file)
 {
-    job_.account.Project(JobAccount::ProjectState::Unsaved);
+    job_.account.Project(file.IsNew() ? JobAccount::ProjectState::Unmade : JobAccount::ProjectState::Unsaved);
     if (!keptAfterFailure_) return;
     try {
         file.Save();

@@ -177,6 +177,7 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
     std::vector<std::string> lines;
     for (Change& change : changes_) {
         if (change.route == SetRoute::Download && !downloaded) {
+            change.fate = ChangeFate::Waiting;
             lines.push_back(change.name + " waits in the offline data set for a download (--download)");
             continue;
         }
@@ -282,7 +283,8 @@ std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
     DtmControl online = OnlineControl(dtm_, tag_);
     std::vector<Held> held;
     for (const Change& change : changes_) {
-        if (change.fate == ChangeFate::Offline || change.fate == ChangeFate::Asked) continue;
+        if (change.fate == ChangeFate::Offline || change.fate == ChangeFate::Waiting || change.fate == ChangeFate::Asked)
+            continue;
         const std::wstring description = online.Description(DtmControl::kOnlineKind, change.id);
         held.push_back({change.name, change.id, Shown(DescriptionValue(description, L"value")),
                         Narrow(DescriptionValue(description, L"unit")), change.fate});

@@ -65,6 +65,7 @@ void DeliverChanges(JobContext& job, DtmSession& session, bool downloaded)
     // A value of the offline views waits for a download; every other is written now.
     if (!downloaded && !changes.WritesOnItsOwn()) {
         for (const std::string& line : changes.Deliver(job.options.timeout, false)) job.report.Note(line);
+        job.RecordChanges();
         return;
     }
     if (!job.online) WaitUntilOnline(job, session);
