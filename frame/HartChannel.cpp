@@ -8,6 +8,7 @@
 
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
+#include "frame/Locked.h"
 #include "frame/MessagePump.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
@@ -20,18 +21,6 @@
 namespace frame {
 
 namespace {
-
-
-class Locked {
-public:
-    explicit Locked(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-    ~Locked() { LeaveCriticalSection(&section_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    CRITICAL_SECTION& section_;
-};
 
 ComPtr<IGlobalInterfaceTable> GlobalTable()
 {

@@ -2,21 +2,11 @@
 
 #include <algorithm>
 
+#include "frame/Locked.h"
+
 namespace frame {
 
 namespace {
-
-// Enters the section for the scope.
-class Locked {
-public:
-    explicit Locked(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-    ~Locked() { LeaveCriticalSection(&section_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    CRITICAL_SECTION& section_;
-};
 
 std::string Joined(const std::vector<std::string>& parts)
 {
