@@ -59,7 +59,30 @@ void Kept(const TempFolder& folder, const std::string& before)
     EXPECT_EQ(FileText(folder.File("quillon.qfp")), before) << "the project is left as it was";
 }
 
+// The project's record of the DTM's known values replaced, as an edit by hand would.
+void ChangeStoredRecord(const TempFolder& folder, const frame::KnownValues& record)
+{
+    frame::Project project = frame::Project::LoadFrom(folder.WideFile("quillon.qfp"));
+    frame::ProjectEntry entry = *project.Find(L"QUILLON-1");
+    entry.knownValues = record;
+    project.Put(entry, frame::Project::Record::Given);
+    project.SaveTo(folder.WideFile("quillon.qfp"));
+}
+
 const ProjectRow kProjectRows[] = {
+    // The DTM read its data set from the device, but the record says otherwise: the question names
+    // the values it does not know without calling them the DTM's initial ones.
+    {"AHandEditedRecordIsNotTakenForInitialValues",
+     "--upload",
+     [](const TempFolder& f) { ChangeStoredRecord(f, frame::KnownValues::These({})); },
+     "--download",
+     1,
+     {"the project's record of QUILLON-1 does not show every value read from the device or given with --set; the "
+      "download would write values the record does not show read from the device:",
+      "  descriptor = GAS DETECTOR (Descriptor)", "-> Cancel"},
+     {"initial values", "download to the device finished"},
+     "the download was not made and the device keeps its values",
+     Kept},
     {"ASecondRunOpensTheStoredDtmAndKeepsItsTag",
      "--day --set tag=TI-5",
      nullptr,
