@@ -109,7 +109,8 @@ HRESULT CQuillonModule::UnregisterServer(const std::wstring& modulePath)
     if (SUCCEEDED(hr)) hr = UnregisterClassEntries(DTMCoreRegistration(modulePath));
     if (SUCCEEDED(hr)) hr = UnRegisterTypeLib(GetTypeLibrary());
     if (SUCCEEDED(hr)) hr = Remove(AppIdKeys());
-    // The proxy/stub goes last, as the merged proxy/stub of the original server is removed last.
+    // The proxy/stub goes last: the interface stays marshallable while anything else of the
+    // library is still registered.
     if (SUCCEEDED(hr)) hr = UnregisterProxyStub(GetTypeLibrary());
     return hr;
 }

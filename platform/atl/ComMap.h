@@ -11,7 +11,6 @@
 #pragma once
 
 #include <atomic>
-#include <new>
 #include <utility>
 
 #include "platform/com/ComObject.h"
@@ -94,15 +93,7 @@ public:
     template <class... Args>
     static HRESULT CreateInstance(REFIID riid, void** object, Args&&... args)
     {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        auto* made = new (std::nothrow) CComObject(std::forward<Args>(args)...);
-        if (!made) return E_OUTOFMEMORY;
-        made->AddRef();
-        HRESULT hr = made->FinalConstruct();
-        if (SUCCEEDED(hr)) hr = made->QueryInterface(riid, object);
-        made->Release();
-        return hr;
+        return quillon::com::Create<CComObject>(riid, object, std::forward<Args>(args)...);
     }
 
 private:

@@ -3,7 +3,7 @@
 // offers and answers them in its COM map. What each asks of the class T:
 //   CLSID GetObjectCLSID()           its class id (a library numbers its class itself)
 //   DWORD GetObjectMiscStatus()      what the registry's MiscStatus holds
-//   const TypeLibrary& GetTypeLibrary()
+//   TypeLibrary GetTypeLibrary()     its library's type library (a copy or a reference)
 //   DECLARE_VIEW_STATUS(flags)       how its picture covers its rectangle
 //   BEGIN_PROP_MAP ... END_PROP_MAP  the properties its persistence keeps
 //   PreTranslateAccelerator(LPMSG)   its keyboard handling (the composite control has one)
