@@ -19,8 +19,6 @@ constexpr GUID kFdtDtmCategories[] = {
     MakeGuid("036D1490-387B-11D4-86E1-00E0987270B9"),
     MakeGuid("036D1491-387B-11D4-86E1-00E0987270B9"),
 };
-// IDTMCore is marshalled from the type library.
-constexpr CLSID kTypeLibraryMarshaller = MakeGuid("00020424-0000-0000-C000-000000000046");
 
 struct Entry {
     std::wstring key;
@@ -29,9 +27,6 @@ struct Entry {
 };
 
 std::wstring AppIdText() { return GuidToString(APPID_Quillon); }
-std::wstring TypeLibKey() { return L"TypeLib\\" + GuidToString(LIBID_QuillonLib); }
-std::wstring InterfaceKey() { return L"Interface\\" + GuidToString(IDTMCore::iid); }
-
 std::vector<Entry> AppIdEntries()
 {
     return {
@@ -41,19 +36,6 @@ std::vector<Entry> AppIdEntries()
 }
 // The AppID key itself stays when the library unregisters.
 std::vector<std::wstring> AppIdKeys() { return {L"AppID\\" + AppIdText(), L"AppID\\Quillon.DLL"}; }
-
-std::vector<Entry> TypeLibraryEntries(const std::wstring& modulePath)
-{
-    return {
-        {TypeLibKey() + L"\\1.0", L"", L"Quillon 1.0 Type Library"},
-        {TypeLibKey() + L"\\1.0\\0\\win32", L"", modulePath},
-        {InterfaceKey(), L"", L"IDTMCore"},
-        {InterfaceKey() + L"\\ProxyStubClsid32", L"", GuidToString(kTypeLibraryMarshaller)},
-        {InterfaceKey() + L"\\TypeLib", L"", GuidToString(LIBID_QuillonLib)},
-        {InterfaceKey() + L"\\TypeLib", L"Version", L"1.0"},
-    };
-}
-std::vector<std::wstring> TypeLibraryKeys() { return {TypeLibKey(), InterfaceKey()}; }
 
 HRESULT Write(const std::vector<Entry>& entries)
 {
@@ -83,6 +65,18 @@ HINSTANCE CQuillonModule::GetModuleInstance()
 
 std::wstring CQuillonModule::GetModulePath() { return ModulePathOf(&g_anchor); }
 
+const TypeLibrary& CQuillonModule::GetTypeLibrary()
+{
+    static const TypeLibrary library{
+        .libid = LIBID_QuillonLib,
+        .name = L"QuillonLib",
+        .helpString = L"Quillon 1.0 Type Library",
+        .interfaces = {{IDTMCore::iid, L"IDTMCore", L"IDTMCore Interface"}},
+        .classes = {{CLSID_DTMCore, L"DTMCore", L"DTMCore Class", IDTMCore::iid}},
+    };
+    return library;
+}
+
 ClassRegistration CQuillonModule::DTMCoreRegistration(const std::wstring& modulePath)
 {
     ClassRegistration r;
@@ -104,7 +98,8 @@ HRESULT CQuillonModule::RegisterServer(const std::wstring& modulePath)
     HRESULT hr = CheckModulePath(modulePath);
     if (SUCCEEDED(hr)) hr = Write(AppIdEntries());
     if (SUCCEEDED(hr)) hr = RegisterClassEntries(DTMCoreRegistration(modulePath));
-    if (SUCCEEDED(hr)) hr = Write(TypeLibraryEntries(modulePath));
+    if (SUCCEEDED(hr)) hr = RegisterTypeLib(GetTypeLibrary(), modulePath);
+    if (SUCCEEDED(hr)) hr = RegisterProxyStub(GetTypeLibrary());
     return hr;
 }
 
@@ -112,8 +107,11 @@ HRESULT CQuillonModule::UnregisterServer(const std::wstring& modulePath)
 {
     HRESULT hr = CheckModulePath(modulePath);
     if (SUCCEEDED(hr)) hr = UnregisterClassEntries(DTMCoreRegistration(modulePath));
-    if (SUCCEEDED(hr)) hr = Remove(TypeLibraryKeys());
+    if (SUCCEEDED(hr)) hr = UnRegisterTypeLib(GetTypeLibrary());
     if (SUCCEEDED(hr)) hr = Remove(AppIdKeys());
+    // The proxy/stub goes last: the interface stays marshallable while anything else of the
+    // library is still registered.
+    if (SUCCEEDED(hr)) hr = UnregisterProxyStub(GetTypeLibrary());
     return hr;
 }
 

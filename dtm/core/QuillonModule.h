@@ -6,6 +6,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/TypeLibrary.h"
 #include "platform/win32/Win32Types.h"
 
 constexpr CLSID CLSID_DTMCore = MakeGuid("761461A9-D05F-4D17-A4E8-4C8026A8D16E");
@@ -44,4 +45,6 @@ public:
     }
 
     static ClassRegistration DTMCoreRegistration(const std::wstring& modulePath);
+    // "Quillon 1.0 Type Library" with the class DTMCore and its dual interface IDTMCore.
+    static const TypeLibrary& GetTypeLibrary();
 };

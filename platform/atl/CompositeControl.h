@@ -6,6 +6,7 @@
 // HIMETRIC (0.01 mm) as the host asks for it.
 #pragma once
 
+#include "platform/atl/ComControlBase.h"
 #include "platform/atl/DialogImpl.h"
 #include "platform/com/OleInPlace.h"
 
@@ -14,12 +15,9 @@ void AtlPixelToHiMetric(const SIZE* pixels, SIZE* himetric);
 void AtlHiMetricToPixel(const SIZE* himetric, SIZE* pixels);
 
 template <class T>
-class CComCompositeControl : public CDialogImpl<T> {
+class CComCompositeControl : public CDialogImpl<T>, public CComControlBase {
 public:
-    // The control has a window of its own whenever it is active (never windowless here).
-    BOOL m_bWindowOnly = TRUE;
-    SIZEL m_sizeExtent;   // HIMETRIC
-    SIZEL m_sizeNatural;  // HIMETRIC
+    CComCompositeControl() : CComControlBase(this->m_hWnd) {}
 
     BEGIN_MSG_MAP(CComCompositeControl)
     MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
@@ -59,6 +57,15 @@ public:
     {
         RECT none{};
         return Create(parent, none, initParam);
+    }
+
+    // A keyboard message for one of the control's windows goes through the dialog's own keyboard
+    // handling (tab, arrows, default button); true when that took it.
+    BOOL PreTranslateAccelerator(LPMSG message)
+    {
+        if (!this->m_hWnd || message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return FALSE;
+        if (message->hwnd != this->m_hWnd && !::IsChild(this->m_hWnd, message->hwnd)) return FALSE;
+        return ::IsDialogMessageW(this->m_hWnd, message);
     }
 
 private:

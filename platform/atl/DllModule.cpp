@@ -87,31 +87,44 @@ HINSTANCE CAtlDllModule::GetModuleInstance() const { return reinterpret_cast<HIN
 
 std::wstring CAtlDllModule::GetModulePath() const { return ModulePathOf(&g_anchor); }
 
-HRESULT CAtlDllModule::RegisterServer(const std::wstring& modulePath)
+std::vector<ControlRegistration> CAtlDllModule::Registrations(const std::wstring& modulePath) const
 {
-    HRESULT hr = CheckModulePath(modulePath);
+    std::vector<ControlRegistration> registrations;
     for (const AtlObjectEntry& entry : objectMap_) {
-        if (FAILED(hr)) break;
         ControlRegistration r = entry.registration(modulePath);
         r.classEntries.clsid = *entry.clsid;
         r.classEntries.modulePath = modulePath;
-        hr = Write(AppIdEntries(r));
+        registrations.push_back(std::move(r));
+    }
+    return registrations;
+}
+
+HRESULT CAtlDllModule::RegisterServer(const std::wstring& modulePath)
+{
+    HRESULT hr = CheckModulePath(modulePath);
+    if (FAILED(hr)) return hr;
+    for (const ControlRegistration& r : Registrations(modulePath)) {
+        if (SUCCEEDED(hr)) hr = Write(AppIdEntries(r));
         if (SUCCEEDED(hr)) hr = RegisterClassEntries(r.classEntries);
         if (SUCCEEDED(hr)) hr = WriteControlKeys(r);
     }
+    if (typeLibrary_ && SUCCEEDED(hr)) hr = RegisterTypeLib(typeLibrary_(), modulePath);
+    if (typeLibrary_ && SUCCEEDED(hr)) hr = RegisterProxyStub(typeLibrary_());
     return hr;
 }
 
 HRESULT CAtlDllModule::UnregisterServer(const std::wstring& modulePath)
 {
     HRESULT hr = CheckModulePath(modulePath);
-    for (const AtlObjectEntry& entry : objectMap_) {
-        if (FAILED(hr)) break;
-        ControlRegistration r = entry.registration(modulePath);
-        r.classEntries.clsid = *entry.clsid;
-        r.classEntries.modulePath = modulePath;
-        hr = UnregisterClassEntries(r.classEntries);
+    if (FAILED(hr)) return hr;
+    const std::vector<ControlRegistration> registrations = Registrations(modulePath);
+    for (const ControlRegistration& r : registrations)
+        if (SUCCEEDED(hr)) hr = UnregisterClassEntries(r.classEntries);
+    if (typeLibrary_ && SUCCEEDED(hr)) hr = UnRegisterTypeLib(typeLibrary_());
+    for (const ControlRegistration& r : registrations)
         if (SUCCEEDED(hr)) hr = RemoveAppId(r);
-    }
+    // The proxy/stub goes last: the interface stays marshallable while anything else of the
+    // library is still registered.
+    if (typeLibrary_ && SUCCEEDED(hr)) hr = UnregisterProxyStub(typeLibrary_());
     return hr;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/TypeLibrary.h"
 #include "platform/win32/Win32Types.h"
 
 // What a control class writes into the class registry besides its ProgIDs and class key
@@ -54,8 +55,12 @@ HRESULT AtlGetClassObject(REFIID riid, void** object)
 
 class CAtlDllModule {
 public:
-    // The map must live as long as the module.
-    explicit CAtlDllModule(std::span<const AtlObjectEntry> objectMap) : objectMap_(objectMap) {}
+    // The map must live as long as the module. typeLibrary, when given, describes the library's
+    // type library, registered after the classes with the proxy/stub of its interfaces.
+    explicit CAtlDllModule(std::span<const AtlObjectEntry> objectMap, TypeLibrary (*typeLibrary)() = nullptr)
+        : objectMap_(objectMap), typeLibrary_(typeLibrary)
+    {
+    }
     virtual ~CAtlDllModule() = default;
     CAtlDllModule(const CAtlDllModule&) = delete;
     CAtlDllModule& operator=(const CAtlDllModule&) = delete;
@@ -64,8 +69,10 @@ public:
     HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object);
     // S_OK when no object or server lock of the library is alive, else S_FALSE.
     HRESULT DllCanUnloadNow();
-    // Every class's entries; each step stops at the first failure and answers it. A module path
-    // of 260 characters or more is refused, as the original platform's registration refuses it.
+    // Every class's entries, then the type library and the proxy/stub; unregistration removes the
+    // classes, the type library, the AppIDs and the proxy/stub last. Each step stops at the first
+    // failure and answers it. A module path of 260 characters or more is refused, as the original
+    // platform's registration refuses it.
     HRESULT DllRegisterServer();
     HRESULT DllUnregisterServer();
 
@@ -81,5 +88,9 @@ public:
     HRESULT UnregisterServer(const std::wstring& modulePath);
 
 private:
+    // The entries of the map's classes for the module at the path.
+    std::vector<ControlRegistration> Registrations(const std::wstring& modulePath) const;
+
     std::span<const AtlObjectEntry> objectMap_;
+    TypeLibrary (*typeLibrary_)();
 };

@@ -24,6 +24,13 @@ struct ICreateErrorInfo : IUnknown {
     virtual HRESULT SetHelpContext(DWORD helpContext) = 0;
 };
 
+// An object that leaves error information on the thread for the failures of some interfaces:
+// S_OK for those, S_FALSE for the others.
+struct ISupportErrorInfo : IUnknown {
+    QUILLON_INTERFACE(ISupportErrorInfo, IUnknown, "DF0B3D60-548F-101B-8E65-08002B2BD119");
+    virtual HRESULT InterfaceSupportsErrorInfo(REFIID riid) = 0;
+};
+
 HRESULT CreateErrorInfo(ICreateErrorInfo** info);
 // The calling thread's error information: SetErrorInfo replaces it (null clears);
 // GetErrorInfo hands it out and clears it, S_FALSE when there is none.

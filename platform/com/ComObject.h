@@ -33,6 +33,22 @@ bool MatchesChain(REFIID riid)
 }
 }  // namespace detail
 
+// Makes a Made (any class with IUnknown's calls and FinalConstruct), runs FinalConstruct under a
+// temporary reference (a failure destroys the object) and hands out the requested interface.
+template <class Made, class... Args>
+HRESULT Create(REFIID riid, void** object, Args&&... args)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    Made* made = new (std::nothrow) Made(std::forward<Args>(args)...);
+    if (!made) return E_OUTOFMEMORY;
+    made->AddRef();
+    HRESULT hr = made->FinalConstruct();
+    if (SUCCEEDED(hr)) hr = made->QueryInterface(riid, object);
+    made->Release();
+    return hr;
+}
+
 // class CThing : public ComObject<CThing, IFoo, IBar> { ... };
 // Every live object holds one lock on its module, unless the class says
 // `static constexpr bool kLocksModule = false;` (cached class factories do: only LockServer counts).
@@ -86,15 +102,7 @@ public:
     template <class... Args>
     static HRESULT CreateInstance(REFIID riid, void** object, Args&&... args)
     {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        Derived* p = new (std::nothrow) Derived(std::forward<Args>(args)...);
-        if (!p) return E_OUTOFMEMORY;
-        p->AddRef();
-        HRESULT hr = p->FinalConstruct();
-        if (SUCCEEDED(hr)) hr = p->QueryInterface(riid, object);
-        p->Release();
-        return hr;
+        return Create<Derived>(riid, object, std::forward<Args>(args)...);
     }
     template <class Q, class... Args>
     static HRESULT CreateInstance(Q** object, Args&&... args)

@@ -9,6 +9,8 @@ const ControlLibrary& Library()
     static const ControlLibrary library{
         .clsid = MakeGuid("4E0C7A52-9B61-4C3F-A8E2-5D17F0B93C61"),
         .appId = MakeGuid("C7A3D2E8-15F4-4B6A-9E07-38D1B5F62A94"),
+        .libid = MakeGuid("E08DBC79-FA59-4A5C-8D91-F48C3A6DDF18"),
+        .interfaceId = MakeGuid("051C3417-9552-4CDF-A499-62EDC592BBE3"),
         .name = L"QuillonOnline",
         .progId = L"QuillonOnline.UICtrl",
         .resources = {L"RavelinResources_1.2.1.dll", OnlineLibraryIcons()},

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/com/TypeLibrary.h"
 #include "platform/com/Unknown.h"
 #include "ui/shell/ResourceSet.h"
 
@@ -15,6 +16,10 @@ constexpr DWORD kControlMiscStatus = 131473;
 struct ControlLibrary {
     CLSID clsid{};
     GUID appId{};
+    GUID libid{};  // its type library
+    // Its dual IUICtrl, numbered by each library: the two libraries' proxy/stub entries are
+    // registered and removed apart, so removing one library never unregisters the other's.
+    IID interfaceId{};
     std::wstring name;    // "QuillonOnline"
     std::wstring progId;  // "QuillonOnline.UICtrl" (registered with the DTM)
     ResourceSet resources;
@@ -22,4 +27,7 @@ struct ControlLibrary {
     long dataSetId = 2;
     // Whether the control window handles the private print request message.
     bool handlesPrintRequest = true;
+
+    // "<name> 1.0 Type Library" (<name>Lib): the class UICtrl with its default interface IUICtrl.
+    TypeLibrary GetTypeLibrary() const;
 };

@@ -20,13 +20,14 @@ ControlRegistration UICtrlRegistration(const ControlLibrary& library)
     r.classEntries.threadingModel = L"Apartment";
     r.classEntries.appId = GuidToString(library.appId);
     r.classEntries.programmable = true;
+    r.classEntries.typeLib = library.libid;
     r.appIdName = library.name;
     r.appIdModuleName = library.name + L".DLL";
     r.appId = library.appId;
     r.control = true;
     r.miscStatus = kControlMiscStatus;
     r.toolboxBitmap = kToolboxBitmap;
-    r.version = L"1.0";
+    r.version = library.GetTypeLibrary().VersionText();
     return r;
 }
 

@@ -21,10 +21,11 @@ ComPtr<IClassFactory> MakeUICtrlFactory(const ControlLibrary& library);
         return factory ? factory->QueryInterface(riid, object) : E_OUTOFMEMORY;                        \
     }                                                                                                  \
     ControlRegistration Registration(const std::wstring&) { return UICtrlRegistration(describe()); }   \
+    TypeLibrary OwnTypeLibrary() { return describe().GetTypeLibrary(); }                               \
     const AtlObjectEntry kObjectMap[] = {{&describe().clsid, &GetClassObject, &Registration}};         \
     class ModuleClass : public CAtlDllModule {                                                         \
     public:                                                                                            \
-        ModuleClass() : CAtlDllModule(kObjectMap) {}                                                   \
+        ModuleClass() : CAtlDllModule(kObjectMap, &OwnTypeLibrary) {}                                  \
     };                                                                                                 \
     ModuleClass g_module;                                                                              \
     }                                                                                                  \

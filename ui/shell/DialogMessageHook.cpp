@@ -125,6 +125,36 @@ bool CDialogMessageHook::MoveAcross(Slots& slots, int from, int step, MSG* msg)
     return false;
 }
 
+// The tab key across this control's panes and the dialog keys inside one; true when a pane took
+// the message (it is blanked then).
+bool CDialogMessageHook::Translate(Slots& slots, MSG* msg)
+{
+    for (int i = 0; i < kSlots; ++i) {
+        HWND window = slots[static_cast<std::size_t>(i)].window;
+        if (!IsWindow(window) || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB || !IsFor(window, msg->hwnd))
+            continue;
+        const bool control = GetKeyState(VK_CONTROL) < 0;
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        if (!control && !shift && msg->hwnd == LastTabStop(window) && MoveAcross(slots, i, 1, msg)) return true;
+        if (!control && shift && msg->hwnd == FirstTabStop(window) && MoveAcross(slots, i, -1, msg)) return true;
+        if (IsDialogMessageW(window, msg)) {
+            Blank(msg);
+            SendFocusNotice();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDialogMessageHook::TranslateAccelerator(MSG* msg)
+{
+    HookTable& table = Table();
+    const auto it = table.objects.find(this);
+    if (!msg || it == table.objects.end() || msg->message < kFirstKeyMessage || msg->message > kLastKeyMessage)
+        return false;
+    return Translate(it->second, msg);
+}
+
 LRESULT CDialogMessageHook::HookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     HookTable& table = Table();
@@ -137,22 +167,7 @@ LRESULT CDialogMessageHook::HookProc(int code, WPARAM wParam, LPARAM lParam)
     for (const auto& entry : table.objects) objects.push_back(entry.first);
     for (const CDialogMessageHook* object : objects) {
         const auto it = table.objects.find(object);
-        if (it == table.objects.end()) continue;
-        Slots& slots = it->second;
-        for (int i = 0; i < kSlots; ++i) {
-            HWND window = slots[static_cast<std::size_t>(i)].window;
-            if (!IsWindow(window) || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB || !IsFor(window, msg->hwnd))
-                continue;
-            const bool control = GetKeyState(VK_CONTROL) < 0;
-            const bool shift = GetKeyState(VK_SHIFT) < 0;
-            if (!control && !shift && msg->hwnd == LastTabStop(window) && MoveAcross(slots, i, 1, msg)) break;
-            if (!control && shift && msg->hwnd == FirstTabStop(window) && MoveAcross(slots, i, -1, msg)) break;
-            if (IsDialogMessageW(window, msg)) {
-                Blank(msg);
-                SendFocusNotice();
-                break;
-            }
-        }
+        if (it != table.objects.end()) Translate(it->second, msg);
     }
     return result;
 }

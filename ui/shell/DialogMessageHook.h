@@ -35,11 +35,15 @@ public:
     bool Install(int index, HWND window);
     void Remove(int index);
     HWND GetWindow(int index) const;
+    // A keyboard message the container offers the control before it dispatches it, as the hook
+    // sees the ones the control's thread takes from its queue: true when a pane took it.
+    bool TranslateAccelerator(MSG* msg);
     // Whether the thread's hook is installed (for the tests).
     static bool IsHookInstalled();
 
 private:
     static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
+    static bool Translate(Slots& slots, MSG* msg);
     static bool MoveAcross(Slots& slots, int from, int step, MSG* msg);
     void Forget();
 };

@@ -68,6 +68,8 @@ protected:
     // Completes the construction: the library's ProgID, the update queue on, the edit model
     // lent by the control class.
     void FinalConstructImpl(IUIEditModel* editModel);
+    // A keyboard message offered by the container, for the panes' keyboard navigation.
+    bool TranslateKeyboardMessage(LPMSG msg) { return m_dialogMessageHook.TranslateAccelerator(msg); }
 
 private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled);

@@ -21,11 +21,6 @@ CUICtrl::CUICtrl(const ControlLibrary& library) : CFdtActiveXImpl(library), m_ed
     m_sizeExtent = m_sizeNatural;
 }
 
-void CUICtrl::DestroyControlWindow()
-{
-    if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
-}
-
 LRESULT CUICtrl::OnPrintRequest(UINT, WPARAM, LPARAM, BOOL& bHandled)
 {
     if (!GetLibrary().handlesPrintRequest) {
@@ -40,7 +35,7 @@ LRESULT CUICtrl::OnPrintRequest(UINT, WPARAM, LPARAM, BOOL& bHandled)
 }
 
 // The window goes before the edit model: its destruction still reaches the controller's parts.
-CUICtrl::~CUICtrl() { DestroyControlWindow(); }
+CUICtrl::~CUICtrl() { DeactivateInPlace(); }
 
 HRESULT CUICtrl::FinalConstruct()
 {
@@ -57,70 +52,9 @@ HRESULT CUICtrl::PrepareToRelease(VARIANT_BOOL* result) { return CFdtActiveXImpl
 
 HRESULT CUICtrl::UpdateUI(LONG notificationId, VARIANT data) { return CFdtActiveXImpl::UpdateUI(notificationId, data); }
 
-HRESULT CUICtrl::GetWindow(HWND* window)
-{
-    if (!window) return E_POINTER;
-    *window = m_hWnd;
-    return *window ? S_OK : E_FAIL;
-}
+HRESULT CUICtrl::InterfaceSupportsErrorInfo(REFIID riid) { return riid == GetLibrary().interfaceId ? S_OK : S_FALSE; }
 
-HRESULT CUICtrl::InPlaceDeactivate()
-{
-    DestroyControlWindow();
-    return S_OK;
-}
-
-HRESULT CUICtrl::SetObjectRects(LPCRECT position, LPCRECT)
-{
-    if (!position) return E_POINTER;
-    if (!m_hWnd) return E_UNEXPECTED;
-    ::MoveWindow(m_hWnd, position->left, position->top, position->right - position->left,
-                 position->bottom - position->top, TRUE);
-    return S_OK;
-}
-
-HRESULT CUICtrl::GetClientSite(IOleClientSite** site)
-{
-    if (!site) return E_POINTER;
-    *site = nullptr;
-    return S_OK;
-}
-
-HRESULT CUICtrl::Close(DWORD) { return InPlaceDeactivate(); }
-
-HRESULT CUICtrl::DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND parent, LPCRECT position)
-{
-    if (verb != OLEIVERB_PRIMARY && verb != OLEIVERB_SHOW && verb != OLEIVERB_INPLACEACTIVATE &&
-        verb != OLEIVERB_UIACTIVATE)
-        return E_NOTIMPL;
-    if (!parent || !position) return E_INVALIDARG;
-    if (m_hWnd) return S_OK;
-    RECT placed = *position;
-    return Create(parent, placed) ? S_OK : E_FAIL;
-}
-
-HRESULT CUICtrl::GetUserClassID(CLSID* clsid)
-{
-    if (!clsid) return E_POINTER;
-    *clsid = GetLibrary().clsid;
-    return S_OK;
-}
-
-HRESULT CUICtrl::GetExtent(DWORD drawAspect, SIZEL* size)
-{
-    if (!size) return E_POINTER;
-    if (drawAspect != DVASPECT_CONTENT) return E_INVALIDARG;
-    if (m_sizeExtent.cx == 0 && !CalcExtent(m_sizeExtent)) return E_FAIL;
-    *size = m_sizeExtent;
-    return S_OK;
-}
-
-HRESULT CUICtrl::GetMiscStatus(DWORD, DWORD* status)
-{
-    if (!status) return E_POINTER;
-    *status = kControlMiscStatus;
-    return S_OK;
-}
+BOOL CUICtrl::PreTranslateAccelerator(LPMSG message) { return TranslateKeyboardMessage(message); }
 
 HRESULT UICtrlFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object)
 {

@@ -65,7 +65,7 @@ protected:
         frame = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
                                 nullptr);
         ASSERT_EQ(CUICtrl::CreateInstance(IUnknown::iid, reinterpret_cast<void**>(&unknown), TestLibrary()), S_OK);
-        control = static_cast<CUICtrl*>(static_cast<IUpdateUI*>(unknown.get()));
+        control = static_cast<CUICtrl*>(static_cast<IUICtrl*>(unknown.get()));
         dtm = MakeFakeDtm();
     }
     void TearDown() override
@@ -182,7 +182,7 @@ TEST_F(UICtrlTest, RegistrationDecidesInitAndTheLock)
         SCOPED_TRACE(c.name);
         ComPtr<IUnknown> fresh;
         ASSERT_EQ(CUICtrl::CreateInstance(IUnknown::iid, reinterpret_cast<void**>(&fresh), TestLibrary()), S_OK);
-        auto* subject = static_cast<CUICtrl*>(static_cast<IUpdateUI*>(fresh.get()));
+        auto* subject = static_cast<CUICtrl*>(static_cast<IUICtrl*>(fresh.get()));
         ComPtr<FakeControlDtm> fake = MakeFakeDtm();
         fake->registerResult = c.result;
         fake->registerAnswer = c.answer;
@@ -394,7 +394,7 @@ TEST_F(UICtrlTest, OfflineControlLeavesTheConsistencyUploadAlone)
     offline.dataSetId = 1;
     ComPtr<IUnknown> made;
     ASSERT_EQ(CUICtrl::CreateInstance(IUnknown::iid, reinterpret_cast<void**>(&made), offline), S_OK);
-    auto* subject = static_cast<CUICtrl*>(static_cast<IUpdateUI*>(made.get()));
+    auto* subject = static_cast<CUICtrl*>(static_cast<IUICtrl*>(made.get()));
     VARIANT_BOOL result = 7;
     ASSERT_EQ(subject->Init(_bstr_t(L"offline-1"), _bstr_t(kFunctionCall), dtm.get(), &result), S_OK);
     ASSERT_EQ(subject->PrepareToRelease(&result), S_OK);
