@@ -41,9 +41,9 @@ const Words kWords[] = {
     {FrameText::NotRegistered, L"%1: its control %2 is not registered in the class registry.",
      L"%1: Die Bedienoberfläche %2 ist nicht registriert."},
     {FrameText::NotCreated, L"%1: its control cannot be created: %3",
-     L"%1: Die Bedienoberfläche kann nicht angelegt werden (Fehler %2)."},
-    {FrameText::NotAControl, L"%1: what the DTM names as its control is none the frame can show: %3",
-     L"%1: Die genannte Bedienoberfläche kann der Rahmen nicht anzeigen (Fehler %2)."},
+     L"%1: Die Bedienoberfläche kann nicht erzeugt werden (Fehler %2)."},
+    {FrameText::NotAControl, L"%1: the DTM names a control the frame cannot show: %3",
+     L"%1: Der DTM nennt eine Bedienoberfläche, die der Rahmen nicht anzeigen kann (Fehler %2)."},
     {FrameText::NotPlaced, L"%1: its control cannot be placed in the window: %3",
      L"%1: Die Bedienoberfläche kann nicht im Fenster platziert werden (Fehler %2)."},
 };

@@ -320,10 +320,7 @@ std::wstring GuiFrame::NotPlacedText(const ControlNotPlaced& failure, const std:
     const FrameText text = failure.step == ControlNotPlaced::Step::Create        ? FrameText::NotCreated
                            : failure.step == ControlNotPlaced::Step::NotAControl ? FrameText::NotAControl
                                                                                  : FrameText::NotPlaced;
-    // The cause follows the first ": " of the failure's own text.
-    const std::string whole = failure.what();
-    const std::size_t colon = whole.find(": ");
-    return texts_(text, {label, code, Utf8ToWide(colon == std::string::npos ? whole : whole.substr(colon + 2))});
+    return texts_(text, {label, code, Utf8ToWide(failure.cause)});
 }
 
 CLSID GuiFrame::ControlClassOf(const std::wstring& functionCall, const std::wstring& label) const

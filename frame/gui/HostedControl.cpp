@@ -1,5 +1,7 @@
 #include "frame/gui/HostedControl.h"
 
+#include <algorithm>
+
 #include "frame/FrameError.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
@@ -13,7 +15,8 @@ void Check(ControlNotPlaced::Step step, HRESULT hr, const std::string& what)
     try {
         ThrowIfFailed(hr, what);
     } catch (const FrameError& e) {
-        throw ControlNotPlaced(step, hr, e.what());
+        const std::string whole = e.what();  // "what: cause"
+        throw ControlNotPlaced(step, hr, whole, whole.substr(std::min(whole.size(), what.size() + 2)));
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "frame/FrameError.h"
 #include "platform/com/ComPtr.h"
@@ -14,16 +15,18 @@
 
 namespace frame {
 
-// Why a control could not be placed: the step that failed and the control's answer, besides the
-// FrameError's whole text.
+// Why a control could not be placed: the step that failed, the control's answer and its cause as
+// the platform tells it, besides the FrameError's whole text.
 class ControlNotPlaced : public FrameError {
 public:
     enum class Step { Create, NotAControl, Activate };
-    ControlNotPlaced(Step step, HRESULT result, const std::string& what) : FrameError(what), step(step), result(result)
+    ControlNotPlaced(Step step, HRESULT result, const std::string& what, std::string cause)
+        : FrameError(what), step(step), result(result), cause(std::move(cause))
     {
     }
     Step step;
     HRESULT result;
+    std::string cause;
 };
 
 class HostedControl {
