@@ -364,12 +364,14 @@ bool HandleDialogKey(HWND dialog, const MSG& msg, LRESULT code)
     }
 }
 
-// The key a control's text names: the character after a single "&" ("&&" stands for the sign
-// itself), in lower case; 0 for a text without one, or a static that shows its "&" as written.
+// The key a button's or a label's text names: the character after a single "&" ("&&" stands for
+// the sign itself), in lower case; 0 for a text without one, a label that shows its "&" as
+// written, or another control (an edit's text is the user's, not a name).
 wchar_t MnemonicOf(HWND control)
 {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
-    if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) && (style & SS_NOPREFIX)) return 0;
+    const LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_BUTTON | DLGC_STATIC)) || ((code & DLGC_STATIC) && (style & SS_NOPREFIX))) return 0;
     wchar_t text[256] = {};
     GetWindowTextW(control, text, 256);
     for (const wchar_t* c = text; *c; ++c) {
