@@ -490,6 +490,10 @@ void CALLBACK CancelTheQuestion(HWND, UINT, UINT_PTR id, DWORD)
 
 TEST_F(GuiFrameTest, TheWindowSpeaksTheLanguageOfItsDtm)
 {
+    // The boxes of the tests after this one speak English again, whatever this one ends in.
+    struct EnglishAfterwards {
+        ~EnglishAfterwards() { quillon::ui::SetUserInterfaceLanguage(1033); }
+    } english;
     for (const WindowWords& words : kWindowWords) {
         window.reset();
         quillon::ui::SetUserInterfaceLanguage(words.language == std::string("de") ? 1031 : 1033);
@@ -529,7 +533,6 @@ TEST_F(GuiFrameTest, TheWindowSpeaksTheLanguageOfItsDtm)
         EXPECT_EQ(window->Status(), words.incomplete);
         ASSERT_TRUE(window->CloseControl());
     }
-    quillon::ui::SetUserInterfaceLanguage(1033);
 }
 
 // ---- the DTM's questions as message boxes
