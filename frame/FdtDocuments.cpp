@@ -215,58 +215,18 @@ std::vector<long> FunctionIds(const std::wstring& functions)
 namespace {
 bool IsSet(const std::wstring& flag) { return flag == L"1" || flag == L"true"; }
 
-// The frame's names of the FDT standard functions, in English and German.
-struct ApplicationNames {
-    const wchar_t* id;
-    const wchar_t* english;
-    const wchar_t* german;
-};
-const ApplicationNames kApplicationNames[] = {
-    {L"fdtAdjustSetValue", L"Adjust set value", L"Sollwert einstellen"},
-    {L"fdtAssetManagement", L"Asset management", L"Anlagenverwaltung"},
-    {L"fdtAuditTrail", L"Audit trail", L"Änderungsprotokoll"},
-    {L"fdtCalibration", L"Calibration", L"Kalibrierung"},
-    {L"fdtConfiguration", L"Configuration", L"Konfiguration"},
-    {L"fdtDiagnosis", L"Diagnosis", L"Diagnose"},
-    {L"fdtForce", L"Force values", L"Werte vorgeben"},
-    {L"fdtIdentify", L"Identify", L"Identifizieren"},
-    {L"fdtMainOperation", L"Main operation", L"Hauptbedienung"},
-    {L"fdtManagement", L"Management", L"Verwaltung"},
-    {L"fdtNetworkManagement", L"Network management", L"Netzwerkverwaltung"},
-    {L"fdtObserve", L"Observe", L"Beobachten"},
-    {L"fdtOfflineCompare", L"Offline compare", L"Offline-Vergleich"},
-    {L"fdtOfflineParameterize", L"Offline parameterization", L"Offline-Parametrierung"},
-    {L"fdtOnlineCompare", L"Online compare", L"Online-Vergleich"},
-    {L"fdtOnlineParameterize", L"Online parameterization", L"Online-Parametrierung"},
-};
-
-// A standard function's name in the language ("de" German, else English); an application id the
-// frame does not know as its words: "fdtSomethingNew" -> "Something new".
-std::wstring ApplicationName(const std::wstring& applicationId, const std::string& language)
+// A user-interface function as the list gives it: the DTM's label, else the FDT application it
+// stands for; a function with neither by its name in the list.
+UiFunction UiFunctionOf(const XmlNode& function, long id)
 {
-    for (const ApplicationNames& names : kApplicationNames)
-        if (applicationId == names.id) return language == "de" ? names.german : names.english;
-    const std::wstring id = applicationId.rfind(L"fdt", 0) == 0 ? applicationId.substr(3) : applicationId;
-    std::wstring name;
-    for (const wchar_t c : id) {
-        const bool capital = c >= L'A' && c <= L'Z';
-        if (capital && !name.empty()) name += L' ';
-        name += capital && !name.empty() ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-    }
-    return name;
-}
-
-// The name of a user-interface function in the frame's window: its label, else its application.
-std::wstring UiFunctionLabel(const XmlNode& function, const std::string& language)
-{
-    if (std::wstring label = Value(function, L"@label"); !label.empty()) return label;
-    const std::wstring application = Value(function, L"appId:ApplicationId/@applicationId");
-    return application.empty() ? FunctionLabel(function) : ApplicationName(application, language);
+    UiFunction found{id, Value(function, L"@label"), Value(function, L"appId:ApplicationId/@applicationId")};
+    if (found.label.empty() && found.application.empty()) found.label = FunctionLabel(function);
+    return found;
 }
 
 }  // namespace
 
-std::vector<UiFunction> UserInterfaceFunctions(const std::wstring& functions, const std::string& language)
+std::vector<UiFunction> UserInterfaceFunctions(const std::wstring& functions)
 {
     return Guarded("the function list", [&] {
         std::vector<UiFunction> found;
@@ -275,7 +235,7 @@ std::vector<UiFunction> UserInterfaceFunctions(const std::wstring& functions, co
             if (function.baseName() == L"Function" && !IsSet(Value(function, L"@hasGUI"))) continue;
             if (IsSet(Value(function, L"func:Status/@hidden"))) continue;
             if (const std::optional<long> id = WholeNumber(Value(function, L"@functionId")))
-                found.push_back({*id, UiFunctionLabel(function, language)});
+                found.push_back(UiFunctionOf(function, *id));
         }
         return found;
     });

@@ -29,16 +29,18 @@ std::vector<std::string> DescribeFunctions(const std::wstring& functions);
 // The function ids of a function list, in document order.
 std::vector<long> FunctionIds(const std::wstring& functions);
 
-// A function that a user-interface control presents: its id and the name the user sees.
+// A function that a user-interface control presents: its id, the DTM's label for it, and the FDT
+// application a standard function stands for ("fdtOnlineParameterize"). A function with neither
+// label nor application has its name in the list as its label.
 struct UiFunction {
     long id = 0;
     std::wstring label;
+    std::wstring application;
 };
 // The functions of a function list that have a user interface (standard functions, and functions
-// marked hasGUI), in document order, without hidden ones. A function without a label of the DTM's
-// is named by the frame, in the language ("de" German, else English). FrameError when the list
-// does not parse.
-std::vector<UiFunction> UserInterfaceFunctions(const std::wstring& functions, const std::string& language = "en");
+// marked hasGUI), in document order, without hidden ones. FrameError when the list does not
+// parse.
+std::vector<UiFunction> UserInterfaceFunctions(const std::wstring& functions);
 // The function call that asks a DTM for the function with that id.
 std::wstring FunctionCallDocument(long functionId);
 // The function id a function call names; -1 when it names none (FrameError when it is not XML).

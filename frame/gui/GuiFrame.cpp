@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
@@ -34,8 +35,6 @@ constexpr int kGap = 4;
 // A control lays itself out from messages it posts itself; these rounds are more than enough.
 constexpr int kSettleRounds = 200;
 
-constexpr wchar_t kChoose[] = L"Choose a function on the left to open its control.";
-
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure)
 {
     WNDCLASSEXW windowClass;
@@ -60,19 +59,24 @@ bool MessageWaiting()
 }  // namespace
 
 GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring& functions, const std::string& language)
-    : dtm_(std::move(dtm)), systemTag_(std::move(systemTag)), functions_(UserInterfaceFunctions(functions, language))
+    : texts_(language),
+      dtm_(std::move(dtm)),
+      systemTag_(std::move(systemTag)),
+      functions_(UserInterfaceFunctions(functions))
 {
+    for (UiFunction& function : functions_) function.label = texts_.FunctionName(function);
     RegisterWindowClass(kFrameClass, &GuiFrame::WindowProc);
     RegisterWindowClass(kHostClass, &DefWindowProcW);
-    const std::wstring title = L"Quillon frame - " + systemTag_;
+    const std::wstring title = texts_(FrameText::Title, {systemTag_});
     CreateWindowExW(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, kWidth, kHeight,
                     nullptr, nullptr, nullptr, this);
     if (!window_) throw FrameError("the frame's window cannot be created (is the user interface started?)");
     CreateChildren();
     Layout();
     ShowWindow(window_, SW_SHOW);
-    SetStatus(functions_.empty() ? L"The DTM offers no user-interface function."
-                                 : std::to_wstring(functions_.size()) + L" user-interface functions of " + systemTag_);
+    const FrameText count = functions_.size() == 1 ? FrameText::OneFunction : FrameText::Functions;
+    SetStatus(functions_.empty() ? texts_(FrameText::NoFunction)
+                                 : texts_(count, {std::to_wstring(functions_.size()), systemTag_}));
 }
 
 GuiFrame::~GuiFrame()
@@ -86,8 +90,8 @@ void GuiFrame::CreateChildren()
                             0, 0, 0, window_, reinterpret_cast<HMENU>(1), nullptr, nullptr);
     host_ = CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, window_,
                             reinterpret_cast<HMENU>(2), nullptr, nullptr);
-    notice_ = CreateWindowExW(0, WC_STATIC, kChoose, WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 0, 0, host_,
-                              reinterpret_cast<HMENU>(3), nullptr, nullptr);
+    notice_ = CreateWindowExW(0, WC_STATIC, texts_(FrameText::Choose).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0,
+                              0, 0, host_, reinterpret_cast<HMENU>(3), nullptr, nullptr);
     status_ = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_ENDELLIPSIS, 0, 0, 0, 0, window_,
                               reinterpret_cast<HMENU>(4), nullptr, nullptr);
     for (const UiFunction& function : functions_) {
@@ -242,7 +246,7 @@ std::wstring GuiFrame::LabelOf(long functionId) const
 {
     const auto found =
         std::find_if(functions_.begin(), functions_.end(), [&](const UiFunction& f) { return f.id == functionId; });
-    return found != functions_.end() ? found->label : L"function " + std::to_wstring(functionId);
+    return found != functions_.end() ? found->label : texts_(FrameText::FunctionNumber, {std::to_wstring(functionId)});
 }
 
 void GuiFrame::SetStatus(const std::wstring& text) { SetWindowTextW(status_, text.c_str()); }
@@ -276,7 +280,7 @@ bool GuiFrame::Refused()
 {
     if (!window_) return true;
     if (!busy_) return false;
-    SetStatus(L"The frame is still opening or closing a control; try again when it is done.");
+    SetStatus(texts_(FrameText::Busy));
     return true;
 }
 
@@ -287,30 +291,45 @@ bool GuiFrame::OpenCall(long functionId, const std::wstring& functionCall)
     const Busy busy(*this);
     const std::wstring label = LabelOf(functionId);
     Select(functionId);
+    std::wstring reason;
     try {
-        const CLSID classId = ControlClassOf(functionCall);
+        const CLSID classId = ControlClassOf(functionCall, label);
         const std::wstring invokeId =
             L"gui-" + systemTag_ + L"-" + std::to_wstring(functionId) + L"-" + std::to_wstring(++opened_);
         ShowWindow(notice_, SW_HIDE);
         control_ = std::make_unique<HostedControl>(classId, host_, HostArea(), invokeId, functionCall, dtm_.get());
+    } catch (const ControlNotPlaced& e) {
+        reason = NotPlacedText(e, label);
     } catch (const FrameError& e) {
-        const std::wstring reason = label + L": " + Utf8ToWide(e.what());
+        reason = Utf8ToWide(e.what());
+    }
+    if (!control_) {
         ShowNotice(reason);
         SetStatus(reason);
         return false;
     }
     openFunction_ = functionId;
-    SetStatus(control_->Initialised()
-                  ? label + L" is open."
-                  : label + L" is open, but its control answered Init with FALSE: it shows what it can.");
+    SetStatus(texts_(control_->Initialised() ? FrameText::Open : FrameText::OpenIncomplete, {label}));
     return true;
 }
 
-CLSID GuiFrame::ControlClassOf(const std::wstring& functionCall) const
+std::wstring GuiFrame::NotPlacedText(const ControlNotPlaced& failure, const std::wstring& label) const
 {
+    wchar_t code[16] = {};
+    std::swprintf(code, 16, L"0x%08X", static_cast<unsigned>(failure.result));
+    const FrameText text = failure.step == ControlNotPlaced::Step::Create        ? FrameText::NotCreated
+                           : failure.step == ControlNotPlaced::Step::NotAControl ? FrameText::NotAControl
+                                                                                 : FrameText::NotPlaced;
+    return texts_(text, {label, code, Utf8ToWide(failure.cause)});
+}
+
+CLSID GuiFrame::ControlClassOf(const std::wstring& functionCall, const std::wstring& label) const
+{
+    const auto fail = [&](FrameText text, const std::wstring& progId = {}) {
+        return FrameError(WideToUtf8(texts_(text, {label, progId})));
+    };
     ComPtr<IDtmActiveXInformation> information;
-    if (FAILED(dtm_.As(information)))
-        throw FrameError("the DTM names no control for its functions (it offers no IDtmActiveXInformation)");
+    if (FAILED(dtm_.As(information))) throw fail(FrameText::NoControls);
     const _bstr_t call(functionCall.c_str());
     _bstr_t text;
     CLSID classId{};
@@ -319,9 +338,8 @@ CLSID GuiFrame::ControlClassOf(const std::wstring& functionCall) const
     // The DTM names no class where its control is not registered; its ProgID says which is missing.
     _bstr_t progId;
     if (FAILED(information->GetActiveXProgId(call, progId.GetAddress())) || !progId.length())
-        throw FrameError("the DTM names no control for this function");
-    if (FAILED(CLSIDFromProgID(progId.str().c_str(), &classId)))
-        throw FrameError("its control " + WideToUtf8(progId.str()) + " is not registered in the class registry");
+        throw fail(FrameText::NoControl);
+    if (FAILED(CLSIDFromProgID(progId.str().c_str(), &classId))) throw fail(FrameText::NotRegistered, progId.str());
     return classId;
 }
 
@@ -351,16 +369,14 @@ bool GuiFrame::CloseControl()
     const bool released = control_->Release();
     releasing_ = false;
     if (!released) {
-        SetStatus(label + (releaseAnswer_ == L"buttonCancel"
-                               ? L" stays open: the close was cancelled."
-                               : L" stays open: its control refused to close (PrepareToRelease answered FALSE), "
-                                 L"so it still has work open; finish that and close again."));
+        SetStatus(
+            texts_(releaseAnswer_ == L"buttonCancel" ? FrameText::CloseCancelled : FrameText::CloseRefused, {label}));
         return false;
     }
     control_.reset();
     openFunction_ = -1;
-    ShowNotice(kChoose);
-    SetStatus(label + L" is closed.");
+    ShowNotice(texts_(FrameText::Choose));
+    SetStatus(texts_(FrameText::Closed, {label}));
     return true;
 }
 
@@ -402,9 +418,8 @@ void GuiFrame::ServeRequests()
         }
         try {
             OpenCall(FunctionIdOf(request.text), request.text);
-        } catch (const FrameError& e) {
-            SetStatus(L"The DTM asked to open a control with a function call that cannot be read: " +
-                      Utf8ToWide(e.what()));
+        } catch (const FrameError&) {
+            SetStatus(texts_(FrameText::UnreadableRequest));
         }
     }
 }

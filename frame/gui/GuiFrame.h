@@ -13,6 +13,7 @@
 
 #include "frame/FdtDocuments.h"
 #include "frame/UserDialogs.h"
+#include "frame/gui/FrameTexts.h"
 #include "frame/gui/HostedControl.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WinUser.h"
@@ -21,9 +22,9 @@ namespace frame {
 
 class GuiFrame {
 public:
-    // Shows the window with the functions of the DTM's function list, those the frame names in
-    // the language ("de" German, else English); FrameError when the list does not parse or the
-    // window cannot be made.
+    // Shows the window with the functions of the DTM's function list; the frame's own words (its
+    // names of standard functions among them) are in the language ("de" German, else English).
+    // FrameError when the list does not parse or the window cannot be made.
     GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring& functions,
              const std::string& language = "en");
     // The window goes, with a control still open in it.
@@ -87,13 +88,16 @@ private:
     // True (and said in the status line) while a control is being opened or closed.
     bool Refused();
     bool OpenCall(long functionId, const std::wstring& functionCall);
-    CLSID ControlClassOf(const std::wstring& functionCall) const;
+    // The class of the function's control; FrameError with what the window says when there is none.
+    CLSID ControlClassOf(const std::wstring& functionCall, const std::wstring& label) const;
+    std::wstring NotPlacedText(const ControlNotPlaced& failure, const std::wstring& label) const;
     void Select(long functionId);
     void ServeRequests();
     void ShowNotice(const std::wstring& text);
     void SetStatus(const std::wstring& text);
     std::wstring LabelOf(long functionId) const;
 
+    FrameTexts texts_;
     ComPtr<IDtm> dtm_;
     std::wstring systemTag_;
     std::vector<UiFunction> functions_;

@@ -18,6 +18,7 @@
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
+#include "platform/ui/UiLanguage.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/Threads.h"
@@ -131,6 +132,8 @@ void GuiJob::Run()
     const std::string schemas = SchemaFolder(options_);
     step_ = "starting the user interface";
     UserInterfaceThread thread;
+    // The boxes' buttons speak the language the DTM is told.
+    quillon::ui::SetUserInterfaceLanguage(LanguageId(ChosenLanguage(options_)));
     auto device = std::make_shared<sim::QuillonDevice>();
     device->SetNumber(sim::id::polling_address, options_.shortAddress);
     if (options_.deviceType >= 0) device->SetNumber(sim::id::device_type, options_.deviceType);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
+#include "frame/FrameError.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/fdt/IDtm.h"
@@ -13,10 +15,24 @@
 
 namespace frame {
 
+// Why a control could not be placed: the step that failed, the control's answer and its cause as
+// the platform tells it, besides the FrameError's whole text.
+class ControlNotPlaced : public FrameError {
+public:
+    enum class Step { Create, NotAControl, Activate };
+    ControlNotPlaced(Step step, HRESULT result, const std::string& what, std::string cause)
+        : FrameError(what), step(step), result(result), cause(std::move(cause))
+    {
+    }
+    Step step;
+    HRESULT result;
+    std::string cause;
+};
+
 class HostedControl {
 public:
-    // Creates and places the control and calls Init; FrameError (with the step and the reason)
-    // when the class cannot be created or activated. A control that answers Init with FALSE is
+    // Creates and places the control and calls Init; ControlNotPlaced when the class cannot be
+    // created or activated. A control that answers Init with FALSE is
     // kept: it shows what it can, and Initialised() says so.
     HostedControl(const CLSID& classId, HWND parent, const RECT& position, const std::wstring& invokeId,
                   const std::wstring& functionCall, IDtm* dtm);

@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -363,6 +364,64 @@ bool HandleDialogKey(HWND dialog, const MSG& msg, LRESULT code)
     }
 }
 
+// The key a button's or a label's text names: the character after a single "&" ("&&" stands for
+// the sign itself), in lower case; 0 for a text without one, a label that shows its "&" as
+// written, or another control (an edit's text is the user's, not a name).
+wchar_t MnemonicOf(HWND control)
+{
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    const LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_BUTTON | DLGC_STATIC)) || ((code & DLGC_STATIC) && (style & SS_NOPREFIX))) return 0;
+    wchar_t text[256] = {};
+    GetWindowTextW(control, text, 256);
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c == L'&' && *++c != L'&') return static_cast<wchar_t>(std::towlower(*c));
+        if (!*c) break;
+    }
+    return 0;
+}
+
+// The control after a label in the dialog's order that the tab key reaches.
+HWND TabItemAfter(HWND label)
+{
+    for (HWND next = GetWindow(label, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(next, GWL_STYLE));
+        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) return next;
+    }
+    return nullptr;
+}
+
+// A character that is a control's key presses that control: a button is clicked, a label gives
+// the focus to the control after it. With Alt held always, without it only where the focus
+// takes no characters itself (a button, a check box), as the platform's dialogs do.
+bool PressMnemonic(HWND dialog, const MSG& msg, LRESULT code)
+{
+    const auto character = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(msg.wParam)));
+    if (character <= L' ' || KeyDown(VK_CONTROL)) return false;
+    if (!KeyDown(VK_MENU) && (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))) return false;
+    struct Search {
+        wchar_t key;
+        HWND found;
+    } search{character, nullptr};
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM data) {
+            auto& s = *reinterpret_cast<Search*>(data);
+            if (!IsWindowVisible(child) || !IsWindowEnabled(child) || MnemonicOf(child) != s.key) return TRUE;
+            s.found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return false;
+    if (SendMessageW(search.found, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) {
+        if (HWND next = TabItemAfter(search.found)) SetFocus(next);
+        return true;
+    }
+    SetFocus(search.found);
+    SendMessageW(search.found, BM_CLICK, 0, 0);
+    return true;
+}
+
 }  // namespace
 
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
@@ -372,6 +431,7 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
         LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
         bool dialogKey = msg->wParam == VK_TAB || msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE;
         if (msg->message == WM_KEYDOWN && HandleDialogKey(dialog, *msg, code)) return TRUE;
+        if (msg->message == WM_CHAR && !dialogKey && PressMnemonic(dialog, *msg, code)) return TRUE;
         // The characters of the keys the dialog took are not typed into the control.
         if (msg->message == WM_CHAR && dialogKey && !(code & (DLGC_WANTALLKEYS | DLGC_WANTCHARS))) return TRUE;
     }

@@ -4,35 +4,45 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/UiLanguage.h"
 #include "platform/ui/UserInterface.h"
 
 namespace {
 
 struct Answer {
     int id;
-    const wchar_t* text;
+    std::wstring text;
 };
 
+// The buttons in the layer's language, named as the platform's own boxes name them.
 std::vector<Answer> AnswersOf(UINT type)
 {
+    using quillon::ui::LayerText;
+    using quillon::ui::TextOf;
+    const Answer ok{IDOK, TextOf(LayerText::Ok)};
+    const Answer cancel{IDCANCEL, TextOf(LayerText::Cancel)};
+    const Answer yes{IDYES, TextOf(LayerText::Yes)};
+    const Answer no{IDNO, TextOf(LayerText::No)};
+    const Answer retry{IDRETRY, TextOf(LayerText::Retry)};
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
-    case MB_YESNO: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
-    default: return {{IDOK, L"OK"}};
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, TextOf(LayerText::Abort)}, retry, {IDIGNORE, TextOf(LayerText::Ignore)}};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {retry, cancel};
+    default: return {ok};
     }
 }
 
-// The text's size in dialog units of the message box font.
-SIZE TextUnits(LPCWSTR text)
+// The text's size in dialog units of the message box font, drawn with the format's flags.
+SIZE TextUnits(LPCWSTR text, UINT format = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS)
 {
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
     HGDIOBJ previous = SelectObject(dc, font);
     RECT r{0, 0, 400, 0};
-    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | format);
     SelectObject(dc, previous);
     DeleteObject(font);
     DeleteDC(dc);
@@ -83,12 +93,16 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
-    constexpr short kButtonWidth = 50;
     constexpr short kButtonHeight = 14;
     constexpr short kGap = 7;
     std::vector<Answer> answers = AnswersOf(type);
+    // The buttons are as wide as the widest of their texts needs, at least as the platform's.
+    short buttonWidth = 50;
+    for (const Answer& answer : answers)
+        buttonWidth = static_cast<short>(
+            std::max<LONG>(buttonWidth, TextUnits(answer.text.c_str(), DT_SINGLELINE).cx + 2 * kGap));
     SIZE textSize = TextUnits(text ? text : L"");
-    short buttonsWidth = static_cast<short>(answers.size() * (kButtonWidth + 4) - 4);
+    short buttonsWidth = static_cast<short>(answers.size() * (buttonWidth + 4) - 4);
     short width = static_cast<short>(std::max<LONG>(textSize.cx, buttonsWidth) + 2 * kGap);
     short buttonsTop = static_cast<short>(kGap + textSize.cy + kGap);
 
@@ -96,7 +110,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     box.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     box.cx = width;
     box.cy = static_cast<short>(buttonsTop + kButtonHeight + kGap);
-    box.title = caption ? caption : L"Error";
+    box.title = caption ? caption : quillon::ui::TextOf(quillon::ui::LayerText::ErrorCaption);
     box.items.push_back({WC_STATIC, text ? text : L"", IDC_STATIC, SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 0, kGap, kGap,
                          static_cast<short>(textSize.cx), static_cast<short>(textSize.cy)});
     size_t defaultIndex = std::min<size_t>((type & MB_DEFMASK) >> 8, answers.size() - 1);
@@ -104,8 +118,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     for (size_t i = 0; i < answers.size(); ++i) {
         DWORD style = WS_VISIBLE | WS_TABSTOP | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         box.items.push_back(
-            {WC_BUTTON, answers[i].text, answers[i].id, style, 0, x, buttonsTop, kButtonWidth, kButtonHeight});
-        x = static_cast<short>(x + kButtonWidth + 4);
+            {WC_BUTTON, answers[i].text, answers[i].id, style, 0, x, buttonsTop, buttonWidth, kButtonHeight});
+        x = static_cast<short>(x + buttonWidth + 4);
     }
     // The default button goes first in the tab order, so that it has the focus when the box opens.
     std::rotate(box.items.begin() + 1, box.items.begin() + 1 + static_cast<long>(defaultIndex), box.items.end());

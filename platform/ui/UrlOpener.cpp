@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cwctype>
 
+#include "platform/ui/UiLanguage.h"
+
 namespace quillon::ui {
 namespace qt {
 
@@ -89,7 +91,7 @@ bool OpenWebUrl(const std::wstring& text, std::wstring& reason)
 {
     const std::optional<WebUrl> url = ParseWebUrl(text);
     if (!url) {
-        reason = L"not an absolute http or https URL: " + text;
+        reason = TextOf(LayerText::NotAWebUrl, text);
         return false;
     }
     return Opener().Open(*url, reason);

@@ -41,6 +41,13 @@ bool SaveWindowImage(HWND hwnd, const std::string& path);
 // bits that ask for them: WS_SYSMENU (the window menu and close box), WS_MINIMIZEBOX and
 // WS_MAXIMIZEBOX. 0 for a child or a window never shown.
 DWORD TitleBarButtons(HWND hwnd);
+// Whether the window system lets a person change a top-level window's size: true for one with a
+// sizing border (WS_THICKFRAME), false for a dialog or message box, a child or a window never
+// shown.
+bool ResizableByWindowSystem(HWND hwnd);
+// The top-level window the window system keeps this one over as its own (the owner's); null for
+// a window without an owner or one never shown.
+HWND TransientOwner(HWND hwnd);
 
 // What a static window's text takes as the window draws it: the width of the text on one line
 // and the height of the lines that the window breaks it into at its present width. (0, 0) for a
@@ -49,7 +56,8 @@ SIZE DrawnTextSize(HWND hwnd);
 
 // Input as a person gives it, for tests and demonstrations: the toolkit's events are made and
 // delivered to the window's widget, from where they go the way of real input.
-bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false);
+// A key with its character (0: none), Shift or Alt held.
+bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false, bool alt = false);
 bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
 // A left double click: a click, then the second press as the window system tells it, and its end.
 bool SimulateDoubleClick(HWND hwnd, POINT clientPoint);

@@ -103,30 +103,25 @@ TEST(FdtDocuments, FunctionsAreDescribedAsATree)
     EXPECT_THROW(frame::DescribeFunctions(L"no list"), FrameError);
 }
 
-// A standard function without a label of the DTM's is named by the frame in the user's language;
-// one the frame does not know by the words of its application id; the DTM's label stands as given.
-TEST(FdtDocuments, TheFrameNamesStandardFunctionsInTheLanguage)
+// A user-interface function comes with the DTM's label or the standard application it stands
+// for; one with neither by its name in the list. The window names them (FrameTexts).
+TEST(FdtDocuments, UserInterfaceFunctionsComeWithTheirLabelOrApplication)
 {
     const std::wstring functions =
-        L"<FDT xmlns='x-schema:DTMFunctionsSchema.xml' xmlns:appId='x-schema:FDTApplicationIdSchema.xml'>"
+        L"<FDT xmlns='x-schema:DTMFunctionsSchema.xml' xmlns:appId='x-schema:FDTApplicationIdSchema.xml' "
+        L"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
         L"<Functions><StandardFunction functionId='2'><appId:ApplicationId applicationId='fdtOfflineParameterize'/>"
-        L"</StandardFunction><StandardFunction functionId='3'><appId:ApplicationId "
-        L"applicationId='fdtOnlineParameterize'/></StandardFunction><StandardFunction functionId='5'>"
+        L"</StandardFunction><StandardFunction functionId='5' label='Own name'>"
         L"<appId:ApplicationId applicationId='fdtSomethingNew'/></StandardFunction>"
-        L"<Function label='About' functionId='10' hasGUI='1'/></Functions></FDT>";
-    const struct {
-        const char* language;
-        std::vector<std::wstring> names;
-    } rows[] = {
-        {"en", {L"Offline parameterization", L"Online parameterization", L"Something new", L"About"}},
-        {"de", {L"Offline-Parametrierung", L"Online-Parametrierung", L"Something new", L"About"}},
-    };
-    for (const auto& row : rows) {
-        std::vector<std::wstring> names;
-        for (const frame::UiFunction& function : frame::UserInterfaceFunctions(functions, row.language))
-            names.push_back(function.label);
-        EXPECT_EQ(names, row.names) << row.language;
-    }
+        L"<Function label='About' functionId='10' hasGUI='1'/><Function fdt:name='Nameless' functionId='11' "
+        L"hasGUI='1'/></Functions></FDT>";
+    std::vector<std::pair<std::wstring, std::wstring>> found;
+    for (const frame::UiFunction& function : frame::UserInterfaceFunctions(functions))
+        found.emplace_back(function.label, function.application);
+    EXPECT_EQ(
+        found,
+        (std::vector<std::pair<std::wstring, std::wstring>>{
+            {L"", L"fdtOfflineParameterize"}, {L"Own name", L"fdtSomethingNew"}, {L"About", L""}, {L"Nameless", L""}}));
 }
 
 TEST(FdtDocuments, FunctionIdsComeInDocumentOrder)

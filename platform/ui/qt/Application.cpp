@@ -77,6 +77,21 @@ void LoadFixedFont()
             std::fprintf(stderr, "user interface: the font %s cannot be loaded; text sizes will differ\n", file);
 }
 
+// Notices of the toolkit for no one, not printed: without XDG_RUNTIME_DIR (a session started by
+// no desktop login, a job under xvfb-run) it warns on every start that it takes a folder of its
+// own, and without a window system (the offscreen platform) that a dialog's fixed size goes to no
+// window system. Every other message of the toolkit goes where it went.
+const char* const kQuietNotices[] = {"QStandardPaths: XDG_RUNTIME_DIR not set",
+                                     "This plugin does not support propagateSizeHints()"};
+QtMessageHandler toolkitMessages = nullptr;
+
+void ToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    for (const char* notice : kQuietNotices)
+        if (type == QtWarningMsg && message.startsWith(QLatin1String(notice))) return;
+    toolkitMessages(type, context, message);
+}
+
 }  // namespace
 
 namespace quillon::ui {
@@ -89,6 +104,11 @@ bool StartUserInterface()
     static int argc = 1;
     static char name[] = "quillon";
     static char* argv[] = {name, nullptr};
+    static const bool filtered = [] {
+        toolkitMessages = qInstallMessageHandler(ToolkitMessage);
+        return true;
+    }();
+    (void)filtered;
     application = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     LoadFixedFont();

@@ -354,11 +354,12 @@ void SyncFocus(HWND hwnd)
 
 namespace quillon::ui {
 
-bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character, bool shift)
+bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character, bool shift, bool alt)
 {
     qt::Backing* backing = qt::BackingOf(hwnd);
     if (!backing || !backing->widget) return false;
     Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    if (alt) modifiers |= Qt::AltModifier;
     int key = virtualKey == VK_TAB && shift ? Qt::Key_Backtab : qt::QtKeyOf(virtualKey);
     QString text = character ? QString(QChar(static_cast<char16_t>(character))) : QString();
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);

@@ -1,6 +1,7 @@
 // The widgets of the layer's standard controls: push buttons, static texts and one-line edits.
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -99,9 +100,11 @@ public:
         QObject::connect(button, &QPushButton::clicked, [hwnd] { QueueNotification(hwnd, BN_CLICKED); });
         return button;
     }
+    // The text keeps its "&": the toolkit underlines the button's key, as the platform's buttons
+    // show it. The key itself is the dialog's (IsDialogMessage), not a shortcut of the toolkit's.
     void SetText(QWidget* widget, const QString& text) override
     {
-        widget->setProperty(kText, WithoutPrefix(text));
+        widget->setProperty(kText, text);
         SyncStyle(widget, static_cast<DWORD>(GetWindowLongPtrW(WindowOfWidget(widget), GWL_STYLE)));
     }
     void SyncStyle(QWidget* widget, DWORD style) override
@@ -114,6 +117,7 @@ public:
         button->setIcon(image.isNull() ? QIcon() : QIcon(image));
         if (!image.isNull()) button->setIconSize(image.size());
         button->setText(imageOnly && !image.isNull() ? QString() : widget->property(kText).toString());
+        button->setShortcut(QKeySequence());
         if (IsCheckBox(style) || IsRadioButton(style)) {
             QSignalBlocker quiet(button);
             button->setChecked(SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);

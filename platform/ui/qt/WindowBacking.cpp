@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -157,11 +158,40 @@ RECT RectOf(HWND hwnd)
     return window ? window->rect : RECT{};
 }
 
+// A top-level window with a title bar and no sizing border (a dialog, a message box) keeps the
+// size its program gives it: the window system is told that a person cannot change it, and so
+// offers no border to drag and no maximise.
+bool FixedSize(HWND hwnd)
+{
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    return !(style & WS_CHILD) && (style & WS_CAPTION) == WS_CAPTION && !(style & WS_THICKFRAME);
+}
+
 void ApplyGeometry(Backing& backing)
 {
     RECT r = RectOf(backing.hwnd);
-    backing.widget->setGeometry(r.left, r.top, std::max<LONG>(r.right - r.left, 0),
-                                std::max<LONG>(r.bottom - r.top, 0));
+    const int width = std::max<int>(r.right - r.left, 0);
+    const int height = std::max<int>(r.bottom - r.top, 0);
+    if (backing.widget->isWindow() && FixedSize(backing.hwnd)) backing.widget->setFixedSize(width, height);
+    backing.widget->setGeometry(r.left, r.top, width, height);
+}
+
+// The widget of the top-level window that owns this one; null for a window without an owner.
+QWidget* OwnerWidget(HWND hwnd)
+{
+    const HWND owner = GetWindow(hwnd, GW_OWNER);
+    Backing* backing = owner ? BackingOf(GetAncestor(owner, GA_ROOT)) : nullptr;
+    return backing && backing->widget && backing->widget->windowHandle() ? backing->widget : nullptr;
+}
+
+// An owned top-level window (a dialog, a message box) belongs to its owner's window: the window
+// system keeps it over that one and gives it no place of its own among the desktop's windows.
+void StandOverOwner(Backing& backing)
+{
+    QWidget* owner = OwnerWidget(backing.hwnd);
+    if (!owner) return;
+    backing.widget->winId();  // the window system's window, to be told whose it is
+    if (QWindow* window = backing.widget->windowHandle()) window->setTransientParent(owner->windowHandle());
 }
 
 // A top-level window with a title bar gets the frame its style asks for: the title, the window
@@ -202,7 +232,10 @@ bool EnsureWidget(Backing& backing)
     backing.widget->hide();
     InstallInputFilter(backing.widget);
     QString text = TextOf(backing.hwnd);
-    if (!parentWidget && !adapter) ApplyFrame(backing.widget, style);
+    if (!parentWidget && !adapter) {
+        ApplyFrame(backing.widget, style);
+        StandOverOwner(backing);
+    }
     if (!parentWidget) backing.widget->setWindowTitle(text);
     if (adapter) {
         adapter->SetText(backing.widget, text);
@@ -510,6 +543,22 @@ DWORD TitleBarButtons(HWND hwnd)
     return ((flags & Qt::WindowCloseButtonHint) ? WS_SYSMENU : 0) |
            ((flags & Qt::WindowMinimizeButtonHint) ? WS_MINIMIZEBOX : 0) |
            ((flags & Qt::WindowMaximizeButtonHint) ? WS_MAXIMIZEBOX : 0);
+}
+
+bool ResizableByWindowSystem(HWND hwnd)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget || !backing->widget->isWindow()) return false;
+    return backing->widget->minimumSize() != backing->widget->maximumSize();
+}
+
+HWND TransientOwner(HWND hwnd)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    QWidget* owner = backing && backing->widget ? qt::OwnerWidget(hwnd) : nullptr;
+    const QWindow* window = backing && backing->widget ? backing->widget->windowHandle() : nullptr;
+    if (!owner || !window || window->transientParent() != owner->windowHandle()) return nullptr;
+    return GetAncestor(GetWindow(hwnd, GW_OWNER), GA_ROOT);
 }
 
 }  // namespace quillon::ui

@@ -13,10 +13,13 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameContainer.h"
 #include "frame/Installation.h"
+#include "frame/MainJob.h"
+#include "frame/gui/FrameTexts.h"
 #include "frame/gui/GuiFrame.h"
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Com.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/UiLanguage.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/win32/Library.h"
 #include "tests/frame/TempFolder.h"
@@ -221,7 +224,8 @@ TEST_F(GuiFrameTest, ARefusedReleaseKeepsTheWindowAndSaysWhyAGrantedOneClosesAnd
     EXPECT_FALSE(window->IsClosed());
     ASSERT_NE(window->Control(), nullptr);
     EXPECT_TRUE(IsWindow(controlWindow));
-    EXPECT_NE(window->Status().find(L"refused to close"), std::wstring::npos);
+    EXPECT_EQ(window->Status(),
+              L"Online parameterization stays open: it still has work open; finish that and close it again.");
     EXPECT_EQ(record->alive, 1);
 
     record->refuseRelease = false;
@@ -245,7 +249,8 @@ TEST_F(GuiFrameTest, ChoosingAnotherFunctionInTheListClosesTheOpenControlFirst)
     EXPECT_EQ(SendMessageW(window->FunctionTree(), TVM_GETNEXTITEM, TVGN_CARET, 0), first)
         << "a control that refuses to close keeps its line chosen";
     EXPECT_EQ(record->alive, 1);
-    EXPECT_NE(window->Status().find(L"refused to close"), std::wstring::npos);
+    EXPECT_EQ(window->Status(),
+              L"Online parameterization stays open: it still has work open; finish that and close it again.");
 
     record->refuseRelease = false;
     SendMessageW(window->FunctionTree(), TVM_SELECTITEM, TVGN_CARET, second);
@@ -263,7 +268,7 @@ TEST_F(GuiFrameTest, AControlThatIsNotRegisteredIsReportedInTheWindow)
     EXPECT_EQ(window->Control(), nullptr);
     EXPECT_FALSE(window->IsClosed());
     EXPECT_TRUE(IsWindowVisible(window->Notice()));
-    EXPECT_EQ(TextOf(window->Notice()), L"About: its control Orrick.UICtrl is not registered in the class registry");
+    EXPECT_EQ(TextOf(window->Notice()), L"About: its control Orrick.UICtrl is not registered in the class registry.");
     EXPECT_EQ(window->Status(), TextOf(window->Notice()));
     EXPECT_TRUE(record->calls.empty());
 }
@@ -360,7 +365,8 @@ TEST_F(GuiFrameTest, AControlKeptOpenByTheUsersCancelSaysTheCloseWasCancelled)
 
     record->duringRelease = nullptr;
     window->Close();
-    EXPECT_NE(window->Status().find(L"refused to close"), std::wstring::npos) << WideToUtf8(window->Status());
+    EXPECT_EQ(window->Status(),
+              L"Online parameterization stays open: it still has work open; finish that and close it again.");
     record->refuseRelease = false;
 }
 
@@ -394,6 +400,140 @@ TEST_F(GuiFrameTest, APictureOfTheWindowWithItsControlIsWritten)
     char signature[8] = {};
     file.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+// ---- the window in the operator's language
+
+// The frame names the standard functions a DTM gives no label of its own in the language; one it
+// does not know by the words of its application id; the DTM's label stands as given.
+TEST(FrameTexts, TheFrameNamesStandardFunctionsInTheLanguage)
+{
+    const frame::UiFunction functions[] = {{2, L"", L"fdtOfflineParameterize"},
+                                           {3, L"", L"fdtOnlineParameterize"},
+                                           {5, L"", L"fdtSomethingNew"},
+                                           {6, L"Own name", L"fdtOnlineParameterize"},
+                                           {10, L"About", L""}};
+    const struct {
+        const char* language;
+        std::vector<std::wstring> names;
+    } rows[] = {
+        {"en", {L"Offline parameterization", L"Online parameterization", L"Something new", L"Own name", L"About"}},
+        {"de", {L"Offline-Parametrierung", L"Online-Parametrierung", L"Something new", L"Own name", L"About"}},
+    };
+    for (const auto& row : rows) {
+        const frame::FrameTexts texts(row.language);
+        std::vector<std::wstring> names;
+        for (const frame::UiFunction& function : functions) names.push_back(texts.FunctionName(function));
+        EXPECT_EQ(names, row.names) << row.language;
+    }
+}
+
+// What the window says in each language, from the start to a control that could not be prepared:
+// each line whole, in that language alone, saying what the user sees and can do.
+struct WindowWords {
+    const char* language;
+    const wchar_t* title;
+    const wchar_t* functions;
+    const wchar_t* choose;
+    const wchar_t* online;
+    const wchar_t* open;
+    const wchar_t* cancelled;
+    const wchar_t* refused;
+    const wchar_t* closed;
+    const wchar_t* notRegistered;
+    const wchar_t* incomplete;
+    std::vector<std::wstring> buttons;  // of the question asked while the control is asked to close
+};
+
+const WindowWords kWindowWords[] = {
+    {"en",
+     L"Quillon frame - GAS-7",
+     L"2 user-interface functions of GAS-7",
+     L"Choose a function on the left to open its control.",
+     L"Online parameterization",
+     L"Online parameterization is open.",
+     L"Online parameterization stays open: the close was cancelled.",
+     L"Online parameterization stays open: it still has work open; finish that and close it again.",
+     L"Online parameterization is closed.",
+     L"About: its control Orrick.UICtrl is not registered in the class registry.",
+     L"Online parameterization is open, but not everything in it could be prepared; close it and open it again if "
+     L"something is missing.",
+     {L"&Yes", L"&No", L"Cancel"}},
+    {"de",
+     L"Quillon-Rahmenapplikation - GAS-7",
+     L"2 Funktionen mit Bedienoberfläche von GAS-7",
+     L"Wählen Sie links eine Funktion, um sie zu öffnen.",
+     L"Online-Parametrierung",
+     L"Online-Parametrierung ist geöffnet.",
+     L"Online-Parametrierung bleibt geöffnet: Das Schließen wurde abgebrochen.",
+     L"Online-Parametrierung bleibt geöffnet: Dort ist noch eine Arbeit offen; beenden Sie diese und schließen Sie die "
+     L"Funktion dann erneut.",
+     L"Online-Parametrierung ist geschlossen.",
+     L"About: Die Bedienoberfläche Orrick.UICtrl ist nicht registriert.",
+     L"Online-Parametrierung ist geöffnet, aber nicht alles darin konnte vorbereitet werden; schließen und öffnen Sie "
+     L"die Funktion erneut, wenn etwas fehlt.",
+     {L"&Ja", L"&Nein", L"Abbrechen"}},
+};
+
+std::vector<std::wstring> askedButtons;
+
+// Takes the question box's buttons and answers it with Escape, as a person cancels.
+void CALLBACK CancelTheQuestion(HWND, UINT, UINT_PTR id, DWORD)
+{
+    const HWND focus = GetFocus();
+    const HWND box = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+    wchar_t name[16] = {};
+    if (!box || !GetClassNameW(box, name, 16) || std::wstring(name) != WC_DIALOG) return;
+    KillTimer(nullptr, id);
+    for (const int button : {IDYES, IDNO, IDCANCEL}) askedButtons.push_back(TextOf(GetDlgItem(box, button)));
+    quillon::ui::SimulateKey(focus, VK_ESCAPE);
+}
+
+TEST_F(GuiFrameTest, TheWindowSpeaksTheLanguageOfItsDtm)
+{
+    // The boxes of the tests after this one speak English again, whatever this one ends in.
+    struct EnglishAfterwards {
+        ~EnglishAfterwards() { quillon::ui::SetUserInterfaceLanguage(1033); }
+    } english;
+    for (const WindowWords& words : kWindowWords) {
+        window.reset();
+        quillon::ui::SetUserInterfaceLanguage(words.language == std::string("de") ? 1031 : 1033);
+        window = std::make_unique<GuiFrame>(dtm, kTag, kFunctions, words.language);
+        EXPECT_EQ(TextOf(window->Window()), words.title);
+        EXPECT_EQ(window->Status(), words.functions);
+        EXPECT_EQ(TextOf(window->Notice()), words.choose);
+        ASSERT_FALSE(window->Functions().empty());
+        EXPECT_EQ(window->Functions()[0].label, words.online);
+
+        ASSERT_TRUE(window->Open(3));
+        EXPECT_EQ(window->Status(), words.open);
+        record->refuseRelease = true;
+        const frame::UserMessage question{
+            L"messageQuestion", L"buttonsYesNoCancel", L"buttonYes", L"", {L"Apply the changes before closing?"}};
+        std::wstring answer;
+        record->duringRelease = [&] { answer = window->AskUser(kTag, question); };
+        askedButtons.clear();
+        SetTimer(nullptr, 0, 10, CancelTheQuestion);
+        window->Close();
+        EXPECT_EQ(answer, L"buttonCancel") << words.language;
+        EXPECT_EQ(askedButtons, words.buttons);
+        EXPECT_EQ(window->Status(), words.cancelled);
+        record->duringRelease = nullptr;
+        window->Close();
+        EXPECT_EQ(window->Status(), words.refused);
+        record->refuseRelease = false;
+        ASSERT_TRUE(window->CloseControl());
+        EXPECT_EQ(window->Status(), words.closed);
+        EXPECT_EQ(TextOf(window->Notice()), words.choose);
+
+        EXPECT_FALSE(window->Open(10));
+        EXPECT_EQ(window->Status(), words.notRegistered);
+        record->refuseInit = true;
+        ASSERT_TRUE(window->Open(3));
+        record->refuseInit = false;
+        EXPECT_EQ(window->Status(), words.incomplete);
+        ASSERT_TRUE(window->CloseControl());
+    }
 }
 
 // ---- the DTM's questions as message boxes

@@ -118,6 +118,30 @@ TEST_F(GuiProgram, OpensARealWindowUnderXvfb)
     ExpectPictures();
 }
 
+// In German the window's lines are German, headless and on a real display; and on a machine
+// without a runtime folder the toolkit prints no notice of its own.
+TEST_F(GuiProgram, SpeaksGermanAndTheToolkitAddsNoNoticeOfItsOwn)
+{
+    const bool xvfb = std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") == 0;
+    std::ofstream(folder.File("lsan.supp")) << "leak:libdbus-1.so\n";
+    const std::string displays[] = {"env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen",
+                                    "xvfb-run -a env -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR LSAN_OPTIONS=suppressions=" +
+                                        folder.File("lsan.supp") + ":print_suppressions=0"};
+    for (const std::string& display : displays) {
+        if (display.starts_with("xvfb-run") && !xvfb) continue;
+        ASSERT_EQ(Run(display, "", "--language de"), ExpectedExit()) << output;
+        for (const std::string& control : BuiltControls()) {
+            const char* opened = control.ends_with("Online.so") ? "function-3.png: Online-Parametrierung ist geöffnet."
+                                 : control.ends_with("Offline.so")
+                                     ? "function-2.png: Offline-Parametrierung ist geöffnet."
+                                     : "function-10.png: Über den Quillon-DTM ist geöffnet.";
+            EXPECT_NE(output.find(opened), std::string::npos) << display << "\n" << output;
+        }
+        for (const char* notice : {"QStandardPaths", "XDG_RUNTIME_DIR", "propagateSizeHints", "qt."})
+            EXPECT_EQ(output.find(notice), std::string::npos) << display << "\n" << output;
+    }
+}
+
 TEST_F(GuiProgram, TheDtmNamesTheClassOfItsRegisteredControlAndTheWindowHostsIt)
 {
     // The test control stands in for the online control: its class under the online ProgID.

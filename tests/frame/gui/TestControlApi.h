@@ -26,6 +26,7 @@ struct TestControlRecord {
     IDtm* dtm = nullptr;
     HWND window = nullptr;  // the control's window while it has one
     bool refuseRelease = false;
+    bool refuseInit = false;              // Init answers FALSE
     std::function<void()> duringInit;     // what happens while the control initialises (a dialog, ...)
     std::function<void()> duringRelease;  // what happens while it is asked to let go (a question, ...)
     int alive = 0;                     // control objects not yet deleted

@@ -100,7 +100,7 @@ public:
         Record().dtm = dtm;
         dtm_ = dtm;
         if (Record().duringInit) Record().duringInit();
-        if (result) *result = dtm ? VARIANT_TRUE : VARIANT_FALSE;
+        if (result) *result = dtm && !Record().refuseInit ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
     HRESULT PrepareToRelease(VARIANT_BOOL* result) override

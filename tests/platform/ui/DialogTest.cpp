@@ -193,6 +193,36 @@ TEST_F(Dialog, TabMovesTheFocusAndEnterPressesTheDefaultButton)
     EXPECT_EQ(TextOf(edit), L"PT-101");
 }
 
+// A label's key gives the focus to the field after it: with Alt from anywhere, alone from a
+// button; typed into the edit, the letter is the edit's.
+TEST_F(Dialog, ALabelsKeyGivesTheFocusToItsFieldAndALetterTypedInTheEditStaysThere)
+{
+    Record record;
+    HWND dialog = Create(record);
+    HWND edit = GetDlgItem(dialog, kName);
+    HWND ok = GetDlgItem(dialog, IDOK);
+    const struct {
+        HWND from;
+        bool alt;
+    } steps[] = {{ok, true}, {ok, false}, {edit, true}};
+    const auto served = [] {
+        MSG waiting;
+        return !PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE);
+    };
+    for (const auto& step : steps) {
+        SetFocus(step.from);
+        ASSERT_TRUE(ui::SimulateKey(step.from, 'T', L't', false, step.alt));
+        ASSERT_TRUE(PumpUntil(served, dialog));
+        EXPECT_EQ(GetFocus(), edit) << TextOf(step.from) << (step.alt ? " with Alt" : "");
+        EXPECT_EQ(TextOf(edit), L"PT-101") << "the label's key is not typed";
+    }
+    ASSERT_TRUE(ui::SimulateKey(edit, 'T', L't'));
+    ASSERT_TRUE(PumpUntil(served, dialog));
+    EXPECT_EQ(TextOf(edit).size(), 7u);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_TRUE(Clicked(record).empty());
+}
+
 TEST_F(Dialog, TypingAndClickingReachTheControls)
 {
     Record record;

@@ -1,0 +1,122 @@
+#include "frame/gui/FrameTexts.h"
+
+namespace frame {
+
+namespace {
+
+struct Words {
+    FrameText text;
+    const wchar_t* english;
+    const wchar_t* german;
+};
+
+const Words kWords[] = {
+    {FrameText::Title, L"Quillon frame - %1", L"Quillon-Rahmenapplikation - %1"},
+    {FrameText::OneFunction, L"%1 user-interface function of %2", L"%1 Funktion mit Bedienoberfläche von %2"},
+    {FrameText::Functions, L"%1 user-interface functions of %2", L"%1 Funktionen mit Bedienoberfläche von %2"},
+    {FrameText::NoFunction, L"The DTM offers no user-interface function.",
+     L"Der DTM bietet keine Funktion mit Bedienoberfläche."},
+    {FrameText::Choose, L"Choose a function on the left to open its control.",
+     L"Wählen Sie links eine Funktion, um sie zu öffnen."},
+    {FrameText::Open, L"%1 is open.", L"%1 ist geöffnet."},
+    {FrameText::OpenIncomplete,
+     L"%1 is open, but not everything in it could be prepared; close it and open it again if something is missing.",
+     L"%1 ist geöffnet, aber nicht alles darin konnte vorbereitet werden; schließen und öffnen Sie die Funktion "
+     L"erneut, wenn etwas fehlt."},
+    {FrameText::Closed, L"%1 is closed.", L"%1 ist geschlossen."},
+    {FrameText::CloseCancelled, L"%1 stays open: the close was cancelled.",
+     L"%1 bleibt geöffnet: Das Schließen wurde abgebrochen."},
+    {FrameText::CloseRefused, L"%1 stays open: it still has work open; finish that and close it again.",
+     L"%1 bleibt geöffnet: Dort ist noch eine Arbeit offen; beenden Sie diese und schließen Sie die Funktion dann "
+     L"erneut."},
+    {FrameText::FunctionNumber, L"Function %1", L"Funktion %1"},
+    {FrameText::Busy, L"A function is still being opened or closed; try again when that is done.",
+     L"Eine Funktion wird gerade geöffnet oder geschlossen; versuchen Sie es danach erneut."},
+    {FrameText::UnreadableRequest, L"The DTM asked to open a function, but its request cannot be read.",
+     L"Der DTM wollte eine Funktion öffnen, doch seine Anfrage ist nicht lesbar."},
+    {FrameText::NoControls, L"%1: the DTM offers no controls for its functions.",
+     L"%1: Der DTM bietet für seine Funktionen keine Bedienoberflächen an."},
+    {FrameText::NoControl, L"%1: the DTM names no control for this function.",
+     L"%1: Der DTM nennt für diese Funktion keine Bedienoberfläche."},
+    {FrameText::NotRegistered, L"%1: its control %2 is not registered in the class registry.",
+     L"%1: Die Bedienoberfläche %2 ist nicht registriert."},
+    {FrameText::NotCreated, L"%1: its control cannot be created: %3",
+     L"%1: Die Bedienoberfläche kann nicht erzeugt werden (Fehler %2)."},
+    {FrameText::NotAControl, L"%1: the DTM names a control the frame cannot show: %3",
+     L"%1: Der DTM nennt eine Bedienoberfläche, die der Rahmen nicht anzeigen kann (Fehler %2)."},
+    {FrameText::NotPlaced, L"%1: its control cannot be placed in the window: %3",
+     L"%1: Die Bedienoberfläche kann nicht im Fenster platziert werden (Fehler %2)."},
+};
+
+// The frame's names of the FDT standard functions.
+struct ApplicationNames {
+    const wchar_t* id;
+    const wchar_t* english;
+    const wchar_t* german;
+};
+
+const ApplicationNames kApplicationNames[] = {
+    {L"fdtAdjustSetValue", L"Adjust set value", L"Sollwert einstellen"},
+    {L"fdtAssetManagement", L"Asset management", L"Anlagenverwaltung"},
+    {L"fdtAuditTrail", L"Audit trail", L"Änderungsprotokoll"},
+    {L"fdtCalibration", L"Calibration", L"Kalibrierung"},
+    {L"fdtConfiguration", L"Configuration", L"Konfiguration"},
+    {L"fdtDiagnosis", L"Diagnosis", L"Diagnose"},
+    {L"fdtForce", L"Force values", L"Werte vorgeben"},
+    {L"fdtIdentify", L"Identify", L"Identifizieren"},
+    {L"fdtMainOperation", L"Main operation", L"Hauptbedienung"},
+    {L"fdtManagement", L"Management", L"Verwaltung"},
+    {L"fdtNetworkManagement", L"Network management", L"Netzwerkverwaltung"},
+    {L"fdtObserve", L"Observe", L"Beobachten"},
+    {L"fdtOfflineCompare", L"Offline compare", L"Offline-Vergleich"},
+    {L"fdtOfflineParameterize", L"Offline parameterization", L"Offline-Parametrierung"},
+    {L"fdtOnlineCompare", L"Online compare", L"Online-Vergleich"},
+    {L"fdtOnlineParameterize", L"Online parameterization", L"Online-Parametrierung"},
+};
+
+// "fdtSomethingNew" -> "Something new".
+std::wstring WordsOfId(const std::wstring& applicationId)
+{
+    const std::wstring id = applicationId.rfind(L"fdt", 0) == 0 ? applicationId.substr(3) : applicationId;
+    std::wstring name;
+    for (const wchar_t c : id) {
+        const bool capital = c >= L'A' && c <= L'Z';
+        if (capital && !name.empty()) name += L' ';
+        name += capital && !name.empty() ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    }
+    return name;
+}
+
+}  // namespace
+
+FrameTexts::FrameTexts(const std::string& language) : german_(language == "de") {}
+
+std::wstring FrameTexts::operator()(FrameText text, std::initializer_list<std::wstring> values) const
+{
+    std::wstring words;
+    for (const Words& entry : kWords)
+        if (entry.text == text) words = german_ ? entry.german : entry.english;
+    // Each value once, at its place; a value's own "%" is never read as a place.
+    std::wstring filled;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const std::size_t index =
+            at + 1 < words.size() ? static_cast<std::size_t>(words[at + 1] - L'1') : values.size();
+        if (words[at] != L'%' || index >= values.size()) {
+            filled += words[at];
+            continue;
+        }
+        filled += values.begin()[index];
+        ++at;
+    }
+    return filled;
+}
+
+std::wstring FrameTexts::FunctionName(const UiFunction& function) const
+{
+    if (!function.label.empty()) return function.label;
+    for (const ApplicationNames& names : kApplicationNames)
+        if (function.application == names.id) return german_ ? names.german : names.english;
+    return WordsOfId(function.application);
+}
+
+}  // namespace frame

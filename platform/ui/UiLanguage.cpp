@@ -1,0 +1,53 @@
+#include "platform/ui/UiLanguage.h"
+
+#include <atomic>
+
+namespace quillon::ui {
+
+namespace {
+
+constexpr long kEnglish = 1033;
+constexpr long kGerman = 1031;
+
+std::atomic<long> language{kEnglish};
+
+struct Words {
+    LayerText text;
+    const wchar_t* english;
+    const wchar_t* german;
+};
+
+// As the platform's own message boxes name their buttons, "&" before the button's key.
+const Words kWords[] = {
+    {LayerText::Ok, L"OK", L"OK"},
+    {LayerText::Cancel, L"Cancel", L"Abbrechen"},
+    {LayerText::Abort, L"&Abort", L"&Abbrechen"},
+    {LayerText::Retry, L"&Retry", L"&Wiederholen"},
+    {LayerText::Ignore, L"&Ignore", L"&Ignorieren"},
+    {LayerText::Yes, L"&Yes", L"&Ja"},
+    {LayerText::No, L"&No", L"&Nein"},
+    {LayerText::ErrorCaption, L"Error", L"Fehler"},
+    {LayerText::NoBrowser, L"the desktop has no browser for %1",
+     L"Auf diesem Desktop ist kein Browser für %1 eingerichtet"},
+    {LayerText::NotAWebUrl, L"not an absolute http or https URL: %1",
+     L"Keine vollständige http- oder https-Adresse: %1"},
+    {LayerText::NotOnUiThread, L"web links open only on the user-interface thread",
+     L"Web-Links öffnen sich nur im Thread der Benutzeroberfläche"},
+};
+
+}  // namespace
+
+void SetUserInterfaceLanguage(long languageId) { language = (languageId & 0x3FF) == 0x07 ? kGerman : kEnglish; }
+
+long UserInterfaceLanguage() { return language; }
+
+std::wstring TextOf(LayerText text, const std::wstring& argument)
+{
+    std::wstring words;
+    for (const Words& entry : kWords)
+        if (entry.text == text) words = language == kGerman ? entry.german : entry.english;
+    if (const std::size_t at = words.find(L"%1"); at != std::wstring::npos) words.replace(at, 2, argument);
+    return words;
+}
+
+}  // namespace quillon::ui

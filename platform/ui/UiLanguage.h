@@ -1,0 +1,33 @@
+// The language of the layer's own words: a message box's buttons and its default caption, and
+// why a web link did not open. A program sets it as it tells its DTMs their language, so that a
+// box's buttons speak as the texts above them do; English until it is set.
+#pragma once
+
+#include <string>
+
+namespace quillon::ui {
+
+// A Windows language identifier: German for the primary language 7 (1031, 2055, 3079, ...),
+// English for any other. Any thread.
+void SetUserInterfaceLanguage(long languageId);
+// 1031 or 1033.
+long UserInterfaceLanguage();
+
+enum class LayerText {
+    Ok,
+    Cancel,
+    Abort,
+    Retry,
+    Ignore,
+    Yes,
+    No,
+    ErrorCaption,
+    NoBrowser,   // %1: the link
+    NotAWebUrl,  // %1: the link
+    NotOnUiThread,
+};
+
+// The text in the layer's language, its %1 replaced by the argument.
+std::wstring TextOf(LayerText text, const std::wstring& argument = {});
+
+}  // namespace quillon::ui
