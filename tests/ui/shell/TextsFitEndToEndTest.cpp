@@ -7,6 +7,7 @@
 // A picture of each view is written into the build folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,57 @@ TEST_P(TextsFit, EveryTextOfTheStatusBarFitsItsPane)
             }
         }
     EXPECT_GE(checked, 25u);
+}
+
+// In a window made smaller than its first size the tree does not fit its pane: each entry the keys
+// choose comes into sight whole, sideways too, and stays in sight when the window shrinks again;
+// the square between the tree's two bars shows the bars' colour.
+TEST_P(TextsFit, TheTreeKeepsTheChosenEntryInSight)
+{
+    const HWND control = OpenOnline();
+    ASSERT_NE(control, nullptr);
+    const HWND tree = controldriving::FindFirst(control, WC_TREEVIEWW);
+    ASSERT_NE(tree, nullptr);
+    RECT frame{};
+    GetWindowRect(gui->Window(), &frame);
+    MoveWindow(gui->Window(), frame.left, frame.top, 800, 520, TRUE);
+    Pump();
+    const auto inSight = [&](HTREEITEM item) {
+        RECT client{};
+        GetClientRect(tree, &client);
+        RECT label{};
+        std::memcpy(static_cast<void*>(&label), &item, sizeof item);  // the item goes in where its place comes out
+        return SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)) && label.left >= 0 &&
+               label.right <= client.right && label.top >= 0 && label.bottom <= client.bottom;
+    };
+    std::vector<HTREEITEM> items;
+    controldriving::AllItems(tree, nullptr, items);
+    ASSERT_FALSE(items.empty());
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items.front()));
+    SetFocus(tree);
+    Pump();
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        ASSERT_TRUE(quillon::ui::SimulateKey(tree, VK_DOWN));
+        // Served as a frame's loop serves it: through the control's keyboard hook.
+        ASSERT_TRUE(quillon::test::PumpUntil([&] { return controldriving::Item(tree, TVGN_CARET) == items[i]; }));
+        EXPECT_TRUE(inSight(items[i])) << WideToUtf8(ItemText(tree, items[i])) << " is cut";
+    }
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(tree, GWL_STYLE));
+    ASSERT_EQ(style & (WS_VSCROLL | WS_HSCROLL), static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL))
+        << "the tree does not fit its pane";
+
+    MoveWindow(gui->Window(), frame.left, frame.top, 760, 440, TRUE);
+    Pump();
+    EXPECT_TRUE(inSight(items.back())) << "the chosen entry after the window shrank";
+
+    const std::string picture = "/fit-" + std::string(GetParam().code) + "-tree.png";
+    const quillon::test::Pixels shown = quillon::test::ShownPixels(tree, QUILLON_UI_PICTURE_DIR + picture);
+    ASSERT_GT(shown.width, 0);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    int other = 0;
+    for (int y = shown.height - bar; y < shown.height; ++y)
+        for (int x = shown.width - bar; x < shown.width; ++x) other += shown.At(x, y) != GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(other, 0) << "pixels of the square between the bars in another colour";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFit, testing::Values(Language{"en", 1033}, Language{"de", 1031}), NameOf);
