@@ -17,7 +17,6 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
-#include "platform/win32/Library.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/shell/ControlDriving.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
@@ -103,22 +102,12 @@ protected:
     }
     bool ChecksUserObjects() const override { return false; }
 
-    static HRESULT RegisterOffline()
-    {
-        HMODULE module = LoadLibraryW(Utf8ToWide(QUILLON_UI_LIBRARY_DIR "/libQuillonOffline.so").c_str());
-        auto call = module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
-        return call ? call() : E_FAIL;
-    }
-
     // The frame's window at its first size, with the function's control open in it.
     HWND Open(long function)
     {
         BSTR functions = nullptr;
         EXPECT_EQ(dtm->GetFunctions(_bstr_t(frame::OperationPhaseDocument(L"engineering").c_str()), &functions), S_OK);
-        if (!gui)
-            gui = std::make_unique<frame::GuiFrame>(dtm, kTag, Text(_bstr_t(functions, false)), GetParam().code);
-        else
-            SysFreeString(functions);
+        gui = std::make_unique<frame::GuiFrame>(dtm, kTag, Text(_bstr_t(functions, false)), GetParam().code);
         EXPECT_TRUE(gui->Open(function)) << WideToUtf8(gui->Status());
         gui->Settle();
         Pump();
