@@ -24,8 +24,8 @@ constexpr wchar_t kHostClass[] = L"QuillonFrameControlHost";
 constexpr UINT WM_SERVE_REQUESTS = WM_APP + 0x137;
 
 // Pixels of the window's parts; the control's area takes the rest.
-constexpr int kWidth = 1040;
-constexpr int kHeight = 680;
+constexpr int kWidth = 1600;
+constexpr int kHeight = 800;
 // The list is as wide as its widest name, within these bounds: the control gets the rest.
 constexpr int kListMinimum = 120;
 constexpr int kListMaximum = 220;

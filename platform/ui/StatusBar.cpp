@@ -16,6 +16,8 @@ namespace {
 constexpr int kHeight = 22;
 constexpr int kBorders[3] = {0, 2, 2};  // horizontal, vertical, between parts
 constexpr WPARAM kMaxParts = 256;
+constexpr int kTextMargin = 3;  // between a part's frame and its icon, and between icon and text
+constexpr int kIconSize = 16;
 
 struct Part {
     int right = -1;  // -1: to the end of the bar
@@ -63,6 +65,15 @@ void CopyOut(const std::wstring& text, LPARAM buffer, size_t size)
     reinterpret_cast<LPWSTR>(buffer)[count] = L'\0';
 }
 
+// Inside the part's frame, after its icon.
+RECT TextRect(HWND hwnd, size_t index)
+{
+    RECT r = PartRect(hwnd, index);
+    r.left += kTextMargin + (StateOf(hwnd).parts[index].icon ? kIconSize + kTextMargin : 0);
+    r.right = std::max(r.left, r.right - 1);
+    return r;
+}
+
 void Draw(HWND hwnd, HDC dc)
 {
     RECT client;
@@ -75,11 +86,10 @@ void Draw(HWND hwnd, HDC dc)
     for (size_t i = 0; i < parts.size(); ++i) {
         RECT r = PartRect(hwnd, i);
         FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
-        r.left += 3;
-        if (parts[i].icon) {
-            DrawIconEx(dc, r.left, r.top + (r.bottom - r.top - 16) / 2, parts[i].icon, 16, 16, 0, nullptr, DI_NORMAL);
-            r.left += 19;
-        }
+        if (parts[i].icon)
+            DrawIconEx(dc, r.left + kTextMargin, r.top + (r.bottom - r.top - kIconSize) / 2, parts[i].icon, kIconSize,
+                       kIconSize, 0, nullptr, DI_NORMAL);
+        r = TextRect(hwnd, i);
         DrawTextW(dc, parts[i].text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
     SelectObject(dc, oldFont);
@@ -268,6 +278,25 @@ void RegisterStatusBarClass()
 {
     static std::once_flag once;
     std::call_once(once, [] { RegisterControlClass(STATUSCLASSNAMEW, StatusProc, COLOR_BTNFACE, 8); });
+}
+
+std::vector<ShownText> StatusBarTexts(HWND hwnd)
+{
+    std::vector<ShownText> texts;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return texts;
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const auto& parts = StateOf(hwnd).parts;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].text.empty()) continue;
+        const RECT room = TextRect(hwnd, i);
+        SIZE needed{};
+        GetTextExtentPoint32W(dc, parts[i].text.c_str(), static_cast<int>(parts[i].text.size()), &needed);
+        texts.push_back({parts[i].text, needed, {room.right - room.left, room.bottom - room.top}});
+    }
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    return texts;
 }
 
 }  // namespace quillon::ui::detail

@@ -5,6 +5,9 @@
 // that a subclass may set the cursor.
 #pragma once
 
+#include <vector>
+
+#include "platform/ui/UserInterface.h"
 #include "platform/ui/WinUser.h"
 
 constexpr wchar_t STATUSCLASSNAMEW[] = L"msctls_statusbar32";
@@ -26,5 +29,7 @@ constexpr UINT SB_GETICON = WM_USER + 20;
 namespace quillon::ui::detail {
 
 void RegisterStatusBarClass();
+// The texts of the bar's parts, each in the room its part leaves beside its icon.
+std::vector<ShownText> StatusBarTexts(HWND hwnd);
 
 }  // namespace quillon::ui::detail

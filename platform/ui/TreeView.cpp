@@ -42,6 +42,7 @@ struct TreeState {
     HIMAGELIST images = nullptr;  // the caller's
     int top = 0;                  // the first row shown
     int left = 0;                 // pixels of the rows scrolled out at the left
+    int page = 0;                 // rows the client area showed when the bars were last set
     int wheel = 0;                // wheel movement not yet scrolled
 };
 
@@ -187,6 +188,7 @@ void UpdateBars(HWND hwnd, TreeState& state)
         SetBar(hwnd, SB_VERT, rows, page, state.top);
         SetBar(hwnd, SB_HORZ, width, clientWidth, state.left);
     }
+    state.page = PageRows(hwnd);
 }
 
 // What the tree shows changed: the bars follow, and it is drawn again.
@@ -205,21 +207,30 @@ void ScrollTo(HWND hwnd, TreeState& state, int row)
     Changed(hwnd);
 }
 
-// The item's branch opens and its row comes into sight; asked for, the label comes into sight
-// sideways too, its start before its end.
-BOOL EnsureVisible(HWND hwnd, TreeState& state, Node* node, bool sideways)
+// The item's branch opens and its row comes into sight, and its label sideways too: a label out
+// of sight comes in with as much of its row's lines on its left as fit, its start before its end.
+BOOL EnsureVisible(HWND hwnd, TreeState& state, Node* node)
 {
     if (!node) return FALSE;
     for (Node* p = node->parent; p && p != &state.root; p = p->parent) p->expanded = true;
     const int row = RowOf(state, node);
     ScrollTo(hwnd, state, row);
-    if (!sideways) return TRUE;
     const RECT label = LabelRect(hwnd, state, node, row);
     const int clientWidth = static_cast<int>(ClientSize(hwnd).cx);
-    if (label.right > state.left + clientWidth) state.left = label.right - clientWidth;
-    if (label.left < state.left) state.left = label.left;
-    Changed(hwnd);
+    if (label.left < state.left || label.right > state.left + clientWidth)
+        state.left = std::min<int>(label.left, std::max<int>(0, label.right - clientWidth));
+    ScrollTo(hwnd, state, row);  // a sideways bar that came takes a row of the page
     return TRUE;
+}
+
+// The window changed size: a selected row that was in sight stays in sight, sideways too.
+void Resized(HWND hwnd)
+{
+    TreeState& state = StateOf(hwnd);
+    const int row = state.selected ? RowOf(state, state.selected) : -1;
+    const bool wasShown = row >= state.top && row < state.top + state.page;
+    Changed(hwnd);
+    if (wasShown) EnsureVisible(hwnd, state, state.selected);
 }
 
 // A person moved a bar (WM_VSCROLL, WM_HSCROLL): rows up and down, pixels sideways.
@@ -274,7 +285,7 @@ BOOL Select(HWND hwnd, Node* node, UINT action)
 {
     TreeState& state = StateOf(hwnd);
     if (node == state.selected) {
-        if (node) EnsureVisible(hwnd, state, node, false);
+        if (node) EnsureVisible(hwnd, state, node);
         return TRUE;
     }
     NMTREEVIEWW change;
@@ -289,7 +300,7 @@ BOOL Select(HWND hwnd, Node* node, UINT action)
     if (wanted && !target) return FALSE;
     change.itemOld = Describe(now, now.selected);
     now.selected = target;
-    if (target) EnsureVisible(hwnd, now, target, false);
+    if (target) EnsureVisible(hwnd, now, target);
     change.itemNew = Describe(now, target);
     InvalidateRect(hwnd, nullptr, TRUE);
     quillon::ui::detail::SendNotify(hwnd, TVN_SELCHANGEDW, &change.hdr);
@@ -667,7 +678,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_GETVISIBLECOUNT: return PageRows(hwnd);
     case TVM_HITTEST: return HitTest(hwnd, reinterpret_cast<TVHITTESTINFO*>(lParam));
     case TVM_ENSUREVISIBLE:
-        return EnsureVisible(hwnd, StateOf(hwnd), Find(StateOf(hwnd), reinterpret_cast<HTREEITEM>(lParam)), true);
+        return EnsureVisible(hwnd, StateOf(hwnd), Find(StateOf(hwnd), reinterpret_cast<HTREEITEM>(lParam)));
     case TVM_GETITEMSTATE: {
         Node* node = Find(StateOf(hwnd), reinterpret_cast<HTREEITEM>(wParam));
         return node ? static_cast<LRESULT>(Describe(StateOf(hwnd), node).state & static_cast<UINT>(lParam)) : 0;
@@ -705,7 +716,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DefWindowProcW(hwnd, message, wParam, lParam);
         Changed(hwnd);
         return 0;
-    case WM_SIZE: Changed(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SIZE: Resized(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return DefWindowProcW(hwnd, message, wParam, lParam);
     default:

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Gdi.h"
 
@@ -49,10 +50,18 @@ bool ResizableByWindowSystem(HWND hwnd);
 // a window without an owner or one never shown.
 HWND TransientOwner(HWND hwnd);
 
-// What a static window's text takes as the window draws it: the width of the text on one line
-// and the height of the lines that the window breaks it into at its present width. (0, 0) for a
-// window without a widget, of another kind or without text.
-SIZE DrawnTextSize(HWND hwnd);
+// A text a window draws and the room it draws it in, in pixels of the layer's fonts: `needed` is
+// the width the text takes (on one line; for a static that breaks lines, its widest word) and the
+// height of its lines at the window's width; `room` the rectangle the window keeps for it.
+struct ShownText {
+    std::wstring text;
+    SIZE needed{};
+    SIZE room{};
+    bool Whole() const { return needed.cx <= room.cx && needed.cy <= room.cy; }
+};
+// The texts a static, a button or a status bar's parts draw, as they are drawn now; none for a
+// window of another kind, without a widget or without text.
+std::vector<ShownText> ShownTexts(HWND hwnd);
 
 // Input as a person gives it, for tests and demonstrations: the toolkit's events are made and
 // delivered to the window's widget, from where they go the way of real input.

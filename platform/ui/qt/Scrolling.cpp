@@ -2,6 +2,7 @@
 // keeps the values: a person's move reaches the window as WM_HSCROLL / WM_VSCROLL, and the bar then
 // shows whatever position the window sets in answer.
 #include <QEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -15,6 +16,7 @@ namespace {
 constexpr char kVertical[] = "quillonVerticalBar";
 constexpr char kHorizontal[] = "quillonHorizontalBar";
 constexpr char kPlacer[] = "quillonBarPlacer";
+constexpr char kCorner[] = "quillonBarCorner";
 
 WORD CodeOf(int action)
 {
@@ -89,6 +91,25 @@ QScrollBar* MakeBar(HWND hwnd, QWidget* widget, int which)
     return bar;
 }
 
+// The square between two bars is the bars' own: painted in their colour, so that nothing the
+// window drew there before its bars came stays in it.
+void PlaceCorner(QWidget* widget, bool shown, int size)
+{
+    auto* corner = widget->findChild<QWidget*>(kCorner, Qt::FindDirectChildrenOnly);
+    if (!corner && !shown) return;
+    if (!corner) {
+        corner = new QWidget(widget);
+        corner->setObjectName(kCorner);
+        corner->setAutoFillBackground(true);
+        QPalette palette = corner->palette();
+        palette.setColor(QPalette::Window, ToQColor(GetSysColor(COLOR_BTNFACE)));
+        corner->setPalette(palette);
+    }
+    corner->setGeometry(widget->width() - size, widget->height() - size, size, size);
+    corner->setVisible(shown);
+    if (shown) corner->raise();
+}
+
 }  // namespace
 }  // namespace quillon::ui::qt
 
@@ -115,6 +136,7 @@ void SyncScrollBars(HWND hwnd)
         qt::Show(hwnd, bar, which);
         bar->raise();
     }
+    qt::PlaceCorner(widget, vertical && horizontal, width);
 }
 
 }  // namespace quillon::ui::detail

@@ -7,13 +7,17 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ui/Backing.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/GdiObjects.h"
 #include "platform/ui/qt/QtBacking.h"
@@ -144,6 +148,9 @@ public:
         Elide();
     }
     void ClearEllipsis() { ellipsis_ = false; }
+    // The text the label stands for, before any "..." replaced its end.
+    QString WholeText() const { return ellipsis_ ? full_ : text(); }
+    bool MayWrap() const { return wraps_ && !ellipsis_; }
     // Words wrap as the platform's static wraps them: only where the text's advances do not fit
     // the width. The toolkit's own wrapping also counts the overhang of the last letter (a "t"),
     // and wrapped a label that was made exactly as wide as its measured text.
@@ -351,16 +358,64 @@ void RegisterStandardWidgets()
 
 }  // namespace quillon::ui::qt
 
+namespace quillon::ui::qt {
+namespace {
+
+int Advance(const QFont& font, const QString& text)
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// A label that breaks lines needs its widest word across; the lines at its width downwards.
+ShownText LabelText(const StaticLabel& label)
+{
+    const QString text = label.WholeText();
+    ShownText shown{text.toStdWString(), {}, {label.contentsRect().width(), label.contentsRect().height()}};
+    int width = 0;
+    if (label.MayWrap())
+        for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            width = std::max(width, Advance(label.font(), word));
+    else
+        width = Advance(label.font(), text);
+    const int height = label.wordWrap() ? label.heightForWidth(label.width()) : label.sizeHint().height();
+    shown.needed = SIZE{width, height};
+    return shown;
+}
+
+// A button draws its text in its style's contents rectangle: beside the box of a check box or
+// radio button, inside the bevel of a push button.
+ShownText ButtonText(const QAbstractButton& button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    const QStyle::SubElement part = qobject_cast<const QCheckBox*>(&button)      ? QStyle::SE_CheckBoxContents
+                                    : qobject_cast<const QRadioButton*>(&button) ? QStyle::SE_RadioButtonContents
+                                                                                 : QStyle::SE_PushButtonContents;
+    const QRect room = button.style()->subElementRect(part, &option, &button);
+    const QFontMetrics metrics(button.font());
+    return ShownText{button.text().toStdWString(),
+                     {Advance(button.font(), button.text()), metrics.height()},
+                     {room.width(), room.height()}};
+}
+
+}  // namespace
+}  // namespace quillon::ui::qt
+
 namespace quillon::ui {
 
-SIZE DrawnTextSize(HWND hwnd)
+std::vector<ShownText> ShownTexts(HWND hwnd)
 {
     qt::Backing* backing = qt::BackingOf(hwnd);
-    auto* label = backing ? qobject_cast<QLabel*>(backing->widget) : nullptr;
-    if (!label || label->text().isEmpty()) return SIZE{0, 0};
-    QFontMetricsF metrics(label->font());
-    int height = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-    return SIZE{static_cast<LONG>(std::ceil(metrics.horizontalAdvance(label->text()))), static_cast<LONG>(height)};
+    if (!backing || !backing->widget) return {};
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    if (std::wstring(name) == STATUSCLASSNAMEW) return detail::StatusBarTexts(hwnd);
+    if (auto* label = dynamic_cast<qt::StaticLabel*>(backing->widget))
+        if (!label->WholeText().isEmpty()) return {qt::LabelText(*label)};
+    if (auto* button = qobject_cast<QAbstractButton*>(backing->widget))
+        if (!button->text().isEmpty()) return {qt::ButtonText(*button)};
+    return {};
 }
 
 }  // namespace quillon::ui

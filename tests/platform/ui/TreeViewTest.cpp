@@ -285,6 +285,94 @@ TEST_F(TreeView, RowsThatDoNotFitAreReachedWithTheBarsTheWheelAndTheKeys)
     EXPECT_EQ(GetScrollPos(tree, SB_HORZ), 0);
 }
 
+// Keys that move the selection bring the chosen label into sight sideways too, and back.
+TEST_F(TreeView, KeysKeepTheChosenLabelInSightSideways)
+{
+    HTREEITEM item = Add(L"Device", 0);
+    const HTREEITEM top = item;
+    for (const wchar_t* text : {L"Setup", L"Detailed setup", L"Gas sensor", L"Sensor trim", L"Output"})
+        item = Add(text, 0, item);
+    const HTREEITEM deep = Add(L"Trim points", 1, item);
+    ASSERT_TRUE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(deep)));
+    SendMessageW(tree, WM_HSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    Select(top);
+    PumpPending();
+    const auto label = [&](HTREEITEM of) {
+        RECT r{};
+        std::memcpy(static_cast<void*>(&r), &of, sizeof of);  // the item goes in where the rectangle comes out
+        EXPECT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+        return r;
+    };
+    RECT client{};
+    GetClientRect(tree, &client);
+    ASSERT_GT(label(deep).right, client.right) << "the deepest label starts cut at the right";
+
+    SetFocus(tree);
+    for (int step = 0; step < 6; ++step) ASSERT_TRUE(ui::SimulateKey(tree, VK_DOWN));
+    ASSERT_TRUE(PumpUntil([&] { return Next(TVGN_CARET) == deep; }));
+    EXPECT_LE(label(deep).right, client.right) << "the chosen label's end in sight";
+    EXPECT_GE(label(deep).left, 0);
+    EXPECT_GT(GetScrollPos(tree, SB_HORZ), 0);
+    ASSERT_TRUE(ui::SimulateKey(tree, VK_HOME));
+    ASSERT_TRUE(PumpUntil([&] { return Next(TVGN_CARET) == top; }));
+    EXPECT_GE(label(top).left, 0) << "the chosen label in sight again";
+    EXPECT_LE(label(top).right, client.right);
+}
+
+// A window that shrinks keeps the chosen row in sight; one the person scrolled away stays away.
+TEST_F(TreeView, TheChosenRowStaysInSightWhenTheWindowShrinks)
+{
+    std::vector<HTREEITEM> rows;
+    for (int i = 0; i < 12; ++i) rows.push_back(Add((L"Row " + std::to_wstring(i)).c_str(), i));
+    Select(rows[4]);
+    PumpPending();
+    ASSERT_EQ(Next(TVGN_FIRSTVISIBLE), rows[0]) << "the chosen row is the fifth of the five shown";
+    MoveWindow(tree, 0, 0, 200, 40, TRUE);
+    PumpPending();
+    RECT client{};
+    GetClientRect(tree, &client);
+    RECT row{};
+    std::memcpy(static_cast<void*>(&row), &rows[4], sizeof rows[4]);
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row)));
+    EXPECT_GE(row.top, 0);
+    EXPECT_LE(row.bottom, client.bottom) << "the chosen row in sight after the window shrank";
+
+    SendMessageW(tree, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    const HTREEITEM first = Next(TVGN_FIRSTVISIBLE);
+    MoveWindow(tree, 0, 0, 200, 37, TRUE);
+    PumpPending();
+    EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), first) << "a chosen row out of sight does not pull the rows back";
+}
+
+// The square where the two bars meet shows the bars' colour, not what the tree drew there before
+// its bars came.
+TEST_F(TreeView, TheSquareBetweenItsBarsShowsTheBarsColour)
+{
+    for (int i = 0; i < 4; ++i) Add((L"Row " + std::to_wstring(i)).c_str(), i);
+    // Its text reaches into the corner while the tree has no bars.
+    const HTREEITEM wide = Add(L"Range values of the gas sensor", 4);
+    PumpPending();
+    const auto style = [&] { return static_cast<DWORD>(GetWindowLongPtrW(tree, GWL_STYLE)); };
+    ASSERT_FALSE(style() & (WS_VSCROLL | WS_HSCROLL));
+    RECT label{};
+    std::memcpy(static_cast<void*>(&label), &wide, sizeof wide);
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    ASSERT_GT(label.right, 200 - bar);
+    ASSERT_GT(label.bottom, 100 - bar);
+    ASSERT_FALSE(ShownPixels(tree, QUILLON_UI_PICTURE_DIR "/tree-without-bars.png").colours.empty());
+
+    Add(L"Row 5", 5);  // one row more than fits: both bars come
+    PumpPending();
+    ASSERT_EQ(style() & (WS_VSCROLL | WS_HSCROLL), static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL));
+    const Pixels shown = ShownPixels(tree, QUILLON_UI_PICTURE_DIR "/tree-with-bars.png");
+    ASSERT_EQ(shown.width, 200);
+    int stale = 0;
+    for (int y = 100 - bar; y < 100; ++y)
+        for (int x = 200 - bar; x < 200; ++x) stale += shown.At(x, y) != GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(stale, 0) << "pixels of the corner in another colour";
+}
+
 TEST_F(TreeView, ShowsTheImagesOfItsListWhichStaysTheCallers)
 {
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 5, 2);

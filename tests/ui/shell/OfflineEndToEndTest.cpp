@@ -20,7 +20,6 @@
 #include "platform/com/OleInPlace.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TreeView.h"
-#include "platform/win32/Library.h"
 #include "tests/ui/shell/RealDtmControlFixture.h"
 
 namespace uiofflineendtoend {
@@ -84,13 +83,6 @@ protected:
         EXPECT_TRUE(gui->CloseControl()) << gui->Status();
         gui.reset();
         Pump();
-    }
-
-    static HRESULT RegisterOffline()
-    {
-        HMODULE module = LoadLibraryW(Utf8ToWide(QUILLON_UI_LIBRARY_DIR "/libQuillonOffline.so").c_str());
-        auto call = module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
-        return call ? call() : E_FAIL;
     }
 
     // The project as the frame saves it: the DTM's persistence stream under its tag.

@@ -97,15 +97,17 @@ std::string RealDtmControlFixture::LeftWindows()
     return names;
 }
 
-HRESULT RealDtmControlFixture::CallExport(const char* name)
+HRESULT RealDtmControlFixture::CallExport(const char* name, const char* library)
 {
-    const std::wstring path = Utf8ToWide(QUILLON_UI_LIBRARY_DIR "/libQuillonOnline.so");
+    const std::wstring path = Utf8ToWide(std::string(QUILLON_UI_LIBRARY_DIR "/") + library);
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module) return E_FAIL;
     auto call = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, name));
     // The library stays loaded, as the class registry keeps the libraries it loads.
     return call ? call() : E_FAIL;
 }
+
+HRESULT RealDtmControlFixture::RegisterOffline() { return CallExport("DllRegisterServer", "libQuillonOffline.so"); }
 
 ComPtr<IDtm> RealDtmControlFixture::CreateConfigured()
 {

@@ -64,7 +64,10 @@ protected:
 
     static std::string LogText();
     static std::string LeftWindows();
-    static HRESULT CallExport(const char* name);
+    // Calls an export of a built control library (the online one unless named).
+    static HRESULT CallExport(const char* name, const char* library = "libQuillonOnline.so");
+    // Registers the built offline control library too, as the frame's installation does.
+    static HRESULT RegisterOffline();
     ComPtr<IDtm> CreateConfigured();
     static std::wstring DeviceType();
     static bool Call(const std::function<HRESULT(VARIANT_BOOL*)>& call);

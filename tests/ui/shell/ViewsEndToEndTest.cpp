@@ -167,18 +167,6 @@ TEST_F(ViewsEndToEnd, EveryMenuBuildsItsEntryAndViewWithTheDtmsLabelsAndUnits)
     EXPECT_GT(checked, 0u);
 }
 
-// The height of one line of the window's font.
-int LineHeight(HWND window)
-{
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
-    return metrics.tmHeight;
-}
-
 // The kinds whose label windows are sized to the label's text.
 bool HasLamps(const XmlNode& view)
 {
@@ -213,15 +201,11 @@ TEST_F(ViewsEndToEnd, EveryLabelOfTheLampViewsFitsItsDrawnText)
         for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             const std::wstring text = WindowText(child);
             if (controldriving::ClassOf(child) != L"static" || text.empty()) continue;
-            RECT r;
-            GetClientRect(child, &r);
-            const SIZE drawn = quillon::ui::DrawnTextSize(child);
-            const std::string where = WideToUtf8(labels[i] + L" / " + text);
-            EXPECT_LE(drawn.cy, r.bottom) << where << ": cut off below";
-            // A window one line high shows its text on that one line.
-            if (r.bottom < 2 * LineHeight(child)) {
-                EXPECT_LE(drawn.cx, r.right) << where << ": wider than its window";
-            }
+            // A text that does not fit its window's width wraps onto a line the window cuts off.
+            for (const quillon::ui::ShownText& shown : quillon::ui::ShownTexts(child))
+                EXPECT_TRUE(shown.Whole())
+                    << WideToUtf8(labels[i] + L" / " + text) << " needs " << shown.needed.cx << " by "
+                    << shown.needed.cy << " of " << shown.room.cx << " by " << shown.room.cy;
             ++checked;
         }
         quillon::ui::SaveWindowImage(menus.controlWindow,
