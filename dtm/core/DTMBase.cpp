@@ -154,10 +154,14 @@ void CDTMBase::LockPublishUnlockSequence()
     CPersistenceManager* manager = GetPersistenceManager();
     if (!manager) return;
     bool locked = false;
-    RunProtected(FdtCall{FixedLocation(L"CDTMBase::LockPublishUnlockSequence")}, [&] {
+    try {
         locked = manager->LockDataSet();
         if (locked) manager->Publish(true, false);
-    });
+    } catch (...) {
+        // The entry names this sequence as its context: it runs for the release and for a
+        // channel's parameter change, not as one of the DTM's FDT calls.
+        LogCaughtException(LOG_LEVEL_ERROR, FixedLocation(L"CDTMBase::LockPublishUnlockSequence"), FixedLocation(L""));
+    }
     if (locked) manager->UnlockDataSet();
 }
 
