@@ -258,9 +258,10 @@ void CExportServiceBase::ReadExportedVariable(const XmlNode& variable)
 {
     std::wstring failure;
     try {
+        // The frame's writeAccess decides where it is given; without it, the parameter's handling.
         const XmlNode access = variable.selectSingleNode(L"./fdt:StatusInformation/@writeAccess");
-        // The frame's writeAccess can only take a right away: the parameter's handling decides.
-        if (access && !CConversions::to_bool(_bstr_t(access.text().c_str()))) return;
+        const bool granted = access && CConversions::to_bool(_bstr_t(access.text().c_str()));
+        if (access && !granted) return;
         const std::wstring name = CXMLUtilities::GetAttributeValue(variable, L"", L"name", true).str();
         INameLookup* names = m_commonServices ? m_commonServices->GetNameLookup() : nullptr;
         if (!names || !names->HasName(name)) Fail(kUnknownParameter.Text() + L" " + name);
@@ -268,7 +269,7 @@ void CExportServiceBase::ReadExportedVariable(const XmlNode& variable)
         CPrimitiveParameter* parameter = m_stores->GetVirtualMemory(kOfflineStore)->FindPrimitiveParameter(id);
         if (!parameter) Fail(kUnknownParameter.Text() + std::to_wstring(id));
         const std::int32_t handling = parameter->GetHandling();
-        if (handling != 1 && handling != 2) Fail(L"");
+        if (!granted && handling != 1 && handling != 2) Fail(L"");
         SetParameterFromVariable(variable, *parameter);
         return;
     } catch (const VariableFailed& failed) {

@@ -332,7 +332,7 @@ HRESULT CDTMBase::_InitNew(BSTR deviceTypeText, VARIANT_BOOL* result)
         Service().SetDeviceType(deviceType);
         SetState(DTMState::Running, false, L"");
         // The first image of the new data set, without a lock and without asking the frame to save.
-        Persistence().PublishWhenNeeded();
+        Persistence().Publish(false, true);
         return true;
     });
 }
@@ -424,8 +424,9 @@ HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result)
     const FdtCall call{DTMCondition::SetLanguage};
     return BooleanCall(call, result, [&] {
         const _bstr_t code(std::to_wstring(languageId));
-        // The table serves every DTM of the process: what it holds is what is in force.
-        if (CStringUtilities::Compare(code, GetLanguageSupport()->GetLanguage(), false)) return true;
+        // Each DTM keeps its own code: another DTM's switch of the process's table is no change of
+        // this DTM's language, which its frame still learns of.
+        if (CStringUtilities::Compare(code, Service().GetLanguage(), false)) return true;
         Callback_SetLanguage(code);
         Service().SetLanguage(code);
         SignalFunctionChanged();

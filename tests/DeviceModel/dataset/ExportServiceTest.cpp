@@ -1,6 +1,6 @@
 // DTM variables in the frame's parameter document: the section written from the offline store,
 // the DTM's own export read back without effect, values taken where the parameter's handling
-// allows it, and a variable that tries to widen a parameter's access refused.
+// allows it or the frame grants write access.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -106,13 +106,10 @@ TEST_F(ExportTest, ValuesAreTakenOnlyWhereTheParameterAllowsIt)
         std::wstring error;
     } refused[] = {
         {"read-only", Variable(L"value", L"12") + Variable(L"reading", L"5") + Variable(L"value", L"13"), L""},
-        {"widened", Variable(L"value", L"12") +
-                        Variable(L"reading", L"5", L"<fdt:StatusInformation readAccess='1' writeAccess='1'/>"),
-         L""},
-        {"unknown", Variable(L"value", L"12") + Variable(L"nothing", L"5"),
-         L"Unknown parameter nothing"},
-        {"bad access", Variable(L"value", L"12") +
-                           Variable(L"value", L"5", L"<fdt:StatusInformation readAccess='1' writeAccess='yes'/>"),
+        {"unknown", Variable(L"value", L"12") + Variable(L"nothing", L"5"), L"Unknown parameter nothing"},
+        {"bad access",
+         Variable(L"value", L"12") +
+             Variable(L"value", L"5", L"<fdt:StatusInformation readAccess='1' writeAccess='yes'/>"),
          L"Error setting the parameter for an unknown reason."},
     };
     // Without a language the built-in English texts are told.
@@ -123,12 +120,22 @@ TEST_F(ExportTest, ValuesAreTakenOnlyWhereTheParameterAllowsIt)
             exporter.ReadExportedParameters(*Load(Document(c.variables)));
             ADD_FAILURE() << "taken";
         } catch (const CBaseException& error) {
-            if (!c.error.empty()) {
-                EXPECT_EQ(std::wstring(error.GetDescription().str()), c.error);
-            }
+            EXPECT_EQ(std::wstring(error.GetDescription().str()), c.error);
         }
         EXPECT_EQ(Offline(kValue), 12) << "the variable before the failure stays set, none after it";
         EXPECT_EQ(Offline(kReadOnly), 0);
+    }
+}
+
+// The frame may grant write access: "1" or "true" sets even a parameter the device only reads.
+TEST_F(ExportTest, TheFramesWriteAccessSetsAReadParameter)
+{
+    for (const wchar_t* access : {L"1", L"true"}) {
+        offline.GetPrimitiveParameter(kReadOnly)->GetValueWrapper()->SetUInt8(0);
+        const std::wstring status =
+            std::wstring(L"<fdt:StatusInformation readAccess='1' writeAccess='") + access + L"'/>";
+        exporter.ReadExportedParameters(*Load(Document(Variable(L"reading", L"5", status))));
+        EXPECT_EQ(Offline(kReadOnly), 5) << _bstr_t(access).utf8();
     }
 }
 
