@@ -171,7 +171,6 @@ struct DeviceScript {
     bool prepareToReleaseCommunicationAnswer = true;
     bool signalLater = false;
     bool releaseCommunicationAnswer = true;
-    bool deviceTypeSupported = false;
     _variant_t item;
 
     std::vector<std::string> hooks;  // the hooks called, in order
@@ -204,8 +203,10 @@ public:
     }
     void Callback_GetItem(const _bstr_t& name, VARIANT& value) override;
     bool Callback_SetItem(const _bstr_t& name, const VARIANT& value) override;
-    void Callback_OnChildParameterChanged(const _bstr_t& systemTag) override { Hook("OnChildParameterChanged", systemTag); }
-    bool Callback_IsDeviceTypeSupported(CDeviceType&) override { return m_script.deviceTypeSupported; }
+    void Callback_OnChildParameterChanged(const _bstr_t& systemTag) override
+    {
+        Hook("OnChildParameterChanged", systemTag);
+    }
 
 protected:
     void Hook(const char* name, const _bstr_t& text = _bstr_t());

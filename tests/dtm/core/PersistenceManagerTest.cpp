@@ -290,6 +290,77 @@ TEST_F(DataSetPublish, WritingTheFixtureStateGivesTheFixtureBytes)
     EXPECT_EQ(manager->GetDataSize(), Fixture(4).size());
 }
 
+TEST_F(DataSetPublish, AFirstImageLeftForLaterIsWrittenWhenFirstNeeded)
+{
+    struct Case {
+        const char* name;
+        std::function<Bytes()> need;  // the image as the need shows it
+    } cases[] = {
+        {"save", [&] { return SavedImage(); }},
+        {"size, then save",
+         [&] {
+             EXPECT_EQ(manager->GetDataSize(), Fixture(4).size());
+             return SavedImage();
+         }},
+        {"a publication without change",
+         [&] {
+             manager->Publish(false, false);
+             return SavedImage();
+         }},
+        {"a forced publication",
+         [&] {
+             manager->Publish(false, true);
+             return SavedImage();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Renew();
+        Initialise();
+        SetFixtureState();
+        model.writes = 0;
+        manager->PublishWhenNeeded();
+        EXPECT_TRUE(manager->IsDirty());
+        EXPECT_FALSE(adapter.modified || model.dirty);
+        EXPECT_EQ(model.writes, 0) << "nothing is written before it is needed";
+        EXPECT_EQ(c.need(), Fixture(4));
+        EXPECT_EQ(model.writes, 1);
+    }
+}
+
+TEST_F(DataSetPublish, AChangeAfterAFirstImageLeftForLaterIsPublished)
+{
+    Initialise();
+    manager->PublishWhenNeeded();
+    ASSERT_TRUE(manager->LockDataSet());
+    service.events.clear();
+    model.writes = 0;
+    manager->Publish(true, false);
+    EXPECT_EQ(model.writes, 0) << "unchanged: still left for later";
+    model.text = L"CHANGED";
+    model.dirty = true;
+    manager->Publish(true, false);
+    EXPECT_EQ(model.writes, 1);
+    EXPECT_EQ(FrameEvents(), (std::vector<std::wstring>{L"SignalSaveRequest", L"SignalSaveRequest"}));
+    manager->ClearDirty();
+    manager->UnlockDataSet();
+    SavedImage();
+    EXPECT_EQ(model.writes, 1) << "the save copies the image written";
+}
+
+TEST_F(DataSetPublish, AFirstImageThatCannotBeWrittenFailsTheSave)
+{
+    Initialise();
+    model.failWrite = true;
+    manager->PublishWhenNeeded();
+    EXPECT_EQ(manager->GetDataSize(), 0u);
+    ComPtr<IStream> stream = StreamOf({});
+    EXPECT_TRUE(dtmtest::Raised([&] { manager->Save(stream.get(), true); }));
+    EXPECT_TRUE(manager->IsDirty());
+    model.failWrite = false;
+    EXPECT_FALSE(SavedImage().empty());
+}
+
 TEST_F(DataSetPublish, AFailureLeavesThePreviousImageAndEveryFlag)
 {
     Initialise();
