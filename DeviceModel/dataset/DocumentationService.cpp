@@ -37,6 +37,13 @@ constexpr std::int32_t kOfflineStore = 1;
 
 std::wstring Translated(const std::wstring& key) { return GetLanguageText(key.c_str()).str(); }
 
+// A documentation of one section lists its variables at the top, under that section's name.
+std::wstring OnlySectionName(CDMDocumentation& definition)
+{
+    const std::vector<std::int32_t>& order = definition.GetSectionOrder();
+    return order.size() == 1 ? definition.GetSection(order.front())->GetName() : std::wstring();
+}
+
 // Every character outside ASCII as a character reference of its code point, also where the text
 // holds it as a surrogate pair.
 std::wstring AsciiWithReferences(const std::wstring& text)
@@ -179,10 +186,12 @@ std::wstring CDocumentationService::GetDocumentation(std::int32_t functionId, bo
         const _bstr_t version = m_deviceType ? m_deviceType->GetVerInfo_Version() : _bstr_t(L"");
         const std::wstring title =
             definition->GetTitle().empty() ? std::wstring(name.str()) + L" " + version.str() : definition->GetTitle();
+        const bool bySections = !m_viewKinds.count(functionId);
         CDocumentation document;
         document.CreateDocument(title.c_str(), name, m_deviceType ? m_deviceType->GetVerInfo_Vendor() : _bstr_t(L""),
-                                version, m_deviceType ? m_deviceType->GetVerInfo_Date(false) : _bstr_t(L""), L"");
-        if (!m_viewKinds.count(functionId))
+                                version, m_deviceType ? m_deviceType->GetVerInfo_Date(false) : _bstr_t(L""),
+                                bySections ? OnlySectionName(*definition).c_str() : L"");
+        if (bySections)
             SectionDocumentation(document, *definition, *m_stores->GetVirtualMemory(kOfflineStore));
         else
             BuildViewDocumentation(functionId, document, online);

@@ -1,6 +1,5 @@
 #include "DeviceModel/dataset/ExportServiceBase.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "DeviceModel/model/ICommonServices.h"
@@ -72,13 +71,6 @@ const ValueKind* KindOf(std::int32_t valueType)
 // A bit enumeration of 16 bits reads back, but is not exported.
 bool ReadsBackAsBits(std::int32_t valueType) { return valueType == EBitEnum16; }
 
-std::wstring Number(double value)
-{
-    wchar_t text[40];
-    std::swprintf(text, 40, L"%.17g", value);
-    return text;
-}
-
 // A DTM variable that cannot be taken, with the text the frame is told.
 struct VariableFailed {
     std::wstring text;
@@ -112,22 +104,38 @@ void CExportServiceBase::ExportVariables(CDTMParameterDocument& frameDocument)
     try {
         if (XmlNode earlier = document.selectSingleNode(L"//ExportedVariables")) CXMLUtilities::RemoveXMLElement(earlier);
         if (m_order.empty()) return;
-        XmlNode device = document.selectSingleNode(L"/FDT/DtmDevice");
-        if (!device) throw CBaseException(CurrentLocation(), ErrorCode::NotSpecified, L"No DtmDevice");
-        XmlNode section = document.createNode(NODE_ELEMENT, L"ExportedVariables", document.documentElement().namespaceURI().c_str());
-        device.appendChild(section);
-        XmlNode variables = Element(document, L"fdt:DtmVariables");
-        variables.setAttribute(L"name", L"DTM Variables");
-        section.appendChild(variables);
+        XmlNode variables = ExportSection(document);
         IVirtualMemory* offline = m_stores->GetVirtualMemory(kOfflineStore);
         for (const std::int32_t id : m_order)
             if (CParameterBase* parameter = offline->GetParameter(id)) WriteDtmVariable(document, variables, parameter);
+    } catch (const CBaseException& error) {
+        LogExportError(error.GetText().str());
     } catch (...) {
-        const CBaseException error = ConvertCurrentException(CurrentLocation());
-        if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr)
-            logger->Log(DeviceModelSeverity::Error, L"Error during export variables in parameter document.",
-                        error.GetText().str());
+        LogExportError(L"");
     }
+}
+
+void CExportServiceBase::LogExportError(const std::wstring& detail)
+{
+    if (IDeviceModelLogger* logger = m_commonServices ? m_commonServices->GetLogger() : nullptr)
+        logger->Log(DeviceModelSeverity::Error, L"Error during export variables in parameter document.", detail);
+}
+
+// The DTM variables list of the document's export section. A document that held a second section
+// keeps it, with its list; otherwise both are made.
+XmlNode CExportServiceBase::ExportSection(XmlDocument& document)
+{
+    XmlNode section = document.selectSingleNode(L"//ExportedVariables");
+    if (!section) {
+        XmlNode device = document.selectSingleNode(L"/FDT/DtmDevice");
+        if (!device) throw CBaseException(CurrentLocation(), ErrorCode::NotSpecified, L"No DtmDevice");
+        section = device.appendChild(
+            document.createNode(NODE_ELEMENT, L"ExportedVariables", document.documentElement().namespaceURI().c_str()));
+    }
+    XmlNode variables = section.selectSingleNode(L"fdt:DtmVariables");
+    if (!variables) variables = section.insertBefore(Element(document, L"fdt:DtmVariables"), section.firstChild());
+    if (!variables.getAttributeNode(L"name")) variables.setAttribute(L"name", L"DTM Variables");
+    return variables;
 }
 
 void CExportServiceBase::WriteDtmVariable(XmlDocument& document, XmlNode& variables, CParameterBase* parameter)
@@ -202,11 +210,11 @@ bool CExportServiceBase::WriteValue(XmlDocument& document, XmlNode& variable, Xm
             const bool upperSet = range->GetMaximum() != std::numeric_limits<double>::max();
             if (!lowerSet && !upperSet) continue;
             XmlNode rangeElement = Element(document, L"fdt:Range");
-            for (const auto& [name, bound] : {std::pair{L"fdt:LowerRange", range->GetMinimum()},
-                                              std::pair{L"fdt:UpperRange", range->GetMaximum()}}) {
+            for (const auto& [name, minimum] :
+                 {std::pair{L"fdt:LowerRange", true}, std::pair{L"fdt:UpperRange", false}}) {
                 XmlNode side = Element(document, name);
                 XmlNode data = Element(document, L"fdt:NumberData");
-                data.setAttribute(L"number", Number(bound));
+                data.setAttribute(L"number", numeric->GetBoundText(range, minimum));
                 side.appendChild(data);
                 rangeElement.appendChild(side);
             }
@@ -250,9 +258,10 @@ void CExportServiceBase::ReadExportedVariable(const XmlNode& variable)
 {
     std::wstring failure;
     try {
+        // The frame's writeAccess decides where it is given; without it, the parameter's handling.
         const XmlNode access = variable.selectSingleNode(L"./fdt:StatusInformation/@writeAccess");
-        // The frame's writeAccess can only take a right away: the parameter's handling decides.
-        if (access && !CConversions::to_bool(_bstr_t(access.text().c_str()))) return;
+        const bool granted = access && CConversions::to_bool(_bstr_t(access.text().c_str()));
+        if (access && !granted) return;
         const std::wstring name = CXMLUtilities::GetAttributeValue(variable, L"", L"name", true).str();
         INameLookup* names = m_commonServices ? m_commonServices->GetNameLookup() : nullptr;
         if (!names || !names->HasName(name)) Fail(kUnknownParameter.Text() + L" " + name);
@@ -260,7 +269,7 @@ void CExportServiceBase::ReadExportedVariable(const XmlNode& variable)
         CPrimitiveParameter* parameter = m_stores->GetVirtualMemory(kOfflineStore)->FindPrimitiveParameter(id);
         if (!parameter) Fail(kUnknownParameter.Text() + std::to_wstring(id));
         const std::int32_t handling = parameter->GetHandling();
-        if (handling != 1 && handling != 2) Fail(L"");
+        if (!granted && handling != 1 && handling != 2) Fail(L"");
         SetParameterFromVariable(variable, *parameter);
         return;
     } catch (const VariableFailed& failed) {

@@ -28,6 +28,9 @@ public:
     void ReadExportedParameters(CDTMParameterDocument& document) override;
 
 private:
+    XmlNode ExportSection(XmlDocument& document);
+    // The detail of a failed export: a system exception's detail text, else nothing.
+    void LogExportError(const std::wstring& detail);
     void WriteDtmVariable(XmlDocument& document, XmlNode& variables, CParameterBase* parameter);
     // The value element of the parameter's type into the variant; false for a type that is not
     // exported.

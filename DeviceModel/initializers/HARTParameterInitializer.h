@@ -5,8 +5,8 @@
 
 class IDeviceContent;
 
-// Runs the content's parameter initializer and drops whatever escapes it: the content logs its
-// own failures, and the model goes on with what it created.
+// Runs the content's parameter initializer. A failure passes on (the content has logged it): a
+// store with only part of its parameters would read a stored data set at the wrong offsets.
 class CParameterInitializerCustom : public CParameterInitializerBase {
 public:
     // Without content (or when it has no parameters) nothing is created.
@@ -28,7 +28,7 @@ public:
         : CParameterInitializerBase(store, commonServices, operations), m_content(content)
     {
     }
-    // A failure among the standard parameters passes on.
+    // The standard parameters, then the content's; a failure of either passes on.
     void Initialize() override;
 
 private:

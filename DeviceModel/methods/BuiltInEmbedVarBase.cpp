@@ -58,10 +58,13 @@ std::wstring CBuiltInEmbedVarBase::ParameterText(const std::wstring& digits) con
     try {
         const unsigned long index = std::stoul(digits);
         if (index >= m_ids.size()) throw invalid_message_exception();
-        IVirtualMemory* online = m_environment->GetParameters()->GetVirtualMemory(kOnlineStore);
+        // A null pointer is no exception: the catch below could not stop its use.
+        CParameters* stores = m_environment ? m_environment->GetParameters() : nullptr;
+        IVirtualMemory* online = stores ? stores->GetVirtualMemory(kOnlineStore) : nullptr;
         if (!online) throw invalid_message_exception();
         CAutoLock lock(online->GetLock());
         CPrimitiveParameter* parameter = online->FindPrimitiveParameter(m_ids[index]);
+        if (!parameter) throw invalid_message_exception();
         if (auto* enumeration = dynamic_cast<CEnumParameter*>(parameter))
             return GetLanguageText(enumeration->GetCurrentValueLabel().c_str()).str();
         return parameter->GetEngineeringValue();

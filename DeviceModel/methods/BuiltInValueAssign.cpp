@@ -31,8 +31,10 @@ void CBuiltInValueAssign::Execute()
 {
     SetResult(0);
     try {
-        auto* numeric = dynamic_cast<CNumericParameter*>(m_store->GetNumericParameter(m_parameterId));
-        if (!numeric) return;
+        // A null pointer is no exception: the catch below could not stop its use.
+        auto* numeric =
+            m_store ? dynamic_cast<CNumericParameter*>(m_store->GetNumericParameter(m_parameterId)) : nullptr;
+        if (!numeric || !numeric->GetValueWrapper()) return;
         const std::int32_t type = numeric->GetValueType();
         const double value = type == EFloat || type == EDouble ? m_value : std::trunc(m_value);
         // Refused rather than cut: the method learns that its value did not fit.

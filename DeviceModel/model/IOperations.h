@@ -11,7 +11,8 @@ class IOperations {
 public:
     virtual ~IOperations() = default;
 
-    // Always true.
+    // Runs the method to its end on the calling thread. False when there is no such method or
+    // another one runs: a caller's action that did not run must not count as done.
     virtual bool RunMethod(std::int32_t methodId, const std::wstring& controlKey) = 0;
     virtual bool RunMethodByName(const std::wstring& methodName, const std::wstring& controlKey) = 0;
     // True when a method was running.

@@ -231,9 +231,8 @@ std::wstring CNumericParameter::GetValueText() const
     return text;
 }
 
-std::wstring CNumericParameter::LimitText(bool minimum) const
+std::wstring CNumericParameter::GetBoundText(const CNumericRange* range, bool minimum) const
 {
-    const CNumericRange* range = GetFirstRange();
     if (range != nullptr) {
         const double bound = minimum ? range->GetMinimum() : range->GetMaximum();
         if (bound != (minimum ? kUnboundedMinimum : kUnboundedMaximum)) {
@@ -252,15 +251,9 @@ std::wstring CNumericParameter::LimitText(bool minimum) const
     return FormatChecked(L"%.0f", {limit}).value();
 }
 
-std::wstring CNumericParameter::GetMinimumText() const
-{
-    return LimitText(true);
-}
+std::wstring CNumericParameter::GetMinimumText() const { return GetBoundText(GetFirstRange(), true); }
 
-std::wstring CNumericParameter::GetMaximumText() const
-{
-    return LimitText(false);
-}
+std::wstring CNumericParameter::GetMaximumText() const { return GetBoundText(GetFirstRange(), false); }
 
 bool CNumericParameter::Validate(std::wstring& message)
 {

@@ -50,6 +50,8 @@ public:
     // The first range's bound × scale factor, formatted; without one, the stored type's limit.
     virtual std::wstring GetMinimumText() const;
     virtual std::wstring GetMaximumText() const;
+    // A bound of any range of the parameter, formatted as the two above format the first one's.
+    std::wstring GetBoundText(const CNumericRange* range, bool minimum) const;
     // False with a message when the last text was not a number, the value lies outside the
     // ranges, or the checker refuses it.
     virtual bool Validate(std::wstring& message);
@@ -85,7 +87,6 @@ protected:
 
 private:
     CNumericRange* RangeAt(std::int32_t index) const;
-    std::wstring LimitText(bool minimum) const;
 
     std::wstring rejectedText_;
     bool rejected_ = false;

@@ -471,6 +471,8 @@ void FillOptionControl(XmlNode& control, CEnumParameter& enumeration, const CMen
 
 void FillBitControl(XmlNode& control, CBitEnumParameter& bits, const CMenuElement& record)
 {
+    // The bit control lights its lamp from the mask it reads here.
+    if (record.bitMask != 0) control.setAttribute(L"bitMask", static_cast<std::uint32_t>(record.bitMask));
     SetCommonHead(control, bits, record);
     if (record.readOnly) control.setAttribute(L"enabled", L"0");
     control.setAttribute(L"showInstanceDatasetIcon", static_cast<std::uint32_t>(record.showInstanceDatasetIcon));
@@ -760,6 +762,19 @@ void CMenuBuilder::WriteDevicePicture(XmlNode& view)
     AppendControl(view, control);
 }
 
+XmlNode CMenuBuilder::CreateGenericView(XmlDocument document, const IMenuItem& menu)
+{
+    XmlNode view = document.createElement(L"GenericView");
+    view.setAttribute(L"viewId", static_cast<std::uint32_t>(menu.GetId()));
+    view.setAttribute(L"label", GetLanguageText(menu.GetLabel().c_str()).str().c_str());
+    view.setAttribute(L"layoutManager", menu.GetDoubleColumn() != 0 ? L"DoubleColumnLayout" : L"SingleColumnLayout");
+    if (menu.GetDoubleColumn() == 1)
+        view.setAttribute(L"verticalDivider", static_cast<std::uint32_t>(menu.GetVerticalDivider()));
+    if (menu.GetHelpContextId() >= 0)
+        view.setAttribute(L"helpContextId", static_cast<std::uint32_t>(menu.GetHelpContextId()));
+    return view;
+}
+
 void CMenuBuilder::WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask)
 {
     m_current = &menu;
@@ -779,15 +794,9 @@ void CMenuBuilder::WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask
     }
     m_rowState = L"1";
     m_columnState = L"0";
-    XmlNode view = parent.ownerDocument().createElement(L"GenericView");
-    view.setAttribute(L"viewId", id);
-    view.setAttribute(L"label", GetLanguageText(menu.GetLabel().c_str()).str().c_str());
-    view.setAttribute(L"layoutManager", menu.GetDoubleColumn() != 0 ? L"DoubleColumnLayout" : L"SingleColumnLayout");
-    if (menu.GetDoubleColumn() == 1)
-        view.setAttribute(L"verticalDivider", static_cast<std::uint32_t>(menu.GetVerticalDivider()));
-    if (menu.GetHelpContextId() >= 0)
-        view.setAttribute(L"helpContextId", static_cast<std::uint32_t>(menu.GetHelpContextId()));
-    parent.appendChild(view);
+    if (!m_writingStore || !parent) return;
+    XmlNode view = parent.selectSingleNode((L"GenericView[@viewId='" + std::to_wstring(id) + L"']").c_str());
+    if (!view) view = parent.appendChild(CreateGenericView(parent.ownerDocument(), menu));
     // A view with nothing to show but a caption shows the device instead.
     const std::size_t count = menu.GetElementCount();
     if (count == 0) WriteDevicePicture(view);

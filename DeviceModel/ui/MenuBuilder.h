@@ -131,6 +131,7 @@ private:
     void RegisterName(std::int32_t id, const std::wstring& name);
     bool IsVisibleTo(const IMenuItem* item) const;
     void WriteEntry(XmlNode& parent, const IMenuItem& menu);
+    XmlNode CreateGenericView(XmlDocument document, const IMenuItem& menu);
     void WriteView(XmlNode& parent, IMenuItem& menu, std::int32_t mask);
     void WriteViewElement(XmlNode& view, const CMenuElement& element);
     void AppendControl(XmlNode& view, XmlNode control);

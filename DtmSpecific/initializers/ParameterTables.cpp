@@ -149,17 +149,51 @@ EntryList UnitsTable()
     return list;
 }
 
-// The names of the HART manufacturer table that this content spells out; every other listed
-// code is "manufacturer_" and its code.
+// The names that the HART Manufacturer Identification Codes table gives its codes, as label keys
+// (letters, digits and underscores, at most 31 characters). A company the table lists under
+// several codes keeps one key for all of them. A listed code whose name this table lacks is
+// "manufacturer_" and its code.
 const std::map<std::uint32_t, const wchar_t*> kManufacturerNames = {
     {0, L"Standard"}, {1, L"Acromag"}, {2, L"Allen_Bradley"}, {3, L"Ametek"}, {4, L"Analog_Devices"},
-    {6, L"Beckman"}, {8, L"Bourns"}, {10, L"Brooks_Instrument"}, {13, L"Daniel_Industries"},
-    {15, L"Dieterich_Standard"}, {17, L"Endress_Hauser"}, {19, L"Fisher_Controls"}, {20, L"Foxboro"},
-    {21, L"Fuji"}, {23, L"Honeywell"}, {31, L"Micro_Motion"}, {32, L"Moore_Industries"}, {38, L"Rosemount"},
-    {42, L"Siemens"}, {44, L"Toshiba"}, {55, L"Yokogawa"}, {62, L"Smar"}, {66, L"Samson"}, {69, L"Krohne"},
-    {86, L"Magnetrol"}, {98, L"VEGA"}, {107, L"WIKA"}, {224, L"Manufacturer_Expansion"},
-    {249, L"HART_Communication_Foundation"}, {250, L"not_used"}, {251, L"none"}, {252, L"unknown"},
-    {253, L"special"},
+    {5, L"Elsag_Bailey"}, {6, L"Beckman"}, {7, L"Bell_Microsensor"}, {8, L"Bourns"}, {9, L"Bristol_Babcock"},
+    {10, L"Brooks_Instrument"}, {11, L"Chessell"}, {12, L"Combustion_Engineering"}, {13, L"Daniel_Industries"},
+    {14, L"Delta"}, {15, L"Dieterich_Standard"}, {16, L"Dohrmann"}, {17, L"Endress_Hauser"}, {18, L"Elsag_Bailey"},
+    {19, L"Fisher_Controls"}, {20, L"Foxboro"}, {21, L"Fuji"}, {22, L"ABB_Automation"}, {23, L"Honeywell"},
+    {24, L"ITT_Barton"}, {25, L"Kay_Ray_Sensall"}, {26, L"ABB_Automation"}, {27, L"Leeds_Northrup"}, {28, L"Leslie"},
+    {29, L"M_System_Co"}, {30, L"Measurex"}, {31, L"Micro_Motion"}, {32, L"Moore_Industries"},
+    {33, L"Moore_Products"}, {34, L"Ohkura_Electric"}, {35, L"Paine"}, {36, L"Rochester_Instrument_Systems"},
+    {37, L"Ronan"}, {38, L"Rosemount"}, {39, L"Peek_Measurement"}, {40, L"Schlumberger"}, {41, L"Sensall"},
+    {42, L"Siemens"}, {43, L"Weed"}, {44, L"Toshiba"}, {45, L"Transmation"}, {46, L"Rosemount_Analytic"},
+    {47, L"Metso_Automation"}, {48, L"Flowserve"}, {49, L"Varec"}, {50, L"Viatran"}, {51, L"Delta_Weed"},
+    {52, L"Westinghouse"}, {53, L"Xomox"}, {54, L"Yamatake"}, {55, L"Yokogawa"}, {56, L"Nuovo_Pignone"},
+    {57, L"Promac"}, {58, L"Exac_Corporation"}, {59, L"Meggitt_Mobrey"}, {60, L"Arcom_Control_System"},
+    {61, L"Princo"}, {62, L"Smar"}, {63, L"Foxboro_Eckardt"}, {64, L"Measurement_Technology"},
+    {65, L"Applied_System_Technologies"}, {66, L"Samson"}, {67, L"Sparling_Instruments"}, {68, L"Fireye"},
+    {69, L"Krohne"}, {70, L"Betz"}, {71, L"Druck"}, {72, L"SOR"}, {73, L"Elcon_Instruments"}, {74, L"EMCO"},
+    {75, L"Termiflex_Corporation"}, {76, L"VAF_Instruments"}, {77, L"Westlock_Controls"}, {78, L"Drexelbrook"},
+    {79, L"Saab_Tank_Control"}, {80, L"K_TEK"}, {81, L"Flowdata"}, {82, L"Draeger"}, {83, L"Raytek"},
+    {84, L"Siemens_Milltronics_PI"}, {85, L"BTG"}, {86, L"Magnetrol"}, {87, L"Metso_Automation"},
+    {88, L"Milltronics"}, {89, L"HELIOS"}, {90, L"Anderson_Instrument_Company"}, {91, L"INOR"}, {92, L"ROBERTSHAW"},
+    {93, L"PEPPERL_FUCHS"}, {94, L"ACCUTECH"}, {95, L"Flow_Measurement"}, {96, L"KAMSTRUP"}, {97, L"Knick"},
+    {98, L"VEGA"}, {99, L"MTS_Systems_Corp"}, {100, L"Oval"}, {101, L"Masoneilan_Dresser"}, {102, L"BESTA"},
+    {103, L"Ohmart"}, {104, L"Harold_Beck_and_Sons"}, {105, L"rittmeyer_instrumentation"},
+    {106, L"Rossel_Messtechnik"}, {107, L"WIKA"}, {108, L"Bopp_Reuther_Heinrichs"}, {109, L"PR_Electronics"},
+    {110, L"Jordan_Controls"}, {111, L"Valcom_s_r_l"}, {112, L"US_ELECTRIC_MOTORS"}, {113, L"Apparatebau_Hundsbach"},
+    {114, L"Dynisco"}, {115, L"Spriano"}, {116, L"Direct_Measurement"}, {117, L"Klay_Instruments"},
+    {118, L"Action_Instruments"}, {119, L"MMG_Automatiky_DTR"}, {120, L"Buerkert_Fluid_Control_Systems"},
+    {121, L"AALIANT_Process_Mgt"}, {122, L"PONDUS_INSTRUMENTS"}, {123, L"ZAP_S_A_Ostrow_Wielkopolski"}, {124, L"GLI"},
+    {125, L"Fisher_Rosemount_Performance_Te"}, {126, L"Paper_Machine_Components"}, {127, L"LABOM"}, {128, L"Danfoss"},
+    {129, L"Turbo"}, {130, L"TOKYO_KEISO"}, {131, L"SMC"}, {132, L"Status_Instruments"}, {133, L"Huakong"},
+    {134, L"Duon_System"}, {135, L"Vortek_Instruments_LLC"}, {136, L"AG_Crosby"}, {137, L"Action_Instruments"},
+    {138, L"Keystone_Controls"}, {139, L"Thermo_Electric_Co"}, {140, L"ISE_Magtech"}, {141, L"Rueger"},
+    {142, L"Mettler_Toledo"}, {143, L"Det_Tronics"}, {144, L"TN_Technologies"}, {145, L"DeZURIK"},
+    {146, L"Phase_Dynamics"}, {147, L"WELLTECH_SHANGHAI"}, {148, L"ENRAF"}, {149, L"4tech_ASA"},
+    {150, L"Brandt_Instruments"}, {151, L"Nivelco"}, {152, L"Camille_Bauer"}, {153, L"Metran"},
+    {154, L"Milton_Roy_Co"}, {155, L"PMV"}, {156, L"Turck"}, {157, L"Panametrics"}, {158, L"Stahl"},
+    {159, L"Analytical_Technology_Inc"}, {160, L"Fieldbus_International"}, {161, L"BERTHOLD"}, {162, L"InterCorr"},
+    {163, L"China_BRICONTE_Co_Ltd"}, {164, L"Electron_Machine"}, {165, L"Sierra_Instruments"},
+    {166, L"Fluid_Components_Intl"}, {224, L"Manufacturer_Expansion"}, {249, L"HART_Communication_Foundation"},
+    {250, L"not_used"}, {251, L"none"}, {252, L"unknown"}, {253, L"special"},
 };
 
 EntryList ManufacturerTable()

@@ -154,10 +154,14 @@ void CDTMBase::LockPublishUnlockSequence()
     CPersistenceManager* manager = GetPersistenceManager();
     if (!manager) return;
     bool locked = false;
-    RunProtected(FdtCall{FixedLocation(L"CDTMBase::LockPublishUnlockSequence")}, [&] {
+    try {
         locked = manager->LockDataSet();
         if (locked) manager->Publish(true, false);
-    });
+    } catch (...) {
+        // The entry names this sequence as its context: it runs for the release and for a
+        // channel's parameter change, not as one of the DTM's FDT calls.
+        LogCaughtException(LOG_LEVEL_ERROR, FixedLocation(L"CDTMBase::LockPublishUnlockSequence"), FixedLocation(L""));
+    }
     if (locked) manager->UnlockDataSet();
 }
 
@@ -327,7 +331,9 @@ HRESULT CDTMBase::_InitNew(BSTR deviceTypeText, VARIANT_BOOL* result)
         Callback_SetDeviceType(deviceType);
         Service().SetDeviceType(deviceType);
         SetState(DTMState::Running, false, L"");
-        // The first image of the new data set, without a lock and without asking the frame to save.
+        // The first image of the new data set, without a lock and without asking the frame to save,
+        // written when first needed: a change made after InitNew without a publication of its own
+        // (a new address the device took) would otherwise be lost from the first save.
         Persistence().PublishWhenNeeded();
         return true;
     });
@@ -420,8 +426,9 @@ HRESULT CDTMBase::_SetLanguage(LONG languageId, VARIANT_BOOL* result)
     const FdtCall call{DTMCondition::SetLanguage};
     return BooleanCall(call, result, [&] {
         const _bstr_t code(std::to_wstring(languageId));
-        // The table serves every DTM of the process: what it holds is what is in force.
-        if (CStringUtilities::Compare(code, GetLanguageSupport()->GetLanguage(), false)) return true;
+        // Each DTM keeps its own code: another DTM's switch of the process's table is no change of
+        // this DTM's language, which its frame still learns of.
+        if (CStringUtilities::Compare(code, Service().GetLanguage(), false)) return true;
         Callback_SetLanguage(code);
         Service().SetLanguage(code);
         SignalFunctionChanged();

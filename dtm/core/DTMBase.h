@@ -254,7 +254,7 @@ protected:
     static constexpr DWORD kNoCondition = 0xFFFFFFFF;
 
     // One FDT call as its frame sees it: the handler's location line (the handler's own name and
-    // line, or the text the design fixes for it) and the condition it asks of the state machine.
+    // line, or a fixed text that log readers match) and the condition it asks of the state machine.
     struct FdtCall {
         FdtCall(DWORD condition = kNoCondition, std::source_location where = std::source_location::current())
             : location(where), condition(condition)

@@ -247,7 +247,7 @@ void CPersistenceManager::PublishWhenNeeded()
 
 void CPersistenceManager::WritePendingImage()
 {
-    QUILLON_CHECK(dataLock_.IsHeldByCaller(), return);
+    QUILLON_CHECK(dataLock_.IsHeldByCaller(), return );
     if (imagePending_) WriteToInternalStream();
 }
 

@@ -66,8 +66,9 @@ public:
     // the previous image.
     void Publish(bool requireLock, bool force);
     // The first image of a new data set, written when it is first needed (a save, its size, a
-    // publication of a change) instead of now: a frame sets up the new DTMs of a project long before it
-    // saves them, and may release some unsaved.
+    // publication of a change) instead of now, so that it holds what changed after InitNew without
+    // a publication of its own (the device's new address); a frame also sets up the new DTMs of a
+    // project long before it saves them, and may release some unsaved.
     void PublishWhenNeeded();
     // Copies the image to the frame's stream; clearDirty clears the dirty flag (and reports the
     // change of the stored parameters). Gives back a frame lock that waited for this save.

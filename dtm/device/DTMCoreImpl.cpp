@@ -1146,7 +1146,9 @@ HRESULT CDTMCoreImpl::StartMethod(BSTR controlId, BSTR methodName, VARIANT_BOOL*
     *started = VARIANT_FALSE;
     try {
         const _bstr_t control(controlId, true);
-        // The method's pages go to the control registered under the identifier: none, no run.
+        // TRUE only for a method that will run: a control told of a start that was never queued
+        // would wait for pages that never come. The method's pages go to the control registered
+        // under the identifier: none, no run.
         CUIManager* ui = GetUIManager();
         if (!ui || !ui->IsControlKeyRegistered(control)) return S_OK;
         if (QueueRequest(std::make_unique<CommandRequest>(CommandRequest::RunMethod, L"", _bstr_t(methodName, true),

@@ -79,6 +79,7 @@ void CUserInfo::LoadFromXML(const _bstr_t& xml)
         const std::uint64_t generation = GetXMLLoader()->GetSchemaGeneration();
         if (std::optional<Answers> kept = KeptAnswers().Find(generation, xml.str())) {
             m_answers = *kept;
+            m_loaded = true;
             return;
         }
         XmlDocument document = LoadDocument(xml, false, true, GetFdtCommonNamespaceManager());
@@ -91,12 +92,21 @@ void CUserInfo::LoadFromXML(const _bstr_t& xml)
         answers.administrator = isSet(L"//@administrator");
         answers.oemService = isSet(L"//@oemService");
         m_answers = answers;
+        m_loaded = true;
         KeptAnswers().Keep(generation, xml.str(), answers);
     });
 }
 
 LONG CUserInfo::GetUserLevel() const { return m_answers.level; }
 
-bool CUserInfo::IsAdministrator() const { return m_answers.administrator; }
+bool CUserInfo::IsAdministrator() const
+{
+    if (!m_loaded) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, L"");
+    return m_answers.administrator;
+}
 
-bool CUserInfo::IsOEMService() const { return m_answers.oemService; }
+bool CUserInfo::IsOEMService() const
+{
+    if (!m_loaded) throw CBaseException(CurrentLocation(), ErrorCode::ClassNotInitialized, L"");
+    return m_answers.oemService;
+}

@@ -18,8 +18,9 @@ public:
     // otherwise raises 526 (or the loader's error) and the answers stay as they were.
     void LoadFromXML(const _bstr_t& xml);
 
-    // Without a user information document: the lowest level (observer) and no rights.
+    // Without a user information document: the lowest level (observer).
     LONG GetUserLevel() const;
+    // 528 without a user information document: a right is never answered for a user no one named.
     bool IsAdministrator() const;
     bool IsOEMService() const;
 
@@ -33,4 +34,5 @@ private:
     static AnswerCache& KeptAnswers();
 
     Answers m_answers;
+    bool m_loaded = false;
 };

@@ -6,7 +6,12 @@
 #include "frame/CommandLine.h"
 #include "frame/MainJob.h"
 #include "frame/gui/GuiJob.h"
+#include "platform/base/VersionResource.h"
 #include "platform/win32/SystemInfo.h"
+
+// What a DTM's log names as its frame application.
+QUILLON_VERSION_RESOURCE("ProductName\0quillon-frame\0ProductVersion\0" QUILLON_VERSION
+                         "\0FileVersion\0" QUILLON_VERSION "\0");
 
 int main(int argc, char** argv)
 {

@@ -191,3 +191,93 @@ TEST(ParameterContent, FailureIsLoggedOnceAndFailsTheBuild)
         << entries[0].location;
     EXPECT_FALSE(store.ExistsParameter(4));
 }
+
+namespace manufacturers {
+
+constexpr std::int32_t kCompany = 61;
+constexpr std::int32_t kMaker = 91;
+constexpr std::int32_t kDistributor = 92;
+
+CEnumParameter* Enum(ContentStore& content, std::int32_t id)
+{
+    return dynamic_cast<CEnumParameter*>(Primitive(content, id));
+}
+
+std::wstring Shown(ContentStore& content, std::int32_t id, std::uint32_t value)
+{
+    Enum(content, id)->SetValue(value);
+    return Enum(content, id)->GetCurrentValueLabel();
+}
+
+// What a value of the three manufacturer parameters shows, as the table of codes gives it.
+TEST(ManufacturerTable, EachValueShowsTheTablesNameOrUnknown)
+{
+    using QuillonContent::kManufacturerCode;
+    struct Case {
+        std::int32_t id;
+        std::uint32_t value;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {kCompany, 0, L"Standard"},
+        {kDistributor, 0, L"Standard"},
+        {kDistributor, 17, L"Endress_Hauser"},
+        {kDistributor, 93, L"PEPPERL_FUCHS"},
+        {kDistributor, 125, L"Fisher_Rosemount_Performance_Te"},
+        {kDistributor, 166, L"Fluid_Components_Intl"},
+        {kDistributor, 224, L"Manufacturer_Expansion"},
+        {kDistributor, 225, L"UNKNOWN_VALUE"},
+        {kCompany, 248, L"UNKNOWN_VALUE"},
+        {kDistributor, 249, L"HART_Communication_Foundation"},
+        {kCompany, 253, L"special"},
+        {kDistributor, 254, L"UNKNOWN_VALUE"},
+        {kDistributor, 24575, L"UNKNOWN_VALUE"},
+        {kDistributor, 24634, L"UNKNOWN_VALUE"},
+        {kMaker, kManufacturerCode, L"manufacturer_id_249_EnumDescr"},
+        {kMaker, 38, L"UNKNOWN_VALUE"},
+        {kMaker, 0, L"UNKNOWN_VALUE"},
+    };
+    ContentStore content;
+    for (const auto& c : cases) EXPECT_EQ(Shown(content, c.id, c.value), c.shown) << c.id << " = " << c.value;
+
+    ContentStore fresh;
+    EXPECT_EQ(Enum(fresh, kMaker)->GetCurrentValueLabel(), L"manufacturer_id_249_EnumDescr");
+    for (std::int32_t id : {kCompany, kDistributor}) EXPECT_EQ(Enum(fresh, id)->GetCurrentValueLabel(), L"Standard");
+    for (std::uint32_t code = 225; code <= 248; ++code) {
+        EXPECT_EQ(Shown(content, kCompany, code), L"UNKNOWN_VALUE") << code;
+        EXPECT_EQ(Shown(content, kDistributor, code), L"UNKNOWN_VALUE") << code;
+    }
+}
+
+TEST(ManufacturerTable, DistributorCarriesTheCompanyListAndTwoBytes)
+{
+    ContentStore content;
+    const auto& company = Enum(content, kCompany)->GetPossibleValues();
+    const auto& distributor = Enum(content, kDistributor)->GetPossibleValues();
+    ASSERT_EQ(company.size(), 288u);
+    ASSERT_EQ(distributor.size(), company.size());
+    std::map<std::wstring, int> codesOfKey;
+    for (std::size_t i = 0; i < company.size(); ++i) {
+        EXPECT_EQ(distributor[i]->GetValue(), company[i]->GetValue()) << i;
+        EXPECT_EQ(distributor[i]->GetLabel(), company[i]->GetLabel()) << i;
+        EXPECT_EQ(company[i]->GetHelp(), L"") << i;
+        const std::wstring& key = company[i]->GetLabel();
+        EXPECT_LE(key.size(), 31u) << key;
+        EXPECT_EQ(key.find_first_not_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_"),
+                  std::wstring::npos)
+            << key;
+        ++codesOfKey[key];
+    }
+    // A company the table lists under two codes shows one name for both.
+    for (const wchar_t* key : {L"Elsag_Bailey", L"ABB_Automation", L"Metso_Automation", L"Action_Instruments"})
+        EXPECT_EQ(codesOfKey[key], 2) << _bstr_t(key).utf8();
+    EXPECT_EQ(Shown(content, kCompany, 5), Shown(content, kDistributor, 18));
+
+    for (std::int32_t id : {kCompany, kMaker, kDistributor}) {
+        EXPECT_EQ(Primitive(content, id)->GetValueWrapper()->GetSize(), 2u) << id;
+        Enum(content, id)->SetValue(24633);
+        EXPECT_EQ(EnumValue(content, id), 24633u) << id;
+    }
+}
+
+}  // namespace manufacturers

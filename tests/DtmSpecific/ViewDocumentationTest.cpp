@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/dataset/IDocumentationService.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "DtmSpecific/methods/ParameterId.h"
 #include "dtm/interfaces/DTMStates.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -34,6 +38,11 @@ protected:
         return GetXMLLoader()->LoadFromString(text.c_str(), false, GetNullNamespaceManager());
     }
     std::size_t Errors() const { return recording.Events(L"Error").size(); }
+    static std::wstring NameOf(const XmlNode& list)
+    {
+        const XmlNode name = list.selectSingleNode(L"@*[local-name()='name']");
+        return name ? name.text() : L"<none>";
+    }
 
     IDocumentationService* documentation = nullptr;
 };
@@ -44,19 +53,41 @@ using namespace viewdoc_test;
 
 TEST_F(ViewDocumentation, EachFunctionDocumentsItsControlsTreeFromItsStore)
 {
+    // The same parameter holds a value of its own in each store.
+    IParameters* stores = dtm->GetDeviceModel()->GetParameters();
+    std::wstring error;
+    ASSERT_TRUE(stores->GetVirtualMemory(1)
+                    ->GetPrimitiveParameter(QuillonContent::ParameterId::tag)
+                    ->SetFromEngineeringValue(L"OFFLINE1", error));
+    ASSERT_TRUE(stores->GetVirtualMemory(2)
+                    ->GetPrimitiveParameter(QuillonContent::ParameterId::tag)
+                    ->SetFromEngineeringValue(L"ONLINE01", error));
     struct Case {
         std::int32_t function;
-        std::int32_t store;
+        const wchar_t* tag;                 // the tag as that function's store holds it
+        std::vector<std::wstring> entries;  // the lists below the control's one top-level entry
+        std::size_t tags;                   // the views that show the tag
     };
-    for (const Case c : {Case{2, 1}, Case{3, 2}}) {
+    const Case cases[] = {
+        {2, L"OFFLINE1", {}, 1},
+        {3, L"ONLINE01", {L"Device setup", L"Diagnostics and service"}, 2},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
         XmlDocument printout = Parse(documentation->GetDocumentation(c.function, false));
         ASSERT_TRUE(printout);
-        XmlNodeList lists =
+        XmlNodeList tops =
             printout.selectNodes(L"/*/*[local-name()='DocumentVariables']/*[local-name()='DocumentVariables']");
-        XmlNodeList variables = printout.selectNodes(L"//*[local-name()='DocumentVariable']");
-        EXPECT_GT(lists.length(), 0) << "one list per top-level entry";
-        EXPECT_GT(variables.length(), 0);
+        ASSERT_EQ(tops.length(), 1) << "one list per top-level entry of the control's tree";
+        EXPECT_EQ(NameOf(tops.item(0)), L"Quillon gas detector");
+        std::vector<std::wstring> entries;
+        XmlNodeList lists = tops.item(0).selectNodes(L"*[local-name()='DocumentVariables']");
+        for (long i = 0; i < lists.length(); ++i) entries.push_back(NameOf(lists.item(i)));
+        EXPECT_EQ(entries, c.entries);
+        XmlNodeList tags = printout.selectNodes(L"//*[local-name()='DocumentVariable'][@*[local-name()='name']='Tag']");
+        ASSERT_EQ(static_cast<std::size_t>(tags.length()), c.tags);
+        for (long i = 0; i < tags.length(); ++i)
+            EXPECT_EQ(tags.item(i).selectSingleNode(L"@*[local-name()='display']").text(), c.tag);
     }
     EXPECT_EQ(Errors(), 0u);
 }

@@ -29,6 +29,8 @@ public:
     void Update(XmlNode controlData) override;
     // A disabled picker blocks the user's input itself (its message handlers).
     void ApplyEnabled() override {}
+    // A picker the layout disabled never edits, whatever the DTM says of the parameter.
+    bool IsEnabled() const override { return !IsDisabledByLayout() && CFdtControlBase::IsEnabled(); }
 
     void GetSize(int& width, int& height) const override;
     void GetPosition(int& x, int& y) const override;

@@ -115,6 +115,9 @@ std::unique_ptr<IFdtControl> BuildDatePickerControl(const wchar_t*, const Elemen
     ApplyLines(*control, layout);
     control->Create();
     ApplyLabelAndTag(*control, layout);
+    // The picker's own update never touches its window's enabled state, so a picker the layout
+    // disabled is disabled here, for good: it takes no focus and opens no calendar.
+    ::EnableWindow(control->m_hWnd, layout.enabled);
     ApplyEnabled(*control, layout);
     ApplyPlace(*control, layout);
     ApplyHelp(*control, layout);

@@ -107,24 +107,16 @@ void CEditModel::SetContext(IUIController* controller, CTextProvider* textProvid
 void CEditModel::Init()
 {
     if (!m_controller) return;
-    const bool online = m_dataSetId == kOnlineDataSet;
-    if (online) {
-        m_startRequest = true;
-        if (IStatusArea* status = m_controller->GetStatusArea()) status->ShowProgress(false);
-        m_consistencyProxy.Init(m_controller, m_dtm.get(), m_textProvider, m_progId);
-    }
+    // The offline control has an edit model of its own (COfflineEditModel).
+    m_startRequest = true;
+    if (IStatusArea* status = m_controller->GetStatusArea()) status->ShowProgress(false);
+    m_consistencyProxy.Init(m_controller, m_dtm.get(), m_textProvider, m_progId);
     if (const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>())
         m_descriptionFactory = std::make_unique<CParameterDescriptionFactory>(access.get());
     m_controller->SetSplitterRatio(kNavigationShare);
     ReadCyclicInterval();
     m_timerView = std::make_unique<CTimerView>([this](unsigned int timerId) { OnTimer(timerId); });
     m_timerView->CreateHidden(m_controller->GetViewParentWindow());
-    if (!online) {
-        // The offline control names the device as the online one does and builds its layout.
-        FillIdentificationArea();
-        LoadLayout();
-        return;
-    }
     InstallNavigationPopup();
     BuildUserInterface();
     CheckIdentityAndConsistency();

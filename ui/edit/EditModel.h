@@ -21,7 +21,8 @@ struct IParameterAccess;
 
 class CEditModel : public CEditModelBase2 {
 public:
-    // The data set the control works on: 2 the online data set, 1 the offline data set.
+    // The data set the control works on: 2 the online data set. The offline control has an edit
+    // model of its own (COfflineEditModel).
     explicit CEditModel(long dataSetId = kOnlineDataSet);
 
     static constexpr long kOnlineDataSet = 2;

@@ -1,6 +1,5 @@
-// Product name and version of a module of this system. Every module is built from one tree
-// with one version, so the reader answers with the build's constants for any module file
-// that exists (there are no version resources on this platform).
+// Product name and version of a library or program file, as its version resource gives them; a
+// file without one (the program of another maker, a missing file) cannot be opened.
 #pragma once
 
 #include "platform/com/Bstr.h"

@@ -1,16 +1,11 @@
 #include "dtm/runtime/environment/FileVersionReaderImpl.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <new>
-#include <system_error>
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Module.h"
-
-#ifndef QUILLON_PRODUCT_NAME
-#error "the build defines QUILLON_PRODUCT_NAME and QUILLON_PRODUCT_VERSION"
-#endif
 
 CFileVersionReader* CreateFileVersionReader() { return new (std::nothrow) CFileVersionReaderImpl(); }
 
@@ -20,7 +15,7 @@ bool CFileVersionReaderImpl::OpenFromModule(const void* addressInModule)
 {
     std::wstring path = ModulePathOf(addressInModule);
     if (path.empty()) {
-        opened_ = false;
+        texts_.reset();
         return false;
     }
     return OpenFromFile(_bstr_t(path));
@@ -28,16 +23,22 @@ bool CFileVersionReaderImpl::OpenFromModule(const void* addressInModule)
 
 bool CFileVersionReaderImpl::OpenFromFile(const _bstr_t& path)
 {
-    std::error_code error;
-    opened_ = path.length() > 0 && std::filesystem::is_regular_file(path.utf8(), error);
-    return opened_;
+    texts_ = path.length() > 0 ? quillon::ReadVersionResource(path.str()) : std::nullopt;
+    return texts_.has_value();
 }
 
-_bstr_t CFileVersionReaderImpl::GetFileVersion() { return Value(QUILLON_PRODUCT_VERSION); }
-_bstr_t CFileVersionReaderImpl::GetProductVersion() { return Value(QUILLON_PRODUCT_VERSION); }
-_bstr_t CFileVersionReaderImpl::GetProductName() { return Value(QUILLON_PRODUCT_NAME); }
+_bstr_t CFileVersionReaderImpl::GetFileVersion() { return Value(L"FileVersion", true); }
+_bstr_t CFileVersionReaderImpl::GetProductVersion() { return Value(L"ProductVersion", true); }
+_bstr_t CFileVersionReaderImpl::GetProductName() { return Value(L"ProductName"); }
 
-_bstr_t CFileVersionReaderImpl::Value(const wchar_t* value) const { return _bstr_t(opened_ ? value : L""); }
+_bstr_t CFileVersionReaderImpl::Value(const wchar_t* name, bool version) const
+{
+    if (!texts_) return _bstr_t(L"");
+    const auto found = texts_->find(name);
+    std::wstring text = found != texts_->end() ? found->second : std::wstring();
+    if (version) std::replace(text.begin(), text.end(), L',', L'.');
+    return _bstr_t(text.c_str());
+}
 
 _bstr_t CFileVersionReaderImpl::GetServerPath(REFCLSID clsid)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "dtm/runtime/environment/FileVersionReader.h"
+#include "platform/base/VersionResource.h"
 
 class CFileVersionReaderImpl : public CFileVersionReader {
 public:
@@ -15,7 +18,8 @@ public:
     static _bstr_t GetServerPath(REFCLSID clsid);
 
 private:
-    _bstr_t Value(const wchar_t* value) const;
+    // The named text of the opened resource, commas turned into full stops for the versions.
+    _bstr_t Value(const wchar_t* name, bool version = false) const;
 
-    bool opened_ = false;
+    std::optional<quillon::VersionTexts> texts_;
 };

@@ -171,6 +171,8 @@ std::unique_ptr<BYTE[]> CConversions::to_byte_array(const _bstr_t& text, ULONG& 
     if (digits.size() % 2 != 0) throw std::invalid_argument("Invalid argument at CConversions::to_byte_array");
     const std::size_t count = digits.size() / 2;
     auto bytes = std::make_unique<BYTE[]>(count);
+    // Two hexadecimal digits per byte and nothing else: a sign or a blank read as part of a
+    // number would turn a mistyped octet text into a byte the user never typed, and write it.
     for (std::size_t i = 0; i < count; ++i) {
         int high = HexDigitValue(digits[2 * i]);
         int low = HexDigitValue(digits[2 * i + 1]);

@@ -57,6 +57,40 @@ TEST_F(DocumentationTest, SectionsDocumentTheOfflineValues)
     EXPECT_EQ(documentation.GetDocumentation(8, false), L"");
 }
 
+// A documentation of one section names the document's top list after it; with more sections
+// the top list stays unnamed and each section gets its own list.
+TEST_F(DocumentationTest, TheTopListCarriesTheNameOfAnOnlySection)
+{
+    struct Case {
+        const wchar_t* defaultName;
+        const wchar_t* otherSection;  // none when null
+        const wchar_t* topName;
+        long lists;
+    };
+    const Case cases[] = {
+        {L"Measured values", nullptr, L"Measured values", 1},
+        {L"", nullptr, L"", 1},
+        {L"Measured values", L"Alarms", L"", 3},
+    };
+    std::int32_t function = 20;
+    for (const Case& c : cases) {
+        ++function;
+        ASSERT_TRUE(documentation.CreateDocumentation(function, L"Settings", c.defaultName));
+        if (c.otherSection) {
+            ASSERT_TRUE(documentation.AddSection(1, c.otherSection, function));
+        }
+        EXPECT_TRUE(documentation.AddParameter(10, function, 0));
+        const std::wstring text = documentation.GetDocumentation(function, false);
+        XmlDocument document = GetXMLLoader()->LoadFromString(text.c_str(), false, GetNullNamespaceManager());
+        ASSERT_TRUE(document) << text;
+        const XmlNode top = document.selectSingleNode(L"/FDT/DocumentVariables/@*[local-name()='name']");
+        ASSERT_TRUE(top) << text;
+        EXPECT_EQ(top.text(), c.topName) << text;
+        EXPECT_EQ(document.selectNodes(L"//DocumentVariables").length(), c.lists) << text;
+        EXPECT_NE(text.find(L"42"), std::wstring::npos) << text;
+    }
+}
+
 TEST_F(DocumentationTest, AFunctionCallGetsItsDocumentWithCharacterReferences)
 {
     const std::wstring text = L"<FDT title='\u00e9 \U0001F600'/>";

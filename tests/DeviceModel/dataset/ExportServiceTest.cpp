@@ -1,11 +1,15 @@
 // DTM variables in the frame's parameter document: the section written from the offline store,
 // the DTM's own export read back without effect, values taken where the parameter's handling
-// allows it, and a variable that tries to widen a parameter's access refused.
+// allows it or the frame grants write access.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "DeviceModel/dataset/ExportServiceBase.h"
+#include "DeviceModel/parameters/NumericOptions.h"
+#include "DeviceModel/parameters/NumericParameter.h"
 #include "DeviceModel/parameters/ParameterFactory.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/ValueTypes.h"
@@ -102,13 +106,10 @@ TEST_F(ExportTest, ValuesAreTakenOnlyWhereTheParameterAllowsIt)
         std::wstring error;
     } refused[] = {
         {"read-only", Variable(L"value", L"12") + Variable(L"reading", L"5") + Variable(L"value", L"13"), L""},
-        {"widened", Variable(L"value", L"12") +
-                        Variable(L"reading", L"5", L"<fdt:StatusInformation readAccess='1' writeAccess='1'/>"),
-         L""},
-        {"unknown", Variable(L"value", L"12") + Variable(L"nothing", L"5"),
-         L"Unknown parameter nothing"},
-        {"bad access", Variable(L"value", L"12") +
-                           Variable(L"value", L"5", L"<fdt:StatusInformation readAccess='1' writeAccess='yes'/>"),
+        {"unknown", Variable(L"value", L"12") + Variable(L"nothing", L"5"), L"Unknown parameter nothing"},
+        {"bad access",
+         Variable(L"value", L"12") +
+             Variable(L"value", L"5", L"<fdt:StatusInformation readAccess='1' writeAccess='yes'/>"),
          L"Error setting the parameter for an unknown reason."},
     };
     // Without a language the built-in English texts are told.
@@ -119,13 +120,79 @@ TEST_F(ExportTest, ValuesAreTakenOnlyWhereTheParameterAllowsIt)
             exporter.ReadExportedParameters(*Load(Document(c.variables)));
             ADD_FAILURE() << "taken";
         } catch (const CBaseException& error) {
-            if (!c.error.empty()) {
-                EXPECT_EQ(std::wstring(error.GetDescription().str()), c.error);
-            }
+            EXPECT_EQ(std::wstring(error.GetDescription().str()), c.error);
         }
         EXPECT_EQ(Offline(kValue), 12) << "the variable before the failure stays set, none after it";
         EXPECT_EQ(Offline(kReadOnly), 0);
     }
+}
+
+// The frame may grant write access: "1" or "true" sets even a parameter the device only reads.
+TEST_F(ExportTest, TheFramesWriteAccessSetsAReadParameter)
+{
+    for (const wchar_t* access : {L"1", L"true"}) {
+        offline.GetPrimitiveParameter(kReadOnly)->GetValueWrapper()->SetUInt8(0);
+        const std::wstring status =
+            std::wstring(L"<fdt:StatusInformation readAccess='1' writeAccess='") + access + L"'/>";
+        exporter.ReadExportedParameters(*Load(Document(Variable(L"reading", L"5", status))));
+        EXPECT_EQ(Offline(kReadOnly), 5) << _bstr_t(access).utf8();
+    }
+}
+
+// A range bound is written as the parameter writes its limits, an open bound as the limit of its
+// type; a section the frame's document held besides the one replaced takes the variables.
+TEST_F(ExportTest, RangesAreTheParametersOwnTextsAndASecondSectionIsReused)
+{
+    auto* value = dynamic_cast<CNumericParameter*>(offline.GetPrimitiveParameter(kValue));
+    ASSERT_NE(value, nullptr);
+    value->SetRanges(new CNumericRange(nullptr, 5, std::numeric_limits<double>::max()));  // open above
+    auto document = Load(
+        L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+        L"<DtmDevice fdt:tag='GD-1'><ExportedVariables/><ExportedVariables>"
+        L"<fdt:DtmVariables name='Frame list'/></ExportedVariables></DtmDevice></FDT>");
+    exporter.ExportVariables(*document);
+    XmlDocument dom = document->GetDOMDocument();
+    ASSERT_EQ(dom.selectNodes(L"//ExportedVariables").length(), 1);
+    EXPECT_EQ(dom.selectNodes(L"//fdt:DtmVariables").length(), 1);
+    EXPECT_EQ(dom.selectSingleNode(L"//fdt:DtmVariables/@name").text(), L"Frame list");
+    const XmlNode range = dom.selectSingleNode(L"//fdt:DtmVariable[@name='value']/fdt:Ranges/fdt:Range");
+    ASSERT_TRUE(range) << dom.xml();
+    EXPECT_EQ(range.selectSingleNode(L"fdt:LowerRange/fdt:NumberData/@number").text(), L"5");
+    EXPECT_EQ(range.selectSingleNode(L"fdt:UpperRange/fdt:NumberData/@number").text(), L"255");
+
+    // A section without its list gets one, named.
+    auto bare = Load(
+        L"<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+        L"<DtmDevice fdt:tag='GD-1'><ExportedVariables/><ExportedVariables/></DtmDevice></FDT>");
+    exporter.ExportVariables(*bare);
+    EXPECT_EQ(bare->GetDOMDocument().selectSingleNode(L"//ExportedVariables/fdt:DtmVariables/@name").text(),
+              L"DTM Variables");
+    EXPECT_TRUE(bare->GetDOMDocument().selectSingleNode(L"//fdt:DtmVariable[@name='value']"));
+}
+
+// A parameter whose text fails with an error of no system kind.
+class BrokenParameter : public TestByteParameter {
+public:
+    using TestByteParameter::TestByteParameter;
+    std::wstring GetEngineeringValue() const override { throw std::runtime_error("broken"); }
+};
+
+// A failed export is logged once, with the detail of a system exception only.
+TEST_F(ExportTest, AFailedExportLogsTheDetailOfASystemExceptionOnly)
+{
+    offline.AddParameter(new BrokenParameter(L"broken", &offline, 12), 12);
+    CHARTExportService broken{&services, &stores};
+    broken.AddExportedParameter(12);
+    services.logger.entries.clear();
+    broken.ExportVariables(*Load(Document(L"")));
+    ASSERT_EQ(services.logger.entries.size(), 1u);
+    EXPECT_EQ(services.logger.entries[0].description, L"Error during export variables in parameter document.");
+    EXPECT_EQ(services.logger.entries[0].text, L"");
+
+    services.logger.entries.clear();
+    exporter.ExportVariables(*Load(L"<FDT xmlns='x-schema:DTMParameterSchema.xml'><Other/></FDT>"));
+    ASSERT_EQ(services.logger.entries.size(), 1u);
+    EXPECT_NE(services.logger.entries[0].text, L"") << "a system exception's detail is kept";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "DeviceModel/methods/BuiltInDisplayXmtrStatus.h"
 #include "DeviceModel/methods/BuiltInPutMessage.h"
 #include "DeviceModel/methods/BuiltInSelectFromList.h"
+#include "DeviceModel/methods/BuiltInValueAssign.h"
 #include "DeviceModel/methods/HARTBuiltInMasks.h"
 #include "DeviceModel/model/MethodExceptions.h"
 #include "DeviceModel/parameters/EnumParameter.h"
@@ -149,6 +150,23 @@ TEST_F(BuiltIns, ExpandMessage)
     for (const wchar_t* invalid : {L"%{-1}", L"%{}", L"%{2}", L"%{99999999999999999999}", L"%{nobody}"})
         EXPECT_THROW(expander.ExpandMessage(invalid), invalid_message_exception) << invalid;
     EXPECT_THROW(CBuiltInEmbedVarBase(rig.environment.get(), &locals, {}).ExpandMessage(L"%{0}"),
+                 invalid_message_exception);
+}
+
+// What the built-ins need and do not find makes them fail their own way, never reach through a
+// null pointer.
+TEST_F(BuiltIns, AMissingStoreOrParameterFailsTheBuiltInInsteadOfCrashing)
+{
+    CBuiltInValueAssign storeless(nullptr, kByte, 3);
+    storeless.Execute();
+    EXPECT_EQ(storeless.GetResult(), 0);
+
+    CBinaryBuffer buffer;
+    CMethodVariableVM locals(&buffer, &rig.services);
+    const VariableIds missing{4711};
+    EXPECT_THROW(CBuiltInEmbedVarBase(rig.environment.get(), &locals, missing).ExpandMessage(L"%{0}"),
+                 invalid_message_exception);
+    EXPECT_THROW(CBuiltInEmbedVarBase(nullptr, &locals, VariableIds{kByte}).ExpandMessage(L"%{0}"),
                  invalid_message_exception);
 }
 

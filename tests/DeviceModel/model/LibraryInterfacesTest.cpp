@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "DeviceModel/model/HartBaseLibraryInterfaces.h"
-#include "DeviceModel/model/ObserveEnvironment.h"
 #include "DeviceModel/model/UpDownLoadEnvironment.h"
 
 namespace {
@@ -56,10 +55,6 @@ TEST(LibraryInterfaces, ACopiedUpDownLoadEnvironmentNamesTheSameObjects)
     EXPECT_EQ(copy.GetPersistenceManager(), Fake<CPersistenceManager>(7));
     EXPECT_EQ(copy.GetAuditTrailService(), nullptr);
     EXPECT_EQ(copy.GetContainerServices(), Fake<IContainerServices>(9));
-
-    const CObserveEnvironment observe(Fake<IParameters>(2), Fake<CUIManager>(3));
-    EXPECT_EQ(observe.GetParameters(), Fake<IParameters>(2));
-    EXPECT_EQ(observe.GetUIManager(), Fake<CUIManager>(3));
 }
 
 }  // namespace

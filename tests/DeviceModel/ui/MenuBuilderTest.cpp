@@ -3,6 +3,7 @@
 #include "DeviceModel/model/LookupService.h"
 #include "DeviceModel/ui/MenuBuilder.h"
 #include "DeviceModel/ui/TabContainerMenuItem.h"
+#include "dtm/runtime/errors/BaseException.h"
 #include "dtm/xml/UserInfo.h"
 
 namespace {
@@ -133,8 +134,8 @@ TEST(MenuBuilderUserMask, LevelAndRightsGiveTheBits)
         info.LoadFromXML(L"<FDT xmlns='x-schema:FDTUserInformationSchema.xml' " + std::wstring(c.attributes) + L"/>");
         EXPECT_EQ(CMenuBuilder::GetUserMask(&info), c.mask) << _bstr_t(c.attributes).utf8();
     }
-    CUserInfo empty;
-    EXPECT_EQ(CMenuBuilder::GetUserMask(&empty), 0x01);
+    CUserInfo empty;  // no document: its rights are not answered (528)
+    EXPECT_THROW(CMenuBuilder::GetUserMask(&empty), CBaseException);
     EXPECT_EQ(CMenuBuilder::GetUserMask(nullptr), 0x01);
 }
 

@@ -23,6 +23,7 @@
 #include "dtm/xml/UserInfo.h"
 #include "dtm/xml/XMLLoader.h"
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlNamedNodeMap.h"
 #include "platform/xml/XmlNodeList.h"
 
 namespace {
@@ -355,6 +356,44 @@ TEST_F(NavigationTest, AViewWithNothingButACaptionShowsTheDevicePicture)
     EXPECT_EQ(L"FdtImageControl ", controls(70));
     EXPECT_EQ(L"FdtCaptionControl FdtImageControl ", controls(71));
     EXPECT_EQ(L"FdtCaptionControl FdtFloatBarControl ", controls(72));
+}
+
+// A bit control names the one bit it shows; a view that the document already holds under the
+// menu's id takes the menu's controls; without a store to read there is no view to write.
+TEST_F(NavigationTest, ABitControlNamesItsBitAndAViewAlreadyThereIsReused)
+{
+    auto* bits = new CBitEnum8Parameter(L"p63", &offline, 63);
+    for (std::uint32_t bit : {1u, 2u, 4u}) bits->AddPossibleValue(bit, L"Bit" + std::to_wstring(bit), L"");
+    offline.AddParameter(bits, 63);
+    // The navigation document's template already holds a view of id 0.
+    builder.OpenMenu(0, L"home", L"{Home}", 1, -1);
+    builder.AddMenuFlags(0x01);
+    builder.AddParameterEx(63, 4, 1, 0, 0, -1, -1, 0);
+    builder.AddParameter(1, 1, 0, 0, -1, -1, 0);
+    builder.CloseMenu();
+
+    const auto observer = User(L"userLevel='observer'");
+    XmlDocument document = Parse(builder.GetViewLayoutDescription(observer.get(), kProgId, 1, 0));
+    XmlNodeList views = document.documentElement().selectNodes(L"ApplicationArea/GenericView");
+    ASSERT_EQ(1, views.length());
+    XmlNode view = views.item(0);
+    EXPECT_EQ(L"<absent>", Attribute(view, L"label")) << "the view already there is used unchanged";
+    XmlNode bit = view.selectSingleNode(L"FdtBitControl");
+    ASSERT_TRUE(bit);
+    EXPECT_EQ(L"4", Attribute(bit, L"bitMask"));
+    EXPECT_EQ(L"bitMask", bit.attributes().item(0).nodeName()) << "the mask comes first";
+    EXPECT_TRUE(view.selectSingleNode(L"FdtNumericControl"));
+
+    CLookupService otherLookup;
+    CMenuBuilder storeless{&otherLookup, nullptr};
+    storeless.AddUserInterface(kProgId, 1);
+    storeless.OpenMenu(10, L"setup", L"{Setup}", 1, -1);
+    storeless.AddMenuFlags(0x01);
+    storeless.AddCaption(L"{Title}", 1);
+    storeless.CloseMenu();
+    XmlDocument bare = Parse(storeless.GetViewLayoutDescription(observer.get(), kProgId, 1, 10));
+    EXPECT_FALSE(bare.documentElement().selectSingleNode(L"ApplicationArea/GenericView[@viewId='10']"));
+    EXPECT_FALSE(bare.documentElement().selectSingleNode(L"//FdtCaptionControl"));
 }
 
 namespace {

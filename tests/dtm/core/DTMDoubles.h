@@ -203,7 +203,10 @@ public:
     }
     void Callback_GetItem(const _bstr_t& name, VARIANT& value) override;
     bool Callback_SetItem(const _bstr_t& name, const VARIANT& value) override;
-    void Callback_OnChildParameterChanged(const _bstr_t& systemTag) override { Hook("OnChildParameterChanged", systemTag); }
+    void Callback_OnChildParameterChanged(const _bstr_t& systemTag) override
+    {
+        Hook("OnChildParameterChanged", systemTag);
+    }
 
 protected:
     void Hook(const char* name, const _bstr_t& text = _bstr_t());

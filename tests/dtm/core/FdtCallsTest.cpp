@@ -156,6 +156,24 @@ TEST_F(FdtCallsTest, SetLanguageAsksTheDeviceOnlyForANewLanguage)
     EXPECT_EQ(service.events.size(), 1u);
 }
 
+// The language table serves every DTM of the process; a language another DTM brought into force
+// is still a change of this DTM's, which its frame hears of.
+TEST_F(FdtCallsTest, SetLanguageComparesWithTheDtmsOwnLanguage)
+{
+    GetLanguageSupport()->Clear();  // a new DTM then starts in "1033"
+    Create();
+    Force(DTMState::Configured);
+    GetLanguageSupport()->SetLanguageFromString(
+        L"<LanguageTexts><languages><language lcid='1031' code='de'/></languages></LanguageTexts>", L"1031", true);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    EXPECT_EQ(dtm->SetLanguage(1031, &answer), S_OK);
+    EXPECT_EQ(answer, VARIANT_TRUE);
+    EXPECT_EQ(device.hookTexts, std::vector<std::wstring>{L"1031"});
+    EXPECT_EQ(service.language, L"1031");
+    EXPECT_EQ(service.events, std::vector<std::wstring>{L"SignalFunctionChanged"});
+    GetLanguageSupport()->Clear();
+}
+
 TEST_F(FdtCallsTest, PrivateDialogsAreEnabledOnlyByVariantTrue)
 {
     Create();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "DataSetDoubles.h"
@@ -204,4 +205,23 @@ TEST_F(PersistStreamInit, WithoutAPersistenceManagerEveryCallFailsCleanly)
     EXPECT_EQ(Persist()->Load(StreamOf(Fixture(4)).get()), E_FAIL);
     EXPECT_EQ(State(), DTMState::Up);
     for (const LogEntry& e : log.EntriesAt(LOG_LEVEL_ERROR)) EXPECT_EQ(e.description, L"Class is not initialized");
+}
+
+// The release publishes a configured data set under the frame's lock; a failure of the image is
+// logged with the sequence as its context.
+TEST_F(PersistStreamInit, AFailedPublicationAtTheReleaseIsLoggedInTheSequencesContext)
+{
+    Initialise();
+    manager->Publish(false, true);
+    Force(DTMState::Configured);
+    model.dirty = true;
+    model.failWrite = true;
+    log.Clear();
+    static_cast<TestCore*>(dtm.get())->GetDevice().PublishConfiguredDataSet();  // as the release does
+    const auto errors = log.EntriesAt(LOG_LEVEL_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].context.rfind(L"CDTMBase::LockPublishUnlockSequence (", 0), 0u)
+        << _bstr_t(errors[0].context.c_str()).utf8();
+    const auto events = FrameEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(), L"LockDataSet"), 1);
 }

@@ -297,9 +297,21 @@ TEST_F(DataSetPublish, AFirstImageLeftForLaterIsWrittenWhenFirstNeeded)
         std::function<Bytes()> need;  // the image as the need shows it
     } cases[] = {
         {"save", [&] { return SavedImage(); }},
-        {"size, then save", [&] { EXPECT_EQ(manager->GetDataSize(), Fixture(4).size()); return SavedImage(); }},
-        {"a publication without change", [&] { manager->Publish(false, false); return SavedImage(); }},
-        {"a forced publication", [&] { manager->Publish(false, true); return SavedImage(); }},
+        {"size, then save",
+         [&] {
+             EXPECT_EQ(manager->GetDataSize(), Fixture(4).size());
+             return SavedImage();
+         }},
+        {"a publication without change",
+         [&] {
+             manager->Publish(false, false);
+             return SavedImage();
+         }},
+        {"a forced publication",
+         [&] {
+             manager->Publish(false, true);
+             return SavedImage();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

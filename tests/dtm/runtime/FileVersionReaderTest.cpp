@@ -5,23 +5,28 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/VersionResource.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"
 #include "tests/platform/com/TempRegistry.h"
+
+// This program's own version resource, with its versions stored with commas and blanks.
+QUILLON_VERSION_RESOURCE(
+    "ProductName\0Runtime Tests\0FileVersion\0"
+    "4, 3, 2, 1\0ProductVersion\0"
+    "4,3\0");
 
 namespace {
 
 std::wstring W(const _bstr_t& text) { return text.str(); }
 
-const std::wstring kVersion = QUILLON_TEST_VERSION;  // the project version and the build number
-
 std::unique_ptr<CFileVersionReader> Reader() { return std::unique_ptr<CFileVersionReader>(CreateFileVersionReader()); }
 
 void ExpectOpened(CFileVersionReader& reader)
 {
-    EXPECT_EQ(W(reader.GetProductName()), L"Quillon");
-    EXPECT_EQ(W(reader.GetFileVersion()), kVersion);
-    EXPECT_EQ(W(reader.GetProductVersion()), kVersion);
+    EXPECT_EQ(W(reader.GetProductName()), L"Runtime Tests");
+    EXPECT_EQ(W(reader.GetFileVersion()), L"4. 3. 2. 1");
+    EXPECT_EQ(W(reader.GetProductVersion()), L"4.3");
 }
 
 void ExpectClosed(CFileVersionReader& reader)
@@ -31,7 +36,7 @@ void ExpectClosed(CFileVersionReader& reader)
     EXPECT_EQ(W(reader.GetProductVersion()), L"");
 }
 
-TEST(FileVersionReader, ModulesOfTheBuildCarryItsVersion)
+TEST(FileVersionReader, AModuleTellsItsOwnVersionResource)
 {
     auto reader = Reader();
     ExpectClosed(*reader);
@@ -41,11 +46,12 @@ TEST(FileVersionReader, ModulesOfTheBuildCarryItsVersion)
     ExpectOpened(*reader);
 }
 
-TEST(FileVersionReader, MissingFilesAndFoldersDoNotOpen)
+TEST(FileVersionReader, FilesWithoutAVersionResourceDoNotOpen)
 {
     auto reader = Reader();
     ASSERT_TRUE(reader->OpenFromModule(nullptr));
-    for (const wchar_t* path : {L"/nowhere/missing.so", L"/tmp", L""}) {
+    // A file of another build, a missing file, a folder, no path.
+    for (const wchar_t* path : {L"/bin/sh", L"/nowhere/missing.so", L"/tmp", L""}) {
         EXPECT_FALSE(reader->OpenFromFile(path)) << path;
         ExpectClosed(*reader);
     }

@@ -10,10 +10,16 @@
 #include <mutex>
 #include <thread>
 
-#include "dtm/runtime/logging/RingLogger.h"
 #include "dtm/runtime/environment/WinOSInfo.h"
+#include "dtm/runtime/logging/RingLogger.h"
+#include "platform/base/VersionResource.h"
 #include "platform/win32/Threads.h"
 #include "tests/frame/TempFolder.h"
+
+// The host program's version resource, which the log header names.
+QUILLON_VERSION_RESOURCE(
+    "ProductName\0Logger Host\0ProductVersion\0"
+    "7, 6, 5, 4\0");
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -113,8 +119,8 @@ TEST_F(LoggerFixture, TheHeaderNamesTheHostAndRepeatsTheConfiguration)
     const CWinOSInfo system;
     EXPECT_THAT(log, StartsWith(Prefix() + "OS Name:                  " + system.GetOSName().utf8() + "\n" + Prefix() +
                                 "OS Version:               " + system.GetOSVersion().utf8() + "\n" + Prefix() +
-                                "FrameApplicaion:          Quillon\n"));
-    EXPECT_THAT(log, HasSubstr("] FrameApplicaion Version:  1.0.0."));
+                                "FrameApplicaion:          Logger Host\n"));
+    EXPECT_THAT(log, HasSubstr("] FrameApplicaion Version:  7. 6. 5. 4\n"));
     EXPECT_THAT(log, EndsWith("] " + WideToUtf8(configuration) + "\n"));
 }
 

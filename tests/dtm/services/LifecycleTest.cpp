@@ -6,6 +6,7 @@
 #include "dtm/interfaces/RavelinSatellite.h"
 #include "platform/com/Stream.h"
 #include "platform/win32/Library.h"
+#include "tests/dtm/services/FreshProcess.h"
 #include "tests/dtm/services/RealDTMSupport.h"
 
 namespace servicetest {
@@ -178,20 +179,19 @@ protected:
     bool WithSatellite() const override { return false; }
 };
 
+// Once a test of the same run loaded the satellite library, the system's library search finds it.
 TEST_F(DTMWithoutSatellite, IsNotCreated)
 {
-    if (const HMODULE loaded = LoadLibraryW(kRavelinSatelliteLibrary)) {
-        FreeLibrary(loaded);
-        GTEST_SKIP() << "the satellite library is in the process already";
-    }
-    CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(L"Quillon.DTMCore", &clsid), S_OK);
-    ComPtr<IDtm> dtm;
-    EXPECT_EQ(CoCreateInstance(clsid, dtm), E_FAIL);
-    EXPECT_FALSE(dtm);
-    PumpMessages();
-    EXPECT_EQ(CanUnloadNow(), S_OK) << "the refused object left nothing behind";
-    EXPECT_NE(LogText().find("Failed to create a COM object"), std::string::npos) << LogText();
+    InAFreshProcess([&] {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(L"Quillon.DTMCore", &clsid), S_OK);
+        ComPtr<IDtm> dtm;
+        EXPECT_EQ(CoCreateInstance(clsid, dtm), E_FAIL);
+        EXPECT_FALSE(dtm);
+        PumpMessages();
+        EXPECT_EQ(CanUnloadNow(), S_OK) << "the refused object left nothing behind";
+        EXPECT_NE(LogText().find("Failed to create a COM object"), std::string::npos) << LogText();
+    });
 }
 
 // ---- After the release -------------------------------------------------------------------------

@@ -3,11 +3,12 @@
 // class registry.
 #include "dtm/interfaces/RavelinSatellite.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/threading/MessageLoop.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/win32/Library.h"
 #include "tests/dtm/ExceptionTestSupport.h"
-#include "dtm/runtime/threading/MessageLoop.h"
+#include "tests/dtm/services/FreshProcess.h"
 #include "tests/dtm/services/ServiceTestSupport.h"
 #include "tests/platform/com/TempRegistry.h"
 
@@ -138,12 +139,6 @@ class SatelliteRegistration : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The tests count on the system's library search not finding the satellite library: once
-        // a copy is in the process (another test of the same run loaded it), it finds that one.
-        if (const HMODULE loaded = LoadLibraryW(kRavelinSatelliteLibrary)) {
-            FreeLibrary(loaded);
-            GTEST_SKIP() << "the satellite library is in the process already";
-        }
         library = LoadLibraryW(_bstr_t(QUILLON_LIBRARY_PATH));
         ASSERT_NE(library, nullptr);
         dtmModule = reinterpret_cast<HINSTANCE>(GetProcAddress(library, "DllCanUnloadNow"));
@@ -168,32 +163,39 @@ protected:
     HINSTANCE dtmModule = nullptr;
 };
 
+// The system's library search must not find the satellite library, as it would once a test of
+// the same run loaded it.
 TEST_F(SatelliteRegistration, WithoutTheSatelliteLibraryTheServiceObjectCannotWork)
 {
-    TestDeviceDTM device;
-    LogRecorder log;
-    RecordingServiceObject service;
-    const auto raised = dtmtest::Raised([&] { service.Initialize(&device, &device, ProgramModule(), nullptr); });
-    ASSERT_TRUE(raised);
-    EXPECT_EQ(raised->GetErrorCode(), 534);
-    EXPECT_TRUE(LocationNames(raised->GetLocation().str(), L"CDTMBaseImpl::SelfRegistration"));
-    EXPECT_EQ(service.GetChannelCollection(), nullptr) << "the rest of the wiring did not happen";
-    service.SetState(DTMState::Configured, true, L"");
-    EXPECT_TRUE(service.notices.empty()) << "no observer was registered";
-    EXPECT_TRUE(RegisteredServer().empty());
-    service.Terminate();
+    InAFreshProcess([&] {
+        TestDeviceDTM device;
+        LogRecorder log;
+        RecordingServiceObject service;
+        const auto raised = dtmtest::Raised([&] { service.Initialize(&device, &device, ProgramModule(), nullptr); });
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(raised->GetErrorCode(), 534);
+        EXPECT_TRUE(LocationNames(raised->GetLocation().str(), L"CDTMBaseImpl::SelfRegistration"));
+        EXPECT_EQ(service.GetChannelCollection(), nullptr) << "the rest of the wiring did not happen";
+        service.SetState(DTMState::Configured, true, L"");
+        EXPECT_TRUE(service.notices.empty()) << "no observer was registered";
+        EXPECT_TRUE(RegisteredServer().empty());
+        service.Terminate();
+    });
 }
 
+// A copy of the satellite library that a test of the same run loaded would register itself.
 TEST_F(SatelliteRegistration, AMissingClassIsRegisteredByTheLibraryBesideTheDTM)
 {
-    TestDeviceDTM device;
-    device.channelsCreatable = false;  // the collection comes from the class registry
-    CDTMBaseImpl service;
-    service.Initialize(&device, &device, dtmModule, nullptr);
-    EXPECT_EQ(RegisteredServer(), _bstr_t(RAVELIN_LIBRARY_PATH).str());
-    const ComPtr<IFdtChannelCollection> collection = Adopt(service.GetChannelCollection());
-    EXPECT_TRUE(collection);
-    service.Terminate();
+    InAFreshProcess([&] {
+        TestDeviceDTM device;
+        device.channelsCreatable = false;  // the collection comes from the class registry
+        CDTMBaseImpl service;
+        service.Initialize(&device, &device, dtmModule, nullptr);
+        EXPECT_EQ(RegisteredServer(), _bstr_t(RAVELIN_LIBRARY_PATH).str());
+        const ComPtr<IFdtChannelCollection> collection = Adopt(service.GetChannelCollection());
+        EXPECT_TRUE(collection);
+        service.Terminate();
+    });
 }
 
 TEST_F(SatelliteRegistration, ARegisteredClassLoadsNoLibrary)
@@ -218,34 +220,39 @@ TEST_F(SatelliteRegistration, NoModuleNoRegistration)
 
 using RegisterServer = HRESULT (*)();
 
+// The DTM registers the satellite library beside it: a copy that a test of the same run loaded would
+// register itself instead.
 TEST_F(SatelliteRegistration, TheRealLibraryCreatesItsDTMObjectAndReleasesIt)
 {
-    const auto registerServer = reinterpret_cast<RegisterServer>(GetProcAddress(library, "DllRegisterServer"));
-    const auto canUnloadNow = reinterpret_cast<RegisterServer>(GetProcAddress(library, "DllCanUnloadNow"));
-    ASSERT_EQ(registerServer(), S_OK);
-    CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(L"Quillon.DTMCore", &clsid), S_OK);
-    ComPtr<IDtm> dtm;
-    ASSERT_EQ(CoCreateInstance(clsid, dtm), S_OK);
-    EXPECT_EQ(RegisteredServer(), _bstr_t(RAVELIN_LIBRARY_PATH).str()) << "the DTM registered its satellite";
+    InAFreshProcess([&] {
+        const auto registerServer = reinterpret_cast<RegisterServer>(GetProcAddress(library, "DllRegisterServer"));
+        const auto canUnloadNow = reinterpret_cast<RegisterServer>(GetProcAddress(library, "DllCanUnloadNow"));
+        ASSERT_EQ(registerServer(), S_OK);
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(L"Quillon.DTMCore", &clsid), S_OK);
+        ComPtr<IDtm> dtm;
+        ASSERT_EQ(CoCreateInstance(clsid, dtm), S_OK);
+        EXPECT_EQ(RegisteredServer(), _bstr_t(RAVELIN_LIBRARY_PATH).str()) << "the DTM registered its satellite";
 
-    ComPtr<FakeFrame> frame;
-    frame = Make<FakeFrame>();
-    ComPtr<IPersistStreamInit> persist;
-    ASSERT_EQ(dtm.As(persist), S_OK);
-    EXPECT_EQ(persist->InitNew(), S_OK);
-    VARIANT_BOOL result = VARIANT_FALSE;
-    EXPECT_EQ(dtm->Environment(_bstr_t(L"PLANT/TT-101"), frame, &result), S_OK);
-    EXPECT_EQ(result, VARIANT_TRUE);
-    EXPECT_EQ(dtm->PrepareToRelease(&result), S_OK);
-    EXPECT_EQ(result, VARIANT_TRUE);
-    EXPECT_TRUE(frame->CallsOf(L"OnPreparedToRelease").empty()) << "not inside the frame's own call";
-    persist = nullptr;
-    dtm = nullptr;
-    EXPECT_EQ(canUnloadNow(), S_FALSE) << "the DTM holds itself until its release is done";
-    PumpMessages();
-    EXPECT_EQ(frame->CallsOf(L"OnPreparedToRelease"), std::vector<std::wstring>{L"OnPreparedToRelease(PLANT/TT-101)"});
-    EXPECT_EQ(canUnloadNow(), S_OK) << "the DTM object is gone";
+        ComPtr<FakeFrame> frame;
+        frame = Make<FakeFrame>();
+        ComPtr<IPersistStreamInit> persist;
+        ASSERT_EQ(dtm.As(persist), S_OK);
+        EXPECT_EQ(persist->InitNew(), S_OK);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        EXPECT_EQ(dtm->Environment(_bstr_t(L"PLANT/TT-101"), frame, &result), S_OK);
+        EXPECT_EQ(result, VARIANT_TRUE);
+        EXPECT_EQ(dtm->PrepareToRelease(&result), S_OK);
+        EXPECT_EQ(result, VARIANT_TRUE);
+        EXPECT_TRUE(frame->CallsOf(L"OnPreparedToRelease").empty()) << "not inside the frame's own call";
+        persist = nullptr;
+        dtm = nullptr;
+        EXPECT_EQ(canUnloadNow(), S_FALSE) << "the DTM holds itself until its release is done";
+        PumpMessages();
+        EXPECT_EQ(frame->CallsOf(L"OnPreparedToRelease"),
+                  std::vector<std::wstring>{L"OnPreparedToRelease(PLANT/TT-101)"});
+        EXPECT_EQ(canUnloadNow(), S_OK) << "the DTM object is gone";
+    });
 }
 
 }  // namespace

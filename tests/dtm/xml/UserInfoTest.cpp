@@ -29,6 +29,21 @@ struct Answers {
                                          << ", OEM service " << actual.oemService;
 }
 
+// No document taken: the lowest level, and 528 for each right.
+::testing::AssertionResult NoDocument(const CUserInfo& info)
+{
+    if (info.GetUserLevel() != 0) return ::testing::AssertionFailure() << "level " << info.GetUserLevel();
+    for (const auto& ask : {&CUserInfo::IsAdministrator, &CUserInfo::IsOEMService}) {
+        try {
+            (info.*ask)();
+            return ::testing::AssertionFailure() << "a right answered";
+        } catch (const CBaseException& e) {
+            if (e.GetErrorCode() != 528) return ::testing::AssertionFailure() << "error " << e.GetErrorCode();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 WORD ErrorOfLoading(CUserInfo& info, const _bstr_t& xml)
 {
     try {
@@ -54,10 +69,18 @@ void ExpectAnswers(const AnswerCase* begin, const AnswerCase* end)
     }
 }
 
-TEST(UserInfoTest, WithoutADocumentTheUserHasTheLowestLevelAndNoRights)
+// Without a document the level is the lowest; a right is not answered at all.
+TEST(UserInfoTest, WithoutADocumentTheLevelIsTheLowestAndTheRightsAreRefused)
 {
     CUserInfo info;
-    EXPECT_TRUE(Answer(info, {0, false, false}));
+    EXPECT_TRUE(NoDocument(info));
+    try {
+        info.IsOEMService();
+    } catch (const CBaseException& e) {
+        EXPECT_NE(std::wstring(e.GetLocation()).find(L"CUserInfo::IsOEMService"), std::wstring::npos);
+    }
+    info.LoadFromXML(UserDocument(L"administrator='1'"));
+    EXPECT_TRUE(Answer(info, {0, true, false}));
 }
 
 TEST(UserInfoTest, LevelsAndFlagsComeFromTheDocument)
@@ -106,7 +129,7 @@ TEST(UserInfoTest, ARefusedDocumentLeavesTheAnswersAsTheyWere)
     for (const wchar_t* text : refused) {
         CUserInfo fresh;
         EXPECT_EQ(ErrorOfLoading(fresh, text), 526) << _bstr_t(text).utf8();
-        EXPECT_TRUE(Answer(fresh, {0, false, false})) << _bstr_t(text).utf8();
+        EXPECT_TRUE(NoDocument(fresh)) << _bstr_t(text).utf8();
 
         CUserInfo configured;
         configured.LoadFromXML(UserDocument(L"userLevel='operator' oemService='1'"));
@@ -144,7 +167,7 @@ TEST(UserInfoTest, ATextTakenBeforeIsCheckedAgainstNewSchemas)
     fdtdocs::LoaderSchemas schemas;
     CUserInfo info;
     EXPECT_EQ(ErrorOfLoading(info, outsideTheSchema), 526);
-    EXPECT_TRUE(Answer(info, {0, false, false}));
+    EXPECT_TRUE(NoDocument(info));
 }
 
 }  // namespace

@@ -70,10 +70,12 @@ TEST_F(ButtonAndCaption, TheCaptionsLineStartsAfterItsTextAndReachesTheOfferedWi
     caption = std::make_unique<CFdtCaptionControl>(2, view.get(), &controller);
     caption->Create();
     EXPECT_EQ(InParent(caption->GetWindow()).right, 400);
-    EXPECT_EQ(InParent(caption->GetSeparatorWindow()).right - InParent(caption->GetSeparatorWindow()).left, 0)
-        << "no width offered yet";
+    EXPECT_EQ(caption->GetSeparatorWindow(), nullptr) << "the line is laid out with the caption's text";
     caption->SetLabelText(L"Alarm settings");
-    const LONG textEnd = InParent(caption->GetSeparatorWindow()).left;
+    ASSERT_NE(caption->GetSeparatorWindow(), nullptr);
+    const RECT line = InParent(caption->GetSeparatorWindow());
+    EXPECT_EQ(line.right - line.left, 0) << "no width offered yet";
+    const LONG textEnd = line.left;
     EXPECT_GT(textEnd, 0);
     caption->SetAvailableWidth(600);
     EXPECT_EQ(caption->GetControlWidth(), 600);

@@ -217,6 +217,30 @@ TEST_F(CustomFactory, TheLedControlsReadNoVisibilityFromTheirLayout)
     }
 }
 
+// A date picker the layout disabled stays a disabled window whatever its updates say, so it
+// takes no focus and opens no calendar; one the layout enabled follows the DTM.
+TEST_F(CustomFactory, ADatePickerTheLayoutDisabledStaysDisabled)
+{
+    struct Case {
+        const wchar_t* layoutEnabled;
+        bool enabled;
+    };
+    for (const Case& c : {Case{L"0", false}, Case{L"1", true}}) {
+        auto* picker = Create<CFdtDatePickerControl>(std::wstring(L"<FdtDatePickerControl label='Date' enabled='") +
+                                                     c.layoutEnabled + L"'/>");
+        ASSERT_NE(picker, nullptr);
+        const auto check = [&](const char* when) {
+            EXPECT_EQ(IsWindowEnabled(picker->m_hWnd) != FALSE, c.enabled) << when << ", layout " << c.layoutEnabled;
+            EXPECT_EQ(picker->IsEnabled(), c.enabled) << when << ", layout " << c.layoutEnabled;
+        };
+        check("built");
+        picker->Update(Element(L"<ControlData value='2024-03-01' enabled='1'/>"));
+        check("updated as enabled");
+        picker->ApplyEnabled();  // as a view's refresh of its controls
+        check("refreshed");
+    }
+}
+
 TEST_F(CustomFactory, MalformedAttributesLeaveNoWindow)
 {
     for (const wchar_t* xml : {L"<FdtBitControl bitMask='0x10'/>", L"<FdtFloatBarControl horizontalBar='no'/>",

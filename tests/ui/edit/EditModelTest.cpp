@@ -25,11 +25,11 @@ TEST(EditModel, LendsTheCustomControlFactoryWhileBoundToParameterAccess)
 
     ComPtr<IDtm> bare;
     BareDtm::CreateInstance(&bare);
-    CEditModel offline(CEditModel::kOfflineDataSet);
-    offline.SetContext(&controller, nullptr, bare.get(), L"invoke", L"QuillonOffline.UICtrl");
-    offline.Init();
+    CEditModel withoutAccess;
+    withoutAccess.SetContext(&controller, nullptr, bare.get(), L"invoke", L"QuillonOnline.UICtrl");
+    withoutAccess.Init();
     EXPECT_EQ(controller.GetCustomControlFactory(), nullptr);
-    offline.Detach();
+    withoutAccess.Detach();
 }
 
 }  // namespace
