@@ -191,10 +191,12 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
             online->SetValue(DtmControl::kOnlineKind, change.id, wanted);
             // Read back: the device's answer is its word on the value. A read the DTM does not take
             // (the write's own answer brought the value, as for the address) leaves that answer; one
-            // that fails marks the value not current.
+            // that fails marks the value not current. The read waits behind the write, whose later
+            // notices on the value may come first: the image is judged once it holds the value or
+            // the time-out has passed, not at the first notice.
             written = online->WriteValue(change.id, timeout);
-            if (written) online->ReadValue(change.id, timeout);
-            written = written && imageHolds();
+            if (written)
+                written = online->ReadValue(change.id, timeout) ? PumpUntil(imageHolds, timeout) : imageHolds();
         } catch (const FrameError&) {
             written = false;
         }

@@ -771,6 +771,11 @@ void CDTMCoreImpl::ForgetEndedShutdownThreads()
 
 void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
 {
+    struct Serving {
+        explicit Serving(CDTMCoreImpl& core) : core(core) { core.BeginServingRequest(); }
+        ~Serving() { core.EndServingRequest(); }
+        CDTMCoreImpl& core;
+    } serving(*this);
     // Requests queued at the front after the caching one overtake it (an upload the frame asks
     // for at once): the worker caches before it serves the first of them all the same, and once.
     if (request->type != CommandRequest::DropCommunication && m_cachePending.exchange(false)) CacheCommunication();

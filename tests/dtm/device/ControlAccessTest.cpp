@@ -5,8 +5,11 @@
 // observed parameters, with the notices the control receives for each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <ostream>
 
 #include "tests/dtm/device/ControlAccessFixture.h"
@@ -389,6 +392,90 @@ INSTANTIATE_TEST_SUITE_P(ControlAccess, HeldRead,
                                            HeldReadCase{"WriteCancelled", Then::CancelledWrite, L"BEFORE", L"BEFORE"},
                                            HeldReadCase{"NoWriteAskedFor", Then::NoWrite, L"BEFORE", L"BEFORE"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a read asked is a read done ---------------------------------------------------------------
+
+// Holds the channel's next answer once asked to, until the test lets it go: the worker then holds
+// the request whose command it sent.
+class AnswerGate {
+public:
+    std::wstring Pass(std::wstring document)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (holdNext_) {
+            holdNext_ = false;
+            const int mine = ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_ >= mine; });
+        }
+        return document;
+    }
+    void HoldNext()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holdNext_ = true;
+    }
+    int Held()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return held_;
+    }
+    void Release(int upTo)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = std::max(released_, upTo);
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holdNext_ = false;
+    int held_ = 0;
+    int released_ = 0;
+};
+
+class ReadAfterForgetting : public ControlAccess {
+protected:
+    void SetUp() override
+    {
+        ControlAccess::SetUp();
+        channelSettings.answerDocuments = [gate = gate](unsigned, std::wstring document) {
+            return gate->Pass(std::move(document));
+        };
+    }
+    void TearDown() override
+    {
+        gate->Release(1000);  // a failed case must not leave the channel's thread waiting
+        ControlAccess::TearDown();
+    }
+    std::shared_ptr<AnswerGate> gate = std::make_shared<AnswerGate>();
+};
+
+// The controls forget the DTM's reads while its worker holds a read whose answer is still on its
+// way. That answer marks the values of its command read after the forgetting; the descriptor's
+// read asked next must go to the device all the same, not be refused as done.
+TEST_F(ReadAfterForgetting, AReadHeldByTheWorkerDoesNotCountForTheReadAskedAfter)
+{
+    constexpr LONG kGasReading = 4;  // read by another command than the descriptor's
+    RegisterBoth();
+    GoOnline();
+    ForgetReads();
+    gate->HoldNext();
+    ASSERT_TRUE(Read(kDescriptor));
+    ASSERT_TRUE(WaitUntil([&] { return gate->Held() == 1; })) << "the read reaches the device";
+    ForgetReads();  // while the worker holds the descriptor's read
+    // The next request's answer is held in turn: the worker has then ended the first.
+    gate->HoldNext();
+    ASSERT_TRUE(Read(kGasReading));
+    gate->Release(1);
+    ASSERT_TRUE(WaitUntil([&] { return gate->Held() == 2; })) << "the worker takes the next request";
+    const unsigned sent = Sent(13);
+    EXPECT_TRUE(Read(kDescriptor)) << "the read asked after the forgetting is taken";
+    gate->Release(2);
+    EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && Sent(13) == sent + 1; }))
+        << "and goes to the device";
+}
 
 // ---- transfers the device refuses ------------------------------------------------------------
 
