@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -306,9 +307,30 @@ struct HeldAnswer {
         }
         return document;
     }
+    void Open() { SetEvent(release); }
     std::atomic<bool> armed{false};
     HANDLE held;
     HANDLE release;
+};
+
+// The channel's answers pass the gate; at the end the gate lets everything go, so that a failed
+// case leaves no thread of the channel waiting.
+template <class Gate>
+class GatedChannel : public ControlAccess {
+protected:
+    void SetUp() override
+    {
+        ControlAccess::SetUp();
+        channelSettings.answerDocuments = [gate = gate](unsigned, std::wstring document) {
+            return gate->Pass(std::move(document));
+        };
+    }
+    void TearDown() override
+    {
+        gate->Open();
+        ControlAccess::TearDown();
+    }
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
 // What follows the user's value while the read is held.
@@ -322,28 +344,14 @@ struct HeldReadCase {
 };
 inline void PrintTo(const HeldReadCase& c, std::ostream* out) { *out << c.name; }
 
-class HeldRead : public ControlAccess, public ::testing::WithParamInterface<HeldReadCase> {
+class HeldRead : public GatedChannel<HeldAnswer>, public ::testing::WithParamInterface<HeldReadCase> {
 protected:
-    void SetUp() override
-    {
-        ControlAccess::SetUp();
-        channelSettings.answerDocuments = [gate = gate](unsigned, std::wstring document) {
-            return gate->Pass(std::move(document));
-        };
-    }
-    void TearDown() override
-    {
-        SetEvent(gate->release);  // a failed case must not leave the channel's thread waiting
-        ControlAccess::TearDown();
-    }
     std::wstring OnlineDescriptor() { return ValueOf(Description(kOnlineKind, kDescriptor)).substr(0, 6); }
     void CancelWrites()
     {
         auto access = As<IParameterAccess>();
         EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return access->CancelParameterWrites(_bstr_t(L""), VARIANT_TRUE, r); }));
     }
-
-    std::shared_ptr<HeldAnswer> gate = std::make_shared<HeldAnswer>();
 };
 
 // The user sets a value while a read of it is already on its way: the read's answer must not put
@@ -426,6 +434,7 @@ public:
         released_ = std::max(released_, upTo);
         changed_.notify_all();
     }
+    void Open() { Release(std::numeric_limits<int>::max()); }
 
 private:
     std::mutex mutex_;
@@ -435,22 +444,7 @@ private:
     int released_ = 0;
 };
 
-class ReadAfterForgetting : public ControlAccess {
-protected:
-    void SetUp() override
-    {
-        ControlAccess::SetUp();
-        channelSettings.answerDocuments = [gate = gate](unsigned, std::wstring document) {
-            return gate->Pass(std::move(document));
-        };
-    }
-    void TearDown() override
-    {
-        gate->Release(1000);  // a failed case must not leave the channel's thread waiting
-        ControlAccess::TearDown();
-    }
-    std::shared_ptr<AnswerGate> gate = std::make_shared<AnswerGate>();
-};
+using ReadAfterForgetting = GatedChannel<AnswerGate>;
 
 // The controls forget the DTM's reads while its worker holds a read whose answer is still on its
 // way. That answer marks the values of its command read after the forgetting; the descriptor's
