@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr std::int32_t kOfflineStore = 1;
-
 std::wstring Translated(const std::wstring& key) { return GetLanguageText(key.c_str()).str(); }
 
 // Every character outside ASCII as a character reference of its code point, also where the text
@@ -257,7 +255,6 @@ void CDocumentationService::LogError(const wchar_t* description, const std::wstr
 
 namespace {
 
-constexpr std::int32_t kOnlineStore = 2;
 constexpr DWORD kPrintoutProgressInterval = 1500;
 constexpr std::int16_t kPrintoutProgressStep = 1;
 

@@ -58,7 +58,6 @@ bool CHARTDownloadService::PerformDownloadToDevice(bool& aborted)
 void CHARTDownloadService::SettleOnlineImage()
 {
     if (m_sent.empty()) return;
-    constexpr std::int32_t kOnlineStore = 2;
     IVirtualMemory* online = Stores().GetVirtualMemory(kOnlineStore);
     if (!online) return;
     const std::vector<std::int32_t> confirmed = Carried(m_confirmed);

@@ -156,10 +156,8 @@ void CParameters::ClearPendingWrite(std::int32_t id, std::uint32_t mark) { Curre
 
 ParameterIds CopyOfflineValuesOnline(IParameters& stores, const std::vector<std::int32_t>& ids)
 {
-    constexpr std::int32_t kOffline = 1;
-    constexpr std::int32_t kOnline = 2;
-    IVirtualMemory* offline = stores.GetVirtualMemory(kOffline);
-    IVirtualMemory* online = stores.GetVirtualMemory(kOnline);
+    IVirtualMemory* offline = stores.GetVirtualMemory(kOfflineStore);
+    IVirtualMemory* online = stores.GetVirtualMemory(kOnlineStore);
     ParameterIds told;
     for (const std::int32_t id : ids) {
         const CPrimitiveParameter* moved = offline->FindPrimitiveParameter(id);
@@ -174,13 +172,12 @@ ParameterIds CopyOfflineValuesOnline(IParameters& stores, const std::vector<std:
 
 void TakeOfflineValuesOnline(IParameters& stores, const std::vector<std::int32_t>& ids)
 {
-    constexpr std::int32_t kOnline = 2;
     ParameterIds told;
     {
         CAutoLock lock(stores.GetLock());
         told = CopyOfflineValuesOnline(stores, ids);
     }
-    TellChanged(*stores.GetVirtualMemory(kOnline), told);
+    TellChanged(*stores.GetVirtualMemory(kOnlineStore), told);
 }
 
 void AddOnce(ParameterIds& ids, std::int32_t id)

@@ -41,8 +41,6 @@
 
 namespace {
 
-constexpr std::int32_t kOfflineStore = 1;
-constexpr std::int32_t kOnlineStore = 2;
 constexpr std::int32_t kPollingAddressParameter = 1;
 constexpr std::int32_t kTagParameter = 2;
 constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";

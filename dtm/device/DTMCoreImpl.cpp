@@ -62,8 +62,6 @@ namespace {
 
 constexpr std::int32_t kPollingAddress = 1;
 constexpr std::int32_t kTag = 2;
-constexpr std::int32_t kOfflineStore = 1;
-constexpr std::int32_t kOnlineStore = 2;
 constexpr LONG kFdtOfflineParameterize = 10;
 constexpr LONG kFdtOnlineParameterize = 12;
 constexpr wchar_t kSettingsFile[] = L"XML/DTMSettings.xml";
