@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "frame/Text.h"
+#include "platform/base/Latin1.h"
 #include "platform/com/Bstr.h"
 #include "sim/HartCoding.h"
 #include "sim/QuillonDevice.h"
@@ -19,17 +20,6 @@ namespace {
 std::string Trimmed(std::string text)
 {
     text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
-    return text;
-}
-
-// The device's Latin-1 text, each byte the character of its code.
-std::wstring Latin1(const sim::Bytes& bytes)
-{
-    std::wstring text;
-    for (const std::uint8_t byte : bytes) {
-        if (byte == 0) break;
-        if (byte != 0xFF) text += static_cast<wchar_t>(byte);
-    }
     return text;
 }
 
@@ -73,7 +63,7 @@ std::string DeviceValueText(sim::QuillonDevice& device, const sim::ParameterDefi
 {
     const sim::Bytes bytes = device.Value(definition.id);
     if (definition.type == sim::ValueType::PackedAscii) return Trimmed(sim::UnpackAscii(bytes));
-    if (definition.type == sim::ValueType::Ascii) return Trimmed(PrintableText(Latin1(bytes)));
+    if (definition.type == sim::ValueType::Ascii) return Trimmed(PrintableText(Latin1Text(bytes)));
     if (definition.type == sim::ValueType::Date) {
         const sim::HartDate date = sim::DecodeDate(bytes);
         char text[16];

@@ -209,10 +209,10 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
             online->SetValue(DtmControl::kOnlineKind, change.id, wanted);
             answered = online->WriteValue(change.id, timeout);
             taken = answered && imageHolds();
-            if (taken) {
-                online->ReadValue(change.id, timeout);
-                readBack = imageHolds();
-            }
+            // The read waits behind the write, whose later notices on the value may come first:
+            // the image is judged once it holds the value or the time-out has passed.
+            if (taken)
+                readBack = online->ReadValue(change.id, timeout) ? PumpUntil(imageHolds, timeout) : imageHolds();
         } catch (const FrameError&) {
         }
         if (taken && readBack) {

@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr std::int32_t kOfflineStore = 1;
-
 std::wstring Translated(const std::wstring& key) { return GetLanguageText(key.c_str()).str(); }
 
 // A documentation of one section lists its variables at the top, under that section's name.
@@ -266,7 +264,6 @@ void CDocumentationService::LogError(const wchar_t* description, const std::wstr
 
 namespace {
 
-constexpr std::int32_t kOnlineStore = 2;
 constexpr DWORD kPrintoutProgressInterval = 1500;
 constexpr std::int16_t kPrintoutProgressStep = 1;
 

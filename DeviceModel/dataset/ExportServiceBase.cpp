@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr std::int32_t kOfflineStore = 1;
 const wchar_t kFdtNamespace[] = L"x-schema:FDTDataTypesSchema.xml";
 constexpr ParameterText kUnknownParameter{L"EXPORT_SERVICE_UNKNOWN_PARAM", L"Unknown parameter"};
 constexpr ParameterText kErrorSetting{L"EXPORT_SERVICE_ERROR_SETTING_PARAM", L"Error setting the parameter:"};

@@ -1,5 +1,7 @@
 #include "DeviceModel/dataset/HARTDownloadService.h"
 
+#include <algorithm>
+
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
@@ -56,41 +58,34 @@ bool CHARTDownloadService::PerformDownloadToDevice(bool& aborted)
 void CHARTDownloadService::SettleOnlineImage()
 {
     if (m_sent.empty()) return;
-    constexpr std::int32_t kOnlineStore = 2;
     IVirtualMemory* online = Stores().GetVirtualMemory(kOnlineStore);
     if (!online) return;
-    ICommunication* communication = Environment().GetCommunication();
-    ICommunicationOptimizer* optimizer = communication ? communication->GetOptimizer() : nullptr;
-    std::vector<std::int32_t> ids;
-    for (const std::int32_t id : m_sent) {
-        ids.push_back(id);
-        // A write command carries the other parameters of its group along: the device took
-        // those from the offline store too.
-        try {
-            if (optimizer)
-                for (const std::int32_t fellow : optimizer->GetReadCommandParameters(id)) ids.push_back(fellow);
-        } catch (...) {
-            LogCaughtException(LOG_LEVEL_ERROR, L">>DeviceModel<<");
-        }
-    }
-    std::vector<std::int32_t> marked;
+    const std::vector<std::int32_t> confirmed = Carried(m_confirmed);
+    ParameterIds told;
     {
         CAutoLock lock(Stores().GetLock());
-        for (const std::int32_t id : ids) {
+        for (const std::int32_t id : Carried(m_sent)) {
+            if (std::find(confirmed.begin(), confirmed.end(), id) != confirmed.end()) continue;
             auto* parameter = dynamic_cast<CPrimitiveParameter*>(online->LookupParameter(id));
             if (!parameter || !parameter->IsValueValid()) continue;
             parameter->SetValueValid(false);
-            marked.push_back(id);
+            AddOnce(told, id);
         }
+        // A write the device answered as done put the values its command sent into the device:
+        // that much is known.
+        for (const std::int32_t id : CopyOfflineValuesOnline(Stores(), confirmed)) AddOnce(told, id);
     }
     // Told outside the lock: the controls may read the store back.
-    for (const std::int32_t id : marked) online->NotifyParameterChanged(NotificationId::ParameterNotice, id);
-    // A write the device answered as done put the values its command sent into the device: that
-    // much is known. The notices of the taken values follow the others.
-    auto* commands = dynamic_cast<ICommandBasedCommunication*>(communication);
-    const std::vector<std::int32_t> confirmed =
-        commands ? CarriedParameters(*commands, m_confirmed, true) : m_confirmed;
-    if (!confirmed.empty()) TakeOfflineValuesOnline(Stores(), confirmed);
+    TellChanged(*online, told);
+}
+
+std::vector<std::int32_t> CHARTDownloadService::Carried(const std::vector<std::int32_t>& writes)
+{
+    std::vector<std::int32_t> carried = writes;
+    auto* commands = dynamic_cast<ICommandBasedCommunication*>(Environment().GetCommunication());
+    if (commands)
+        for (const std::int32_t id : CarriedParameters(*commands, writes, true)) AddOnce(carried, id);
+    return carried;
 }
 
 void CHARTDownloadService::ProcessParameterList(std::uint32_t count, std::uint32_t total)

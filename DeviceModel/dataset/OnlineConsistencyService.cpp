@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t kOnlineStore = 2;
 constexpr ParameterText kLoading{L"ONLINE_CONSISTENCY_LOADING", L"Reading the device's data"};
 
 // The run ended on an abort request.

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr std::int32_t kOfflineStore = 1;
-constexpr std::int32_t kOnlineStore = 2;
-
 const wchar_t kTemplate[] =
     L"<?xml version='1.0'?>\t\t\t <DeviceModel version='0'>\t\t\t <OnlineData/>\t\t\t <OfflineData/>"
     L"\t\t\t <TestData/>\t\t\t <AdditionalData/>\t\t\t </DeviceModel>";

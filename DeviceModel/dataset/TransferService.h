@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DeviceModel/model/UpDownLoadEnvironment.h"
+#include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/KeptLanguageText.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "platform/com/Bstr.h"
@@ -20,8 +21,6 @@ class CParameters;
 
 class CTransferService {
 public:
-    static constexpr std::int32_t kOfflineStore = 1;
-
     CTransferService(const CUpDownLoadEnvironment& environment, ParameterText progressTitle);
     virtual ~CTransferService() = default;
     CTransferService(const CTransferService&) = delete;

@@ -42,8 +42,6 @@ class IObserveService;
 
 class CDeviceModelBase : public IDeviceModel {
 public:
-    static constexpr std::int32_t kOfflineStore = 1;
-    static constexpr std::int32_t kOnlineStore = 2;
     // The user-interface modes: layouts from a layout file, or written from the content's menu
     // trees. Any other mode builds no user-interface service.
     static constexpr int kLayoutFileUI = 0;

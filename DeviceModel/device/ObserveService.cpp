@@ -13,12 +13,6 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 
-namespace {
-
-constexpr std::int32_t kOnlineStore = 2;
-
-}  // namespace
-
 CObserveService::CObserveService(IParameters* parameters, IUIManager* uiManager)
     : m_parameters(parameters), m_uiManager(uiManager)
 {

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t kOnlineStore = 2;
-
 bool IsIndex(const std::wstring& text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });

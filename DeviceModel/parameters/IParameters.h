@@ -10,6 +10,11 @@ namespace Threading {
 class CCriticalSection;
 }
 
+// The device model's two stores: the offline store, the engineered data set the frame keeps, and
+// the online store, the DTM's image of the device.
+inline constexpr std::int32_t kOfflineStore = 1;
+inline constexpr std::int32_t kOnlineStore = 2;
+
 class IParameters {
 public:
     virtual ~IParameters() = default;

@@ -48,6 +48,9 @@ public:
     virtual void OnValueChanged(std::int32_t id) = 0;
     // Device data for one parameter; count must cover the parameter's value.
     virtual void SetTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count) = 0;
+    // The same for a caller that tells the controls itself once it has left the device-model
+    // lock: the ids to tell (change code 100), none when nothing was stored.
+    virtual ParameterIds TakeTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count) = 0;
     virtual void SetUIManager(IUIManager* manager) = 0;
     virtual IUIManager* GetUIManager() = 0;
     virtual std::wstring GetName() = 0;

@@ -1,5 +1,6 @@
 #include "DeviceModel/parameters/Parameters.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "DeviceModel/parameters/PrimitiveParameter.h"
+#include "dtm/interfaces/NotificationIds.h"
 
 CParameters::~CParameters()
 {
@@ -121,6 +123,10 @@ void CParameters::SetTransmittedData(std::int32_t id, const std::uint8_t* bytes,
 {
     Current().SetTransmittedData(id, bytes, count);
 }
+ParameterIds CParameters::TakeTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count)
+{
+    return Current().TakeTransmittedData(id, bytes, count);
+}
 void CParameters::SetUIManager(IUIManager* manager) { Current().SetUIManager(manager); }
 IUIManager* CParameters::GetUIManager() { return Current().GetUIManager(); }
 std::wstring CParameters::GetName() { return Current().GetName(); }
@@ -148,17 +154,38 @@ std::uint32_t CParameters::MarkPendingWrite(std::int32_t id) { return Current().
 std::uint32_t CParameters::GetPendingWrite(std::int32_t id) { return Current().GetPendingWrite(id); }
 void CParameters::ClearPendingWrite(std::int32_t id, std::uint32_t mark) { Current().ClearPendingWrite(id, mark); }
 
-void TakeOfflineValuesOnline(IParameters& stores, const std::vector<std::int32_t>& ids)
+ParameterIds CopyOfflineValuesOnline(IParameters& stores, const std::vector<std::int32_t>& ids)
 {
-    constexpr std::int32_t kOffline = 1;
-    constexpr std::int32_t kOnline = 2;
-    CAutoLock lock(stores.GetLock());
-    IVirtualMemory* offline = stores.GetVirtualMemory(kOffline);
-    IVirtualMemory* online = stores.GetVirtualMemory(kOnline);
+    IVirtualMemory* offline = stores.GetVirtualMemory(kOfflineStore);
+    IVirtualMemory* online = stores.GetVirtualMemory(kOnlineStore);
+    ParameterIds told;
     for (const std::int32_t id : ids) {
         const CPrimitiveParameter* moved = offline->FindPrimitiveParameter(id);
-        if (moved && online->FindPrimitiveParameter(id))
-            online->SetTransmittedData(id, moved->GetTransmitData(), moved->GetTransmitSize());
+        if (!moved || !online->FindPrimitiveParameter(id)) continue;
+        for (const std::int32_t changed :
+             online->TakeTransmittedData(id, moved->GetTransmitData(), moved->GetTransmitSize()))
+            AddOnce(told, changed);
     }
     online->RunUpdaters(false);
+    return told;
+}
+
+void TakeOfflineValuesOnline(IParameters& stores, const std::vector<std::int32_t>& ids)
+{
+    ParameterIds told;
+    {
+        CAutoLock lock(stores.GetLock());
+        told = CopyOfflineValuesOnline(stores, ids);
+    }
+    TellChanged(*stores.GetVirtualMemory(kOnlineStore), told);
+}
+
+void AddOnce(ParameterIds& ids, std::int32_t id)
+{
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+}
+
+void TellChanged(IVirtualMemory& store, const ParameterIds& ids)
+{
+    for (const std::int32_t id : ids) store.NotifyParameterChanged(NotificationId::ParameterNotice, id);
 }

@@ -45,6 +45,7 @@ public:
     CBinaryBuffer* GetBuffer(bool current) override;
     void OnValueChanged(std::int32_t id) override;
     void SetTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count) override;
+    ParameterIds TakeTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count) override;
     void SetUIManager(IUIManager* manager) override;
     IUIManager* GetUIManager() override;
     std::wstring GetName() override;
@@ -93,5 +94,13 @@ private:
 
 // The offline store's values of the parameters taken into the online store as the device's own
 // (a transfer moved them between the two), and the online store's updaters run; under the
-// registry's lock. Ids either store lacks are passed over.
+// registry's lock, the controls told after it. Ids either store lacks are passed over.
 void TakeOfflineValuesOnline(IParameters& stores, const std::vector<std::int32_t>& ids);
+// The same for a caller that holds the registry's lock and tells the controls itself after it:
+// the ids to tell, each once.
+ParameterIds CopyOfflineValuesOnline(IParameters& stores, const std::vector<std::int32_t>& ids);
+// The id added when the list lacks it.
+void AddOnce(ParameterIds& ids, std::int32_t id);
+// The controls told that the store's values of the parameters were received (change code 100);
+// outside the device-model lock.
+void TellChanged(IVirtualMemory& store, const ParameterIds& ids);

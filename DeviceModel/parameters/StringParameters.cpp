@@ -5,6 +5,7 @@
 
 #include "DeviceModel/parameters/ParameterTexts.h"
 #include "dtm/runtime/text/Conversions.h"
+#include "platform/base/Latin1.h"
 
 namespace {
 
@@ -30,10 +31,8 @@ std::wstring PadToQuad(std::wstring text)
     return text;
 }
 
-bool IsAsciiCharacter(wchar_t c)
-{
-    return static_cast<std::uint32_t>(c) <= 255;
-}
+// A character the field gives back as it was taken: its end and fill bytes would cut or drop it.
+bool IsAsciiCharacter(wchar_t c) { return IsLatin1TextCharacter(c); }
 
 bool IsPackedAsciiCharacter(wchar_t c)
 {
@@ -114,19 +113,7 @@ void CStringParameter::KeepChecked(const std::wstring& text, bool lengthAccepted
 
 // ASCII
 
-std::wstring CStringAsciiParameter::CStringAsciiValueWrapper::GetText() const
-{
-    std::wstring text;
-    for (std::uint8_t byte : ReadBytes()) {
-        if (byte == 0) {
-            break;
-        }
-        if (byte != 0xFF) {
-            text += static_cast<wchar_t>(byte);
-        }
-    }
-    return text;
-}
+std::wstring CStringAsciiParameter::CStringAsciiValueWrapper::GetText() const { return Latin1Text(ReadBytes()); }
 
 void CStringAsciiParameter::CStringAsciiValueWrapper::SetText(const std::wstring& text)
 {

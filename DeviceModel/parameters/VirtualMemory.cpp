@@ -169,25 +169,30 @@ void CVirtualMemory::OnValueChanged(std::int32_t id)
 
 void CVirtualMemory::SetTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count)
 {
+    for (const std::int32_t told : TakeTransmittedData(id, bytes, count)) {
+        NotifyParameterChanged(NotificationId::ParameterNotice, told);
+    }
+}
+
+ParameterIds CVirtualMemory::TakeTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count)
+{
     CPrimitiveParameter* parameter = GetPrimitiveParameter(id);
     // The user's value waits for its write: what the device held before must not replace it, or
     // the write would send the old value back and the change would be lost without a word.
-    if (pendingWrites_.count(id) != 0) return;
+    if (pendingWrites_.count(id) != 0) return {};
     const std::uint32_t size = parameter->GetTransmitSize();
     const bool unchanged =
         bytes != nullptr && count >= size && std::memcmp(bytes, parameter->GetTransmitData(), size) == 0;
     parameter->SetTransmittedData(bytes, count);
     parameter->SetTimeStamp(CParameterBase::CurrentTime());
-    if (uiManager_ == nullptr) {
-        return;
-    }
-    NotifyParameterChanged(NotificationId::ParameterNotice, id);
+    ParameterIds told{id};
     if (!unchanged) {
         // Parameters measured in a unit that changed must be shown again.
         for (CPrimitiveParameter* dependant : parameter->GetDependants()) {
-            NotifyParameterChanged(NotificationId::ParameterNotice, dependant->GetID());
+            told.push_back(dependant->GetID());
         }
     }
+    return told;
 }
 
 std::uint32_t CVirtualMemory::MarkPendingWrite(std::int32_t id)

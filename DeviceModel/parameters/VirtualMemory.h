@@ -40,6 +40,7 @@ public:
     CBinaryBuffer* GetBuffer(bool current) override;
     void OnValueChanged(std::int32_t id) override;
     void SetTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count) override;
+    ParameterIds TakeTransmittedData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count) override;
     void SetUIManager(IUIManager* manager) override { uiManager_ = manager; }
     IUIManager* GetUIManager() override { return uiManager_; }
     std::wstring GetName() override { return name_; }

@@ -31,7 +31,7 @@ constexpr std::int32_t kAuditTrailFlag = 1;
 IVirtualMemory* OfflineStore(IParameters* parameters)
 {
     try {
-        return parameters ? parameters->GetVirtualMemory(CUIServiceBase::kOfflineStore) : nullptr;
+        return parameters ? parameters->GetVirtualMemory(kOfflineStore) : nullptr;
     } catch (const std::exception&) {
         return nullptr;
     }

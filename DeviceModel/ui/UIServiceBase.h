@@ -27,8 +27,6 @@ class IVirtualMemory;
 
 class CUIServiceBase : public IUIService {
 public:
-    static constexpr std::int32_t kOfflineStore = 1;
-
     // All borrowed and each may be null; without a registry there are no builders and the
     // operations answer their empty documents.
     CUIServiceBase(IParameters* parameters, ICommunication* communication, ICommonServices* commonServices,

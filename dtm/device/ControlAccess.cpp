@@ -41,8 +41,6 @@
 
 namespace {
 
-constexpr std::int32_t kOfflineStore = 1;
-constexpr std::int32_t kOnlineStore = 2;
 constexpr std::int32_t kPollingAddressParameter = 1;
 constexpr std::int32_t kTagParameter = 2;
 constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
@@ -329,29 +327,16 @@ HRESULT CDTMCoreImpl::RequestParameterRead(LONG dataSetKind, BSTR controlKey, LO
         auto request = std::make_unique<CommandRequest>(CommandRequest::EditCommand, dataSetKind, EditRead,
                                                         CConversions::to_string(static_cast<ULONG>(parameterId)),
                                                         Text(controlKey), L"");
-        ICommunication* communication = model->GetCommunicationService();
-        ICommunicationOptimizer* optimizer = OptimizerOf(communication);
-        bool needed = true;
-        bool taken = false;
-        {
-            ServiceLock lock(communication);
-            if (optimizer) needed = optimizer->IsReadNeeded(parameterId);
-            if (needed) {
-                // Set before the worker can take the request, whose preparation clears it.
-                const bool pending = SetOnlineRequest(true);
-                taken = QueueRequest(std::move(request), urgent == VARIANT_TRUE);
-                if (!taken) SetOnlineRequest(pending);
-                if (optimizer) {
-                    // A read the worker never gets must not count as done.
-                    if (taken)
-                        optimizer->SetParameterRead(parameterId);
-                    else
-                        optimizer->ForgetParameter(parameterId);
-                }
-            }
-        }
-        if (!taken && (needed || !DTMState::IsCommunicationSet(GetState()))) InvalidateReadCommand(parameterId);
-        if (taken) *queued = VARIANT_TRUE;
+        const AskedRead asked = QueueReadIfNeeded(parameterId, [&] {
+            // Set before the worker can take the request, whose preparation clears it.
+            const bool pending = SetOnlineRequest(true);
+            const bool taken = QueueRequest(std::move(request), urgent == VARIANT_TRUE);
+            if (!taken) SetOnlineRequest(pending);
+            return taken;
+        });
+        if (!asked.taken && (asked.needed || !DTMState::IsCommunicationSet(GetState())))
+            InvalidateReadCommand(parameterId);
+        if (asked.taken) *queued = VARIANT_TRUE;
     } catch (...) {
         LogCaught();
     }
@@ -412,7 +397,7 @@ HRESULT CDTMCoreImpl::CancelParameterRequests(std::int32_t code, BSTR controlKey
     if (!HasRegisteredControl()) return S_OK;
     if (m_workerQueue.IsStarted()) {
         RemoveEditRequests(CManageEditSessionPredicate(code, Text(controlKey), allControls == VARIANT_TRUE));
-        ResetReadOptimizer();
+        ForgetControlReads();
     }
     *done = VARIANT_TRUE;
     return S_OK;
@@ -489,7 +474,7 @@ bool CDTMCoreImpl::QueueEditCommand(LONG dataSetKind, LONG code, const _bstr_t& 
     const bool online = IsOnlineDataSet(dataSetKind);
     if (online && code == EditCancelReads) {
         m_workerQueue.RemoveIf(CManageEditSessionPredicate(EditRead));
-        ResetReadOptimizer();
+        ForgetControlReads();
         return true;
     }
     if (online && code == EditCancelWrites) {
@@ -610,21 +595,83 @@ void CDTMCoreImpl::DropQueuedReads(std::int32_t parameterId)
 void CDTMCoreImpl::QueueEditRead(std::unique_ptr<CommandRequest> request, std::int32_t parameterId)
 {
     ReleaseUnwrittenValue(parameterId);
+    QueueReadIfNeeded(parameterId, [&] { return QueueRequest(std::move(request), false); });
+}
+
+CDTMCoreImpl::AskedRead CDTMCoreImpl::QueueReadIfNeeded(std::int32_t parameterId, const std::function<bool()>& queue)
+{
     ICommunication* communication = GetDeviceModel()->GetCommunicationService();
     ICommunicationOptimizer* optimizer = OptimizerOf(communication);
     ServiceLock lock(communication);
-    if (optimizer && !optimizer->IsReadNeeded(parameterId)) return;
-    const bool taken = QueueRequest(std::move(request), false);
-    if (!optimizer) return;
-    if (taken)
-        optimizer->SetParameterRead(parameterId);
-    else
+    AskedRead asked;
+    asked.needed = !optimizer || optimizer->IsReadNeeded(parameterId);
+    // The read command's parameters, when the optimizer's record may hold a held request's marks.
+    std::vector<std::int32_t> carried;
+    bool forgotten = false;
+    {
+        std::lock_guard<std::mutex> guard(m_askedReadsLock);
+        forgotten = m_readsForgottenWhileServing;
+    }
+    if (optimizer && forgotten) {
+        carried = optimizer->GetReadCommandParameters(parameterId);
+        if (carried.empty()) carried.push_back(parameterId);
+        std::lock_guard<std::mutex> guard(m_askedReadsLock);
+        asked.needed = asked.needed || std::any_of(carried.begin(), carried.end(), [&](std::int32_t id) {
+                           return m_readsAskedSinceForgetting.count(id) == 0;
+                       });
+    }
+    if (!asked.needed) return asked;
+    asked.taken = queue();
+    if (!optimizer) return asked;
+    // A read the worker never gets must not count as done.
+    if (!asked.taken) {
         optimizer->ForgetParameter(parameterId);
+        return asked;
+    }
+    optimizer->SetParameterRead(parameterId);
+    std::lock_guard<std::mutex> guard(m_askedReadsLock);
+    if (m_readsForgottenWhileServing) m_readsAskedSinceForgetting.insert(carried.begin(), carried.end());
+    return asked;
+}
+
+void CDTMCoreImpl::ForgetControlReads()
+{
+    CHARTDeviceModel* model = GetDeviceModel();
+    ICommunication* communication = model ? model->GetCommunicationService() : nullptr;
+    ServiceLock lock(communication);
+    ResetReadOptimizer();
+    std::lock_guard<std::mutex> guard(m_askedReadsLock);
+    if (!m_servingRequest) return;
+    m_readsForgottenWhileServing = true;
+    m_readsAskedSinceForgetting.clear();
+}
+
+void CDTMCoreImpl::BeginServingRequest()
+{
+    std::lock_guard<std::mutex> guard(m_askedReadsLock);
+    m_servingRequest = true;
+}
+
+void CDTMCoreImpl::EndServingRequest()
+{
+    CHARTDeviceModel* model = GetDeviceModel();
+    ICommunication* communication = model ? model->GetCommunicationService() : nullptr;
+    ServiceLock lock(communication);
+    std::lock_guard<std::mutex> guard(m_askedReadsLock);
+    m_servingRequest = false;
+    if (!m_readsForgottenWhileServing) return;
+    m_readsForgottenWhileServing = false;
+    // What the request marked after the forgetting goes; the reads asked since stay recorded.
+    if (ICommunicationOptimizer* optimizer = OptimizerOf(communication)) {
+        optimizer->Reset();
+        for (const std::int32_t id : m_readsAskedSinceForgetting) optimizer->SetParameterRead(id);
+    }
+    m_readsAskedSinceForgetting.clear();
 }
 
 void CDTMCoreImpl::QueuePrepareOnline(std::unique_ptr<CommandRequest> request)
 {
-    ResetReadOptimizer();
+    ForgetControlReads();
     const bool pending = SetOnlineRequest(true);
     if (!QueueRequest(std::move(request), true)) SetOnlineRequest(pending);
 }

@@ -62,8 +62,6 @@ namespace {
 
 constexpr std::int32_t kPollingAddress = 1;
 constexpr std::int32_t kTag = 2;
-constexpr std::int32_t kOfflineStore = 1;
-constexpr std::int32_t kOnlineStore = 2;
 constexpr LONG kFdtOfflineParameterize = 10;
 constexpr LONG kFdtOnlineParameterize = 12;
 constexpr wchar_t kSettingsFile[] = L"XML/DTMSettings.xml";
@@ -771,6 +769,11 @@ void CDTMCoreImpl::ForgetEndedShutdownThreads()
 
 void CDTMCoreImpl::ExecuteRequest(CommandRequest* request)
 {
+    struct Serving {
+        explicit Serving(CDTMCoreImpl& core) : core(core) { core.BeginServingRequest(); }
+        ~Serving() { core.EndServingRequest(); }
+        CDTMCoreImpl& core;
+    } serving(*this);
     // Requests queued at the front after the caching one overtake it (an upload the frame asks
     // for at once): the worker caches before it serves the first of them all the same, and once.
     if (request->type != CommandRequest::DropCommunication && m_cachePending.exchange(false)) CacheCommunication();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "DeviceModel/device/HARTDeviceModel.h"
@@ -324,6 +325,20 @@ private:
     // Takes out of the worker queue the reads of a parameter about to be written.
     void DropQueuedReads(std::int32_t parameterId);
     void QueueEditRead(std::unique_ptr<CommandRequest> request, std::int32_t parameterId);
+    // A control's read of the parameter queued by `queue` when it is needed (the optimizer has
+    // not recorded its command's parameters as read since the controls' reads were forgotten);
+    // whether it was needed and whether the queue took it. Under the communication service's lock.
+    struct AskedRead {
+        bool needed = false;
+        bool taken = false;
+    };
+    AskedRead QueueReadIfNeeded(std::int32_t parameterId, const std::function<bool()>& queue);
+    // The optimizer forgets the controls' reads; a request the worker holds meanwhile may still
+    // mark values read afterwards, and those marks count for nothing (below).
+    void ForgetControlReads();
+    // Around each request the worker serves.
+    void BeginServingRequest();
+    void EndServingRequest();
     // Removes the queued edit requests the predicate matches; the values of writes removed no
     // longer wait for them.
     void RemoveEditRequests(const Threading::CPredicateBase<CommandRequest>& predicate);
@@ -450,4 +465,13 @@ private:
     std::mutex m_sessionLock;
     bool m_onlineRequest = false;        // guarded by m_sessionLock
     _bstr_t m_lastViewStates{L""};       // guarded by m_sessionLock
+    // A read asked is a read done: when the controls' reads are forgotten while the worker serves
+    // a request, that request may still mark values read (its answer comes in after the
+    // forgetting), and a later read would be refused as done. Until the request ends only the
+    // reads asked since count as done; at its end the optimizer keeps only those. Taken after the
+    // communication service's lock.
+    std::mutex m_askedReadsLock;
+    bool m_servingRequest = false;                       // guarded by m_askedReadsLock
+    bool m_readsForgottenWhileServing = false;           // guarded by m_askedReadsLock
+    std::set<std::int32_t> m_readsAskedSinceForgetting;  // guarded by m_askedReadsLock
 };

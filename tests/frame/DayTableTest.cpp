@@ -355,21 +355,40 @@ const frametest::SetRow kSetRows[] = {
      {"avgInterval written to the device on its own (the online control's single write)",
       "avgInterval: the device holds 5 h, the DTM shows 5 h"},
      nullptr,
-     "avgInterval (Averaging interval) = 5 h (the device: 8 h); --set: written to the device by the online control's single write; "
+     "avgInterval (Averaging interval) = 5 h (the device: 8 h); --set: written to the device by the online control's "
+     "single write; "
      "the device method selectAvgInterval writes it too"},
     {"WrittenOnlineLongText",
      "longTag=MY-LONG-TAG",
      0,
      {"longTag written to the device on its own", "longTag: the device holds MY-LONG-TAG, the DTM shows MY-LONG-TAG"},
      nullptr,
-     "longTag (Long tag) = MY-LONG-TAG (the device: QUILLON GAS DETECTOR); --set: written to the device by the online control's single write"},
+     "longTag (Long tag) = MY-LONG-TAG (the device: QUILLON GAS DETECTOR); --set: written to the device by the online "
+     "control's single write"},
+    // A Latin-1 text comes back as it was given; a fill byte the field would drop is refused as a
+    // character above Latin-1 is, before anything is set.
+    {"ALatin1TextComesBackUnchanged",
+     "longTag=S\u00FCd-\u00C4",
+     0,
+     {"longTag written to the device on its own",
+      "longTag: the device holds S\u00FCd-\u00C4, the DTM shows S\u00FCd-\u00C4"},
+     nullptr,
+     "longTag (Long tag) = S\u00FCd-\u00C4 (the device: QUILLON GAS DETECTOR); --set: written to the device by the "
+     "online control's single write"},
+    {"AFillCharacterIsRefused",
+     "longTag=A\u00FF",
+     1,
+     {},
+     "the DTM refuses longTag=A\u00FF: The text contains characters that cannot be stored.",
+     nullptr},
     {"WholeNumberWrittenOnline",
      "final_assembly_number=3832860",
      0,
      {"final_assembly_number written to the device on its own",
       "final_assembly_number: the device holds 3832860, the DTM shows 3832860"},
      nullptr,
-     "final_assembly_number (Final assembly number) = 3832860 (the device: 120034); --set: written to the device by the online control's "
+     "final_assembly_number (Final assembly number) = 3832860 (the device: 120034); --set: written to the device by "
+     "the online control's "
      "single write"},
     {"ReadOnlyMeasuredValue",
      "snsrValue=3",

@@ -90,4 +90,21 @@ TEST_P(DeviceWrites, ReachTheDeviceWithItsOwnValuesAndTheProjectKeepsThem)
 INSTANTIATE_TEST_SUITE_P(Frame, DeviceWrites, ::testing::ValuesIn(kWriteRows),
                          [](const ::testing::TestParamInfo<WriteRow>& row) { return std::string(row.param.name); });
 
+// The range values written job after job, each on its own and read back: every write the device
+// took is confirmed, none called refused (one in five or so once was, the device and the DTM both
+// holding the value). Twenty writes: a fault of one in twenty shows in most runs.
+TEST(FrameRangeWrites, EachIsConfirmedJobAfterJob)
+{
+    TempFolder folder;
+    const Outcome first = Frame(folder, "--day");
+    ASSERT_EQ(first.exitCode, 0) << first.errors << first.out;
+    for (int job = 0; job < 20; ++job) {
+        const std::string name = job % 2 ? "lowerRange_value" : "upperRange_value";
+        const Outcome set = Frame(folder, "--set " + name + (job % 2 ? "=3" : "=40"));
+        EXPECT_EQ(set.exitCode, 0) << "job " << job << "\n" << set.errors << set.out;
+        EXPECT_NE(set.out.find(name + " written to the device on its own"), std::string::npos) << "job " << job << "\n"
+                                                                                               << set.out;
+    }
+}
+
 }  // namespace

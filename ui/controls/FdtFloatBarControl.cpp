@@ -128,13 +128,12 @@ void CFdtFloatBarControl::Update(XmlNode controlData)
     UpdateQuietly([&] {
         if (!controlData) _com_issue_error(E_POINTER);
         m_refreshing = false;
-        ReadAvailable(controlData);
-        ReadSemanticError(controlData);
-        ReadRefreshing(controlData);
+        // The attributes every control shares, as the label button reads them: the edit model
+        // and the help key read the modified flag and the help context id of each control.
+        ReadCommonAttributes(controlData, m_label);
         UpdateTexts(controlData);
         UpdateBar();
         UpdateLabelText(controlData, m_label);
-        UpdateTooltip(controlData, m_label);
         ReadEnabled(controlData);
         ApplyEnabled();
         ShowAll(ReadRuntimeFlag(controlData, L"./@visible"));

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 
+#include "DeviceModel/communication/CommandSelector.h"
+#include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/communication/IIdentificationService.h"
@@ -18,9 +21,10 @@
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/FdtEnumerations.h"
+#include "tests/DeviceModel/communication/CommunicationTestSupport.h"
 #include "tests/DeviceModel/parameters/ParameterTestSupport.h"
-#include "tests/support/NullNotification.h"
 #include "tests/dtm/runtime/FakeContainer.h"
+#include "tests/support/NullNotification.h"
 
 namespace {
 
@@ -71,10 +75,36 @@ public:
 };
 
 // The device: a read puts the device's byte into the store the calling thread works on, a
-// write takes the byte from it.
-class Device : public ICommunication {
+// write takes the byte from it. Each parameter has a write command of its own, or 10 and 11 share
+// one, which sends both.
+class Device : public ICommunication, public ICommandBasedCommunication {
 public:
-    explicit Device(CParameters& stores) : stores(stores) {}
+    explicit Device(CParameters& stores) : stores(stores) { UseWriteCommands(false); }
+    void UseWriteCommands(bool shared)
+    {
+        selector = std::make_unique<CCommandSelector>(nullptr);
+        assembler = std::make_unique<CCommandAssembler>(nullptr, &stores, this);
+        using hartservicetest::P;
+        if (shared)
+            hartservicetest::AddCommand(*assembler, 10, {P(10), P(11)}, {P(10), P(11)});
+        else
+            hartservicetest::AddCommand(*assembler, 10, {P(10)}, {P(10)});
+        hartservicetest::AddCommand(*assembler, 11, {P(11)}, {P(11)});
+        for (std::int32_t id : {12, 13}) hartservicetest::AddCommand(*assembler, id, {P(id)}, {P(id)});
+        for (std::int32_t id = 10; id < 14; ++id) selector->RegisterCommand(id, shared && id == 11 ? 10 : id, 0, true);
+    }
+    CCommandAssembler* GetCommandAssembler() override { return assembler.get(); }
+    CCommandSelector* GetCommandSelector() override { return selector.get(); }
+    void ExecuteReadCommand(const CCommandIdentifier&) override {}
+    void ExecuteWriteCommand(const CCommandIdentifier&) override {}
+    CCommandIdentifier GetCommandIdentifierForParameterRead(std::int32_t id) override
+    {
+        return selector->GetCommandIdentifierForParameter(id, false);
+    }
+    CCommandIdentifier GetCommandIdentifierForParameterWrite(std::int32_t id) override
+    {
+        return selector->GetCommandIdentifierForParameter(id, true);
+    }
     void ReadParameter(std::int32_t id) override
     {
         Exchange(id);
@@ -107,6 +137,8 @@ public:
     std::vector<std::int32_t> exchanged;
     std::vector<std::int32_t> storesSeen;
     std::vector<std::pair<std::int32_t, int>> written;
+    std::unique_ptr<CCommandSelector> selector;
+    std::unique_ptr<CCommandAssembler> assembler;
 };
 
 class TransferTest : public testing::Test {
@@ -254,7 +286,7 @@ TEST_F(TransferTest, ADownloadThatDoesNotCompleteLeavesNoOnlineValueItMayHaveCha
         const char* name;
         std::int32_t failing;
         std::int32_t cancelAt;
-        bool shared;  // 10 and 11 travel in one command
+        bool shared;  // 10 and 11 travel in one write command
         std::vector<std::int32_t> trusted;
         const wchar_t* image;  // the online store afterwards
     };
@@ -264,8 +296,8 @@ TEST_F(TransferTest, ADownloadThatDoesNotCompleteLeavesNoOnlineValueItMayHaveCha
         {"cancelled at the second", -1, 11, false, {10, 11, 12, 13}, L"0102A2A3"},
         {"first write fails, its command carries another", 10, -1, true, {12, 13}, L"A0A1A2A3"},
         // The second write fails after the first took both values of their command: what the first
-        // confirmed stays known, though the second may have sent it again.
-        {"second write of a command fails", 11, -1, true, {10, 12, 13}, L"01A1A2A3"},
+        // confirmed stays known, as the second could only send the same values again.
+        {"second write of a command fails", 11, -1, true, {10, 11, 12, 13}, L"0102A2A3"},
         {"device refused before any write", -1, -1, false, {10, 11, 12, 13}, L"A0A1A2A3"},
     };
     SharedCommands optimizer;
@@ -274,6 +306,7 @@ TEST_F(TransferTest, ADownloadThatDoesNotCompleteLeavesNoOnlineValueItMayHaveCha
         online.GetBuffer(false)->FromHexString(L"A0A1A2A3");  // the image of an earlier upload
         for (std::int32_t id = 10; id < 14; ++id) online.FindPrimitiveParameter(id)->SetValueValid(true);
         device.optimizer = c.shared ? &optimizer : nullptr;
+        device.UseWriteCommands(c.shared);
         device.failing = c.failing;
         identification.expected = c.failing != -1 || c.cancelAt != -1;
         download.SetInvokeId(L"d");
@@ -296,6 +329,40 @@ TEST_F(TransferTest, ADownloadThatDoesNotCompleteLeavesNoOnlineValueItMayHaveCha
     bool aborted = false;
     EXPECT_TRUE(download.PerformDownloadToDevice(aborted));
     EXPECT_EQ(TrustedOnline(online), (std::vector<std::int32_t>{10, 11, 12, 13}));
+}
+
+// The controls hear of each parameter a broken-off download settled once, after the device-model
+// lock: those the confirmed writes carried (taken) and the one whose write failed (not known).
+class LockWatchingControls : public IUIManager {
+public:
+    explicit LockWatchingControls(CParameters& stores) : stores_(stores) {}
+    void Notify(const std::wstring&, std::int32_t id, const std::wstring& text) override
+    {
+        told.push_back({id, text});
+        if (stores_.GetLock()->IsHeldByCaller()) underLock = true;
+    }
+    void NotifyAll(std::int32_t id, const std::wstring& text) override { Notify(L"", id, text); }
+    std::vector<std::pair<std::int32_t, std::wstring>> told;
+    bool underLock = false;
+
+private:
+    CParameters& stores_;
+};
+
+TEST_F(TransferTest, ABrokenOffDownloadTellsEachParameterOnceAfterTheLock)
+{
+    LockWatchingControls controls(stores);
+    online.SetUIManager(&controls);
+    online.AddObserver(L"QuillonOnline.UICtrl");
+    online.GetBuffer(false)->FromHexString(L"A0A1A2A3");
+    device.failing = 12;
+    bool aborted = false;
+    EXPECT_FALSE(download.PerformDownloadToDevice(aborted));
+    EXPECT_EQ(TrustedOnline(online), (std::vector<std::int32_t>{10, 11, 13}));
+    EXPECT_EQ(controls.told,
+              (std::vector<std::pair<std::int32_t, std::wstring>>{{100, L"12"}, {100, L"10"}, {100, L"11"}}));
+    EXPECT_FALSE(controls.underLock);
+    online.SetUIManager(nullptr);
 }
 
 TEST_F(TransferTest, UnappliedEditsAreDownloadedOnlyWhenTheUserDiscardsThem)

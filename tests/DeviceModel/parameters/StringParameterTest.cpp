@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "DeviceModel/parameters/StringParameters.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
@@ -123,6 +124,32 @@ TEST_F(StringTest, AsciiInputIsCheckedForLengthAndCharacters)
     EXPECT_FALSE(p->SetFromEngineeringValue(L"\x20AC", error));
     EXPECT_EQ(error, L"The text contains characters that cannot be stored.");
     EXPECT_EQ(p->GetEngineeringValue(), L"abcd");
+}
+
+// Every character of the Latin-1 range and a little beyond: taken into an ASCII text between two
+// others, it comes back unchanged, or the text is refused and the value stays. The end and fill
+// bytes of the field (0x00, 0xFF) would cut or drop it: those are refused with the characters
+// above Latin-1.
+TEST_F(StringTest, EveryCharacterAnAsciiTextTakesComesBackUnchanged)
+{
+    auto* p = Make<CStringAsciiParameter>(6, 4);
+    std::wstring error;
+    ASSERT_TRUE(p->SetFromEngineeringValue(L"kept", error));
+    std::vector<unsigned> refused;
+    for (unsigned code = 0; code <= 0x1FF; ++code) {
+        const std::wstring text = std::wstring(L"A") + static_cast<wchar_t>(code) + L"B";
+        if (p->SetFromEngineeringValue(text, error)) {
+            EXPECT_EQ(p->GetEngineeringValue(), text) << "character " << code;
+            ASSERT_TRUE(p->SetFromEngineeringValue(L"kept", error));
+        } else {
+            EXPECT_EQ(error, L"The text contains characters that cannot be stored.") << "character " << code;
+            EXPECT_EQ(p->GetEngineeringValue(), L"kept") << "character " << code;
+            refused.push_back(code);
+        }
+    }
+    std::vector<unsigned> expected{0x00};
+    for (unsigned code = 0xFF; code <= 0x1FF; ++code) expected.push_back(code);
+    EXPECT_EQ(refused, expected);
 }
 
 TEST_F(StringTest, BitStringsHoldEightCharactersPerByte)

@@ -5,8 +5,12 @@
 // observed parameters, with the notices the control receives for each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <ostream>
 
 #include "tests/dtm/device/ControlAccessFixture.h"
@@ -303,9 +307,30 @@ struct HeldAnswer {
         }
         return document;
     }
+    void Open() { SetEvent(release); }
     std::atomic<bool> armed{false};
     HANDLE held;
     HANDLE release;
+};
+
+// The channel's answers pass the gate; at the end the gate lets everything go, so that a failed
+// case leaves no thread of the channel waiting.
+template <class Gate>
+class GatedChannel : public ControlAccess {
+protected:
+    void SetUp() override
+    {
+        ControlAccess::SetUp();
+        channelSettings.answerDocuments = [gate = gate](unsigned, std::wstring document) {
+            return gate->Pass(std::move(document));
+        };
+    }
+    void TearDown() override
+    {
+        gate->Open();
+        ControlAccess::TearDown();
+    }
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
 // What follows the user's value while the read is held.
@@ -319,28 +344,14 @@ struct HeldReadCase {
 };
 inline void PrintTo(const HeldReadCase& c, std::ostream* out) { *out << c.name; }
 
-class HeldRead : public ControlAccess, public ::testing::WithParamInterface<HeldReadCase> {
+class HeldRead : public GatedChannel<HeldAnswer>, public ::testing::WithParamInterface<HeldReadCase> {
 protected:
-    void SetUp() override
-    {
-        ControlAccess::SetUp();
-        channelSettings.answerDocuments = [gate = gate](unsigned, std::wstring document) {
-            return gate->Pass(std::move(document));
-        };
-    }
-    void TearDown() override
-    {
-        SetEvent(gate->release);  // a failed case must not leave the channel's thread waiting
-        ControlAccess::TearDown();
-    }
     std::wstring OnlineDescriptor() { return ValueOf(Description(kOnlineKind, kDescriptor)).substr(0, 6); }
     void CancelWrites()
     {
         auto access = As<IParameterAccess>();
         EXPECT_TRUE(Call([&](VARIANT_BOOL* r) { return access->CancelParameterWrites(_bstr_t(L""), VARIANT_TRUE, r); }));
     }
-
-    std::shared_ptr<HeldAnswer> gate = std::make_shared<HeldAnswer>();
 };
 
 // The user sets a value while a read of it is already on its way: the read's answer must not put
@@ -389,6 +400,76 @@ INSTANTIATE_TEST_SUITE_P(ControlAccess, HeldRead,
                                            HeldReadCase{"WriteCancelled", Then::CancelledWrite, L"BEFORE", L"BEFORE"},
                                            HeldReadCase{"NoWriteAskedFor", Then::NoWrite, L"BEFORE", L"BEFORE"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a read asked is a read done ---------------------------------------------------------------
+
+// Holds the channel's next answer once asked to, until the test lets it go: the worker then holds
+// the request whose command it sent.
+class AnswerGate {
+public:
+    std::wstring Pass(std::wstring document)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (holdNext_) {
+            holdNext_ = false;
+            const int mine = ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_ >= mine; });
+        }
+        return document;
+    }
+    void HoldNext()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holdNext_ = true;
+    }
+    int Held()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return held_;
+    }
+    void Release(int upTo)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = std::max(released_, upTo);
+        changed_.notify_all();
+    }
+    void Open() { Release(std::numeric_limits<int>::max()); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holdNext_ = false;
+    int held_ = 0;
+    int released_ = 0;
+};
+
+using ReadAfterForgetting = GatedChannel<AnswerGate>;
+
+// The controls forget the DTM's reads while its worker holds a read whose answer is still on its
+// way. That answer marks the values of its command read after the forgetting; the descriptor's
+// read asked next must go to the device all the same, not be refused as done.
+TEST_F(ReadAfterForgetting, AReadHeldByTheWorkerDoesNotCountForTheReadAskedAfter)
+{
+    constexpr LONG kGasReading = 4;  // read by another command than the descriptor's
+    RegisterBoth();
+    GoOnline();
+    ForgetReads();
+    gate->HoldNext();
+    ASSERT_TRUE(Read(kDescriptor));
+    ASSERT_TRUE(WaitUntil([&] { return gate->Held() == 1; })) << "the read reaches the device";
+    ForgetReads();  // while the worker holds the descriptor's read
+    // The next request's answer is held in turn: the worker has then ended the first.
+    gate->HoldNext();
+    ASSERT_TRUE(Read(kGasReading));
+    gate->Release(1);
+    ASSERT_TRUE(WaitUntil([&] { return gate->Held() == 2; })) << "the worker takes the next request";
+    const unsigned sent = Sent(13);
+    EXPECT_TRUE(Read(kDescriptor)) << "the read asked after the forgetting is taken";
+    gate->Release(2);
+    EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && Sent(13) == sent + 1; }))
+        << "and goes to the device";
+}
 
 // ---- transfers the device refuses ------------------------------------------------------------
 

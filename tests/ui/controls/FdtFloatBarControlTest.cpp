@@ -134,6 +134,30 @@ TEST_F(FloatBar, AnUpdateThatCannotBeReadEndsQuietly)
     EXPECT_TRUE(IsWindowVisible(control->GetBar())) << "the ones after it are not";
 }
 
+// The attributes every control shares reach the bar's base as they reach the label button's: a
+// ControlData that carries them all, then one that carries none (a help context id absent keeps
+// its own). The bar keeps the modified flag as every control does; its icon has no modified state.
+TEST_F(FloatBar, AnUpdateReadsEveryCommonAttribute)
+{
+    Make(false);
+    control->Update(
+        Element(L"<ControlData min='0' max='100' value='40' available='0' semanticError='Refused' refreshing='1' "
+                L"modified='1' helpContextID='42' tooltip='The loop current'/>"));
+    EXPECT_FALSE(control->IsAvailable());
+    EXPECT_EQ(control->GetSemanticErrorText(), L"Refused");
+    EXPECT_TRUE(control->IsRefreshing());
+    EXPECT_TRUE(control->IsModified());
+    EXPECT_EQ(control->GetHelpContextId(), 42u);
+    EXPECT_EQ(view->tooltips[control->GetLabelWindow()], L"The loop current");
+    control->Update(Element(L"<ControlData/>"));
+    EXPECT_TRUE(control->IsAvailable());
+    EXPECT_FALSE(control->HasSemanticError());
+    EXPECT_FALSE(control->IsRefreshing());
+    EXPECT_FALSE(control->IsModified());
+    EXPECT_EQ(control->GetHelpContextId(), 42u);
+    EXPECT_EQ(control->GetStateKind(), FdtControlState::None) << "no modified state of its own";
+}
+
 TEST_F(FloatBar, HiddenWithAllItsWindows)
 {
     Make(false);

@@ -133,18 +133,13 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && OnlineRequestDone(); }));
     }
     // The DTM reads a value only when it has not read it since; forgetting its reads makes it
-    // read the device's value anew. A request still in the worker's hands (a write, or the read
-    // before) may store the value after the forgetting and count it as read, and the DTM then
-    // refuses the read: forgotten again once that request is done, the read is taken.
-    // The DTM's text of the value is awaited when given: the worker may be done before the
-    // channel's answer is in.
+    // read the device's value anew, even while a request it took before (a write, or the read
+    // before) is still in the worker's hands. The DTM's text of the value is awaited when given:
+    // the worker may be done before the channel's answer is in.
     void ReadFromDevice(LONG id, const std::wstring& expected = L"")
     {
-        const bool taken = WaitUntil([&] {
-            ForgetReads();
-            return Read(id);
-        });
-        EXPECT_TRUE(taken) << "the DTM refuses to read " << id;
+        ForgetReads();
+        EXPECT_TRUE(Read(id)) << "the DTM refuses to read " << id;
         Settle();
         if (!expected.empty()) {
             EXPECT_TRUE(WaitUntil([&] { return GetXmlNodeValue(ControlDataOf(id), L"./@value", L"") == expected; }))
