@@ -23,6 +23,7 @@
 #include "frame/MessagePump.h"
 #include "frame/ParameterChanges.h"
 #include "frame/ProjectFile.h"
+#include "frame/SimulatedDevice.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
@@ -33,7 +34,6 @@
 #include "platform/xml/XmlDocument.h"
 #include "sim/DeviceParameters.h"
 #include "sim/DeviceState.h"
-#include "sim/Fault.h"
 #include "sim/HartCoding.h"
 
 namespace frame {
@@ -197,6 +197,9 @@ std::optional<std::vector<std::int32_t>> Listed(const KnownValues& known)
     return std::vector<std::int32_t>(known->begin(), known->end());
 }
 
+// Beyond two time-outs, what taking the DTM offline and releasing it may take besides the waits.
+constexpr std::chrono::milliseconds kReleaseMargin{1000};
+
 constexpr char kDeliveringStep[] = "writing the device parameters the download does not carry";
 
 class Job {
@@ -263,6 +266,8 @@ private:
     }
     // The --method device methods, run as the DTM's online control.
     void RunMethods(FrameHost& host, DtmSession& session);
+    // How long a method is served: the time-out, and the job's time less what its end needs.
+    DtmControl::MethodLimits MethodLimits(FrameHost& host) const;
     // For a failure after this job's download: what the download left on the device, which the
     // unsaved project does not keep; empty when the job made no download.
     std::string DownloadedBefore(DtmSession& session);
@@ -286,6 +291,8 @@ private:
     std::ostream& out_;
     std::istream& in_;
     ConsoleReport report_;
+    // The job's time (--job-timeout) runs from here.
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::string step_ = "starting";
     // The reloaded DTM is compared with the parameter document saved.
     std::wstring savedParameters_;
@@ -331,17 +338,9 @@ void Job::Run()
     report_.Note("FDT schemas: " + schemas);
 
     Apartment apartment;
-    auto device = std::make_shared<sim::QuillonDevice>();
-    device->SetNumber(sim::id::polling_address, options_.shortAddress);
-    if (options_.deviceType >= 0) device->SetNumber(sim::id::device_type, options_.deviceType);
+    auto device = MakeSimulatedDevice(options_);
     std::vector<std::string> deviceLines = DescribeDevice(*device, options_.shortAddress);
-    for (const auto& [command, code] : options_.deviceFaults) {
-        device->InjectFault(sim::Fault::WithResponseCode(static_cast<std::uint8_t>(code))
-                                .ForCommand(static_cast<std::uint8_t>(command))
-                                .Always());
-        deviceLines.push_back("it refuses every request of command " + std::to_string(command) +
-                              " with response code " + std::to_string(code) + " (--device-fault)");
-    }
+    for (const std::string& line : DeviceFaultLines(options_)) deviceLines.push_back(line);
     // What a job writes to it is gone in the next: a second day uploads the device's own values.
     deviceLines.push_back("the frame's stand-in: it starts from its own values in every job and keeps nothing "
                           "between jobs");
@@ -416,6 +415,7 @@ void Job::SayUnused(const HartChannel::Statistics& channel, const DialogResponde
         if (options_.noAnswerTimeout != FrameOptions{}.noAnswerTimeout)
             report_.Note("--no-answer-timeout had no effect: the HART channel carried no transaction");
     }
+    for (const std::string& line : UnsentFaultLines(options_, channel.commands)) report_.Note(line);
     if (const std::size_t left = responder.ScriptLeft(); left > 0)
         report_.Note(Count(left, "--answer button") + " left unused: no dialog asked for " + (left == 1 ? "it" : "them"));
 }
@@ -707,7 +707,7 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
         };
         const std::string before = flag();
         const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
-        const DtmControl::MethodRun run = control.RunMethod(Wide(name), options_.timeout);
+        const DtmControl::MethodRun run = control.RunMethod(Wide(name), MethodLimits(host));
         // Each page as shown, then the answer the frame gave it; the pages that asked for a value
         // the frame did not give.
         std::vector<std::string> texts;
@@ -721,15 +721,11 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
                 unanswered.push_back(page + " asked for " + asked);
         }
         Lines("method " + name + " (" + Count(run.pages.size(), "page") + "):", texts);
-        if (run.timedOut) {
-            const std::string silent = "method " + name +
-                                       " neither showed a page nor ended within the time-out (--timeout " +
-                                       std::to_string(options_.timeout.count()) + " ms); the frame cancelled it";
+        if (run.timedOut || run.outOfTime) {
+            const std::string cutOff = MethodCutOff(name, run, options_.timeout, options_.jobTimeout);
             // Its end says what the cancel left; a method that did not end is still the DTM's.
-            if (run.end.empty())
-                throw FrameError(silent + ", and it did not end within the time-out after that either" +
-                                 DownloadedBefore(session));
-            report_.Note(silent);
+            if (run.end.empty()) throw FrameError(cutOff + DownloadedBefore(session));
+            report_.Note(cutOff);
         }
         const MethodEnd end = ReadMethodEnd(run.end);
         report_.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
@@ -740,6 +736,17 @@ void Job::RunMethods(FrameHost& host, DtmSession& session)
             throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error" +
                              DownloadedBefore(session));
     }
+}
+
+DtmControl::MethodLimits Job::MethodLimits(FrameHost& host) const
+{
+    // A method is cancelled while the job's time leaves room for it to end its step and for the
+    // DTM to be taken offline and released (each step within the time-out), and is abandoned
+    // before the watchdog would end the process.
+    const auto room =
+        std::min<std::chrono::milliseconds>(options_.jobTimeout / 4, 2 * options_.timeout + kReleaseMargin);
+    const auto abandon = started_ + options_.jobTimeout - room;
+    return {options_.timeout, abandon - room, abandon, [&host] { return host.Channel().GetStatistics().busyAnswers; }};
 }
 
 std::string Job::DownloadedBefore(DtmSession& session)
@@ -808,6 +815,7 @@ void Job::ChangeDevice(DtmSession& session)
     if (changes_.Empty()) return;
     step_ = "checking the --set changes against the DTM's views";
     changes_.Check();
+    RefuseWaitingBeyondTheStage(options_, changes_.Waiting(options_.download));
     step_ = "setting device parameters (IParameterAccess::SetEngineeringValue)";
     for (const std::string& line : changes_.SetOffline()) report_.Note(line);
     // The user gave these values: a download writes them unasked.
