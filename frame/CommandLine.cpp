@@ -418,7 +418,11 @@ Options:
                           and the DTM information), device-type (IDtm::InitNew), config
                           (IDtm::Config and the function list), communication (the HART
                           channel given and taken back) or project (saved, reloaded; the
-                          default)
+                          default). A step the stage does not reach is refused: --set,
+                          --upload, --download, --method, --list, --online, --cancel-transfers
+                          before communication, --documentation before config, --day and --set
+                          tag before project, and a --set value that would wait for a download
+                          (the job stops before the project keeps it)
   --language en|de        the language of the DTM's texts, told to the DTM as FDT frames do
                           (IDtm::SetLanguage; default: the environment's locale, German for
                           de_*, else English)
@@ -433,7 +437,8 @@ Options:
                           the simulated device refuses every request of HART command COMMAND
                           (0 to 255) with response code CODE (1 to 127) and leaves it undone,
                           to try the DTM's error paths (e.g. 42:6 for a refused device reset);
-                          may be given more than once
+                          may be given more than once, once per command; a fault on a command
+                          the device never received is said at the end
   --documentation ID      once the DTM is online (configured, with --until config), ask it for the
                           documentation of the function with that id (IDtmDocumentation) and
                           check it against the FDT schemas; may be given more than once
@@ -481,7 +486,9 @@ Options:
                           its work, as the DTM tells its control at the end. A method that did
                           not (it failed, with its own message; or it needed a value, which
                           --method does not give) or that reports an error fails the job;
-                          may be given more than once
+                          may be given more than once. A method silent for --timeout is
+                          cancelled (saying so, and that the device answered busy where it
+                          did), as is one still running when --job-timeout is nearly out
   --day                   the user's day in one run: --online, --upload, the parameter document
                           with its values and states (IDtmParameter::GetParameters), the --set
                           changes, the parameters of the offline views, one line each with
@@ -493,7 +500,12 @@ Options:
   --gui                   instead of the job: open the project's DTM (or a new one) on the
                           simulated device and show a window that lists its user-interface
                           functions; choosing one opens its control in the window, closing the
-                          window asks the control to let go; the DTM's questions are message boxes
+                          window asks the control to let go; the DTM's questions are message boxes.
+                          The device and the user are as --device-fault, --device-type,
+                          --address, --user-level and --language describe them; a job step
+                          (--set, --upload, --download, --day, --method, --list, --online,
+                          --documentation, --output, --cancel-transfers, --until, --ask) is
+                          refused
   --screenshot FOLDER     with --gui: open each user-interface function in turn, write the
                           window with it as FOLDER/function-ID.png, and exit
   -h, --help              print this text and exit
