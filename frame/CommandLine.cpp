@@ -185,6 +185,95 @@ const std::map<std::string, Option>& Options()
     return options;
 }
 
+// The stage by its command-line name.
+std::string JobStageName(JobStage stage)
+{
+    return std::find_if(JobStages().begin(), JobStages().end(), [&](const auto& s) { return s.second == stage; })
+        ->first;
+}
+
+// "--a", "--a and --b", "--a, --b and --c".
+std::string OptionList(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+// The options of the command line in the order first given, as the user wrote them ("--set tag" for
+// a change of the DTM's tag, "--set" for the others).
+class GivenOptions {
+public:
+    void Add(const std::string& name, const std::string& value)
+    {
+        std::string given = "--" + name;
+        if (name == "set") given += value.rfind("tag=", 0) == 0 ? " tag" : "";
+        if (std::find(names_.begin(), names_.end(), given) == names_.end()) names_.push_back(given);
+    }
+    // Those of the names given, in the order given.
+    std::vector<std::string> Of(std::initializer_list<const char*> names) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& given : names_)
+            if (std::find(names.begin(), names.end(), given) != names.end()) found.push_back(given);
+        return found;
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+// The window opens the DTM on the device as the options describe them, shows its functions and
+// saves it: a step of the job given with it would be left undone without a word.
+void RefuseWhatTheWindowDoesNotRun(const GivenOptions& given)
+{
+    const std::vector<std::string> steps =
+        given.Of({"--set", "--set tag", "--upload", "--download", "--day", "--method", "--list", "--online",
+                  "--documentation", "--output", "--cancel-transfers", "--until", "--ask"});
+    if (steps.empty()) return;
+    throw UsageError("--gui opens the frame's window and runs no job step: it does not run " + OptionList(steps) +
+                     " (the window's controls do what they do; leave " + (steps.size() == 1 ? "it" : "them") +
+                     " out, or run " + (steps.size() == 1 ? "it" : "them") + " without --gui)");
+}
+
+// --until stops the job at a stage: a step that comes later would be left undone without a word.
+void RefuseStepsBeyondTheStage(const FrameOptions& options, const GivenOptions& given)
+{
+    if (options.until == JobStage::Project) return;
+    const std::string stage = JobStageName(options.until);
+    std::string refused;
+    const auto refuse = [&](const std::vector<std::string>& names, const std::string& why) {
+        if (!names.empty())
+            refused +=
+                (refused.empty() ? "" : "; ") + OptionList(names) + (names.size() == 1 ? " needs " : " need ") + why;
+    };
+    // The DTM's tag and the day's last steps live in the project, which only the last stage saves.
+    refuse(given.Of({"--day", "--set tag"}), "the project saved, which --until " + stage + " stops before");
+    if (options.until < JobStage::Communication)
+        refuse(given.Of({"--set", "--upload", "--download", "--method", "--list", "--online", "--cancel-transfers"}),
+               "the DTM online, which --until " + stage + " stops before (--until communication goes online)");
+    if (options.until < JobStage::Config)
+        refuse(given.Of({"--documentation", "--output"}),
+               "the DTM configured, which --until " + stage + " stops before (--until config configures it)");
+    if (!refused.empty()) throw UsageError(refused + "; leave them out or name a later stage");
+}
+
+// The simulated device refuses a command with one response code: a second one for the same command
+// would be printed and never given.
+void RefuseTwoFaultsForOneCommand(const FrameOptions& options)
+{
+    for (auto first = options.deviceFaults.begin(); first != options.deviceFaults.end(); ++first) {
+        const auto second = std::find_if(first + 1, options.deviceFaults.end(),
+                                         [&](const auto& fault) { return fault.first == first->first; });
+        if (second == options.deviceFaults.end()) continue;
+        const std::string command = std::to_string(first->first);
+        throw UsageError("--device-fault gives command " + command + " twice (" + command + ":" +
+                         std::to_string(first->second) + " and " + command + ":" + std::to_string(second->second) +
+                         "): the device refuses a command with one response code");
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& DialogButtons()
@@ -234,9 +323,21 @@ std::string ChosenLanguage(const FrameOptions& options)
 
 long LanguageId(const std::string& language) { return language == "de" ? 1031 : 1033; }
 
+void RefuseWaitingBeyondTheStage(const FrameOptions& options, const std::vector<std::string>& waiting)
+{
+    if (waiting.empty() || options.until == JobStage::Project) return;
+    std::vector<std::string> names;
+    for (const std::string& name : waiting) names.push_back("--set " + name);
+    throw FrameError(OptionList(names) + " would wait in the offline data set for a download, and --until " +
+                     JobStageName(options.until) + " stops before the project that keeps " +
+                     (names.size() == 1 ? "it" : "them") +
+                     " is saved: nothing changed (add --download, or leave --until out)");
+}
+
 FrameOptions ParseCommandLine(const std::vector<std::string>& arguments)
 {
     FrameOptions options;
+    GivenOptions given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "-h") {
@@ -258,10 +359,15 @@ FrameOptions ParseCommandLine(const std::vector<std::string>& arguments)
         }
         option->second.set(options, value);
         if (option->second.takesValue && value.empty()) throw UsageError("--" + name + " needs a value, not an empty one");
+        given.Add(name, value);
     }
     if (!options.screenshotFolder.empty() && !options.gui) throw UsageError("--screenshot goes with --gui");
     if (!options.documentationOutput.empty() && options.documentation.size() != 1)
         throw UsageError("--output takes the document of one --documentation ID");
+    if (options.help) return options;
+    RefuseTwoFaultsForOneCommand(options);
+    if (options.gui) RefuseWhatTheWindowDoesNotRun(given);
+    RefuseStepsBeyondTheStage(options, given);
     return options;
 }
 
@@ -312,7 +418,11 @@ Options:
                           and the DTM information), device-type (IDtm::InitNew), config
                           (IDtm::Config and the function list), communication (the HART
                           channel given and taken back) or project (saved, reloaded; the
-                          default)
+                          default). A step the stage does not reach is refused: --set,
+                          --upload, --download, --method, --list, --online, --cancel-transfers
+                          before communication, --documentation before config, --day and --set
+                          tag before project, and a --set value that would wait for a download
+                          (the job stops before the project keeps it)
   --language en|de        the language of the DTM's texts, told to the DTM as FDT frames do
                           (IDtm::SetLanguage; default: the environment's locale, German for
                           de_*, else English)
@@ -327,7 +437,8 @@ Options:
                           the simulated device refuses every request of HART command COMMAND
                           (0 to 255) with response code CODE (1 to 127) and leaves it undone,
                           to try the DTM's error paths (e.g. 42:6 for a refused device reset);
-                          may be given more than once
+                          may be given more than once, once per command; a fault on a command
+                          the device never received is said at the end
   --documentation ID      once the DTM is online (configured, with --until config), ask it for the
                           documentation of the function with that id (IDtmDocumentation) and
                           check it against the FDT schemas; may be given more than once
@@ -375,7 +486,9 @@ Options:
                           its work, as the DTM tells its control at the end. A method that did
                           not (it failed, with its own message; or it needed a value, which
                           --method does not give) or that reports an error fails the job;
-                          may be given more than once
+                          may be given more than once. A method silent for --timeout is
+                          cancelled (saying so, and that the device answered busy where it
+                          did), as is one still running when --job-timeout is nearly out
   --day                   the user's day in one run: --online, --upload, the parameter document
                           with its values and states (IDtmParameter::GetParameters), the --set
                           changes, the parameters of the offline views, one line each with
@@ -387,7 +500,12 @@ Options:
   --gui                   instead of the job: open the project's DTM (or a new one) on the
                           simulated device and show a window that lists its user-interface
                           functions; choosing one opens its control in the window, closing the
-                          window asks the control to let go; the DTM's questions are message boxes
+                          window asks the control to let go; the DTM's questions are message boxes.
+                          The device and the user are as --device-fault, --device-type,
+                          --address, --user-level and --language describe them; a job step
+                          (--set, --upload, --download, --day, --method, --list, --online,
+                          --documentation, --output, --cancel-transfers, --until, --ask) is
+                          refused
   --screenshot FOLDER     with --gui: open each user-interface function in turn, write the
                           window with it as FOLDER/function-ID.png, and exit
   -h, --help              print this text and exit

@@ -87,7 +87,13 @@ std::string LanguageOfLocale(const std::function<std::string(const char*)>& vari
 // The Windows language identifier of "en" (1033) or "de" (1031).
 long LanguageId(const std::string& language);
 
-// Options of "--name value" or "--name=value" form; UsageError for anything else.
+// A FrameError when the --set changes of `waiting` would wait in the offline data set for a later
+// download while --until stops the job before the project that keeps them is saved.
+void RefuseWaitingBeyondTheStage(const FrameOptions& options, const std::vector<std::string>& waiting);
+
+// Options of "--name value" or "--name=value" form; UsageError for anything else. Options that
+// cannot go together are refused: a job step --gui or --until would leave undone, two faults for
+// one command.
 FrameOptions ParseCommandLine(const std::vector<std::string>& arguments);
 std::string UsageText();
 

@@ -54,6 +54,9 @@ void ConsoleReport::Show(const FrameEvent& event)
     const std::string text = WideToUtf8(event.text);
     switch (event.kind) {
     case EventKind::ErrorMessage:
+        // The DTM says why what its progress shows fails before it ends that progress, often at
+        // 100: the bar stays where the failure met it.
+        if (running_.count(event.subject)) cancelled_.insert(event.subject);
         EndBar();
         errors_ << "error from " << subject << ": " << OneLine(text) << std::endl;
         return;

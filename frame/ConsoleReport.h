@@ -25,6 +25,7 @@ public:
         : out_(out), errors_(errors), quiet_(quiet), terminal_(terminal)
     {
     }
+    // A DTM's error message while its progress runs stops that progress's bar where it stands.
     void Show(const FrameEvent& event);
     // A line of the frame's own.
     void Note(const std::string& text);
@@ -48,7 +49,8 @@ private:
         std::string title;
     };
     std::map<std::wstring, Running> running_;
-    // Subjects whose progress the frame has cancelled, until that progress ends.
+    // Subjects whose progress the frame has cancelled or the DTM reported an error in, until that
+    // progress ends: their bars stay where they were.
     std::set<std::wstring> cancelled_;
 
     std::ostream& out_;

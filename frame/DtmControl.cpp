@@ -224,42 +224,75 @@ long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from
     return found;
 }
 
-DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
+void DtmControl::StartMethod(IMethodInteraction& methods, const std::wstring& name, std::chrono::milliseconds timeout)
 {
-    constexpr wchar_t kOk[] = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
-    ComPtr<IMethodInteraction> methods;
-    if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&methods))))
-        throw FrameError("the DTM runs no device methods for its controls");
     // The DTM queues a start behind the session's check of the device and would run the method
     // whatever the check found: the control starts nothing before the device is confirmed.
-    if (OpenOnline(timeout) == DeviceCheck::Refused) throw DeviceNotConfirmed();
+    switch (OpenOnline(timeout)) {
+    case DeviceCheck::Confirmed: break;
+    case DeviceCheck::Refused: throw DeviceNotConfirmed();
+    case DeviceCheck::Unanswered:
+        throw FrameError("the DTM did not confirm its device within the time-out of " +
+                         std::to_string(timeout.count()) + " ms: no method was started");
+    }
     // The DTM says nothing when its data set is ready, so the start is tried again between
     // messages until the time-out.
     bool started = false;
     const auto start = [&] {
         VARIANT_BOOL yes = VARIANT_FALSE;
-        started = SUCCEEDED(methods->StartMethod(_bstr_t(progId_).GetBSTR(), _bstr_t(name).GetBSTR(), &yes)) &&
+        started = SUCCEEDED(methods.StartMethod(_bstr_t(progId_).GetBSTR(), _bstr_t(name).GetBSTR(), &yes)) &&
                   yes == VARIANT_TRUE;
         return started;
     };
     constexpr std::chrono::milliseconds kRetry{50};
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    // The first page may come while the start is still being served.
-    std::size_t from = notices_->size();
     while (!PumpUntil(start, kRetry) && std::chrono::steady_clock::now() < deadline) {
     }
     if (!started) throw FrameError("the DTM does not start the method");
+}
+
+DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, const MethodLimits& limits)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr wchar_t kOk[] = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
+    ComPtr<IMethodInteraction> methods;
+    if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&methods))))
+        throw FrameError("the DTM runs no device methods for its controls");
+    const auto busyAnswers = [&] { return limits.busyAnswers ? limits.busyAnswers() : 0u; };
+    const unsigned busyBefore = busyAnswers();
+    // The first page may come while the start is still being served.
+    std::size_t from = notices_->size();
+    StartMethod(*methods, name, limits.timeout);
     MethodRun run;
+    const auto cancel = [&] {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
+    };
+    const auto cancelled = [&] { return run.timedOut || run.outOfTime; };
     for (;;) {
-        const long next = WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, timeout);
+        // The job's time nearly out: the method is cancelled, so that it ends its step on the
+        // device and the DTM can let go of it.
+        if (!cancelled() && Clock::now() >= limits.deadline) {
+            cancel();
+            run.outOfTime = true;
+        }
+        if (Clock::now() >= limits.abandon) {
+            run.outOfTime = true;
+            return run;
+        }
+        const auto until = cancelled() ? limits.abandon : limits.deadline;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        const long next = WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from,
+                                        std::max(std::chrono::milliseconds::zero(), std::min(limits.timeout, left)));
         if (next < 0) {
+            if (Clock::now() >= until) continue;
             // Cancelled and still silent: the frame stops serving it.
-            if (run.timedOut) return run;
+            if (cancelled()) return run;
             // A cancelled method still ends its step on the device and may show the pages of its
             // abort path: it is served on to its end, each step within the time-out, so that no
             // one takes the DTM offline under a running method.
-            VARIANT_BOOL done = VARIANT_FALSE;
-            methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
+            run.busyAnswers = busyAnswers() - busyBefore;
+            cancel();
             run.timedOut = true;
             continue;
         }
@@ -274,6 +307,28 @@ DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, std::chron
         ThrowIfFailed(methods->SendMethodResponse(_bstr_t(kOk).GetBSTR(), &done), "the DTM does not take the answer");
         from = static_cast<std::size_t>(next) + 1;
     }
+}
+
+std::string MethodCutOff(const std::string& name, const DtmControl::MethodRun& run, std::chrono::milliseconds timeout,
+                         std::chrono::milliseconds jobTimeout)
+{
+    const std::string jobTime = "the job's time (--job-timeout " + std::to_string(jobTimeout.count()) + " ms)";
+    std::string text = "method " + name;
+    if (!run.timedOut) {
+        text += " was still running when " + jobTime + " was nearly out; the frame cancelled it";
+        return text + (run.end.empty() ? ", and it did not end after that" : "");
+    }
+    text +=
+        " neither showed a page nor ended within the time-out (--timeout " + std::to_string(timeout.count()) + " ms)";
+    // A method waits out a busy device on its own, silently, and may take longer than the time-out.
+    if (run.busyAnswers > 0)
+        text += " while the device answered busy (" + std::to_string(run.busyAnswers) +
+                (run.busyAnswers == 1 ? " time" : " times") +
+                ", and the method waits out a busy device; a longer --timeout gives it that time)";
+    text += "; the frame cancelled it";
+    if (!run.end.empty()) return text;
+    return text + (run.outOfTime ? ", and it had not ended when " + jobTime + " was nearly out"
+                                 : ", and it did not end within the time-out after that either");
 }
 
 bool DtmControl::OpenSession()

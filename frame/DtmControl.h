@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtm.h"
 
+struct IMethodInteraction;
 struct IParameterAccess;
 
 namespace frame {
@@ -65,17 +67,36 @@ public:
     DeviceCheck OpenOnline(std::chrono::milliseconds timeout);
     // The device method run to its end as this control's: the online session opened (the DTM
     // checks the device first), the method started, each page answered with OK. The pages' texts
-    // in order and the text of its end; DeviceNotConfirmed when the DTM refuses the device (the
-    // method is not started), a FrameError when it does not start the method. A run that neither
-    // shows a page nor ends within the time-out is cancelled and served on (its pages answered
-    // with OK) until it ends or is silent for the time-out once more; it is returned with the
-    // pages it showed, and with its end when it came.
+    // in order and the text of its end; DeviceNotConfirmed when the DTM refuses the device, a
+    // FrameError when it does not confirm it within the time-out (the method is not started either
+    // way) or does not start the method. A run that neither shows a page nor ends within the
+    // time-out, or still runs at the deadline, is cancelled and served on (its pages answered with
+    // OK) until it ends, is silent for the time-out once more, or the time to abandon it comes. It
+    // is returned with the pages it showed, and with its end when it came.
+    struct MethodLimits {
+        using Clock = std::chrono::steady_clock;
+        std::chrono::milliseconds timeout;
+        Clock::time_point deadline = Clock::time_point::max();  // cancelled then at the latest
+        Clock::time_point abandon = Clock::time_point::max();   // no longer served then
+        // How many busy answers the device has given so far; none: not known.
+        std::function<unsigned()> busyAnswers;
+    };
     struct MethodRun {
         std::vector<std::wstring> pages;
         std::wstring end;  // how the run ended, as the DTM's end notice says; empty: it did not end
-        bool timedOut = false;
+        bool timedOut = false;  // cancelled after a silence of the time-out
+        // Cancelled at the deadline, or (after a cut-off by the time-out) still served when it was
+        // abandoned.
+        bool outOfTime = false;
+        unsigned busyAnswers = 0;  // the device's busy answers while the method was waited for, up to a cut-off
     };
-    MethodRun RunMethod(const std::wstring& name, std::chrono::milliseconds timeout);
+    MethodRun RunMethod(const std::wstring& name, const MethodLimits& limits);
+    MethodRun RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
+    {
+        return RunMethod(
+            name,
+            MethodLimits{timeout, MethodLimits::Clock::time_point::max(), MethodLimits::Clock::time_point::max(), {}});
+    }
     // The values of the parameters brought from the device one by one, as the online control
     // asks for the values it shows: the online session opened (the DTM checks the device
     // first), then a single read asked for each id in turn. The DTM takes a read only when the
@@ -111,7 +132,15 @@ private:
     long WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout);
     // The single read or write queued and its notice 100 awaited.
     bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout);
+    // The method started once the online session has confirmed the device.
+    void StartMethod(IMethodInteraction& methods, const std::wstring& name, std::chrono::milliseconds timeout);
 };
+
+// Why the frame cut a method off, and how it ended after that, for the job's lines: the silence
+// of --timeout (with the device's busy answers as its reason where it gave any), or the end of the
+// job's time (--job-timeout).
+std::string MethodCutOff(const std::string& name, const DtmControl::MethodRun& run, std::chrono::milliseconds timeout,
+                         std::chrono::milliseconds jobTimeout);
 
 // Whether the DTM answers its controls' private interfaces.
 bool OffersControlAccess(IDtm* dtm);

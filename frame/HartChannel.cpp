@@ -471,6 +471,8 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
         Locked locked(lock_);
         number = stats_.transactions++;
         ++stats_.commands[request.command];
+        constexpr std::uint8_t kBusy = 32;
+        if (answer.kind == sim::AnswerKind::Response && answer.status == kBusy) ++stats_.busyAnswers;
     }
     std::chrono::microseconds wait = answer.delay;
     if (settings_.wireTime) wait += wire_.TransactionTime(request.command, request.data.size(), answer.data.size());

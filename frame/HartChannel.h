@@ -57,6 +57,7 @@ public:
         unsigned answers = 0;       // answers delivered to sinks
         unsigned errorAnswers = 0;  // of them, communication errors
         unsigned undelivered = 0;   // answers whose sink could not be reached
+        unsigned busyAnswers = 0;   // the device's answers that it is busy (response code 32)
         std::map<std::uint8_t, unsigned> commands;  // transactions by HART command number
         // CPU of the channel's thread: the device's work, the delivery of the answers and the
         // thread's own sleeping and waking, less the time spent inside the sinks' methods (the

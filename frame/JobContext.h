@@ -2,6 +2,7 @@
 // job has done so far. A step names itself in `step`, so that a failure says where it happened.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +34,8 @@ struct JobContext {
     FrameHost* host = nullptr;  // while the job has its frame
     DialogResponder* responder = nullptr;
     std::string step = "starting";
+    // The job's time (--job-timeout) runs from here.
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     bool newDtm = false;      // created in this job, not opened from the project
     bool online = false;      // the DTM went online in this job

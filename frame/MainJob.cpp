@@ -28,6 +28,7 @@
 #include "frame/TransferStep.h"
 #include "frame/UserLevelCheck.h"
 #include "frame/Watchdog.h"
+#include "frame/SimulatedDevice.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
@@ -150,17 +151,9 @@ void Job::Run()
     report_.Note("FDT schemas: " + schemas);
 
     Apartment apartment;
-    auto device = std::make_shared<sim::QuillonDevice>();
-    device->SetNumber(sim::id::polling_address, options_.shortAddress);
-    if (options_.deviceType >= 0) device->SetNumber(sim::id::device_type, options_.deviceType);
+    auto device = MakeSimulatedDevice(options_);
     std::vector<std::string> deviceLines = DescribeDevice(*device, options_.shortAddress);
-    for (const auto& [command, code] : options_.deviceFaults) {
-        device->InjectFault(sim::Fault::WithResponseCode(static_cast<std::uint8_t>(code))
-                                .ForCommand(static_cast<std::uint8_t>(command))
-                                .Always());
-        deviceLines.push_back("it refuses every request of command " + std::to_string(command) +
-                              " with response code " + std::to_string(code) + " (--device-fault)");
-    }
+    for (const std::string& line : DeviceFaultLines(options_)) deviceLines.push_back(line);
     // What a job writes to it is gone in the next: a second day uploads the device's own values.
     deviceLines.push_back(
         "the frame's stand-in: it starts from its own values in every job and keeps nothing "
@@ -248,6 +241,7 @@ void Job::SayUnused(const HartChannel::Statistics& channel, const DialogResponde
         if (options_.noAnswerTimeout != FrameOptions{}.noAnswerTimeout)
             report_.Note("--no-answer-timeout had no effect: the HART channel carried no transaction");
     }
+    for (const std::string& line : UnsentFaultLines(options_, channel.commands)) report_.Note(line);
     if (const std::size_t left = responder.ScriptLeft(); left > 0)
         report_.Note(Count(left, "--answer button") + " left unused: no dialog asked for " +
                      (left == 1 ? "it" : "them"));

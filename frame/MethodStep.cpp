@@ -36,6 +36,23 @@ std::string MethodNotDone(const std::string& name, const MethodEnd& end, const s
     return text + (end.message.empty() ? "" : ": " + end.message);
 }
 
+// Beyond two time-outs, what taking the DTM offline and releasing it may take besides the waits.
+constexpr std::chrono::milliseconds kReleaseMargin{1000};
+
+// How long a method is served: the time-out, and the job's time less what its end needs. A method
+// is cancelled while the job's time leaves room for it to end its step and for the DTM to be taken
+// offline and released (each step within the time-out), and is abandoned before the watchdog would
+// end the process.
+DtmControl::MethodLimits MethodLimits(JobContext& job)
+{
+    const FrameOptions& options = job.options;
+    const auto room =
+        std::min<std::chrono::milliseconds>(options.jobTimeout / 4, 2 * options.timeout + kReleaseMargin);
+    const auto abandon = job.started + options.jobTimeout - room;
+    FrameHost& host = job.Host();
+    return {options.timeout, abandon - room, abandon, [&host] { return host.Channel().GetStatistics().busyAnswers; }};
+}
+
 }  // namespace
 
 void RunMethods(JobContext& job, DtmSession& session)
@@ -61,7 +78,7 @@ void RunMethods(JobContext& job, DtmSession& session)
         };
         const std::string before = flag();
         const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
-        const DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), options.timeout);
+        const DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), MethodLimits(job));
         // Each page as shown, then the answer the frame gave it; the pages that asked for a value
         // the frame did not give.
         std::vector<std::string> texts;
@@ -75,14 +92,11 @@ void RunMethods(JobContext& job, DtmSession& session)
                 unanswered.push_back(page + " asked for " + asked);
         }
         job.Lines("method " + name + " (" + Count(run.pages.size(), "page") + "):", texts);
-        if (run.timedOut) {
-            const std::string silent = "method " + name +
-                                       " neither showed a page nor ended within the time-out (--timeout " +
-                                       std::to_string(options.timeout.count()) + " ms); the frame cancelled it";
+        if (run.timedOut || run.outOfTime) {
+            const std::string cutOff = MethodCutOff(name, run, options.timeout, options.jobTimeout);
             // Its end says what the cancel left; a method that did not end is still the DTM's.
-            if (run.end.empty())
-                throw FrameError(silent + ", and it did not end within the time-out after that either");
-            job.report.Note(silent);
+            if (run.end.empty()) throw FrameError(cutOff);
+            job.report.Note(cutOff);
         }
         const MethodEnd end = ReadMethodEnd(run.end);
         job.report.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +

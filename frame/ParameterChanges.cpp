@@ -170,6 +170,14 @@ bool ParameterChanges::WritesOnItsOwn() const
                        [](const Change& change) { return change.route == SetRoute::SingleWrite; });
 }
 
+std::vector<std::string> ParameterChanges::Waiting(bool download) const
+{
+    std::vector<std::string> names;
+    for (const Change& change : changes_)
+        if (change.route == SetRoute::Download && !download) names.push_back(change.name);
+    return names;
+}
+
 std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds timeout, bool downloaded)
 {
     DtmControl offline = OfflineControl(dtm_, tag_);

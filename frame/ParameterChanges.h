@@ -39,6 +39,9 @@ public:
     std::vector<long> Ids() const;
     // Whether a change is one the online control's single write brings to the device.
     bool WritesOnItsOwn() const;
+    // The parameters whose changes wait in the offline data set for a later download, when the job
+    // makes none (as Check found their routes).
+    std::vector<std::string> Waiting(bool download) const;
     // How each change reached the device, a line each: a change of the offline views with the
     // download, when one ran (else it waits in the offline data set for one), every other by its
     // single write, read back. The refused ones are in Refusals(); a refused value goes back to

@@ -1,5 +1,6 @@
 #include "frame/SetStep.h"
 
+#include "frame/CommandLine.h"
 #include "frame/DeviceReport.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
@@ -51,6 +52,7 @@ void ChangeDevice(JobContext& job, DtmSession& session)
     if (job.changes.Empty()) return;
     job.step = "checking the --set changes against the DTM's views";
     job.changes.Check();
+    RefuseWaitingBeyondTheStage(options, job.changes.Waiting(options.download));
     job.step = "setting device parameters (IParameterAccess::SetEngineeringValue)";
     for (const std::string& line : job.changes.SetOffline()) job.report.Note(line);
     job.RecordChanges();

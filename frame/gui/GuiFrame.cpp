@@ -366,7 +366,14 @@ bool GuiFrame::CloseControl()
     const std::wstring label = LabelOf(openFunction_);
     releaseAnswer_.clear();
     releasing_ = true;
-    const bool released = control_->Release();
+    bool released = false;
+    try {
+        released = control_->Release();
+    } catch (...) {
+        // A control that throws is no longer being released: a later question is the user's own.
+        releasing_ = false;
+        throw;
+    }
     releasing_ = false;
     if (!released) {
         SetStatus(

@@ -14,6 +14,7 @@
 #include "frame/Installation.h"
 #include "frame/MessagePump.h"
 #include "frame/ProjectFile.h"
+#include "frame/SimulatedDevice.h"
 #include "frame/gui/GuiFrame.h"
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Apartment.h"
@@ -23,7 +24,6 @@
 #include "platform/win32/Library.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Win32.h"
-#include "sim/DeviceParameters.h"
 
 namespace frame {
 
@@ -134,9 +134,10 @@ void GuiJob::Run()
     UserInterfaceThread thread;
     // The boxes' buttons speak the language the DTM is told.
     quillon::ui::SetUserInterfaceLanguage(LanguageId(ChosenLanguage(options_)));
-    auto device = std::make_shared<sim::QuillonDevice>();
-    device->SetNumber(sim::id::polling_address, options_.shortAddress);
-    if (options_.deviceType >= 0) device->SetNumber(sim::id::device_type, options_.deviceType);
+    // The window's device is the one the job would talk to: what refuses the job refuses the window's
+    // controls too.
+    auto device = MakeSimulatedDevice(options_);
+    for (const std::string& line : DeviceFaultLines(options_)) report_.Note("the simulated device: " + line);
     // The responder outlives the host: a DTM may still ask while the host closes its channel.
     std::deque<std::wstring> script;
     for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
@@ -165,6 +166,8 @@ void GuiJob::Run()
     session->Release();
     step_ = "closing the channel";
     if (!host.Channel().Close()) throw FrameError("the HART channel's thread did not end");
+    for (const std::string& line : UnsentFaultLines(options_, host.Channel().GetStatistics().commands))
+        report_.Note(line);
     step_ = "pictures";
     if (!notOpened_.empty()) throw FrameError(notOpened_);
 }

@@ -124,6 +124,63 @@ TEST(CommandLine, WrongLinesAreRefusedWithAReason)
     }
 }
 
+// Options a job would leave undone without a word: a step the window or the stage of --until does
+// not reach, a second fault for one command. Each is refused naming what it leaves out; what the
+// window and the stage do run is taken.
+struct OptionsTogether {
+    std::vector<std::string> arguments;
+    const char* refusal;  // null: taken
+};
+
+const OptionsTogether kTogether[] = {
+    {{"--gui", "--set", "descriptor=X", "--method", "AlarmAck", "--download"},
+     "--gui opens the frame's window and runs no job step: it does not run --set, --method and --download"},
+    {{"--gui", "--day"}, "it does not run --day ("},
+    {{"--gui", "--upload", "--list", "--online", "--ask"}, "--upload, --list, --online and --ask"},
+    {{"--gui", "--set", "tag=TI-1"}, "it does not run --set tag ("},
+    {{"--gui", "--until", "config"}, "it does not run --until ("},
+    {{"--gui", "--documentation", "2", "--output", "d.xml"}, "--documentation and --output"},
+    {{"--gui", "--device-fault", "0:5", "--device-type", "4660", "--address", "3", "--user-level", "observer",
+      "--language", "de", "--screenshot", "shots", "--answer", "buttonOk"},
+     nullptr},
+    {{"--until", "config", "--set", "descriptor=X"},
+     "--set needs the DTM online, which --until config stops before (--until communication goes online)"},
+    {{"--until", "create", "--method", "AlarmAck"}, "--method needs the DTM online, which --until create stops before"},
+    {{"--until", "device-type", "--upload", "--download", "--list"},
+     "--upload, --download and --list need the DTM online"},
+    {{"--until", "environment", "--documentation", "2"}, "--documentation needs the DTM configured"},
+    {{"--until", "config", "--day"}, "--day needs the project saved, which --until config stops before"},
+    {{"--until", "communication", "--set", "tag=TI-1"}, "--set tag needs the project saved"},
+    {{"--until", "communication", "--day", "--set", "tag=TI-1"}, "--day and --set tag need the project saved"},
+    {{"--until", "communication", "--set", "descriptor=W", "--upload", "--method", "AlarmAck", "--list"}, nullptr},
+    {{"--until", "config", "--documentation", "2"}, nullptr},
+    {{"--upload", "--device-fault", "13:5", "--device-fault", "13:8"},
+     "--device-fault gives command 13 twice (13:5 and 13:8): the device refuses a command with one response code"},
+    {{"--device-fault", "42:6", "--device-fault", "42:6"}, "gives command 42 twice"},
+    {{"--device-fault", "42:6", "--device-fault", "13:6"}, nullptr},
+};
+
+TEST(CommandLine, OptionsALaterStepWouldLeaveUndoneAreRefused)
+{
+    for (const OptionsTogether& c : kTogether) {
+        std::string line;
+        for (const std::string& argument : c.arguments) line += argument + " ";
+        SCOPED_TRACE(line);
+        if (!c.refusal) {
+            EXPECT_NO_THROW(ParseCommandLine(c.arguments));
+            continue;
+        }
+        try {
+            ParseCommandLine(c.arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+        }
+    }
+    // Help is help: it runs nothing.
+    EXPECT_TRUE(ParseCommandLine({"--gui", "--set", "descriptor=X", "--help"}).help);
+}
+
 // A value is printed back in the job's lines: one that would split a line, or that is no text, is
 // refused before any job; Latin-1 letters written in UTF-8 are taken.
 TEST(CommandLine, ASetValueIsOneLineOfUtf8)

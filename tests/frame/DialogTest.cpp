@@ -226,4 +226,33 @@ TEST(ConsoleReport, ACancelledProgressIsNotDrawnFull)
     }
 }
 
+// A transfer the device refuses is reported as an error of the DTM's before its progress goes to
+// 100 and ends: the bar stays where the failure met it, and the next run is drawn whole.
+TEST(ConsoleReport, AFailedTransfersBarStaysWhereTheFailureMetIt)
+{
+    for (bool terminal : {false, true}) {
+        std::ostringstream out, errors;
+        frame::ConsoleReport report(out, errors, false, terminal);
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 40, true});
+        report.Show({frame::EventKind::ErrorMessage, L"T", L"Error reading the parameter Tag from the device."});
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 100, true});
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 100, false});
+        report.Note("upload failed");
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 50, true});
+        report.Show({frame::EventKind::Progress, L"T", L"Upload", 100, false});
+        const std::string text = out.str();
+        const std::size_t failed = text.find("upload failed");
+        EXPECT_NE(text.rfind(frame::ProgressBar(40) + " Upload", failed), std::string::npos) << text;
+        EXPECT_EQ(text.rfind("100%", failed), std::string::npos) << text;
+        EXPECT_NE(text.find("progress of T ended\nupload failed"), std::string::npos) << text;
+        EXPECT_NE(text.find(frame::ProgressBar(100) + " Upload", failed), std::string::npos) << text;
+        // An error of another subject, or one with no progress running, stops no bar.
+        report.Show({frame::EventKind::ErrorMessage, L"T", L"a message"});
+        report.Show({frame::EventKind::Progress, L"U", L"Download", 10, true});
+        report.Show({frame::EventKind::ErrorMessage, L"T", L"another"});
+        report.Show({frame::EventKind::Progress, L"U", L"Download", 100, false});
+        EXPECT_NE(out.str().find(frame::ProgressBar(100) + " Download"), std::string::npos) << out.str();
+    }
+}
+
 }  // namespace

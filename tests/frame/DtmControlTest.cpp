@@ -3,6 +3,7 @@
 // its end before it lets go of the DTM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     std::vector<std::wstring> pages;
     std::vector<std::wstring> abortPages;
     std::wstring endAfterCancel;  // empty: the cancelled method never ends
+    // The last page of the path comes again after each answer, for ever.
+    bool pagesRepeat = false;
+    bool abortRepeats = false;
     bool started = false;
     bool cancelled = false;
     std::vector<std::string> calls;  // the control's answers, cancels and its unregistration
@@ -101,6 +105,8 @@ private:
         std::size_t& sent = cancelled ? abortSent_ : sent_;
         if (sent < path.size())
             Notify(NotificationId::MethodPage, path[sent++]);
+        else if ((cancelled ? abortRepeats : pagesRepeat) && !path.empty())
+            Notify(NotificationId::MethodPage, path.back());
         else if (cancelled && !endAfterCancel.empty())
             Notify(NotificationId::MethodEnded, endAfterCancel);
     }
@@ -182,6 +188,87 @@ TEST_F(OnlineControl, AMethodCutOffByTheTimeOutKeepsThePagesItShowed)
         EXPECT_TRUE(fake->cancelled) << "a method cut off is cancelled";
         EXPECT_EQ(fake->calls, c.calls);
     }
+}
+
+TEST_F(OnlineControl, NoMethodStartsBeforeTheDtmConfirmsTheDevice)
+{
+    // The DTM checks the device for the session, but its answer does not come.
+    fake->checkResult.clear();
+    fake->pages = {L"start screen"};
+    try {
+        Control().RunMethod(L"AlarmAck", 50ms);
+        ADD_FAILURE() << "the method ran";
+    } catch (const frame::DeviceNotConfirmed&) {
+        ADD_FAILURE() << "the DTM refused nothing";
+    } catch (const frame::FrameError& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "did not confirm its device within the time-out of 50 ms: no method was started"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(fake->started);
+}
+
+TEST_F(OnlineControl, AMethodThatKeepsShowingPagesIsLeftAtTheDeadline)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> pages;  // the last one again and again
+        std::vector<std::wstring> abortPages;
+        bool timedOut;  // cut off by a silence first
+    };
+    // The first is cancelled at the deadline and falls silent on its abort path; the second, cut off
+    // by its silence, shows the abort page again and again until it is abandoned.
+    const Case cases[] = {
+        {"it never falls silent", {L"start screen", L"again"}, {}, false},
+        {"its abort path never ends", {L"start screen"}, {L"abort page"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(MethodDtm::CreateInstance(&dtm), S_OK);
+        fake = static_cast<MethodDtm*>(dtm.get());
+        fake->pages = c.pages;
+        fake->abortPages = c.abortPages;
+        // Silent after its first page if it is cut off, its abort path then without end.
+        fake->pagesRepeat = !c.timedOut;
+        fake->abortRepeats = c.timedOut;
+        unsigned busy = 0;
+        const auto now = std::chrono::steady_clock::now();
+        const DtmControl::MethodLimits limits{c.timedOut ? 50ms : 10000ms, now + 300ms, now + 600ms,
+                                              [&busy] { return busy += 2; }};
+        const DtmControl::MethodRun run = Control().RunMethod(L"AlarmAck", limits);
+        EXPECT_TRUE(run.outOfTime) << "cancelled at the deadline, or still served when abandoned";
+        EXPECT_EQ(run.timedOut, c.timedOut);
+        EXPECT_TRUE(run.end.empty());
+        EXPECT_TRUE(fake->cancelled) << "a method the frame leaves is cancelled";
+        EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "cancel"), 1);
+        EXPECT_EQ(fake->calls.back(), "unregister");
+        EXPECT_EQ(run.busyAnswers, c.timedOut ? 2u : 0u) << "the busy answers up to the cut-off";
+        const std::string said = frame::MethodCutOff("AlarmAck", run, limits.timeout, 4000ms);
+        EXPECT_NE(said.find(c.timedOut ? "the frame cancelled it, and it had not ended when the job's time "
+                                         "(--job-timeout 4000 ms) was nearly out"
+                                       : "was still running when the job's time (--job-timeout 4000 ms) was nearly "
+                                         "out; the frame cancelled it, and it did not end after that"),
+                  std::string::npos)
+            << said;
+    }
+}
+
+TEST(MethodCutOff, SaysABusyDeviceAsTheReasonOfTheSilence)
+{
+    DtmControl::MethodRun run;
+    run.timedOut = true;
+    run.busyAnswers = 12;
+    run.end = L"cancelled";
+    EXPECT_EQ(frame::MethodCutOff("AlarmAck", run, 10000ms, 300000ms),
+              "method AlarmAck neither showed a page nor ended within the time-out (--timeout 10000 ms) while the "
+              "device answered busy (12 times, and the method waits out a busy device; a longer --timeout gives it "
+              "that time); the frame cancelled it");
+    run.busyAnswers = 0;
+    run.end.clear();
+    EXPECT_EQ(frame::MethodCutOff("AlarmAck", run, 1000ms, 300000ms),
+              "method AlarmAck neither showed a page nor ended within the time-out (--timeout 1000 ms); the frame "
+              "cancelled it, and it did not end within the time-out after that either");
 }
 
 }  // namespace
