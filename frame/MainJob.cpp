@@ -31,6 +31,7 @@
 #include "platform/win32/Threads.h"
 #include "platform/win32/Win32.h"
 #include "platform/xml/XmlDocument.h"
+#include "sim/DeviceCommands.h"
 #include "sim/DeviceParameters.h"
 #include "sim/DeviceState.h"
 #include "sim/Fault.h"
@@ -339,8 +340,12 @@ void Job::Run()
         device->InjectFault(sim::Fault::WithResponseCode(static_cast<std::uint8_t>(code))
                                 .ForCommand(static_cast<std::uint8_t>(command))
                                 .Always());
-        deviceLines.push_back("it refuses every request of command " + std::to_string(command) +
-                              " with response code " + std::to_string(code) + " (--device-fault)");
+        deviceLines.push_back(
+            (sim::rc::IsWarning(static_cast<std::uint8_t>(code))
+                 ? "it carries out every request of command " + std::to_string(command) +
+                       " and answers it with the warning "
+                 : "it refuses every request of command " + std::to_string(command) + " with response code ") +
+            std::to_string(code) + " (--device-fault)");
     }
     // What a job writes to it is gone in the next: a second day uploads the device's own values.
     deviceLines.push_back("the frame's stand-in: it starts from its own values in every job and keeps nothing "
