@@ -936,6 +936,11 @@ void Job::ShowDtmReading(DtmSession& session)
         return;
     }
     const std::wstring description = online.Description(DtmControl::kOnlineKind, sim::id::snsrValue);
+    // A read the device refused ends with the value marked not read, which is no reading of it.
+    if (DescriptionValue(description, L"available") == L"0") {
+        report_.Note("  the DTM could not read the gas reading from the device");
+        return;
+    }
     const std::string unit = WideToUtf8(DescriptionValue(description, L"unit"));
     report_.Note("  the DTM reads the gas reading as " + WideToUtf8(DescriptionValue(description, L"value")) +
                  (unit.empty() ? "" : " " + unit));

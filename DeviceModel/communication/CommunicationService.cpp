@@ -211,20 +211,31 @@ std::wstring CCommunicationService::LabelOf(std::int32_t parameterId)
     return parameter->GetLabel().empty() ? parameter->GetName() : GetLanguageText(parameter->GetLabel().c_str()).str();
 }
 
+std::int32_t CCommunicationService::CarriedParameterId(const CTransactionItem& item)
+{
+    try {
+        if (item.GetKind() == EItemParameter) return parameters_->ExistsParameter(item.GetId()) ? item.GetId() : -1;
+        if (item.GetKind() != EItemIndexedParameter) return -1;
+        CParameterBase* reached = GetParameterByPath(parameters_, item.GetId(), item.GetPath());
+        return reached && reached->GetKind() == EPrimitive ? reached->GetID() : -1;
+    } catch (...) {
+        return -1;  // a path that leads nowhere names no value
+    }
+}
+
 std::wstring CCommunicationService::CarriedValuesText(const CCommandIdentifier& identifier, bool write)
 {
     CTransaction* transaction = assembler_ ? assembler_->FindTransaction(identifier) : nullptr;
     if (!transaction) return {};
     std::vector<std::int32_t> ids;
     for (const CTransactionItem& item : write ? transaction->GetRequestItems() : transaction->GetResponseItems()) {
-        const std::int32_t id = item.GetId();
-        if (item.GetKind() != EItemParameter || std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
-        if (parameters_->ExistsParameter(id)) ids.push_back(id);
+        const std::int32_t id = CarriedParameterId(item);
+        if (id >= 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
     std::wstring labels;
     for (const std::int32_t id : ids) labels += (labels.empty() ? L"" : L", ") + LabelOf(id);
     if (labels.empty()) return {};
-    return (write ? CommunicationTexts::kValuesNotWritten : CommunicationTexts::kValuesNotRead).Format({labels});
+    return CommunicationTexts::kCommandCarries.Format({labels});
 }
 
 void CCommunicationService::ReadWrittenValues(const CCommandIdentifier& identifier)

@@ -116,6 +116,8 @@ private:
     // failure is told by the read itself, under its own command, and fails nothing else.
     void ReadAlongside(std::int32_t parameterId);
     std::wstring LabelOf(std::int32_t parameterId);
+    // The primitive parameter an item carries (an indexed item's through its path); -1 for none.
+    std::int32_t CarriedParameterId(const CTransactionItem& item);
     void RefreshDependants(std::int32_t parameterId);
     // Reads the ids in ascending order; with an optimizer only those it reports as needed.
     void ReadCollected(const std::set<std::int32_t>& ids, bool askOptimizer);

@@ -45,8 +45,7 @@ TEST(CommunicationTexts, TheLanguageFileHoldsEveryTextWithFittingPlaceholders)
          [](const std::wstring& p) {
              return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}, std::int32_t{130}});
          }},
-        {&kValuesNotRead, text},
-        {&kValuesNotWritten, text},
+        {&kCommandCarries, text},
         {&kResponseCodeTitle, none},
         {&kIdentification, none},
         {&kCannotConnect, none},

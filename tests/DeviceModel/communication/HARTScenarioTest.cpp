@@ -163,20 +163,20 @@ TEST_F(HartScenario, AReadOrWriteTheDeviceRefusesFailsWithTheDevicesReason)
         {"DataEntryWarning", sim::Fault::WithResponseCode(14).ForCommand(1), false, nullptr},
         {"ModeError", sim::Fault::WithResponseCode(16).ForCommand(1), false,
          L"reading from the device. HART command 1, transaction 0 answered with response code 16: access_restricted. "
-         L"Not read from the device: p1, ##reading."},
+         L"The command carries p1, ##reading."},
         {"NotDefined", sim::Fault::WithResponseCode(9).ForCommand(1), false,
          L"reading from the device. HART command 1, transaction 0 answered with response code 9, which the command "
-         L"does not define. Not read from the device: p1, ##reading."},
+         L"does not define. The command carries p1, ##reading."},
         {"CommunicationError", sim::Fault::WithCommunicationStatus(0x82).ForCommand(1), false,
-         L"reading from the device. HART command 1, transaction 0 failed with the communication error 130. Not read "
-         L"from the device: p1, ##reading."},
+         L"reading from the device. HART command 1, transaction 0 failed with the communication error 130. The command "
+         L"carries p1, ##reading."},
         // The answer carries the data the table expects, which a refusal does not give.
         {"ErrorWithData", sim::Fault::Garbled({16, 0, 0, 0x3F, 0x80, 0, 0}).ForCommand(1), false,
          L"reading from the device. HART command 1, transaction 0 answered with response code 16: access_restricted. "
-         L"Not read from the device: p1, ##reading."},
+         L"The command carries p1, ##reading."},
         {"WriteRefused", sim::Fault::WithResponseCode(7).ForCommand(18), true,
          L"tagged to the device. HART command 18, transaction 0 answered with response code 7, which the command "
-         L"does not define. Not written to the device: ##tagged, descriptor, date."},
+         L"does not define. The command carries ##tagged, descriptor, date."},
     };
     service.ExecuteCommand({13, 0});  // the values the write carries besides the tag are the device's
     for (const Case& row : cases) {
