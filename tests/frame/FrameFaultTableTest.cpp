@@ -73,8 +73,8 @@ const FrameFaultRow kRows[] = {
     // The tag command, which carries the descriptor and the date, went through before the refusal.
     {"ARefusedDownloadFailsAtALaterWrite", "--upload", "--set descriptor=ABC --download --device-fault 17:7",
      "download of the data set: the DTM reports the download failed: Error writing the parameter Message to the "
-     "device. HART command 17, transaction 0 answered with response code 7: In write protect mode. The download to "
-     "the device failed. The device now holds",
+     "device. HART command 17, transaction 0 answered with response code 7: In write protect mode. The command "
+     "carries Message. The download to the device failed. The device now holds",
      kTransferDone,
      "The device now holds tag = QUILLON1, date = 2024-03-01, descriptor = ABC from this job's download; the "
      "project "},

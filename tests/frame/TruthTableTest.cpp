@@ -71,7 +71,8 @@ const SetRow kTruthRows[] = {
       "snsrUpperTrimPoint: the device holds 50 %LEL, the DTM shows 50.00 %LEL (not changed)"},
      "quillon-frame: writing the device parameters the download does not carry: snsrUpperTrimPoint: the DTM could "
      "not write it to the device (the DTM: Error writing the parameter Upper trim point to the device. HART command "
-     "177, transaction 0 answered with response code 4: Value too small); the device now holds descriptor = ROOM-4 "
+     "177, transaction 0 answered with response code 4: Value too small. The command carries Upper trim point.); the "
+     "device now holds descriptor = ROOM-4 "
      "from this job; the project ",
      nullptr,
      {"RequestParameterRead"}},

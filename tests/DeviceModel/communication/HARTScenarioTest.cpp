@@ -290,6 +290,24 @@ TEST_F(HartScenario, AlwaysBusyEndsAtTheRetryLimitWithoutADialog)
     EXPECT_EQ(service.GetFailureCount(), 0u) << "a busy answer is no failure";
 }
 
+// A read of a device that stays busy fails once, in the words of the read that names the value.
+TEST_F(HartScenario, AReadOfADeviceThatStaysBusyIsToldOnceByTheRead)
+{
+    device->InjectFault(sim::Fault::Busy().ForCommand(1).Always());
+    try {
+        service.ReadParameter(kValue);
+        ADD_FAILURE() << "no failure";
+    } catch (const CBaseException& error) {
+        EXPECT_EQ(error.GetErrorCode(), ErrorCode::RefusedByDevice);
+    }
+    EXPECT_EQ(Transactions(), 12u);
+    ASSERT_EQ(dtm.errors.size(), 1u);
+    EXPECT_TRUE(dtm.errors[0].ends_with(L"HART command 1, transaction 0: the device stayed busy. The command carries "
+                                        L"p1, p2."))
+        << WideToUtf8(dtm.errors[0]);
+    EXPECT_FALSE(store.Find(kValue)->IsValueValid());
+}
+
 TEST_F(HartScenario, MoreStatusAvailableLeadsToCommand48)
 {
     AddMoreStatusCommand();
