@@ -273,6 +273,11 @@ void CCommunicationService::RefuseUnknownValue(const CCommandIdentifier& identif
     throw CBaseException(CurrentLocation(), message.c_str(), _bstr_t());
 }
 
+bool CCommunicationService::IsToldFirst(const std::wstring& text)
+{
+    return !optimizer_ || optimizer_->SetRefusalSaid(text);
+}
+
 void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, LocationLine where)
 {
     CBaseException error = ConvertCurrentException(where);
@@ -280,9 +285,9 @@ void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, 
     // the command is asked again. The device answered, so what was read stays read; the refused
     // command's values are asked of the device again on the next read.
     const std::wstring refusal = DeviceRefusalOf(error);
-    if (!refusal.empty() && optimizer_) {
-        optimizer_->ForgetParameter(parameterId);
-        if (!optimizer_->SetRefusalSaid(refusal)) error.Throw(where);
+    if (!refusal.empty()) {
+        if (optimizer_) optimizer_->ForgetParameter(parameterId);
+        if (!IsToldFirst(refusal)) error.Throw(where);
     }
     std::wstring message;
     try {

@@ -101,6 +101,9 @@ protected:
     // The labels of the values the command reads (its response) or writes (its request), as the
     // text that names them for a refusal; empty when it carries none.
     std::wstring CarriedValuesText(const CCommandIdentifier& identifier, bool write);
+    // Whether the device's answer the text tells is told for the first time since the read
+    // optimizer's last reset (a new run of reads); always without an optimizer.
+    bool IsToldFirst(const std::wstring& text);
     // After a write the device carried out with a warning: the values it wrote are read back,
     // each read command once, so that the image holds what the device took.
     void ReadWrittenValues(const CCommandIdentifier& identifier);

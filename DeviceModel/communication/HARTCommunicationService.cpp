@@ -14,9 +14,7 @@
 #include "DeviceModel/communication/CommunicationRequest.h"
 #include "DeviceModel/communication/CommunicationTexts.h"
 #include "DeviceModel/communication/DeviceAnswer.h"
-#include "DeviceModel/communication/HARTCommand.h"
-#include "DeviceModel/communication/HARTTransaction.h"
-#include "DeviceModel/communication/ICommunicationOptimizer.h"
+#include "DeviceModel/communication/HARTResponseCode.h"
 #include "DeviceModel/model/HartBaseLibraryInterfaces.h"
 #include "DeviceModel/model/ICommonServices.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
@@ -525,11 +523,10 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
     if (status.code == 0) return;
     const std::wstring message = CommunicationTexts::kResponseCodeMessage.Format(
         {commandNumber, transactionNumber, static_cast<std::int32_t>(status.code), description});
-    // A command asked again in one run of reads (a unit every value measured in it brings) shows
-    // its answer once.
-    ICommunicationOptimizer* optimizer = GetOptimizer();
-    const bool told = optimizer && !optimizer->SetRefusalSaid(L"RESPONSE_CODE " + message);
-    if (answer.GetVerdict() != EAnswerVerdict::Busy && !told) ShowResponseCodeMessage(code->GetType(), message);
+    // A command asked again in one run of reads (the unit every value measured in it asks for)
+    // shows its answer once.
+    if (answer.GetVerdict() != EAnswerVerdict::Busy && IsToldFirst(L"RESPONSE_CODE " + message))
+        ShowResponseCodeMessage(code->GetType(), message);
     Log(kTrace, message, L"");
 }
 
