@@ -2,7 +2,8 @@
 //
 // One execution: the request is assembled from the command table, the channel is taken for the
 // exchange alone, the connection is re-established when it is down, the answer's length is checked
-// against the table and its data decoded into the current store; a busy device is retried after
+// against the table and the data of a command the device carried out (also with a warning,
+// CDeviceAnswer judges it) decoded into the current store; a busy device is retried after
 // 200 ms (at most 11 retries), more status is read with command 48 when the device asks for it,
 // communication errors and response codes are reported to the controls (notifications 550, 551)
 // and response codes to the user; three failed commands in a row abort the connection's pending
