@@ -437,8 +437,10 @@ Options:
                           the simulated device refuses every request of HART command COMMAND
                           (0 to 255) with response code CODE (1 to 127) and leaves it undone,
                           to try the DTM's error paths (e.g. 42:6 for a refused device reset);
-                          may be given more than once, once per command; a fault on a command
-                          the device never received is said at the end
+                          a warning code (8, 14, 24 to 27, 30, 31, 96 to 111) comes instead with
+                          the command carried out and its data; may be given more than once, once
+                          per command; a fault on a command the device never received is said at
+                          the end
   --documentation ID      once the DTM is online (configured, with --until config), ask it for the
                           documentation of the function with that id (IDtmDocumentation) and
                           check it against the FDT schemas; may be given more than once

@@ -1,5 +1,6 @@
 #include "frame/SimulatedDevice.h"
 
+#include "sim/DeviceCommands.h"
 #include "sim/DeviceParameters.h"
 #include "sim/Fault.h"
 
@@ -28,7 +29,11 @@ std::vector<std::string> DeviceFaultLines(const FrameOptions& options)
 {
     std::vector<std::string> lines;
     for (const auto& [command, code] : options.deviceFaults)
-        lines.push_back("it refuses every request of command " + std::to_string(command) + " with response code " +
+        lines.push_back((sim::rc::IsWarning(static_cast<std::uint8_t>(code))
+                             ? "it carries out every request of command " + std::to_string(command) +
+                                   " and answers it with the warning "
+                             : "it refuses every request of command " + std::to_string(command) +
+                                   " with response code ") +
                         std::to_string(code) + " (--device-fault)");
     return lines;
 }

@@ -22,8 +22,15 @@ constexpr std::uint8_t kSuccess = 0, kInvalidSelection = 2, kTooLarge = 3, kTooS
                        kCommandSpecific11 = 11, kCommandSpecific12 = 12, kBothRangeValuesOutOfLimits = 13,
                        kSpanTooSmall = 14, kAccessRestricted = 16, kInvalidDeviceVariable = 17,
                        kInvalidUnits = 18, kInvalidSpan = 29, kBusy = 32, kNotImplemented = 64;
-// Warnings still carry the response data; every other code but success carries none.
-constexpr bool IsError(std::uint8_t code) { return code != kSuccess && code != 8 && code != kSpanTooSmall; }
+// HART's warning classes by value: 8 and 14 (what each means is the command's), 24 to 27,
+// 30 and 31, and 96 to 111. A warning comes with the command carried out and its response data.
+constexpr bool IsWarning(std::uint8_t code)
+{
+    return code == 8 || code == kSpanTooSmall || (code >= 24 && code <= 27) || code == 30 || code == 31 ||
+           (code >= 96 && code <= 111);
+}
+// Every code but success and the warnings: the command is not carried out, no data comes back.
+constexpr bool IsError(std::uint8_t code) { return code != kSuccess && !IsWarning(code); }
 }  // namespace rc
 
 // One field of a request or response layout: a whole value, a constant byte, or a value in

@@ -12,7 +12,8 @@ namespace sim {
 
 enum class FaultKind {
     Busy,                 // response code 32; the command is not carried out
-    ResponseCode,         // another response code; the command is not carried out
+    ResponseCode,         // another response code: an error's command is not carried out, a
+                          // warning's is, and its answer carries its data with the code
     NoAnswer,             // nothing comes back; the command is not carried out
     CommunicationError,   // the link fails; the command is not carried out
     CommunicationStatus,  // the device answers with a communication status byte (bit 7 set)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/DeviceCommands.h"
+
 namespace sim {
 
 namespace {
@@ -27,8 +29,9 @@ bool FaultInjector::Meets(const Fault& fault, std::uint8_t command)
 bool FaultInjector::Replaces(const Fault& fault)
 {
     switch (fault.kind) {
+    // A device that warns has carried the command out: the warning rides on its own answer.
+    case FaultKind::ResponseCode: return !rc::IsWarning(fault.code);
     case FaultKind::Busy:
-    case FaultKind::ResponseCode:
     case FaultKind::NoAnswer:
     case FaultKind::CommunicationError:
     case FaultKind::CommunicationStatus: return true;
@@ -84,6 +87,10 @@ void FaultInjector::Distort(const Fault& fault, Answer& answer)
         answer.data.resize(static_cast<std::size_t>(std::max(0L, size)), 0);
         break;
     }
+    case FaultKind::ResponseCode:
+        // Only over a success: a command the device refused on its own stays refused.
+        if (answer.status == rc::kSuccess) answer.status = fault.code;
+        break;
     case FaultKind::WrongCommandNumber: answer.command = fault.answeredCommand; break;
     case FaultKind::WrongIdentity:
         // Bytes 1 and 2 carry the expanded device type, byte 5 the device revision.

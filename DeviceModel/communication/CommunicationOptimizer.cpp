@@ -47,6 +47,13 @@ void CCommunicationOptimizer::Reset()
 {
     CAutoLock guard(lock_);
     read_.clear();
+    refusalsSaid_.clear();
+}
+
+bool CCommunicationOptimizer::SetRefusalSaid(const std::wstring& words)
+{
+    CAutoLock guard(lock_);
+    return refusalsSaid_.insert(words).second;
 }
 
 void CCommunicationOptimizer::SetCommandRead(std::int32_t parameterId)

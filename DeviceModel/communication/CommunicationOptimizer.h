@@ -9,6 +9,7 @@
 #pragma once
 
 #include <set>
+#include <string>
 
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "dtm/runtime/threading/CriticalSection.h"
@@ -34,6 +35,7 @@ public:
     void SetCommandRead(std::int32_t parameterId) override;
     void ForgetParameter(std::int32_t parameterId) override;
     std::vector<std::int32_t> GetReadCommandParameters(std::int32_t parameterId) override;
+    bool SetRefusalSaid(const std::wstring& words) override;
     bool IsParameterRead(std::int32_t parameterId);
 
 private:
@@ -52,5 +54,6 @@ private:
     CParameters* parameters_;
     ICommandBasedCommunication* service_;
     std::set<std::int32_t> read_;
+    std::set<std::wstring> refusalsSaid_;
     Threading::CCriticalSection lock_;
 };

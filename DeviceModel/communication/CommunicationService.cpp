@@ -66,7 +66,7 @@ private:
 
 std::wstring DeviceRefusalOf(const CBaseException& error)
 {
-    return error.GetErrorCode() == ErrorCode::UnexpectedResponse ? error.GetText().str() : std::wstring();
+    return error.GetErrorCode() == ErrorCode::RefusedByDevice ? error.GetText().str() : std::wstring();
 }
 
 CCommunicationService::CCommunicationService(CParameters* parameters, IDTMNotification* dtmBase,
@@ -205,21 +205,90 @@ void CCommunicationService::ReadCarriedValues(const CCommandIdentifier& identifi
         if (!IsKnownValue(id)) RefuseUnknownValue(identifier, id);
 }
 
-void CCommunicationService::RefuseUnknownValue(const CCommandIdentifier& identifier, std::int32_t parameterId)
+std::wstring CCommunicationService::LabelOf(std::int32_t parameterId)
 {
     const CParameterBase* parameter = parameters_->GetParameter(parameterId);
-    const std::wstring label =
-        parameter->GetLabel().empty() ? parameter->GetName() : GetLanguageText(parameter->GetLabel().c_str()).str();
+    return parameter->GetLabel().empty() ? parameter->GetName() : GetLanguageText(parameter->GetLabel().c_str()).str();
+}
+
+std::int32_t CCommunicationService::CarriedParameterId(const CTransactionItem& item)
+{
+    try {
+        if (item.GetKind() == EItemParameter) return parameters_->ExistsParameter(item.GetId()) ? item.GetId() : -1;
+        if (item.GetKind() != EItemIndexedParameter) return -1;
+        CParameterBase* reached = GetParameterByPath(parameters_, item.GetId(), item.GetPath());
+        return reached && reached->GetKind() == EPrimitive ? reached->GetID() : -1;
+    } catch (...) {
+        return -1;  // a path that leads nowhere names no value
+    }
+}
+
+std::wstring CCommunicationService::CarriedValuesText(const CCommandIdentifier& identifier, bool write)
+{
+    CTransaction* transaction = assembler_ ? assembler_->FindTransaction(identifier) : nullptr;
+    if (!transaction) return {};
+    std::vector<std::int32_t> ids;
+    for (const CTransactionItem& item : write ? transaction->GetRequestItems() : transaction->GetResponseItems()) {
+        const std::int32_t id = CarriedParameterId(item);
+        if (id >= 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    std::wstring labels;
+    for (const std::int32_t id : ids) labels += (labels.empty() ? L"" : L", ") + LabelOf(id);
+    if (labels.empty()) return {};
+    return CommunicationTexts::kCommandCarries.Format({labels});
+}
+
+void CCommunicationService::ReadWrittenValues(const CCommandIdentifier& identifier)
+{
+    CTransaction* transaction = assembler_ ? assembler_->FindTransaction(identifier) : nullptr;
+    if (!transaction) return;
+    std::vector<std::int32_t> sent;
+    for (const CTransactionItem& item : transaction->GetRequestItems()) {
+        const std::int32_t id = item.GetId();
+        if (item.GetKind() != EItemParameter || IsPreset(identifier, id) || !selector_->HasReadCommand(id)) continue;
+        if (!parameters_->ExistsParameter(id)) continue;
+        const std::int32_t command = selector_->GetCommandIdentifierForParameter(id, false).GetCommandNumber();
+        if (std::find(sent.begin(), sent.end(), command) != sent.end()) continue;
+        sent.push_back(command);
+        if (optimizer_) optimizer_->ForgetParameter(id);
+        ReadAlongside(id);
+    }
+}
+
+void CCommunicationService::ReadAlongside(std::int32_t parameterId)
+{
+    try {
+        ReadParameter(parameterId);
+    } catch (const CBaseException&) {
+        // Told by the read itself, under its own command.
+    }
+}
+
+void CCommunicationService::RefuseUnknownValue(const CCommandIdentifier& identifier, std::int32_t parameterId)
+{
     const std::wstring message = CommunicationTexts::kCarriedValueNotRead.Format(
-        {static_cast<std::uint32_t>(identifier.GetCommandNumber()), label});
+        {static_cast<std::uint32_t>(identifier.GetCommandNumber()), LabelOf(parameterId)});
     Log(kError, L"Write refused", message);
     if (dtmBase_) dtmBase_->SignalError(message.c_str());
     throw CBaseException(CurrentLocation(), message.c_str(), _bstr_t());
 }
 
+bool CCommunicationService::IsToldFirst(const std::wstring& text)
+{
+    return !optimizer_ || optimizer_->SetRefusalSaid(text);
+}
+
 void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, LocationLine where)
 {
     CBaseException error = ConvertCurrentException(where);
+    // A command the device refused: its own words say why, once in a run of reads however often
+    // the command is asked again. The device answered, so what was read stays read; the refused
+    // command's values are asked of the device again on the next read.
+    const std::wstring refusal = DeviceRefusalOf(error);
+    if (!refusal.empty()) {
+        if (optimizer_) optimizer_->ForgetParameter(parameterId);
+        if (!IsToldFirst(refusal)) error.Throw(where);
+    }
     std::wstring message;
     try {
         if (parameters_->ExistsParameter(parameterId)) {
@@ -231,11 +300,10 @@ void CCommunicationService::ReportFailure(bool write, std::int32_t parameterId, 
     } catch (...) {
         message = CommunicationTexts::kParameterMissing.Format({parameterId});
     }
-    // A command the device refused: its own words say why.
-    if (const std::wstring refusal = DeviceRefusalOf(error); !refusal.empty()) message += L" " + refusal;
+    if (!refusal.empty()) message += L" " + refusal;
     Log(kError, write ? L"Error writing parameter" : L"Error reading parameter", message);
     if (dtmBase_) dtmBase_->SignalError(message.c_str());
-    if (optimizer_) optimizer_->Reset();
+    if (optimizer_ && refusal.empty()) optimizer_->Reset();
     error.Throw(where);
 }
 
@@ -352,7 +420,7 @@ void CCommunicationService::ReadUnitParameters(const TransactionItems& items)
     for (std::int32_t id : unitIds) {
         if (responseIds.count(id) != 0) continue;
         if (optimizer_ && optimizer_->IsReadNeeded(id)) optimizer_->SetPrimitiveParameterRead(id);
-        ReadParameter(id);
+        ReadAlongside(id);
     }
 }
 
@@ -365,13 +433,13 @@ void CCommunicationService::RefreshDependants(std::int32_t parameterId)
     for (CPrimitiveParameter* dependant : parameter->GetDependants()) {
         if (dependant->GetValueOrigin() == EValueOriginText) continue;
         if (!optimizer_) {
-            ReadParameter(dependant->GetID());
+            ReadAlongside(dependant->GetID());
         } else if (optimizer_->IsReadNeeded(dependant->GetID())) {
             optimizer_->SetPrimitiveParameterRead(dependant->GetID());
             collected.insert(dependant->GetID());
         }
     }
-    for (std::int32_t id : collected) ReadParameter(id);
+    for (std::int32_t id : collected) ReadAlongside(id);
 }
 
 void CCommunicationService::SetIsCommunicating(bool communicating)

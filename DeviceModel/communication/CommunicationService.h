@@ -30,8 +30,9 @@ class IDTMNotification;
 class IOperations;
 class IParameterAction;
 
-// The device's own words when the error is its refusal of a command (a communication error or
-// a response code of an error class), else empty.
+// The device's own words when the error is its refusal of a command (ErrorCode::RefusedByDevice:
+// a communication error, a response code of an error class, a busy device or a code the command
+// does not define), else empty.
 std::wstring DeviceRefusalOf(const CBaseException& error);
 
 class CCommunicationService : public ICommunication, public ICommandBasedCommunication {
@@ -97,6 +98,15 @@ protected:
     // told to the frame), naming the value. Values of the offline data set are the user's own
     // and a command argument that the device does not report (no read command) is the caller's.
     void ReadCarriedValues(const CCommandIdentifier& identifier, std::int32_t given);
+    // The labels of the values the command reads (its response) or writes (its request), as the
+    // text that names them for a refusal; empty when it carries none.
+    std::wstring CarriedValuesText(const CCommandIdentifier& identifier, bool write);
+    // Whether the device's answer the text tells is told for the first time since the read
+    // optimizer's last reset (a new run of reads); always without an optimizer.
+    bool IsToldFirst(const std::wstring& text);
+    // After a write the device carried out with a warning: the values it wrote are read back,
+    // each read command once, so that the image holds what the device took.
+    void ReadWrittenValues(const CCommandIdentifier& identifier);
 
 private:
     using ActionGetter = std::int32_t (IParameterAction::*)() const;
@@ -105,6 +115,12 @@ private:
     void ExecuteActions(const TransactionItems& items, bool (CCommunicationService::*action)(std::int32_t),
                         const wchar_t* firstDescription);
     void ReadUnitParameters(const TransactionItems& items);
+    // A read that goes with another read or write (a unit, a dependant, a value read back): its
+    // failure is told by the read itself, under its own command, and fails nothing else.
+    void ReadAlongside(std::int32_t parameterId);
+    std::wstring LabelOf(std::int32_t parameterId);
+    // The primitive parameter an item carries (an indexed item's through its path); -1 for none.
+    std::int32_t CarriedParameterId(const CTransactionItem& item);
     void RefreshDependants(std::int32_t parameterId);
     // Reads the ids in ascending order; with an optimizer only those it reports as needed.
     void ReadCollected(const std::set<std::int32_t>& ids, bool askOptimizer);

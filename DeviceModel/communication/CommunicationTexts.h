@@ -39,6 +39,8 @@ inline constexpr ParameterText kUnknownResponseCodeMessage{
 inline constexpr ParameterText kCommunicationErrorMessage{
     L"HART_COMMUNICATION_SERVICE_COMMUNICATION_ERROR",
     L"HART command %u, transaction %d failed with the communication error %d."};
+// Formatted with the labels of the values a refused command reads or writes.
+inline constexpr ParameterText kCommandCarries{L"COMMUNICATION_SERVICE_COMMAND_CARRIES", L"The command carries %s."};
 inline constexpr ParameterText kResponseCodeTitle{L"RESPONSE_CODE", L"Response code"};
 inline constexpr ParameterText kIdentification{L"ERROR_IDENTIFICATION",
                                                L"The connected device could not be identified."};

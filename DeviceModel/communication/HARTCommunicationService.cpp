@@ -13,8 +13,8 @@
 #include "DeviceModel/communication/CommunicationOptimizer.h"
 #include "DeviceModel/communication/CommunicationRequest.h"
 #include "DeviceModel/communication/CommunicationTexts.h"
-#include "DeviceModel/communication/HARTCommand.h"
-#include "DeviceModel/communication/HARTTransaction.h"
+#include "DeviceModel/communication/DeviceAnswer.h"
+#include "DeviceModel/communication/HARTResponseCode.h"
 #include "DeviceModel/model/HartBaseLibraryInterfaces.h"
 #include "DeviceModel/model/ICommonServices.h"
 #include "DeviceModel/parameters/IParameterBufferAdministration.h"
@@ -43,7 +43,6 @@ constexpr auto kWarning = DeviceModelSeverity::Warning;
 constexpr auto kTrace = DeviceModelSeverity::Trace;
 constexpr auto kDetailTrace = DeviceModelSeverity::DetailTrace;
 constexpr std::int32_t kDeviceStatusParameter = 0;
-constexpr BYTE kBusy = 32;
 constexpr BYTE kMoreStatusAvailable = 0x10;
 constexpr std::int32_t kExtendedCommand = 31;
 constexpr wchar_t kResponseCodeInfo[] =
@@ -72,11 +71,6 @@ std::wstring ResponseCodeInfo(std::initializer_list<std::wstring> values)
     const XmlNamedNodeMap attributes = document.documentElement().attributes();
     for (const std::wstring& value : values) attributes.getNamedItem(*name++).setNodeValue(_variant_t(value.c_str()));
     return document.xml();
-}
-
-bool IsCommandResponse(const CDataExchangeStatus& status, BYTE code)
-{
-    return status.kind == CDataExchangeStatus::CommandResponse && status.code == code;
 }
 
 std::wstring Text(const wchar_t* pattern, std::int32_t command, std::int32_t transaction)
@@ -184,17 +178,24 @@ void CHARTCommunicationService::Exchange(const CCommandIdentifier& identifier, c
     access.Release();
 
     StoreDeviceStatus(status.deviceStatus);
-    if (status.code == 0) {
+    // A warning comes with the command carried out: its data is the device's as much as that of
+    // a plain success.
+    if (Judge(identifier, status).IsCarriedOut()) {
         CheckAndDecode(identifier, number > 255 && answer.size() >= 4 ? answer.substr(4) : answer);
     } else {
         Invalidate(identifier);
     }
 }
 
+CDeviceAnswer CHARTCommunicationService::Judge(const CCommandIdentifier& identifier, const CDataExchangeStatus& status)
+{
+    return CDeviceAnswer::Judge(GetCommandAssembler(), identifier, status);
+}
+
 void CHARTCommunicationService::CheckAndDecode(const CCommandIdentifier& identifier, std::wstring answer)
 {
-    // A successful answer without any data is checked too: for a command whose answer carries
-    // data it is an answer cut short, not one that has nothing to say.
+    // An answer of a carried-out command without any data is checked too: for a command whose
+    // answer carries data it is an answer cut short, not one that has nothing to say.
     const std::uint32_t expected = GetCommandAssembler()->GetExpectedResponseLength(identifier);
     const std::uint32_t actual = static_cast<std::uint32_t>(answer.size() / 2);
     if (expected != actual) {
@@ -330,7 +331,7 @@ void CHARTCommunicationService::ExecuteReadCommand(const CCommandIdentifier& ide
 {
     CCommand* command = GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
     ExecutePossiblePreReadActions(command, identifier.GetTransactionNumber());
-    RequireAccepted(ExecuteCommand(identifier), identifier);
+    RequireAccepted(ExecuteJudgedCommand(identifier), identifier, false);
     ExecutePossiblePostReadActions(command, identifier.GetTransactionNumber());
 }
 
@@ -338,11 +339,27 @@ void CHARTCommunicationService::ExecuteWriteCommand(const CCommandIdentifier& id
 {
     CCommand* command = GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
     ExecutePossiblePreWriteActions(command, identifier.GetTransactionNumber());
-    const CDataExchangeStatus status = ExecuteCommand(identifier);
-    RequireAccepted(status, identifier);
-    if (!IsCommandResponse(status, 0)) return;
+    const CDeviceAnswer answer = RequireAccepted(ExecuteJudgedCommand(identifier), identifier, true);
     if (auto* dtmStatus = dynamic_cast<IDTMStatus*>(GetDTMBase())) dtmStatus->SetIsModifiedInDevice(true);
     ExecutePossiblePostWriteActions(command, identifier.GetTransactionNumber());
+    // The device took the command but not as it was sent ("set to nearest possible value"): what
+    // it holds now is read from it.
+    if (answer.GetVerdict() == EAnswerVerdict::Warning) ReadWrittenValues(identifier);
+}
+
+CDataExchangeStatus CHARTCommunicationService::ExecuteJudgedCommand(const CCommandIdentifier& identifier)
+{
+    // The caller tells a device that stayed busy with its refusal, naming what it asked for.
+    const CCommandIdentifier outer = busyToldByCaller_;
+    busyToldByCaller_ = identifier;
+    try {
+        const CDataExchangeStatus status = ExecuteCommand(identifier);
+        busyToldByCaller_ = outer;
+        return status;
+    } catch (...) {
+        busyToldByCaller_ = outer;
+        throw;
+    }
 }
 
 void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest* request)
@@ -362,7 +379,7 @@ void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest
     }
     // The request names no value: every value it carries must be the device's own.
     ReadCarriedValues(identifier, -1);
-    RequireAccepted(ExecuteCommand(identifier), identifier);
+    RequireAccepted(ExecuteJudgedCommand(identifier), identifier, false);
 }
 
 bool CHARTCommunicationService::IsAccessAllowed(const CCommandIdentifier& identifier)
@@ -403,7 +420,8 @@ std::wstring CHARTCommunicationService::ExecuteCommandRaw(const CCommandIdentifi
         answer = hartAccess_->DataExchange(static_cast<BYTE>(number), status, request.c_str()).str();
         access.Release();
         StoreDeviceStatus(status.deviceStatus);
-        if (status.code == 0 && !answer.empty()) GetCommandAssembler()->AnalyseHexStringByteArray(answer, identifier);
+        if (Judge(identifier, status).IsCarriedOut() && !answer.empty())
+            GetCommandAssembler()->AnalyseHexStringByteArray(answer, identifier);
     } catch (...) {
         const CBaseException error = ConvertCurrentException(CurrentLocation());
         const std::wstring name = GetCommonServices() ? GetCommonServices()->GetNameLookup()->GetNameForID(
@@ -427,7 +445,9 @@ CDataExchangeStatus CHARTCommunicationService::RetryWhileBusy(const CDataExchang
 {
     const std::int32_t command = identifier.GetCommandNumber();
     const std::int32_t transaction = identifier.GetTransactionNumber();
-    if (IsCommandResponse(status, kBusy) && busyRetryCount_ <= busyRetryLimit_) {
+    const CDeviceAnswer answer = Judge(identifier, status);
+    const bool busy = answer.GetVerdict() == EAnswerVerdict::Busy;
+    if (busy && busyRetryCount_ <= busyRetryLimit_) {
         Log(kWarning,
             Text(L"HART Command %d, Transaction %d failed because the device is busy. Retry to communicate.", command,
                  transaction),
@@ -436,14 +456,15 @@ CDataExchangeStatus CHARTCommunicationService::RetryWhileBusy(const CDataExchang
         ++busyRetryCount_;
         return ExecuteCommand(identifier);
     }
-    if (IsCommandResponse(status, kBusy)) {
-        const std::wstring message =
-            CommunicationTexts::kRetriesExceeded.Format({static_cast<std::uint32_t>(command), transaction});
-        if (GetDTMBase()) GetDTMBase()->SignalError(message.c_str());
+    if (busy) {
+        const std::wstring message = answer.Words();
+        const bool toldByCaller =
+            busyToldByCaller_.GetCommandNumber() == command && busyToldByCaller_.GetTransactionNumber() == transaction;
+        if (GetDTMBase() && !toldByCaller) GetDTMBase()->SignalError(message.c_str());
         Log(kError, message, L"");
         return status;
     }
-    if (busyRetryCount_ > 0 && IsCommandResponse(status, 0))
+    if (busyRetryCount_ > 0 && answer.IsCarriedOut())
         Log(kWarning, Text(L"HART Command %d, Transaction %d: Retry of communication successful.", command, transaction),
             L"");
     return status;
@@ -481,7 +502,8 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
 {
     if (status.kind != CDataExchangeStatus::CommandResponse) return;
     if (!GetCommandAssembler()->FindTransaction(identifier)) return;
-    const CHARTResponseCode* code = FindResponseCode(identifier, status.code);
+    const CDeviceAnswer answer = Judge(identifier, status);
+    const CHARTResponseCode* code = answer.GetDefinition();
     const std::uint32_t commandNumber = static_cast<std::uint32_t>(identifier.GetCommandNumber());
     const std::int32_t transactionNumber = identifier.GetTransactionNumber();
     if (!code) {
@@ -491,7 +513,7 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
         Log(kWarning, L"Unknown response code received", detail);
         return;
     }
-    const std::wstring description = code->GetDescriptionText();
+    const std::wstring description = answer.Description();
     if (GetUIManager()) {
         const std::wstring info =
             ResponseCodeInfo({DecimalText(commandNumber), DecimalText(transactionNumber), DecimalText(status.code),
@@ -501,45 +523,33 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
     if (status.code == 0) return;
     const std::wstring message = CommunicationTexts::kResponseCodeMessage.Format(
         {commandNumber, transactionNumber, static_cast<std::int32_t>(status.code), description});
-    if (status.code != kBusy) ShowResponseCodeMessage(code->GetType(), message);
+    // A command asked again in one run of reads (the unit every value measured in it asks for)
+    // shows its answer once.
+    if (answer.GetVerdict() != EAnswerVerdict::Busy && IsToldFirst(L"RESPONSE_CODE " + message))
+        ShowResponseCodeMessage(code->GetType(), message);
     Log(kTrace, message, L"");
 }
 
-const CHARTResponseCode* CHARTCommunicationService::FindResponseCode(const CCommandIdentifier& identifier, BYTE code)
+CDeviceAnswer CHARTCommunicationService::RequireAccepted(const CDataExchangeStatus& status,
+                                                         const CCommandIdentifier& identifier, bool write)
 {
-    auto* command = dynamic_cast<CHARTCommand*>(GetCommandAssembler()->GetCommand(identifier.GetCommandNumber()));
-    auto* transaction =
-        command ? dynamic_cast<CHARTTransaction*>(command->GetTransaction(identifier.GetTransactionNumber())) : nullptr;
-    if (!transaction) return nullptr;
-    const CHARTResponseCode* found = transaction->FindResponseCode(code);
-    return found ? found : command->FindResponseCode(code);
-}
-
-void CHARTCommunicationService::RequireAccepted(const CDataExchangeStatus& status, const CCommandIdentifier& identifier)
-{
-    if (status.code == 0) return;
-    const auto command = static_cast<std::uint32_t>(identifier.GetCommandNumber());
-    const std::int32_t transaction = identifier.GetTransactionNumber();
-    const auto value = static_cast<std::int32_t>(status.code);
-    std::wstring refusal;
-    if (status.kind == CDataExchangeStatus::CommunicationStatus) {
-        refusal = CommunicationTexts::kCommunicationErrorMessage.Format({command, transaction, value});
-    } else if (const CHARTResponseCode* code = FindResponseCode(identifier, status.code)) {
-        if (!IsErrorResponseType(code->GetType())) return;
-        refusal =
-            CommunicationTexts::kResponseCodeMessage.Format({command, transaction, value, code->GetDescriptionText()});
-    } else {
-        refusal = CommunicationTexts::kUnknownResponseCodeMessage.Format({command, transaction, value});
-    }
+    const CDeviceAnswer answer = Judge(identifier, status);
+    if (answer.IsCarriedOut()) return answer;
+    std::wstring refusal = answer.Words();
+    // One sentence after the other: the device's words may end without a full stop.
+    if (const std::wstring values = CarriedValuesText(identifier, write); !values.empty())
+        refusal += (refusal.back() == L'.' ? L" " : L". ") + values;
     Log(kError, L"Command refused by the device", refusal);
-    throw CBaseException(FixedLocation(L"CHARTCommunicationService::RequireAccepted"), ErrorCode::UnexpectedResponse,
+    throw CBaseException(FixedLocation(L"CHARTCommunicationService::RequireAccepted"), ErrorCode::RefusedByDevice,
                          _bstr_t(refusal.c_str()));
 }
 
 void CHARTCommunicationService::ShowResponseCodeMessage(std::int32_t type, const std::wstring& message)
 {
     MessageType messageType;
-    if (type == EResponseMiscWarning)
+    // A warning is said as information: the device carried the command out, though not quite
+    // as asked (a data-entry warning means it holds another value than the one sent).
+    if (type == EResponseMiscWarning || type == EResponseDataEntryWarning)
         messageType = MessageType::Information;
     else if (IsErrorResponseType(type))
         messageType = MessageType::Stop;

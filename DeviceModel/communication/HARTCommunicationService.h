@@ -2,7 +2,8 @@
 //
 // One execution: the request is assembled from the command table, the channel is taken for the
 // exchange alone, the connection is re-established when it is down, the answer's length is checked
-// against the table and its data decoded into the current store; a busy device is retried after
+// against the table and the data of a command the device carried out (also with a warning,
+// CDeviceAnswer judges it) decoded into the current store; a busy device is retried after
 // 200 ms (at most 11 retries), more status is read with command 48 when the device asks for it,
 // communication errors and response codes are reported to the controls (notifications 550, 551)
 // and response codes to the user; three failed commands in a row abort the connection's pending
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "DeviceModel/communication/CommunicationService.h"
+#include "DeviceModel/communication/DeviceAnswer.h"
 #include "DeviceModel/communication/IHARTCommunication.h"
 #include "dtm/HART/DataExchangeStatus.h"
 #include "dtm/runtime/threading/CriticalSection.h"
@@ -74,13 +76,15 @@ private:
     void HandleMoreStatusAvailable(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
     void HandleCommunicationError(const CDataExchangeStatus& status);
     void HandleResponseCode(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
-    // The code as the command table defines it: the transaction's first, then the command's.
-    const CHARTResponseCode* FindResponseCode(const CCommandIdentifier& identifier, BYTE code);
-    // A read or write whose answer the device refused fails as a failed exchange does: a
-    // communication error, a response code of an error class, or one the table does not define
-    // (its answer carried no data the DTM took) raise the device's own words (UnexpectedResponse).
-    // Success and warnings pass.
-    void RequireAccepted(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
+    CDeviceAnswer Judge(const CCommandIdentifier& identifier, const CDataExchangeStatus& status);
+    // ExecuteCommand for a caller that tells a device staying busy itself, with its refusal.
+    CDataExchangeStatus ExecuteJudgedCommand(const CCommandIdentifier& identifier);
+    // A read or write whose command the device did not carry out fails as a failed exchange
+    // does: a communication error, a refusal, a busy device or a code the command does not
+    // define (its answer carried no data the DTM took) raise the device's own words and the
+    // values the command reads or writes (ErrorCode::RefusedByDevice). The answer of a command
+    // carried out, with or without a warning, is returned.
+    CDeviceAnswer RequireAccepted(const CDataExchangeStatus& status, const CCommandIdentifier& identifier, bool write);
     void ShowResponseCodeMessage(std::int32_t type, const std::wstring& message);
     // Whether the handling of every parameter the command sends (write) and receives (read)
     // allows it.
@@ -97,4 +101,6 @@ private:
     bool moreStatusEnabled_ = true;
     Threading::CCriticalSection lock_;
     std::uint32_t failureCount_ = 0;
+    // The command whose caller tells a busy device itself (unset: none).
+    CCommandIdentifier busyToldByCaller_;
 };

@@ -2,11 +2,14 @@
 
 #include "DeviceModel/communication/AutoHARTAccessRelease.h"
 #include "DeviceModel/communication/CommunicationTexts.h"
+#include "DeviceModel/communication/DeviceAnswer.h"
+#include "DeviceModel/communication/HARTCommunicationService.h"
 #include "dtm/HART/HartAccessSynchron.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/BinaryData.h"
+#include "platform/win32/Threads.h"
 
 CHARTIdentificationService::CHARTIdentificationService(CHartAccessSynchron* hartAccess)
     : hartAccess_(hartAccess), errorText_(CommunicationTexts::kIdentification.Text())
@@ -44,12 +47,21 @@ bool CHARTIdentificationService::IsExpectedDeviceTypeConnected()
 
 std::wstring CHARTIdentificationService::PerformDataExchange()
 {
+    const CCommandIdentifier identity(0, 0);
     try {
-        CDataExchangeStatus status(0, 0);
-        const std::wstring answer = hartAccess_->DataExchange(0, status, L"").str();
-        // A communication error or a response code refuses the command (command 0 defines no
-        // other code): whatever data came with it identifies nothing.
-        return status.code == 0 ? answer : std::wstring();
+        // A busy device is asked again as every command is; whatever data came with an answer
+        // that did not carry the command out identifies nothing, and the device's words say why.
+        for (std::uint32_t retries = 0;; ++retries) {
+            CDataExchangeStatus status(0, 0);
+            const std::wstring answer = hartAccess_->DataExchange(0, status, L"").str();
+            const CDeviceAnswer judged = CDeviceAnswer::Judge(nullptr, identity, status);
+            if (judged.IsCarriedOut()) return answer;
+            if (judged.GetVerdict() != EAnswerVerdict::Busy || retries > CHARTCommunicationService::kBusyRetryLimit) {
+                errorText_ += L" " + judged.Words();
+                return {};
+            }
+            Sleep(CHARTCommunicationService::kBusyPause);
+        }
     } catch (...) {
         errorText_ = CommunicationTexts::kErrorReadingCommand0.Text();
         throw ConvertCurrentException(FixedLocation(L"CHARTIdentificationService::PerformDataExchange"));

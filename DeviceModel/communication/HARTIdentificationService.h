@@ -26,8 +26,9 @@ public:
     void KeepConfirmation(bool keep) override { keep_ = keep; }
     // The comparison of a command-0 answer (hex text of its data); fewer than 6 bytes raise.
     virtual bool CheckIdentity(const std::wstring& answer);
-    // Command 0 with empty request data; the answer's data as hex text, empty when the device
-    // refused the command.
+    // Command 0 with empty request data, asked again while the device is busy; the answer's
+    // data as hex text, empty when the device did not carry the command out (the error text
+    // then ends with the device's words).
     std::wstring PerformDataExchange();
 
 private:

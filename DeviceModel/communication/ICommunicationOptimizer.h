@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ICommunicationOptimizer {
@@ -23,4 +24,8 @@ public:
     virtual void ForgetParameter(std::int32_t parameterId) = 0;
     // The primitive parameters that the parameter's read command answers with; none on any error.
     virtual std::vector<std::int32_t> GetReadCommandParameters(std::int32_t parameterId) = 0;
+    // Records a refusal or warning of the device (the text that tells it) as told since the last
+    // reset: true the first time, so that a command answered so again in one run of reads is
+    // told once. An optimizer that keeps no record has every one told.
+    virtual bool SetRefusalSaid(const std::wstring&) { return true; }
 };

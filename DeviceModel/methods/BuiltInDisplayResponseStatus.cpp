@@ -1,11 +1,22 @@
 #include "DeviceModel/methods/BuiltInDisplayResponseStatus.h"
 
-#include "DeviceModel/communication/CommandAssembler.h"
-#include "DeviceModel/communication/HARTCommand.h"
-#include "DeviceModel/communication/HARTResponseCode.h"
+#include "DeviceModel/communication/DeviceAnswer.h"
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+
+namespace {
+CCommandAssembler* CommandsOf(ICommunication* communication)
+{
+    auto* commands = dynamic_cast<ICommandBasedCommunication*>(communication);
+    return commands ? commands->GetCommandAssembler() : nullptr;
+}
+
+CDeviceAnswer Judged(const CCommandAssembler* commands, std::int32_t commandNumber, std::int32_t responseCode)
+{
+    return CDeviceAnswer::JudgeCode(commands, commandNumber, static_cast<std::uint8_t>(responseCode));
+}
+}  // namespace
 
 CBuiltInDisplayResponseStatus::CBuiltInDisplayResponseStatus(const std::wstring& title, ICommunication* communication,
                                                              std::int32_t commandNumber, std::int32_t responseCode)
@@ -17,26 +28,29 @@ CBuiltInDisplayResponseStatus::CBuiltInDisplayResponseStatus(const std::wstring&
 std::wstring CBuiltInDisplayResponseStatus::StatusText(ICommunication* communication, std::int32_t commandNumber,
                                                        std::int32_t responseCode)
 {
-    auto* commands = dynamic_cast<ICommandBasedCommunication*>(communication);
-    if (!commands || !commands->GetCommandAssembler()) return L"";
-    std::wstring text = GetLanguageText(L"DISPLAY_RESPONSE_STATUS").str() + L": ";
-    // Only the command's own codes count, not those of its transactions.
-    auto* command = dynamic_cast<CHARTCommand*>(commands->GetCommandAssembler()->GetCommand(commandNumber));
-    const CHARTResponseCode* code = command ? command->FindResponseCode(responseCode) : nullptr;
-    if (code) text += GetLanguageText(code->GetDescription().c_str()).str();
-    return text;
+    const CCommandAssembler* commands = CommandsOf(communication);
+    if (!commands) return L"";
+    return GetLanguageText(L"DISPLAY_RESPONSE_STATUS").str() + L": " +
+           Judged(commands, commandNumber, responseCode).Description();
 }
 
 std::wstring CBuiltInDisplayResponseStatus::FailureText(ICommunication* communication, std::int32_t commandNumber,
                                                         std::int32_t responseCode)
 {
+    const CCommandAssembler* commands = CommandsOf(communication);
     std::wstring text = StatusText(communication, commandNumber, responseCode);
     std::wstring numbers =
         L"command " + std::to_wstring(commandNumber) + L", response code " + std::to_wstring(responseCode);
-    // A code the command's table lacks has no description: the numbers say which it was.
-    if (!text.empty() && text.back() == L' ') {
-        text.pop_back();
-        numbers += L", a code the command does not define";
+    if (commands) {
+        // Without a description the numbers say which code it was.
+        switch (Judged(commands, commandNumber, responseCode).GetVerdict()) {
+        case EAnswerVerdict::Undefined:
+            if (!text.empty() && text.back() == L' ') text.pop_back();
+            numbers += L", a code the command does not define";
+            break;
+        case EAnswerVerdict::Busy: numbers += L", the device stayed busy"; break;
+        default: break;
+        }
     }
     return text + (text.empty() ? L"" : L" ") + L"(" + numbers + L")";
 }

@@ -1,5 +1,8 @@
 #include "DtmSpecific/methods/DeviceMethod.h"
 
+#include "DeviceModel/communication/DeviceAnswer.h"
+#include "DeviceModel/communication/ICommandBasedCommunication.h"
+#include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/methods/BuiltInDisplayResponseStatus.h"
 #include "DeviceModel/methods/MethodEnvironment.h"
 #include "DeviceModel/methods/MethodStore.h"
@@ -102,7 +105,7 @@ void CDeviceMethod::SendWhileBusy(std::int32_t command)
     const DeviceMethodSettings settings = GetDeviceMethodSettings();
     for (int tries = 1;; ++tries) {
         const std::uint8_t code = SendForCode(command);
-        if (code == 0) return;
+        if (IsCarriedOut(command, code)) return;
         // The page says only that the command failed; the method's message names the code.
         if (code != kBusy || tries >= settings.busyTries) FailureExit(ResponseStatusText(command, code));
         Pause(settings.busyPause);
@@ -112,9 +115,20 @@ void CDeviceMethod::SendWhileBusy(std::int32_t command)
 void CDeviceMethod::SendOrShowAndAbort(std::int32_t command)
 {
     const std::uint8_t code = SendForCode(command);
-    if (code == 0) return;
+    if (IsCarriedOut(command, code)) return;
     Library().DisplayResponseStatus(command, code);
     FailureExit(ResponseStatusText(command, code));
+}
+
+bool CDeviceMethod::IsCarriedOut(std::int32_t command, std::uint8_t code)
+{
+    if (code == 0) return true;
+    auto* commands = dynamic_cast<ICommandBasedCommunication*>(GetEnvironment()->GetCommunicationService());
+    const CDeviceAnswer answer =
+        CDeviceAnswer::JudgeCode(commands ? commands->GetCommandAssembler() : nullptr, command, code);
+    // A warning is said, and the method goes on: the device did what it was asked.
+    if (answer.GetVerdict() == EAnswerVerdict::Warning) Library().DisplayResponseStatus(command, code);
+    return answer.IsCarriedOut();
 }
 
 std::wstring CDeviceMethod::ResponseStatusText(std::int32_t command, std::uint8_t code) const

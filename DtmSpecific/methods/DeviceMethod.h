@@ -51,10 +51,15 @@ protected:
     // Shows the key "abort_last_error" for two seconds and ends the run as failed, through the
     // abort list; the reason, when given, goes before that text in the method's message.
     [[noreturn]] void FailureExit(const std::wstring& reason = L"");
-    // Sends until the device is no longer busy; any code but 0 takes the failure exit.
+    // Sends until the device is no longer busy; a code that did not carry the command out takes
+    // the failure exit.
     void SendWhileBusy(std::int32_t command);
-    // Sends; any code but 0 shows the response status and takes the failure exit.
+    // Sends; a code that did not carry the command out shows the response status and takes the
+    // failure exit.
     void SendOrShowAndAbort(std::int32_t command);
+    // Whether the device carried the command out with the code, by the command's table; a
+    // warning is shown as the response status, and the method goes on.
+    bool IsCarriedOut(std::int32_t command, std::uint8_t code);
     // What DisplayResponseStatus shows for the command's code, with both numbers, as the reason of
     // a failure exit.
     std::wstring ResponseStatusText(std::int32_t command, std::uint8_t code) const;

@@ -76,8 +76,8 @@ const FrameFaultRow kRows[] = {
      "--upload",
      "--set descriptor=ABC --download --device-fault 17:7",
      "download of the data set: the DTM reports the download failed: Error writing the parameter Message to the "
-     "device. HART command 17, transaction 0 answered with response code 7: In write protect mode. The download to "
-     "the device failed.",
+     "device. HART command 17, transaction 0 answered with response code 7: In write protect mode. The command "
+     "carries Message. The download to the device failed.",
      {" succeeded", "from the device finished", "to the device finished", "went to the device with the download"},
      "the device now holds from this job's failed download the values whose write it confirmed: tag = QUILLON1, "
      "date = 2024-03-01, descriptor = ABC"},

@@ -73,7 +73,8 @@ const SetRow kTruthRows[] = {
       "snsrUpperTrimPoint: the device holds 50 %LEL, the DTM shows 50.00 %LEL (not changed)"},
      "quillon-frame: writing the device parameters the download does not carry: snsrUpperTrimPoint: the DTM could "
      "not write it to the device (the DTM: Error writing the parameter Upper trim point to the device. HART command "
-     "177, transaction 0 answered with response code 4: Value too small)\nthe job's account:\n  the device now "
+     "177, transaction 0 answered with response code 4: Value too small. The command carries Upper trim "
+     "point.)\nthe job's account:\n  the device now "
      "holds this job's download: tag = QUILLON1, date = 2024-03-01, descriptor = ROOM-4, message = SIMULATED QUILLON "
      "GAS DETECTOR\n  the device does not hold snsrUpperTrimPoint = 5.00: the DTM could not write it",
      "descriptor (Descriptor) = ROOM-4 (the device: GAS DETECTOR)",

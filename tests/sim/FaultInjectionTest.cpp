@@ -93,6 +93,26 @@ TEST_F(SimDevice, AFaultThatDistortsTheAnswerLetsTheCommandRun)
     EXPECT_EQ(Spaced(device.Value(sim::id::final_assembly_number)), "0A 0B 0C");
 }
 
+// A warning comes as a device sends it: the command carried out, its data with the code. A
+// warning over a command the device refuses on its own leaves the refusal.
+TEST_F(SimDevice, AWarningFaultCarriesTheCommandOutAndAnswersWithItsData)
+{
+    for (const std::uint8_t warning : {std::uint8_t{8}, std::uint8_t{14}, std::uint8_t{24}, std::uint8_t{96}}) {
+        SCOPED_TRACE(int(warning));
+        device.InjectFault(Fault::WithResponseCode(warning));
+        const sim::Answer answer = Send(19, "0A0B0C");
+        EXPECT_EQ(int(answer.status), int(warning));
+        EXPECT_EQ(Spaced(answer.data), "0A 0B 0C");
+        EXPECT_EQ(Spaced(device.Value(sim::id::final_assembly_number)), "0A 0B 0C");
+        Send(19, "01D4E2");
+    }
+    device.InjectFault(Fault::WithResponseCode(8));
+    const sim::Answer refused = Send(19, "0A");
+    EXPECT_EQ(int(refused.status), 5) << "too few data bytes, as without the fault";
+    EXPECT_TRUE(refused.data.empty());
+    EXPECT_EQ(Spaced(device.Value(sim::id::final_assembly_number)), "01 D4 E2");
+}
+
 TEST_F(SimDevice, AFaultForOneCommandWaitsForIt)
 {
     device.InjectFault(Fault::Busy().ForCommand(1).Times(2));

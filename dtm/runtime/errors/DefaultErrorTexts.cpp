@@ -84,6 +84,7 @@ constexpr DefaultText kDefaultTexts[] = {
     {ErrorCode::FrameCallFailed, L"Call to Frame Application returned an error or was not accepted"},
     {ErrorCode::UnknownExportedVariable, L"Unknown exported variable detected in parameters document"},
     {ErrorCode::PermissionNotGranted, L"Permission not granted due to user level"},
+    {ErrorCode::RefusedByDevice, L"The device refused the command"},
 };
 
 }  // namespace

@@ -81,5 +81,8 @@ enum : WORD {
     UnknownExportedVariable = 584,
     PermissionNotGranted = 585,
     ConnectionAlreadyEstablished = 2402,  // no built-in text
+    // Our own, outside the design's codes: the device answered a command and did not carry it
+    // out. Its detail text is the device's words, which no other error may stand for.
+    RefusedByDevice = 2403,
 };
 }  // namespace ErrorCode

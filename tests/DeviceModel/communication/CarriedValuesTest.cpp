@@ -31,7 +31,7 @@ protected:
         store.Primitive(store.factory.CreateStringParameter(kDescriptor, L"descriptor", EPackedAscii, 16));
         store.Primitive(store.factory.CreateDateParameter(kDate, L"date"));
         CCommandAssembler& table = *service.GetCommandAssembler();
-        // A warning of the read leaves its values unread, without refusing the command.
+        // A warning of the read comes with the read carried out and its values.
         AddCommand(table, kReadTexts, {}, {P(kTag), P(kDescriptor), P(kDate)})
             ->AddResponseCode(std::make_unique<CHARTResponseCode>(8, EResponseMiscWarning, L"update_failure"));
         AddCommand(table, kWriteTexts, {P(kTag), P(kDescriptor), P(kDate)}, {P(kTag), P(kDescriptor), P(kDate)});
@@ -92,15 +92,25 @@ const Case kCases[] = {
      true,
      false,
      L"HART command 13, transaction 0 answered with response code 16"},
-    {"TheReadBringsAWarningAndNoValues",
+    {"TheReadBringsAWarningWithItsValues",
      [](CHARTCommunicationService&, TestStore&, sim::QuillonDevice& device) {
          device.InjectFault(sim::Fault::WithResponseCode(8).ForCommand(kReadTexts));
+     },
+     false,
+     {{kReadTexts, 1}, {kWriteTexts, 1}},
+     false,
+     false},
+    // A warning without the data the command brings is an answer cut short: nothing of it is
+    // taken, and the write does not go out.
+    {"TheReadBringsAWarningAndNoValues",
+     [](CHARTCommunicationService&, TestStore&, sim::QuillonDevice& device) {
+         device.InjectFault(sim::Fault::Garbled({8, 0}).ForCommand(kReadTexts));
      },
      false,
      {{kReadTexts, 1}},
      true,
      false,
-     L"HART command 18 also sends descriptor"},
+     L"The command could not be exchanged with the device."},
     {"ACommandRequestNamesNoValue", [](CHARTCommunicationService&, TestStore&, sim::QuillonDevice&) {}, true, {{kReadTexts, 1}, {kWriteTexts, 1}}, false, false},
 };
 

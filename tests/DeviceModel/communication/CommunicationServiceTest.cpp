@@ -1,6 +1,9 @@
 // The parameter-level communication service over a command exchange of the tests' own.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "DeviceModel/communication/CommandSelector.h"
 #include "DeviceModel/communication/CommunicationOptimizer.h"
 #include "DeviceModel/communication/CommunicationRequest.h"
@@ -29,6 +32,12 @@ public:
         CCommand* command = GetCommandAssembler()->GetCommand(identifier.GetCommandNumber());
         ExecutePossiblePreReadActions(command, identifier.GetTransactionNumber());
         reads.push_back(identifier.GetCommandNumber());
+        // As the HART service raises a refusal of the device.
+        if (refused.count(identifier.GetCommandNumber()) != 0) {
+            throw CBaseException(
+                L"TestService", ErrorCode::RefusedByDevice,
+                ("HART command " + std::to_string(identifier.GetCommandNumber()) + " refused").c_str());
+        }
         ExecutePossiblePostReadActions(command, identifier.GetTransactionNumber());
     }
     void ExecuteWriteCommand(const CCommandIdentifier& identifier) override
@@ -42,6 +51,7 @@ public:
 
     std::vector<std::int32_t> reads;
     std::vector<std::int32_t> writes;
+    std::set<std::int32_t> refused;  // read commands the device refuses
 };
 
 class CommunicationService : public testing::Test {
@@ -132,6 +142,44 @@ TEST_F(CommunicationService, FailuresAreLoggedSignalledForgottenAndRaisedAgain)
     ASSERT_EQ(dtm.errors.size(), 2u);
     EXPECT_NE(dtm.errors[1].find(L"unit_label"), std::wstring::npos) << dtm.errors[1];
     EXPECT_EQ(store.services.logger.entries.back().description, L"Error writing parameter");
+}
+
+// A unit read for another value's read is a read of its own: a refusal of its command is told
+// once, under that command, and the value it goes with is still read.
+TEST_F(CommunicationService, ARefusedUnitIsToldOnceAndTheValuesItGoesWithAreRead)
+{
+    service.refused = {1};
+    store.Find(1)->SetLabel(L"unit");
+    EXPECT_NO_THROW(service.ReadParameter(2));
+    EXPECT_EQ(service.reads, (std::vector<std::int32_t>{1, 2}));
+    ASSERT_EQ(dtm.errors.size(), 1u);
+    EXPECT_EQ(dtm.errors[0], L"Error reading the parameter ##unit from the device. HART command 1 refused");
+
+    // Asked again in the same run of reads: sent, not told again.
+    EXPECT_NO_THROW(service.ReadParameter(3));
+    EXPECT_THROW(service.ReadParameter(1), CBaseException);
+    EXPECT_EQ(service.reads, (std::vector<std::int32_t>{1, 2, 1, 2, 1}));
+    EXPECT_EQ(dtm.errors.size(), 1u);
+    EXPECT_TRUE(static_cast<CCommunicationOptimizer*>(service.GetOptimizer())->IsParameterRead(2))
+        << "what the device answered stays read";
+
+    // A new run of reads tells it anew.
+    service.GetOptimizer()->Reset();
+    EXPECT_NO_THROW(service.ReadParameter(2));
+    EXPECT_EQ(dtm.errors.size(), 2u);
+}
+
+// A write the device confirmed stays confirmed when the read of a value that depends on it is
+// refused: that refusal is told on its own.
+TEST_F(CommunicationService, AConfirmedWriteStaysConfirmedWhenADependantsReadIsRefused)
+{
+    service.refused = {2};
+    store.Find(2)->SetLabel(L"reading");
+    EXPECT_NO_THROW(service.WriteParameter(4, true));
+    EXPECT_EQ(service.writes, (std::vector<std::int32_t>{4}));
+    EXPECT_EQ(service.reads, (std::vector<std::int32_t>{2}));
+    ASSERT_EQ(dtm.errors.size(), 1u);
+    EXPECT_EQ(dtm.errors[0], L"Error reading the parameter ##reading from the device. HART command 2 refused");
 }
 
 TEST_F(CommunicationService, ActionMethodsRunAroundTheCommandAndAFailedOneStopsIt)

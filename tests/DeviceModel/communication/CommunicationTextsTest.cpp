@@ -45,6 +45,7 @@ TEST(CommunicationTexts, TheLanguageFileHoldsEveryTextWithFittingPlaceholders)
          [](const std::wstring& p) {
              return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}, std::int32_t{130}});
          }},
+        {&kCommandCarries, text},
         {&kResponseCodeTitle, none},
         {&kIdentification, none},
         {&kCannotConnect, none},

@@ -162,23 +162,27 @@ TEST_F(HartScenario, AReadOrWriteTheDeviceRefusesFailsWithTheDevicesReason)
         {"MiscWarning", sim::Fault::WithResponseCode(8).ForCommand(1), false, nullptr},
         {"DataEntryWarning", sim::Fault::WithResponseCode(14).ForCommand(1), false, nullptr},
         {"ModeError", sim::Fault::WithResponseCode(16).ForCommand(1), false,
-         L"reading from the device. HART command 1, transaction 0 answered with response code 16: access_restricted"},
+         L"reading from the device. HART command 1, transaction 0 answered with response code 16: access_restricted. "
+         L"The command carries p1, ##reading."},
         {"NotDefined", sim::Fault::WithResponseCode(9).ForCommand(1), false,
          L"reading from the device. HART command 1, transaction 0 answered with response code 9, which the command "
-         L"does not define."},
+         L"does not define. The command carries p1, ##reading."},
         {"CommunicationError", sim::Fault::WithCommunicationStatus(0x82).ForCommand(1), false,
-         L"reading from the device. HART command 1, transaction 0 failed with the communication error 130."},
+         L"reading from the device. HART command 1, transaction 0 failed with the communication error 130. The command "
+         L"carries p1, ##reading."},
         // The answer carries the data the table expects, which a refusal does not give.
         {"ErrorWithData", sim::Fault::Garbled({16, 0, 0, 0x3F, 0x80, 0, 0}).ForCommand(1), false,
-         L"reading from the device. HART command 1, transaction 0 answered with response code 16: access_restricted"},
+         L"reading from the device. HART command 1, transaction 0 answered with response code 16: access_restricted. "
+         L"The command carries p1, ##reading."},
         {"WriteRefused", sim::Fault::WithResponseCode(7).ForCommand(18), true,
          L"tagged to the device. HART command 18, transaction 0 answered with response code 7, which the command "
-         L"does not define."},
+         L"does not define. The command carries ##tagged, descriptor, date."},
     };
     service.ExecuteCommand({13, 0});  // the values the write carries besides the tag are the device's
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         dtm.errors.clear();
+        service.GetOptimizer()->Reset();  // each row a run of reads of its own: its refusal is told
         store.Set(kValue, L"-7");
         const std::wstring held = store.Get(kValue);
         device->InjectFault(row.fault);
@@ -192,7 +196,7 @@ TEST_F(HartScenario, AReadOrWriteTheDeviceRefusesFailsWithTheDevicesReason)
             run();
             ADD_FAILURE() << "no failure";
         } catch (const CBaseException& error) {
-            EXPECT_EQ(error.GetErrorCode(), ErrorCode::UnexpectedResponse);
+            EXPECT_EQ(error.GetErrorCode(), ErrorCode::RefusedByDevice);
         }
         ASSERT_FALSE(dtm.errors.empty());
         const std::wstring& said = dtm.errors.back();
@@ -207,6 +211,64 @@ TEST_F(HartScenario, AReadOrWriteTheDeviceRefusesFailsWithTheDevicesReason)
     }
     device->ClearFaults();
     EXPECT_NO_THROW(service.ReadParameter(kValue));
+}
+
+// A warning comes with the command carried out, as a device sends it: the DTM takes its data
+// and says the warning once, as information.
+TEST_F(HartScenario, AReadAnsweredWithAWarningTakesItsDataAndSaysTheWarning)
+{
+    struct Row {
+        const char* name;
+        std::uint8_t code;
+        const wchar_t* said;
+    } rows[] = {
+        {"MiscWarning", 8, L"HART command 1, transaction 0 answered with response code 8: update_failure"},
+        {"DataEntryWarning", 14, L"HART command 1, transaction 0 answered with response code 14: span_too_small"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        container.requests.clear();
+        store.Set(kValue, L"-7");
+        device->InjectFault(sim::Fault::WithResponseCode(row.code).ForCommand(1).Times(2));
+        EXPECT_NO_THROW(service.ReadParameter(kValue));
+        EXPECT_TRUE(store.Find(kValue)->IsValueValid());
+        EXPECT_NE(store.Get(kValue), L"-7") << "the answer's data is the device's";
+        EXPECT_TRUE(dtm.errors.empty());
+        ASSERT_EQ(container.requests.size(), 1u);
+        EXPECT_NE(container.requests[0].find(L"messageInformation"), std::wstring::npos) << container.requests[0];
+        EXPECT_NE(container.requests[0].find(row.said), std::wstring::npos) << container.requests[0];
+        EXPECT_NO_THROW(service.ReadParameter(kValue));
+        EXPECT_EQ(container.requests.size(), 1u) << "told once in a run of reads";
+    }
+}
+
+// A write the device carried out with a warning ("set to nearest possible value") is a write
+// done: the device is marked modified, the steps after a write run, the warning is said, and
+// what the device took is read back, whatever the answer said of it.
+TEST_F(HartScenario, AWriteAnsweredWithAWarningRunsItsStepsAndHoldsWhatTheDeviceHolds)
+{
+    auto* write = dynamic_cast<CHARTCommand*>(service.GetCommandAssembler()->GetCommand(18));
+    write->AddResponseCode(
+        std::make_unique<CHARTResponseCode>(8, EResponseDataEntryWarning, L"set_to_nearest_possible_value"));
+    RecordingOperations operations;
+    service.SetOperations(&operations);
+    store.Find(kTag)->SetPostWriteAction(802);
+    service.ExecuteCommand({13, 0});  // the values the write carries besides the tag are the device's
+    // The device takes the new tag but answers with the values it held before.
+    sim::Bytes answer = {8, 0};
+    const sim::Bytes held = device->Transact(13, {}).data;
+    answer.insert(answer.end(), held.begin(), held.end());
+    device->InjectFault(sim::Fault::Garbled(answer).ForCommand(18));
+    const unsigned before = Transactions();
+    store.Set(kTag, L"NEWTAG");
+    EXPECT_NO_THROW(service.WriteParameter(kTag, false));
+    EXPECT_EQ(Transactions(), before + 2) << "the write, then the read of what it wrote";
+    EXPECT_TRUE(dtm.modifiedInDevice);
+    EXPECT_EQ(operations.run, (std::vector<std::int32_t>{802}));
+    EXPECT_TRUE(dtm.errors.empty());
+    ASSERT_EQ(container.requests.size(), 1u);
+    EXPECT_NE(container.requests[0].find(L"response code 8: set_to_nearest_possible_value"), std::wstring::npos);
+    EXPECT_EQ(store.Get(kTag), L"NEWTAG") << "the image holds what the device holds";
+    EXPECT_TRUE(store.Find(kTag)->IsValueValid());
 }
 
 TEST_F(HartScenario, BusyAnswersAreNotifiedInnermostFirst)
@@ -228,6 +290,24 @@ TEST_F(HartScenario, AlwaysBusyEndsAtTheRetryLimitWithoutADialog)
     EXPECT_EQ(service.GetFailureCount(), 0u) << "a busy answer is no failure";
 }
 
+// A read of a device that stays busy fails once, in the words of the read that names the value.
+TEST_F(HartScenario, AReadOfADeviceThatStaysBusyIsToldOnceByTheRead)
+{
+    device->InjectFault(sim::Fault::Busy().ForCommand(1).Always());
+    try {
+        service.ReadParameter(kValue);
+        ADD_FAILURE() << "no failure";
+    } catch (const CBaseException& error) {
+        EXPECT_EQ(error.GetErrorCode(), ErrorCode::RefusedByDevice);
+    }
+    EXPECT_EQ(Transactions(), 12u);
+    ASSERT_EQ(dtm.errors.size(), 1u);
+    EXPECT_TRUE(dtm.errors[0].ends_with(L"HART command 1, transaction 0: the device stayed busy. The command carries "
+                                        L"p1, p2."))
+        << WideToUtf8(dtm.errors[0]);
+    EXPECT_FALSE(store.Find(kValue)->IsValueValid());
+}
+
 TEST_F(HartScenario, MoreStatusAvailableLeadsToCommand48)
 {
     AddMoreStatusCommand();
@@ -246,11 +326,16 @@ TEST_F(HartScenario, MoreStatusAvailableLeadsToCommand48)
 
 TEST_F(HartScenario, AResponseCodeShowsItsDialogOrNoticeByItsType)
 {
+    // Both warning classes are said, as information: the device carried the command out.
     struct Case {
         std::uint8_t code;
         const wchar_t* messageType;  // null: no dialog
         const wchar_t* notified;     // null: no notification 551
-    } cases[] = {{8, L"messageInformation", L"1"}, {14, nullptr, L"2"}, {16, L"messageStop", L"4"}, {9, nullptr, nullptr}};
+        bool carriedOut;             // a warning comes with its data
+    } cases[] = {{8, L"messageInformation", L"1", true},
+                 {14, L"messageInformation", L"2", true},
+                 {16, L"messageStop", L"4", false},
+                 {9, nullptr, nullptr, false}};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.code);
         container.requests.clear();
@@ -273,7 +358,7 @@ TEST_F(HartScenario, AResponseCodeShowsItsDialogOrNoticeByItsType)
             EXPECT_TRUE(texts.empty());
             EXPECT_EQ(Logged(L"Unknown response code received"), 1u);
         }
-        EXPECT_FALSE(store.Find(kValue)->IsValueValid()) << "an error code carries no data";
+        EXPECT_EQ(store.Find(kValue)->IsValueValid(), row.carriedOut) << "an error code carries no data";
     }
 }
 
@@ -498,8 +583,26 @@ TEST_F(Identification, ARefusalThatCarriesTheIdentityIdentifiesNothing)
     refused.insert(refused.end(), identity.begin(), identity.end());
     device->InjectFault(sim::Fault::Garbled(refused).ForCommand(0));
     EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected());
-    EXPECT_EQ(identification.GetErrorText(), L"The connected device could not be identified.");
+    EXPECT_EQ(identification.GetErrorText(),
+              L"The connected device could not be identified. HART command 0, "
+              L"transaction 0 answered with response code 16: access_restricted");
     EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected()) << "the fault was for one answer";
+}
+
+// The identity command is asked again while the device is busy, as every command is; a device
+// that stays busy is named so.
+TEST_F(Identification, ABusyDeviceIsAskedAgainAndNamedBusyWhenItStaysSo)
+{
+    Expect(identity);
+    device->InjectFault(sim::Fault::Busy().ForCommand(0).Times(3));
+    EXPECT_TRUE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(Transactions(), 4u);
+
+    device->InjectFault(sim::Fault::Busy().ForCommand(0).Always());
+    EXPECT_FALSE(identification.IsExpectedDeviceTypeConnected());
+    EXPECT_EQ(Transactions(), 4u + 12u) << "11 retries, as for every command";
+    EXPECT_EQ(identification.GetErrorText(),
+              L"The connected device could not be identified. HART command 0, transaction 0: the device stayed busy.");
 }
 
 TEST_F(Identification, AKeptConfirmationAnswersTheNextCheckOnly)

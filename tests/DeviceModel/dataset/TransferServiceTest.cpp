@@ -473,3 +473,29 @@ TEST_F(ConsistencyTest, AnAbortOrAFailedReadEndsTheRunInconsistent)
 }
 
 }  // namespace
+
+// ---- A refused value in a consistency run ---------------------------------------------------
+
+namespace {
+
+// A value the device refuses to give leaves the online store unlike the device: the run ends
+// as failed, as on any failed read, and the next run asks the device again. The values read
+// before it stay.
+TEST_F(ConsistencyTest, AValueTheDeviceRefusesEndsTheRunAsAnError)
+{
+    device.duringExchange = [](std::int32_t id) {
+        if (id == 12)
+            throw CBaseException(L"Device", ErrorCode::RefusedByDevice,
+                                 L"HART command 12, transaction 0 answered with response code 16: Access restricted");
+    };
+    EXPECT_FALSE(consistency.CreateConsistentOnlineDataSet());
+    EXPECT_FALSE(consistency.IsConsistent());
+    EXPECT_EQ(device.exchanged, (std::vector<std::int32_t>{10, 11, 12})) << "nothing is read after the refusal";
+    EXPECT_EQ(controls.Texts(142), std::vector<std::wstring>{L"error"});
+    EXPECT_EQ(online.GetBuffer(false)->ReadUInt8(1), 0xAB) << "values read before the refusal stay";
+
+    device.duringExchange = nullptr;
+    EXPECT_TRUE(consistency.CreateConsistentOnlineDataSet());
+}
+
+}  // namespace

@@ -96,8 +96,9 @@ TEST_F(HARTBuiltIns, SendFillsTheStatusBufferAndTheMasksDecide)
     GetLanguageSupport()->SetText(L"DISPLAY_RESPONSE_STATUS", L"Response status");
     const Outcome aborted = Run([&](TestMethod& m) { return m.Library().Send({1, 0}, buffer); });
     EXPECT_EQ(aborted.abortCode, 5);
-    // The text says what in the answer ended the method (this table has no text for the code).
-    EXPECT_EQ(aborted.abortText, L"Response status: (command 1, response code 16, a code the command does not define)");
+    // The text says what in the answer ended the method: this table has no text for the code,
+    // which HART gives every command with its meaning.
+    EXPECT_EQ(aborted.abortText, L"Response status: access_restricted (command 1, response code 16)");
     EXPECT_EQ(Run([&](TestMethod& m) {
                   m.Masks().IgnoreAllResponseCodes();
                   return m.Library().Send({1, 0}, buffer);

@@ -7,7 +7,9 @@
 #include <functional>
 #include <mutex>
 
+#include "DeviceModel/communication/HARTCommand.h"
 #include "DeviceModel/communication/HARTIdentificationService.h"
+#include "DeviceModel/communication/HARTResponseCode.h"
 #include "DeviceModel/initializers/StandardHartParameterInitializer.h"
 #include "DeviceModel/methods/BuiltInDelay.h"
 #include "DtmSpecific/initializers/CommunicationInitializers.h"
@@ -444,6 +446,34 @@ TEST_F(DeviceMethods, TheEndNoticeSaysWhetherTheMethodDidItsWork)
         EXPECT_EQ(notifications.back().text, c.end);
         device->ClearFaults();
     }
+}
+
+// A device that stays busy through the service's retries and the method's own is named busy,
+// whether or not the command's table lists the code; a warning is said and the method goes on.
+TEST_F(DeviceMethods, ABusyDeviceIsNamedBusyAndAWarningLetsTheMethodGoOn)
+{
+    for (const auto& [key, text] : {std::pair{L"abort_last_error", L"the method failed"},
+                                    {L"DISPLAY_RESPONSE_STATUS", L"Response status"},
+                                    {L"busy", L"Device busy"},
+                                    {L"update_failure", L"update failure"}})
+        GetLanguageSupport()->SetText(key, text);
+    device->InjectFault(sim::Fault::Busy().ForCommand(38).Always());
+    Run(20005, {kOk, kOk});
+    ASSERT_FALSE(control.Notifications().empty());
+    EXPECT_EQ(
+        control.Notifications().back().text,
+        L"failed\nResponse status: Device busy (command 38, response code 32, the device stayed busy)\nthe method "
+        L"failed");
+
+    device->ClearFaults();
+    ChangeConfiguration();
+    device->InjectFault(sim::Fault::WithResponseCode(8).ForCommand(38));
+    dynamic_cast<CHARTCommand*>(service.GetCommandAssembler()->GetCommand(38))
+        ->AddResponseCode(std::make_unique<CHARTResponseCode>(8, EResponseMiscWarning, L"update_failure"));
+    Run(20005, {kOk, kOk, kOk});
+    EXPECT_EQ(control.Notifications().back().text, L"completed");
+    EXPECT_TRUE(ShownBeforeTheEnd(L"Response status: update failure"));
+    EXPECT_EQ(DeviceStatus() & sim::status::kConfigurationChanged, 0) << "the device carried the command out";
 }
 
 // ---- loop current, alarms, set points and relays ------------------------------------------

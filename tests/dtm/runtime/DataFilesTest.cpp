@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dtm/runtime/errors/DefaultErrorTexts.h"
+#include "dtm/runtime/errors/ErrorCodes.h"
 #include "dtm/runtime/text/LanguageSupportImpl.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
@@ -36,6 +37,9 @@ TEST(ShippedLanguageFile, EnglishErrorTextsAreTheDefaultTexts)
     for (WORD code = 512; code <= 585; ++code) {
         EXPECT_EQ(table.GetText(table.GetErrorTextKey(code)), GetDefaultErrorTexts().GetText(code)) << code;
     }
+    // Our own code for a command the device refused.
+    EXPECT_EQ(table.GetText(table.GetErrorTextKey(ErrorCode::RefusedByDevice)),
+              GetDefaultErrorTexts().GetText(ErrorCode::RefusedByDevice));
     CLanguageSupportImpl german;
     german.SetLanguageFromFile(kLanguageFile, L"1031", false);
     EXPECT_EQ(german.GetText(L"ERROR_TEXT_526"), _bstr_t(L"Ungültiges XML-Format"));
