@@ -636,9 +636,10 @@ CDTMCoreImpl::AskedRead CDTMCoreImpl::QueueReadIfNeeded(std::int32_t parameterId
 
 void CDTMCoreImpl::ForgetControlReads()
 {
-    CHARTDeviceModel* model = GetDeviceModel();
-    ICommunication* communication = model ? model->GetCommunicationService() : nullptr;
-    ServiceLock lock(communication);
+    // Not under the communication lock: the worker holds it while it decodes the device's answer,
+    // and the decode's parameter-changed events call into this (the frame's) thread, so waiting
+    // for it here would hold both threads. A read the worker records after this reset is dropped
+    // again when its request ends (EndServingRequest).
     ResetReadOptimizer();
     std::lock_guard<std::mutex> guard(m_askedReadsLock);
     if (!m_servingRequest) return;

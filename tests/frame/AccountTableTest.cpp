@@ -140,18 +140,18 @@ const AccountRow kAccountRows[] = {
        {"did not go online: it found no device it serves on the HART channel (the DTM looks at short address 0 (its "
         "parameter document's SlaveAddress), the simulated device is at 5)"},
        {"which --address changes"}}}},
-    // A job that outlives --job-timeout (the device stays busy in the method) is stopped: its
-    // account says what the device holds from it, and that the project was not saved.
-    {"AJobStoppedByItsTimeOutSaysWhatTheDeviceHolds",
+    // A method that would outlive --job-timeout (the device stays busy in it) is cancelled while the
+    // job's time leaves room for its end and the DTM's release: the job fails, its account says what
+    // the device holds from it, and the project keeps the write the device confirmed.
+    {"AJobCutShortByItsTimeOutSaysWhatTheDeviceHolds",
      {{"--upload", 0, {"upload from the device finished"}, {}},
       {"--job-timeout 8000 --set gasTable=2 --method AlarmAck --device-fault 185:32",
        1,
        {"gasTable written to the device on its own"},
-       {"the job did not finish within 8000 ms (--job-timeout); stopping", "the job's account:",
-        "the device now holds from this job's single writes: gasTable = 2",
-        "was not saved and keeps what it held before"},
-       {},
-       true}}},
+       {"method AlarmAck did not do its work: it was cancelled", "the job's account:",
+        "the device now holds from this job's single writes: gasTable = 2", "keeps gasTable = 2"},
+       {"the job did not finish within"},
+       false}}},
     // The window keeps the record it opened with: the next download still asks for the values
     // neither read from the device nor given by the user.
     {"TheWindowKeepsTheRecordOfKnownValues",

@@ -44,7 +44,7 @@ const AnswerRow kRefusals[] = {
     {"AListingWithTheReadingRefused",
      nullptr,
      "--list --device-fault 1:16",
-     0,
+     1,
      "error from QUILLON-1: Error reading the parameter Gas reading from the device. HART command 1, transaction 0 "
      "answered with response code 16: Access restricted. The command carries Unit, Gas reading.",
      {"snsrValue (Gas reading) = 0.00 % (not read from the device)",
@@ -57,7 +57,7 @@ const AnswerRow kRefusals[] = {
     {"AListingWithTheSetPointsRefused",
      nullptr,
      "--list --device-fault 131:16",
-     0,
+     1,
      "error from QUILLON-1: Error reading the parameter Alarm 1 set point from the device. HART command 131, "
      "transaction 0 answered with response code 16: Access restricted. The command carries Alarm 1 set point, Alarm 2 "
      "set point, Alarm 3 set point.",
@@ -70,7 +70,7 @@ const AnswerRow kRefusals[] = {
     {"AListingWithACommandNotImplemented",
      nullptr,
      "--list --device-fault 133:64",
-     0,
+     1,
      "error from QUILLON-1: Error reading the parameter Minimum value from the device. HART command 133, transaction "
      "0 answered with response code 64: Command not implemented. The command carries Minimum value, Maximum value, "
      "Average value, Averaging interval.",
@@ -81,7 +81,7 @@ const AnswerRow kRefusals[] = {
     {"AListingWithACodeTheCommandDoesNotDefine",
      nullptr,
      "--list --device-fault 15:7",
-     0,
+     1,
      "error from QUILLON-1: Error reading the parameter Lower range value from the device. HART command 15, "
      "transaction 0 answered with response code 7, which the command does not define. The command carries Loop "
      "alarm, Transfer function, Unit, Upper range value, Lower range value, Damping, Write protection, Analog channel "
