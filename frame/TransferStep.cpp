@@ -134,7 +134,16 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
     const std::map<long, ViewParameter> before =
         upload ? KnownOfflineValues(job, session) : std::map<long, ViewParameter>{};
     // The DTM's messages say which parameter failed and, for a refusal, the device's reason.
-    if (!(upload ? session.Upload(invokeId) : session.Download(invokeId))) {
+    bool finished = false;
+    try {
+        finished = upload ? session.Upload(invokeId) : session.Download(invokeId);
+    } catch (const FrameError&) {
+        // A download cut off by the time-out may already have written part of the data set: what
+        // the device confirmed by the time the DTM ends it goes into the account.
+        if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session), false);
+        throw;
+    }
+    if (!finished) {
         const std::string said = ErrorsSince(events, tag, errorsBefore);
         if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session), false);
         throw FrameError("the DTM reports the " + name + " failed" + (said.empty() ? "" : ": " + said));
