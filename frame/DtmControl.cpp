@@ -282,10 +282,13 @@ DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, const Meth
         }
         const auto until = cancelled() ? limits.abandon : limits.deadline;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        const long next = WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from,
-                                        std::max(std::chrono::milliseconds::zero(), std::min(limits.timeout, left)));
+        const auto wait = std::max(std::chrono::milliseconds::zero(), std::min(limits.timeout, left));
+        const long next =
+            WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, wait);
         if (next < 0) {
-            if (Clock::now() >= until) continue;
+            // A wait the job's time cut short is no silence of the time-out, even when it ended a
+            // moment before that time.
+            if (wait < limits.timeout || Clock::now() >= until) continue;
             // Cancelled and still silent: the frame stops serving it.
             if (cancelled()) return run;
             // A cancelled method still ends its step on the device and may show the pages of its
