@@ -32,6 +32,23 @@ inline bool PumpUntil(const std::function<bool()>& done, HWND dialog = nullptr)
     return true;
 }
 
+// A key pressed on `hwnd` until `done` holds. A wait of the DTM on this thread serves the queue and
+// drops the keys and clicks in it, as it drops a person's: a press that left the queue without
+// `done` was lost, and the key is pressed again (at most a few times). False when it never holds.
+inline bool PressUntil(HWND hwnd, int virtualKey, const std::function<bool()>& done)
+{
+    const auto keyWaiting = [] {
+        MSG msg;
+        return PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != FALSE;
+    };
+    for (int press = 0; press < 5; ++press) {
+        if (!ui::SimulateKey(hwnd, virtualKey)) return false;
+        if (!PumpUntil([&] { return done() || !keyWaiting(); })) return false;
+        if (done()) return true;
+    }
+    return false;
+}
+
 // Everything waiting is served once.
 inline void PumpPending()
 {

@@ -242,9 +242,11 @@ TEST_P(TextsFit, TheTreeKeepsTheChosenEntryInSight)
     SetFocus(tree);
     Pump();
     for (std::size_t i = 1; i < items.size(); ++i) {
-        ASSERT_TRUE(quillon::ui::SimulateKey(tree, VK_DOWN));
         // Served as a frame's loop serves it: through the control's keyboard hook.
-        ASSERT_TRUE(quillon::test::PumpUntil([&] { return controldriving::Item(tree, TVGN_CARET) == items[i]; }));
+        ASSERT_TRUE(quillon::test::PressUntil(tree, VK_DOWN, [&] {
+            return controldriving::Item(tree, TVGN_CARET) == items[i];
+        })) << "the caret stays on \"" << WideToUtf8(ItemText(tree, controldriving::Item(tree, TVGN_CARET)))
+            << "\", short of \"" << WideToUtf8(ItemText(tree, items[i])) << "\"";
         EXPECT_TRUE(inSight(items[i])) << WideToUtf8(ItemText(tree, items[i])) << " is cut";
     }
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(tree, GWL_STYLE));
