@@ -32,21 +32,27 @@ inline bool PumpUntil(const std::function<bool()>& done, HWND dialog = nullptr)
     return true;
 }
 
-// A key pressed on `hwnd` until `done` holds. A wait of the DTM on this thread serves the queue and
-// drops the keys and clicks in it, as it drops a person's: a press that left the queue without
-// `done` was lost, and the key is pressed again (at most a few times). False when it never holds.
-inline bool PressUntil(HWND hwnd, int virtualKey, const std::function<bool()>& done)
+// A person's input given until `done` holds. A wait of the DTM on this thread serves the queue and
+// drops the keys and mouse input in it, as it drops a person's: input that left the queue without
+// `done` was lost, and it is given again (at most a few times). False when `done` never holds.
+inline bool GiveUntil(const std::function<bool()>& give, const std::function<bool()>& done)
 {
-    const auto keyWaiting = [] {
+    const auto inputWaiting = [] {
         MSG msg;
-        return PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != FALSE;
+        return PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) ||
+               PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
     };
-    for (int press = 0; press < 5; ++press) {
-        if (!ui::SimulateKey(hwnd, virtualKey)) return false;
-        if (!PumpUntil([&] { return done() || !keyWaiting(); })) return false;
+    for (int given = 0; given < 5; ++given) {
+        if (!give()) return false;
+        if (!PumpUntil([&] { return done() || !inputWaiting(); })) return false;
         if (done()) return true;
     }
     return false;
+}
+
+inline bool PressUntil(HWND hwnd, int virtualKey, const std::function<bool()>& done)
+{
+    return GiveUntil([&] { return ui::SimulateKey(hwnd, virtualKey); }, done);
 }
 
 // Everything waiting is served once.

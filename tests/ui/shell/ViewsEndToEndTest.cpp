@@ -311,9 +311,10 @@ TEST_F(ViewsEndToEnd, TheNavigationTreeThatDoesNotFitScrollsByItsBarAndTheWheel)
 
     RECT client{};
     GetClientRect(tree, &client);
-    ASSERT_TRUE(quillon::ui::SimulateWheel(tree, POINT{client.right / 2, client.bottom / 2}, -10 * WHEEL_DELTA));
-    // The person's input is served as the frame's loop serves it (the DTM's own waits leave it).
-    ASSERT_TRUE(quillon::test::PumpUntil(lastInSight));
+    // The person's input is served as the frame's loop serves it.
+    ASSERT_TRUE(quillon::test::GiveUntil(
+        [&] { return quillon::ui::SimulateWheel(tree, POINT{client.right / 2, client.bottom / 2}, -10 * WHEEL_DELTA); },
+        lastInSight));
     EXPECT_EQ(GetScrollPos(tree, SB_VERT), bar.nMax + 1 - static_cast<int>(bar.nPage));
     EXPECT_NE(controldriving::Item(tree, TVGN_FIRSTVISIBLE), controldriving::Item(tree, TVGN_ROOT));
 }
