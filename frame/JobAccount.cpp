@@ -52,10 +52,13 @@ void JobAccount::Downloaded(const std::vector<std::string>& values, bool whole, 
     const Locked locked(lock_);
     downloaded_ = values;
     wholeDownload_ = whole;
-    for (Entry& e : changes_)
-        if ((e.fate == ChangeFate::Offline || e.fate == ChangeFate::Waiting) &&
-            std::find(names.begin(), names.end(), e.name) != names.end())
+    for (Entry& e : changes_) {
+        if (e.fate != ChangeFate::Offline && e.fate != ChangeFate::Waiting) continue;
+        if (std::find(names.begin(), names.end(), e.name) != names.end())
             e.fate = ChangeFate::Carried;
+        else if (!whole)
+            e.fate = ChangeFate::Unconfirmed;
+    }
 }
 
 void JobAccount::Stopped()
@@ -131,10 +134,13 @@ std::vector<std::string> JobAccount::Lines() const
         const std::string value = e.name + " = " + e.value;
         if (e.fate == ChangeFate::Asked) {
             notSet.push_back(value);
-        } else if (e.fate == ChangeFate::Offline || e.fate == ChangeFate::Waiting || e.fate == ChangeFate::OwnTag) {
+        } else if (e.fate == ChangeFate::Offline || e.fate == ChangeFate::Waiting || e.fate == ChangeFate::OwnTag ||
+                   e.fate == ChangeFate::Unconfirmed) {
             const std::string what = e.fate == ChangeFate::OwnTag    ? " (the DTM's own tag)"
                                      : e.fate == ChangeFate::Waiting ? " (waits for a download)"
-                                                                     : " (set in the offline data set only)";
+                                     : e.fate == ChangeFate::Unconfirmed
+                                         ? " (in the offline data set; the device did not confirm its write)"
+                                         : " (set in the offline data set only)";
             (saved ? kept : gone).push_back(value + what);
         } else if (e.fate != ChangeFate::Refused && e.fate != ChangeFate::Unanswered) {
             kept.push_back(value);

@@ -18,6 +18,7 @@ enum class ChangeFate {
     Waiting,      // in the offline data set, for a download: no download ran
     Held,         // the device confirmed its single write and read it back
     Carried,      // the download wrote it, and the device confirmed the write
+    Unconfirmed,  // in the offline data set; the download failed without the device confirming it
     TakenUnread,  // the device confirmed the write; the DTM could not read it back
     Unanswered,   // the DTM did not say within the time-out whether the device took it
     Refused,      // the device (or the download) did not take it
@@ -47,7 +48,8 @@ public:
     void Change(const std::string& name, ChangeFate fate, const std::string& value, const std::string& why = "");
     // The values the device holds from this job's download ("name = value unit", with the names):
     // all it wrote, or those whose write the device confirmed before the download failed. A change
-    // among them is carried.
+    // among them is carried; one a failed download left out is unconfirmed, as the download may
+    // have sent it with an answer the DTM could not take for a confirmation.
     void Downloaded(const std::vector<std::string>& values, bool whole, const std::vector<std::string>& names);
     // Where the job is when it is stopped from outside (it outlived its time): what it did not
     // save it leaves unsaved.

@@ -100,8 +100,21 @@ const AccountRow kAccountRows[] = {
        1,
        {},
        {"was not saved and keeps what it held before",
-        "gone with the job, which the project does not keep: descriptor = ABC (set in the offline data set only)"},
+        "gone with the job, which the project does not keep: descriptor = ABC (in the offline data set; the "
+        "device did not confirm its write)"},
        {"now holds"},
+       true}}},
+    // The device answers the download's first write with a code that command does not define (the
+    // simulator carries the write out): the DTM cannot take it for a confirmation, and the account
+    // does not say the value stayed in the offline data set only.
+    {"ADownloadAnsweredWithAnUndefinedCodeClaimsNothing",
+     {{"--upload", 0, {"upload from the device finished"}, {}},
+      {"--set descriptor=ABC --download --device-fault 18:8",
+       1,
+       {},
+       {"which the command does not define",
+        "descriptor = ABC (in the offline data set; the device did not confirm its write)"},
+       {"offline data set only", "now holds"},
        true}}},
     // A text is shown and compared as the DTM holds it: its own leading blanks stay.
     {"ATextsLeadingBlanksAreKept",
