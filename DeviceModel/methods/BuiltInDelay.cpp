@@ -7,6 +7,7 @@
 #include "DeviceModel/model/MethodExceptions.h"
 #include "dtm/functions/UILayoutDescription.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/runtime/threading/CriticalSection.h"
 #include "platform/win32/MultimediaTimer.h"
 #include "platform/win32/Synchronization.h"
@@ -51,7 +52,9 @@ CBuiltInDelay::CBuiltInDelay(const std::wstring& title, CBuiltInLibraryBase& lib
 
 void CBuiltInDelay::WriteRemaining(std::int32_t remaining)
 {
-    SetStaticText(StripLeadingLineBreak(m_message + L"\nUpdate in " + std::to_wstring(remaining) + L" s"));
+    // The countdown speaks the user's language as the rest of the page does.
+    SetStaticText(StripLeadingLineBreak(m_message + L"\n" + GetLanguageText(L"METHOD_DELAY_UPDATE_IN").str() + L" " +
+                                        std::to_wstring(remaining) + L" s"));
 }
 
 void CBuiltInDelay::ProcessAnswer()

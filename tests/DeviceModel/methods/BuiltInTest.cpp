@@ -48,6 +48,7 @@ protected:
     void SetUp() override
     {
         GetLanguageSupport()->SetText(L"UNIT_B", L"Unit B");
+        GetLanguageSupport()->SetText(L"METHOD_DELAY_UPDATE_IN", L"Update in");
         GetLanguageSupport()->SetText(L"ALARM_LOW", L"Low alarm");
         GetLanguageSupport()->SetText(L"ALARM_FAULT", L"Fault");
         GetLanguageSupport()->SetText(L"SHORT_TEXT", L"abc");
@@ -275,6 +276,8 @@ TEST_F(BuiltIns, EnteredValuesGoIntoTheStoreOrTheLocalVariable)
 
 TEST_F(BuiltIns, DelayCountsDownAndEndsEarlyOnCancel)
 {
+    // The countdown is said in the user's language.
+    GetLanguageSupport()->SetText(L"METHOD_DELAY_UPDATE_IN", L"Aktualisierung in");
     Run([](TestMethod& m) {
         m.Library().Delay(0, L"none");
         m.Library().Delay(-2, L"none");
@@ -283,8 +286,8 @@ TEST_F(BuiltIns, DelayCountsDownAndEndsEarlyOnCancel)
     });
     const auto pages = rig.control.Pages();
     ASSERT_EQ(pages.size(), 4u);
-    EXPECT_EQ(Attribute(pages[2], L"//ControlData/@label"), L"Waiting\nUpdate in 2 s");
-    EXPECT_EQ(Attribute(pages[3], L"//ControlData/@label"), L"Waiting\nUpdate in 1 s");
+    EXPECT_EQ(Attribute(pages[2], L"//ControlData/@label"), L"Waiting\nAktualisierung in 2 s");
+    EXPECT_EQ(Attribute(pages[3], L"//ControlData/@label"), L"Waiting\nAktualisierung in 1 s");
     EXPECT_EQ(Attribute(pages[3], L"//Response/@clicked"), L"cancel");
 
     // A cancel of the method ends a long delay.
