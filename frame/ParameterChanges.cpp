@@ -246,7 +246,19 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
         }
         // The image shows what the device holds, not the value it refused: read anew, else
         // what the device was last known to hold.
-        if (!ReadAgain(*online, change.id, timeout)) {
+        const bool readAgain = ReadAgain(*online, change.id, timeout);
+        if (readAgain && imageHolds()) {
+            // An answer the DTM could not take for a confirmation (a code the command does not
+            // define) came from a device that took the value all the same: the read says so, and
+            // the offline data set keeps it as the device holds it.
+            change.fate = ChangeFate::Held;
+            lines.push_back(change.name + " written to the device on its own; the DTM reported the write failed, " +
+                            "but its read afterwards shows the device holds it");
+            refusals_.push_back(change.name + ": the DTM reported the write failed, but its read afterwards shows " +
+                                "the device holds it");
+            continue;
+        }
+        if (!readAgain) {
             try {
                 online->SetValue(DtmControl::kOnlineKind, change.id, before);
             } catch (const FrameError&) {

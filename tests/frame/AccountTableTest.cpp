@@ -69,6 +69,17 @@ const AccountRow kAccountRows[] = {
         "keeps gasTable = 2"},
        {"could not write it", "(not changed)"}},
       {"--list", 0, {"gasTable (Gas table) = 2 (Gas table 2)"}, {}}}},
+    // The device answers the write with a code the command does not define, yet takes the value
+    // (as the simulator does): the DTM reports the write failed, its read afterwards shows the
+    // value, and the job says the device holds it; the project keeps it.
+    {"AWriteTheDtmCalledFailedButTheDeviceTookIsHeld",
+     {{"--set gasTable=2 --device-fault 178:8",
+       1,
+       {"gasTable: the device holds 2, the DTM shows 2\n"},
+       {"the DTM reported the write failed, but its read afterwards shows the device holds it",
+        "the device now holds from this job's single writes: gasTable = 2", "keeps gasTable = 2"},
+       {"(not changed)", "does not hold"}},
+      {"--list", 0, {"gasTable (Gas table) = 2 (Gas table 2)"}, {}}}},
     // A later step fails: what the device confirmed before stays in the account and the project.
     {"AWriteBeforeAFailedMethodIsKept",
      {{"--set gasTable=2 --method AlarmAck --device-fault 185:16",
