@@ -61,6 +61,13 @@ void WaitUntilOnline(JobContext& job, DtmSession& session)
     // A DTM that tried the channel and is still offline found no device to serve: the step failed.
     // One that refused the device has closed its connection and is not waited for.
     if (!(refused ? online() : PumpUntil(online, options.timeout))) {
+        // Only answers that all failed show that no device was there; without them the DTM was
+        // still at work when the frame stopped waiting.
+        const HartChannel::Statistics channel = host.Channel().GetStatistics();
+        if (channel.answers == 0 || channel.answers > channel.errorAnswers)
+            throw FrameError(options.tag + " did not go online within --timeout " +
+                             std::to_string(options.timeout.count()) +
+                             " ms: it was still connecting to the device when the frame stopped waiting");
         // The DTM looks where its parameter document says; the simulated device is where --address
         // put it (0 without it).
         const std::wstring looked = session.Offers(IDtmParameter::iid) ? SlaveAddressOf(session.Parameters()) : L"";
