@@ -13,8 +13,6 @@ namespace frame {
 
 namespace {
 
-bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
-
 // The live gas reading as the DTM reads it from the device, beside the simulator's own.
 void ShowDtmReading(JobContext& job, DtmSession& session)
 {

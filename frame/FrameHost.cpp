@@ -1,7 +1,5 @@
 #include "frame/FrameHost.h"
 
-#include <algorithm>
-
 #include "frame/FrameError.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
@@ -38,19 +36,6 @@ std::unique_ptr<DtmSession> FrameHost::Create(const CLSID& classId, const std::w
     ComPtr<IDtm> dtm;
     ThrowIfFailed(CoCreateInstance(classId, dtm), "cannot create the DTM object " + WideToUtf8(GuidToString(classId)));
     return std::make_unique<DtmSession>(dtm, systemTag, classId, container_, settings_.timeout);
-}
-
-std::size_t FrameHost::ServeSaveRequests(Project& project, const std::vector<DtmSession*>& sessions)
-{
-    std::size_t saved = 0;
-    for (const std::wstring& tag : container_->TakeSaveRequests()) {
-        auto it = std::find_if(sessions.begin(), sessions.end(),
-                               [&](const DtmSession* s) { return s && s->SystemTag() == tag && s->CanSave(); });
-        if (it == sessions.end()) continue;
-        project.Put({tag, (*it)->ClassId(), (*it)->Save()});
-        ++saved;
-    }
-    return saved;
 }
 
 std::wstring LibraryOf(const CLSID& classId)

@@ -38,9 +38,6 @@ public:
 
     // A new DTM object of the class, created through the class registry.
     std::unique_ptr<DtmSession> Create(const CLSID& classId, const std::wstring& systemTag);
-    // The DTMs that asked to be saved and can be: their streams go into the project. Returns how
-    // many were saved.
-    std::size_t ServeSaveRequests(Project& project, const std::vector<DtmSession*>& sessions);
 
 private:
     Settings settings_;

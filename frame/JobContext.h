@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dtm/interfaces/ControlProgIds.h"
 #include "frame/CommandLine.h"
 #include "frame/ConsoleReport.h"
 #include "frame/FrameHost.h"
@@ -19,8 +20,8 @@
 namespace frame {
 
 // The frame reaches the device's parameters as the DTM's own controls would.
-inline constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
-inline constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
+inline constexpr const wchar_t* kOfflineControl = ControlProgId::kOffline;
+inline constexpr const wchar_t* kOnlineControl = ControlProgId::kOnline;
 
 struct JobContext {
     JobContext(const FrameOptions& options, ConsoleReport& report, JobAccount& account)

@@ -72,8 +72,6 @@ public:
     Apartment& operator=(const Apartment&) = delete;
 };
 
-bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
-
 // The job's sequence: the frame and its simulated device set up, the DTM opened from the project
 // or created, taken online, its steps run in the day's order, saved into the project and loaded
 // back from it. The steps themselves are the step files'.

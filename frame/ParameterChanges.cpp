@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "dtm/interfaces/ControlProgIds.h"
 #include "frame/DeviceReport.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
@@ -17,10 +18,6 @@
 namespace frame {
 
 namespace {
-
-// The frame reaches the device's parameters as the DTM's own controls would.
-constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
-constexpr wchar_t kOnlineControl[] = L"QuillonOnline.UICtrl";
 
 std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
 
@@ -42,12 +39,12 @@ std::string Shown(const std::wstring& value)
 
 DtmControl OfflineControl(IDtm* dtm, const std::string& tag)
 {
-    return DtmControl(dtm, kOfflineControl, Utf8ToWide("frame-set-offline-" + tag));
+    return DtmControl(dtm, ControlProgId::kOffline, Utf8ToWide("frame-set-offline-" + tag));
 }
 
 DtmControl OnlineControl(IDtm* dtm, const std::string& tag)
 {
-    return DtmControl(dtm, kOnlineControl, Utf8ToWide("frame-set-online-" + tag));
+    return DtmControl(dtm, ControlProgId::kOnline, Utf8ToWide("frame-set-online-" + tag));
 }
 
 std::string Choices(const std::vector<std::pair<std::wstring, std::wstring>>& choices)
@@ -189,7 +186,7 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
             lines.push_back(change.name + " waits in the offline data set for a download (--download)");
             continue;
         }
-        if (!online) online.emplace(dtm_, kOnlineControl, Utf8ToWide("frame-set-online-" + tag_));
+        if (!online) online.emplace(dtm_, ControlProgId::kOnline, Utf8ToWide("frame-set-online-" + tag_));
         const std::wstring wanted =
             DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value");
         const auto imageHolds = [&] {

@@ -27,12 +27,14 @@ std::string Standing(ChangeFate fate)
 
 }  // namespace
 
+bool IsTagChange(const std::pair<std::string, std::string>& change) { return change.first == "tag"; }
+
 void ChangeTag(JobContext& job, DtmSession& session)
 {
     job.step = "IDtmParameter::SetParameters";
     std::wstring document = session.Parameters();
-    for (const auto& [name, value] : job.options.changes)
-        if (name == "tag") document = WithTag(document, Utf8ToWide(value));
+    for (const auto& change : job.options.changes)
+        if (IsTagChange(change)) document = WithTag(document, Utf8ToWide(change.second));
     session.SetParameters(document);
     // Of several changes of one parameter the last one holds.
     const std::wstring wanted = TagOf(document);
@@ -40,8 +42,8 @@ void ChangeTag(JobContext& job, DtmSession& session)
     if (tag != wanted)
         throw FrameError("the DTM took the parameter document but its tag is " + WideToUtf8(tag) + ", not " +
                          WideToUtf8(wanted));
-    for (const auto& [name, value] : job.options.changes)
-        if (name == "tag") job.report.Note("changed " + name + " to " + value);
+    for (const auto& change : job.options.changes)
+        if (IsTagChange(change)) job.report.Note("changed tag to " + change.second);
     job.account.Change("tag", ChangeFate::OwnTag, WideToUtf8(tag));
 }
 

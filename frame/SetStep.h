@@ -3,9 +3,15 @@
 // write), and what the device then holds compared with what the DTM shows.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "frame/JobContext.h"
 
 namespace frame {
+
+// A --set change of the DTM's own tag, which its parameter document carries (no device parameter).
+bool IsTagChange(const std::pair<std::string, std::string>& change);
 
 // The --set changes of the DTM's tag through the DTM's parameter document.
 void ChangeTag(JobContext& job, DtmSession& session);

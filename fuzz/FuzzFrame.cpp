@@ -4,6 +4,7 @@
 
 #include "dtm/QuillonDTMCore.h"
 #include "dtm/core/DTMCore.h"
+#include "dtm/interfaces/ControlProgIds.h"
 #include "dtm/services/Ravelin/ChannelDictionary.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
@@ -141,7 +142,7 @@ bool FuzzFrame::GoOnline(frame::DtmSession& dtm)
     // control does when it opens.
     bool confirmed = false;
     {
-        frame::DtmControl control(dtm.Dtm(), L"QuillonOnline.UICtrl", L"fuzz-online");
+        frame::DtmControl control(dtm.Dtm(), ControlProgId::kOnline, L"fuzz-online");
         confirmed = control.OpenOnline(host_->Timeout()) == frame::DtmControl::DeviceCheck::Confirmed;
     }
     // A device the DTM did not confirm is told to the control alone: no online state comes.

@@ -547,9 +547,9 @@ CDeviceAnswer CHARTCommunicationService::RequireAccepted(const CDataExchangeStat
 void CHARTCommunicationService::ShowResponseCodeMessage(std::int32_t type, const std::wstring& message)
 {
     MessageType messageType;
-    // A warning is said as information: the device carried the command out, though not quite
-    // as asked (a data-entry warning means it holds another value than the one sent).
-    if (type == EResponseMiscWarning || type == EResponseDataEntryWarning)
+    // A data-entry warning shows nothing: the value read back after the write shows what the
+    // device holds.
+    if (type == EResponseMiscWarning)
         messageType = MessageType::Information;
     else if (IsErrorResponseType(type))
         messageType = MessageType::Stop;

@@ -17,6 +17,7 @@
 #include "DeviceModel/methods/Operations.h"
 #include "DeviceModel/model/BaseLibraryInterfaces.h"
 #include "DeviceModel/model/IDeviceContent.h"
+#include "DeviceModel/model/ObserveEnvironment.h"
 #include "DeviceModel/device/ObserveService.h"
 #include "DeviceModel/parameters/VirtualMemory.h"
 #include "dtm/core/DTMBase.h"
@@ -198,7 +199,7 @@ void CDeviceModelBase::CreateFDTServices()
             m_communication.get(), &m_parameters, m_commonServices.get(), m_dtmBase, m_identification.get(),
             interfaces ? interfaces->GetDTMStatus() : nullptr, interfaces ? interfaces->GetPersistenceManager() : nullptr,
             nullptr, interfaces ? interfaces->GetContainerServices() : nullptr));
-        Callback_CreateObserveService();
+        Callback_CreateObserveService(CObserveEnvironment(&m_parameters, m_outlet.get()));
         m_persistenceService = std::make_unique<CPersistenceService>(m_commonServices.get(), &m_parameters, m_dtmBase);
         m_documentationService = std::make_unique<CDocumentationService>(
             m_commonServices.get(), &m_parameters, m_dtmBase, interfaces ? interfaces->GetDeviceType() : nullptr);
@@ -226,9 +227,10 @@ IOnlineConsistencyService* CDeviceModelBase::GetOnlineConsistencyService() { ret
 
 IPersistenceService* CDeviceModelBase::GetPersistenceService() { return m_persistenceService.get(); }
 
-void CDeviceModelBase::Callback_CreateObserveService()
+IObserveService* CDeviceModelBase::Callback_CreateObserveService(const CObserveEnvironment& environment)
 {
-    m_observeService = std::make_unique<CObserveService>(&m_parameters, m_outlet.get());
+    m_observeService = std::make_unique<CObserveService>(environment);
+    return m_observeService.get();
 }
 
 void CDeviceModelBase::CreateOperations()

@@ -32,6 +32,7 @@ class CMenuBuilder;
 class CDTMBase;
 class CDeviceType;
 class CMethodEnvironment;
+class CObserveEnvironment;
 class CPersistenceService;
 class CUpDownLoadEnvironment;
 class COperations;
@@ -100,7 +101,8 @@ protected:
     // The layout file of the layout-file mode, in the DTM library's folder; none by default.
     virtual std::wstring GetLayoutFileName() const { return std::wstring(); }
     virtual void Callback_RunInitializers(CDeviceType*) {}
-    virtual void Callback_CreateObserveService();
+    // Creates the observe service on the environment, keeps it and answers it.
+    virtual IObserveService* Callback_CreateObserveService(const CObserveEnvironment& environment);
     // The upload and download services of the device's protocol; none by default.
     virtual void Callback_CreateUpDownloadServices(const CUpDownLoadEnvironment&) {}
     void SetUpDownloadServices(std::unique_ptr<IUploadService> upload, std::unique_ptr<IDownloadService> download);

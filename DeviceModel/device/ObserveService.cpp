@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "DeviceModel/model/ObserveEnvironment.h"
 #include "DeviceModel/parameters/IParameters.h"
 #include "DeviceModel/parameters/IUIManager.h"
 #include "DeviceModel/parameters/IVirtualMemory.h"
@@ -13,8 +14,8 @@
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 
-CObserveService::CObserveService(IParameters* parameters, IUIManager* uiManager)
-    : m_parameters(parameters), m_uiManager(uiManager)
+CObserveService::CObserveService(const CObserveEnvironment& environment)
+    : m_parameters(environment.GetParameters()), m_uiManager(environment.GetUIManager())
 {
 }
 

@@ -8,13 +8,14 @@
 
 #include "DeviceModel/model/IObserveService.h"
 
+class CObserveEnvironment;
 class IParameters;
 class IUIManager;
 
 class CObserveService : public IObserveService {
 public:
-    // Neither is owned.
-    CObserveService(IParameters* parameters, IUIManager* uiManager);
+    // Keeps the environment's registry and user-interface manager; neither is owned.
+    explicit CObserveService(const CObserveEnvironment& environment);
 
     // An id already listed changes nothing and sends nothing.
     void AddObservedParameter(std::int32_t parameterId) override;

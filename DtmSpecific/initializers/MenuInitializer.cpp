@@ -3,6 +3,7 @@
 #include "DeviceModel/ui/IMenuBuilder.h"
 #include "DtmSpecific/initializers/ContentGuard.h"
 #include "DtmSpecific/methods/ParameterId.h"
+#include "dtm/interfaces/ControlProgIds.h"
 #include "dtm/runtime/errors/FixedLocation.h"
 
 namespace QuillonContent {
@@ -118,12 +119,12 @@ void Build(IMenuBuilder& builder, const MenuTree& tree, const MenuNode& node)
 const std::vector<MenuTree>& MenuTrees()
 {
     static const std::vector<MenuTree> trees = {
-        {L"QuillonOnline.UICtrl", L"Online menu: ", true, {
+        {ControlProgId::kOnline, L"Online menu: ", true, {
             Menu(1005001, L"online_root_menu", L"{bus_devices}",
                  {R(manufacturer_id), R(device_type), P(snsrValue), R(snsrType), R(loopCurrent), R(lowerRange_value),
                   R(upperRange_value), kDeviceSetup, kDiagnostics}),
         }},
-        {L"QuillonOffline.UICtrl", L"Offline menu: ", false, {
+        {ControlProgId::kOffline, L"Offline menu: ", false, {
             Menu(1010000, L"offline_root_menu", L"{offline_root_menu_Label}",
                  {P(tag), P(date), P(descriptor), P(message)}),
         }},

@@ -37,6 +37,7 @@
 #include "bench/support/BenchFrame.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/Goals.h"
+#include "dtm/interfaces/ControlProgIds.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameHost.h"
@@ -151,7 +152,7 @@ public:
         session_->Config(frame::UserInformationDocument(L"planningEngineer"));
         session_->SetCommunication(host_->Communication());
         // The DTM connects at its first online access, as its online control opens.
-        frame::DtmControl(session_->Dtm(), L"QuillonOnline.UICtrl", L"bench-online").OpenOnline(60s);
+        frame::DtmControl(session_->Dtm(), ControlProgId::kOnline, L"bench-online").OpenOnline(60s);
         const auto online = [&] {
             for (const frame::FrameEvent& e : host_->Container().Events().All())
                 if (e.kind == frame::EventKind::OnlineStateChanged && e.flag) return true;
@@ -187,7 +188,7 @@ public:
     std::size_t ReadAll(const std::vector<long>& ids)
     {
         if (!control_)
-            control_ = std::make_unique<frame::DtmControl>(session_->Dtm(), L"QuillonOnline.UICtrl", L"bench-reads");
+            control_ = std::make_unique<frame::DtmControl>(session_->Dtm(), ControlProgId::kOnline, L"bench-reads");
         return control_->ReadOnline(ids, 60s).size();
     }
     frame::HartChannel::Statistics Statistics() { return host_->Channel().GetStatistics(); }

@@ -331,10 +331,8 @@ HRESULT CDTMBase::_InitNew(BSTR deviceTypeText, VARIANT_BOOL* result)
         Callback_SetDeviceType(deviceType);
         Service().SetDeviceType(deviceType);
         SetState(DTMState::Running, false, L"");
-        // The first image of the new data set, without a lock and without asking the frame to save,
-        // written when first needed: a change made after InitNew without a publication of its own
-        // (a new address the device took) would otherwise be lost from the first save.
-        Persistence().PublishWhenNeeded();
+        // The first image of the new data set, without a lock and without asking the frame to save.
+        Persistence().Publish(false, true);
         return true;
     });
 }

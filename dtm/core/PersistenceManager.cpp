@@ -164,12 +164,6 @@ void CPersistenceManager::ClearDirty()
 DWORD CPersistenceManager::GetDataSize()
 {
     CAutoLock lock(dataLock_);
-    try {
-        WritePendingImage();
-    } catch (...) {
-        // The size of the image held before; the save that follows reports the failure.
-        LogCaughtException(LOG_LEVEL_ERROR, LogContext());
-    }
     return dataSize_;
 }
 
@@ -225,7 +219,6 @@ void CPersistenceManager::WriteToInternalStream()
     header_ = header;
     ClearChanges();
     dirty_ = true;
-    imagePending_ = false;
 }
 
 void CPersistenceManager::ClearChanges()
@@ -234,21 +227,6 @@ void CPersistenceManager::ClearChanges()
     Required(adapter_, L"IInternalPersistenceAdapter")->ClearModified();
     repository_.ClearModifiedIfSaved();
     for (IPersistence* participant : participants_) participant->ClearDirty();
-}
-
-void CPersistenceManager::PublishWhenNeeded()
-{
-    CAutoLock lock(dataLock_);
-    // What changes from here on is seen by the next publication, as after a written image.
-    ClearChanges();
-    imagePending_ = true;
-    dirty_ = true;
-}
-
-void CPersistenceManager::WritePendingImage()
-{
-    QUILLON_CHECK(dataLock_.IsHeldByCaller(), return );
-    if (imagePending_) WriteToInternalStream();
 }
 
 // ---- Save ------------------------------------------------------------------------------------
@@ -263,7 +241,6 @@ void CPersistenceManager::WriteToStream(IStream* stream, bool clearDirty)
         FireOnBeginExportingDataSet();
         {
             CAutoLock lock(dataLock_);
-            WritePendingImage();
             CStreamWrapper image(internalStream_.get());
             image.ResetSeekPointer();
             if (!stream) CStreamWrapper(stream).WriteDWORD(0);  // raises "no stream held"
@@ -360,7 +337,6 @@ void CPersistenceManager::ReadImage(IStream* stream)
     dataSize_ = static_cast<DWORD>(size);
     header_ = header;
     dirty_ = !initialise;
-    imagePending_ = false;
 }
 
 void CPersistenceManager::ApplyParticipantTexts(const CDataSetImage& image)

@@ -65,11 +65,6 @@ public:
     // frame to save; with requireLock and no lock held it only logs. A failure raises and leaves
     // the previous image.
     void Publish(bool requireLock, bool force);
-    // The first image of a new data set, written when it is first needed (a save, its size, a
-    // publication of a change) instead of now, so that it holds what changed after InitNew without
-    // a publication of its own (the device's new address); a frame also sets up the new DTMs of a
-    // project long before it saves them, and may release some unsaved.
-    void PublishWhenNeeded();
     // Copies the image to the frame's stream; clearDirty clears the dirty flag (and reports the
     // change of the stored parameters). Gives back a frame lock that waited for this save.
     void Save(IStream* stream, bool clearDirty);
@@ -83,7 +78,6 @@ private:
     // With dataLock_ held.
     bool IsDataSetModified();
     void WriteToInternalStream();
-    void WritePendingImage();
     // With dataLock_ held: every change flag of what the image holds, as a written image leaves them.
     void ClearChanges();
     void WriteToStream(IStream* stream, bool clearDirty);
@@ -120,7 +114,6 @@ private:
     CStorageHeader header_;                    // guarded by dataLock_
     bool dirty_ = true;                        // guarded by dataLock_
     DWORD dataSize_ = 0;                       // guarded by dataLock_
-    bool imagePending_ = false;                // guarded by dataLock_
     ComPtr<IStream> internalStream_;           // guarded by dataLock_
 
     // The frame's data-set lock as this DTM holds it; held by one logical thread at a time.

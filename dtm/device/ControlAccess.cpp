@@ -26,6 +26,7 @@
 #include "dtm/device/DTMCoreImpl.h"
 #include "dtm/functions/EditActionPage.h"
 #include "dtm/functions/UIManager.h"
+#include "dtm/interfaces/ControlProgIds.h"
 #include "dtm/interfaces/DTMStates.h"
 #include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/BaseException.h"
@@ -43,7 +44,6 @@ namespace {
 
 constexpr std::int32_t kPollingAddressParameter = 1;
 constexpr std::int32_t kTagParameter = 2;
-constexpr wchar_t kOfflineControl[] = L"QuillonOffline.UICtrl";
 constexpr wchar_t kEmptyObserveParams[] = L"<ObserveUIParams/>";
 
 _bstr_t Text(BSTR text) { return text ? _bstr_t(text, true) : _bstr_t(L""); }
@@ -245,8 +245,9 @@ void CDTMCoreImpl::RefreshOfflineViewStates(LONG dataSetKind)
 {
     ControlUIService* ui = GetControlUIService();
     if (GetDataSetMemoryId(dataSetKind) != kOfflineStore || !ui || !ui->HasMenus()) return;
-    const _bstr_t states = ui->GetApplicationViewStates(kOfflineStore, kOfflineControl).c_str();
-    if (CUIManager* controls = GetUIManager()) controls->Notify(kOfflineControl, NotificationId::ViewStates, states);
+    const _bstr_t states = ui->GetApplicationViewStates(kOfflineStore, ControlProgId::kOffline).c_str();
+    if (CUIManager* controls = GetUIManager())
+        controls->Notify(ControlProgId::kOffline, NotificationId::ViewStates, states);
     std::lock_guard<std::mutex> lock(m_sessionLock);
     m_lastViewStates = states;
 }

@@ -33,6 +33,7 @@
 #include "dtm/functions/FunctionManagerImpl.h"
 #include "dtm/functions/ShowHtmlHelp.h"
 #include "dtm/functions/UIManager.h"
+#include "dtm/interfaces/ControlProgIds.h"
 #include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/environment/FileCache.h"
@@ -270,7 +271,7 @@ _variant_t CDTMCoreImpl::ItemValue(const _bstr_t& name)
         // Without the device model's menus it stays empty, as every unknown item does.
         ControlUIService* ui = GetControlUIService();
         if (ui && ui->HasMenus())
-            return _variant_t(_bstr_t(ui->GetApplicationViewStates(kOfflineStore, L"QuillonOffline.UICtrl").c_str()));
+            return _variant_t(_bstr_t(ui->GetApplicationViewStates(kOfflineStore, ControlProgId::kOffline).c_str()));
     }
     return _variant_t();
 }
@@ -509,8 +510,8 @@ void CDTMCoreImpl::AddFunctions()
         bool printable;
     };
     static const Entry entries[] = {
-        {2, kFdtOfflineParameterize, L"QuillonOffline.UICtrl", nullptr, 2, true},
-        {3, kFdtOnlineParameterize, L"QuillonOnline.UICtrl", nullptr, 0, true},
+        {2, kFdtOfflineParameterize, ControlProgId::kOffline, nullptr, 2, true},
+        {3, kFdtOnlineParameterize, ControlProgId::kOnline, nullptr, 0, true},
         {10, 0, L"Orrick.UICtrl", L"{DTMCOREIMPL_ABOUTDTM_FUNCTION_LABEL}", 2, false},
     };
     for (const Entry& e : entries) {
@@ -526,7 +527,7 @@ void CDTMCoreImpl::InitializeDeviceModel()
     if (m_deviceModelBuilt) return;
     m_deviceModel->SetDeviceContent(GetDeviceContent());
     try {
-        m_deviceModel->Initialize(this, &m_hartAccess, 1, L"QuillonOffline.UICtrl", L"QuillonOnline.UICtrl");
+        m_deviceModel->Initialize(this, &m_hartAccess, 1, ControlProgId::kOffline, ControlProgId::kOnline);
     } catch (...) {
         // No half-built model stays behind: the DTM goes on with an empty one, without stores.
         m_deviceModel = std::make_unique<CHARTDeviceModel>();
@@ -1097,7 +1098,7 @@ bool CDTMCoreImpl::PrepareOnlineAccess()
 
 bool CDTMCoreImpl::CheckDeviceIdentity()
 {
-    const _bstr_t onlineControl(L"QuillonOnline.UICtrl");
+    const _bstr_t onlineControl(ControlProgId::kOnline);
     CUIManager* ui = GetUIManager();
     if (ui) ui->Notify(onlineControl, NotificationId::IdentityCheckStarted, L"");
     CHARTDeviceModel* model = GetDeviceModel();

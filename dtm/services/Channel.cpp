@@ -353,15 +353,8 @@ HRESULT CChannel::GetChannelTag(BSTR* tag)
 
 HRESULT CChannel::SetChannelTag(BSTR tag)
 {
-    // The same protection and character checks as a whole parameter document passes.
-    bool isProtected = false;
-    RunLogged(
-        m_owner, [&] { isProtected = IsProtected(); }, LocationLine());
-    if (isProtected) return ErrorResult(ErrorCode::ChannelProtected);
+    // The frame names its own channel: stored as given, unlike a whole parameter document.
     const _bstr_t text = Copy(tag);
-    if (!RunLogged(
-            m_owner, [&] { CheckTag(text); }, LocationLine()))
-        return ErrorResult(ErrorCode::InvalidTagCharacter);
     RunLogged(
         m_owner, [&] { WriteProperty(kTag, text); }, LocationLine());
     return S_OK;

@@ -214,7 +214,6 @@ void CDTMBaseImpl::SetUserInfo(const _bstr_t& userInformation)
 }
 void CDTMBaseImpl::SetLanguage(const _bstr_t& languageId) { Write(m_language, languageId); }
 _bstr_t CDTMBaseImpl::GetXmlSchemaPath() { return Read(m_xmlSchemaPath); }
-_bstr_t CDTMBaseImpl::GetInformationXML() { return Read(m_informationXML); }
 
 CPersistenceManager* CDTMBaseImpl::GetPersistenceManager() { return &m_persistenceManager; }
 CDTMParameterDocument* CDTMBaseImpl::GetParameterDocument() { return &m_parameterDocument; }

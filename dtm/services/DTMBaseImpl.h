@@ -59,7 +59,6 @@ public:
     void SetUserInfo(const _bstr_t& userInformation) override;
     void SetLanguage(const _bstr_t& languageId) override;
     _bstr_t GetXmlSchemaPath() override;
-    _bstr_t GetInformationXML();
 
     CPersistenceManager* GetPersistenceManager() override;
     CDTMParameterDocument* GetParameterDocument() override;

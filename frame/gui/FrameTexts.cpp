@@ -1,16 +1,17 @@
 #include "frame/gui/FrameTexts.h"
 
+#include <string_view>
+
+#include "platform/ui/BilingualTexts.h"
+
 namespace frame {
 
 namespace {
 
-struct Words {
-    FrameText text;
-    const wchar_t* english;
-    const wchar_t* german;
-};
+using quillon::ui::BilingualText;
+using quillon::ui::BilingualWords;
 
-const Words kWords[] = {
+const BilingualWords<FrameText> kWords[] = {
     {FrameText::Title, L"Quillon frame - %1", L"Quillon-Rahmenapplikation - %1"},
     {FrameText::OneFunction, L"%1 user-interface function of %2", L"%1 Funktion mit Bedienoberfläche von %2"},
     {FrameText::Functions, L"%1 user-interface functions of %2", L"%1 Funktionen mit Bedienoberfläche von %2"},
@@ -48,14 +49,8 @@ const Words kWords[] = {
      L"%1: Die Bedienoberfläche kann nicht im Fenster platziert werden (Fehler %2)."},
 };
 
-// The frame's names of the FDT standard functions.
-struct ApplicationNames {
-    const wchar_t* id;
-    const wchar_t* english;
-    const wchar_t* german;
-};
-
-const ApplicationNames kApplicationNames[] = {
+// The frame's names of the FDT standard functions, by their ids.
+const BilingualWords<std::wstring_view> kApplicationNames[] = {
     {L"fdtAdjustSetValue", L"Adjust set value", L"Sollwert einstellen"},
     {L"fdtAssetManagement", L"Asset management", L"Anlagenverwaltung"},
     {L"fdtAuditTrail", L"Audit trail", L"Änderungsprotokoll"},
@@ -93,30 +88,15 @@ FrameTexts::FrameTexts(const std::string& language) : german_(language == "de") 
 
 std::wstring FrameTexts::operator()(FrameText text, std::initializer_list<std::wstring> values) const
 {
-    std::wstring words;
-    for (const Words& entry : kWords)
-        if (entry.text == text) words = german_ ? entry.german : entry.english;
-    // Each value once, at its place; a value's own "%" is never read as a place.
-    std::wstring filled;
-    for (std::size_t at = 0; at < words.size(); ++at) {
-        const std::size_t index =
-            at + 1 < words.size() ? static_cast<std::size_t>(words[at + 1] - L'1') : values.size();
-        if (words[at] != L'%' || index >= values.size()) {
-            filled += words[at];
-            continue;
-        }
-        filled += values.begin()[index];
-        ++at;
-    }
-    return filled;
+    return BilingualText<FrameText>(kWords, text, german_, values);
 }
 
 std::wstring FrameTexts::FunctionName(const UiFunction& function) const
 {
     if (!function.label.empty()) return function.label;
-    for (const ApplicationNames& names : kApplicationNames)
-        if (function.application == names.id) return german_ ? names.german : names.english;
-    return WordsOfId(function.application);
+    const std::wstring named =
+        BilingualText<std::wstring_view>(kApplicationNames, std::wstring_view(function.application), german_);
+    return named.empty() ? WordsOfId(function.application) : named;
 }
 
 }  // namespace frame

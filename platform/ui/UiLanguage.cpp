@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/ui/BilingualTexts.h"
+
 namespace quillon::ui {
 
 namespace {
@@ -11,14 +13,8 @@ constexpr long kGerman = 1031;
 
 std::atomic<long> language{kEnglish};
 
-struct Words {
-    LayerText text;
-    const wchar_t* english;
-    const wchar_t* german;
-};
-
 // As the platform's own message boxes name their buttons, "&" before the button's key.
-const Words kWords[] = {
+const BilingualWords<LayerText> kWords[] = {
     {LayerText::Ok, L"OK", L"OK"},
     {LayerText::Cancel, L"Cancel", L"Abbrechen"},
     {LayerText::Abort, L"&Abort", L"&Abbrechen"},
@@ -39,15 +35,9 @@ const Words kWords[] = {
 
 void SetUserInterfaceLanguage(long languageId) { language = (languageId & 0x3FF) == 0x07 ? kGerman : kEnglish; }
 
-long UserInterfaceLanguage() { return language; }
-
 std::wstring TextOf(LayerText text, const std::wstring& argument)
 {
-    std::wstring words;
-    for (const Words& entry : kWords)
-        if (entry.text == text) words = language == kGerman ? entry.german : entry.english;
-    if (const std::size_t at = words.find(L"%1"); at != std::wstring::npos) words.replace(at, 2, argument);
-    return words;
+    return BilingualText<LayerText>(kWords, text, language == kGerman, {argument});
 }
 
 }  // namespace quillon::ui

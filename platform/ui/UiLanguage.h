@@ -10,8 +10,6 @@ namespace quillon::ui {
 // A Windows language identifier: German for the primary language 7 (1031, 2055, 3079, ...),
 // English for any other. Any thread.
 void SetUserInterfaceLanguage(long languageId);
-// 1031 or 1033.
-long UserInterfaceLanguage();
 
 enum class LayerText {
     Ok,

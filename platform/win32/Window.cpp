@@ -77,7 +77,6 @@ std::atomic<WindowBackend*> backend{nullptr};
 namespace quillon::win32 {
 
 void SetWindowBackend(WindowBackend* installed) { backend = installed; }
-WindowBackend* CurrentWindowBackend() { return backend.load(); }
 
 std::shared_ptr<Window> FindWindowLocked(HWND hwnd)
 {

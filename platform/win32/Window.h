@@ -52,7 +52,6 @@ public:
     virtual LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 void SetWindowBackend(WindowBackend* backend);
-WindowBackend* CurrentWindowBackend();
 
 // kernel lock: the living window, or null.
 std::shared_ptr<Window> FindWindowLocked(HWND hwnd);

@@ -1,8 +1,8 @@
 // quillon-frame against a device that refuses or warns, as a user runs it: a refused command is
 // told once, naming the command and the values it carries; those values are shown as not read
 // and every value a command the device answered brought is read. A warning comes with the
-// command carried out: the DTM takes its data, says the warning, and a write holds what the
-// device holds.
+// command carried out: the DTM takes its data, says a miscellaneous warning, and a write holds
+// what the device holds.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -126,23 +126,22 @@ const AnswerRow kWarnings[] = {
      nullptr,
      {"snsrValue (Gas reading) = 0.00 % (the device: 5."},
      {"not read from the device)"}},
+    // A data-entry warning shows no message: the value read back shows what the device holds.
     {"AWriteSetToTheNearestValue",
      "--day",
      "--set upperRange_value=80 --device-fault 35:8",
      0,
      nullptr,
-     {"HART command 35, transaction 0 answered with response code 8: Set to the nearest possible value",
-      "upperRange_value written to the device on its own",
+     {"upperRange_value written to the device on its own",
       "upperRange_value: the device holds 80 %LEL, the DTM shows 80.000 %LEL"},
-     {"could not write"}},
+     {"could not write", "dialog from QUILLON-1: Response code"}},
     {"AWriteWithTheSpanTooSmall",
      "--day",
      "--set upperRange_value=80 --device-fault 35:14",
      0,
      nullptr,
-     {"HART command 35, transaction 0 answered with response code 14: Span too small",
-      "upperRange_value: the device holds 80 %LEL, the DTM shows 80.000 %LEL"},
-     {"could not write"}},
+     {"upperRange_value: the device holds 80 %LEL, the DTM shows 80.000 %LEL"},
+     {"could not write", "dialog from QUILLON-1: Response code"}},
 };
 
 class DeviceAnswers : public ::testing::TestWithParam<AnswerRow> {};

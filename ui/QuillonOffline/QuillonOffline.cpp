@@ -1,5 +1,6 @@
 // The offline control library: its identity and resources, its module object and the four entry
 // points of an in-process COM server (written once, in ControlModule.h).
+#include "dtm/interfaces/ControlProgIds.h"
 #include "ui/shell/ControlModule.h"
 
 namespace {
@@ -12,7 +13,7 @@ const ControlLibrary& Library()
         .libid = MakeGuid("E8E5A52A-3555-4193-BCA2-4ACC176B0AE1"),
         .interfaceId = MakeGuid("104AA97C-7EDB-4169-BE01-9CB63C99C78D"),
         .name = L"QuillonOffline",
-        .progId = L"QuillonOffline.UICtrl",
+        .progId = ControlProgId::kOffline,
         .resources = {L"RavelinResources_1.2.1.dll", OfflineLibraryIcons()},
         .dataSetId = 1,
         .handlesPrintRequest = false,

@@ -1,5 +1,6 @@
 // The online control library: its identity and resources, its module object and the four entry
 // points of an in-process COM server (written once, in ControlModule.h).
+#include "dtm/interfaces/ControlProgIds.h"
 #include "ui/shell/ControlModule.h"
 
 namespace {
@@ -12,7 +13,7 @@ const ControlLibrary& Library()
         .libid = MakeGuid("E08DBC79-FA59-4A5C-8D91-F48C3A6DDF18"),
         .interfaceId = MakeGuid("051C3417-9552-4CDF-A499-62EDC592BBE3"),
         .name = L"QuillonOnline",
-        .progId = L"QuillonOnline.UICtrl",
+        .progId = ControlProgId::kOnline,
         .resources = {L"RavelinResources_1.2.1.dll", OnlineLibraryIcons()},
         .dataSetId = 2,
         .handlesPrintRequest = true,

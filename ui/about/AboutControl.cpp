@@ -49,14 +49,10 @@ std::wstring Joined(const std::vector<std::wstring>& paragraphs)
 
 }  // namespace
 
-CAboutControl::~CAboutControl() { Close(0); }
-
-HRESULT CAboutControl::Close(DWORD)
+CAboutControl::~CAboutControl()
 {
-    if (m_window && IsWindow(m_window)) DestroyWindow(m_window);
-    m_window = nullptr;
+    DeactivateInPlace();
     FreeDrawingObjects();
-    return S_OK;
 }
 
 void CAboutControl::FreeDrawingObjects()
@@ -70,41 +66,22 @@ void CAboutControl::FreeDrawingObjects()
     m_background = nullptr;
 }
 
-HRESULT CAboutControl::DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND parent, LPCRECT position)
+HWND CAboutControl::Create(HWND parent, RECT& position)
 {
-    if (!parent || !position) return E_INVALIDARG;
-    if (m_window) return S_OK;
     RegisterWindowClass(&CAboutControl::WindowProc);
-    CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, position->left, position->top,
-                    position->right - position->left, position->bottom - position->top, parent, nullptr, nullptr,
-                    this);
-    if (!m_window) return E_FAIL;
+    CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, position.left, position.top,
+                    position.right - position.left, position.bottom - position.top, parent, nullptr, nullptr, this);
+    if (!m_hWnd) return nullptr;
     CreateItems();
     Layout();
-    return S_OK;
+    return m_hWnd;
 }
 
-HRESULT CAboutControl::GetUserClassID(CLSID* clsid)
+BOOL CAboutControl::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    if (!clsid) return E_POINTER;
-    *clsid = kClassId;
-    return S_OK;
-}
-
-HRESULT CAboutControl::GetWindow(HWND* window)
-{
-    if (!window) return E_POINTER;
-    *window = m_window;
-    return m_window ? S_OK : E_FAIL;
-}
-
-HRESULT CAboutControl::SetObjectRects(LPCRECT position, LPCRECT)
-{
-    if (!position) return E_POINTER;
-    if (m_window)
-        MoveWindow(m_window, position->left, position->top, position->right - position->left,
-                   position->bottom - position->top, TRUE);
-    return S_OK;
+    if (!m_hWnd) return FALSE;
+    result = Handle(message, wParam, lParam);
+    return TRUE;
 }
 
 HRESULT CAboutControl::Init(BSTR invokeId, BSTR, IDtm* dtm, VARIANT_BOOL* result)
@@ -137,7 +114,7 @@ HRESULT CAboutControl::PrepareToRelease(VARIANT_BOOL* result)
     return S_OK;
 }
 
-HWND CAboutControl::ItemWindow(int id) const { return m_window ? GetDlgItem(m_window, id) : nullptr; }
+HWND CAboutControl::ItemWindow(int id) const { return m_hWnd ? GetDlgItem(m_hWnd, id) : nullptr; }
 
 void CAboutControl::CreateItems()
 {
@@ -154,7 +131,7 @@ void CAboutControl::CreateItems()
                                {kHomePage, SS_LEFT | SS_NOPREFIX}};
     const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
     for (const ItemStyle& item : items) {
-        HWND window = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE | item.style, 0, 0, 0, 0, m_window,
+        HWND window = CreateWindowExW(0, WC_STATIC, L"", WS_CHILD | WS_VISIBLE | item.style, 0, 0, 0, 0, m_hWnd,
                                       reinterpret_cast<HMENU>(static_cast<LONG_PTR>(item.id)), nullptr, nullptr);
         SendMessageW(window, WM_SETFONT, font, FALSE);
     }
@@ -191,7 +168,7 @@ std::wstring CAboutControl::DtmText(const wchar_t* key, const wchar_t* english) 
 
 void CAboutControl::Fill()
 {
-    if (!m_window) return;
+    if (!m_hWnd) return;
     const AboutPage page = ReadAboutPage(DtmItem(L"ABOUT_VIEW_URL"), LanguageTagOf(DtmItem(L"LanguageCode")));
     const std::wstring version = DtmItem(L"DTMVersion");
     m_homePage = DtmItem(L"CompanyHomePageURL");
@@ -243,9 +220,9 @@ SIZE CAboutControl::TextSize(HWND item, int width) const
 // and the note under the page. The link is as wide as its text, so that only the text is one.
 void CAboutControl::Layout()
 {
-    if (!m_window) return;
+    if (!m_hWnd) return;
     RECT client{};
-    GetClientRect(m_window, &client);
+    GetClientRect(m_hWnd, &client);
     const int width = client.right - client.left;
     Place(ItemWindow(kLogo), kMargin, kMargin, m_logoSize.cx, m_logoSize.cy);
     const int left = m_logo ? kMargin + m_logoSize.cx + 2 * kMargin : kMargin;
@@ -287,14 +264,16 @@ LRESULT CALLBACK CAboutControl::WindowProc(HWND hwnd, UINT message, WPARAM wPara
     if (message == WM_NCCREATE) {
         auto* created =
             reinterpret_cast<CAboutControl*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-        created->m_window = hwnd;
+        created->m_hWnd = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
     }
     auto* self = reinterpret_cast<CAboutControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->m_window = nullptr;
+        self->m_hWnd = nullptr;
+        // Made with the window's items, they go with them.
+        self->FreeDrawingObjects();
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     return self->Handle(message, wParam, lParam);
@@ -306,7 +285,7 @@ LRESULT CAboutControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE: Layout(); return 0;
     case WM_ERASEBKGND: {
         RECT client{};
-        GetClientRect(m_window, &client);
+        GetClientRect(m_hWnd, &client);
         FillRect(reinterpret_cast<HDC>(wParam), &client, m_background);
         return 1;
     }
@@ -325,5 +304,5 @@ LRESULT CAboutControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     default: break;
     }
-    return DefWindowProcW(m_window, message, wParam, lParam);
+    return DefWindowProcW(m_hWnd, message, wParam, lParam);
 }

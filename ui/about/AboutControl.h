@@ -15,53 +15,43 @@
 
 #include "dtm/interfaces/IDTMBaseServices.h"
 #include "dtm/interfaces/IUpdateUI.h"
+#include "platform/atl/ComControlBase.h"
+#include "platform/atl/ControlImpl.h"
 #include "platform/com/Com.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/fdt/IDtmActiveXControl.h"
 #include "platform/ui/Gdi.h"
 
-class CAboutControl
-    : public ComObject<CAboutControl, IOleObject, IOleInPlaceObject, IDtmActiveXControl, IUpdateUI> {
+// The control's window handle, made before the control bases that refer to it.
+struct CAboutWindow {
+    HWND m_hWnd = nullptr;
+};
+
+// The container's calls (activation in place, its window, its rectangles, its extent) are the
+// shared control interfaces', over the control's window below.
+class CAboutControl : public CAboutWindow,
+                      public ComObject<CAboutControl, IOleObjectImpl<CAboutControl>,
+                                       IOleInPlaceObjectWindowlessImpl<CAboutControl>, IDtmActiveXControl, IUpdateUI>,
+                      public CComControlBase {
 public:
     static constexpr CLSID kClassId = MakeGuid("9B4E2D71-6C3A-4F85-B0D2-7E19A4C86F35");
     static constexpr wchar_t kProgId[] = L"Orrick.UICtrl";
     // The child windows, by id.
     enum Item { kLogo = 1, kTitle, kVersion, kText, kLink, kNote, kHomePage };
 
-    CAboutControl() = default;
+    CAboutControl() : CComControlBase(m_hWnd) {}
     ~CAboutControl() override;
 
-    // IOleObject
-    HRESULT SetClientSite(IOleClientSite*) override { return S_OK; }
-    HRESULT GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
-    HRESULT SetHostNames(const wchar_t*, const wchar_t*) override { return S_OK; }
-    HRESULT Close(DWORD) override;
-    HRESULT SetMoniker(DWORD, IUnknown*) override { return E_NOTIMPL; }
-    HRESULT GetMoniker(DWORD, DWORD, IUnknown**) override { return E_NOTIMPL; }
-    HRESULT InitFromData(IUnknown*, BOOL, DWORD) override { return E_NOTIMPL; }
-    HRESULT GetClipboardData(DWORD, IUnknown**) override { return E_NOTIMPL; }
-    HRESULT DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND parent, LPCRECT position) override;
-    HRESULT EnumVerbs(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT Update() override { return S_OK; }
-    HRESULT IsUpToDate() override { return S_OK; }
-    HRESULT GetUserClassID(CLSID* clsid) override;
-    HRESULT GetUserType(DWORD, wchar_t**) override { return E_NOTIMPL; }
-    HRESULT SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
-    HRESULT GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
-    HRESULT Advise(IUnknown*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT Unadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumAdvise(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
-    HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }
-
-    // IOleInPlaceObject
-    HRESULT GetWindow(HWND* window) override;
-    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
-    HRESULT InPlaceDeactivate() override { return S_OK; }
-    HRESULT UIDeactivate() override { return S_OK; }
-    HRESULT SetObjectRects(LPCRECT position, LPCRECT clip) override;
-    HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
+    // What the control interfaces ask of the control.
+    static CLSID GetObjectCLSID() { return kClassId; }
+    static DWORD GetObjectMiscStatus() { return 0; }
+    // The page has no natural size: the container gives it its place.
+    static BOOL CalcExtent(SIZEL&) { return FALSE; }
+    // The window in parent at position, with its items filled; null when it cannot be made.
+    HWND Create(HWND parent, RECT& position);
+    BOOL DestroyWindow() { return ::DestroyWindow(m_hWnd); }
+    BOOL ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     // IDtmActiveXControl: TRUE when the DTM offers its services to controls.
     HRESULT Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result) override;
@@ -87,7 +77,6 @@ private:
     bool IsLinkItem(HWND item) const;
     void FreeDrawingObjects();
 
-    HWND m_window = nullptr;
     ComPtr<IDTMBaseServices> m_services;
     std::wstring m_invokeId;
     std::wstring m_homePage;

@@ -2,7 +2,7 @@
 // and its class factory, both for the library's own description.
 #pragma once
 
-#include "platform/atl/DllModule.h"
+#include "platform/module/DllModule.h"
 #include "ui/shell/ControlLibrary.h"
 
 // The class with its ProgIDs, its AppID and the keys that mark it as a control.

@@ -85,12 +85,6 @@ int LoadIconFromFile(const std::wstring& path, int id)
     return AddIcon(icon, id);
 }
 
-std::wstring GetResourceFolder()
-{
-    const HMODULE library = State().library;
-    return library ? DataFileFolder(library) : std::wstring();
-}
-
 HINSTANCE GetControlModuleInstance()
 {
     // Any address inside the library names it; this code is linked into each library.

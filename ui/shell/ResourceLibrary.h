@@ -19,8 +19,6 @@ HICON GetResourceIcon(int id);
 int AddIcon(HICON icon, int id);
 // Loads a 16 by 16 icon from the file and keeps it under the id; -1 when it does not load.
 int LoadIconFromFile(const std::wstring& path, int id);
-// Where the resource library was found; empty while no user holds it.
-std::wstring GetResourceFolder();
 // The control library's own module: its own resources (the print icon, the toolbox bitmap) lie
 // in a folder beside it.
 HINSTANCE GetControlModuleInstance();

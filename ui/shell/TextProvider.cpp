@@ -44,7 +44,7 @@ const std::map<unsigned long, std::wstring>& DefaultTextTable()
         {31, L"Collapse"},
         {32, L"Expand"},
         {33, L"Device/Data set"},
-        {34, L"Device/data locked"},  // "Device/Data set locked" does not fit its pane beside the icon
+        {34, L"Device/Data set locked"},
         {35, L"Invalid modified"},
         {36, L"Data set value"},
         {37, L"Insecure value"},

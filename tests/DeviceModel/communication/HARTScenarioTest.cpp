@@ -214,16 +214,15 @@ TEST_F(HartScenario, AReadOrWriteTheDeviceRefusesFailsWithTheDevicesReason)
 }
 
 // A warning comes with the command carried out, as a device sends it: the DTM takes its data
-// and says the warning once, as information.
+// and says a miscellaneous warning once, as information; a data-entry warning shows nothing.
 TEST_F(HartScenario, AReadAnsweredWithAWarningTakesItsDataAndSaysTheWarning)
 {
     struct Row {
         const char* name;
         std::uint8_t code;
-        const wchar_t* said;
-    } rows[] = {
-        {"MiscWarning", 8, L"HART command 1, transaction 0 answered with response code 8: update_failure"},
-        {"DataEntryWarning", 14, L"HART command 1, transaction 0 answered with response code 14: span_too_small"}};
+        const wchar_t* said;  // null: no message
+    } rows[] = {{"MiscWarning", 8, L"HART command 1, transaction 0 answered with response code 8: update_failure"},
+                {"DataEntryWarning", 14, nullptr}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         container.requests.clear();
@@ -233,6 +232,10 @@ TEST_F(HartScenario, AReadAnsweredWithAWarningTakesItsDataAndSaysTheWarning)
         EXPECT_TRUE(store.Find(kValue)->IsValueValid());
         EXPECT_NE(store.Get(kValue), L"-7") << "the answer's data is the device's";
         EXPECT_TRUE(dtm.errors.empty());
+        if (!row.said) {
+            EXPECT_TRUE(container.requests.empty());
+            continue;
+        }
         ASSERT_EQ(container.requests.size(), 1u);
         EXPECT_NE(container.requests[0].find(L"messageInformation"), std::wstring::npos) << container.requests[0];
         EXPECT_NE(container.requests[0].find(row.said), std::wstring::npos) << container.requests[0];
@@ -241,9 +244,9 @@ TEST_F(HartScenario, AReadAnsweredWithAWarningTakesItsDataAndSaysTheWarning)
     }
 }
 
-// A write the device carried out with a warning ("set to nearest possible value") is a write
-// done: the device is marked modified, the steps after a write run, the warning is said, and
-// what the device took is read back, whatever the answer said of it.
+// A write the device carried out with a data-entry warning ("set to nearest possible value") is
+// a write done: the device is marked modified, the steps after a write run, and what the device
+// took is read back, whatever the answer said of it; the read-back says it, no message.
 TEST_F(HartScenario, AWriteAnsweredWithAWarningRunsItsStepsAndHoldsWhatTheDeviceHolds)
 {
     auto* write = dynamic_cast<CHARTCommand*>(service.GetCommandAssembler()->GetCommand(18));
@@ -265,8 +268,7 @@ TEST_F(HartScenario, AWriteAnsweredWithAWarningRunsItsStepsAndHoldsWhatTheDevice
     EXPECT_TRUE(dtm.modifiedInDevice);
     EXPECT_EQ(operations.run, (std::vector<std::int32_t>{802}));
     EXPECT_TRUE(dtm.errors.empty());
-    ASSERT_EQ(container.requests.size(), 1u);
-    EXPECT_NE(container.requests[0].find(L"response code 8: set_to_nearest_possible_value"), std::wstring::npos);
+    EXPECT_TRUE(container.requests.empty()) << "no message";
     EXPECT_EQ(store.Get(kTag), L"NEWTAG") << "the image holds what the device holds";
     EXPECT_TRUE(store.Find(kTag)->IsValueValid());
 }
@@ -326,14 +328,14 @@ TEST_F(HartScenario, MoreStatusAvailableLeadsToCommand48)
 
 TEST_F(HartScenario, AResponseCodeShowsItsDialogOrNoticeByItsType)
 {
-    // Both warning classes are said, as information: the device carried the command out.
+    // A miscellaneous warning is said as information; a data-entry warning shows nothing.
     struct Case {
         std::uint8_t code;
         const wchar_t* messageType;  // null: no dialog
         const wchar_t* notified;     // null: no notification 551
         bool carriedOut;             // a warning comes with its data
     } cases[] = {{8, L"messageInformation", L"1", true},
-                 {14, L"messageInformation", L"2", true},
+                 {14, nullptr, L"2", true},
                  {16, L"messageStop", L"4", false},
                  {9, nullptr, nullptr, false}};
     for (const Case& row : cases) {

@@ -4,6 +4,7 @@
 
 #include "DeviceModel/initializers/HARTParameterInitializer.h"
 #include "DeviceModel/model/IDeviceContent.h"
+#include "DeviceModel/model/ObserveEnvironment.h"
 #include "DeviceModel/device/ObserveService.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/ParameterFactory.h"
@@ -93,13 +94,34 @@ TEST(ObserveService, ListChangesAreAnnouncedOnce)
 {
     CParameters registry;
     RecordingUIManager controls;
-    CObserveService observe(&registry, &controls);
+    CObserveService observe(CObserveEnvironment(&registry, &controls));
     observe.AddObservedParameter(7);
     observe.AddObservedParameter(7);
     observe.RemoveObservedParameter(8);
     observe.RemoveObservedParameter(7);
     EXPECT_EQ(controls.notifications, (std::vector<Notification>{{L"", 1700, L""}, {L"", 1700, L""}}));
     EXPECT_EQ(observe.GetObserveUIParams(), L"") << "a registry without an online store";
+}
+
+// The service reaches the stores and the controls only through its environment, which it need
+// not keep: the record is a plain bundle of borrowed pointers.
+TEST(ObserveService, TakesTheRegistryAndTheControlsFromItsEnvironment)
+{
+    FakeCommonServices services;
+    CBinaryBuffer data;
+    CParameters registry;
+    auto online = std::make_unique<CVirtualMemory>(&data, &services, L"OnlineParameters", true);
+    CParameterFactory(online.get(), nullptr).CreateNumericParameter(7, L"seven", EUInt8);
+    registry.AddVirtualMemory(online.get(), kOnlineStore);
+    RecordingUIManager controls;
+    auto environment = std::make_unique<CObserveEnvironment>(&registry, &controls);
+    EXPECT_EQ(environment->GetParameters(), &registry);
+    EXPECT_EQ(environment->GetUIManager(), &controls);
+    CObserveService observe(*environment);
+    environment.reset();
+    observe.AddObservedParameter(7);
+    EXPECT_EQ(controls.notifications.size(), 1u);
+    EXPECT_NE(observe.GetObserveUIParams().find(L"name=\"seven\""), std::wstring::npos) << observe.GetObserveUIParams();
 }
 
 }  // namespace

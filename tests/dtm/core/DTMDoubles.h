@@ -171,6 +171,7 @@ struct DeviceScript {
     bool prepareToReleaseCommunicationAnswer = true;
     bool signalLater = false;
     bool releaseCommunicationAnswer = true;
+    bool deviceTypeSupported = false;
     _variant_t item;
 
     std::vector<std::string> hooks;  // the hooks called, in order
@@ -207,6 +208,7 @@ public:
     {
         Hook("OnChildParameterChanged", systemTag);
     }
+    bool Callback_IsDeviceTypeSupported(CDeviceType&) override { return m_script.deviceTypeSupported; }
 
 protected:
     void Hook(const char* name, const _bstr_t& text = _bstr_t());

@@ -225,3 +225,22 @@ TEST_F(PersistStreamInit, AFailedPublicationAtTheReleaseIsLoggedInTheSequencesCo
     const auto events = FrameEvents();
     EXPECT_EQ(std::count(events.begin(), events.end(), L"LockDataSet"), 1);
 }
+
+// IDtm::InitNew writes the new data set's first image at once, without a lock and without asking
+// the frame to save; a save then copies that image.
+TEST_F(PersistStreamInit, InitNewWritesTheFirstImage)
+{
+    Initialise();
+    device.deviceTypeSupported = true;
+    Force(DTMState::NewEnabled);
+    model.writes = 0;
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    EXPECT_EQ(dtm->InitNew(_bstr_t(W(kDeviceTypeXml).c_str()), &accepted), S_OK);
+    EXPECT_EQ(accepted, VARIANT_TRUE);
+    EXPECT_EQ(model.writes, 1) << "written by InitNew";
+    EXPECT_GT(manager->GetDataSize(), 0u);
+    EXPECT_EQ(model.writes, 1);
+    EXPECT_TRUE(FrameEvents().empty()) << "no lock and no save request";
+    EXPECT_FALSE(SavedImage().empty());
+    EXPECT_EQ(model.writes, 1) << "the save copies the image written";
+}

@@ -185,14 +185,20 @@ TEST(Registration, LeavesTheEntriesOfOthersAlone)
     EXPECT_EQ(after, expected);
 }
 
+namespace {
+// The library's module over a DTM class that can work here.
+const AtlObjectEntry kTestObjectMap[] = {CQuillonModule::DTMCoreEntry<TestCore>()};
+}  // namespace
+
 TEST(Registration, AModulePathOf260CharactersOrMoreIsRefused)
 {
     TempRegistry temp;
+    CQuillonModule module(kTestObjectMap);
     const std::wstring tooLong = L"/" + std::wstring(259, L'q');
-    EXPECT_EQ(CQuillonModule::RegisterServer(tooLong), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(CQuillonModule::UnregisterServer(tooLong), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(module.RegisterServer(tooLong), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(module.UnregisterServer(tooLong), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_TRUE(Snapshot(temp).empty());
-    EXPECT_EQ(CQuillonModule::RegisterServer(tooLong.substr(1)), S_OK);
+    EXPECT_EQ(module.RegisterServer(tooLong.substr(1)), S_OK);
 }
 
 TEST(Registration, TheLibrarysClassFactoryIsKeptAndServesOnlyTheDTMClass)
@@ -249,15 +255,14 @@ TEST(Registration, TheRealLibraryIsCreatedThroughTheClassRegistry)
 // gone after its decoupled release.
 TEST_F(DTMObjectTest, TheClassFactoryCreatesTheObjectAndItsReleaseFreesTheModule)
 {
+    CQuillonModule module(kTestObjectMap);
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(CQuillonModule::GetClassObject<TestCore>(CLSID_DTMCore, IClassFactory::iid,
-                                                        reinterpret_cast<void**>(&factory)),
-              S_OK);
+    ASSERT_EQ(module.DllGetClassObject(CLSID_DTMCore, IClassFactory::iid, reinterpret_cast<void**>(&factory)), S_OK);
     ASSERT_EQ(factory->CreateInstance(nullptr, IDtm::iid, reinterpret_cast<void**>(&dtm)), S_OK);
-    EXPECT_EQ(CQuillonModule::CanUnloadNow(), S_FALSE);
+    EXPECT_EQ(module.DllCanUnloadNow(), S_FALSE);
     dtm = nullptr;
-    EXPECT_EQ(CQuillonModule::CanUnloadNow(), S_FALSE) << "held by itself until its decoupled release";
+    EXPECT_EQ(module.DllCanUnloadNow(), S_FALSE) << "held by itself until its decoupled release";
     CloseWindow();
     EXPECT_EQ(device.destroyed, 1);
-    EXPECT_EQ(CQuillonModule::CanUnloadNow(), S_OK);
+    EXPECT_EQ(module.DllCanUnloadNow(), S_OK);
 }

@@ -5,6 +5,7 @@
 #include "dtm/core/DTMStateMachine.h"
 #include "dtm/core/PersistenceManager.h"
 #include "dtm/core/Repository.h"
+#include "platform/base/Utf8.h"
 #include "platform/xml/XmlNodeList.h"
 #include "tests/dtm/services/TopologyTestSupport.h"
 
@@ -16,7 +17,6 @@ using servicetest::Make;
 constexpr HRESULT kNotInitialized = static_cast<HRESULT>(0x80040210);
 constexpr HRESULT kInvalidXml = static_cast<HRESULT>(0x8004020E);
 constexpr HRESULT kProtected = static_cast<HRESULT>(0x80040241);
-constexpr HRESULT kBadTag = static_cast<HRESULT>(0x8004022F);
 
 std::wstring ChannelDocument(const std::wstring& attributes)
 {
@@ -316,11 +316,10 @@ TEST_F(ChannelObject, ABadTagIsRefusedAndChangesNothing)
     EXPECT_EQ(
         Configuration()->SetParameterXML(_bstr_t(ChannelDocument(L"fdt:tag='A/B' fdt:id='CH1'").c_str()).GetBSTR()),
         kInvalidXml);
-    EXPECT_EQ(Configuration()->SetChannelTag(B(L"C/D").GetBSTR()), kBadTag);
     EXPECT_EQ(Configuration()->SetParameterXML(B(L"<FDT").GetBSTR()), kInvalidXml);
     EXPECT_EQ(Tag(), L"GOOD");
     EXPECT_EQ(Attribute(ParameterXML(), L"/FDT/*/@fdt:tag"), L"GOOD");
-    EXPECT_EQ(Errors(L"Tag contains an invalid character").size(), 2u);
+    EXPECT_EQ(Errors(L"Tag contains an invalid character").size(), 1u);
 }
 
 struct ProtectionCase {
@@ -371,9 +370,26 @@ TEST_F(ChannelObject, AProtectedChannelRefusesEveryChange)
     EXPECT_EQ(isProtected, VARIANT_TRUE);
     EXPECT_EQ(Configuration()->SetParameterXML(_bstr_t(ChannelDocument(L"fdt:tag='X' fdt:id='CH1'").c_str()).GetBSTR()),
               kProtected);
-    EXPECT_EQ(Configuration()->SetChannelTag(B(L"X").GetBSTR()), kProtected);
     EXPECT_EQ(Tag(), L"LOCKED");
     EXPECT_EQ(Attribute(ParameterXML(), L"//@frameApplicationTag"), L"F1");
+}
+
+// The frame's own tag for the channel is stored as given: no protection and no character check,
+// whatever a parameter document would have to pass.
+TEST_F(ChannelObject, TheFramesChannelTagIsStoredAsGiven)
+{
+    Release();
+    Create(5);
+    const std::wstring protect = ChannelDocument(L"fdt:tag='LOCKED' fdt:id='CH1' protectedByChannelAssignment='1'");
+    ASSERT_EQ(Configuration()->SetParameterXML(_bstr_t(protect.c_str()).GetBSTR()), S_OK);
+    for (const wchar_t* tag : {L"C/D", L"PLAIN", L""}) {
+        SCOPED_TRACE(WideToUtf8(tag));
+        EXPECT_EQ(Configuration()->SetChannelTag(B(tag).GetBSTR()), S_OK);
+        EXPECT_EQ(Tag(), tag);
+        EXPECT_EQ(Property(L"tag"), _bstr_t(tag));
+    }
+    EXPECT_TRUE(Errors(L"Tag contains an invalid character").empty());
+    EXPECT_TRUE(Errors(L"Channel is protected and cannot be modified").empty());
 }
 
 // ---- Channel parameters ---------------------------------------------------------------------------

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/atl/DllModule.h"
 #include "platform/com/Guid.h"
+#include "platform/module/DllModule.h"
 #include "tests/platform/com/TempRegistry.h"
 
 namespace quillon::test {

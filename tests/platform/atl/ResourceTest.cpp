@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/atl/DllModule.h"
 #include "platform/com/Module.h"
+#include "platform/module/DllModule.h"
 #include "platform/win32/Library.h"
 #include "tests/platform/ui/UiTestSupport.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <type_traits>
 
 #include "dtm/interfaces/IUpdateUI.h"
 #include "platform/atl/CompositeControl.h"
@@ -18,11 +19,15 @@
 #include "tests/platform/com/TempRegistry.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/ui/shell/FakeControlDtm.h"
+#include "ui/shell/IUICtrl.h"
 
 namespace uishelltest {
 namespace {
 
 namespace reg = quillon::com::registry;
+
+// Each library numbers IUICtrl itself: the type names no id a query could take for IDispatch's.
+static_assert(!std::is_convertible_v<decltype(IUICtrl::iid), IID>, "IUICtrl::iid is no IID");
 using quillon::test::Pixels;
 using quillon::test::PixelsOf;
 

@@ -94,7 +94,7 @@ TEST_F(StatusAreaTest, EachCodeShowsItsIconAndText)
         {&P::SetDataTarget, 2, P::kDataTargetPane, 8, L"Device", L""},
         {&P::SetDataTarget, 3, P::kDataTargetPane, 9, L"Device locked", L""},
         {&P::SetDataTarget, 4, P::kDataTargetPane, 39, L"Device/Data set", L""},
-        {&P::SetDataTarget, 5, P::kDataTargetPane, 40, L"Device/data locked", L""},
+        {&P::SetDataTarget, 5, P::kDataTargetPane, 40, L"Device/Data set locked", L""},
         {&P::SetDataTarget, 6, P::kDataTargetPane, 0, L"", L""},
         {&P::SetDataSetState, 0, P::kDataSetStatePane, 0, L"", L""},
         {&P::SetDataSetState, 1, P::kDataSetStatePane, 41, L"", L"Instance data set not equal device data set"},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <utility>
 
 #include "dtm/runtime/text/LanguageSupportImpl.h"
 #include "platform/base/Utf8.h"
@@ -53,6 +55,16 @@ TEST(TextProviderUnbound, AnswersTheMarkerOrTheDefault)
     EXPECT_EQ(provider.TranslateName(L"KEY"), L"KEY");
 }
 
+// The data-target pane's texts as the control has them without a DTM; the DTM's language file
+// may word them shorter for the pane.
+TEST(TextProviderUnbound, TheDataTargetTextsAreTheControlsOwn)
+{
+    const std::pair<unsigned long, const wchar_t*> texts[] = {
+        {8, L"Data set"},       {9, L"Data set locked"},  {10, L"Device"},
+        {11, L"Device locked"}, {33, L"Device/Data set"}, {34, L"Device/Data set locked"}};
+    for (const auto& [number, english] : texts) EXPECT_EQ(CTextProvider::GetDefaultText(number), english) << number;
+}
+
 // The DTM's language file holds every numbered text in both languages, so the control follows the
 // DTM's language throughout: the English text is the control's own, the German one its own
 // translation (the same word only where German uses it too).
@@ -63,12 +75,14 @@ TEST(TextProviderLanguageFile, HoldsEveryNumberedTextInEnglishAndGerman)
     CLanguageSupportImpl german;
     german.SetLanguageFromFile(QUILLON_SOURCE_DIR "/NLS/Language.xml", L"1031", false);
     const std::set<std::wstring> sameInGerman{L"OK", L"Administrator"};
+    // The language file's own, shorter English for the pane beside its icon.
+    const std::map<unsigned long, std::wstring> ownEnglish{{34, L"Device/data locked"}};
     for (const auto& [number, builtIn] : DefaultTextTable()) {
         const std::wstring key = L"UI_TEXT_" + std::to_wstring(number);
         SCOPED_TRACE(WideToUtf8(key));
         ASSERT_TRUE(english.HasText(key.c_str()));
         ASSERT_TRUE(german.HasText(key.c_str()));
-        EXPECT_EQ(english.GetText(key.c_str()).str(), builtIn);
+        EXPECT_EQ(english.GetText(key.c_str()).str(), ownEnglish.contains(number) ? ownEnglish.at(number) : builtIn);
         const std::wstring translated = german.GetText(key.c_str()).str();
         EXPECT_FALSE(translated.empty());
         if (!sameInGerman.contains(builtIn)) {

@@ -1,5 +1,6 @@
-// The module of a control library as an in-process COM server: the four exported entry points
-// over the library's object map (its creatable classes) and the class registry.
+// The module of an in-process COM server (the DTM library, each control library): the four
+// exported entry points over the library's object map (its creatable classes) and the class
+// registry.
 //
 // The module's file is the one this code is linked into. A library defines one module object
 // and exports:
@@ -17,8 +18,8 @@
 #include "platform/com/TypeLibrary.h"
 #include "platform/win32/Win32Types.h"
 
-// What a control class writes into the class registry besides its ProgIDs and class key
-// (ClassRegistration): its application id, and the keys that mark it as a control.
+// What a class writes into the class registry besides its ProgIDs and class key
+// (ClassRegistration): its application id, and, for a control, the keys that mark it so.
 struct ControlRegistration {
     ClassRegistration classEntries;  // the module path is filled in by the module
     // "AppID\{appId}" with this default value, and "AppID\{appIdModuleName}" naming the AppID;
@@ -78,7 +79,7 @@ public:
 
     // An address inside the library (its resources are found beside the file: LoadImage), and
     // the file.
-    HINSTANCE GetModuleInstance() const;
+    static HINSTANCE GetModuleInstance();
     // Where the library's resources come from: the module itself.
     HINSTANCE GetResourceInstance() const { return GetModuleInstance(); }
     virtual std::wstring GetModulePath() const;

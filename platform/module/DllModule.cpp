@@ -1,4 +1,4 @@
-#include "platform/atl/DllModule.h"
+#include "platform/module/DllModule.h"
 
 #include "platform/com/Guid.h"
 #include "platform/com/Module.h"
@@ -7,7 +7,7 @@ namespace reg = quillon::com::registry;
 
 namespace {
 
-// An address in the library this code is linked into: each control library has its own copy.
+// An address in the library this code is linked into: each server has its own copy.
 const char g_anchor = 0;
 
 // The path buffer of the original platform's registration holds fewer than 260 characters.
@@ -83,7 +83,7 @@ HRESULT CAtlDllModule::DllRegisterServer() { return RegisterServer(GetModulePath
 
 HRESULT CAtlDllModule::DllUnregisterServer() { return UnregisterServer(GetModulePath()); }
 
-HINSTANCE CAtlDllModule::GetModuleInstance() const { return reinterpret_cast<HINSTANCE>(const_cast<char*>(&g_anchor)); }
+HINSTANCE CAtlDllModule::GetModuleInstance() { return reinterpret_cast<HINSTANCE>(const_cast<char*>(&g_anchor)); }
 
 std::wstring CAtlDllModule::GetModulePath() const { return ModulePathOf(&g_anchor); }
 
