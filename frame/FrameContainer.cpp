@@ -120,6 +120,7 @@ HRESULT FrameContainer::OnFunctionChanged(BSTR systemTag) { return Record(EventK
 
 HRESULT FrameContainer::OnPrint(BSTR systemTag, BSTR functionCall)
 {
+    if (print_) Handled([&] { return print_(BstrText(systemTag), BstrText(functionCall)); });
     return Record(EventKind::Print, systemTag, functionCall);
 }
 

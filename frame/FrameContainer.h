@@ -44,6 +44,8 @@ public:
     // A frame with windows opens and closes the DTM's controls itself; false: it will not.
     using OpenControlHandler = std::function<bool(const std::wstring& systemTag, const std::wstring& functionCall)>;
     using CloseControlHandler = std::function<bool(const std::wstring& invokeId)>;
+    // A frame with a printer prints what the DTM asks it to; the event is recorded either way.
+    using PrintHandler = std::function<bool(const std::wstring& systemTag, const std::wstring& functionCall)>;
 
     explicit FrameContainer(std::wstring schemaPath = {});
 
@@ -61,6 +63,7 @@ public:
         openControl_ = std::move(open);
         closeControl_ = std::move(close);
     }
+    void SetPrintHandler(PrintHandler print) { print_ = std::move(print); }
 
     // The DTMs of the project, lent to other DTMs through the topology.
     void AddDtm(const std::wstring& systemTag, IDtm* dtm);
@@ -131,6 +134,7 @@ private:
     SaveHandler save_;
     OpenControlHandler openControl_;
     CloseControlHandler closeControl_;
+    PrintHandler print_;
     std::set<std::wstring> locked_;
     std::vector<std::wstring> saveRequests_;
     std::map<std::wstring, ComPtr<IDtm>> dtms_;

@@ -10,6 +10,7 @@
 #include "frame/HartDocuments.h"
 #include "frame/Locked.h"
 #include "frame/MessagePump.h"
+#include "hart/ResponseClass.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
@@ -471,8 +472,7 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
         Locked locked(lock_);
         number = stats_.transactions++;
         ++stats_.commands[request.command];
-        constexpr std::uint8_t kBusy = 32;
-        if (answer.kind == sim::AnswerKind::Response && answer.status == kBusy) ++stats_.busyAnswers;
+        if (answer.kind == sim::AnswerKind::Response && answer.status == quillon::hart::kBusy) ++stats_.busyAnswers;
     }
     std::chrono::microseconds wait = answer.delay;
     if (settings_.wireTime) wait += wire_.TransactionTime(request.command, request.data.size(), answer.data.size());

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "hart/ResponseClass.h"
 #include "sim/Answer.h"
 #include "sim/DeviceState.h"
 
@@ -17,20 +18,16 @@ namespace sim {
 
 // Response codes the device answers with. Codes 8 to 14 mean different things per command.
 namespace rc {
-constexpr std::uint8_t kSuccess = 0, kInvalidSelection = 2, kTooLarge = 3, kTooSmall = 4, kTooFewDataBytes = 5,
-                       kWriteProtected = 7, kCommandSpecific9 = 9, kCommandSpecific10 = 10,
+constexpr std::uint8_t kSuccess = quillon::hart::kSuccess, kInvalidSelection = 2, kTooLarge = 3, kTooSmall = 4,
+                       kTooFewDataBytes = 5, kWriteProtected = 7, kCommandSpecific9 = 9, kCommandSpecific10 = 10,
                        kCommandSpecific11 = 11, kCommandSpecific12 = 12, kBothRangeValuesOutOfLimits = 13,
-                       kSpanTooSmall = 14, kAccessRestricted = 16, kInvalidDeviceVariable = 17,
-                       kInvalidUnits = 18, kInvalidSpan = 29, kBusy = 32, kNotImplemented = 64;
-// HART's warning classes by value: 8 and 14 (what each means is the command's), 24 to 27,
-// 30 and 31, and 96 to 111. A warning comes with the command carried out and its response data.
-constexpr bool IsWarning(std::uint8_t code)
-{
-    return code == 8 || code == kSpanTooSmall || (code >= 24 && code <= 27) || code == 30 || code == 31 ||
-           (code >= 96 && code <= 111);
-}
-// Every code but success and the warnings: the command is not carried out, no data comes back.
-constexpr bool IsError(std::uint8_t code) { return code != kSuccess && !IsWarning(code); }
+                       kSpanTooSmall = 14, kAccessRestricted = quillon::hart::kAccessRestricted,
+                       kInvalidDeviceVariable = 17, kInvalidUnits = 18, kInvalidSpan = 29, kBusy = quillon::hart::kBusy,
+                       kNotImplemented = quillon::hart::kCommandNotImplemented;
+// The device carries a command out exactly when HART's class of the code says so: a warning comes
+// with the command carried out and its response data, every other code but success without.
+constexpr bool IsWarning(std::uint8_t code) { return quillon::hart::IsWarning(code); }
+constexpr bool IsError(std::uint8_t code) { return !quillon::hart::IsCarriedOut(code); }
 }  // namespace rc
 
 // One field of a request or response layout: a whole value, a constant byte, or a value in

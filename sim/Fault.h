@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "hart/ResponseClass.h"
 #include "sim/HartCoding.h"
 
 namespace sim {
@@ -31,7 +32,7 @@ struct Fault {
     std::optional<std::uint8_t> command;  // only transactions of this command; none: any command
     std::optional<unsigned> times = 1;    // transactions it affects; none: until cleared
     unsigned passes = 0;                  // transactions it meets and lets through before it acts
-    std::uint8_t code = 32;               // ResponseCode: the code; CommunicationStatus: the status byte
+    std::uint8_t code = quillon::hart::kBusy;  // ResponseCode: the code; CommunicationStatus: the status byte
     std::chrono::milliseconds delay{0};
     int byteCountChange = 0;
     std::uint8_t answeredCommand = 0;

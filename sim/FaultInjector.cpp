@@ -72,7 +72,7 @@ Answer FaultInjector::Replacement(const Fault& fault, std::uint8_t command, std:
     switch (fault.kind) {
     case FaultKind::NoAnswer: answer.kind = AnswerKind::NoAnswer; break;
     case FaultKind::CommunicationError: answer.kind = AnswerKind::CommunicationError; break;
-    case FaultKind::Busy: answer.status = 32; break;
+    case FaultKind::Busy: answer.status = rc::kBusy; break;
     default: answer.status = fault.code; break;
     }
     return answer;

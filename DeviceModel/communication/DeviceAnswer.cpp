@@ -1,10 +1,15 @@
 #include "DeviceModel/communication/DeviceAnswer.h"
 
+#include <map>
+
 #include "DeviceModel/communication/CommandAssembler.h"
 #include "DeviceModel/communication/CommunicationTexts.h"
 #include "DeviceModel/communication/HARTCommand.h"
 #include "DeviceModel/communication/HARTResponseCode.h"
 #include "DeviceModel/communication/HARTTransaction.h"
+#include "hart/ResponseClass.h"
+
+namespace hart = quillon::hart;
 
 namespace {
 // The table's own entry: the transaction's before the command's.
@@ -33,15 +38,21 @@ EAnswerVerdict VerdictOfClass(std::int32_t type)
 const CHARTResponseCode* FindHARTResponseCode(std::int32_t code)
 {
     // A locked device answers every command with 16, a busy one with 32, and one that lacks the
-    // command with 64, whatever the command's own table lists.
-    static const CHARTResponseCode kCodes[] = {
-        {16, EResponseModeError, L"access_restricted"},
-        {CDeviceAnswer::kBusy, EResponseModeError, L"busy"},
-        {64, EResponseMiscError, L"Command_not_implemented"},
-    };
-    for (const CHARTResponseCode& known : kCodes)
-        if (known.GetCode() == code) return &known;
-    return nullptr;
+    // command with 64, whatever the command's own table lists; a warning the table does not
+    // explain is still a warning.
+    static const std::map<std::int32_t, CHARTResponseCode> kCodes = [] {
+        std::map<std::int32_t, CHARTResponseCode> codes;
+        codes.try_emplace(hart::kAccessRestricted, hart::kAccessRestricted, EResponseModeError, L"access_restricted");
+        codes.try_emplace(hart::kBusy, hart::kBusy, EResponseModeError, L"busy");
+        codes.try_emplace(hart::kCommandNotImplemented, hart::kCommandNotImplemented, EResponseMiscError,
+                          L"Command_not_implemented");
+        for (std::int32_t warning = 0; warning <= 0xFF; ++warning)
+            if (hart::IsWarning(static_cast<std::uint8_t>(warning)))
+                codes.try_emplace(warning, warning, EResponseMiscWarning, L"command_specific_warning");
+        return codes;
+    }();
+    const auto found = kCodes.find(code);
+    return found == kCodes.end() ? nullptr : &found->second;
 }
 
 CDeviceAnswer::CDeviceAnswer(const CCommandIdentifier& identifier, const CDataExchangeStatus& status)
@@ -61,7 +72,7 @@ CDeviceAnswer CDeviceAnswer::Judge(const CCommandAssembler* commands, const CCom
     if (!answer.definition_) answer.definition_ = FindHARTResponseCode(status.code);
     if (status.code == 0)
         answer.verdict_ = EAnswerVerdict::Accepted;
-    else if (status.code == kBusy)
+    else if (status.code == hart::kBusy)
         answer.verdict_ = EAnswerVerdict::Busy;
     else if (!answer.definition_)
         answer.verdict_ = EAnswerVerdict::Undefined;

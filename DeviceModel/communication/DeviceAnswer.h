@@ -3,9 +3,10 @@
 // did not (refused in its own words, busy, a communication error, or a code that means nothing
 // for this command).
 //
-// A code is judged by its HART class as the command's response-code table gives it, the
-// transaction's entry before the command's. A few codes HART gives every command; they keep
-// their meaning where a command's table lacks them.
+// A code the command's response-code table lists (the transaction's entry before the command's)
+// has the table's HART class; any other code has HART's own class for it (hart/ResponseClass.h):
+// access restricted, busy and not implemented, and HART's warnings, which carry the command out
+// as a success does. The simulated device carries a command out by the same classes.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +23,12 @@ enum class EAnswerVerdict {
     Warning,             // a warning class: carried out, its data the device's own
     Refused,             // an error class: not carried out
     Busy,                // response code 32: not carried out now
-    Undefined,           // a code that neither the command's table nor HART defines for it
+    Undefined,           // an error code that neither the command's table nor HART defines for it
     CommunicationError,  // the device did not take the request
 };
 
 class CDeviceAnswer {
 public:
-    static constexpr std::uint8_t kBusy = 32;
-
     // Judges the answer to the identified command by the table of the assembler, which may be
     // null: then only HART's own codes are known.
     static CDeviceAnswer Judge(const CCommandAssembler* commands, const CCommandIdentifier& identifier,
@@ -41,6 +40,7 @@ public:
     EAnswerVerdict GetVerdict() const { return verdict_; }
     // Accepted or a warning: the command's data is the device's and its effects took place.
     bool IsCarriedOut() const { return verdict_ == EAnswerVerdict::Accepted || verdict_ == EAnswerVerdict::Warning; }
+    bool IsBusy() const { return verdict_ == EAnswerVerdict::Busy; }
     std::int32_t GetCommandNumber() const { return command_; }
     std::int32_t GetTransactionNumber() const { return transaction_; }
     std::uint8_t GetCode() const { return code_; }
@@ -63,6 +63,6 @@ private:
     const CHARTResponseCode* definition_ = nullptr;
 };
 
-// The definition of a code HART gives every command (access restricted, busy, command not
-// implemented), or null.
+// The definition HART gives a code for every command (access restricted, busy, command not
+// implemented, and each of HART's warnings), or null.
 const CHARTResponseCode* FindHARTResponseCode(std::int32_t code);

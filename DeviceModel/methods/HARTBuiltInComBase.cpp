@@ -3,6 +3,8 @@
 #include <string>
 
 #include "DeviceModel/communication/CommandIdentifier.h"
+#include "DeviceModel/communication/DeviceAnswer.h"
+#include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/IHARTCommunication.h"
 #include "DeviceModel/methods/BuiltInDisplayResponseStatus.h"
@@ -52,8 +54,16 @@ void CHARTBuiltInComBase::CheckAbortMasks(const CDataExchangeStatus& status, std
             throw CBuiltInAbortException(2, L"The communication status " + Hex(status.code) + L" ends the method" + where);
         return;
     }
-    if (m_masks->Matches(CHARTBuiltInMasks::ResponseCodeAbort, status.code))
+    // A code that carried the command out (a warning, by the command's table or HART's class)
+    // ends no method, whatever its bits: the device did what the method asked.
+    if (m_masks->Matches(CHARTBuiltInMasks::ResponseCodeAbort, status.code) && !IsCarriedOut(command, status.code))
         throw CBuiltInAbortException(2, CBuiltInDisplayResponseStatus::FailureText(m_communication, command, status.code));
+}
+
+bool CHARTBuiltInComBase::IsCarriedOut(std::int32_t command, std::uint8_t code) const
+{
+    auto* commands = dynamic_cast<ICommandBasedCommunication*>(m_communication);
+    return CDeviceAnswer::JudgeCode(commands ? commands->GetCommandAssembler() : nullptr, command, code).IsCarriedOut();
 }
 
 void CHARTBuiltInComBase::CheckRetryMasks(const CDataExchangeStatus& status)

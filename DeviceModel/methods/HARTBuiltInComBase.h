@@ -39,6 +39,8 @@ protected:
     // Counts this run; code 3 once the runs exceed the retry limit.
     void CheckRetryLimit();
     void CheckAbortMasks(const CDataExchangeStatus& status, std::int32_t command);
+    // Whether the device carried the command out with the code, as every answer is judged.
+    bool IsCarriedOut(std::int32_t command, std::uint8_t code) const;
     // Runs the built-in again (nested) for each retry mask that matches.
     void CheckRetryMasks(const CDataExchangeStatus& status);
     // The more-status masks on the device status of a command-48 answer.

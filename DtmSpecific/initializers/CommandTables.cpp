@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "DtmSpecific/methods/ParameterId.h"
+#include "hart/ResponseClass.h"
 
 namespace QuillonContent {
 namespace {
@@ -92,7 +93,7 @@ const ResponseCodeRow kSpecificError = {6, 6, L"xmtr_specific_command_error"};
 const ResponseCodeRow kWriteProtected = {7, 4, L"in_write_protect_mode"};
 const ResponseCodeRow kUpdateFailure = {8, 1, L"update_failure"};
 const ResponseCodeRow kRestricted = {16, 4, L"access_restricted"};
-const ResponseCodeRow kBusy = {32, 4, L"busy"};
+const ResponseCodeRow kBusy = {quillon::hart::kBusy, 4, L"busy"};
 const std::vector<ResponseCodeRow> kDelayed = {
     {33, 4, L"delayed_response_initiated"}, {34, 4, L"delayed_response_running"},
     {35, 4, L"delayed_response_dead"}, {36, 4, L"delayed_response_conflict"},

@@ -9,12 +9,12 @@ std::wstring CMethod_AlarmAck::ExecuteBody(const std::wstring&, IMethod*)
     UseUsualMasks();
     AddReturnToNormal();
     Library().Delay(5, LanguageText(L"AlarmAck_1"));
-    const std::uint8_t code = SendForCode(CommandNumber::kAcknowledgeAlarms);
+    const CDeviceAnswer answer = SendAndJudge(CommandNumber::kAcknowledgeAlarms);
     Library().Delay(5, LanguageText(L"AlarmAck_2"));
-    if (code == kBusy)
+    if (answer.IsBusy())
         SendWhileBusy(CommandNumber::kAcknowledgeAlarms);
-    else if (code != 0)
-        FailureExit(ResponseStatusText(CommandNumber::kAcknowledgeAlarms, code));
+    else if (!answer.IsCarriedOut())
+        FailureExit(ResponseStatusText(CommandNumber::kAcknowledgeAlarms, answer.GetCode()));
     Library().Acknowledge(LanguageText(L"AlarmAck_3"));
     return L"";
 }

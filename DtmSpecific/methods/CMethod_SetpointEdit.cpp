@@ -35,7 +35,7 @@ std::wstring CMethod_SetpointEdit::ExecuteBody(const std::wstring&, IMethod*)
     const double previousSetpoint = GetStoreNumber(ParameterId::almSetpoint);
     Library().AssignInt(ParameterId::almNum, alarm);
     Library().AssignFloat(ParameterId::almSetpoint, setpoint);
-    if (SendForCode(CommandNumber::kWriteAlarmSetpoint) != 0) {
+    if (!SendAndJudge(CommandNumber::kWriteAlarmSetpoint).IsCarriedOut()) {
         Library().AssignDouble(ParameterId::almNum, previousNumber);
         Library().AssignDouble(ParameterId::almSetpoint, previousSetpoint);
         Library().Acknowledge(LanguageText(L"SetpointEdit_4"));

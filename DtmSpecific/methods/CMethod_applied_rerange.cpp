@@ -42,7 +42,7 @@ void CMethod_applied_rerange::ApplyInput(const wchar_t* applyKey, const wchar_t*
     }
     if (answer != kSet) return;
     // A refused range value is only shown: the user may apply another input and try again.
-    const std::uint8_t code = SendForCode(setCommand);
-    if (code != 0) Library().DisplayResponseStatus(setCommand, code);
+    const CDeviceAnswer set = SendAndJudge(setCommand);
+    if (!set.IsCarriedOut()) Library().DisplayResponseStatus(setCommand, set.GetCode());
     Library().SendCommand(CCommandIdentifier(CommandNumber::kReadDeviceInformation, 0));
 }

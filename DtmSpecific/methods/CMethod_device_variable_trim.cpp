@@ -51,10 +51,10 @@ std::int32_t CMethod_device_variable_trim::StartCalibration()
         // A mode the parameter refuses would start the calibration the device ran last.
         if (!AssignEnumeration(ParameterId::calMode, mode)) FailureExit();
         AddAbortMethod(abortCalibration);
-        const std::uint8_t code = SendForCode(CommandNumber::kStartCalibration);
-        if (code == 0) return mode;
-        if (code != kBusy || tries >= settings.busyTries)
-            FailureExit(ResponseStatusText(CommandNumber::kStartCalibration, code));
+        const CDeviceAnswer answer = SendAndJudge(CommandNumber::kStartCalibration);
+        if (answer.IsCarriedOut()) return mode;
+        if (!answer.IsBusy() || tries >= settings.busyTries)
+            FailureExit(ResponseStatusText(CommandNumber::kStartCalibration, answer.GetCode()));
         Pause(settings.busyPause);
     }
 }
@@ -64,7 +64,7 @@ std::optional<std::uint8_t> CMethod_device_variable_trim::ReadCalibrationStep()
     std::uint8_t status[3] = {};
     std::uint8_t data[8] = {};
     Library().GetMoreStatus(status, data, sizeof data);
-    if (status[0] != 0) return std::nullopt;
+    if (!Judge(CommandNumber::kReadAdditionalStatus, status[0]).IsCarriedOut()) return std::nullopt;
     return data[2];
 }
 

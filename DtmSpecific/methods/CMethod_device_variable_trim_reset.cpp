@@ -30,9 +30,9 @@ std::wstring CMethod_device_variable_trim_reset::ExecuteBody(const std::wstring&
     constexpr std::int32_t kYes = 0;
     if (Library().SelectFromList(DictionaryText(L"current_trimpoints"), {unit->GetID()}, ListText(L"yes_no")) != kYes)
         return L"";
-    const std::uint8_t code = SendForCode(CommandNumber::kResetTrim);
-    if (code != 0) {
-        Library().DisplayResponseStatus(CommandNumber::kResetTrim, code);
+    const CDeviceAnswer answer = SendAndJudge(CommandNumber::kResetTrim);
+    if (!answer.IsCarriedOut()) {
+        Library().DisplayResponseStatus(CommandNumber::kResetTrim, answer.GetCode());
         Library().Delay(2, DictionaryText(L"abort_last_error"));
     }
     SendForCode(CommandNumber::kReadTrimPoints);

@@ -13,9 +13,9 @@ std::wstring CMethod_leave_fixed_current_mode::ExecuteBody(const std::wstring&, 
     Library().AssignFloat(ParameterId::loopCurrent, 0.0F);  // 0 mA ends fixed current mode
     for (;;) {
         Library().Delay(3, DictionaryText(L"return_fld_dev_to_orig_otpt"));
-        const std::uint8_t code = SendForCode(CommandNumber::kFixLoopCurrent);
-        if (code == 0) break;
-        Library().DisplayResponseStatus(CommandNumber::kFixLoopCurrent, code);
+        const CDeviceAnswer answer = SendAndJudge(CommandNumber::kFixLoopCurrent);
+        if (answer.IsCarriedOut()) break;
+        Library().DisplayResponseStatus(CommandNumber::kFixLoopCurrent, answer.GetCode());
     }
     Library().Acknowledge(DictionaryText(L"loop_may_be_returned_to_auto"));
     return L"";

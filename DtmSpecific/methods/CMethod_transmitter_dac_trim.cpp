@@ -45,11 +45,11 @@ CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::RunTrim()
 CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::FixCurrent(float milliamps)
 {
     Library().AssignFloat(ParameterId::loopCurrent, milliamps);
-    const std::uint8_t code = SendForCode(CommandNumber::kFixLoopCurrent);
-    if (code == 0) return Step::Done;
-    Library().DisplayResponseStatus(CommandNumber::kFixLoopCurrent, code);
-    if (code == kBusy) return Step::Busy;
-    FailureExit(ResponseStatusText(CommandNumber::kFixLoopCurrent, code));
+    const CDeviceAnswer answer = SendAndJudge(CommandNumber::kFixLoopCurrent);
+    if (answer.IsCarriedOut()) return Step::Done;
+    Library().DisplayResponseStatus(CommandNumber::kFixLoopCurrent, answer.GetCode());
+    if (answer.IsBusy()) return Step::Busy;
+    FailureExit(ResponseStatusText(CommandNumber::kFixLoopCurrent, answer.GetCode()));
 }
 
 CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::TrimPoint(std::int32_t command, float milliamps)
@@ -58,16 +58,17 @@ CMethod_transmitter_dac_trim::Step CMethod_transmitter_dac_trim::TrimPoint(std::
     bool again = false;
     do {
         Library().GetDevVarValue(DictionaryText(L"enter_meter_value"), {}, ParameterId::loopCurrent);
-        const std::uint8_t code = SendForCode(command);
+        const CDeviceAnswer answer = SendAndJudge(command);
+        const std::uint8_t code = answer.GetCode();
         // The meter reading has gone to the device; the pages go on with the trim point's current.
         Library().AssignFloat(ParameterId::loopCurrent, milliamps);
-        if (code == 0) {
+        if (answer.IsCarriedOut()) {
             again = Library().SelectFromList(DictionaryText(L"fld_dev_otpt_equal_ref_meter"),
                                              {ParameterId::loopCurrent}, ListText(L"yes_no")) != kOutputMatches;
             continue;
         }
         Library().DisplayResponseStatus(command, code);
-        if (code == kBusy) return Step::Busy;
+        if (answer.IsBusy()) return Step::Busy;
         if (code != kTooLarge && code != kTooSmall) FailureExit(ResponseStatusText(command, code));
         again = true;
     } while (again);

@@ -35,8 +35,9 @@ std::wstring CMethod_transmitter_loop_test::ExecuteBody(const std::wstring&, IMe
             EndThroughAbortList();
         else
             MethodAbort();
-        const std::uint8_t code = SendForCode(CommandNumber::kFixLoopCurrent);
-        if (code == 0) {
+        const CDeviceAnswer answer = SendAndJudge(CommandNumber::kFixLoopCurrent);
+        const std::uint8_t code = answer.GetCode();
+        if (answer.IsCarriedOut()) {
             if (!leavesFixedCurrent) LeaveFixedCurrentModeOnAbort();
             leavesFixedCurrent = true;
             Library().Acknowledge(DictionaryText(L"fld_dev_otpt_fixed"), {ParameterId::loopCurrent});

@@ -22,8 +22,9 @@ std::wstring CMethod_zero_trim::ExecuteBody(const std::wstring&, IMethod*)
     for (;;) {
         Library().Acknowledge(DictionaryText(L"apply_0_input_to_snsr"));
         Library().Delay(3, DictionaryText(L"snsr_input_stabilizing"));
-        const std::uint8_t code = SendForCode(CommandNumber::kSetZero);
-        if (code == 0) {
+        const CDeviceAnswer answer = SendAndJudge(CommandNumber::kSetZero);
+        const std::uint8_t code = answer.GetCode();
+        if (answer.IsCarriedOut()) {
             Library().Delay(3, DictionaryText(L"snsr_zero_succeeded"));
             EndThroughAbortList();
         }

@@ -104,31 +104,33 @@ void CDeviceMethod::SendWhileBusy(std::int32_t command)
 {
     const DeviceMethodSettings settings = GetDeviceMethodSettings();
     for (int tries = 1;; ++tries) {
-        const std::uint8_t code = SendForCode(command);
-        if (IsCarriedOut(command, code)) return;
+        const CDeviceAnswer answer = SendAndJudge(command);
+        if (answer.IsCarriedOut()) return;
         // The page says only that the command failed; the method's message names the code.
-        if (code != kBusy || tries >= settings.busyTries) FailureExit(ResponseStatusText(command, code));
+        if (!answer.IsBusy() || tries >= settings.busyTries) FailureExit(ResponseStatusText(command, answer.GetCode()));
         Pause(settings.busyPause);
     }
 }
 
 void CDeviceMethod::SendOrShowAndAbort(std::int32_t command)
 {
-    const std::uint8_t code = SendForCode(command);
-    if (IsCarriedOut(command, code)) return;
-    Library().DisplayResponseStatus(command, code);
-    FailureExit(ResponseStatusText(command, code));
+    const CDeviceAnswer answer = SendAndJudge(command);
+    if (answer.IsCarriedOut()) return;
+    Library().DisplayResponseStatus(command, answer.GetCode());
+    FailureExit(ResponseStatusText(command, answer.GetCode()));
 }
 
-bool CDeviceMethod::IsCarriedOut(std::int32_t command, std::uint8_t code)
+CDeviceAnswer CDeviceMethod::SendAndJudge(std::int32_t command)
 {
-    if (code == 0) return true;
+    const CDeviceAnswer answer = Judge(command, SendForCode(command));
+    if (answer.GetVerdict() == EAnswerVerdict::Warning) Library().DisplayResponseStatus(command, answer.GetCode());
+    return answer;
+}
+
+CDeviceAnswer CDeviceMethod::Judge(std::int32_t command, std::uint8_t code) const
+{
     auto* commands = dynamic_cast<ICommandBasedCommunication*>(GetEnvironment()->GetCommunicationService());
-    const CDeviceAnswer answer =
-        CDeviceAnswer::JudgeCode(commands ? commands->GetCommandAssembler() : nullptr, command, code);
-    // A warning is said, and the method goes on: the device did what it was asked.
-    if (answer.GetVerdict() == EAnswerVerdict::Warning) Library().DisplayResponseStatus(command, code);
-    return answer.IsCarriedOut();
+    return CDeviceAnswer::JudgeCode(commands ? commands->GetCommandAssembler() : nullptr, command, code);
 }
 
 std::wstring CDeviceMethod::ResponseStatusText(std::int32_t command, std::uint8_t code) const
@@ -138,6 +140,7 @@ std::wstring CDeviceMethod::ResponseStatusText(std::int32_t command, std::uint8_
 
 namespace {
 
+// Command 48's own code: the device is still updating what it reports, and is read again.
 constexpr std::uint8_t kUpdating = 8;
 constexpr int kMoreStatusReads = 10;
 
@@ -153,16 +156,19 @@ void CDeviceMethod::RunPolledCommand(std::int32_t command, const PolledCommandTe
     std::uint8_t status[3] = {};
     std::uint8_t data[8] = {};
     int reads = 0;
+    auto stillWorking = [&] {
+        return Judge(CommandNumber::kReadAdditionalStatus, status[0]).IsBusy() || status[0] == kUpdating;
+    };
     do {
         Library().GetMoreStatus(status, data, sizeof data);
         ++reads;
-    } while ((status[0] == kBusy || status[0] == kUpdating) && reads < kMoreStatusReads);
-    if (status[0] == kBusy || status[0] == kUpdating) {
+    } while (stillWorking() && reads < kMoreStatusReads);
+    if (stillWorking()) {
         const std::wstring stuck = DictionaryText(texts.stuck);
         Library().Acknowledge(stuck);
         MethodFail(stuck);
     }
-    if (status[0] != 0) {
+    if (!Judge(CommandNumber::kReadAdditionalStatus, status[0]).IsCarriedOut()) {
         Library().DisplayResponseStatus(CommandNumber::kReadAdditionalStatus, status[0]);
         FailureExit(ResponseStatusText(CommandNumber::kReadAdditionalStatus, status[0]));
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "DeviceModel/communication/DeviceAnswer.h"
 #include "DeviceModel/methods/HARTMethodBase.h"
 
 class CValueWrapper;
@@ -30,8 +31,6 @@ public:
                   std::int32_t bufferLength);
 
 protected:
-    static constexpr std::uint8_t kBusy = 32;
-
     // Neither a response code nor a device-status bit ends or repeats a command: the method
     // judges the response code itself.
     void UseUsualMasks();
@@ -46,20 +45,24 @@ protected:
     // for numbers (which it is limited to); false, and the store as it was, for a value the
     // parameter does not list.
     bool AssignEnumeration(std::int32_t parameterId, std::int32_t value);
-    // The response code of the command's answer.
+    // The response code of the command's answer, for a command whose answer the method does not
+    // judge (a read that only refreshes the store).
     std::uint8_t SendForCode(std::int32_t command);
+    // Sends the command and judges the device's answer as every answer is judged (CDeviceAnswer):
+    // by the command's table, else by HART's own class of the code. A warning is shown as the
+    // response status, and the method goes on: the device did what it was asked.
+    CDeviceAnswer SendAndJudge(std::int32_t command);
+    // The judgement of a code the method has from elsewhere (the more status), shown to no one.
+    CDeviceAnswer Judge(std::int32_t command, std::uint8_t code) const;
     // Shows the key "abort_last_error" for two seconds and ends the run as failed, through the
     // abort list; the reason, when given, goes before that text in the method's message.
     [[noreturn]] void FailureExit(const std::wstring& reason = L"");
-    // Sends until the device is no longer busy; a code that did not carry the command out takes
+    // Sends until the device is no longer busy; an answer that did not carry the command out takes
     // the failure exit.
     void SendWhileBusy(std::int32_t command);
-    // Sends; a code that did not carry the command out shows the response status and takes the
+    // Sends; an answer that did not carry the command out shows the response status and takes the
     // failure exit.
     void SendOrShowAndAbort(std::int32_t command);
-    // Whether the device carried the command out with the code, by the command's table; a
-    // warning is shown as the response status, and the method goes on.
-    bool IsCarriedOut(std::int32_t command, std::uint8_t code);
     // What DisplayResponseStatus shows for the command's code, with both numbers, as the reason of
     // a failure exit.
     std::wstring ResponseStatusText(std::int32_t command, std::uint8_t code) const;

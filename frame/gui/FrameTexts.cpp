@@ -47,6 +47,15 @@ const BilingualWords<FrameText> kWords[] = {
      L"%1: Der DTM nennt eine Bedienoberfläche, die der Rahmen nicht anzeigen kann (Fehler %2)."},
     {FrameText::NotPlaced, L"%1: its control cannot be placed in the window: %3",
      L"%1: Die Bedienoberfläche kann nicht im Fenster platziert werden (Fehler %2)."},
+    {FrameText::Printing, L"%1: the DTM prepares the printout ...", L"%1: Der DTM bereitet den Ausdruck vor ..."},
+    {FrameText::Printed, L"%1 was printed to %2.", L"%1 wurde auf %2 gedruckt."},
+    {FrameText::PrintCancelled, L"%1 was not printed: the print was cancelled.",
+     L"%1 wurde nicht gedruckt: Das Drucken wurde abgebrochen."},
+    {FrameText::NoDocumentation, L"%1 cannot be printed: the DTM gives no printout of it (its messages may say why).",
+     L"%1 kann nicht gedruckt werden: Der DTM liefert dafür keinen Ausdruck (seine Meldungen nennen vielleicht den "
+     L"Grund)."},
+    {FrameText::NotPrinted, L"%1 was not printed: %2", L"%1 wurde nicht gedruckt: %2"},
+    {FrameText::PrintTitle, L"%1 of %2", L"%1 von %2"},
 };
 
 // The frame's names of the FDT standard functions, by their ids.

@@ -26,12 +26,18 @@ enum class FrameText {
     FunctionNumber,  // the function's id, for one the list does not name
     Busy,
     UnreadableRequest,
-    NoControls,     // the function
-    NoControl,      // the function
-    NotRegistered,  // the function, the control's name
-    NotCreated,     // the function, the error's code, the cause
-    NotAControl,    // the function, the error's code, the cause
-    NotPlaced,      // the function, the error's code, the cause
+    NoControls,       // the function
+    NoControl,        // the function
+    NotRegistered,    // the function, the control's name
+    NotCreated,       // the function, the error's code, the cause
+    NotAControl,      // the function, the error's code, the cause
+    NotPlaced,        // the function, the error's code, the cause
+    Printing,         // the function
+    Printed,          // the function, the printer or file
+    PrintCancelled,   // the function
+    NoDocumentation,  // the function
+    NotPrinted,       // the function, the reason
+    PrintTitle,       // the function, the DTM's tag
 };
 
 class FrameTexts {

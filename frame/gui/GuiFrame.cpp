@@ -6,11 +6,14 @@
 
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
+#include "frame/gui/PrintedDocumentation.h"
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
+#include "platform/fdt/IDtm.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Printing.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
@@ -402,14 +405,22 @@ void GuiFrame::Close()
 bool GuiFrame::RequestOpen(const std::wstring& systemTag, const std::wstring& functionCall)
 {
     if (!window_ || systemTag != systemTag_) return false;
-    requests_.push_back({true, functionCall});
+    requests_.push_back({Request::Open, functionCall});
     return PostMessageW(window_, WM_SERVE_REQUESTS, 0, 0) != FALSE;
 }
 
 bool GuiFrame::RequestClose(const std::wstring& invokeId)
 {
     if (!window_ || !control_ || control_->InvokeId() != invokeId) return false;
-    requests_.push_back({false, invokeId});
+    requests_.push_back({Request::Close, invokeId});
+    return PostMessageW(window_, WM_SERVE_REQUESTS, 0, 0) != FALSE;
+}
+
+// The DTM asks from inside its control's call; the document is fetched once that call returned.
+bool GuiFrame::RequestPrint(const std::wstring& systemTag, const std::wstring& functionCall)
+{
+    if (!window_ || systemTag != systemTag_) return false;
+    requests_.push_back({Request::Print, functionCall});
     return PostMessageW(window_, WM_SERVE_REQUESTS, 0, 0) != FALSE;
 }
 
@@ -418,16 +429,71 @@ void GuiFrame::ServeRequests()
     while (!requests_.empty() && window_ && !busy_) {
         const Request request = requests_.front();
         requests_.pop_front();
-        if (!request.open) {
+        if (request.kind == Request::Close) {
             // A control closed or replaced since the request is not closed again.
             if (control_ && control_->InvokeId() == request.text) CloseControl();
             continue;
         }
         try {
-            OpenCall(FunctionIdOf(request.text), request.text);
+            if (request.kind == Request::Print)
+                Print(request.text);
+            else
+                OpenCall(FunctionIdOf(request.text), request.text);
         } catch (const FrameError&) {
             SetStatus(texts_(FrameText::UnreadableRequest));
         }
+    }
+}
+
+void GuiFrame::Print(const std::wstring& functionCall)
+{
+    Printout printout;
+    printout.functionId = FunctionIdOf(functionCall);
+    const std::wstring label = LabelOf(printout.functionId);
+    SetStatus(texts_(FrameText::Printing, {label}));
+    {
+        const Busy busy(*this);
+        printout.document = DocumentationOf(functionCall);
+        if (printout.document.empty())
+            printout.status = texts_(FrameText::NoDocumentation, {label});
+        else
+            PrintDocument(label, printout);
+    }
+    if (!window_) return;
+    SetStatus(printout.status);
+    if (printObserver_) printObserver_(printout);
+}
+
+std::wstring GuiFrame::DocumentationOf(const std::wstring& functionCall) const
+{
+    ComPtr<IDtmDocumentation> documentation;
+    if (FAILED(dtm_.As(documentation))) return {};
+    BSTR text = nullptr;
+    const HRESULT result = documentation->GetDocumentation(_bstr_t(functionCall.c_str()), &text);
+    const _bstr_t owned(text, false);
+    return SUCCEEDED(result) && owned.length() ? std::wstring(owned.str()) : std::wstring();
+}
+
+void GuiFrame::PrintDocument(const std::wstring& label, Printout& printout)
+{
+    std::wstring pages;
+    try {
+        pages = PrintedDocumentation(printout.document);
+    } catch (const FrameError& e) {
+        printout.status = texts_(FrameText::NotPrinted, {label, Utf8ToWide(e.what())});
+        return;
+    }
+    const quillon::ui::PrintResult result =
+        quillon::ui::PrintDocument(window_, texts_(FrameText::PrintTitle, {label, systemTag_}), pages);
+    switch (result.outcome) {
+    case quillon::ui::PrintOutcome::Printed:
+        printout.printed = true;
+        printout.status = texts_(FrameText::Printed, {label, result.printer});
+        break;
+    case quillon::ui::PrintOutcome::Cancelled: printout.status = texts_(FrameText::PrintCancelled, {label}); break;
+    case quillon::ui::PrintOutcome::Failed:
+        printout.status = texts_(FrameText::NotPrinted, {label, result.reason});
+        break;
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,10 +69,23 @@ public:
     // and carried out from the window's queue after the DTM's call has returned.
     bool RequestOpen(const std::wstring& systemTag, const std::wstring& functionCall);
     bool RequestClose(const std::wstring& invokeId);
+    // The DTM's print request (IDtmEvents::OnPrint): the window asks the DTM for the document of
+    // the function call and prints it through the print dialog, or says why it cannot.
+    bool RequestPrint(const std::wstring& systemTag, const std::wstring& functionCall);
+
+    // What became of a print request: the DTM's document (empty when it gave none) and the
+    // window's line on it.
+    struct Printout {
+        long functionId = -1;
+        std::wstring document;
+        bool printed = false;
+        std::wstring status;
+    };
+    void SetPrintObserver(std::function<void(const Printout&)> observer) { printObserver_ = std::move(observer); }
 
 private:
     struct Request {
-        bool open;
+        enum Kind { Open, Close, Print } kind;
         std::wstring text;  // the function call, or the invoke id
     };
 
@@ -95,6 +109,11 @@ private:
     void ServeRequests();
     void ShowNotice(const std::wstring& text);
     void SetStatus(const std::wstring& text);
+    void Print(const std::wstring& functionCall);
+    // The DTM's document for the function call; empty when it gives none.
+    std::wstring DocumentationOf(const std::wstring& functionCall) const;
+    // Prints the document, and says what became of it.
+    void PrintDocument(const std::wstring& label, Printout& printout);
     std::wstring LabelOf(long functionId) const;
 
     FrameTexts texts_;
@@ -116,6 +135,7 @@ private:
     bool releasing_ = false;  // the open control is being asked to let go
     std::wstring releaseAnswer_;  // the user's last answer while it was asked
     std::deque<Request> requests_;
+    std::function<void(const Printout&)> printObserver_;
 };
 
 }  // namespace frame

@@ -24,6 +24,7 @@
 #include "platform/win32/Library.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Win32.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace frame {
 
@@ -88,6 +89,9 @@ private:
     // Serves the window until the control that was just opened is done with what its opening
     // started; false when the time-out came first.
     bool WaitUntilIdle(FrameHost& host);
+    // The console names the printout the DTM gave as --documentation names a document, and what
+    // became of it.
+    void NotePrintout(const GuiFrame::Printout& printout);
 
     const FrameOptions& options_;
     std::ostream& out_;
@@ -204,8 +208,14 @@ public:
         container.SetControlHandlers(
             [&window](const std::wstring& tag, const std::wstring& call) { return window.RequestOpen(tag, call); },
             [&window](const std::wstring& invokeId) { return window.RequestClose(invokeId); });
+        container.SetPrintHandler(
+            [&window](const std::wstring& tag, const std::wstring& call) { return window.RequestPrint(tag, call); });
     }
-    ~ControlRequests() { container_.SetControlHandlers(nullptr, nullptr); }
+    ~ControlRequests()
+    {
+        container_.SetControlHandlers(nullptr, nullptr);
+        container_.SetPrintHandler(nullptr);
+    }
     ControlRequests(const ControlRequests&) = delete;
     ControlRequests& operator=(const ControlRequests&) = delete;
 
@@ -219,6 +229,7 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     GuiFrame window(session.Dtm(), session.SystemTag(), functions, ChosenLanguage(options_));
     window_ = &window;
     const ControlRequests requests(host.Container(), window);
+    window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
     try {
         if (!options_.screenshotFolder.empty()) {
             Screenshots(host, window);
@@ -231,6 +242,20 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
         throw;
     }
     window_ = nullptr;
+}
+
+void GuiJob::NotePrintout(const GuiFrame::Printout& printout)
+{
+    std::string line = "print request of function " + std::to_string(printout.functionId) + ": ";
+    if (!printout.document.empty()) {
+        XmlDocument document = XmlDocument::Create();
+        document.setValidateOnParse(false);
+        const XmlNode title =
+            document.loadXML(printout.document.c_str()) ? document.selectSingleNode(L"/FDT/@title") : XmlNode();
+        line += "documentation (" + (title ? WideToUtf8(title.text()) : std::string("untitled")) +
+                "): " + std::to_string(printout.document.size()) + " characters; ";
+    }
+    report_.Note(line + WideToUtf8(printout.status));
 }
 
 // What the DTM has done so far, as the frame sees it: its events and its device traffic.

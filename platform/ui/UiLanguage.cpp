@@ -29,6 +29,9 @@ const BilingualWords<LayerText> kWords[] = {
      L"Keine vollständige http- oder https-Adresse: %1"},
     {LayerText::NotOnUiThread, L"web links open only on the user-interface thread",
      L"Web-Links öffnen sich nur im Thread der Benutzeroberfläche"},
+    {LayerText::PrintCaption, L"Print", L"Drucken"},
+    {LayerText::PrinterNotReady, L"the printer %1 cannot be used", L"Der Drucker %1 ist nicht verwendbar"},
+    {LayerText::PrintFileNotWritten, L"the file %1 could not be written", L"Die Datei %1 ließ sich nicht schreiben"},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The language of the layer's own words: a message box's buttons and its default caption, and
-// why a web link did not open. A program sets it as it tells its DTMs their language, so that a
-// box's buttons speak as the texts above them do; English until it is set.
+// The language of the layer's own words: a message box's buttons and its default caption, why a
+// web link did not open, the print dialog's caption and why a print did not go out. A program sets it as it tells its
+// DTMs their language, so that a box's buttons speak as the texts above them do; English until it is set.
 #pragma once
 
 #include <string>
@@ -23,6 +23,9 @@ enum class LayerText {
     NoBrowser,   // %1: the link
     NotAWebUrl,  // %1: the link
     NotOnUiThread,
+    PrintCaption,
+    PrinterNotReady,      // %1: the printer
+    PrintFileNotWritten,  // %1: the file
 };
 
 // The text in the layer's language, its %1 replaced by the argument.

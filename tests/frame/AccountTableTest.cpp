@@ -69,16 +69,16 @@ const AccountRow kAccountRows[] = {
         "keeps gasTable = 2"},
        {"could not write it", "(not changed)"}},
       {"--list", 0, {"gasTable (Gas table) = 2 (Gas table 2)"}, {}}}},
-    // The device answers the write with a code the command does not define, yet takes the value
-    // (as the simulator does): the DTM reports the write failed, its read afterwards shows the
-    // value, and the job says the device holds it; the project keeps it.
-    {"AWriteTheDtmCalledFailedButTheDeviceTookIsHeld",
+    // The device answers the write with a warning its command's table does not list: HART's class
+    // of the code says the device carried the write out, and the DTM and the job say so; the
+    // project keeps it.
+    {"AWriteAnsweredWithAWarningItsTableLacksIsHeld",
      {{"--set gasTable=2 --device-fault 178:8",
-       1,
+       0,
        {"gasTable: the device holds 2, the DTM shows 2\n"},
-       {"the DTM reported the write failed, but its read afterwards shows the device holds it",
+       {"HART command 178, transaction 0 answered with response code 8: Warning",
         "the device now holds from this job's single writes: gasTable = 2", "keeps gasTable = 2"},
-       {"(not changed)", "does not hold"}},
+       {"(not changed)", "does not hold", "reported the write failed"}},
       {"--list", 0, {"gasTable (Gas table) = 2 (Gas table 2)"}, {}}}},
     // A later step fails: what the device confirmed before stays in the account and the project.
     {"AWriteBeforeAFailedMethodIsKept",
@@ -115,12 +115,12 @@ const AccountRow kAccountRows[] = {
         "device did not confirm its write)"},
        {"now holds"},
        true}}},
-    // The device answers the download's first write with a code that command does not define (the
-    // simulator carries the write out): the DTM cannot take it for a confirmation, and the account
-    // does not say the value stayed in the offline data set only.
+    // The device answers the download's first write with an error code that command does not
+    // define: the DTM cannot take it for a confirmation, and the account does not say the value
+    // stayed in the offline data set only.
     {"ADownloadAnsweredWithAnUndefinedCodeClaimsNothing",
      {{"--upload", 0, {"upload from the device finished"}, {}},
-      {"--set descriptor=ABC --download --device-fault 18:8",
+      {"--set descriptor=ABC --download --device-fault 18:65",
        1,
        {},
        {"which the command does not define",

@@ -107,7 +107,7 @@ const JobRow kJobRows[] = {
     // The DTM reads tag, descriptor and date with command 13 late in the upload: the bar stays
     // where the refusal met it, and the job fails naming it.
     {"AFailedUploadsBarStaysWhereTheFailureMetIt",
-     "--upload --device-fault 13:8",
+     "--upload --device-fault 13:5",
      1,
      {"% Upload from the device", "OnUploadFinished upload-QUILLON-1 failed"},
      "the DTM reports the upload failed",

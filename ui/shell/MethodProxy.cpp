@@ -141,7 +141,8 @@ void CMethodProxy::ShowMethodPage(const std::wstring& page)
         SetWindowContextHelpId(generic->GetWindow(), savedHelpId_);
     controller_->SetViewDataText(kMethodViewId, xml);
     controller_->ActivateView(kMethodViewId);
-    FocusView(kMethodViewId);
+    // The keyboard serves the page at once: Enter answers it, Tab moves on.
+    if (view && IsWindow(view->GetWindow())) SetFocus(FirstInputOrDefaultButton(view->GetWindow()));
 }
 
 // The same steps end a method and an edit action.

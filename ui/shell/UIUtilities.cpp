@@ -5,6 +5,8 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Module.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/WinUser.h"
 
 namespace {
@@ -168,4 +170,31 @@ std::wstring GetModuleDirectory(const void* addressInModule)
 std::wstring ReadRegistryString(const std::wstring&, const std::wstring&, const std::wstring&)
 {
     return std::wstring();
+}
+
+namespace {
+bool IsPushButton(HWND window)
+{
+    const LRESULT code = SendMessageW(window, WM_GETDLGCODE, 0, 0);
+    const auto type = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)) & BS_TYPEMASK;
+    return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+}  // namespace
+
+HWND FirstInputOrDefaultButton(HWND page)
+{
+    const HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+    HWND firstButton = nullptr;
+    for (HWND item = first; item;) {
+        if (!IsPushButton(item)) return item;
+        if (!firstButton) firstButton = item;
+        item = GetNextDlgTabItem(page, item, FALSE);
+        if (item == first) break;
+    }
+    const LRESULT named = SendMessageW(page, DM_GETDEFID, 0, 0);
+    if (HIWORD(named) == DC_HASDEFID) {
+        const HWND button = GetDlgItem(page, LOWORD(named));
+        if (button && IsWindowEnabled(button) && IsWindowVisible(button)) return button;
+    }
+    return firstButton ? firstButton : page;
 }

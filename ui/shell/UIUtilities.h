@@ -48,6 +48,9 @@ std::wstring FormatUnsigned(unsigned long number);
 // The extent of the text in the window's device context, with the font selected when one is given.
 int MeasureTextWidth(HWND window, const std::wstring& text, HFONT font = nullptr);
 int MeasureTextHeight(HWND window, const std::wstring& text, HFONT font = nullptr);
+// Where the keyboard goes when a page opens: its first input (a tab stop that is no push button),
+// else its default button (the one it names, else its first push button), else the page itself.
+HWND FirstInputOrDefaultButton(HWND page);
 // The folder of the module that holds the address, with its trailing separator.
 std::wstring GetModuleDirectory(const void* addressInModule);
 // This system has no machine registry: every read answers "", so that callers take their

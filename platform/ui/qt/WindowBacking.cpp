@@ -575,7 +575,13 @@ bool SyncVisibility(HWND hwnd)
     if (!backing) return !visible || OnUserInterfaceThread();
     if (!backing->widget && (!visible || !qt::EnsureWidget(*backing))) return !visible;
     backing->widget->setVisible(visible);
-    if (visible) backing->invalid = true;
+    if (visible) {
+        backing->invalid = true;
+        // The window with the keyboard focus may get its widget, or be shown, only now: the toolkit
+        // is told, or it gives the focus to a widget of its own choice when the window activates.
+        const HWND focus = GetFocus();
+        if (focus && (focus == hwnd || IsChild(hwnd, focus))) SyncFocus(focus);
+    }
     return true;
 }
 

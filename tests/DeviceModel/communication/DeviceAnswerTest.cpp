@@ -67,8 +67,12 @@ TEST_F(DeviceAnswers, AreJudgedByTheirHartClassAndToldInTheDevicesWords)
          L"HART command 13, transaction 0 answered with response code 64: Command_not_implemented"},
         {"a code neither defines", 13, Code(5), EAnswerVerdict::Undefined,
          L"HART command 13, transaction 0 answered with response code 5, which the command does not define."},
-        {"a command the table lacks", 99, Code(8), EAnswerVerdict::Undefined,
-         L"HART command 99, transaction 0 answered with response code 8, which the command does not define."},
+        {"a command the table lacks", 99, Code(5), EAnswerVerdict::Undefined,
+         L"HART command 99, transaction 0 answered with response code 5, which the command does not define."},
+        {"a warning of HART's where the table lacks it", 13, Code(24), EAnswerVerdict::Warning,
+         L"HART command 13, transaction 0 answered with response code 24: command_specific_warning"},
+        {"8 is a warning of HART's for a command the table lacks", 99, Code(8), EAnswerVerdict::Warning,
+         L"HART command 99, transaction 0 answered with response code 8: command_specific_warning"},
         {"communication error", 1, Code(0x82), EAnswerVerdict::CommunicationError,
          L"HART command 1, transaction 0 failed with the communication error 130."},
     };
@@ -87,10 +91,12 @@ TEST_F(DeviceAnswers, AMethodsCodeIsJudgedAsTheAnswerItCameWith)
     EXPECT_EQ(CDeviceAnswer::JudgeCode(&table, 1, 14).GetVerdict(), EAnswerVerdict::Warning);
     EXPECT_EQ(CDeviceAnswer::JudgeCode(&table, 13, 32).GetVerdict(), EAnswerVerdict::Busy);
     EXPECT_EQ(CDeviceAnswer::JudgeCode(&table, 13, 32).Description(), L"busy");
-    // Without a table only HART's own codes are known.
+    // Without a table only HART's own codes are known: its warnings and the codes of every command.
     EXPECT_EQ(CDeviceAnswer::JudgeCode(nullptr, 1, 16).GetVerdict(), EAnswerVerdict::Refused);
-    EXPECT_EQ(CDeviceAnswer::JudgeCode(nullptr, 1, 14).GetVerdict(), EAnswerVerdict::Undefined);
-    EXPECT_EQ(CDeviceAnswer::JudgeCode(nullptr, 1, 14).GetDefinition(), nullptr);
+    EXPECT_EQ(CDeviceAnswer::JudgeCode(nullptr, 1, 14).GetVerdict(), EAnswerVerdict::Warning);
+    EXPECT_EQ(CDeviceAnswer::JudgeCode(nullptr, 1, 100).GetVerdict(), EAnswerVerdict::Warning);
+    EXPECT_EQ(CDeviceAnswer::JudgeCode(nullptr, 1, 13).GetVerdict(), EAnswerVerdict::Undefined);
+    EXPECT_EQ(CDeviceAnswer::JudgeCode(nullptr, 1, 13).GetDefinition(), nullptr);
 }
 
 }  // namespace

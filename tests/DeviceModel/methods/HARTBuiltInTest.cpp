@@ -190,7 +190,8 @@ TEST_F(HARTBuiltIns, ResponseStatusTexts)
     GetLanguageSupport()->SetText(L"DISPLAY_RESPONSE_STATUS", L"Response");
     GetLanguageSupport()->SetText(L"UPDATE_FAILURE", L"Update failure");
     EXPECT_EQ(CBuiltInDisplayResponseStatus::StatusText(&service, 1, 8), L"Response: Update failure");
-    EXPECT_EQ(CBuiltInDisplayResponseStatus::StatusText(&service, 1, 99), L"Response: ");
+    // 90 is no warning of HART's either: nothing names it.
+    EXPECT_EQ(CBuiltInDisplayResponseStatus::StatusText(&service, 1, 90), L"Response: ");
     EXPECT_EQ(CBuiltInDisplayResponseStatus::StatusText(nullptr, 1, 8), L"");
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 
+#include "DeviceModel/communication/DeviceAnswer.h"
 #include "DeviceModel/communication/HARTCommand.h"
 #include "DeviceModel/communication/HARTIdentificationService.h"
 #include "DeviceModel/communication/HARTResponseCode.h"
@@ -18,6 +19,7 @@
 #include "DtmSpecific/methods/DeviceMethod.h"
 #include "dtm/runtime/text/LanguageSupport.h"
 #include "sim/Clock.h"
+#include "sim/DeviceCommands.h"
 #include "sim/DeviceParameters.h"
 #include "sim/HartCoding.h"
 #include "sim/DeviceState.h"
@@ -474,6 +476,56 @@ TEST_F(DeviceMethods, ABusyDeviceIsNamedBusyAndAWarningLetsTheMethodGoOn)
     EXPECT_EQ(control.Notifications().back().text, L"completed");
     EXPECT_TRUE(ShownBeforeTheEnd(L"Response status: update failure"));
     EXPECT_EQ(DeviceStatus() & sim::status::kConfigurationChanged, 0) << "the device carried the command out";
+}
+
+// One rule says whether the device carried a command out: the class the command's own table gives
+// the code, else HART's own class of it, where 8, 14, 24 to 27, 30, 31 and 96 to 111 are warnings.
+// The DTM's judgement, the simulated device and the methods follow it alike: a warning's command
+// is carried out (its data comes with it, a method says it and goes on), an error's is not.
+TEST_F(DeviceMethods, OneRuleSaysWhetherTheDeviceCarriedACommandOut)
+{
+    GetLanguageSupport()->SetText(L"abort_last_error", L"the method failed");
+    const CCommandAssembler* commands = service.GetCommandAssembler();
+    const struct {
+        std::uint8_t code;
+        bool carriedOut;
+    } rows[] = {{8, true},   {14, true}, {24, true}, {27, true},  {30, true},  {31, true},  {96, true},  {100, true},
+                {111, true}, {6, false}, {7, false}, {16, false}, {28, false}, {64, false}, {95, false}, {112, false}};
+    constexpr std::uint8_t kReadTagDescriptorDate = 13, kResetConfigurationFlag = 38, kResetSensor = 179,
+                           kAcknowledgeAlarms = 185;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "response code " << int(row.code));
+        // The DTM: commands whose tables list the code (8 on 1 and 48, 16 on 13 and 185) or not.
+        for (const std::int32_t command : {1, 13, 48, 185})
+            EXPECT_EQ(CDeviceAnswer::JudgeCode(commands, command, row.code).IsCarriedOut(), row.carriedOut) << command;
+        // The simulated device: a read comes with its data, a command with its effect.
+        device->InjectFault(sim::Fault::WithResponseCode(row.code).ForCommand(kReadTagDescriptorDate));
+        const sim::Answer read = device->Transact(kReadTagDescriptorDate, {});
+        EXPECT_EQ(read.status, row.code);
+        EXPECT_EQ(read.data.empty(), !row.carriedOut);
+        ChangeConfiguration();
+        device->InjectFault(sim::Fault::WithResponseCode(row.code).ForCommand(kResetConfigurationFlag));
+        device->Transact(kResetConfigurationFlag, {});
+        EXPECT_EQ((DeviceStatus() & sim::status::kConfigurationChanged) == 0, row.carriedOut);
+        // Two methods: a warning is shown on a page of its own, and the method does its work.
+        const std::wstring end = row.carriedOut ? L"completed" : L"failed";
+        device->InjectFault(sim::Fault::WithResponseCode(row.code).ForCommand(kAcknowledgeAlarms));
+        Run(20006, std::vector<std::wstring>(row.carriedOut ? 3 : 2, kOk));
+        EXPECT_EQ(control.Notifications().back().text.substr(0, end.size()), end) << "AlarmAck";
+        device->InjectFault(sim::Fault::WithResponseCode(row.code).ForCommand(kResetSensor));
+        Run(20008, std::vector<std::wstring>(5, kOk));
+        EXPECT_EQ(control.Notifications().back().text.substr(0, end.size()), end) << "resetSensor";
+        EXPECT_EQ(device->PendingFaults(), 0u);
+    }
+    // And the device and the DTM agree on every code of every command the DTM knows.
+    for (std::int32_t command = 0; command <= 0xFF; ++command) {
+        if (!commands->GetCommand(command)) continue;
+        for (int code = 1; code <= 0xFF; ++code) {
+            const auto byte = static_cast<std::uint8_t>(code);
+            ASSERT_EQ(CDeviceAnswer::JudgeCode(commands, command, byte).IsCarriedOut(), !sim::rc::IsError(byte))
+                << "command " << command << ", response code " << code;
+        }
+    }
 }
 
 // ---- loop current, alarms, set points and relays ------------------------------------------

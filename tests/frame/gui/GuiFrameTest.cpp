@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "frame/gui/GuiFrame.h"
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Com.h"
+#include "platform/ui/Printing.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UiLanguage.h"
 #include "platform/ui/UserInterface.h"
@@ -47,8 +49,16 @@ constexpr wchar_t kFunctions[] =
 
 // A DTM that names the test control for function 3 and an unregistered one for function 10, as
 // the DTM names its controls: by class id where the class is registered, by ProgID always.
-class ControlsDtm : public quillon::test::NullDtm<ControlsDtm, IDtmActiveXInformation> {
+// What the DTM gives for a print request (IDtmDocumentation::GetDocumentation).
+std::wstring printedDocument;
+
+class ControlsDtm : public quillon::test::NullDtm<ControlsDtm, IDtmActiveXInformation, IDtmDocumentation> {
 public:
+    HRESULT GetDocumentation(BSTR, BSTR* documentation) override
+    {
+        *documentation = _bstr_t(printedDocument.c_str()).Detach();
+        return S_OK;
+    }
     HRESULT GetActiveXGuid(BSTR functionCall, BSTR* classId) override
     {
         const std::wstring progId = ProgIdOf(functionCall);
@@ -406,6 +416,53 @@ TEST_F(GuiFrameTest, APictureOfTheWindowWithItsControlIsWritten)
 
 // The frame names the standard functions a DTM gives no label of its own in the language; one it
 // does not know by the words of its application id; the DTM's label stands as given.
+// The online control's printer button ends in the DTM's print request (IDtmEvents::OnPrint): the
+// window asks the DTM for the function's documentation and prints it (here to a PDF file, one of
+// the print dialog's choices), or says why it cannot; the request of another DTM is not its own.
+TEST_F(GuiFrameTest, TheDtmsPrintRequestIsPrintedOrTheWindowSaysWhyNot)
+{
+    const frametest::TempFolder folder;
+    const std::string pdf = folder.Path() + "/printout.pdf";
+    quillon::ui::SetUnattendedPrintFile(Utf8ToWide(pdf));
+    std::vector<GuiFrame::Printout> printouts;
+    window->SetPrintObserver([&printouts](const GuiFrame::Printout& printout) { printouts.push_back(printout); });
+    auto* frameSide = static_cast<frame::FrameContainer*>(container.get());
+    frameSide->SetPrintHandler(
+        [this](const std::wstring& tag, const std::wstring& call) { return window->RequestPrint(tag, call); });
+    const std::wstring call = frame::FunctionCallDocument(3);
+    const struct {
+        const char* name;
+        std::wstring document;
+        bool printed;
+        std::wstring status;  // how the window's status line begins
+    } rows[] = {
+        {"a document",
+         L"<FDT xmlns='x-schema:DTMDocumentationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml' title='Online "
+         L"UI'><DocumentVariables fdt:name=''><DocumentVariables fdt:name='Alarms'><DocumentVariable fdt:name='Alarm 1 "
+         L"set point' fdt:display='20.00'/></DocumentVariables></DocumentVariables></FDT>",
+         true, L"Online parameterization was printed to " + Utf8ToWide(pdf) + L"."},
+        {"no document", L"", false,
+         L"Online parameterization cannot be printed: the DTM gives no printout of it (its messages may say why)."},
+        {"a document that does not load", L"<FDT", false,
+         L"Online parameterization was not printed: the DTM's printout cannot be read: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        printedDocument = row.document;
+        std::filesystem::remove(pdf);
+        const std::size_t before = printouts.size();
+        EXPECT_EQ(frameSide->OnPrint(_bstr_t(kTag), _bstr_t(call.c_str())), S_OK);
+        ASSERT_TRUE(quillon::test::PumpUntil([&] { return printouts.size() > before; }));
+        EXPECT_EQ(printouts.back().functionId, 3);
+        EXPECT_EQ(printouts.back().document, row.document);
+        EXPECT_EQ(printouts.back().printed, row.printed);
+        EXPECT_EQ(window->Status().substr(0, row.status.size()), row.status);
+        EXPECT_EQ(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0, row.printed);
+    }
+    EXPECT_FALSE(window->RequestPrint(L"OTHER-1", call)) << "another DTM's request";
+    quillon::ui::SetUnattendedPrintFile(L"");
+}
+
 TEST(FrameTexts, TheFrameNamesStandardFunctionsInTheLanguage)
 {
     const frame::UiFunction functions[] = {{2, L"", L"fdtOfflineParameterize"},

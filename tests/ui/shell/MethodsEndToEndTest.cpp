@@ -18,6 +18,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/OleInPlace.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/xml/Xml.h"
 #include "sim/QuillonDevice.h"
 #include "tests/ui/shell/ControlDriving.h"
@@ -188,6 +189,36 @@ TEST_F(MethodsEndToEnd, AMethodRunsInTheMethodViewAndItsEndUnlocksTheControl)
     EXPECT_FALSE(IsWindowEnabled(tree));
     Press(page, L"METHOD_LABEL_OK");
     EXPECT_TRUE(WaitUntil([&] { return Unlocked(); })) << "the method's end gives the control back";
+}
+
+// A page opens with the keyboard on it, on its first input or, without one, on its default button:
+// Enter answers it and Tab moves on without a click first.
+TEST_F(MethodsEndToEnd, APageOpensWithTheFocusOnItsFirstInputOrItsDefaultButton)
+{
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    StartFromButton();
+    HWND page = NextPage();
+    ASSERT_NE(page, nullptr) << LogText();
+    EXPECT_EQ(GetFocus(), FindButton(page, Language(L"METHOD_LABEL_OK"))) << "the start screen has no input";
+    ASSERT_TRUE(quillon::ui::SimulateKey(GetFocus(), VK_RETURN));
+    Pump();  // the key goes through the toolkit's queue
+
+    // Enter answered the start screen: the choice comes.
+    ASSERT_TRUE(WaitUntil([&] {
+        page = ShownView(tree);
+        HWND ok = page ? FindButton(page, Language(L"METHOD_LABEL_OK")) : nullptr;
+        return ok && IsWindowEnabled(ok) && FindByText(page, L"Static", Language(L"selectAvgInterval_1"));
+    })) << LogText();
+    const std::vector<HWND> boxes = Find(page, L"ComboBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(GetFocus() == boxes.front() || IsChild(boxes.front(), GetFocus())) << "the choice has the focus";
+    HWND ok = FindButton(page, Language(L"METHOD_LABEL_OK"));
+    ASSERT_TRUE(quillon::ui::SimulateKey(GetFocus(), VK_TAB, L'\t'));
+    Pump();
+    EXPECT_TRUE(WaitUntil([&] { return GetFocus() == ok; })) << "Tab moves on to OK";
+    Press(page, L"METHOD_LABEL_CANCEL");
+    EXPECT_GE(AnswerUntilUnlocked(), 0) << LogText();
 }
 
 TEST_F(MethodsEndToEnd, CancelOnAPageAbortsTheMethod)

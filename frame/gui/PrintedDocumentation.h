@@ -1,0 +1,13 @@
+// A DTM's documentation document (DTMDocumentationSchema) as the pages a printer gets: its title
+// and version, each list of variables under its name as a heading, each variable a line with its
+// value and unit.
+#pragma once
+
+#include <string>
+
+namespace frame {
+
+// HTML for the toolkit's text layout; FrameError when the document does not load.
+std::wstring PrintedDocumentation(const std::wstring& document);
+
+}  // namespace frame

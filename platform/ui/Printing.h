@@ -1,0 +1,28 @@
+// Printing a document through the toolkit's print support: the print dialog over a window, whose
+// printers include a PDF file, and the document laid out in pages.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/WinUser.h"
+
+namespace quillon::ui {
+
+enum class PrintOutcome { Printed, Cancelled, Failed };
+
+struct PrintResult {
+    PrintOutcome outcome = PrintOutcome::Failed;
+    std::wstring printer;  // the printer's name, or the file printed to
+    std::wstring reason;   // why it failed
+};
+
+// Asks the person where to print (the print dialog, modal over the owner's window; a printer or
+// a PDF file) and prints the document, given as HTML; the title names the print job. Only on the
+// user-interface thread.
+PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstring& html);
+
+// For a run without a person at the screen: the next documents go to this PDF file without a
+// dialog; an empty path asks again.
+void SetUnattendedPrintFile(const std::wstring& path);
+
+}  // namespace quillon::ui
