@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include "tests/dtm/device/ControlAccessFixture.h"
+#include "tests/dtm/runtime/ThreadTestSupport.h"
 
 namespace controlapitest {
 namespace {
@@ -724,6 +725,34 @@ TEST_F(ControlAccess, TheFrameThreadAsksForViewsWhileTheWorkerReadsFromTheDevice
     mark = online->Count();
     ASSERT_TRUE(Read(kDescriptor));
     EXPECT_GE(online->WaitFor(100, mark, L"130"), 0);
+}
+
+// The device answers with a tag other than the DTM's: the worker's decode of it tells the frame,
+// and the frame, while it serves that event on its own thread, activates a view that reads and
+// writes. The DTM holds none of its locks while it calls the frame, or both threads would wait
+// for each other.
+TEST_F(ControlAccess, AViewReadsAndWritesWhileTheFrameHearsOfTheDevicesNewTag)
+{
+    const runtime_test::Watchdog watchdog("The frame's thread and the DTM's worker wait for each other.", kBound);
+    RegisterBoth();
+    GoOnline();
+    device->SetValue(sim::id::tag, sim::PackAscii("RENAMED", 8));
+    const std::size_t changes = frame->CallsOf(L"OnParameterChanged").size();
+    std::vector<bool> served;
+    frame->onCall = [&](const std::wstring& call) {
+        if (!served.empty() || call.rfind(L"OnParameterChanged(", 0) != 0) return;
+        served = {Read(sim::id::message), SetValue(kOnlineKind, kDescriptor, L"HELD").empty(), Write(kDescriptor)};
+    };
+    ForgetReads();
+    ASSERT_TRUE(Read(sim::id::tag));
+    ASSERT_TRUE(WaitUntil([&] { return !served.empty(); })) << "the frame hears of the new tag";
+    frame->onCall = nullptr;
+    EXPECT_EQ(served, (std::vector<bool>{true, true, true})) << "the view's read, value and write are taken";
+    const auto heard = frame->CallsOf(L"OnParameterChanged");
+    ASSERT_GT(heard.size(), changes);
+    EXPECT_EQ(heard[changes], L"OnParameterChanged(PLANT/Q-1,)");
+    EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && Sent(18) > 0; }))
+        << "the write reaches the device";
 }
 
 // ---- the core's notices in their text forms -------------------------------------------------
