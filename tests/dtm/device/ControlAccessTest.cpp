@@ -13,6 +13,9 @@
 #include <mutex>
 #include <ostream>
 
+#include "DeviceModel/communication/CommunicationOptimizer.h"
+#include "DeviceModel/communication/HARTCommunicationService.h"
+#include "DeviceModel/parameters/Parameters.h"
 #include "tests/dtm/device/ControlAccessFixture.h"
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 
@@ -468,6 +471,48 @@ TEST_F(ReadAfterForgetting, AReadHeldByTheWorkerDoesNotCountForTheReadAskedAfter
     const unsigned sent = Sent(13);
     EXPECT_TRUE(Read(kDescriptor)) << "the read asked after the forgetting is taken";
     gate->Release(2);
+    EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && Sent(13) == sent + 1; }))
+        << "and goes to the device";
+}
+
+// The read optimizer, whose reset once armed runs the test's step at once after it.
+class PausingOptimizer : public CCommunicationOptimizer {
+public:
+    using CCommunicationOptimizer::CCommunicationOptimizer;
+    void Reset() override
+    {
+        CCommunicationOptimizer::Reset();
+        if (armed.exchange(false)) step();
+    }
+    std::function<void()> step;  // set before it is armed
+    std::atomic<bool> armed{false};
+};
+
+// The worker ends a read, whose answer marks the values of its command read, just after the
+// controls' forgetting has reset the optimizer: that read counts for nothing, and the next read
+// of the descriptor goes to the device.
+TEST_F(ReadAfterForgetting, AReadEndedJustAfterTheResetDoesNotCountForTheNextRead)
+{
+    RegisterBoth();
+    GoOnline();
+    ForgetReads();
+    auto* service = dynamic_cast<CHARTCommunicationService*>(Model().GetCommunicationService());
+    ASSERT_TRUE(service);
+    auto* optimizer = new PausingOptimizer(service->GetCommandSelector(), service->GetCommandAssembler(),
+                                           dynamic_cast<CParameters*>(Model().GetParameters()), service);
+    service->SetOptimizer(optimizer);
+    gate->HoldNext();
+    ASSERT_TRUE(Read(kDescriptor));
+    ASSERT_TRUE(WaitUntil([&] { return gate->Held() == 1; })) << "the read reaches the device";
+    optimizer->step = [&] {
+        const int ended = Device().requestsEnded;
+        gate->Release(1);
+        EXPECT_TRUE(WaitUntil([&] { return Device().requestsEnded > ended; })) << "the worker ends the read";
+    };
+    optimizer->armed = true;
+    ForgetReads();
+    const unsigned sent = Sent(13);
+    EXPECT_TRUE(Read(kDescriptor)) << "the read asked after the forgetting is taken";
     EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && Sent(13) == sent + 1; }))
         << "and goes to the device";
 }
