@@ -637,15 +637,18 @@ CDTMCoreImpl::AskedRead CDTMCoreImpl::QueueReadIfNeeded(std::int32_t parameterId
 
 void CDTMCoreImpl::ForgetControlReads()
 {
-    // Not under the communication lock: the worker holds it while it decodes the device's answer,
-    // and the decode's parameter-changed events call into this (the frame's) thread, so waiting
-    // for it here would hold both threads. A read the worker records after this reset is dropped
-    // again when its request ends (EndServingRequest).
+    // The request the worker serves is told before the reset: a read it records after the reset
+    // is then dropped again when the request ends (EndServingRequest). Told after, a request that
+    // marked a read and ended in between would leave the mark, and the control's next read of it
+    // would be refused as done.
+    {
+        std::lock_guard<std::mutex> guard(m_askedReadsLock);
+        if (m_servingRequest) {
+            m_readsForgottenWhileServing = true;
+            m_readsAskedSinceForgetting.clear();
+        }
+    }
     ResetReadOptimizer();
-    std::lock_guard<std::mutex> guard(m_askedReadsLock);
-    if (!m_servingRequest) return;
-    m_readsForgottenWhileServing = true;
-    m_readsAskedSinceForgetting.clear();
 }
 
 void CDTMCoreImpl::BeginServingRequest()

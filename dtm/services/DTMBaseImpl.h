@@ -85,6 +85,8 @@ public:
     void SelfRegistration(HINSTANCE module);
 
     // ---- IDTMNotification: never throws ----
+    // The events without an answer are made once the calling thread holds no lock of the DTM
+    // (COutgoingCalls), in the order raised, with what they carry taken when raised.
     void SignalParameterChanged() override;
     bool SignalSaveRequest() override;
     void SignalFunctionChanged() override;
@@ -225,6 +227,10 @@ private:
     void SignalTransferFinished(const _bstr_t& invokeId, bool success, bool upload, LocationLine where = {});
     void ExplorerView(HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first, const _bstr_t& second,
                       LocationLine where = {});
+    // What the signals above make once the thread has left the DTM's locks.
+    void ExplorerViewNow(HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first, const _bstr_t& second,
+                         LocationLine where);
+    void ScanResponse(const _bstr_t& invokeId, const _bstr_t& response, LocationLine where);
     // Copies of the texts and their replacement, under the text lock.
     _bstr_t Read(const _bstr_t& value);
     void Write(_bstr_t& value, const _bstr_t& text);

@@ -3,6 +3,7 @@
 #include "dtm/runtime/errors/FixedLocation.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/threading/OutgoingCalls.h"
 #include "dtm/services/DTMBaseImpl.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/NamespaceManager.h"
@@ -50,12 +51,15 @@ bool IsTopologyScan(const _bstr_t& response)
 
 }  // namespace
 
+// The event's content is taken when it is signalled; the call waits for the thread's locks.
 template <class Call>
 void CDTMBaseImpl::RaiseDtmEvent(const LocationLine& operation, const wchar_t* failure, Call call)
 {
-    RunLogged(
-        this, [&] { CallFrame(Adopt(GetDtmEvents()), operation, failure, call); },
-        FixedLocation(L"", operation.Where()));
+    Threading::COutgoingCalls::Make([this, operation, failure, call] {
+        RunLogged(
+            this, [&] { CallFrame(Adopt(GetDtmEvents()), operation, failure, call); },
+            FixedLocation(L"", operation.Where()));
+    });
 }
 
 void CDTMBaseImpl::SignalParameterChanged()
@@ -63,7 +67,7 @@ void CDTMBaseImpl::SignalParameterChanged()
     _bstr_t tag = GetSystemTag();
     _bstr_t empty = L"";
     RaiseDtmEvent(FixedLocation(L"CDTMBaseImpl::SignalParameterChanged"), L"OnParameterChanged failed!",
-                  [&](IDtmEvents* events) { return events->OnParameterChanged(tag.copy(false), empty.copy(false)); });
+                  [=](IDtmEvents* events) { return events->OnParameterChanged(tag.copy(false), empty.copy(false)); });
 }
 
 bool CDTMBaseImpl::SignalSaveRequest()
@@ -89,12 +93,12 @@ void CDTMBaseImpl::SignalFunctionChanged()
 {
     _bstr_t tag = GetSystemTag();
     RaiseDtmEvent(LocationLine(), L"OnFunctionChanged failed!",
-                  [&](IDtmEvents* events) { return events->OnFunctionChanged(tag.copy(false)); });
+                  [=](IDtmEvents* events) { return events->OnFunctionChanged(tag.copy(false)); });
 }
 
 void CDTMBaseImpl::SignalFunctionFinished(const _bstr_t& invokeId, bool success)
 {
-    RaiseDtmEvent(LocationLine(), L"OnInvokedFunctionFinished failed!", [&](IDtmEvents* events) {
+    RaiseDtmEvent(LocationLine(), L"OnInvokedFunctionFinished failed!", [=](IDtmEvents* events) {
         return events->OnInvokedFunctionFinished(invokeId.copy(false), Bool(success));
     });
 }
@@ -102,62 +106,73 @@ void CDTMBaseImpl::SignalFunctionFinished(const _bstr_t& invokeId, bool success)
 void CDTMBaseImpl::SingalApplicationClosed(const _bstr_t& invokeId)
 {
     RaiseDtmEvent(FixedLocation(L"CDTMBaseImpl::SingalApplicationClosed"), L"OnApplicationClosed failed!",
-                  [&](IDtmEvents* events) { return events->OnApplicationClosed(invokeId.copy(false)); });
+                  [=](IDtmEvents* events) { return events->OnApplicationClosed(invokeId.copy(false)); });
 }
 
 void CDTMBaseImpl::SignalPreparedToRelease()
 {
     _bstr_t tag = GetSystemTag();
     RaiseDtmEvent(LocationLine(), L"OnPreparedToRelease failed!",
-                  [&](IDtmEvents* events) { return events->OnPreparedToRelease(tag.copy(false)); });
+                  [=](IDtmEvents* events) { return events->OnPreparedToRelease(tag.copy(false)); });
 }
 
 void CDTMBaseImpl::SignalScanResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
-    RunLogged(this, [&] {
-        const auto scanResponse = [&](auto* frame) { return frame->OnScanResponse(invokeId.copy(false), response.copy(false)); };
-        if (IsTopologyScan(response)) {
-            CallFrame(Adopt(GetDtmEvents()), LocationLine(), L"OnScanResponse failed!", scanResponse);
-            return;
-        }
-        if (const ComPtr<IDtmScanEvents> scanEvents = Adopt(GetDtmScanEvents())) {
-            CallFrame(scanEvents, LocationLine(), L"OnScanResponse failed!", scanResponse);
-            return;
-        }
-        // An FDT 1.2 frame takes scan results only as topology scans: it gets an empty one.
-        if (GetFdtVersion() != 0) return;
-        if (const ComPtr<IDtmEvents> events = Adopt(GetDtmEvents())) {
-            _bstr_t empty = kEmptyTopologyScan;
-            events->OnScanResponse(invokeId.copy(false), empty.copy(false));
-        }
-    });
+    const LocationLine where;
+    Threading::COutgoingCalls::Make([this, invokeId, response, where] { ScanResponse(invokeId, response, where); });
+}
+
+void CDTMBaseImpl::ScanResponse(const _bstr_t& invokeId, const _bstr_t& response, LocationLine where)
+{
+    RunLogged(
+        this,
+        [&] {
+            const auto scanResponse = [&](auto* frame) {
+                return frame->OnScanResponse(invokeId.copy(false), response.copy(false));
+            };
+            if (IsTopologyScan(response)) {
+                CallFrame(Adopt(GetDtmEvents()), where, L"OnScanResponse failed!", scanResponse);
+                return;
+            }
+            if (const ComPtr<IDtmScanEvents> scanEvents = Adopt(GetDtmScanEvents())) {
+                CallFrame(scanEvents, where, L"OnScanResponse failed!", scanResponse);
+                return;
+            }
+            // An FDT 1.2 frame takes scan results only as topology scans: it gets an empty one.
+            if (GetFdtVersion() != 0) return;
+            if (const ComPtr<IDtmEvents> events = Adopt(GetDtmEvents())) {
+                _bstr_t empty = kEmptyTopologyScan;
+                events->OnScanResponse(invokeId.copy(false), empty.copy(false));
+            }
+        },
+        FixedLocation(L"", where.Where()));
 }
 
 void CDTMBaseImpl::SignalError(const _bstr_t& message)
 {
     _bstr_t tag = GetSystemTag();
     RaiseDtmEvent(LocationLine(), L"OnErrorMessage failed!",
-                  [&](IDtmEvents* events) { return events->OnErrorMessage(tag.copy(false), message.copy(false)); });
+                  [=](IDtmEvents* events) { return events->OnErrorMessage(tag.copy(false), message.copy(false)); });
 }
 
 void CDTMBaseImpl::SignalOnlineStateChanged(bool online)
 {
     _bstr_t tag = GetSystemTag();
     RaiseDtmEvent(LocationLine(), L"OnOnlineStateChanged failed!",
-                  [&](IDtmEvents* events) { return events->OnOnlineStateChanged(tag.copy(false), Bool(online)); });
+                  [=](IDtmEvents* events) { return events->OnOnlineStateChanged(tag.copy(false), Bool(online)); });
 }
 
 void CDTMBaseImpl::SignalPreparedToReleaseCommunication()
 {
     _bstr_t tag = GetSystemTag();
     RaiseDtmEvent(LocationLine(), L"OnPreparedToReleaseCommunication failed!",
-                  [&](IDtmEvents* events) { return events->OnPreparedToReleaseCommunication(tag.copy(false)); });
+                  [=](IDtmEvents* events) { return events->OnPreparedToReleaseCommunication(tag.copy(false)); });
 }
 
 void CDTMBaseImpl::SignalProgress(const _bstr_t& title, LONG percent, bool show)
 {
     _bstr_t tag = GetSystemTag();
-    RaiseDtmEvent(FixedLocation(L"CDTMBaseImpl::SignalProgress"), L"OnProgress failed!", [&](IDtmEvents* events) {
+    RaiseDtmEvent(FixedLocation(L"CDTMBaseImpl::SignalProgress"), L"OnProgress failed!", [=](IDtmEvents* events) {
         return events->OnProgress(tag.copy(false), title.copy(false), percent, Bool(show));
     });
 }
@@ -185,30 +200,43 @@ void CDTMBaseImpl::SignalTransferFinished(const _bstr_t& invokeId, bool success,
             },
             where);
     }
-    RunLogged(
-        this,
-        [&] {
-            CallFrame(Adopt(GetDtmEvents()), where,
-                      upload ? L"OnUploadFinished failed!" : L"OnDownloadFinished failed!", [&](IDtmEvents* events) {
-                          return upload ? events->OnUploadFinished(invokeId.copy(false), Bool(success))
-                                        : events->OnDownloadFinished(invokeId.copy(false), Bool(success));
-                      });
-        },
-        where);
+    const _bstr_t id = invokeId;
+    Threading::COutgoingCalls::Make([this, id, success, upload, where] {
+        RunLogged(
+            this,
+            [&] {
+                CallFrame(Adopt(GetDtmEvents()), where,
+                          upload ? L"OnUploadFinished failed!" : L"OnDownloadFinished failed!",
+                          [&](IDtmEvents* events) {
+                              return upload ? events->OnUploadFinished(id.copy(false), Bool(success))
+                                            : events->OnDownloadFinished(id.copy(false), Bool(success));
+                          });
+            },
+            where);
+    });
 }
 
 void CDTMBaseImpl::SignalPrint(LONG functionId, bool checkPrintable)
 {
+    const LocationLine where;
     RunLogged(
         this,
         [&] {
             // Operation phase 0 is written as "notSupported"; no application id.
             _bstr_t call = m_functionManager.CreatePrintFunctionCall(functionId, checkPrintable, 0, 0);
             _bstr_t tag = GetSystemTag();
-            CallFrame(Adopt(GetDtmEvents()), LocationLine(), L"OnPrint failed!",
-                      [&](IDtmEvents* events) { return events->OnPrint(tag.copy(false), call.copy(false)); });
+            Threading::COutgoingCalls::Make([this, where, call, tag] {
+                RunLogged(
+                    this,
+                    [&] {
+                        CallFrame(Adopt(GetDtmEvents()), where, L"OnPrint failed!", [&](IDtmEvents* events) {
+                            return events->OnPrint(tag.copy(false), call.copy(false));
+                        });
+                    },
+                    where);
+            });
         },
-        LocationLine());
+        where);
 }
 
 bool CDTMBaseImpl::SignalAuditTrailTransaction(bool start)
@@ -234,10 +262,13 @@ void CDTMBaseImpl::SignalAuditTrailEvent(const _bstr_t& auditTrailEvent)
     RunLogged(this, [&] {
         GetXMLLoader()->Validate(FixedLocation(L"CDTMBaseImpl::SignalAuditTrailEvent").Function().c_str(),
                                  auditTrailEvent, true);
-        const ComPtr<IDtmAuditTrailEvents> events = Adopt(GetDtmAuditTrailEvents());
-        if (!events) return;
         _bstr_t tag = GetSystemTag();
-        events->OnAuditTrailEvent(tag.copy(false), auditTrailEvent.copy(false));
+        Threading::COutgoingCalls::Make([this, tag, auditTrailEvent] {
+            RunLogged(this, [&] {
+                const ComPtr<IDtmAuditTrailEvents> events = Adopt(GetDtmAuditTrailEvents());
+                if (events) events->OnAuditTrailEvent(tag.copy(false), auditTrailEvent.copy(false));
+            });
+        });
     });
 }
 
@@ -258,6 +289,13 @@ void CDTMBaseImpl::SignalExplorerView3(const _bstr_t& first, const _bstr_t& seco
 
 void CDTMBaseImpl::ExplorerView(HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first,
                                 const _bstr_t& second, LocationLine where)
+{
+    Threading::COutgoingCalls::Make(
+        [this, notify, first, second, where] { ExplorerViewNow(notify, first, second, where); });
+}
+
+void CDTMBaseImpl::ExplorerViewNow(HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first,
+                                   const _bstr_t& second, LocationLine where)
 {
     RunLogged(
         this,

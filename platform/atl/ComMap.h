@@ -83,6 +83,7 @@ public:
     {
         const ULONG left = --refs_;
         if (left == 0) {
+            refs_ = quillon::com::kEndingRefCount;
             this->FinalRelease();
             delete this;
         }

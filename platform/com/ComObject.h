@@ -19,6 +19,11 @@ __attribute__((visibility("hidden"))) inline std::atomic<long>& ModuleLockCount(
     return count;
 }
 
+// The count a COM object holds from its last Release on, while FinalRelease and the destructor
+// run: far from 0, so that a reference taken and dropped in them (a query for one of the
+// object's own interfaces, a callback that holds it for a moment) cannot end it again.
+inline constexpr ULONG kEndingRefCount = ~ULONG{0} / 2;
+
 namespace detail {
 template <class I>
 bool MatchesChain(REFIID riid)
@@ -82,8 +87,9 @@ public:
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override
     {
-        ULONG left = --refs_;
+        const ULONG left = --refs_;
         if (left == 0) {
+            refs_ = kEndingRefCount;
             static_cast<Derived*>(this)->FinalRelease();
             delete this;
         }

@@ -1,6 +1,8 @@
-// Owner of a re-entrant critical section, and its scope guard.
+// Owner of a re-entrant critical section, and its scope guard. Each hold counts for the
+// calling thread's outgoing calls (COutgoingCalls): none is made while the thread holds one.
 #pragma once
 
+#include "dtm/runtime/threading/OutgoingCalls.h"
 #include "platform/win32/Synchronization.h"
 
 namespace Threading {
@@ -12,11 +14,23 @@ public:
     CCriticalSection& operator=(const CCriticalSection&) = delete;
     virtual ~CCriticalSection() { ::DeleteCriticalSection(&section_); }
 
-    void Enter() { ::EnterCriticalSection(&section_); }
-    void Leave() { ::LeaveCriticalSection(&section_); }
+    void Enter()
+    {
+        ::EnterCriticalSection(&section_);
+        COutgoingCalls::Entered();
+    }
+    void Leave()
+    {
+        ::LeaveCriticalSection(&section_);
+        COutgoingCalls::Left();
+    }
     // Enters when no other thread holds the section; whether it entered.
-    bool TryEnter() { return ::TryEnterCriticalSection(&section_) != FALSE; }
-    CRITICAL_SECTION* Get() { return &section_; }
+    bool TryEnter()
+    {
+        if (::TryEnterCriticalSection(&section_) == FALSE) return false;
+        COutgoingCalls::Entered();
+        return true;
+    }
     // For the preconditions of functions that need the section held.
     bool IsHeldByCaller() const { return ::IsCriticalSectionHeldByCaller(&section_); }
 
@@ -30,22 +44,22 @@ private:
 // whichever comes first. A null section is ignored.
 class CAutoLock {
 public:
-    explicit CAutoLock(CRITICAL_SECTION* section) : section_(section)
+    explicit CAutoLock(Threading::CCriticalSection* section) : section_(section)
     {
-        if (section_) ::EnterCriticalSection(section_);
+        if (section_) section_->Enter();
     }
-    explicit CAutoLock(Threading::CCriticalSection* section) : CAutoLock(section ? section->Get() : nullptr) {}
-    explicit CAutoLock(Threading::CCriticalSection& section) : CAutoLock(section.Get()) {}
+    explicit CAutoLock(Threading::CCriticalSection& section) : CAutoLock(&section) {}
     CAutoLock(const CAutoLock&) = delete;
     CAutoLock& operator=(const CAutoLock&) = delete;
     ~CAutoLock() { Unlock(); }
 
     void Unlock()
     {
-        if (section_) ::LeaveCriticalSection(section_);
+        Threading::CCriticalSection* section = section_;
         section_ = nullptr;
+        if (section) section->Leave();
     }
 
 private:
-    CRITICAL_SECTION* section_;
+    Threading::CCriticalSection* section_;
 };

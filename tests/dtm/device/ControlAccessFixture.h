@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,13 @@ public:
     static inline std::wstring folder;
     // Without a module the DTM offers no channel collection: no satellite library to register.
     BOOL Initialize(HINSTANCE, IDtm* self) override { return CQuillonDTMCore::Initialize(nullptr, self); }
+    // The requests the worker has ended, each after its serving is over.
+    std::atomic<int> requestsEnded{0};
+    void ExecuteRequest(CommandRequest* request) override
+    {
+        CQuillonDTMCore::ExecuteRequest(request);
+        ++requestsEnded;
+    }
     // The channel collection without the class registry.
     IFdtChannelCollection* OnCreateChannelCollection() override
     {

@@ -13,7 +13,11 @@
 #include <mutex>
 #include <ostream>
 
+#include "DeviceModel/communication/CommunicationOptimizer.h"
+#include "DeviceModel/communication/HARTCommunicationService.h"
+#include "DeviceModel/parameters/Parameters.h"
 #include "tests/dtm/device/ControlAccessFixture.h"
+#include "tests/dtm/runtime/ThreadTestSupport.h"
 
 namespace controlapitest {
 namespace {
@@ -471,6 +475,48 @@ TEST_F(ReadAfterForgetting, AReadHeldByTheWorkerDoesNotCountForTheReadAskedAfter
         << "and goes to the device";
 }
 
+// The read optimizer, whose reset once armed runs the test's step at once after it.
+class PausingOptimizer : public CCommunicationOptimizer {
+public:
+    using CCommunicationOptimizer::CCommunicationOptimizer;
+    void Reset() override
+    {
+        CCommunicationOptimizer::Reset();
+        if (armed.exchange(false)) step();
+    }
+    std::function<void()> step;  // set before it is armed
+    std::atomic<bool> armed{false};
+};
+
+// The worker ends a read, whose answer marks the values of its command read, just after the
+// controls' forgetting has reset the optimizer: that read counts for nothing, and the next read
+// of the descriptor goes to the device.
+TEST_F(ReadAfterForgetting, AReadEndedJustAfterTheResetDoesNotCountForTheNextRead)
+{
+    RegisterBoth();
+    GoOnline();
+    ForgetReads();
+    auto* service = dynamic_cast<CHARTCommunicationService*>(Model().GetCommunicationService());
+    ASSERT_TRUE(service);
+    auto* optimizer = new PausingOptimizer(service->GetCommandSelector(), service->GetCommandAssembler(),
+                                           dynamic_cast<CParameters*>(Model().GetParameters()), service);
+    service->SetOptimizer(optimizer);
+    gate->HoldNext();
+    ASSERT_TRUE(Read(kDescriptor));
+    ASSERT_TRUE(WaitUntil([&] { return gate->Held() == 1; })) << "the read reaches the device";
+    optimizer->step = [&] {
+        const int ended = Device().requestsEnded;
+        gate->Release(1);
+        EXPECT_TRUE(WaitUntil([&] { return Device().requestsEnded > ended; })) << "the worker ends the read";
+    };
+    optimizer->armed = true;
+    ForgetReads();
+    const unsigned sent = Sent(13);
+    EXPECT_TRUE(Read(kDescriptor)) << "the read asked after the forgetting is taken";
+    EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && Sent(13) == sent + 1; }))
+        << "and goes to the device";
+}
+
 // ---- transfers the device refuses ------------------------------------------------------------
 
 struct RefusedTransferCase {
@@ -724,6 +770,34 @@ TEST_F(ControlAccess, TheFrameThreadAsksForViewsWhileTheWorkerReadsFromTheDevice
     mark = online->Count();
     ASSERT_TRUE(Read(kDescriptor));
     EXPECT_GE(online->WaitFor(100, mark, L"130"), 0);
+}
+
+// The device answers with a tag other than the DTM's: the worker's decode of it tells the frame,
+// and the frame, while it serves that event on its own thread, activates a view that reads and
+// writes. The DTM holds none of its locks while it calls the frame, or both threads would wait
+// for each other.
+TEST_F(ControlAccess, AViewReadsAndWritesWhileTheFrameHearsOfTheDevicesNewTag)
+{
+    const runtime_test::Watchdog watchdog("The frame's thread and the DTM's worker wait for each other.", kBound);
+    RegisterBoth();
+    GoOnline();
+    device->SetValue(sim::id::tag, sim::PackAscii("RENAMED", 8));
+    const std::size_t changes = frame->CallsOf(L"OnParameterChanged").size();
+    std::vector<bool> served;
+    frame->onCall = [&](const std::wstring& call) {
+        if (!served.empty() || call.rfind(L"OnParameterChanged(", 0) != 0) return;
+        served = {Read(sim::id::message), SetValue(kOnlineKind, kDescriptor, L"HELD").empty(), Write(kDescriptor)};
+    };
+    ForgetReads();
+    ASSERT_TRUE(Read(sim::id::tag));
+    ASSERT_TRUE(WaitUntil([&] { return !served.empty(); })) << "the frame hears of the new tag";
+    frame->onCall = nullptr;
+    EXPECT_EQ(served, (std::vector<bool>{true, true, true})) << "the view's read, value and write are taken";
+    const auto heard = frame->CallsOf(L"OnParameterChanged");
+    ASSERT_GT(heard.size(), changes);
+    EXPECT_EQ(heard[changes], L"OnParameterChanged(PLANT/Q-1,)");
+    EXPECT_TRUE(WaitUntil([&] { return Device().GetWorkerQueueSize() == 0 && Sent(18) > 0; }))
+        << "the write reaches the device";
 }
 
 // ---- the core's notices in their text forms -------------------------------------------------

@@ -1,5 +1,7 @@
 #include "tests/dtm/runtime/ThreadTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -57,6 +59,23 @@ TestThread::~TestThread()
 bool TestThread::Join(DWORD milliseconds)
 {
     return !handle_ || ::WaitForSingleObject(handle_, milliseconds) == WAIT_OBJECT_0;
+}
+
+Watchdog::Watchdog(const char* what, DWORD milliseconds)
+    : done_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_([this, what, milliseconds] {
+          if (::WaitForSingleObject(done_, milliseconds) == WAIT_OBJECT_0) return;
+          std::fprintf(stderr, "%s\n", what);
+          std::fflush(stderr);
+          std::_Exit(1);
+      })
+{
+}
+
+Watchdog::~Watchdog()
+{
+    ::SetEvent(done_);
+    thread_.Join(INFINITE);
+    ::CloseHandle(done_);
 }
 
 RecordingWindow::RecordingWindow() : owner_(::GetCurrentThreadId())

@@ -34,6 +34,20 @@ private:
     DWORD id_ = 0;
 };
 
+// Ends the program, naming what happened, when it is not let go within the bound: a test whose
+// threads wait for each other then fails instead of hanging the run.
+class Watchdog {
+public:
+    Watchdog(const char* what, DWORD milliseconds);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    HANDLE done_;
+    TestThread thread_;
+};
+
 // A hidden window of the calling thread that records every message its procedure receives.
 class RecordingWindow {
 public:

@@ -95,6 +95,7 @@ HRESULT FakeFrame::Tell(const std::wstring& method, std::initializer_list<Arg> a
         first = false;
     }
     calls.push_back(call + L")");
+    if (onCall) onCall(std::wstring(calls.back()));  // a copy: the frame's work may record more calls
     return Result(method);
 }
 

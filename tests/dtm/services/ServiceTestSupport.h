@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -64,6 +65,8 @@ public:
     // The answers of the topology: the children document and the created child's text.
     std::wstring childrenAnswer = L"<FDT><DtmSystemTagList/></FDT>";
     std::wstring createdChild = L"CHILD-1";
+    // Runs in each call, after it is recorded: what the frame does while it serves the call.
+    std::function<void(const std::wstring& call)> onCall;
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     void* QueryExtraInterface(REFIID riid);

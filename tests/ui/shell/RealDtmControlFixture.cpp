@@ -162,9 +162,8 @@ void RealDtmControlFixture::Pump()
 
 void RealDtmControlFixture::GoOnline()
 {
-    frame::HartChannel::Settings settings;
     ComPtr<IFdtCommunication> created;
-    ASSERT_EQ(frame::HartChannel::CreateInstance(&created, device, settings), S_OK);
+    ASSERT_EQ(frame::HartChannel::CreateInstance(&created, device, channelSettings), S_OK);
     channel = ComPtr<frame::HartChannel>(static_cast<frame::HartChannel*>(created.get()));
     ASSERT_TRUE(Call([&](VARIANT_BOOL* r) { return dtm->SetCommunication(channel.get(), r); }));
     auto access = As<IParameterAccess>();

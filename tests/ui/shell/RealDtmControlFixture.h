@@ -108,6 +108,7 @@ protected:
     quillon::test::ApartmentScope apartment;
     ComPtr<servicetest::FakeFrame> frameObject;
     std::shared_ptr<sim::QuillonDevice> device = std::make_shared<sim::QuillonDevice>();
+    frame::HartChannel::Settings channelSettings;  // the channel GoOnline makes
     ComPtr<frame::HartChannel> channel;
     ComPtr<IDtm> dtm;
     HWND window = nullptr;
