@@ -213,11 +213,12 @@ public:
     explicit LockedFile(bool forWriting)
     {
         // Every job that reaches the registry through a link locks the file the link names.
-        path_ = FindFileTarget(Location()).path;
+        location_ = Location();
+        path_ = FindFileTarget(location_).path;
         if (forWriting) {
             MakeParents(path_);
             // Nothing, not even the lock, is written beside a registry path that no file may replace.
-            refusal_ = WhyNotReplaceable(FindFileTarget(path_));
+            refusal_ = WhyNotReplaceable(FindFileTarget(location_));
             if (!refusal_.empty()) return;
         }
         const std::string lockPath = path_ + ".lock";
@@ -238,7 +239,7 @@ public:
         if (fd_ >= 0) return S_OK;
         if (!refusal_.empty())
             return Fail(REGDB_E_WRITEREGDB,
-                        L"cannot write the class registry " + Utf8ToWide(path_) + L": " + Utf8ToWide(refusal_));
+                        L"cannot write the class registry " + Utf8ToWide(location_) + L": " + Utf8ToWide(refusal_));
         return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(path_) + L" (" +
                                             Utf8ToWide(path_) + L".lock): " + SystemError(openError_));
     }
@@ -249,6 +250,7 @@ private:
     std::string path_;
     int fd_ = -1;
     int openError_ = 0;
+    std::string location_;  // the path as given
     std::string refusal_;
 };
 
