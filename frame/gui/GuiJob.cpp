@@ -330,7 +330,7 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     GuiJob job(options, out, report);
     // The window runs until the user closes it: no job's time limit is kept.
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
-        report.Note("--job-timeout has no effect with --gui: the window stays open until it is closed");
+        report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");
     try {
         job.Run();
         report.Note("done");
