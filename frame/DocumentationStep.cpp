@@ -73,8 +73,7 @@ void Documentation(JobContext& job, DtmSession& session, const std::wstring& fun
         // the device: written as it is, with those values marked, and the job fails naming them.
         job.step = "documentation of function " + std::to_string(functionId);
         if (const std::vector<std::string> unread = NotRead(document); !unread.empty())
-            throw FrameError("the device did not give " + JoinedNames(unread) +
-                             " (printed as not read from the device)");
+            throw FrameError("not read from the device, and printed as not read: " + JoinedNames(unread));
     }
 }
 

@@ -32,8 +32,7 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
         const fs::path folder = fs::path(path_).parent_path();
         throw FrameError("cannot create " + path_ + ": the folder " + folder.string() + " does not exist");
     }
-    if (const std::string reason = WhyNotReplaceable(target); !reason.empty())
-        throw FrameError(Refused(path, reason));
+    if (const std::string reason = WhyNotReplaceable(target); !reason.empty()) throw FrameError(Refused(path, reason));
     switch (lock_.Acquire(path_ + ".lock", holder, wait, waiting)) {
     case FileLock::Result::Taken: break;
     case FileLock::Result::Busy:

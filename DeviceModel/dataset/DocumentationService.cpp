@@ -335,7 +335,9 @@ void CDocumentationService::BuildViewDocumentation(std::int32_t functionId, CDoc
     if (!m_uiService || !m_functions) return;
     const std::int32_t kind = m_viewKinds.at(functionId);
     m_onlinePrinting = online && IsOnlineKind(kind);
-    m_deviceValues = m_onlinePrinting;
+    // The online store holds the device's values only where a read brought them, whether this
+    // printout reads or not.
+    m_deviceValues = IsOnlineKind(kind);
     IVirtualMemory& store = *m_stores->GetVirtualMemory(IsOnlineKind(kind) ? kOnlineStore : kOfflineStore);
     const std::wstring progId =
         m_functions->FindActiveXProgId(m_functions->CreateFunctionCall(functionId, false, 0, 0)).str();

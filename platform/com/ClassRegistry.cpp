@@ -195,8 +195,8 @@ HRESULT WriteRegistryFile(const std::string& path, const Key& root)
     std::wostringstream out;
     WriteKey(out, root, L"");
     const std::string bytes = WideToUtf8(out.str());
-    const std::string why = ReplaceFileContents(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const std::string why =
+        ReplaceFileContents(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (why.empty()) return S_OK;
     return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
 }

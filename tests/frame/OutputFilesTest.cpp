@@ -174,6 +174,24 @@ std::string RowName(const testing::TestParamInfo<std::tuple<Writer, PathKind>>& 
 INSTANTIATE_TEST_SUITE_P(Frame, PathKinds, testing::Combine(testing::ValuesIn(kWriters), testing::ValuesIn(kPathKinds)),
                          RowName);
 
+// A write the system refuses part way, as a full disk does, fails the job and leaves the file as
+// it was, with no temporary file beside it.
+TEST(FullDisk, AWriteThatFailsFailsTheJob)
+{
+    TempFolder folder;
+    ASSERT_EQ(Frame(folder, "--until class").exitCode, 0);
+    const std::string registry = FileText(folder.File("classes.reg"));
+    const std::vector<std::string> names = folder.Names();
+    // Files of at most 512 bytes: the registry, rewritten as the library is registered, is larger.
+    const Outcome job =
+        Frame(folder, "--until class", "sh -c 'trap \"\" XFSZ; ulimit -f 1; exec \"$0\" \"$@\"' ");
+    EXPECT_EQ(job.exitCode, 1) << job.out << job.errors;
+    EXPECT_NE(job.errors.find("cannot write the class registry"), std::string::npos) << job.errors;
+    EXPECT_NE(job.errors.find("File too large"), std::string::npos) << job.errors;
+    EXPECT_EQ(FileText(folder.File("classes.reg")), registry);
+    EXPECT_EQ(folder.Names(), names);
+}
+
 // ---- A printout of the device's values -------------------------------------------------------
 
 struct Printout {
@@ -212,7 +230,7 @@ TEST_P(Printouts, HoldOnlyValuesTheDeviceGave)
         const Printed printed = Variable(document, name);
         EXPECT_TRUE(printed.notRead) << name << " = " << printed.display;
         EXPECT_EQ(printed.display.find_first_of("0123456789"), std::string::npos) << name << " = " << printed.display;
-        EXPECT_NE(job.errors.find(std::string("the device did not give ")), std::string::npos) << job.errors;
+        EXPECT_NE(job.errors.find(std::string("not read from the device, and printed as not read: ")), std::string::npos) << job.errors;
         EXPECT_NE(job.errors.find(name), std::string::npos) << name << "\n" << job.errors;
     }
     for (const char* name : row.read) {
