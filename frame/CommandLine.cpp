@@ -33,6 +33,16 @@ bool IsNameCharacter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// A value is one line of text: a tab or a line break would split the lines that show it (a
+// job's lines, the project's list of DTMs), and bytes that are no UTF-8 name no character.
+void RequireOneLine(const std::string& option, const std::string& value)
+{
+    if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+        throw UsageError(option + " takes a value of one line, without tabs or other control characters");
+    if (WideToUtf8(Utf8ToWide(value)) != value)
+        throw UsageError(option + " takes a value in UTF-8, the encoding of the command line");
+}
+
 using Setter = std::function<void(FrameOptions&, const std::string&)>;
 
 struct Option {
@@ -47,7 +57,12 @@ const std::map<std::string, Option>& Options()
         {"register", {true, [](FrameOptions& o, const std::string& v) { o.registerLibraries.push_back(v); }}},
         {"registry", {true, [](FrameOptions& o, const std::string& v) { o.registryFile = v; }}},
         {"progid", {true, [](FrameOptions& o, const std::string& v) { o.progId = v; }}},
-        {"tag", {true, [](FrameOptions& o, const std::string& v) { o.tag = v; }}},
+        {"tag",
+         {true,
+          [](FrameOptions& o, const std::string& v) {
+              RequireOneLine("--tag", v);
+              o.tag = v;
+          }}},
         {"project", {true, [](FrameOptions& o, const std::string& v) { o.projectFile = v; }}},
         {"project-wait",
          {true,
@@ -140,14 +155,7 @@ const std::map<std::string, Option>& Options()
                   throw UsageError("--set takes tag=VALUE or a device parameter's NAME=VALUE (--list lists the "
                                    "names), not '" + v + "'");
               const std::string value = v.substr(equals + 1);
-              // A value is one line of text: a tab or a line break would split the lines that show
-              // it, and bytes that are no UTF-8 name no character.
-              if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
-                  throw UsageError("--set " + name +
-                                   " takes a value of one line, without tabs or other control "
-                                   "characters");
-              if (WideToUtf8(Utf8ToWide(value)) != value)
-                  throw UsageError("--set " + name + " takes a value in UTF-8, the encoding of the command line");
+              RequireOneLine("--set " + name, value);
               // A device parameter's value is the DTM's to judge; only an empty one is no change.
               if (name != "tag") {
                   if (value.empty()) throw UsageError("--set " + name + " takes a value");

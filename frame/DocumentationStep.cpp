@@ -1,14 +1,37 @@
 #include "frame/DocumentationStep.h"
 
+#include <algorithm>
+
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
 #include "frame/Installation.h"
 #include "frame/Project.h"
+#include "frame/SetRules.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlNodeList.h"
 
 namespace frame {
+
+namespace {
+
+// The names of the values the document marks as not read, each once, in document order.
+std::vector<std::string> NotRead(const XmlDocument& document)
+{
+    std::vector<std::string> names;
+    const XmlNodeList variables = document.selectNodes(L"//DocumentVariable");
+    for (long i = 0; i < variables.length(); ++i) {
+        const XmlNode flag = variables.item(i).getAttributeNode(L"fdt:statusFlag");
+        const XmlNode name = variables.item(i).getAttributeNode(L"fdt:name");
+        if (!flag || flag.text() != L"invalid" || !name) continue;
+        const std::string text = WideToUtf8(name.text());
+        if (std::find(names.begin(), names.end(), text) == names.end()) names.push_back(text);
+    }
+    return names;
+}
+
+}  // namespace
 
 void Documentation(JobContext& job, DtmSession& session, const std::wstring& functions)
 {
@@ -46,6 +69,11 @@ void Documentation(JobContext& job, DtmSession& session, const std::wstring& fun
             job.report.Note("documentation of function " + std::to_string(functionId) + " written to " +
                             options.documentationOutput);
         }
+        // A printout of the device's values with values the device did not give is no printout of
+        // the device: written as it is, with those values marked, and the job fails naming them.
+        job.step = "documentation of function " + std::to_string(functionId);
+        if (const std::vector<std::string> unread = NotRead(document); !unread.empty())
+            throw FrameError("not read from the device, and printed as not read: " + JoinedNames(unread));
     }
 }
 

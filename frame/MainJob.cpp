@@ -239,6 +239,8 @@ void Job::SayUnused(const HartChannel::Statistics& channel, const DialogResponde
         if (options_.noAnswerTimeout != FrameOptions{}.noAnswerTimeout)
             report_.Note("--no-answer-timeout had no effect: the HART channel carried no transaction");
     }
+    if (options_.cancelTransfers && !options_.upload && !options_.download && !options_.day)
+        report_.Note("--cancel-transfers had no effect: the job asked for no upload or download");
     for (const std::string& line : UnsentFaultLines(options_, channel.commands)) report_.Note(line);
     if (const std::size_t left = responder.ScriptLeft(); left > 0)
         report_.Note(Count(left, "--answer button") + " left unused: no dialog asked for " +

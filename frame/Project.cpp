@@ -10,6 +10,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Guid.h"
 #include "platform/fdt/IPersistStreamInit.h"
+#include "platform/win32/FileReplace.h"
 
 namespace frame {
 
@@ -211,35 +212,8 @@ void Project::SaveTo(const std::wstring& path) const { ReplaceFile(path, Seriali
 
 void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
 {
-    // The temporary file goes beside the path: a folder that is not there is the path's fault,
-    // and said so, not the temporary file's.
-    std::error_code missing;
-    const std::filesystem::path folder = std::filesystem::absolute(Utf8Path(path), missing).parent_path();
-    if (!std::filesystem::is_directory(folder, missing))
-        throw FrameError("cannot write " + Utf8Path(path) + ": there is no folder " + folder.string());
-    GUID unique{};
-    CoCreateGuid(&unique);
-    const std::wstring temporary = path + L"." + GuidToString(unique) + L".tmp";
-    try {
-        ComPtr<IStream> file;
-        ThrowIfFailed(CreateFileStream(temporary, STGM_CREATE | STGM_WRITE, &file),
-                      "cannot create " + Utf8Path(temporary));
-        WriteAll(file, bytes);
-        ThrowIfFailed(file->Commit(0), "cannot flush " + Utf8Path(temporary));
-        file = nullptr;
-        std::error_code error;
-        // The saved project keeps the access its file had.
-        if (const auto previous = std::filesystem::status(Utf8Path(path), error);
-            std::filesystem::is_regular_file(previous))
-            std::filesystem::permissions(Utf8Path(temporary), previous.permissions(), error);
-        error.clear();
-        std::filesystem::rename(Utf8Path(temporary), Utf8Path(path), error);
-        if (error) throw FrameError("cannot replace " + Utf8Path(path) + ": " + error.message());
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(Utf8Path(temporary), ignored);
-        throw;
-    }
+    if (const std::string why = ReplaceFileContents(Utf8Path(path), bytes); !why.empty())
+        throw FrameError("cannot write " + Utf8Path(path) + ": " + why);
 }
 
 Project Project::LoadFrom(const std::wstring& path)

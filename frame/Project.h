@@ -62,8 +62,10 @@ private:
     std::vector<ProjectEntry> entries_;
 };
 
-// Writes the bytes to a temporary file beside the path, flushes it and renames it over the path,
-// so the path holds either what it held or all of the bytes; the file keeps the access it had.
+// Every file the frame writes is written here (ReplaceFileContents): a link's target is replaced
+// as the file would be, the path holds either what it held or all of the bytes, and the file keeps
+// the access it had. A folder, device, pipe or socket, a read-only file or a missing folder, and a
+// write that fails, are a FrameError with the reason; nothing is written then.
 void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes);
 
 // A DTM's persistence stream through IPersistStreamInit::Save, and back through Load.

@@ -5,28 +5,13 @@
 #include "frame/FrameError.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Guid.h"
+#include "platform/win32/FileReplace.h"
 
 namespace frame {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Where a kind of file that is no project is refused, the reason.
-std::string Unusable(const fs::file_status& status)
-{
-    switch (status.type()) {
-    case fs::file_type::regular:
-        if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return "the file is read-only";
-        return {};
-    case fs::file_type::directory: return "it is a folder, not a project file";
-    case fs::file_type::character:
-    case fs::file_type::block: return "it is a device, not a project file";
-    case fs::file_type::fifo: return "it is a pipe, not a project file";
-    case fs::file_type::socket: return "it is a socket, not a project file";
-    default: return "it is not a regular file";
-    }
-}
 
 std::string Refused(const std::string& path, const std::string& reason)
 {
@@ -35,35 +20,19 @@ std::string Refused(const std::string& path, const std::string& reason)
 
 }  // namespace
 
-std::string ResolvedFile(const std::string& path)
-{
-    std::error_code error;
-    fs::path file = fs::absolute(path, error).lexically_normal();
-    // A link's target may be a link again; a loop ends at the system's own limit of hops.
-    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(file, error)); ++hop) {
-        const fs::path target = fs::read_symlink(file, error);
-        if (error) break;
-        file = (target.is_absolute() ? target : file.parent_path() / target).lexically_normal();
-    }
-    return file.string();
-}
+std::string ResolvedFile(const std::string& path) { return FindFileTarget(path).path; }
 
 ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std::chrono::milliseconds wait,
                          const std::function<void(const std::string&)>& waiting)
-    : path_(ResolvedFile(path))
 {
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(path_, error)))
-        throw FrameError(Refused(path, "its symbolic links do not end at a file"));
-    const fs::file_status status = fs::status(path_, error);
-    if (status.type() == fs::file_type::not_found) {
+    // The rules of every file the frame writes: a project is read where it will be written.
+    const FileTarget target = FindFileTarget(path);
+    path_ = target.path;
+    if (target.kind == FileKind::Missing && target.folderMissing) {
         const fs::path folder = fs::path(path_).parent_path();
-        if (!fs::is_directory(folder, error))
-            throw FrameError("cannot create " + path_ + ": the folder " + folder.string() + " does not exist");
-        isNew_ = true;
-    } else if (const std::string reason = Unusable(status); !reason.empty()) {
-        throw FrameError(Refused(path_, reason));
+        throw FrameError("cannot create " + path_ + ": the folder " + folder.string() + " does not exist");
     }
+    if (const std::string reason = WhyNotReplaceable(target); !reason.empty()) throw FrameError(Refused(path, reason));
     switch (lock_.Acquire(path_ + ".lock", holder, wait, waiting)) {
     case FileLock::Result::Taken: break;
     case FileLock::Result::Busy:
@@ -73,6 +42,7 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
         throw FrameError("cannot lock " + path_ + " (" + path_ + ".lock): " + lock_.Detail());
     }
     // Another job may have made the file while this one waited.
+    std::error_code error;
     isNew_ = !fs::exists(fs::symlink_status(path_, error));
     if (isNew_) return;
     try {

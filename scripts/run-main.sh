@@ -4,7 +4,8 @@
 # Quillon device on the frame's HART channel, prints the DTM's information and function list,
 # saves the DTM into a project file and loads it back from there.
 #
-#   scripts/run-main.sh BUILD_DIR [quillon-frame options...]
+#   scripts/run-main.sh BUILD_DIR                              the user's day (--day)
+#   scripts/run-main.sh BUILD_DIR [quillon-frame options...]  the job those options name
 #   scripts/run-main.sh BUILD_DIR --gui [--screenshot FOLDER]   the frame's window instead
 # The registry and the project are BUILD_DIR/main-job's unless --registry or --project names
 # another.
@@ -51,6 +52,9 @@ for argument in "$@"; do
     exec "$frame" "${own[@]}" --register "$library" "${controls[@]}" "$@"
   fi
 done
-# --day: the user's day against the simulated device (online, upload, parameters, download, the
-# device read back, documentation, the project saved and reloaded).
-exec "$frame" "${own[@]}" --register "$library" --day "$@"
+# Without options, the user's day against the simulated device (online, upload, parameters,
+# download, the device read back, documentation, the project saved and reloaded); options are the
+# job, exactly as given (--day among them for the day).
+day=()
+if [ $# -eq 0 ]; then day=(--day); fi
+exec "$frame" "${own[@]}" --register "$library" "${day[@]}" "$@"

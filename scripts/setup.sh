@@ -6,7 +6,8 @@
 #   scripts/setup.sh --test          ... and run every test (ctest)
 #   scripts/setup.sh --bench         ... and run the benchmarks
 #   scripts/setup.sh --run [ARGS]    build only the frame, the DTM and its controls (quietly), then run
-#                                    the main job (quillon-frame against the simulated device)
+#                                    the main job: quillon-frame with ARGS against the simulated device,
+#                                    the user's day (--day) when no ARGS are given
 #   scripts/setup.sh --run --gui     ... and open the frame's window on the main job's project instead
 #   scripts/setup.sh --sanitize address|thread [--test]   build with sanitizers in build-<kind>/
 #   scripts/setup.sh --release       optimised build (-O2) in build-release/
@@ -59,13 +60,18 @@ while [ $# -gt 0 ]; do
     --test) mode=test ;;
     --bench) mode=bench ;;
     --run) mode=run; shift; run_args=("$@"); break ;;
-    --sanitize) sanitize="$2"; shift ;;
+    --sanitize)
+      case "${2:-}" in
+        address | thread) sanitize="$2"; shift ;;
+        *) echo "setup: --sanitize takes address or thread (scripts/setup.sh --sanitize address|thread [--test])" >&2
+           exit 2 ;;
+      esac ;;
     --release) release=1 ;;
     --fuzz)
       mode=fuzz
       if [[ "${2:-}" =~ ^[0-9]+$ ]]; then fuzz_seconds="$2"; shift; fi
       while [ $# -gt 1 ] && [[ "$2" != --* ]]; do fuzz_targets+=("$2"); shift; done ;;
-    -h|--help) sed -n '2,14{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15{s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) echo "setup: unknown option $1" >&2; exit 2 ;;
   esac
   shift

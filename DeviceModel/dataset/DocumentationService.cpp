@@ -25,6 +25,7 @@
 #include "dtm/runtime/threading/ProgressTicker.h"
 #include "dtm/xml/DeviceType.h"
 #include "dtm/xml/Documentation.h"
+#include "dtm/xml/FdtEnumerations.h"
 #include "dtm/xml/NamespaceManager.h"
 #include "dtm/xml/XMLLoader.h"
 #include "dtm/xml/XMLUtilities.h"
@@ -185,6 +186,7 @@ std::wstring CDocumentationService::GetDocumentation(std::int32_t functionId, bo
         const std::wstring title =
             definition->GetTitle().empty() ? std::wstring(name.str()) + L" " + version.str() : definition->GetTitle();
         const bool bySections = !m_viewKinds.count(functionId);
+        m_deviceValues = false;
         CDocumentation document;
         document.CreateDocument(title.c_str(), name, m_deviceType ? m_deviceType->GetVerInfo_Vendor() : _bstr_t(L""),
                                 version, m_deviceType ? m_deviceType->GetVerInfo_Date(false) : _bstr_t(L""),
@@ -226,6 +228,12 @@ void CDocumentationService::InsertDocumentVariable(CDocumentation& document, IVi
         if (!store.ExistsParameter(parameterId)) return;
         CPrimitiveParameter* parameter = store.FindPrimitiveParameter(parameterId);
         if (!parameter || !parameter->IsVisible()) return;
+        if (IsNotRead(*parameter)) {
+            document.AddDocumentVariable(Translated(parameter->GetLabel()).c_str(),
+                                         Translated(L"DOCUMENTATION_VALUE_NOT_READ").c_str(), fdtStatusInvalid);
+            if (!parameter->GetUnit().empty()) document.AddUnit(parameter->GetUnit().c_str());
+            return;
+        }
         document.AddDocumentVariable(Translated(parameter->GetLabel()).c_str(), ValueText(*parameter).c_str(), 0);
         if (!parameter->GetUnit().empty()) document.AddUnit(parameter->GetUnit().c_str());
         auto* numeric = dynamic_cast<CNumericParameter*>(parameter);
@@ -241,6 +249,14 @@ void CDocumentationService::InsertDocumentVariable(CDocumentation& document, IVi
         LogError(L"CDocumentationService::InsertDocumentVariable - failed to create <DocumentVariable> for Parameter",
                  L"");
     }
+}
+
+// A value of the device is one it gave: a refused or never sent read leaves the store's default,
+// or a value that the refusal marked as no longer valid.
+bool CDocumentationService::IsNotRead(const CPrimitiveParameter& parameter) const
+{
+    if (!m_deviceValues || !parameter.GetReadFromDevice()) return false;
+    return !parameter.IsValueValid() || parameter.GetValueOrigin() != EValueOriginDevice;
 }
 
 std::wstring CDocumentationService::GetFunctionCallDocumentation(const std::wstring& functionCall, bool online)
@@ -319,6 +335,9 @@ void CDocumentationService::BuildViewDocumentation(std::int32_t functionId, CDoc
     if (!m_uiService || !m_functions) return;
     const std::int32_t kind = m_viewKinds.at(functionId);
     m_onlinePrinting = online && IsOnlineKind(kind);
+    // The online store holds the device's values only where a read brought them, whether this
+    // printout reads or not.
+    m_deviceValues = IsOnlineKind(kind);
     IVirtualMemory& store = *m_stores->GetVirtualMemory(IsOnlineKind(kind) ? kOnlineStore : kOfflineStore);
     const std::wstring progId =
         m_functions->FindActiveXProgId(m_functions->CreateFunctionCall(functionId, false, 0, 0)).str();

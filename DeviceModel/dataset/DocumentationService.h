@@ -18,6 +18,7 @@
 
 class CDeviceType;
 class CDocumentation;
+class CPrimitiveParameter;
 class CDTMBase;
 class CFunctionManagerImpl;
 class ICommunication;
@@ -63,6 +64,7 @@ private:
     CDMDocumentation* Definition(std::int32_t functionId);
     void SectionDocumentation(CDocumentation& document, CDMDocumentation& definition, IVirtualMemory& store);
     void InsertDocumentVariable(CDocumentation& document, IVirtualMemory& store, std::int32_t parameterId);
+    bool IsNotRead(const CPrimitiveParameter& parameter) const;
     void LogError(const wchar_t* description, const std::wstring& text);
     void BuildViewDocumentation(std::int32_t functionId, CDocumentation& document, bool online);
     void AddViewDocumentation(const XmlDocument& layout, const XmlNode& entry, CDocumentation& document,
@@ -84,4 +86,7 @@ private:
     // Whether the view documentation being built still reads from the device; a failed read
     // ends the reading for the rest of it.
     bool m_onlinePrinting = false;
+    // Whether the documentation being built prints the device's values: a value the device did not
+    // give is then printed as not read, never as the default or an older value in the store.
+    bool m_deviceValues = false;
 };

@@ -9,6 +9,7 @@
 #include "DeviceModel/parameters/IUIManager.h"
 #include "DeviceModel/parameters/Parameters.h"
 #include "DeviceModel/parameters/ParameterTexts.h"
+#include "DeviceModel/parameters/PrimitiveParameter.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/interfaces/NotificationIds.h"
 
@@ -33,11 +34,13 @@ bool COnlineConsistencyService::CreateConsistentOnlineDataSet()
 {
     bool success = false;
     bool aborted = false;
+    bool complete = true;
     try {
         SignalStart();
         IVirtualMemory* online = m_stores->GetVirtualMemory(kOnlineStore);
         m_parameters = m_readAll ? online->GetReadableParameterIds() : online->GetUpdatedParameterIds();
         ReadConsistencyList();
+        complete = AllRead(*online);
         CAutoLock lock(m_stores->GetLock());
         online->RunUpdaters(true);
         online->GetAdministration()->Apply();
@@ -50,7 +53,7 @@ bool COnlineConsistencyService::CreateConsistentOnlineDataSet()
     if (!success && m_communication)
         if (ICommunicationOptimizer* optimizer = m_communication->GetOptimizer()) optimizer->Reset();
     m_consistent = success;
-    SignalEnd(success, aborted);
+    SignalEnd(success, aborted, complete);
     return success;
 }
 
@@ -97,12 +100,25 @@ void COnlineConsistencyService::ReadParameters(const std::vector<std::int32_t>& 
     }
 }
 
-void COnlineConsistencyService::SignalEnd(bool success, bool aborted)
+// A command the device refuses does not end the run: its values are marked as not valid, and the
+// run counts as only partly done.
+bool COnlineConsistencyService::AllRead(IVirtualMemory& online) const
+{
+    CAutoLock lock(m_stores->GetLock());
+    for (const std::int32_t id : m_parameters) {
+        const CPrimitiveParameter* parameter = online.FindPrimitiveParameter(id);
+        if (parameter && !parameter->IsValueValid()) return false;
+    }
+    return true;
+}
+
+void COnlineConsistencyService::SignalEnd(bool success, bool aborted, bool complete)
 {
     NotifyControls(NotificationId::ConsistencyProgress, L"100");
     if (m_frame) m_frame->SignalProgress(L"", 100, true);
     const bool canceled = aborted || m_abortRequested;
-    NotifyControls(NotificationId::ConsistencyEnded, success ? L"success" : canceled ? L"canceled" : L"error");
+    const wchar_t* const done = complete ? L"success" : L"partial";
+    NotifyControls(NotificationId::ConsistencyEnded, success ? done : canceled ? L"canceled" : L"error");
     if (m_frame) m_frame->SignalProgress(L"", 100, false);
     m_abortRequested = false;
 }

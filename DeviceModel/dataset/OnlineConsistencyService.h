@@ -1,6 +1,7 @@
 // Reads the online parameters that depend on the device into the online store before the online
 // control works on it, with progress to the frame and notices to the controls (141 start, 140
-// progress, 142 end with "success", "canceled" or "error").
+// progress, 142 end with "success", "partial" (the device refused some values, which stay marked
+// as not valid), "canceled" or "error").
 //
 // Threads: a run on the DTM worker; Abort and the flag's readers on the frame's thread. Both
 // flags are atomic. The reads name the online store for the worker's thread only.
@@ -17,6 +18,7 @@ class CParameters;
 class ICommunication;
 class IDTMNotification;
 class IUIManager;
+class IVirtualMemory;
 
 class COnlineConsistencyService : public IOnlineConsistencyService {
 public:
@@ -38,7 +40,8 @@ private:
     void SignalStart();
     void ReadConsistencyList();
     void ReadParameters(const std::vector<std::int32_t>& ids);
-    void SignalEnd(bool success, bool aborted);
+    bool AllRead(IVirtualMemory& online) const;
+    void SignalEnd(bool success, bool aborted, bool complete);
     void NotifyControls(std::int32_t id, const std::wstring& text);
 
     std::vector<std::int32_t> m_parameters;  // the worker's

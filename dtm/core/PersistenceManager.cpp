@@ -15,6 +15,7 @@
 #include "dtm/runtime/logging/Check.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
+#include "dtm/runtime/text/LanguageSupport.h"
 #include "dtm/xml/DeviceType.h"
 
 namespace {
@@ -277,6 +278,11 @@ void CPersistenceManager::HandleReadStream(IStream* stream)
 {
     try {
         ReadImage(stream);
+    } catch (const std::exception& error) {
+        // A stream cut short or changed on the way reads as a length or a count no image has: the
+        // frame is told that its stored DTM is damaged, not which library call gave up on it.
+        throw CBaseException(FixedLocation(L"CPersistenceManager::HandleReadStream"),
+                             GetLanguageText(L"PERSISTENCE_DAMAGED_DATA_SET"), error.what());
     } catch (...) {
         throw ConvertCurrentException(FixedLocation(L"CPersistenceManager::HandleReadStream"));
     }

@@ -353,6 +353,9 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
 {
     ConsoleReport report(out, errors, options.quiet, options.terminal);
     GuiJob job(options, out, report);
+    // The window runs until the user closes it: no job's time limit is kept.
+    if (options.jobTimeout != FrameOptions{}.jobTimeout)
+        report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");
     try {
         job.Run();
         report.Note("done");

@@ -21,6 +21,7 @@
 #include "platform/com/ClassObjectTable.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Guid.h"
+#include "platform/win32/FileReplace.h"
 #include "platform/win32/FileStamp.h"
 
 namespace quillon::com::registry {
@@ -165,6 +166,12 @@ HRESULT Parse(const std::string& path, const std::string& bytes, Key& root)
 HRESULT ReadRegistryFile(const std::string& path, Key& root)
 {
     root = Key{};
+    // A pipe or a device would hold the reader, or give what no registry is: only a file is read.
+    const FileTarget target = FindFileTarget(path);
+    if (target.kind == FileKind::Missing) return S_OK;
+    if (target.kind != FileKind::Regular)
+        return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " +
+                                           Utf8ToWide(WhyNotReplaceable(target)));
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         if (errno == ENOENT) return S_OK;
@@ -181,34 +188,17 @@ HRESULT ReadRegistryFile(const std::string& path, Key& root)
     return Parse(path, bytes, root);
 }
 
-// Writes the registry beside the file and renames it over the file; REGDB_E_WRITEREGDB with the
+// Writes the registry as every file is written (ReplaceFileContents); REGDB_E_WRITEREGDB with the
 // cause as error information when that fails, the file then as it was.
 HRESULT WriteRegistryFile(const std::string& path, const Key& root)
 {
     std::wostringstream out;
     WriteKey(out, root, L"");
     const std::string bytes = WideToUtf8(out.str());
-    const std::string temporary = path + ".tmp";
-    const auto failed = [&](const std::string& file, int error) {
-        ::unlink(temporary.c_str());
-        return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(path) + L" (" +
-                                            Utf8ToWide(file) + L"): " + SystemError(error));
-    };
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return failed(temporary, errno);
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return failed(temporary, error);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) return failed(temporary, errno);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) return failed(path, errno);
-    return S_OK;
+    const std::string why =
+        ReplaceFileContents(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (why.empty()) return S_OK;
+    return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
 }
 
 void MakeParents(const std::string& file)
@@ -222,8 +212,15 @@ class LockedFile {
 public:
     explicit LockedFile(bool forWriting)
     {
-        path_ = Location();
-        if (forWriting) MakeParents(path_);
+        // Every job that reaches the registry through a link locks the file the link names.
+        location_ = Location();
+        path_ = FindFileTarget(location_).path;
+        if (forWriting) {
+            MakeParents(path_);
+            // Nothing, not even the lock, is written beside a registry path that no file may replace.
+            refusal_ = WhyNotReplaceable(FindFileTarget(location_));
+            if (!refusal_.empty()) return;
+        }
         const std::string lockPath = path_ + ".lock";
         fd_ = ::open(lockPath.c_str(), (forWriting ? O_CREAT : 0) | O_RDWR | O_CLOEXEC, 0644);
         if (fd_ >= 0) ::flock(fd_, forWriting ? LOCK_EX : LOCK_SH);
@@ -240,6 +237,9 @@ public:
     HRESULT Lockable() const
     {
         if (fd_ >= 0) return S_OK;
+        if (!refusal_.empty())
+            return Fail(REGDB_E_WRITEREGDB,
+                        L"cannot write the class registry " + Utf8ToWide(location_) + L": " + Utf8ToWide(refusal_));
         return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(path_) + L" (" +
                                             Utf8ToWide(path_) + L".lock): " + SystemError(openError_));
     }
@@ -250,6 +250,8 @@ private:
     std::string path_;
     int fd_ = -1;
     int openError_ = 0;
+    std::string location_;  // the path as given
+    std::string refusal_;
 };
 
 // A change is never written over a registry that could not be read: the file keeps what it holds.

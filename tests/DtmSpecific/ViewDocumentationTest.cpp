@@ -44,6 +44,14 @@ protected:
         return name ? name.text() : L"<none>";
     }
 
+    // The value as a read from the device leaves it.
+    static void TakeAsTheDevices(CPrimitiveParameter& parameter)
+    {
+        const std::vector<std::uint8_t> bytes(parameter.GetTransmitData(),
+                                              parameter.GetTransmitData() + parameter.GetTransmitSize());
+        parameter.SetTransmittedData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+
     IDocumentationService* documentation = nullptr;
 };
 
@@ -59,9 +67,10 @@ TEST_F(ViewDocumentation, EachFunctionDocumentsItsControlsTreeFromItsStore)
     ASSERT_TRUE(stores->GetVirtualMemory(1)
                     ->GetPrimitiveParameter(QuillonContent::ParameterId::tag)
                     ->SetFromEngineeringValue(L"OFFLINE1", error));
-    ASSERT_TRUE(stores->GetVirtualMemory(2)
-                    ->GetPrimitiveParameter(QuillonContent::ParameterId::tag)
-                    ->SetFromEngineeringValue(L"ONLINE01", error));
+    CPrimitiveParameter* onlineTag =
+        stores->GetVirtualMemory(2)->GetPrimitiveParameter(QuillonContent::ParameterId::tag);
+    ASSERT_TRUE(onlineTag->SetFromEngineeringValue(L"ONLINE01", error));
+    TakeAsTheDevices(*onlineTag);
     struct Case {
         std::int32_t function;
         const wchar_t* tag;                 // the tag as that function's store holds it
@@ -118,4 +127,46 @@ TEST_F(ViewDocumentation, AnOnlinePrintoutReadsFromTheDeviceEvenWhatWasReadBefor
                       [](const RaisedEvent& e) { return e.text == GetLanguageText(L"ERROR_UPLOAD_PRINT").str(); }),
         1);
     EXPECT_EQ(errors.back().text, GetLanguageText(L"ERROR_UPLOAD_PRINT").str());
+}
+
+// The online printout holds the device's values only: a value no read brought (the store's
+// default), or one a refused read left not valid, is printed as not read, whatever the store holds.
+TEST_F(ViewDocumentation, AnOnlineValueTheDeviceDidNotGiveIsPrintedAsNotRead)
+{
+    IVirtualMemory* online = dtm->GetDeviceModel()->GetParameters()->GetVirtualMemory(2);
+    CPrimitiveParameter* tag = online->GetPrimitiveParameter(QuillonContent::ParameterId::tag);
+    std::wstring error;
+    ASSERT_TRUE(tag->SetFromEngineeringValue(L"ONLINE01", error));
+    struct Case {
+        const char* name;
+        bool given;  // the device gave the value
+        bool valid;  // no refused read marked it since
+        const wchar_t* display;
+        const wchar_t* flag;
+    };
+    const std::wstring notRead = GetLanguageText(L"DOCUMENTATION_VALUE_NOT_READ").str();
+    const Case cases[] = {
+        {"never read", false, true, notRead.c_str(), L"invalid"},
+        {"read", true, true, L"ONLINE01", L""},
+        {"read, then refused", true, false, notRead.c_str(), L"invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.given) TakeAsTheDevices(*tag);
+        tag->SetValueValid(c.valid);
+        for (const bool reading : {false, true}) {
+            XmlDocument printout = Parse(documentation->GetDocumentation(3, reading));
+            XmlNodeList tags =
+                printout.selectNodes(L"//*[local-name()='DocumentVariable'][@*[local-name()='name']='Tag']");
+            ASSERT_GT(tags.length(), 0);
+            for (long i = 0; i < tags.length(); ++i) {
+                EXPECT_EQ(tags.item(i).selectSingleNode(L"@*[local-name()='display']").text(), c.display);
+                const XmlNode flag = tags.item(i).selectSingleNode(L"@*[local-name()='statusFlag']");
+                EXPECT_EQ(flag ? flag.text() : std::wstring(), c.flag);
+            }
+        }
+    }
+    // The offline printout is the engineered data set's: nothing in it is a device's value.
+    XmlDocument offline = Parse(documentation->GetDocumentation(2, true));
+    EXPECT_EQ(offline.selectNodes(L"//*[@*[local-name()='statusFlag']]").length(), 0);
 }

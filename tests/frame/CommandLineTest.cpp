@@ -186,14 +186,24 @@ TEST(CommandLine, OptionsALaterStepWouldLeaveUndoneAreRefused)
 TEST(CommandLine, ASetValueIsOneLineOfUtf8)
 {
     const std::string latin1 = std::string("Kesselhaus S") + '\xFC' + "d";
-    for (const std::string& value : std::vector<std::string>{"A\tB", "A\nB", "A\rB", latin1}) {
-        try {
-            ParseCommandLine({"--set", "longTag=" + value});
-            ADD_FAILURE() << value << " was accepted";
-        } catch (const UsageError& e) {
-            EXPECT_NE(std::string(e.what()).find("--set longTag takes a value"), std::string::npos) << e.what();
+    // The project's tag of a DTM is one line as well: a later job lists its DTMs a line each.
+    struct Option {
+        const char* name;
+        const char* prefix;
+        const char* refusal;
+    };
+    for (const Option& option : {Option{"--set", "longTag=", "--set longTag takes a value"},
+                                 Option{"--tag", "", "--tag takes a value"}}) {
+        for (const std::string& value : std::vector<std::string>{"A\tB", "A\nB", "A\rB", latin1}) {
+            try {
+                ParseCommandLine({option.name, option.prefix + value});
+                ADD_FAILURE() << option.name << " " << value << " was accepted";
+            } catch (const UsageError& e) {
+                EXPECT_NE(std::string(e.what()).find(option.refusal), std::string::npos) << e.what();
+            }
         }
     }
+    EXPECT_EQ(ParseCommandLine({"--tag", "Kesselhaus S\u00FCd"}).tag, "Kesselhaus S\u00FCd");
     EXPECT_EQ(ParseCommandLine({"--set", "longTag=Kesselhaus S\u00FCd"}).changes.front().second, "Kesselhaus S\u00FCd");
 }
 

@@ -1,5 +1,5 @@
 // The README's sample of the main job is the program's own output: the day run as
-// `scripts/setup.sh --run --set tag=TI-101` runs it, in a folder of the test's own, with the
+// `scripts/setup.sh --run --day --set tag=TI-101` runs it, in a folder of the test's own, with the
 // machine's paths written as the README's. The events the DTM's threads raise are compared as a
 // set, the save requests by kind, the data-set lock's and the live gas reading not at all.
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ using frametest::FileText;
 using frametest::TempFolder;
 namespace fs = std::filesystem;
 
-const char kReadmeRun[] = "`scripts/setup.sh --run --set tag=TI-101` prints";
+const char kReadmeRun[] = "`scripts/setup.sh --run --day --set tag=TI-101`";
 
 // The README's sample: the indented block after the line that names the command.
 std::vector<std::string> ReadmeSample(const std::string& readme)
@@ -116,6 +116,25 @@ TEST(Readme, TheMainJobsSampleIsTheProgramsOutput)
     std::string shown;
     for (const std::string& line : lines) shown += "      " + line + "\n";
     EXPECT_EQ(Split(sample), Split(lines)) << "the README's sample is not the program's output; it is now:\n" << shown;
+}
+
+// The comparison leaves the data-set lock's lines out; what the sample shows of them is still a
+// run's: every lock is given back before the next one is taken, and by the end.
+TEST(Readme, TheMainJobsSampleUnlocksEveryDataSetItLocks)
+{
+    const std::vector<std::string> sample = ReadmeSample(FileText(README_PATH));
+    ASSERT_FALSE(sample.empty()) << "the README shows no sample after " << kReadmeRun;
+    bool held = false;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        if (sample[i].find("  LockDataSet ") == 0) {
+            EXPECT_FALSE(held) << "line " << i + 1 << " locks a data set still locked: " << sample[i];
+            held = true;
+        } else if (sample[i].find("  UnlockDataSet ") == 0) {
+            EXPECT_TRUE(held) << "line " << i + 1 << " unlocks a data set not locked: " << sample[i];
+            held = false;
+        }
+    }
+    EXPECT_FALSE(held) << "the sample ends with the data set locked";
 }
 
 }  // namespace

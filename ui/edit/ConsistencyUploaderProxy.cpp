@@ -96,6 +96,8 @@ void CConsistencyUploaderProxy::OnUploadEnded(const std::wstring& text)
     m_state = Started;
     if (text == L"success")
         SetStatusText(L"ONLINE_CONSISTENCY_SUCCESS");
+    else if (text == L"partial")
+        SetStatusText(L"ONLINE_CONSISTENCY_PARTIAL");
     else if (text == L"error")
         ReportFailure();
     ShowProgress(false);
@@ -175,8 +177,15 @@ std::wstring CConsistencyUploaderProxy::Text(const wchar_t* key) const
     return m_textProvider ? m_textProvider->GetTextByName(key) : std::wstring(key);
 }
 
+void CConsistencyUploaderProxy::OnValueNotRead()
+{
+    if (m_statusKey && std::wstring(m_statusKey) == L"ONLINE_CONSISTENCY_SUCCESS")
+        SetStatusText(L"ONLINE_CONSISTENCY_PARTIAL");
+}
+
 void CConsistencyUploaderProxy::SetStatusText(const wchar_t* key)
 {
+    m_statusKey = key;
     if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->SetFreeText(Text(key));
 }
 

@@ -2,6 +2,7 @@
 // thread's waits sleep in the toolkit's dispatcher.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QTimer>
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
+#include "platform/win32/FileReplace.h"
 #include "platform/win32/ThreadState.h"
 #include "platform/win32/Window.h"
 
@@ -167,7 +169,13 @@ bool SaveWindowImage(HWND hwnd, const std::string& path)
     qt::Backing* backing = qt::BackingOf(hwnd);
     if (!backing || !backing->widget) return false;
     ProcessToolkitEvents();
-    return backing->widget->grab().save(QString::fromStdString(path), "PNG");
+    // The picture is written as every other file: never over a device, a pipe or a folder.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !backing->widget->grab().save(&buffer, "PNG")) return false;
+    return ReplaceFileContents(path, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                               static_cast<std::size_t>(png.size())))
+        .empty();
 }
 
 }  // namespace quillon::ui

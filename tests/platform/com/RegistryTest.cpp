@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 
 #include "platform/com/Com.h"
 #include "tests/platform/com/TempRegistry.h"
@@ -222,13 +226,22 @@ TEST(ClassRegistry, AFailedReadOrWriteNamesItsCause)
     ASSERT_EQ(reg::SetValue(L"Good", L"", L"yes"), S_OK);
     const std::string before = FileBytes(file);
 
-    ASSERT_EQ(::mkdir((file + ".tmp").c_str(), 0755), 0);  // the new file cannot be written
-    EXPECT_EQ(reg::SetValue(L"Other", L"", L"x"), REGDB_E_WRITEREGDB);
+    // The new file cannot be written whole, as on a full disk: the write itself fails.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{4, limit.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const HRESULT written = reg::SetValue(L"Other", L"", L"x");
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(written, REGDB_E_WRITEREGDB);
     std::wstring text = ErrorText();
     EXPECT_NE(text.find(L"cannot write the class registry " + Utf8ToWide(file)), std::wstring::npos) << text;
-    EXPECT_NE(text.find(L"Is a directory"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"File too large"), std::wstring::npos) << text;
     EXPECT_EQ(FileBytes(file), before);
-    ::rmdir((file + ".tmp").c_str());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Folder()), {}), 2)
+        << "the registry and its lock, and no temporary file left beside them";
 
     ::unlink(file.c_str());
     ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);  // a folder where the file should be
@@ -236,7 +249,7 @@ TEST(ClassRegistry, AFailedReadOrWriteNamesItsCause)
     EXPECT_EQ(reg::GetValue(L"Good", L"", value), REGDB_E_READREGDB);
     text = ErrorText();
     EXPECT_NE(text.find(L"cannot read the class registry " + Utf8ToWide(file)), std::wstring::npos) << text;
-    EXPECT_NE(text.find(L"Is a directory"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"it is a folder"), std::wstring::npos) << text;
     ::rmdir(file.c_str());
 }
 
