@@ -59,6 +59,30 @@ public:
     // description. A read drops this control's reads still waiting, so the DTM reads the value
     // anew even where it has read it before.
     bool ReadValue(long parameterId, std::chrono::milliseconds timeout);
+    // What became of a single write, as the DTM tells it when the write ends: the device's answer
+    // to the command that writes the value, as the DTM received it.
+    struct WriteAnswer {
+        enum class Outcome {
+            Taken,        // the device carried the write out (success, or a warning)
+            Refused,      // the device refused the write: its code and words
+            NotSent,      // the DTM did not send it: the device refused a read the write needed first
+            Unconfirmed,  // the write ended without an answer the DTM took (a broken exchange, a code
+                          // the command does not define): the device may hold it
+            Unanswered,   // the DTM did not end the write within the time-out
+        };
+        Outcome outcome = Outcome::Unanswered;
+        long command = -1;  // the command that writes the value; -1: none known
+        // Of the device's answer (to the write, or for NotSent to the refused read).
+        long answeredCommand = -1;
+        long code = 0;
+        long type = 0;
+        std::wstring words;   // the device's words for the code
+        long status = -1;     // a communication status the DTM reported meanwhile; -1: none
+        // A line for the user: the device's code and words, or what the DTM said of the exchange.
+        std::string Said() const;
+    };
+    WriteAnswer Write(long parameterId, std::chrono::milliseconds timeout);
+    // Whether the DTM reported on the write within the time-out.
     bool WriteValue(long parameterId, std::chrono::milliseconds timeout);
     // The online session opened as the online control opens it: the DTM connects and checks the
     // device unless it has confirmed it already. A check that failed before is asked for again,
@@ -107,8 +131,10 @@ public:
     std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
                                  std::set<long>* heard = nullptr);
     // The parameters the DTM reported on to this control (notice 100) since it registered, up to
-    // the DTM's notice `until`, which is waited for up to the time-out; none when it did not come.
-    std::optional<std::set<long>> ParametersNoticedUntil(long until, std::chrono::milliseconds timeout);
+    // the `count`th of the DTM's notices `until`, which is waited for up to the time-out; none when
+    // it did not come.
+    std::optional<std::set<long>> ParametersNoticedUntil(long until, std::size_t count,
+                                                         std::chrono::milliseconds timeout);
 
 private:
     std::wstring Navigation(long kind);
