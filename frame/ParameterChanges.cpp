@@ -215,7 +215,12 @@ std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offl
         Refuse(offline, change, "the DTM refused the value for the device: " + std::string(e.what()) + methods);
         return change.name + " was not written: " + change.why;
     }
-    answer = online.Write(change.id, timeout);
+    try {
+        answer = online.Write(change.id, timeout);
+    } catch (const JobInterrupted&) {
+        Decide(change, ChangeFate::Unanswered, "the job was interrupted before the DTM ended the write");
+        throw;
+    }
     switch (answer.outcome) {
     case Outcome::Taken: {
         // Taken is taken: what the read back brings only says what the device holds now.

@@ -150,6 +150,16 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
     bool finished = false;
     try {
         finished = upload ? session.Upload(invokeId) : session.Download(invokeId);
+    } catch (const JobInterrupted&) {
+        // An interrupted job ends the transfer it started, and says what it wrote before that.
+        const UninterruptedWaits stopping;
+        try {
+            session.CancelTransfer(invokeId);
+            if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads), false);
+        } catch (const FrameError&) {
+            // The interrupt is the job's end; what could not be learnt stays unsaid.
+        }
+        throw;
     } catch (const FrameError&) {
         // A download cut off by the time-out may already have written part of the data set: what
         // the device confirmed by the time the DTM ends it goes into the account.
