@@ -218,10 +218,25 @@ std::string DtmControl::WriteAnswer::Said() const
     case Outcome::NotSent: return "the DTM did not send it: the device refused its read first (" + answer + ")";
     case Outcome::Unconfirmed:
         return status >= 0 ? "the exchange broke down (communication status " + std::to_string(status) + ")"
-                           : "the DTM ended the write without an answer it took for one";
+                           : "the DTM reported the write failed";
     case Outcome::Unanswered: break;
     }
     return "the DTM did not end the write within the time-out";
+}
+
+std::string DtmControl::FirstRefusal() const
+{
+    for (const auto& [id, text] : *notices_) {
+        if (id != NotificationId::ResponseCodeInformation || !IsErrorClass(NumberOf(text, L"responseCodeType")))
+            continue;
+        WriteAnswer answer;
+        answer.outcome = WriteAnswer::Outcome::Refused;
+        answer.answeredCommand = NumberOf(text, L"commandNumber");
+        answer.code = NumberOf(text, L"responseCode");
+        answer.words = DescriptionValue(text, L"responseCodeDescription");
+        return answer.Said();
+    }
+    return "";
 }
 
 DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::milliseconds timeout)

@@ -136,6 +136,10 @@ public:
     std::optional<std::set<long>> ParametersNoticedUntil(long until, std::size_t count,
                                                          std::chrono::milliseconds timeout);
 
+    // The device's first refusal (a response code of an error class) the DTM told this control of
+    // since it registered, in the words of a write's answer; empty when there was none.
+    std::string FirstRefusal() const;
+
 private:
     std::wstring Navigation(long kind);
     // The online session opened; whether the DTM checks the device for it and answers with its

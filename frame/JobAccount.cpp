@@ -140,7 +140,8 @@ std::vector<std::string> JobAccount::Lines() const
         const std::string what = e.fate == ChangeFate::OwnTag      ? " (the DTM's own tag)"
                                  : e.fate == ChangeFate::Waiting   ? " (waits for a download)"
                                  : e.fate == ChangeFate::Offline   ? " (set in the offline data set only)"
-                                 : e.fate == ChangeFate::Unconfirmed ? " (the device did not confirm its write)"
+                                 : e.fate == ChangeFate::Unconfirmed
+                                     ? " (in the offline data set; the device did not confirm its write)"
                                  : e.fate == ChangeFate::Unanswered  ? " (the device may hold it)"
                                                                      : "";
         // A value the device holds (or may hold) stays there, kept or not.
@@ -158,8 +159,13 @@ std::vector<std::string> JobAccount::Lines() const
         lines.push_back(kept.empty() ? project + " keeps the DTM as the job left it"
                                      : project + " keeps " + Joined(kept));
         break;
-    case ProjectState::Unsaved: lines.push_back(project + " was not saved and keeps what it held before"); break;
-    case ProjectState::Unmade: lines.push_back(project + " was not made"); break;
+    case ProjectState::Unsaved:
+    case ProjectState::Unmade:
+        // A failed job that asked for no change and changed nothing has nothing to account for.
+        if (!lines.empty() || !changes_.empty())
+            lines.push_back(project + (project_ == ProjectState::Unmade ? " was not made"
+                                                                        : " was not saved and keeps what it held before"));
+        break;
     case ProjectState::Listing: lines.push_back("the listing leaves the project as it was: not saved"); break;
     case ProjectState::Observer:
         lines.push_back("the user level observer changes nothing: " + project + " stays as it was");

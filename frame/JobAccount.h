@@ -65,8 +65,8 @@ public:
     // Whether the device holds a value from this job: the project keeps such a job's DTM even when
     // a later step fails.
     bool DeviceChanged() const;
-    // The account, a line each. A job prints its account at its end unless it ended before it had
-    // a DTM and asked for no change.
+    // The account, a line each. Every job prints its account at its end, except a failed one that
+    // asked for no change and changed nothing: its lines are empty.
     std::vector<std::string> Lines() const;
 
 private:

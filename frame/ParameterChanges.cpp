@@ -79,7 +79,9 @@ std::string WithCaption(const std::string& value, const std::vector<std::pair<st
 std::optional<std::wstring> ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout)
 {
     try {
-        if (!online.ReadValue(parameterId, timeout)) return std::nullopt;
+        // A read the DTM does not take (the write's answer brought the value, as for the address)
+        // leaves the image as that answer made it.
+        online.ReadValue(parameterId, timeout);
         const std::wstring description = online.Description(DtmControl::kOnlineKind, parameterId);
         if (DescriptionValue(description, L"available") == L"0") return std::nullopt;
         return DescriptionValue(description, L"value");
@@ -277,8 +279,8 @@ void ParameterChanges::Decide(Change& change, ChangeFate fate, const std::string
     if (account_) account_->Change(change.name, fate, change.shown.empty() ? change.value : change.shown, why);
 }
 
-void ParameterChanges::Downloaded(const std::set<std::string>& confirmed, const std::set<std::string>& refused,
-                                  bool whole)
+void ParameterChanges::Downloaded(const std::set<std::string>& confirmed, const std::set<std::string>& unconfirmed,
+                                  const std::string& refusal, bool whole)
 {
     std::optional<DtmControl> offline;
     for (Change& change : changes_) {
@@ -287,9 +289,11 @@ void ParameterChanges::Downloaded(const std::set<std::string>& confirmed, const 
             continue;
         if (whole || confirmed.count(change.name)) {
             Decide(change, ChangeFate::Carried);
-        } else if (refused.count(change.name)) {
+        } else if (unconfirmed.count(change.name) && !refusal.empty()) {
             if (!offline) offline.emplace(dtm_, kOfflineControl, Utf8ToWide("frame-set-offline-" + tag_));
-            Refuse(*offline, change, "the download sent it, and the device did not confirm its write");
+            Refuse(*offline, change, "the download sent it and " + refusal);
+        } else if (unconfirmed.count(change.name)) {
+            Decide(change, ChangeFate::Unconfirmed, "the download sent it without an answer the DTM took");
         } else {
             // The download ended before it sent the value: the next one sends it.
             Decide(change, ChangeFate::Waiting, "the download ended before it sent it");

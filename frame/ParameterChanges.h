@@ -49,9 +49,11 @@ public:
     // what the offline data set held before, so that the DTM keeps no value the device refused.
     std::vector<std::string> Deliver(std::chrono::milliseconds timeout, bool downloaded);
     // What the download did with the changes it carries: all of them when it ended whole, else
-    // those whose write the device confirmed; a value it sent without that confirmation goes back
-    // to what the offline data set held; one it never sent waits for the next download.
-    void Downloaded(const std::set<std::string>& confirmed, const std::set<std::string>& refused, bool whole);
+    // those whose write the device confirmed; a value it sent that the device refused (`refusal`,
+    // the device's words) goes back to what the offline data set held, one sent without an answer
+    // the DTM took stays unconfirmed; one it never sent waits for the next download.
+    void Downloaded(const std::set<std::string>& confirmed, const std::set<std::string>& unconfirmed,
+                    const std::string& refusal, bool whole);
     // Every change's fate goes to the account as it is decided.
     void Attach(JobAccount* account) { account_ = account; }
     const std::vector<std::string>& Refusals() const { return refusals_; }

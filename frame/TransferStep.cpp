@@ -59,6 +59,7 @@ void CancelledTransfer(JobContext& job, DtmSession& session, bool upload)
 struct FailedDownload {
     std::vector<ViewParameter> held;
     std::set<std::string> unconfirmed;
+    std::string refusal;  // the device's refusal that ended it; empty: it broke off otherwise
 };
 FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, DtmSession& session,
                                          std::size_t downloads)
@@ -78,6 +79,7 @@ FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, Dtm
         else
             failed.unconfirmed.insert(WideToUtf8(value.name));
     }
+    failed.refusal = watch.FirstRefusal();
     return failed;
 }
 
@@ -92,7 +94,7 @@ void AccountDownloaded(JobContext& job, const FailedDownload& download, bool who
         names.insert(WideToUtf8(value.name));
     }
     job.account.Downloaded(texts, whole);
-    job.changes.Downloaded(names, download.unconfirmed, whole);
+    job.changes.Downloaded(names, download.unconfirmed, download.refusal, whole);
 }
 
 // The values of the offline data set the record knows (read from the device, or given by the

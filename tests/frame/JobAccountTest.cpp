@@ -18,13 +18,11 @@ std::string Text(const JobAccount& account)
     return text;
 }
 
-// Only a job that ended before it had a DTM and asked for nothing has no account.
-TEST(JobAccount, AJobWithoutADtmThatAskedNothingHasNoAccount)
+TEST(JobAccount, AJobThatAskedAndChangedNothingHasNoAccount)
 {
     JobAccount account("/p/q.qfp");
-    EXPECT_TRUE(account.Lines().empty());
     account.Project(JobAccount::ProjectState::Unsaved);
-    EXPECT_EQ(Text(account), "the project /p/q.qfp was not saved and keeps what it held before\n");
+    EXPECT_TRUE(account.Lines().empty());
     EXPECT_FALSE(account.DeviceChanged());
 }
 
