@@ -261,6 +261,12 @@ DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::millise
         return false;
     };
     if (!PumpUntil(ended, timeout)) return answer;
+    return Judge(from, end);
+}
+
+DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end) const
+{
+    WriteAnswer answer;
     answer.command = NumberOf((*notices_)[end].second, L"commandNumber");
     answer.outcome = WriteAnswer::Outcome::Unconfirmed;
     bool written = false;
@@ -283,6 +289,20 @@ DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::millise
                                               : WriteAnswer::Outcome::Taken;
     }
     return answer;
+}
+
+std::vector<std::pair<long, DtmControl::WriteAnswer>> DtmControl::WritesEnded() const
+{
+    // The worker ends one write before it starts the next: what came between two ends is the
+    // later write's.
+    std::vector<std::pair<long, WriteAnswer>> writes;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < notices_->size(); ++i) {
+        if ((*notices_)[i].first != NotificationId::WriteEnded) continue;
+        writes.emplace_back(NumberOf((*notices_)[i].second, L"parameterId"), Judge(from, i));
+        from = i + 1;
+    }
+    return writes;
 }
 
 bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout)

@@ -136,6 +136,9 @@ public:
     std::optional<std::set<long>> ParametersNoticedUntil(long until, std::size_t count,
                                                          std::chrono::milliseconds timeout);
 
+    // Every single write the DTM ended while this control was registered (its own or another
+    // control's), in order: the parameter and the device's answer.
+    std::vector<std::pair<long, WriteAnswer>> WritesEnded() const;
     // The device's first refusal (a response code of an error class) the DTM told this control of
     // since it registered, in the words of a write's answer; empty when there was none.
     std::string FirstRefusal() const;
@@ -160,6 +163,8 @@ private:
     // The first notice after `from` with the id among the ids, serving messages up to the
     // time-out; its index, or -1.
     long WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout);
+    // The write that ended with the notice at `end`, judged by the answers from `from` on.
+    WriteAnswer Judge(std::size_t from, std::size_t end) const;
     // The single read or write queued and its notice 100 awaited.
     bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout);
     // The method started once the online session has confirmed the device.

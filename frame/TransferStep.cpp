@@ -177,7 +177,7 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
     if (upload)
         AccountReplaced(job, session, before);
     else
-        AccountDownloaded(job, {DownloadedValues(job, session), {}}, true);
+        AccountDownloaded(job, {DownloadedValues(job, session), {}, ""}, true);
     // The data set now agrees with the device: read from it, or written to it.
     job.AllValuesKnown();
     job.report.Note(name + (upload ? " from the device finished" : " to the device finished"));
