@@ -539,14 +539,19 @@ void DtmControl::HearStragglers(const std::vector<long>& ids, const std::vector<
     }
 }
 
-std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, std::size_t count,
+std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, long after, std::size_t count,
+                                                                 const std::wstring& passed,
                                                                  std::chrono::milliseconds timeout)
 {
     long end = -1;
     for (std::size_t seen = 0; seen < count; ++seen) {
-        end = WaitForNotice({until}, static_cast<std::size_t>(end + 1), timeout);
+        end = WaitForNotice({after}, static_cast<std::size_t>(end + 1), timeout);
         if (end < 0) return std::nullopt;
     }
+    do {
+        end = WaitForNotice({until}, static_cast<std::size_t>(end + 1), timeout);
+        if (end < 0) return std::nullopt;
+    } while (!passed.empty() && (*notices_)[end].second == passed);
     std::set<long> noticed;
     for (long i = 0; i < end; ++i)
         if (const std::optional<long> parameter = ParameterNoticed((*notices_)[i].first, (*notices_)[i].second))

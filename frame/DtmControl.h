@@ -131,9 +131,11 @@ public:
     std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
                                  std::set<long>* heard = nullptr);
     // The parameters the DTM reported on to this control (notice 100) since it registered, up to
-    // the `count`th of the DTM's notices `until`, which is waited for up to the time-out; none when
-    // it did not come.
-    std::optional<std::set<long>> ParametersNoticedUntil(long until, std::size_t count,
+    // its first notice `until` without the text `passed` that follows the `count`th of its notices
+    // `after` (a transfer's end after its start, a cancelled one's late end passed over), which is
+    // waited for up to the time-out; none when it did not come.
+    std::optional<std::set<long>> ParametersNoticedUntil(long until, long after, std::size_t count,
+                                                         const std::wstring& passed,
                                                          std::chrono::milliseconds timeout);
 
     // Every single write the DTM ended while this control was registered (its own or another

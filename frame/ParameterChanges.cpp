@@ -271,6 +271,14 @@ std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offl
     return change.name + " may not have been written: " + change.why;
 }
 
+void ParameterChanges::Downloading()
+{
+    for (Change& change : changes_)
+        if (change.route == SetRoute::Download &&
+            (change.fate == ChangeFate::Offline || change.fate == ChangeFate::Waiting))
+            Decide(change, ChangeFate::Unanswered, "the download was under way when the job ended");
+}
+
 void ParameterChanges::Decide(Change& change, ChangeFate fate, const std::string& why)
 {
     change.fate = fate;
@@ -285,7 +293,8 @@ void ParameterChanges::Downloaded(const std::set<std::string>& confirmed, const 
     std::optional<DtmControl> offline;
     for (Change& change : changes_) {
         if (change.route != SetRoute::Download ||
-            (change.fate != ChangeFate::Offline && change.fate != ChangeFate::Waiting))
+            (change.fate != ChangeFate::Offline && change.fate != ChangeFate::Waiting &&
+             change.fate != ChangeFate::Unanswered))
             continue;
         if (whole || confirmed.count(change.name)) {
             Decide(change, ChangeFate::Carried);

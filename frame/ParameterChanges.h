@@ -48,6 +48,8 @@ public:
     // single write, read back. The refused ones are in Refusals(); a refused value goes back to
     // what the offline data set held before, so that the DTM keeps no value the device refused.
     std::vector<std::string> Deliver(std::chrono::milliseconds timeout, bool downloaded);
+    // The download that carries the changes has started: until it ends, the device may hold them.
+    void Downloading();
     // What the download did with the changes it carries: all of them when it ended whole, else
     // those whose write the device confirmed; a value it sent that the device refused (`refusal`,
     // the device's words) goes back to what the offline data set held, one sent without an answer

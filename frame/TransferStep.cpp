@@ -62,12 +62,13 @@ struct FailedDownload {
     std::string refusal;  // the device's refusal that ended it; empty: it broke off otherwise
 };
 FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, DtmSession& session,
-                                         std::size_t downloads)
+                                         std::size_t downloads, bool cancelled = false)
 {
     // The DTM tells the control of each value it changed in its image; the end notice of the
-    // job's last download follows them.
+    // job's last download (the one after its start notice) follows them.
     const std::optional<std::set<long>> noticed =
-        watch.ParametersNoticedUntil(NotificationId::DownloadEnded, downloads, job.options.timeout);
+        watch.ParametersNoticedUntil(NotificationId::DownloadEnded, NotificationId::DownloadStarted, downloads,
+                                     cancelled ? L"" : L"Canceled", job.options.timeout);
     FailedDownload failed;
     if (!noticed) return failed;
     for (const ViewParameter& value : DownloadedValues(job, session)) {
@@ -150,6 +151,7 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
         upload ? KnownOfflineValues(job, session) : std::map<long, ViewParameter>{};
     // The DTM's messages say which parameter failed and, for a refusal, the device's reason.
     bool finished = false;
+    if (!upload) job.changes.Downloading();
     try {
         finished = upload ? session.Upload(invokeId) : session.Download(invokeId);
     } catch (const JobInterrupted&) {
@@ -157,7 +159,8 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
         const UninterruptedWaits stopping;
         try {
             session.CancelTransfer(invokeId);
-            if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads), false);
+            if (watch)
+                AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, true), false);
         } catch (const FrameError&) {
             // The interrupt is the job's end; what could not be learnt stays unsaid.
         }

@@ -92,6 +92,16 @@ const Row kRows[] = {
       "the device does not hold message = HELLO"},
      {"keeps message = HELLO"},
      "message (Message) = SIMULATED QUILLON GAS DETECTOR"},
+    // A cancelled download before the one the device refuses partway: what the device confirmed
+    // is held and kept, however late the cancelled one's end notice comes.
+    {"CancelledTransfersKeepTheConfirmedWrites",
+     "--cancel-transfers --upload --set descriptor=CT --download --device-fault 17:16",
+     1,
+     {"the device now holds from this job's failed download the values whose write it confirmed: tag = QUILLON1, "
+      "date = 2024-03-01, descriptor = CT",
+      "keeps descriptor = CT"},
+     {"waits for a download"},
+     "descriptor (Descriptor) = CT"},
     // A single write after a failed download was never sent: not called unconfirmed.
     {"DownloadRefusedBeforeASingleWrite",
      "--set gasTable=2 --download --device-fault 18:7",
