@@ -64,8 +64,7 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
             continue;
         }
         written.push_back(name + (read ? " = " + held : "") + (answer.code == 0 ? "" : " (" + answer.Said() + ")"));
-        const std::string kept =
-            Trimmed(DescriptionValue(offline.Description(DtmControl::kOfflineKind, id), L"value"));
+        const std::string kept = Trimmed(DescriptionValue(offline.Description(DtmControl::kOfflineKind, id), L"value"));
         if (read && kept != held) differ.push_back(name + " = " + held + " (the project keeps " + kept + ")");
     }
     if (!written.empty()) lines.insert(lines.begin(), "the window wrote to the device: " + Joined(written));

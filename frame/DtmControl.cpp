@@ -244,9 +244,9 @@ DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::millise
     const std::size_t from = notices_->size();
     WriteAnswer answer;
     VARIANT_BOOL queued = VARIANT_FALSE;
-    ThrowIfFailed(access_->RequestParameterWrite(kOnlineKind, _bstr_t(invokeId_).GetBSTR(), parameterId,
-                                                 VARIANT_FALSE, &queued),
-                  "the DTM does not take the request for parameter " + std::to_string(parameterId));
+    ThrowIfFailed(
+        access_->RequestParameterWrite(kOnlineKind, _bstr_t(invokeId_).GetBSTR(), parameterId, VARIANT_FALSE, &queued),
+        "the DTM does not take the request for parameter " + std::to_string(parameterId));
     if (queued != VARIANT_TRUE) return answer;
     // The DTM ends every write with its notice; the device's answers to the commands the write
     // sent came before it, in order.
@@ -284,7 +284,7 @@ DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end) con
         answer.code = NumberOf(text, L"responseCode");
         answer.type = type;
         answer.words = DescriptionValue(text, L"responseCodeDescription");
-        answer.outcome = !written                ? WriteAnswer::Outcome::NotSent
+        answer.outcome = !written             ? WriteAnswer::Outcome::NotSent
                          : IsErrorClass(type) ? WriteAnswer::Outcome::Refused
                                               : WriteAnswer::Outcome::Taken;
     }

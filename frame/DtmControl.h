@@ -76,8 +76,8 @@ public:
         long answeredCommand = -1;
         long code = 0;
         long type = 0;
-        std::wstring words;   // the device's words for the code
-        long status = -1;     // a communication status the DTM reported meanwhile; -1: none
+        std::wstring words;  // the device's words for the code
+        long status = -1;    // a communication status the DTM reported meanwhile; -1: none
         // A line for the user: the device's code and words, or what the DTM said of the exchange.
         std::string Said() const;
     };
@@ -135,8 +135,7 @@ public:
     // `after` (a transfer's end after its start, a cancelled one's late end passed over), which is
     // waited for up to the time-out; none when it did not come.
     std::optional<std::set<long>> ParametersNoticedUntil(long until, long after, std::size_t count,
-                                                         const std::wstring& passed,
-                                                         std::chrono::milliseconds timeout);
+                                                         const std::wstring& passed, std::chrono::milliseconds timeout);
 
     // Every single write the DTM ended while this control was registered (its own or another
     // control's), in order: the parameter and the device's answer.

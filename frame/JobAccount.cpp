@@ -102,7 +102,8 @@ std::vector<std::string> JobAccount::LinesHeld() const
                                              Joined(downloaded_));
     std::vector<std::string> written;
     for (const Entry& e : changes_)
-        if (e.fate == ChangeFate::Held) written.push_back(e.name + " = " + e.value + (e.why.empty() ? "" : " (" + e.why + ")"));
+        if (e.fate == ChangeFate::Held)
+            written.push_back(e.name + " = " + e.value + (e.why.empty() ? "" : " (" + e.why + ")"));
     if (!written.empty()) lines.push_back("the device now holds from this job's single writes: " + Joined(written));
     for (const Entry& e : changes_) {
         const std::string value = e.name + " = " + e.value;
@@ -137,13 +138,13 @@ std::vector<std::string> JobAccount::Lines() const
             continue;
         }
         if (e.fate == ChangeFate::Refused) continue;
-        const std::string what = e.fate == ChangeFate::OwnTag      ? " (the DTM's own tag)"
-                                 : e.fate == ChangeFate::Waiting   ? " (waits for a download)"
-                                 : e.fate == ChangeFate::Offline   ? " (set in the offline data set only)"
+        const std::string what = e.fate == ChangeFate::OwnTag    ? " (the DTM's own tag)"
+                                 : e.fate == ChangeFate::Waiting ? " (waits for a download)"
+                                 : e.fate == ChangeFate::Offline ? " (set in the offline data set only)"
                                  : e.fate == ChangeFate::Unconfirmed
                                      ? " (in the offline data set; the device did not confirm its write)"
-                                 : e.fate == ChangeFate::Unanswered  ? " (the device may hold it)"
-                                                                     : "";
+                                 : e.fate == ChangeFate::Unanswered ? " (the device may hold it)"
+                                                                    : "";
         // A value the device holds (or may hold) stays there, kept or not.
         const bool offlineOnly = e.fate == ChangeFate::OwnTag || e.fate == ChangeFate::Waiting ||
                                  e.fate == ChangeFate::Offline || e.fate == ChangeFate::Unconfirmed;

@@ -61,8 +61,8 @@ struct FailedDownload {
     std::set<std::string> unconfirmed;
     std::string refusal;  // the device's refusal that ended it; empty: it broke off otherwise
 };
-FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, DtmSession& session,
-                                         std::size_t downloads, bool cancelled = false)
+FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, DtmSession& session, std::size_t downloads,
+                                         bool cancelled = false)
 {
     // The DTM tells the control of each value it changed in its image; the end notice of the
     // job's last download (the one after its start notice) follows them.
@@ -159,8 +159,7 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
         const UninterruptedWaits stopping;
         try {
             session.CancelTransfer(invokeId);
-            if (watch)
-                AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, true), false);
+            if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, true), false);
         } catch (const FrameError&) {
             // The interrupt is the job's end; what could not be learnt stays unsaid.
         }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <ostream>
+#include <string>
 
 #include "frame/MessagePump.h"
 #include "platform/win32/Console.h"

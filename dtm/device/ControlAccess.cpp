@@ -10,8 +10,8 @@
 #include <memory>
 #include <utility>
 
-#include "DeviceModel/communication/CommunicationRequest.h"
 #include "DeviceModel/communication/CommandSelector.h"
+#include "DeviceModel/communication/CommunicationRequest.h"
 #include "DeviceModel/communication/CommunicationService.h"
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
@@ -912,8 +912,8 @@ void CDTMCoreImpl::TellWriteEnded(std::int32_t parameterId)
         const CCommandSelector* selector = commands ? commands->GetCommandSelector() : nullptr;
         if (selector && selector->HasWriteCommand(parameterId))
             command = std::to_wstring(selector->GetCommandIdentifierForParameter(parameterId, true).GetCommandNumber());
-        const std::wstring notice = L"<WriteEnded parameterId='" + std::to_wstring(parameterId) +
-                                    L"' commandNumber='" + command + L"'/>";
+        const std::wstring notice =
+            L"<WriteEnded parameterId='" + std::to_wstring(parameterId) + L"' commandNumber='" + command + L"'/>";
         if (CUIManager* controls = GetUIManager()) controls->NotifyAll(NotificationId::WriteEnded, notice.c_str());
     } catch (...) {
         LogCaught();

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,8 +144,7 @@ TEST_P(Outcomes, FollowTheDevicesAnswer)
     const Outcome job = Frame(folder, row.job);
     EXPECT_EQ(job.exitCode, row.exitCode) << job.errors << job.out;
     const std::string account = AccountOf(job);
-    for (const char* line : row.account)
-        EXPECT_NE(account.find(line), std::string::npos) << line << "\n" << account;
+    for (const char* line : row.account) EXPECT_NE(account.find(line), std::string::npos) << line << "\n" << account;
     for (const char* part : row.unsaid)
         EXPECT_EQ((job.out + job.errors).find(part), std::string::npos) << part << "\n" << job.out << job.errors;
     const Outcome list = Frame(folder, "--list");

@@ -51,9 +51,9 @@ private:
 std::pair<LONG, std::wstring> Answer(int command, int code, int type, const wchar_t* words)
 {
     return {NotificationId::ResponseCodeInformation,
-            L"<ResponseCodeInfo commandNumber='" + std::to_wstring(command) + L"' commandTransaction='0' responseCode='" +
-                std::to_wstring(code) + L"' responseCodeType='" + std::to_wstring(type) +
-                L"' responseCodeDescription='" + words + L"' responseCodeHelp=''/>"};
+            L"<ResponseCodeInfo commandNumber='" + std::to_wstring(command) +
+                L"' commandTransaction='0' responseCode='" + std::to_wstring(code) + L"' responseCodeType='" +
+                std::to_wstring(type) + L"' responseCodeDescription='" + words + L"' responseCodeHelp=''/>"};
 }
 std::pair<LONG, std::wstring> Ended(long parameter, const wchar_t* command)
 {
@@ -77,27 +77,41 @@ const Row kRows[] = {
      {kImage, Answer(35, 7, 4, L"In write protect mode"), kImage, Ended(5, L"35")},
      Outcome::Refused,
      "the device refused it (command 35 answered with response code 7: In write protect mode)"},
-    {"Confirmed", {Answer(15, 0, 0, L"Success"), Answer(35, 0, 0, L"Success"), kImage, Ended(5, L"35")},
-     Outcome::Taken, "the device confirmed it"},
-    {"TakenWithAWarning", {Answer(35, 8, 1, L"Set to nearest possible value"), Ended(5, L"35")}, Outcome::Taken,
+    {"Confirmed",
+     {Answer(15, 0, 0, L"Success"), Answer(35, 0, 0, L"Success"), kImage, Ended(5, L"35")},
+     Outcome::Taken,
+     "the device confirmed it"},
+    {"TakenWithAWarning",
+     {Answer(35, 8, 1, L"Set to nearest possible value"), Ended(5, L"35")},
+     Outcome::Taken,
      "the device took it with a warning (command 35 answered with response code 8: Set to nearest possible value)"},
     // A busy device is asked again: its last answer counts.
     {"BusyThenTaken",
      {Answer(35, 32, 6, L"Busy"), Answer(35, 32, 6, L"Busy"), Answer(35, 0, 0, L"Success"), Ended(5, L"35")},
-     Outcome::Taken, "the device confirmed it"},
+     Outcome::Taken,
+     "the device confirmed it"},
     // A refused read after a taken write (a read back of its companions) is none of the write's.
-    {"TakenThenAReadRefused", {Answer(35, 0, 0, L"Success"), Answer(15, 16, 4, L"Access restricted"), Ended(5, L"35")},
-     Outcome::Taken, "the device confirmed it"},
-    {"NotSentAfterARefusedRead", {Answer(130, 16, 4, L"Access restricted"), kImage, Ended(5, L"131")},
+    {"TakenThenAReadRefused",
+     {Answer(35, 0, 0, L"Success"), Answer(15, 16, 4, L"Access restricted"), Ended(5, L"35")},
+     Outcome::Taken,
+     "the device confirmed it"},
+    {"NotSentAfterARefusedRead",
+     {Answer(130, 16, 4, L"Access restricted"), kImage, Ended(5, L"131")},
      Outcome::NotSent,
      "the DTM did not send it: the device refused its read first (command 130 answered with response code 16: "
      "Access restricted)"},
-    {"ABrokenExchange", {{NotificationId::CommunicationStatus, L"130"}, kImage, Ended(5, L"35")},
-     Outcome::Unconfirmed, "the exchange broke down (communication status 130)"},
-    {"ACodeTheCommandDoesNotDefine", {kImage, Ended(5, L"35")}, Outcome::Unconfirmed,
+    {"ABrokenExchange",
+     {{NotificationId::CommunicationStatus, L"130"}, kImage, Ended(5, L"35")},
+     Outcome::Unconfirmed,
+     "the exchange broke down (communication status 130)"},
+    {"ACodeTheCommandDoesNotDefine",
+     {kImage, Ended(5, L"35")},
+     Outcome::Unconfirmed,
      "the DTM reported the write failed"},
     // Another parameter's end is not this write's.
-    {"NoEndOfItsOwn", {Answer(35, 0, 0, L"Success"), Ended(6, L"35")}, Outcome::Unanswered,
+    {"NoEndOfItsOwn",
+     {Answer(35, 0, 0, L"Success"), Ended(6, L"35")},
+     Outcome::Unanswered,
      "the DTM did not end the write within the time-out"},
 };
 
