@@ -5,6 +5,7 @@
 #include "frame/DeviceReport.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
+#include "frame/FrameError.h"
 #include "frame/SetStep.h"
 #include "platform/com/Bstr.h"
 #include "sim/DeviceParameters.h"
@@ -19,15 +20,17 @@ void ShowDtmReading(JobContext& job, DtmSession& session)
     if (!OffersControlAccess(session.Dtm())) return;
     job.step = "the gas reading through the DTM (IParameterAccess::RequestParameterRead)";
     DtmControl online(session.Dtm(), kOnlineControl, Utf8ToWide("frame-reading-" + job.options.tag));
-    if (!online.ReadValue(sim::id::snsrValue, job.options.timeout)) {
-        job.report.Note("  the DTM did not read the gas reading within the time-out");
-        return;
-    }
+    const FrameEvents& events = job.Host().Container().Events();
+    const std::size_t errors = events.Count(EventKind::ErrorMessage, job.Tag());
+    // A reading the DTM could not take fails the day, as it fails a listing.
+    if (!online.ReadValue(sim::id::snsrValue, job.options.timeout))
+        throw FrameError("the DTM did not read the gas reading within the time-out (--timeout " +
+                         std::to_string(job.options.timeout.count()) + " ms)");
     const std::wstring description = online.Description(DtmControl::kOnlineKind, sim::id::snsrValue);
     // A read that failed marks the value not current: what the DTM shows then is no reading.
     if (DescriptionValue(description, L"available") == L"0") {
-        job.report.Note("  the DTM could not read the gas reading from the device (its message above says why)");
-        return;
+        const std::string said = ErrorsSince(events, job.Tag(), errors);
+        throw FrameError("the DTM could not read the gas reading from the device" + (said.empty() ? "" : ": " + said));
     }
     const std::string unit = WideToUtf8(DescriptionValue(description, L"unit"));
     job.report.Note("  the DTM reads the gas reading as " + WideToUtf8(DescriptionValue(description, L"value")) +

@@ -10,6 +10,7 @@
 #include "dtm/interfaces/IParameterAccess.h"
 #include "dtm/interfaces/IUpdateUI.h"
 #include "dtm/interfaces/NotificationIds.h"
+#include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
 #include "platform/com/Bstr.h"
@@ -187,7 +188,121 @@ bool DtmControl::ReadValue(long parameterId, std::chrono::milliseconds timeout)
 
 bool DtmControl::WriteValue(long parameterId, std::chrono::milliseconds timeout)
 {
-    return AccessValue(parameterId, true, timeout);
+    return Write(parameterId, timeout).outcome != WriteAnswer::Outcome::Unanswered;
+}
+
+namespace {
+long NumberOf(const std::wstring& element, const wchar_t* attribute)
+{
+    try {
+        const std::wstring text = DescriptionValue(element, attribute);
+        return text.empty() ? -1 : std::stol(text);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// The HART classes in which the device did not carry a command out (data entry, mode, process and
+// other errors).
+bool IsErrorClass(long type) { return type >= 3 && type <= 6; }
+}  // namespace
+
+std::string DtmControl::WriteAnswer::Said() const
+{
+    const std::string answer = "command " + std::to_string(answeredCommand) + " answered with response code " +
+                               std::to_string(code) + (words.empty() ? "" : ": " + WideToUtf8(words));
+    switch (outcome) {
+    case Outcome::Taken:
+        return code == 0 ? "the device confirmed it" : "the device took it with a warning (" + answer + ")";
+    case Outcome::Refused: return "the device refused it (" + answer + ")";
+    case Outcome::NotSent: return "the DTM did not send it: the device refused its read first (" + answer + ")";
+    case Outcome::Unconfirmed:
+        return status >= 0 ? "the exchange broke down (communication status " + std::to_string(status) + ")"
+                           : "the DTM reported the write failed";
+    case Outcome::Unanswered: break;
+    }
+    return "the DTM did not end the write within the time-out";
+}
+
+std::string DtmControl::FirstRefusal() const
+{
+    for (const auto& [id, text] : *notices_) {
+        if (id != NotificationId::ResponseCodeInformation || !IsErrorClass(NumberOf(text, L"responseCodeType")))
+            continue;
+        WriteAnswer answer;
+        answer.outcome = WriteAnswer::Outcome::Refused;
+        answer.answeredCommand = NumberOf(text, L"commandNumber");
+        answer.code = NumberOf(text, L"responseCode");
+        answer.words = DescriptionValue(text, L"responseCodeDescription");
+        return answer.Said();
+    }
+    return "";
+}
+
+DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::milliseconds timeout)
+{
+    const std::size_t from = notices_->size();
+    WriteAnswer answer;
+    VARIANT_BOOL queued = VARIANT_FALSE;
+    ThrowIfFailed(
+        access_->RequestParameterWrite(kOnlineKind, _bstr_t(invokeId_).GetBSTR(), parameterId, VARIANT_FALSE, &queued),
+        "the DTM does not take the request for parameter " + std::to_string(parameterId));
+    if (queued != VARIANT_TRUE) return answer;
+    // The DTM ends every write with its notice; the device's answers to the commands the write
+    // sent came before it, in order.
+    std::size_t end = 0;
+    const auto ended = [&] {
+        for (std::size_t i = from; i < notices_->size(); ++i)
+            if ((*notices_)[i].first == NotificationId::WriteEnded &&
+                NumberOf((*notices_)[i].second, L"parameterId") == parameterId) {
+                end = i;
+                return true;
+            }
+        return false;
+    };
+    if (!PumpUntil(ended, timeout)) return answer;
+    return Judge(from, end);
+}
+
+DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end) const
+{
+    WriteAnswer answer;
+    answer.command = NumberOf((*notices_)[end].second, L"commandNumber");
+    answer.outcome = WriteAnswer::Outcome::Unconfirmed;
+    bool written = false;
+    for (std::size_t i = from; i < end; ++i) {
+        const auto& [id, text] = (*notices_)[i];
+        if (id == NotificationId::CommunicationStatus) answer.status = std::stol(text.empty() ? L"0" : text);
+        if (id != NotificationId::ResponseCodeInformation) continue;
+        const long command = NumberOf(text, L"commandNumber");
+        const long type = NumberOf(text, L"responseCodeType");
+        // The last answer to the write's command is the device's word on it (a busy device is
+        // asked again); a refused command before it kept the write from being sent.
+        if (command != answer.command && (written || !IsErrorClass(type))) continue;
+        written = command == answer.command;
+        answer.answeredCommand = command;
+        answer.code = NumberOf(text, L"responseCode");
+        answer.type = type;
+        answer.words = DescriptionValue(text, L"responseCodeDescription");
+        answer.outcome = !written             ? WriteAnswer::Outcome::NotSent
+                         : IsErrorClass(type) ? WriteAnswer::Outcome::Refused
+                                              : WriteAnswer::Outcome::Taken;
+    }
+    return answer;
+}
+
+std::vector<std::pair<long, DtmControl::WriteAnswer>> DtmControl::WritesEnded() const
+{
+    // The worker ends one write before it starts the next: what came between two ends is the
+    // later write's.
+    std::vector<std::pair<long, WriteAnswer>> writes;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < notices_->size(); ++i) {
+        if ((*notices_)[i].first != NotificationId::WriteEnded) continue;
+        writes.emplace_back(NumberOf((*notices_)[i].second, L"parameterId"), Judge(from, i));
+        from = i + 1;
+    }
+    return writes;
 }
 
 bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout)
@@ -424,10 +539,19 @@ void DtmControl::HearStragglers(const std::vector<long>& ids, const std::vector<
     }
 }
 
-std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, std::chrono::milliseconds timeout)
+std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, long after, std::size_t count,
+                                                                 const std::wstring& passed,
+                                                                 std::chrono::milliseconds timeout)
 {
-    const long end = WaitForNotice({until}, 0, timeout);
-    if (end < 0) return std::nullopt;
+    long end = -1;
+    for (std::size_t seen = 0; seen < count; ++seen) {
+        end = WaitForNotice({after}, static_cast<std::size_t>(end + 1), timeout);
+        if (end < 0) return std::nullopt;
+    }
+    do {
+        end = WaitForNotice({until}, static_cast<std::size_t>(end + 1), timeout);
+        if (end < 0) return std::nullopt;
+    } while (!passed.empty() && (*notices_)[end].second == passed);
     std::set<long> noticed;
     for (long i = 0; i < end; ++i)
         if (const std::optional<long> parameter = ParameterNoticed((*notices_)[i].first, (*notices_)[i].second))

@@ -59,6 +59,30 @@ public:
     // description. A read drops this control's reads still waiting, so the DTM reads the value
     // anew even where it has read it before.
     bool ReadValue(long parameterId, std::chrono::milliseconds timeout);
+    // What became of a single write, as the DTM tells it when the write ends: the device's answer
+    // to the command that writes the value, as the DTM received it.
+    struct WriteAnswer {
+        enum class Outcome {
+            Taken,        // the device carried the write out (success, or a warning)
+            Refused,      // the device refused the write: its code and words
+            NotSent,      // the DTM did not send it: the device refused a read the write needed first
+            Unconfirmed,  // the write ended without an answer the DTM took (a broken exchange, a code
+                          // the command does not define): the device may hold it
+            Unanswered,   // the DTM did not end the write within the time-out
+        };
+        Outcome outcome = Outcome::Unanswered;
+        long command = -1;  // the command that writes the value; -1: none known
+        // Of the device's answer (to the write, or for NotSent to the refused read).
+        long answeredCommand = -1;
+        long code = 0;
+        long type = 0;
+        std::wstring words;  // the device's words for the code
+        long status = -1;    // a communication status the DTM reported meanwhile; -1: none
+        // A line for the user: the device's code and words, or what the DTM said of the exchange.
+        std::string Said() const;
+    };
+    WriteAnswer Write(long parameterId, std::chrono::milliseconds timeout);
+    // Whether the DTM reported on the write within the time-out.
     bool WriteValue(long parameterId, std::chrono::milliseconds timeout);
     // The online session opened as the online control opens it: the DTM connects and checks the
     // device unless it has confirmed it already. A check that failed before is asked for again,
@@ -107,8 +131,18 @@ public:
     std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
                                  std::set<long>* heard = nullptr);
     // The parameters the DTM reported on to this control (notice 100) since it registered, up to
-    // the DTM's notice `until`, which is waited for up to the time-out; none when it did not come.
-    std::optional<std::set<long>> ParametersNoticedUntil(long until, std::chrono::milliseconds timeout);
+    // its first notice `until` without the text `passed` that follows the `count`th of its notices
+    // `after` (a transfer's end after its start, a cancelled one's late end passed over), which is
+    // waited for up to the time-out; none when it did not come.
+    std::optional<std::set<long>> ParametersNoticedUntil(long until, long after, std::size_t count,
+                                                         const std::wstring& passed, std::chrono::milliseconds timeout);
+
+    // Every single write the DTM ended while this control was registered (its own or another
+    // control's), in order: the parameter and the device's answer.
+    std::vector<std::pair<long, WriteAnswer>> WritesEnded() const;
+    // The device's first refusal (a response code of an error class) the DTM told this control of
+    // since it registered, in the words of a write's answer; empty when there was none.
+    std::string FirstRefusal() const;
 
 private:
     std::wstring Navigation(long kind);
@@ -130,6 +164,8 @@ private:
     // The first notice after `from` with the id among the ids, serving messages up to the
     // time-out; its index, or -1.
     long WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout);
+    // The write that ended with the notice at `end`, judged by the answers from `from` on.
+    WriteAnswer Judge(std::size_t from, std::size_t end) const;
     // The single read or write queued and its notice 100 awaited.
     bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout);
     // The method started once the online session has confirmed the device.

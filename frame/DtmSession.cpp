@@ -281,6 +281,8 @@ ByteVector DtmSession::Save()
 void DtmSession::Release()
 {
     if (stage_ == Stage::Released) return;
+    // An interrupted job lets go of its DTM as any other.
+    const UninterruptedWaits releasing;
     if (stage_ == Stage::CommunicationSet) ReleaseCommunication();
     Require({Stage::NewEnabled, Stage::Configured}, "IDtm::PrepareToRelease");
     const std::size_t prepared = container_->Events().Count(EventKind::PreparedToRelease, systemTag_);

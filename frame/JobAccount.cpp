@@ -47,18 +47,17 @@ void JobAccount::Change(const std::string& name, ChangeFate fate, const std::str
     same->why = why;
 }
 
-void JobAccount::Downloaded(const std::vector<std::string>& values, bool whole, const std::vector<std::string>& names)
+void JobAccount::Downloaded(const std::vector<std::string>& values, bool whole)
 {
     const Locked locked(lock_);
     downloaded_ = values;
     wholeDownload_ = whole;
-    for (Entry& e : changes_) {
-        if (e.fate != ChangeFate::Offline && e.fate != ChangeFate::Waiting) continue;
-        if (std::find(names.begin(), names.end(), e.name) != names.end())
-            e.fate = ChangeFate::Carried;
-        else if (!whole)
-            e.fate = ChangeFate::Unconfirmed;
-    }
+}
+
+void JobAccount::Unused(const std::vector<std::string>& lines)
+{
+    const Locked locked(lock_);
+    unused_ = lines;
 }
 
 void JobAccount::Stopped()
@@ -103,17 +102,18 @@ std::vector<std::string> JobAccount::LinesHeld() const
                                              Joined(downloaded_));
     std::vector<std::string> written;
     for (const Entry& e : changes_)
-        if (e.fate == ChangeFate::Held) written.push_back(e.name + " = " + e.value);
+        if (e.fate == ChangeFate::Held)
+            written.push_back(e.name + " = " + e.value + (e.why.empty() ? "" : " (" + e.why + ")"));
     if (!written.empty()) lines.push_back("the device now holds from this job's single writes: " + Joined(written));
     for (const Entry& e : changes_) {
         const std::string value = e.name + " = " + e.value;
+        const std::string why = e.why.empty() ? "" : ": " + e.why;
         if (e.fate == ChangeFate::TakenUnread)
-            lines.push_back("the device took the write of " + value + " (its answer confirmed it), but the DTM " +
-                            "could not read it back" + (e.why.empty() ? "" : ": " + e.why));
+            lines.push_back("the device took the write of " + value + why);
         else if (e.fate == ChangeFate::Unanswered)
-            lines.push_back("the DTM did not say whether the device took " + value + ": " + e.why);
+            lines.push_back("the device may hold " + value + why);
         else if (e.fate == ChangeFate::Refused)
-            lines.push_back("the device does not hold " + value + (e.why.empty() ? "" : ": " + e.why));
+            lines.push_back("the device does not hold " + value + why);
     }
     return lines;
 }
@@ -126,7 +126,8 @@ std::vector<std::string> JobAccount::Lines() const
         lines.push_back("the upload replaced values of the offline data set that the device did not hold: " +
                         Joined(replaced_));
     const bool saved = project_ == ProjectState::Saved;
-    // What only the DTM holds (the offline data set, its own tag) lives on with the project only.
+    // What the offline data set holds of the changes lives on with the project only: every value
+    // but a refused one, which went back to what the data set held before.
     std::vector<std::string> kept;
     std::vector<std::string> gone;
     std::vector<std::string> notSet;
@@ -134,17 +135,23 @@ std::vector<std::string> JobAccount::Lines() const
         const std::string value = e.name + " = " + e.value;
         if (e.fate == ChangeFate::Asked) {
             notSet.push_back(value);
-        } else if (e.fate == ChangeFate::Offline || e.fate == ChangeFate::Waiting || e.fate == ChangeFate::OwnTag ||
-                   e.fate == ChangeFate::Unconfirmed) {
-            const std::string what = e.fate == ChangeFate::OwnTag    ? " (the DTM's own tag)"
-                                     : e.fate == ChangeFate::Waiting ? " (waits for a download)"
-                                     : e.fate == ChangeFate::Unconfirmed
-                                         ? " (in the offline data set; the device did not confirm its write)"
-                                         : " (set in the offline data set only)";
-            (saved ? kept : gone).push_back(value + what);
-        } else if (e.fate != ChangeFate::Refused && e.fate != ChangeFate::Unanswered) {
-            kept.push_back(value);
+            continue;
         }
+        if (e.fate == ChangeFate::Refused) continue;
+        const std::string what = e.fate == ChangeFate::OwnTag    ? " (the DTM's own tag)"
+                                 : e.fate == ChangeFate::Waiting ? " (waits for a download)"
+                                 : e.fate == ChangeFate::Offline ? " (set in the offline data set only)"
+                                 : e.fate == ChangeFate::Unconfirmed
+                                     ? " (in the offline data set; the device did not confirm its write)"
+                                 : e.fate == ChangeFate::Unanswered ? " (the device may hold it)"
+                                                                    : "";
+        // A value the device holds (or may hold) stays there, kept or not.
+        const bool offlineOnly = e.fate == ChangeFate::OwnTag || e.fate == ChangeFate::Waiting ||
+                                 e.fate == ChangeFate::Offline || e.fate == ChangeFate::Unconfirmed;
+        if (saved)
+            kept.push_back(value + what);
+        else if (offlineOnly)
+            gone.push_back(value + what);
     }
     if (!notSet.empty()) lines.push_back("not set: " + Joined(notSet) + " (the job ended before it set them)");
     const std::string project = "the project " + projectFile_;
@@ -155,7 +162,7 @@ std::vector<std::string> JobAccount::Lines() const
         break;
     case ProjectState::Unsaved:
     case ProjectState::Unmade:
-        // A job that asked for no change and changed nothing has nothing to account for.
+        // A failed job that asked for no change and changed nothing has nothing to account for.
         if (!lines.empty() || !changes_.empty())
             lines.push_back(project + (project_ == ProjectState::Unmade ? " was not made"
                                                                         : " was not saved and keeps what it held before"));
@@ -169,6 +176,7 @@ std::vector<std::string> JobAccount::Lines() const
         break;
     }
     if (!gone.empty()) lines.push_back("gone with the job, which the project does not keep: " + Joined(gone));
+    lines.insert(lines.end(), unused_.begin(), unused_.end());
     return lines;
 }
 

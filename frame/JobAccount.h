@@ -19,9 +19,10 @@ enum class ChangeFate {
     Held,         // the device confirmed its single write and read it back
     Carried,      // the download wrote it, and the device confirmed the write
     Unconfirmed,  // in the offline data set; the download failed without the device confirming it
-    TakenUnread,  // the device confirmed the write; the DTM could not read it back
-    Unanswered,   // the DTM did not say within the time-out whether the device took it
-    Refused,      // the device (or the download) did not take it
+    TakenUnread,  // the device took the write; the DTM's read back did not show it
+    Unanswered,   // the write did not end with the device's answer within the time-out: it may hold it
+    Refused,      // the device refused it, or the DTM did not send it; the offline data set took back
+                  // what it held before
     OwnTag,       // the DTM's own tag, in its parameter document: no device holds it
 };
 
@@ -46,11 +47,12 @@ public:
     void Ask(const std::string& name, const std::string& value);
     // Where the change stands now; the value as the DTM holds it, `why` for the fates that have one.
     void Change(const std::string& name, ChangeFate fate, const std::string& value, const std::string& why = "");
-    // The values the device holds from this job's download ("name = value unit", with the names):
-    // all it wrote, or those whose write the device confirmed before the download failed. A change
-    // among them is carried; one a failed download left out is unconfirmed, as the download may
-    // have sent it with an answer the DTM could not take for a confirmation.
-    void Downloaded(const std::vector<std::string>& values, bool whole, const std::vector<std::string>& names);
+    // The values the device holds from this job's download ("name = value unit"): all it wrote,
+    // or those whose write the device confirmed before the download failed. What became of the
+    // user's changes the download carries is the changes' own record (ParameterChanges).
+    void Downloaded(const std::vector<std::string>& values, bool whole);
+    // The options that had nothing to act on, a line each, said whatever ends the job.
+    void Unused(const std::vector<std::string>& lines);
     // Where the job is when it is stopped from outside (it outlived its time): what it did not
     // save it leaves unsaved.
     void Stopped();
@@ -63,7 +65,8 @@ public:
     // Whether the device holds a value from this job: the project keeps such a job's DTM even when
     // a later step fails.
     bool DeviceChanged() const;
-    // The account, a line each; empty when the job asked for nothing and changed nothing.
+    // The account, a line each. Every job prints its account at its end, except a failed one that
+    // asked for no change and changed nothing: its lines are empty.
     std::vector<std::string> Lines() const;
 
 private:
@@ -82,6 +85,7 @@ private:
     std::vector<std::string> downloaded_;
     bool wholeDownload_ = false;
     std::vector<std::string> replaced_;
+    std::vector<std::string> unused_;
     ProjectState project_ = ProjectState::Untouched;
 };
 

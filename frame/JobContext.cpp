@@ -20,16 +20,6 @@ bool JobContext::Offered(DtmSession& session, const IID& iid, const char* name, 
     return false;
 }
 
-void JobContext::RecordChanges(const std::string& said)
-{
-    for (const ParameterChanges::Outcome& change : changes.Outcomes()) {
-        const bool untaken = change.fate == ChangeFate::Refused || change.fate == ChangeFate::TakenUnread ||
-                             change.fate == ChangeFate::Unanswered;
-        account.Change(change.name, change.fate, change.value,
-                       untaken && !said.empty() ? change.why + " (the DTM: " + said + ")" : change.why);
-    }
-}
-
 std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std::size_t skipped)
 {
     std::string said;

@@ -47,8 +47,6 @@ struct JobContext {
     KnownValues knownValues;
     // The --set changes of the device's parameters.
     ParameterChanges changes{nullptr, "", "", {}};
-    // The DTM's error messages before the changes were written.
-    std::size_t deliveryErrors = 0;
 
     std::wstring Tag() const;
     FrameHost& Host() { return *host; }
@@ -58,9 +56,6 @@ struct JobContext {
     bool Offered(DtmSession& session, const IID& iid, const char* name, const char* steps);
     // Every value of the data set now agrees with the device (read from it, or written to it).
     void AllValuesKnown() { knownValues = KnownValues::Every(); }
-    // Where each --set change of the device's parameters stands, into the account; `said`, the
-    // DTM's words since the writes, goes with each change the device did not take.
-    void RecordChanges(const std::string& said = "");
 };
 
 // The texts of the error messages of the DTM after the first `skipped` of them, joined.

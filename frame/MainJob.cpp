@@ -206,10 +206,13 @@ void Job::Run()
     try {
         worked = WorkOnDtm(host, classId, file ? file->Contents() : scratch);
     } catch (const DeviceNotConfirmed& refusal) {
+        job_.account.Unused(UnsentFaultLines(options_, host.Channel().GetStatistics().commands));
         if (file) SaveAfterFailure(*file);
         const std::string reason = StopMessageOf(host.Container().Events(), Wide(options_.tag), options_.timeout);
         throw FrameError(refusal.what() + (reason.empty() ? std::string() : ": " + reason));
     } catch (...) {
+        // A fault the device never met is said however the job ends.
+        job_.account.Unused(UnsentFaultLines(options_, host.Channel().GetStatistics().commands));
         if (file) SaveAfterFailure(*file);
         throw;
     }

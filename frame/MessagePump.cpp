@@ -1,10 +1,25 @@
 #include "frame/MessagePump.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "platform/win32/Win32.h"
 
 namespace frame {
 
 namespace {
+
+std::atomic<DWORD> interruptedThread{0};
+std::mutex interruptLock;
+std::string interruptText;  // under interruptLock
+thread_local int uninterrupted = 0;
+
+void ThrowIfInterrupted()
+{
+    if (uninterrupted > 0 || interruptedThread.load() != GetCurrentThreadId()) return;
+    const std::lock_guard<std::mutex> locked(interruptLock);
+    throw JobInterrupted(interruptText);
+}
 
 // Dispatches every waiting message; false when WM_QUIT came out (it is posted again).
 bool DispatchWaiting()
@@ -22,12 +37,13 @@ bool DispatchWaiting()
 }
 
 template <class Done>
-bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout)
+bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool interruptible)
 {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
     for (;;) {
         if (!DispatchWaiting()) return done(0);
         if (done(0)) return true;
+        if (interruptible) ThrowIfInterrupted();
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline) return false;
         const DWORD count = handle ? 1 : 0;
@@ -42,14 +58,28 @@ bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout)
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    return Pump([&](int) { return done(); }, nullptr, timeout);
+    return Pump([&](int) { return done(); }, nullptr, timeout, true);
 }
 
 void PumpWaiting() { DispatchWaiting(); }
 
+void InterruptWaits(DWORD threadId, const std::string& why)
+{
+    {
+        const std::lock_guard<std::mutex> locked(interruptLock);
+        interruptText = why;
+    }
+    interruptedThread.store(threadId);
+    PostThreadMessage(threadId, WM_NULL, 0, 0);
+}
+
+UninterruptedWaits::UninterruptedWaits() { ++uninterrupted; }
+UninterruptedWaits::~UninterruptedWaits() { --uninterrupted; }
+
 bool PumpUntilSignalled(HANDLE handle, std::chrono::milliseconds timeout)
 {
-    return Pump([&](int) { return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0; }, handle, timeout);
+    // A thread's end is waited for on the way out, interrupted or not.
+    return Pump([&](int) { return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0; }, handle, timeout, false);
 }
 
 }  // namespace frame

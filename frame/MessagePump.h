@@ -4,13 +4,33 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
+#include "frame/FrameError.h"
 #include "platform/win32/Win32Types.h"
 
 namespace frame {
 
+// The job was interrupted from outside (SIGINT, SIGTERM): the frame thread's next wait for the DTM
+// ends with this, so that the job stops as a failed step does.
+class JobInterrupted : public FrameError {
+public:
+    using FrameError::FrameError;
+};
+// From any thread: the waits of the thread end with JobInterrupted saying why (it is woken).
+void InterruptWaits(DWORD threadId, const std::string& why);
+// While one lives, the calling thread's waits are not interrupted: the DTM is being let go.
+class UninterruptedWaits {
+public:
+    UninterruptedWaits();
+    ~UninterruptedWaits();
+    UninterruptedWaits(const UninterruptedWaits&) = delete;
+    UninterruptedWaits& operator=(const UninterruptedWaits&) = delete;
+};
+
 // Dispatches the calling thread's messages until `done` answers true or the time is up; true
-// when done. A WM_QUIT ends the wait early and is posted again for the thread's own loop.
+// when done. A WM_QUIT ends the wait early and is posted again for the thread's own loop; an
+// interrupt ends it with JobInterrupted.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 // Dispatches what is waiting now, without waiting.
 void PumpWaiting();

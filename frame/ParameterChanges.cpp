@@ -70,18 +70,20 @@ std::string WithCaption(const std::string& value, const std::vector<std::pair<st
     return value;
 }
 
-// The parameter read from the device once more; whether its value is current then. The notices
-// of the failed write that came before may still be on their way and end the read's wait early:
-// the value is awaited until it is current (a read that fails too costs the time-out).
-bool ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout)
+// The parameter read from the device once more; its value, when the read brought it. The write
+// before it has ended, so the first notice on the parameter is the read's own: a read that fails
+// marks the value not current at once and costs no more than its answer.
+std::optional<std::wstring> ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout)
 {
-    const auto current = [&] {
-        return DescriptionValue(online.Description(DtmControl::kOnlineKind, parameterId), L"available") != L"0";
-    };
     try {
-        return online.ReadValue(parameterId, timeout) && PumpUntil(current, timeout);
+        // A read the DTM does not take (the write's answer brought the value, as for the address)
+        // leaves the image as that answer made it.
+        online.ReadValue(parameterId, timeout);
+        const std::wstring description = online.Description(DtmControl::kOnlineKind, parameterId);
+        if (DescriptionValue(description, L"available") == L"0") return std::nullopt;
+        return DescriptionValue(description, L"value");
     } catch (const FrameError&) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -147,7 +149,7 @@ std::vector<std::string> ParameterChanges::SetOffline()
         const std::string held =
             Shown(DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value"));
         change.shown = held;
-        change.fate = ChangeFate::Offline;
+        Decide(change, ChangeFate::Offline);
         lines.push_back("set " + change.name + " to " + held + " in the offline data set" +
                         (held == change.value ? "" : " (given as " + change.value + ")"));
     }
@@ -181,101 +183,133 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
     std::optional<DtmControl> online;
     std::vector<std::string> lines;
     for (Change& change : changes_) {
-        if (change.route == SetRoute::Download && !downloaded) {
-            change.fate = ChangeFate::Waiting;
-            lines.push_back(change.name + " waits in the offline data set for a download (--download)");
+        if (change.route == SetRoute::Download) {
+            // After a download its own record decided (Downloaded); without one the value waits.
+            if (!downloaded) {
+                Decide(change, ChangeFate::Waiting);
+                lines.push_back(change.name + " waits in the offline data set for a download (--download)");
+            } else if (change.fate == ChangeFate::Carried) {
+                lines.push_back(change.name + " went to the device with the download");
+            }
             continue;
         }
         if (!online) online.emplace(dtm_, ControlProgId::kOnline, Utf8ToWide("frame-set-online-" + tag_));
-        const std::wstring wanted =
-            DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value");
-        const auto imageHolds = [&] {
-            const std::wstring description = online->Description(DtmControl::kOnlineKind, change.id);
-            return DescriptionValue(description, L"available") != L"0" &&
-                   DescriptionValue(description, L"value") == wanted;
-        };
-        if (change.route == SetRoute::Download) {
-            if (imageHolds()) {
-                change.fate = ChangeFate::Carried;
-                lines.push_back(change.name + " went to the device with the download");
-                continue;
-            }
-            Refuse(offline, change, "the download did not carry it to the device");
-            continue;
-        }
-        const std::wstring before = DescriptionValue(online->Description(DtmControl::kOnlineKind, change.id), L"value");
-        // The write's own answer is the device's word that it took the value; the read back then
-        // shows what it holds. A read the DTM does not take (the write's answer brought the value,
-        // as for the address) leaves that answer; one that fails marks the value not current.
-        bool answered = false;
-        bool taken = false;
-        bool readBack = false;
-        try {
-            online->SetValue(DtmControl::kOnlineKind, change.id, wanted);
-            answered = online->WriteValue(change.id, timeout);
-            taken = answered && imageHolds();
-            // The read waits behind the write, whose later notices on the value may come first:
-            // the image is judged once it holds the value or the time-out has passed.
-            if (taken)
-                readBack = online->ReadValue(change.id, timeout) ? PumpUntil(imageHolds, timeout) : imageHolds();
-        } catch (const FrameError&) {
-        }
-        if (taken && readBack) {
-            change.fate = ChangeFate::Held;
-            lines.push_back(change.name + " written to the device on its own (the online control's single write)");
-            continue;
-        }
-        if (taken) {
-            change.fate = ChangeFate::TakenUnread;
-            change.why = "the read back was refused or not answered within the time-out";
-            lines.push_back(change.name + " written to the device on its own; the DTM could not read it back");
-            refusals_.push_back(change.name + ": the device took the write, but the DTM could not read it back");
-            continue;
-        }
-        if (!answered) {
-            // The write may still be on its way: the device may take it after the frame stopped
-            // waiting, so it is not called unwritten.
-            change.fate = ChangeFate::Unanswered;
-            change.why = "the DTM did not report on the write within the time-out (--timeout " +
-                         std::to_string(timeout.count()) + " ms)";
-            refusals_.push_back(change.name + ": " + change.why + "; the device may hold it");
-            continue;
-        }
-        // The image shows what the device holds, not the value it refused: read anew, else
-        // what the device was last known to hold.
-        const bool readAgain = ReadAgain(*online, change.id, timeout);
-        if (readAgain && imageHolds()) {
-            // An answer the DTM could not take for a confirmation (a code the command does not
-            // define) came from a device that took the value all the same: the read says so, and
-            // the offline data set keeps it as the device holds it.
-            change.fate = ChangeFate::Held;
-            lines.push_back(change.name + " written to the device on its own; the DTM reported the write failed, " +
-                            "but its read afterwards shows the device holds it");
-            refusals_.push_back(change.name + ": the DTM reported the write failed, but its read afterwards shows " +
-                                "the device holds it");
-            continue;
-        }
-        if (!readAgain) {
-            try {
-                online->SetValue(DtmControl::kOnlineKind, change.id, before);
-            } catch (const FrameError&) {
-                // A value the DTM held it may refuse from text (an invalid one): the job fails anyway.
-            }
-        }
-        // The DTM has said why in its message; the methods named are only those that write it.
-        Refuse(offline, change,
-               "the DTM could not write it to the device" +
-                   (change.methods.empty()
-                        ? std::string()
-                        : "; the device method " + JoinedNames(change.methods) + " writes it (--method NAME)"));
+        lines.push_back(WriteOnItsOwn(*online, offline, change, timeout));
     }
     return lines;
 }
 
+std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offline, Change& change,
+                                            std::chrono::milliseconds timeout)
+{
+    using Outcome = DtmControl::WriteAnswer::Outcome;
+    const std::wstring wanted = DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value");
+    const std::string methods =
+        change.methods.empty() ? std::string()
+                               : "; the device method " + JoinedNames(change.methods) + " writes it (--method NAME)";
+    DtmControl::WriteAnswer answer;
+    try {
+        online.SetValue(DtmControl::kOnlineKind, change.id, wanted);
+    } catch (const FrameError& e) {
+        Refuse(offline, change, "the DTM refused the value for the device: " + std::string(e.what()) + methods);
+        return change.name + " was not written: " + change.why;
+    }
+    try {
+        answer = online.Write(change.id, timeout);
+    } catch (const JobInterrupted&) {
+        Decide(change, ChangeFate::Unanswered, "the job was interrupted before the DTM ended the write");
+        throw;
+    }
+    switch (answer.outcome) {
+    case Outcome::Taken: {
+        // Taken is taken: what the read back brings only says what the device holds now.
+        Decide(change, ChangeFate::TakenUnread, answer.Said() + "; its read back is under way");
+        const std::optional<std::wstring> held = ReadAgain(online, change.id, timeout);
+        if (held && *held == wanted) {
+            Decide(change, ChangeFate::Held, answer.code == 0 ? "" : answer.Said());
+            return change.name + " written to the device on its own (the online control's single write)";
+        }
+        Decide(change, ChangeFate::TakenUnread,
+               answer.Said() + (held ? "; its read back shows the device holds " + Shown(*held)
+                                     : "; the DTM's read back was refused or not answered within the time-out"));
+        refusals_.push_back(change.name + ": the device took the write, but " +
+                            (held ? "holds " + Shown(*held) : "the DTM could not read it back"));
+        return change.name + " written to the device on its own; " +
+               (held ? "the device holds " + Shown(*held) : "the DTM could not read it back");
+    }
+    case Outcome::Refused:
+    case Outcome::NotSent:
+        // The DTM's image of the device takes what the device holds, or stays marked unread.
+        ReadAgain(online, change.id, timeout);
+        Refuse(offline, change, answer.Said() + methods);
+        return change.name + " was not written: " + change.why;
+    case Outcome::Unconfirmed: {
+        const std::optional<std::wstring> held = ReadAgain(online, change.id, timeout);
+        if (held && *held == wanted) {
+            Decide(change, ChangeFate::Held, answer.Said() + ", but its read afterwards shows the device holds it");
+            refusals_.push_back(change.name + ": " + change.why);
+            return change.name + " written to the device on its own; " + change.why;
+        }
+        if (held) {
+            Refuse(offline, change, answer.Said() + "; its read afterwards shows the device holds " + Shown(*held));
+            return change.name + " was not written: " + change.why;
+        }
+        Decide(change, ChangeFate::Unanswered, answer.Said() + ", and could not read it back");
+        refusals_.push_back(change.name + ": " + change.why + "; the device may hold it");
+        return change.name + " may not have been written: " + change.why;
+    }
+    case Outcome::Unanswered: break;
+    }
+    // The write may still be on its way: the device may take it after the frame stopped waiting,
+    // so it is not called unwritten.
+    Decide(change, ChangeFate::Unanswered,
+           "the DTM did not end the write within the time-out (--timeout " + std::to_string(timeout.count()) + " ms)");
+    refusals_.push_back(change.name + ": " + change.why + "; the device may hold it");
+    return change.name + " may not have been written: " + change.why;
+}
+
+void ParameterChanges::Downloading()
+{
+    for (Change& change : changes_)
+        if (change.route == SetRoute::Download &&
+            (change.fate == ChangeFate::Offline || change.fate == ChangeFate::Waiting))
+            Decide(change, ChangeFate::Unanswered, "the download was under way when the job ended");
+}
+
+void ParameterChanges::Decide(Change& change, ChangeFate fate, const std::string& why)
+{
+    change.fate = fate;
+    change.why = why;
+    // The account follows each decision at once: a job stopped from outside says what it knew.
+    if (account_) account_->Change(change.name, fate, change.shown.empty() ? change.value : change.shown, why);
+}
+
+void ParameterChanges::Downloaded(const std::set<std::string>& confirmed, const std::set<std::string>& unconfirmed,
+                                  const std::string& refusal, bool whole)
+{
+    std::optional<DtmControl> offline;
+    for (Change& change : changes_) {
+        if (change.route != SetRoute::Download ||
+            (change.fate != ChangeFate::Offline && change.fate != ChangeFate::Waiting &&
+             change.fate != ChangeFate::Unanswered))
+            continue;
+        if (whole || confirmed.count(change.name)) {
+            Decide(change, ChangeFate::Carried);
+        } else if (unconfirmed.count(change.name) && !refusal.empty()) {
+            if (!offline) offline.emplace(dtm_, kOfflineControl, Utf8ToWide("frame-set-offline-" + tag_));
+            Refuse(*offline, change, "the download sent it and " + refusal);
+        } else if (unconfirmed.count(change.name)) {
+            Decide(change, ChangeFate::Unconfirmed, "the download sent it without an answer the DTM took");
+        } else {
+            // The download ended before it sent the value: the next one sends it.
+            Decide(change, ChangeFate::Waiting, "the download ended before it sent it");
+        }
+    }
+}
+
 void ParameterChanges::Refuse(DtmControl& offline, Change& change, const std::string& why)
 {
-    change.fate = ChangeFate::Refused;
-    change.why = why;
+    Decide(change, ChangeFate::Refused, why);
     refusals_.push_back(change.name + ": " + why);
     // The offline data set keeps no value the device refused: a project that keeps this DTM
     // holds what the device holds.
@@ -303,8 +337,10 @@ std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
         if (change.fate == ChangeFate::Offline || change.fate == ChangeFate::Waiting || change.fate == ChangeFate::Asked)
             continue;
         const std::wstring description = online.Description(DtmControl::kOnlineKind, change.id);
-        held.push_back({change.name, change.id, Shown(DescriptionValue(description, L"value")),
-                        Narrow(DescriptionValue(description, L"unit")), change.fate});
+        // A value the DTM has not read is none of the DTM's.
+        const bool read = DescriptionValue(description, L"available") != L"0";
+        held.push_back({change.name, change.id, read ? Shown(DescriptionValue(description, L"value")) : "",
+                        Narrow(DescriptionValue(description, L"unit")), change.fate, read});
     }
     return held;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,16 @@ public:
     // single write, read back. The refused ones are in Refusals(); a refused value goes back to
     // what the offline data set held before, so that the DTM keeps no value the device refused.
     std::vector<std::string> Deliver(std::chrono::milliseconds timeout, bool downloaded);
+    // The download that carries the changes has started: until it ends, the device may hold them.
+    void Downloading();
+    // What the download did with the changes it carries: all of them when it ended whole, else
+    // those whose write the device confirmed; a value it sent that the device refused (`refusal`,
+    // the device's words) goes back to what the offline data set held, one sent without an answer
+    // the DTM took stays unconfirmed; one it never sent waits for the next download.
+    void Downloaded(const std::set<std::string>& confirmed, const std::set<std::string>& unconfirmed,
+                    const std::string& refusal, bool whole);
+    // Every change's fate goes to the account as it is decided.
+    void Attach(JobAccount* account) { account_ = account; }
     const std::vector<std::string>& Refusals() const { return refusals_; }
 
     // Where each change stands, with the value the offline data set holds for it.
@@ -64,6 +75,7 @@ public:
         std::string value;  // as the DTM's online image holds it
         std::string unit;
         ChangeFate fate = ChangeFate::Held;
+        bool read = true;  // the value was read from the device; else `value` is empty
     };
     // Each changed parameter this job took to the device (or tried to), as the DTM holds it now.
     std::vector<Held> HeldByDtm();
@@ -82,12 +94,19 @@ private:
     };
     // The change refused: the offline data set takes back what it held before.
     void Refuse(DtmControl& offline, Change& change, const std::string& why);
+    // The one place a change's fate is decided; the account follows.
+    void Decide(Change& change, ChangeFate fate, const std::string& why = "");
+    // A change of the online views written by the online control's single write and judged by the
+    // device's answer to it; the line for the user.
+    std::string WriteOnItsOwn(DtmControl& online, DtmControl& offline, Change& change,
+                              std::chrono::milliseconds timeout);
 
     IDtm* dtm_;
     std::string tag_;
     std::string userLevel_;
     std::vector<Change> changes_;
     std::vector<std::string> refusals_;
+    JobAccount* account_ = nullptr;
 };
 
 // Lines for the user: every parameter the user's views of the DTM's controls show (name, label,

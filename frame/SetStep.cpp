@@ -51,13 +51,13 @@ void ChangeDevice(JobContext& job, DtmSession& session)
 {
     const FrameOptions& options = job.options;
     job.changes = ParameterChanges(session.Dtm(), options.tag, options.userLevel, options.changes);
+    job.changes.Attach(&job.account);
     if (job.changes.Empty()) return;
     job.step = "checking the --set changes against the DTM's views";
     job.changes.Check();
     RefuseWaitingBeyondTheStage(options, job.changes.Waiting(options.download));
     job.step = "setting device parameters (IParameterAccess::SetEngineeringValue)";
     for (const std::string& line : job.changes.SetOffline()) job.report.Note(line);
-    job.RecordChanges();
     // The user gave these values: a download writes them unasked.
     for (const long id : job.changes.Ids()) job.knownValues.Add(id);
 }
@@ -69,18 +69,13 @@ void DeliverChanges(JobContext& job, DtmSession& session, bool downloaded)
     // A value of the offline views waits for a download; every other is written now.
     if (!downloaded && !changes.WritesOnItsOwn()) {
         for (const std::string& line : changes.Deliver(job.options.timeout, false)) job.report.Note(line);
-        job.RecordChanges();
         return;
     }
     if (!job.online) WaitUntilOnline(job, session);
     job.step = kDeliveringStep;
-    const FrameEvents& events = job.Host().Container().Events();
-    job.deliveryErrors = events.Count(EventKind::ErrorMessage, job.Tag());
     const bool parameters = session.Offers(IDtmParameter::iid);
     const std::wstring address = parameters ? SlaveAddressOf(session.Parameters()) : L"";
     for (const std::string& line : changes.Deliver(job.options.timeout, downloaded)) job.report.Note(line);
-    // The DTM's messages since the writes say why, a refusing device's reason among them.
-    job.RecordChanges(ErrorsSince(events, job.Tag(), job.deliveryErrors));
     // A device whose address changed is found by the next job only where the DTM looks for it.
     const std::wstring followed = parameters ? SlaveAddressOf(session.Parameters()) : L"";
     if (followed != address)
@@ -97,10 +92,7 @@ void ThrowRefusals(JobContext& job)
     std::string refused;
     for (const std::string& refusal : job.changes.Refusals()) refused += (refused.empty() ? "" : "; ") + refusal;
     if (refused.empty()) return;
-    // The DTM's messages since the writes say why, a refusing device's reason among them.
-    if (const std::string said = ErrorsSince(job.Host().Container().Events(), job.Tag(), job.deliveryErrors);
-        !said.empty())
-        refused += " (the DTM: " + said + ")";
+    // Each refusal carries the device's own answer to it; the DTM's messages were shown as they came.
     // The refusal belongs to the writes, whatever step the day has reached since. What did reach
     // the device stays there: the job's account says so.
     job.step = kDeliveringStep;
@@ -117,10 +109,11 @@ void CompareDeviceParameters(JobContext& job)
         const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(held.id));
         const std::string onDevice = definition ? DeviceValueText(device, *definition) : "(no such value)";
         const std::string unit = held.unit.empty() ? "" : " " + held.unit;
-        job.report.Note(held.name + ": the device holds " + onDevice + unit + ", the DTM shows " + held.value + unit +
+        job.report.Note(held.name + ": the device holds " + onDevice + unit +
+                        (held.read ? ", the DTM shows " + held.value + unit : ", the DTM has not read it") +
                         Standing(held.fate));
         const bool confirmed = held.fate == ChangeFate::Held || held.fate == ChangeFate::Carried;
-        if (confirmed && !SameValue(held.value, onDevice))
+        if (confirmed && held.read && !SameValue(held.value, onDevice))
             differ += (differ.empty() ? "" : "; ") + held.name + " = " + onDevice + ", not the DTM's " + held.value;
     }
     if (!differ.empty()) throw FrameError("the device holds " + differ);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 #include "dtm/interfaces/NotificationIds.h"
 #include "frame/DtmControl.h"
@@ -52,36 +53,49 @@ void CancelledTransfer(JobContext& job, DtmSession& session, bool upload)
                                                      : name + " cancelled");
 }
 
-// The values of a download that failed which the DTM, as it told the watching online control,
-// now takes the device to hold: those whose write the device confirmed.
-std::vector<ViewParameter> ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, DtmSession& session)
-{
-    // The DTM takes into its image the values of the writes the device confirmed and marks the
-    // others it sent unknown, telling the control of each; its end notice follows them.
-    const std::optional<std::set<long>> noticed =
-        watch.ParametersNoticedUntil(NotificationId::DownloadEnded, job.options.timeout);
-    if (!noticed) return {};
+// What a download that failed did, as the DTM told the watching online control: the values whose
+// write the device confirmed (the DTM takes them into its image), and the names of those it sent
+// without that confirmation (it marks them unknown).
+struct FailedDownload {
     std::vector<ViewParameter> held;
+    std::set<std::string> unconfirmed;
+    std::string refusal;  // the device's refusal that ended it; empty: it broke off otherwise
+};
+FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, DtmSession& session, std::size_t downloads,
+                                         bool cancelled = false)
+{
+    // The DTM tells the control of each value it changed in its image; the end notice of the
+    // job's last download (the one after its start notice) follows them.
+    const std::optional<std::set<long>> noticed =
+        watch.ParametersNoticedUntil(NotificationId::DownloadEnded, NotificationId::DownloadStarted, downloads,
+                                     cancelled ? L"" : L"Canceled", job.options.timeout);
+    FailedDownload failed;
+    if (!noticed) return failed;
     for (const ViewParameter& value : DownloadedValues(job, session)) {
         if (!noticed->count(value.id)) continue;
         const std::wstring image = watch.Description(DtmControl::kOnlineKind, value.id);
         const std::wstring sent = DescriptionValue(watch.Description(DtmControl::kOfflineKind, value.id), L"value");
         if (DescriptionValue(image, L"available") != L"0" && DescriptionValue(image, L"value") == sent)
-            held.push_back(value);
+            failed.held.push_back(value);
+        else
+            failed.unconfirmed.insert(WideToUtf8(value.name));
     }
-    return held;
+    failed.refusal = watch.FirstRefusal();
+    return failed;
 }
 
-// The values the device holds from the download, into the account.
-void AccountDownloaded(JobContext& job, const std::vector<ViewParameter>& values, bool whole)
+// The values the device holds from the download, into the account, and what became of the
+// changes it carries.
+void AccountDownloaded(JobContext& job, const FailedDownload& download, bool whole)
 {
     std::vector<std::string> texts;
-    std::vector<std::string> names;
-    for (const ViewParameter& value : values) {
+    std::set<std::string> names;
+    for (const ViewParameter& value : download.held) {
         texts.push_back(ValueText(value));
-        names.push_back(WideToUtf8(value.name));
+        names.insert(WideToUtf8(value.name));
     }
-    job.account.Downloaded(texts, whole, names);
+    job.account.Downloaded(texts, whole);
+    job.changes.Downloaded(names, download.unconfirmed, download.refusal, whole);
 }
 
 // The values of the offline data set the record knows (read from the device, or given by the
@@ -119,40 +133,53 @@ std::string ValueText(const ViewParameter& value)
 void Transfer(JobContext& job, DtmSession& session, bool upload)
 {
     const std::string name = upload ? "upload" : "download";
+    // A download that breaks off has written part of the data set: the DTM tells its online
+    // control of each value of its image of the device that the failure changed. The control
+    // watches from before a cancelled download, whose end notice may come late.
+    std::optional<DtmControl> watch;
+    if (!upload && OffersControlAccess(session.Dtm()))
+        watch.emplace(session.Dtm(), kOnlineControl, Wide("frame-download-watch-" + job.options.tag));
+    const std::size_t downloads = job.options.cancelTransfers ? 2 : 1;
     if (job.options.cancelTransfers) CancelledTransfer(job, session, upload);
     job.step = name + " of the data set";
     const std::wstring invokeId = Wide(name + "-" + job.options.tag);
     const std::wstring tag = job.Tag();
     const FrameEvents& events = job.Host().Container().Events();
     const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
-    // A download that breaks off has written part of the data set: the DTM tells its online
-    // control of each value of its image of the device that the failure changed.
-    std::optional<DtmControl> watch;
-    if (!upload && OffersControlAccess(session.Dtm()))
-        watch.emplace(session.Dtm(), kOnlineControl, Wide("frame-download-watch-" + job.options.tag));
     // What the upload will replace: the values the project knows.
     const std::map<long, ViewParameter> before =
         upload ? KnownOfflineValues(job, session) : std::map<long, ViewParameter>{};
     // The DTM's messages say which parameter failed and, for a refusal, the device's reason.
     bool finished = false;
+    if (!upload) job.changes.Downloading();
     try {
         finished = upload ? session.Upload(invokeId) : session.Download(invokeId);
+    } catch (const JobInterrupted&) {
+        // An interrupted job ends the transfer it started, and says what it wrote before that.
+        const UninterruptedWaits stopping;
+        try {
+            session.CancelTransfer(invokeId);
+            if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, true), false);
+        } catch (const FrameError&) {
+            // The interrupt is the job's end; what could not be learnt stays unsaid.
+        }
+        throw;
     } catch (const FrameError&) {
         // A download cut off by the time-out may already have written part of the data set: what
         // the device confirmed by the time the DTM ends it goes into the account.
-        if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session), false);
+        if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads), false);
         throw;
     }
     if (!finished) {
         const std::string said = ErrorsSince(events, tag, errorsBefore);
-        if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session), false);
+        if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads), false);
         throw FrameError("the DTM reports the " + name + " failed" + (said.empty() ? "" : ": " + said));
     }
     (upload ? job.uploaded : job.downloaded) = true;
     if (upload)
         AccountReplaced(job, session, before);
     else
-        AccountDownloaded(job, DownloadedValues(job, session), true);
+        AccountDownloaded(job, {DownloadedValues(job, session), {}, ""}, true);
     // The data set now agrees with the device: read from it, or written to it.
     job.AllValuesKnown();
     job.report.Note(name + (upload ? " from the device finished" : " to the device finished"));

@@ -1,43 +1,90 @@
 #include "frame/Watchdog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
+#include <string>
 
+#include "frame/MessagePump.h"
+#include "platform/win32/Console.h"
 #include "platform/win32/Threads.h"
 
 namespace frame {
 
+namespace {
+
+// How long an interrupted job has to let go of its DTM and say its account.
+constexpr DWORD kInterruptGrace = 5000;
+
+std::atomic<Watchdog*> watching{nullptr};
+
+BOOL OnControl(DWORD type)
+{
+    Watchdog* watchdog = watching.load();
+    if (!watchdog) return FALSE;
+    watchdog->Interrupt(type == CTRL_C_EVENT ? "SIGINT" : "SIGTERM");
+    return TRUE;
+}
+
+}  // namespace
+
 Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account)
-    : limit_(limit), errors_(errors), account_(account)
+    : limit_(limit), errors_(errors), account_(account), jobThread_(GetCurrentThreadId())
 {
     done_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    interrupted_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, &Watchdog::Watch, this, 0, nullptr);
+    watching.store(this);
+    SetConsoleCtrlHandler(&OnControl, TRUE);
 }
 
 Watchdog::~Watchdog()
 {
+    SetConsoleCtrlHandler(&OnControl, FALSE);
+    watching.store(nullptr);
     SetEvent(done_);
     if (thread_) {
         WaitForSingleObject(thread_, INFINITE);
         CloseHandle(thread_);
     }
+    CloseHandle(interrupted_);
     CloseHandle(done_);
+}
+
+void Watchdog::Interrupt(const char* signal)
+{
+    if (signal_.exchange(signal)) StopNow(std::string("the job was interrupted again (") + signal + ")");
+    InterruptWaits(jobThread_, std::string("the job was interrupted (") + signal + ")");
+    SetEvent(interrupted_);
+}
+
+void Watchdog::StopNow(const std::string& why)
+{
+    errors_ << "quillon-frame: " << why << "; stopping" << std::endl;
+    // The job's thread is stuck in the DTM: nothing more is saved, and what it did is said.
+    account_.Stopped();
+    errors_ << "the job's account:\n";
+    for (const std::string& line : account_.Lines()) errors_ << "  " << line << "\n";
+    errors_.flush();
+    std::_Exit(1);
 }
 
 DWORD Watchdog::Watch(void* parameter)
 {
     auto* self = static_cast<Watchdog*>(parameter);
-    if (WaitForSingleObject(self->done_, static_cast<DWORD>(self->limit_.count())) == WAIT_TIMEOUT) {
-        self->errors_ << "quillon-frame: the job did not finish within " << self->limit_.count()
-                      << " ms (--job-timeout); stopping" << std::endl;
-        // The job's thread is stuck in the DTM: nothing more is saved, and what it did is said.
-        self->account_.Stopped();
-        self->errors_ << "the job's account:\n";
-        for (const std::string& line : self->account_.Lines()) self->errors_ << "  " << line << "\n";
-        self->errors_.flush();
-        std::_Exit(1);
+    const HANDLE both[] = {self->done_, self->interrupted_};
+    const DWORD limit = static_cast<DWORD>(self->limit_.count());
+    const DWORD started = GetTickCount();
+    const DWORD woke = WaitForMultipleObjects(2, both, FALSE, limit);
+    if (woke == WAIT_OBJECT_0) return 0;
+    if (woke == WAIT_OBJECT_0 + 1) {
+        const DWORD spent = GetTickCount() - started;
+        const DWORD left = spent < limit ? limit - spent : 0;
+        if (WaitForSingleObject(self->done_, std::min(left, kInterruptGrace)) == WAIT_OBJECT_0) return 0;
+        self->StopNow(std::string("the interrupted job (") + self->signal_.load() + ") did not stop within " +
+                      std::to_string(std::min(left, kInterruptGrace)) + " ms");
     }
-    return 0;
+    self->StopNow("the job did not finish within " + std::to_string(self->limit_.count()) + " ms (--job-timeout)");
 }
 
 }  // namespace frame

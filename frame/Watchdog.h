@@ -1,9 +1,14 @@
 // Ends the process when the job outlives its time: a DTM that never returns from a call cannot be
-// waited out on its own thread. The job's account goes out first.
+// waited out on its own thread. The job's account goes out first. An interrupt (SIGINT, SIGTERM)
+// stops the job as a failed step does: its waits for the DTM end, it lets go of the DTM and says
+// its account; a job that does not stop within a grace time (or a second interrupt) is ended as
+// one that outlived its time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <iosfwd>
+#include <string>
 
 #include "frame/JobAccount.h"
 #include "platform/win32/Win32.h"
@@ -12,19 +17,28 @@ namespace frame {
 
 class Watchdog {
 public:
+    // Watches the calling thread's job.
     Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account);
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
 
+    // The job interrupted by the named signal (from any thread).
+    void Interrupt(const char* signal);
+
 private:
     static DWORD Watch(void* parameter);
+    // The job's account said and the process ended.
+    [[noreturn]] void StopNow(const std::string& why);
 
     std::chrono::milliseconds limit_;
     std::ostream& errors_;
     JobAccount& account_;
+    DWORD jobThread_ = 0;
     HANDLE done_ = nullptr;
+    HANDLE interrupted_ = nullptr;
     HANDLE thread_ = nullptr;
+    std::atomic<const char*> signal_{nullptr};
 };
 
 }  // namespace frame

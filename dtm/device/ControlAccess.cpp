@@ -10,8 +10,10 @@
 #include <memory>
 #include <utility>
 
+#include "DeviceModel/communication/CommandSelector.h"
 #include "DeviceModel/communication/CommunicationRequest.h"
 #include "DeviceModel/communication/CommunicationService.h"
+#include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
 #include "DeviceModel/communication/IIdentificationService.h"
@@ -880,6 +882,7 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr
     if (m_identityCheckState != IdentityConfirmed) {
         // The read the control waits for will not come: its values are not current.
         if (code == EditRead) InvalidateReadCommand(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
+        if (code == EditWrite) TellWriteEnded(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
         return false;
     }
     ICommunication* communication = GetDeviceModel()->GetCommunicationService();
@@ -897,10 +900,28 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr
             ReportEditFailure(code, text);
         }
         if (addressWrite) ShowOwnAddressOnline();
+        if (code == EditWrite) TellWriteEnded(id);
         return true;
     }
     if (code == EditRunCommand) return ExecuteCommandIdentifierRequest(code, text);
     return HandleOtherEditCode(code, text);
+}
+
+void CDTMCoreImpl::TellWriteEnded(std::int32_t parameterId)
+{
+    try {
+        std::wstring command;
+        CHARTDeviceModel* model = GetDeviceModel();
+        auto* commands = model ? dynamic_cast<ICommandBasedCommunication*>(model->GetCommunicationService()) : nullptr;
+        const CCommandSelector* selector = commands ? commands->GetCommandSelector() : nullptr;
+        if (selector && selector->HasWriteCommand(parameterId))
+            command = std::to_wstring(selector->GetCommandIdentifierForParameter(parameterId, true).GetCommandNumber());
+        const std::wstring notice =
+            L"<WriteEnded parameterId='" + std::to_wstring(parameterId) + L"' commandNumber='" + command + L"'/>";
+        if (CUIManager* controls = GetUIManager()) controls->NotifyAll(NotificationId::WriteEnded, notice.c_str());
+    } catch (...) {
+        LogCaught();
+    }
 }
 
 bool CDTMCoreImpl::ExecuteCommandIdentifierRequest(LONG code, const _bstr_t& text)

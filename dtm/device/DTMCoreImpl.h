@@ -368,6 +368,8 @@ private:
     void ExecuteEditSession(CommandRequest* request);
     void RunEditSession(CommandRequest* request);
     bool ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr_t& text);
+    // The controls told that a single write of the parameter ended (notification 552).
+    void TellWriteEnded(std::int32_t parameterId);
     bool ExecuteCommandIdentifierRequest(LONG code, const _bstr_t& text);
     bool HandleOtherEditCode(LONG code, const _bstr_t& text);
     virtual void RunPreEditActions(LONG dataSetKind, const _bstr_t& controlList);

@@ -39,6 +39,12 @@ enum : LONG {
     // A failed exchange's communication status; a response code the command defines.
     CommunicationStatus = 550,
     ResponseCodeInformation = 551,
+    // A control's single write has ended on the worker, whatever became of it: a WriteEnded
+    // element with the parameter's id and the number of the command that writes it (empty when
+    // none does). The device's answer to that command came before it as notification 551 (or 550),
+    // so a control that waits for this notice judges the write by the answer, not by a value the
+    // store happens to show. The DTM's own controls ignore it.
+    WriteEnded = 552,
     // A pre-edit or post-edit action: its page, and its end.
     EditActionPage = 1600,
     EditActionFinished = 1601,

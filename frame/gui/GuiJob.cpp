@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "frame/ConsoleReport.h"
+#include "frame/ControlWrites.h"
+#include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/FrameEvents.h"
@@ -159,13 +161,23 @@ void GuiJob::Run()
     const std::wstring functions = session->Functions(OperationPhaseDocument(L"engineering"));
     step_ = "communication";
     session->SetCommunication(host.Communication());
+    // What the window's controls write goes to the device, not to the data set the project keeps:
+    // the window's account says what it wrote and where the two now differ.
+    std::optional<ControlWrites> writes;
+    if (OffersControlAccess(session->Dtm())) writes.emplace(session->Dtm(), options_.tag);
     Show(host, *session, functions);
+    step_ = "the window's account";
+    const std::vector<std::string> account = writes ? writes->Lines(options_.userLevel) : std::vector<std::string>();
+    writes.reset();
 
     step_ = "saving the DTM";
     session->ReleaseCommunication();
     file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});
     file.Save();
     report_.Note("project saved: " + file.Path());
+    report_.Note("the window's account:");
+    for (const std::string& line : account) report_.Note("  " + line);
+    report_.Note("  the project " + file.Path() + " keeps the DTM's offline data set as the window left it");
     step_ = "releasing the DTM";
     session->Release();
     step_ = "closing the channel";

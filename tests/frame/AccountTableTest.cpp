@@ -41,12 +41,14 @@ void PrintTo(const AccountRow& row, std::ostream* out) { *out << row.name; }
 constexpr char kProject[] = "the project ";
 
 const AccountRow kAccountRows[] = {
-    // The device refuses the reading's command: no reading is shown as the DTM's.
+    // The device refuses the reading's command: no reading is shown as the DTM's, and the refused
+    // step fails the day as it fails a listing.
     {"AReadingTheDtmDidNotReadIsNotShown",
      {{"--day --device-fault 1:6",
-       0,
-       {"the DTM could not read the gas reading from the device"},
-       {"the job's account:", "the device now holds this job's download: tag = "},
+       1,
+       {},
+       {"the DTM could not read the gas reading from the device", "the job's account:",
+        "the device now holds this job's download: tag = "},
        {"the DTM reads the gas reading as"}}}},
     // A listing the device refuses a read of lists what it could, then fails naming what it did
     // not get; the project stays as it was.
@@ -65,7 +67,8 @@ const AccountRow kAccountRows[] = {
      {{"--set gasTable=2 --device-fault 135:16",
        1,
        {"gasTable: the device holds 2", "(the device took the write; the DTM could not read it back)"},
-       {"the device took the write of gasTable = 2 (its answer confirmed it), but the DTM could not read it back",
+       {"the device took the write of gasTable = 2: the device confirmed it; the DTM's read back was refused or not "
+        "answered within the time-out",
         "keeps gasTable = 2"},
        {"could not write it", "(not changed)"}},
       {"--list", 0, {"gasTable (Gas table) = 2 (Gas table 2)"}, {}}}},
@@ -110,9 +113,9 @@ const AccountRow kAccountRows[] = {
       {"--set descriptor=ABC --download --device-fault 18:7",
        1,
        {},
-       {"was not saved and keeps what it held before",
-        "gone with the job, which the project does not keep: descriptor = ABC (in the offline data set; the "
-        "device did not confirm its write)"},
+       {"the device does not hold descriptor = ABC: the download sent it and the device refused it (command 18 "
+        "answered with response code 7: In write protect mode)",
+        "was not saved and keeps what it held before"},
        {"now holds"},
        true}}},
     // The device answers the download's first write with an error code that command does not

@@ -98,11 +98,11 @@ const AnswerRow kRefusals[] = {
      "answered with response code 16: Access restricted. The command carries Message.",
      {},
      {"upload from the device finished"}},
-    // The gas reading the day reads on its own.
+    // The gas reading the day reads on its own: its refusal fails the day.
     {"ASingleReadRefused",
      "--day",
      "--day --device-fault 1:16",
-     0,
+     1,
      "error from QUILLON-1: Error reading the parameter Gas reading from the device. HART command 1, transaction 0 "
      "answered with response code 16: Access restricted. The command carries Unit, Gas reading.",
      {"the DTM could not read the gas reading from the device"},

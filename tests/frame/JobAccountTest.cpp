@@ -44,9 +44,8 @@ TEST(JobAccount, EachChangeIsSaidWhereItStands)
     EXPECT_EQ(Text(account),
               "the device now holds from this job's single writes: gasTable = 2\n"
               "the device does not hold snsrUpperTrimPoint = 5.00: the DTM could not write it\n"
-              "the device took the write of longTag = HALL (its answer confirmed it), but the DTM could not read it "
-              "back: the read back was refused\n"
-              "the DTM did not say whether the device took message = HI: no report within the time-out\n"
+              "the device took the write of longTag = HALL: the read back was refused\n"
+              "the device may hold message = HI: no report within the time-out\n"
               "not set: date = given (the job ended before it set them)\n"
               "the project /p/q.qfp was not saved and keeps what it held before\n"
               "gone with the job, which the project does not keep: descriptor = ROOM (waits for a download), tag = "
@@ -61,7 +60,8 @@ TEST(JobAccount, ADownloadCarriesTheWaitingValuesAndTheProjectKeepsThem)
     account.Ask("tag", "TI-1");
     account.Change("descriptor", ChangeFate::Waiting, "ROOM");
     account.Change("tag", ChangeFate::OwnTag, "TI-1");
-    account.Downloaded({"tag = QUILLON1", "descriptor = ROOM"}, true, {"tag", "descriptor"});
+    account.Change("descriptor", ChangeFate::Carried, "ROOM");
+    account.Downloaded({"tag = QUILLON1", "descriptor = ROOM"}, true);
     account.Project(JobAccount::ProjectState::Saved);
     EXPECT_EQ(Text(account),
               "the device now holds this job's download: tag = QUILLON1, descriptor = ROOM\n"

@@ -71,12 +71,11 @@ const SetRow kTruthRows[] = {
      1,
      {"descriptor went to the device with the download", "descriptor: the device holds ROOM-4",
       "snsrUpperTrimPoint: the device holds 50 %LEL, the DTM shows 50.00 %LEL (not changed)"},
-     "quillon-frame: writing the device parameters the download does not carry: snsrUpperTrimPoint: the DTM could "
-     "not write it to the device (the DTM: Error writing the parameter Upper trim point to the device. HART command "
-     "177, transaction 0 answered with response code 4: Value too small. The command carries Upper trim "
-     "point.)\nthe job's account:\n  the device now "
+     "quillon-frame: writing the device parameters the download does not carry: snsrUpperTrimPoint: the device "
+     "refused it (command 177 answered with response code 4: Value too small)\nthe job's account:\n  the device now "
      "holds this job's download: tag = QUILLON1, date = 2024-03-01, descriptor = ROOM-4, message = SIMULATED QUILLON "
-     "GAS DETECTOR\n  the device does not hold snsrUpperTrimPoint = 5.00: the DTM could not write it",
+     "GAS DETECTOR\n  the device does not hold snsrUpperTrimPoint = 5.00: the device refused it (command 177 "
+     "answered with response code 4: Value too small)",
      "descriptor (Descriptor) = ROOM-4 (the device: GAS DETECTOR)",
      {"RequestParameterRead"}},
 };
@@ -308,7 +307,8 @@ TEST(ListTruths, EveryListedParameterDoesWhatTheListSays)
     for (const Listed& parameter : listed) {
         const bool downloaded = writes.out.find(parameter.name + " went to the device with the download") != std::string::npos;
         const bool single = writes.out.find(parameter.name + " written to the device on its own") != std::string::npos;
-        const bool failed = writes.errors.find(parameter.name + ": the DTM could not write it to the device") != std::string::npos;
+        const bool failed = writes.errors.find(parameter.name + ": the device refused it") != std::string::npos ||
+                            writes.errors.find(parameter.name + ": the DTM did not send it") != std::string::npos;
         if (parameter.promised == Promised::Download) {
             EXPECT_TRUE(downloaded) << parameter.name << "\n" << writes.out << writes.errors;
         }

@@ -1,0 +1,75 @@
+#include "frame/ControlWrites.h"
+
+#include <map>
+
+#include "dtm/interfaces/ControlProgIds.h"
+#include "frame/FdtDocuments.h"
+#include "frame/SetRules.h"
+#include "frame/Text.h"
+#include "platform/com/Bstr.h"
+
+namespace frame {
+
+namespace {
+// A value as one line, without the blanks that pad a field.
+std::string Trimmed(const std::wstring& value)
+{
+    const std::size_t first = value.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return "";
+    return PrintableText(value.substr(first, value.find_last_not_of(L' ') - first + 1));
+}
+
+std::string Joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+}  // namespace
+
+ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag)
+    : dtm_(dtm), tag_(tag), watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag))
+{
+}
+
+std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
+{
+    using Outcome = DtmControl::WriteAnswer::Outcome;
+    const auto writes = watch_.WritesEnded();
+    if (writes.empty()) return {};
+    DtmControl offline(dtm_, ControlProgId::kOffline, Utf8ToWide("frame-writes-offline-" + tag_));
+    const SetRules rules(watch_, offline, userLevel);
+    std::map<long, std::string> names;
+    for (const SetRule& rule : rules.All()) names[rule.id] = rule.name;
+    // The last write of each parameter tells what the device holds of it.
+    std::map<long, DtmControl::WriteAnswer> last;
+    std::vector<long> order;
+    for (const auto& [id, answer] : writes) {
+        if (!last.count(id)) order.push_back(id);
+        last[id] = answer;
+    }
+    std::vector<std::string> written;
+    std::vector<std::string> lines;
+    std::vector<std::string> differ;
+    for (const long id : order) {
+        const DtmControl::WriteAnswer& answer = last[id];
+        const std::string name = names.count(id) ? names[id] : "parameter " + std::to_string(id);
+        const std::wstring image = watch_.Description(DtmControl::kOnlineKind, id);
+        const bool read = DescriptionValue(image, L"available") != L"0";
+        const std::string held = Trimmed(DescriptionValue(image, L"value"));
+        if (answer.outcome != Outcome::Taken) {
+            lines.push_back("the device does not hold the window's write of " + name + ": " + answer.Said());
+            continue;
+        }
+        written.push_back(name + (read ? " = " + held : "") + (answer.code == 0 ? "" : " (" + answer.Said() + ")"));
+        const std::string kept = Trimmed(DescriptionValue(offline.Description(DtmControl::kOfflineKind, id), L"value"));
+        if (read && kept != held) differ.push_back(name + " = " + held + " (the project keeps " + kept + ")");
+    }
+    if (!written.empty()) lines.insert(lines.begin(), "the window wrote to the device: " + Joined(written));
+    if (!differ.empty())
+        lines.push_back("the device holds what the project does not keep: " + Joined(differ) +
+                        "; an upload (--upload) takes the device's values into the project");
+    return lines;
+}
+
+}  // namespace frame

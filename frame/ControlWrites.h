@@ -1,0 +1,31 @@
+// The single writes the DTM's own controls make while the frame watches (the window's online
+// control), each judged by the device's answer as the DTM tells it when the write ends; and where
+// the device and the project then differ. A write of the online control reaches the device, not
+// the offline data set the project keeps.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/DtmControl.h"
+#include "platform/fdt/IDtm.h"
+
+namespace frame {
+
+class ControlWrites {
+public:
+    // Watches from now on, as a control of the DTM's of its own.
+    ControlWrites(IDtm* dtm, const std::string& tag);
+
+    // Lines for the account: what the controls wrote to the device (or tried to, and why not),
+    // and each value the device now holds from them that the project does not keep, with how to
+    // keep it.
+    std::vector<std::string> Lines(const std::string& userLevel);
+
+private:
+    IDtm* dtm_;
+    std::string tag_;
+    DtmControl watch_;
+};
+
+}  // namespace frame

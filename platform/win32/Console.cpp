@@ -1,0 +1,85 @@
+#include "platform/win32/Console.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The signal handler only writes the signal's number into the pipe; the dispatching thread reads
+// it and asks the handlers, where anything may be done.
+int pipeEnds[2] = {-1, -1};
+
+std::mutex& HandlersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<PHANDLER_ROUTINE>& Handlers()
+{
+    static std::vector<PHANDLER_ROUTINE> handlers;
+    return handlers;
+}
+
+extern "C" void OnSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &number, 1);
+    errno = saved;
+}
+
+void Dispatch()
+{
+    unsigned char number = 0;
+    while (read(pipeEnds[0], &number, 1) == 1) {
+        std::vector<PHANDLER_ROUTINE> handlers;
+        {
+            const std::lock_guard<std::mutex> locked(HandlersLock());
+            handlers = Handlers();
+        }
+        const DWORD type = number == SIGINT ? CTRL_C_EVENT : CTRL_CLOSE_EVENT;
+        const bool handled = std::any_of(handlers.rbegin(), handlers.rend(),
+                                         [type](PHANDLER_ROUTINE handler) { return handler(type) != FALSE; });
+        if (handled) continue;
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+    }
+}
+
+bool Install()
+{
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+    std::thread(Dispatch).detach();
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+}  // namespace
+
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add)
+{
+    if (!handler) return FALSE;
+    static const bool installed = Install();
+    if (!installed) return FALSE;
+    const std::lock_guard<std::mutex> locked(HandlersLock());
+    auto& handlers = Handlers();
+    if (add) {
+        handlers.push_back(handler);
+        return TRUE;
+    }
+    const auto found = std::find(handlers.rbegin(), handlers.rend(), handler);
+    if (found == handlers.rend()) return FALSE;
+    handlers.erase(std::next(found).base());
+    return TRUE;
+}

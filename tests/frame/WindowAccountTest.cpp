@@ -1,0 +1,102 @@
+// The window's account: the real DTM in this process with the simulated device, the frame
+// watching while a control of the DTM's writes as the window's online control does. What was
+// written, what the device refused, and which values the device now holds that the project does
+// not keep.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/ControlWrites.h"
+#include "frame/DtmControl.h"
+#include "frame/FdtDocuments.h"
+#include "frame/FrameHost.h"
+#include "frame/Installation.h"
+#include "frame/MessagePump.h"
+#include "platform/com/Apartment.h"
+#include "sim/DeviceParameters.h"
+#include "sim/Fault.h"
+#include "tests/frame/TempFolder.h"
+
+namespace windowaccount {
+using namespace std::chrono_literals;
+constexpr auto kTimeout = 20000ms;
+constexpr wchar_t kTag[] = L"WINDOW-1";
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+TEST(WindowAccount, SaysWhatItWroteAndWhereTheDeviceAndTheProjectDiffer)
+{
+    frametest::TempFolder folder;
+    ::setenv("QUILLON_CLASS_REGISTRY", folder.File("classes.reg").c_str(), 1);
+    frame::RegisterLibrary(QUILLON_LIBRARY_PATH);
+    frame::RegisterInstalledLibraries();
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    {
+        frame::FrameHost::Settings settings;
+        settings.schemaFolder = Utf8ToWide(FRAME_SCHEMAS "/FDT1.2.1/");
+        settings.timeout = kTimeout;
+        auto device = std::make_shared<sim::QuillonDevice>();
+        sim::Fault refusal(sim::FaultKind::ResponseCode);
+        refusal.command = 178;
+        refusal.times = std::nullopt;
+        refusal.code = 16;
+        device->InjectFault(refusal);
+        frame::FrameHost host(settings, device);
+        host.Container().SetDialogHandler([](const std::wstring&, const std::wstring& request) {
+            return frame::AnswerUserMessage(request, frame::ReadUserMessage(request).defaultButton);
+        });
+        auto session = host.Create(frame::ClassOf(L"Quillon.DTMCore"), kTag);
+        session->InitNew();
+        session->Environment();
+        session->SetLanguage(1033);
+        session->InitNew(frame::FirstDeviceType(session->Information()));
+        session->Config(frame::UserInformationDocument(L"planningEngineer"));
+        session->SetCommunication(host.Communication());
+        {
+            frame::ControlWrites writes(session->Dtm(), "WINDOW-1");
+            frame::DtmControl window(session->Dtm(), L"QuillonOnline.UICtrl", L"the-window");
+            // The DTM connects at the first online access, as the window's control opens; the
+            // session is opened again once it is online.
+            window.OpenOnline(2000ms);
+            const auto online = [&] {
+                for (const frame::FrameEvent& event : host.Container().Events().All())
+                    if (event.kind == frame::EventKind::OnlineStateChanged && event.flag) return true;
+                return false;
+            };
+            ASSERT_TRUE(frame::PumpUntil(online, kTimeout));
+            ASSERT_EQ(window.OpenOnline(kTimeout), frame::DtmControl::DeviceCheck::Confirmed);
+            window.SetValue(frame::DtmControl::kOnlineKind, sim::id::upperRange_value, L"80");
+            EXPECT_EQ(window.Write(sim::id::upperRange_value, kTimeout).outcome,
+                      frame::DtmControl::WriteAnswer::Outcome::Taken);
+            window.SetValue(frame::DtmControl::kOnlineKind, sim::id::gasTable, L"2");
+            EXPECT_EQ(window.Write(sim::id::gasTable, kTimeout).outcome,
+                      frame::DtmControl::WriteAnswer::Outcome::Refused);
+            const std::string account = Joined(writes.Lines("planningEngineer"));
+            EXPECT_NE(account.find("the window wrote to the device: upperRange_value = 80.000\n"), std::string::npos)
+                << account;
+            EXPECT_NE(account.find("the device does not hold the window's write of gasTable: the device refused it "
+                                   "(command 178 answered with response code 16: Access restricted)"),
+                      std::string::npos)
+                << account;
+            EXPECT_NE(account.find("the device holds what the project does not keep: upperRange_value = 80.000 (the "
+                                   "project keeps 0.000); an upload (--upload) takes the device's values into the "
+                                   "project"),
+                      std::string::npos)
+                << account;
+        }
+        session->Release();
+        EXPECT_TRUE(host.Channel().Close());
+    }
+    CoUninitialize();
+}
+
+}  // namespace windowaccount
