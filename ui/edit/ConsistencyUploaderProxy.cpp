@@ -177,15 +177,8 @@ std::wstring CConsistencyUploaderProxy::Text(const wchar_t* key) const
     return m_textProvider ? m_textProvider->GetTextByName(key) : std::wstring(key);
 }
 
-void CConsistencyUploaderProxy::OnValueNotRead()
-{
-    if (m_statusKey && std::wstring(m_statusKey) == L"ONLINE_CONSISTENCY_SUCCESS")
-        SetStatusText(L"ONLINE_CONSISTENCY_PARTIAL");
-}
-
 void CConsistencyUploaderProxy::SetStatusText(const wchar_t* key)
 {
-    m_statusKey = key;
     if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->SetFreeText(Text(key));
 }
 

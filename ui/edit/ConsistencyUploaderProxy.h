@@ -32,9 +32,6 @@ public:
     bool OnUpdateUI(int notificationId, const std::wstring& text);
     // The user interface as without the proxy's work: built, and the remembered view selected.
     void Restore();
-    // A value the control shows was refused by the device after the read said all was read: the
-    // status line then says the read was only partly done.
-    void OnValueNotRead();
 
 private:
     void OnUploadStarted();
@@ -61,5 +58,4 @@ private:
     CEditModelBase2& m_editModel;
     int m_returnViewId = 0;
     int m_pending = NoFollowUp;
-    const wchar_t* m_statusKey = nullptr;  // the status line's text, as this proxy last set it
 };

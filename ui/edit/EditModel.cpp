@@ -27,13 +27,6 @@
 
 namespace {
 
-// Whether a parameter description says its value is not there to show (the control's "?").
-bool IsUnavailable(const std::wstring& description)
-{
-    const XmlDocument document = CreateXmlDocument(description);
-    return document && GetXmlNodeValue(document, L"//@available", L"1") == L"0";
-}
-
 // Edit-session request after a parameter changed: the offline control recomputes its view states.
 constexpr LONG kParameterChangedRequest = 16;
 // Edit-session requests: cancel a running job, end the control's edit session.
@@ -546,11 +539,8 @@ void CEditModel::ShowParameter(const std::wstring& idText, bool changed)
     LONG kind = 0;
     BSTR data = nullptr;
     Check(access->GetParameterDescription(m_dataSetId, *id, &kind, &data));
-    const std::wstring description = _bstr_t(data, false).str();
-    m_controller->SetViewData(m_controller->GetActiveViewId(), description);
+    m_controller->SetViewData(m_controller->GetActiveViewId(), _bstr_t(data, false).str());
     if (!changed) return;
-    // A changed value the control cannot show is one the device refused to give.
-    if (m_dataSetId == kOnlineDataSet && IsUnavailable(description)) m_consistencyProxy.OnValueNotRead();
     VARIANT_BOOL done = VARIANT_FALSE;
     Check(access->ManageEditSession(m_dataSetId, kParameterChangedRequest, _bstr_t(idText.c_str()), &done));
 }

@@ -247,36 +247,27 @@ TEST(ConsistencyUploaderProxy, NoticesShowTheWorkAndRestoreTheUserInterface)
     }
 }
 
-// The status line says a read was only partly done: at the read's end, and when a value the
-// control shows is refused after a read that said all was read.
+// The status line says at the read's end whether the read was only partly done.
 TEST(ConsistencyUploaderProxy, APartlyRefusedReadIsSaidInTheStatusLine)
 {
     struct Row {
         const char* name;
         const wchar_t* end;
-        bool refusedLater;
         const wchar_t* shown;  // the status line's last text
     };
     const Row rows[] = {
-        {"all read", L"success", false, L"text ONLINE_CONSISTENCY_SUCCESS"},
-        {"partly read", L"partial", false, L"text ONLINE_CONSISTENCY_PARTIAL"},
-        {"refused after all was read", L"success", true, L"text ONLINE_CONSISTENCY_PARTIAL"},
-        {"refused after a partial read", L"partial", true, L"text ONLINE_CONSISTENCY_PARTIAL"},
+        {"all read", L"success", L"text ONLINE_CONSISTENCY_SUCCESS"},
+        {"partly read", L"partial", L"text ONLINE_CONSISTENCY_PARTIAL"},
     };
     for (const Row& row : rows) {
         Proxy p;
         EXPECT_TRUE(p.proxy.OnUpdateUI(142, row.end)) << row.name;
-        if (row.refusedLater) p.proxy.OnValueNotRead();
         std::wstring last;
         for (const std::wstring& entry : p.log)
             if (entry.rfind(L"text ", 0) == 0) last = entry;
         EXPECT_EQ(last, row.shown) << row.name;
         EXPECT_TRUE(p.dtm->messages.empty()) << row.name;
     }
-    // Before any read ended, a refused value leaves the status line to the read.
-    Proxy before;
-    before.proxy.OnValueNotRead();
-    EXPECT_TRUE(before.log.empty());
 }
 
 // A failed upload is told to the user and reported to the DTM; the user interface comes back.
