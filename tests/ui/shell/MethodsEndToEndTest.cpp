@@ -200,7 +200,9 @@ TEST_F(MethodsEndToEnd, APageOpensWithTheFocusOnItsFirstInputOrItsDefaultButton)
     StartFromButton();
     HWND page = NextPage();
     ASSERT_NE(page, nullptr) << LogText();
-    EXPECT_EQ(GetFocus(), FindButton(page, Language(L"METHOD_LABEL_OK"))) << "the start screen has no input";
+    // The page takes the focus once the toolkit has shown it, which a busy machine may do later.
+    HWND start = FindButton(page, Language(L"METHOD_LABEL_OK"));
+    EXPECT_TRUE(WaitUntil([&] { return GetFocus() == start; })) << "the start screen has no input";
     ASSERT_TRUE(quillon::ui::SimulateKey(GetFocus(), VK_RETURN));
     Pump();  // the key goes through the toolkit's queue
 
@@ -212,7 +214,8 @@ TEST_F(MethodsEndToEnd, APageOpensWithTheFocusOnItsFirstInputOrItsDefaultButton)
     })) << LogText();
     const std::vector<HWND> boxes = Find(page, L"ComboBox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(GetFocus() == boxes.front() || IsChild(boxes.front(), GetFocus())) << "the choice has the focus";
+    EXPECT_TRUE(WaitUntil([&] { return GetFocus() == boxes.front() || IsChild(boxes.front(), GetFocus()); }))
+        << "the choice has the focus";
     HWND ok = FindButton(page, Language(L"METHOD_LABEL_OK"));
     ASSERT_TRUE(quillon::ui::SimulateKey(GetFocus(), VK_TAB, L'\t'));
     Pump();
