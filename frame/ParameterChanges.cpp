@@ -296,7 +296,7 @@ void ParameterChanges::Downloaded(const std::set<std::string>& confirmed, const 
         if (whole || confirmed.count(change.name)) {
             Decide(change, ChangeFate::Carried);
         } else if (unconfirmed.count(change.name) && !refusal.empty()) {
-            if (!offline) offline.emplace(dtm_, kOfflineControl, Utf8ToWide("frame-set-offline-" + tag_));
+            if (!offline) offline.emplace(dtm_, ControlProgId::kOffline, Utf8ToWide("frame-set-offline-" + tag_));
             Refuse(*offline, change, "the download sent it and " + refusal);
         } else if (unconfirmed.count(change.name)) {
             Decide(change, ChangeFate::Unconfirmed, "the download sent it without an answer the DTM took");
