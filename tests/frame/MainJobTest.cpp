@@ -331,8 +331,7 @@ TEST_F(MainJob, AStuckDtmDoesNotHangTheProgram)
     const std::string errors = FileText(folder.File("errors.txt"));
     EXPECT_NE(errors.find("the job did not finish within 300 ms"), std::string::npos) << errors;
     // A fault the device never met is said whatever ends the job, the watchdog too.
-    EXPECT_NE(errors.find("--device-fault 200:5 had no effect: the device received no command 200"),
-              std::string::npos)
+    EXPECT_NE(errors.find("--device-fault 200:5 had no effect: the device received no command 200"), std::string::npos)
         << errors;
 }
 
