@@ -169,6 +169,10 @@ TEST(RefusedRangeWrite, IsNeverSaidTaken)
             << account;
         EXPECT_EQ(account.find("single writes"), std::string::npos) << account;
         EXPECT_EQ(account.find("keeps upperRange_value"), std::string::npos) << account;
+        // The DTM's own image holds what the device holds, never the refused value.
+        EXPECT_NE(job.out.find("upperRange_value: the device holds 100 %LEL, the DTM shows 100.000 %LEL"),
+                  std::string::npos)
+            << job.out;
     }
 }
 
