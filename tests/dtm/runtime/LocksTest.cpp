@@ -77,7 +77,7 @@ TEST(CriticalSectionGuard, ReentersAndLeavesOncePerGuard)
     EXPECT_FALSE(entered.Wait(kBriefly));  // the outer guard still holds it
     outer.Unlock();
     EXPECT_TRUE(entered.Wait(kMustEnd));
-    CAutoLock none(static_cast<CRITICAL_SECTION*>(nullptr));  // a null section is ignored
+    CAutoLock none(static_cast<Threading::CCriticalSection*>(nullptr));  // a null section is ignored
 }
 
 // ---- Events, mutexes, thread handles ---------------------------------------------------------
