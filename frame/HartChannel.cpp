@@ -495,6 +495,7 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
         error = false;
         break;
     }
+    if (settings_.holdAnswer) settings_.holdAnswer(request.command);
     if (settings_.answerDocuments) document = settings_.answerDocuments(number, std::move(document));
     Deliver(sink, SinkMethod::Transaction, job.invokeId, document, error);
 }

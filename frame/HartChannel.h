@@ -48,6 +48,10 @@ public:
         // the channel's thread, and the sink receives what it returns. None: the documents as
         // built.
         std::function<std::wstring(unsigned transaction, std::wstring document)> answerDocuments;
+        // A test's hold on the device's answers: called on the channel's thread with the command
+        // of each answer before it goes to its sink, which hears it once the call returns. None:
+        // every answer goes at once.
+        std::function<void(unsigned command)> holdAnswer;
     };
 
     struct Statistics {

@@ -1,7 +1,10 @@
 #include "frame/Installation.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
@@ -25,6 +28,33 @@ bool IsFolder(const std::filesystem::path& path)
 
 }  // namespace
 
+namespace {
+
+// For tests only, never offered to users: QUILLON_FRAME_TEST_HOLD_ANSWER=COMMAND:PATH holds the
+// device's first answer to COMMAND until a line can be read from PATH (a named pipe the test
+// writes to), so that the test, not the machine's timing, decides when the DTM hears it.
+std::function<void(unsigned)> AnswerHold()
+{
+    wchar_t value[1024] = {};
+    const DWORD length = GetEnvironmentVariableW(L"QUILLON_FRAME_TEST_HOLD_ANSWER", value, 1024);
+    if (length == 0 || length >= 1024) return {};
+    const std::string text = WideToUtf8(value);
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return {};
+    const auto command = static_cast<unsigned>(std::strtoul(text.substr(0, colon).c_str(), nullptr, 10));
+    // Called on the channel's thread only.
+    auto held = std::make_shared<bool>(false);
+    return [command, path = text.substr(colon + 1), held](unsigned answered) {
+        if (answered != command || *held) return;
+        *held = true;
+        std::ifstream release(path);
+        std::string line;
+        std::getline(release, line);
+    };
+}
+
+}  // namespace
+
 FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas)
 {
     FrameHost::Settings settings;
@@ -35,6 +65,7 @@ FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::strin
     settings.channel.closeTimeout = options.timeout;
     settings.channel.fdt121 = options.fdtVersion == "1.2.1";
     settings.channel.schemas = LoadSchemaFolder(schemas);
+    settings.channel.holdAnswer = AnswerHold();
     return settings;
 }
 

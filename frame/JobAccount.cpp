@@ -1,6 +1,7 @@
 #include "frame/JobAccount.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "frame/Locked.h"
 
@@ -60,9 +61,16 @@ void JobAccount::Unused(const std::vector<std::string>& lines)
     unused_ = lines;
 }
 
+void JobAccount::UnusedFrom(std::function<std::vector<std::string>()> lines)
+{
+    const Locked locked(lock_);
+    unusedNow_ = std::move(lines);
+}
+
 void JobAccount::Stopped()
 {
     const Locked locked(lock_);
+    if (unusedNow_) unused_ = unusedNow_();
     if (project_ == ProjectState::Untouched) project_ = ProjectState::Unsaved;
 }
 

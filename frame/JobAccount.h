@@ -4,6 +4,7 @@
 // job that outlived its time (on the watchdog's thread) too.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,11 @@ public:
     void Downloaded(const std::vector<std::string>& values, bool whole);
     // The options that had nothing to act on, a line each, said whatever ends the job.
     void Unused(const std::vector<std::string>& lines);
+    // Where the unused options stand while the job runs, asked when the job is stopped from
+    // outside; none: they stand as Unused last said.
+    void UnusedFrom(std::function<std::vector<std::string>()> lines);
     // Where the job is when it is stopped from outside (it outlived its time): what it did not
-    // save it leaves unsaved.
+    // save it leaves unsaved, the unused options as they stand.
     void Stopped();
     // The values of the offline data set an upload replaced: "name = value (the device holds ...)".
     void Replaced(const std::vector<std::string>& values);
@@ -86,6 +90,7 @@ private:
     bool wholeDownload_ = false;
     std::vector<std::string> replaced_;
     std::vector<std::string> unused_;
+    std::function<std::vector<std::string>()> unusedNow_;
     ProjectState project_ = ProjectState::Untouched;
 };
 

@@ -167,10 +167,18 @@ void Job::Run()
     job_.responder = &responder;
     FrameHost host(HostSettingsOf(options_, schemas), device);
     job_.host = &host;
+    // A job stopped from outside says the faults its device never met; the channel is asked
+    // only while the frame lives.
+    job_.account.UnusedFrom(
+        [this, &host] { return UnsentFaultLines(options_, host.Channel().GetStatistics().commands); });
     // The steps reach the frame through the job's context only while the frame lives.
     struct HostGone {
         JobContext& job;
-        ~HostGone() { job.host = nullptr; }
+        ~HostGone()
+        {
+            job.account.UnusedFrom(nullptr);
+            job.host = nullptr;
+        }
     } const hostGone{job_};
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
     host.Container().SetDialogHandler([this, &responder](const std::wstring& tag, const std::wstring& request) {

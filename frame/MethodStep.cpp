@@ -36,24 +36,33 @@ std::string MethodNotDone(const std::string& name, const MethodEnd& end, const s
     return text + (end.message.empty() ? "" : ": " + end.message);
 }
 
-// Beyond two time-outs, what taking the DTM offline and releasing it may take besides the waits.
-constexpr std::chrono::milliseconds kReleaseMargin{1000};
-
 // How long a method is served: the time-out, and the job's time less what its end needs. A method
-// is cancelled while the job's time leaves room for it to end its step and for the DTM to be taken
-// offline and released (each step within the time-out), and is abandoned before the watchdog would
-// end the process.
+// is cancelled when the job's time left is what the cancelled method needs to end and the DTM to
+// be taken offline and released, and is abandoned when only the release's time is left.
 DtmControl::MethodLimits MethodLimits(JobContext& job)
 {
     const FrameOptions& options = job.options;
-    const auto room =
-        std::min<std::chrono::milliseconds>(options.jobTimeout / 4, 2 * options.timeout + kReleaseMargin);
-    const auto abandon = job.started + options.jobTimeout - room;
+    const MethodRoom room = MethodRoomOf(options.timeout, options.jobTimeout);
+    const auto abandon = job.started + options.jobTimeout - room.release;
     FrameHost& host = job.Host();
-    return {options.timeout, abandon - room, abandon, [&host] { return host.Channel().GetStatistics().busyAnswers; }};
+    return {options.timeout, abandon - room.end, abandon,
+            [&host] { return host.Channel().GetStatistics().busyAnswers; }};
 }
 
 }  // namespace
+
+MethodRoom MethodRoomOf(std::chrono::milliseconds timeout, std::chrono::milliseconds jobTimeout)
+{
+    // A cancelled method ends at its next step: after the step under way on the device, one
+    // transaction (tens of ms, a few hundred at the wire's own speed), or on a busy device when
+    // the DTM has retried it ten times 200 ms apart. Taking the DTM offline and releasing it sends
+    // the device nothing and ends in tens of ms; the rest is slack for a loaded machine. A short
+    // job keeps half its time for the method.
+    constexpr std::chrono::milliseconds kMethodEnd{2500};
+    constexpr std::chrono::milliseconds kRelease{1000};
+    const auto quarter = jobTimeout / 4;
+    return {std::min({kMethodEnd, timeout, quarter}), std::min(kRelease, quarter)};
+}
 
 void RunMethods(JobContext& job, DtmSession& session)
 {

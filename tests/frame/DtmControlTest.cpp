@@ -12,6 +12,7 @@
 #include "dtm/interfaces/IUpdateUI.h"
 #include "dtm/interfaces/NotificationIds.h"
 #include "frame/DtmControl.h"
+#include "frame/MethodStep.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "tests/support/NullControlDtm.h"
@@ -269,6 +270,26 @@ TEST(MethodCutOff, SaysABusyDeviceAsTheReasonOfTheSilence)
     EXPECT_EQ(frame::MethodCutOff("AlarmAck", run, 1000ms, 300000ms),
               "method AlarmAck neither showed a page nor ended within the time-out (--timeout 1000 ms); the frame "
               "cancelled it, and it did not end within the time-out after that either");
+}
+
+// A method is cut off only when the job's time left is what its end and the DTM's release need,
+// not at a share of the job's time taken twice: a 6 s job serves a method for 3.5 s, not 3.
+TEST(MethodCutOff, LeavesTheTimeTheEndAndTheReleaseNeed)
+{
+    struct Case {
+        std::chrono::milliseconds timeout, jobTimeout, end, release;
+    };
+    const Case cases[] = {
+        {10000ms, 6000ms, 1500ms, 1000ms},   // a short job keeps half its time for the method
+        {20000ms, 24000ms, 2500ms, 1000ms},  // a busy device's step, however long the time-out
+        {300ms, 60000ms, 300ms, 1000ms},     // a step ends within the time-out
+        {10000ms, 1600ms, 400ms, 400ms},
+    };
+    for (const Case& c : cases) {
+        const frame::MethodRoom room = frame::MethodRoomOf(c.timeout, c.jobTimeout);
+        EXPECT_EQ(room.end, c.end) << c.jobTimeout.count();
+        EXPECT_EQ(room.release, c.release) << c.jobTimeout.count();
+    }
 }
 
 }  // namespace

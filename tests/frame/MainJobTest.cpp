@@ -325,10 +325,14 @@ TEST_F(MainJob, TheProgramsExitCodes)
 TEST_F(MainJob, AStuckDtmDoesNotHangTheProgram)
 {
     const std::string run = "--register " + std::string(TEST_DTM_PATH) + " --registry " + folder.File("p.reg") +
-                            " --progid QuillonFrame.TestDtm --project " + folder.File("p.qfp") + " --job-timeout 300";
+                            " --progid QuillonFrame.TestDtm --project " + folder.File("p.qfp") +
+                            " --job-timeout 300 --device-fault 200:5";
     EXPECT_EQ(Program(run, folder, "QUILLON_FRAME_TEST_DTM_HANGS=1"), 1);
-    EXPECT_NE(FileText(folder.File("errors.txt")).find("the job did not finish within 300 ms"), std::string::npos)
-        << FileText(folder.File("errors.txt"));
+    const std::string errors = FileText(folder.File("errors.txt"));
+    EXPECT_NE(errors.find("the job did not finish within 300 ms"), std::string::npos) << errors;
+    // A fault the device never met is said whatever ends the job, the watchdog too.
+    EXPECT_NE(errors.find("--device-fault 200:5 had no effect: the device received no command 200"), std::string::npos)
+        << errors;
 }
 
 }  // namespace

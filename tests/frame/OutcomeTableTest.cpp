@@ -4,12 +4,14 @@
 // job's --list finds in the project. A first job has made the project with an upload.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,44 @@ TEST(RefusedRangeWrite, IsNeverSaidTaken)
             << account;
         EXPECT_EQ(account.find("single writes"), std::string::npos) << account;
         EXPECT_EQ(account.find("keeps upperRange_value"), std::string::npos) << account;
+        // The DTM's own image holds what the device holds, never the refused value.
+        EXPECT_NE(job.out.find("upperRange_value: the device holds 100 %LEL, the DTM shows 100.000 %LEL"),
+                  std::string::npos)
+            << job.out;
+    }
+}
+
+// The device's refusal held at the channel until the test lets it go, long after the DTM's image
+// showed the value being sent: the write is judged by the answer when it comes, whatever the
+// machine's timing, and neither the DTM nor the project keeps the refused value.
+TEST(RefusedRangeWrite, IsARefusalHoweverLateItsAnswerComes)
+{
+    for (const std::string wire : {"", "--wire-time "}) {
+        TempFolder folder;
+        ASSERT_EQ(Frame(folder, "--upload").exitCode, 0);
+        const std::string hold = folder.File("hold");
+        ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
+        const std::string command =
+            "env LC_ALL=C.UTF-8 QUILLON_FRAME_TEST_HOLD_ANSWER=35:" + hold + " " QUILLON_FRAME_PATH " --register " +
+            std::string(QUILLON_LIBRARY_PATH) + " --registry " + folder.File("classes.reg") + " --project " +
+            folder.File("quillon.qfp") + " --timeout 10000 --job-timeout 60000 " + wire +
+            "--set upperRange_value=80 --device-fault 35:7 >" + folder.File("out.txt") + " 2>&1 </dev/null";
+        FILE* frame = popen(command.c_str(), "r");
+        ASSERT_NE(frame, nullptr);
+        // The pipe opens once the channel holds the answer; the line lets it go.
+        std::ofstream(hold) << "release\n";
+        const int status = pclose(frame);
+        const std::string out = FileText(folder.File("out.txt"));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+        const std::string account = out.substr(std::min(out.size(), out.find("the job's account:")));
+        EXPECT_NE(account.find("the device does not hold upperRange_value = 80.000: the device refused it (command 35 "
+                               "answered with response code 7"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(account.find("keeps upperRange_value"), std::string::npos) << account;
+        EXPECT_NE(out.find("the DTM shows 100.000 %LEL"), std::string::npos) << out;
+        const Outcome list = Frame(folder, "--list");
+        EXPECT_NE(list.out.find("  upperRange_value (Upper range value) = 0.000 %"), std::string::npos) << list.out;
     }
 }
 
