@@ -4,15 +4,19 @@
 // job's --list finds in the project. A first job has made the project with an upload.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/frame/FrameRun.h"
@@ -195,8 +199,18 @@ TEST(RefusedRangeWrite, IsARefusalHoweverLateItsAnswerComes)
             "--set upperRange_value=80 --device-fault 35:7 >" + folder.File("out.txt") + " 2>&1 </dev/null";
         FILE* frame = popen(command.c_str(), "r");
         ASSERT_NE(frame, nullptr);
-        // The pipe opens once the channel holds the answer; the line lets it go.
-        std::ofstream(hold) << "release\n";
+        // The pipe opens once the channel holds the answer; the line lets it go. A frame that never
+        // holds it (it did not send command 35) fails the case instead of hanging it.
+        int held = -1;
+        for (int tries = 0; tries < 6000 && held < 0; ++tries) {
+            held = open(hold.c_str(), O_WRONLY | O_NONBLOCK);
+            if (held < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_GE(held, 0) << "the channel never held the answer to command 35";
+        if (held >= 0) {
+            EXPECT_EQ(write(held, "release\n", 8), 8);
+            close(held);
+        }
         const int status = pclose(frame);
         const std::string out = FileText(folder.File("out.txt"));
         EXPECT_EQ(WEXITSTATUS(status), 1) << out;
