@@ -456,7 +456,10 @@ void FaultMatrix::ControlRow(const Row& row)
     EXPECT_TRUE(RunOnTheControl(row.operation))
         << "no " << OperationName(row.operation) << " after the fault was cleared";
     const frame::ByteVector after = session_->Save();
-    EXPECT_TRUE(failed == before || failed == after) << "the stored data set is neither the old nor the new one";
+    // The DTM's image of the device may mark a value whose write it could not confirm as not read;
+    // the engineered data set is the old or the new one, never a mix.
+    EXPECT_TRUE(OfflineData(failed) == OfflineData(before) || OfflineData(failed) == OfflineData(after))
+        << "the stored data set is neither the old nor the new one";
     if (row.operation == Operation::MethodStep) {
         EXPECT_EQ(device_->DeviceStatus() & sim::status::kConfigurationChanged, 0) << "the flag was cleared";
     } else {

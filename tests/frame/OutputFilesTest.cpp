@@ -137,6 +137,10 @@ TEST_P(PathKinds, AreWrittenAsAFileOrRefusedBeforeAnyWrite)
     const std::string before = Shape(folder.File("path"));
     const bool existed = fs::exists(fs::symlink_status(folder.File("path")));
     const ino_t replaced = kind.written ? Inode(folder.File(kind.written)) : 0;
+    // Held open so that its inode number cannot come back for a file the job writes later (the
+    // registry is written more than once).
+    std::ifstream original;
+    if (kind.written) original.open(folder.File(kind.written));
 
     const Outcome job = Frame(folder, std::string(writer.job) + " " + writer.option + " path");
 
