@@ -98,6 +98,17 @@ protected:
         ASSERT_NE(button, nullptr) << "no button for " << WideToUtf8(kIntervalMethod);
         SendMessageW(button, BM_CLICK, 0, 0);
     }
+    // The window with the keyboard focus, for a failure's message: its class and text.
+    static std::string FocusedWindow()
+    {
+        HWND focus = GetFocus();
+        if (!focus) return "no window";
+        wchar_t name[64] = {};
+        wchar_t text[128] = {};
+        GetClassNameW(focus, name, 64);
+        GetWindowTextW(focus, text, 128);
+        return WideToUtf8(name) + " \"" + WideToUtf8(text) + "\"";
+    }
     // Waits for the next method page; its view, or null when none came. A page waiting for its
     // answer is the one whose buttons are enabled: pressing one disables them until the next
     // page (a new page may even reuse the window handle of the last one).
@@ -202,7 +213,8 @@ TEST_F(MethodsEndToEnd, APageOpensWithTheFocusOnItsFirstInputOrItsDefaultButton)
     ASSERT_NE(page, nullptr) << LogText();
     // The page takes the focus once the toolkit has shown it, which a busy machine may do later.
     HWND start = FindButton(page, Language(L"METHOD_LABEL_OK"));
-    EXPECT_TRUE(WaitUntil([&] { return GetFocus() == start; })) << "the start screen has no input";
+    EXPECT_TRUE(WaitUntil([&] { return GetFocus() == start; }))
+        << "the start screen has no input; the focus is on " << FocusedWindow();
     ASSERT_TRUE(quillon::ui::SimulateKey(GetFocus(), VK_RETURN));
     Pump();  // the key goes through the toolkit's queue
 
