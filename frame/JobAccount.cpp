@@ -72,6 +72,7 @@ void JobAccount::Stopped()
     const Locked locked(lock_);
     if (unusedNow_) unused_ = unusedNow_();
     if (project_ == ProjectState::Untouched) project_ = ProjectState::Unsaved;
+    stopped_ = true;
 }
 
 void JobAccount::Replaced(const std::vector<std::string>& values)
@@ -90,6 +91,15 @@ void JobAccount::Project(ProjectState state)
 {
     const Locked locked(lock_);
     project_ = state;
+}
+
+std::string JobAccount::SaveProject(const std::function<std::string()>& put)
+{
+    const Locked locked(lock_);
+    if (stopped_) return "the job was stopped before the project was put in place";
+    std::string why = put();
+    if (why.empty()) project_ = ProjectState::Saved;
+    return why;
 }
 
 bool JobAccount::DeviceChanged() const

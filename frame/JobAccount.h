@@ -63,6 +63,10 @@ public:
     // The values of the offline data set an upload replaced: "name = value (the device holds ...)".
     void Replaced(const std::vector<std::string>& values);
     void Project(ProjectState state);
+    // The project file put in place (`put`, which says why not) and recorded saved in one step, so
+    // that the account of a job stopped from outside never denies a save nor claims one: once the
+    // job is stopped, nothing is put in place. Why nothing was put in place; empty when it was.
+    std::string SaveProject(const std::function<std::string()>& put);
     // The project file as the job found it (absolute, a link followed).
     void ProjectAt(const std::string& path);
 
@@ -92,6 +96,7 @@ private:
     std::vector<std::string> unused_;
     std::function<std::vector<std::string>()> unusedNow_;
     ProjectState project_ = ProjectState::Untouched;
+    bool stopped_ = false;  // the account is said as the job stands: the project stays as it is
 };
 
 }  // namespace frame

@@ -105,6 +105,11 @@ private:
     bool KeepConfirmedWrites(DtmSession& session, Project& project);
     // The project saved after a failed step that kept the DTM.
     void SaveAfterFailure(ProjectFile& file);
+    // The project file put in place and the account's record of it, one step.
+    Replacement RecordedSave()
+    {
+        return [this](const PutInPlace& put) { return job_.account.SaveProject(put); };
+    }
     bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
     // The day's steps between online and the save, as the options ask for them.
@@ -225,12 +230,21 @@ void Job::Run()
         throw;
     }
     if (worked) {
-        job_.step = "saving the project";
-        file->Save();
-        job_.account.Project(JobAccount::ProjectState::Saved);
+        try {
+            // The file is replaced only by a project whose DTM loads back from what it keeps.
+            StoredDtm(host, file->Contents());
+            job_.step = "saving the project";
+            file->Save(RecordedSave());
+        } catch (...) {
+            job_.account.Project(file->IsNew() ? JobAccount::ProjectState::Unmade : JobAccount::ProjectState::Unsaved);
+            throw;
+        }
         report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
         job_.step = "reloading the project";
-        StoredDtm(host, Project::LoadFrom(Wide(file->Path())));
+        const Project reread = Project::LoadFrom(Wide(file->Path()));
+        const ProjectEntry* kept = reread.Find(Wide(options_.tag));
+        if (!kept || kept->stream != file->Contents().Find(Wide(options_.tag))->stream)
+            throw FrameError("the project file does not hold the DTM's data as saved");
     }
 
     job_.step = "closing the channel";
@@ -419,8 +433,7 @@ void Job::SaveAfterFailure(ProjectFile& file)
     job_.account.Project(file.IsNew() ? JobAccount::ProjectState::Unmade : JobAccount::ProjectState::Unsaved);
     if (!keptAfterFailure_) return;
     try {
-        file.Save();
-        job_.account.Project(JobAccount::ProjectState::Saved);
+        file.Save(RecordedSave());
         report_.Note("project saved: " + file.Path() + " (it keeps what the device confirmed before the failure)");
     } catch (const std::exception& e) {
         report_.Note("the project could not be saved after the failed step: " + std::string(e.what()));

@@ -208,11 +208,14 @@ Project Project::Parse(std::span<const std::uint8_t> bytes)
     return project;
 }
 
-void Project::SaveTo(const std::wstring& path) const { ReplaceFile(path, Serialize()); }
-
-void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
+void Project::SaveTo(const std::wstring& path, const Replacement& replacement) const
 {
-    if (const std::string why = ReplaceFileContents(Utf8Path(path), bytes); !why.empty())
+    ReplaceFile(path, Serialize(), replacement);
+}
+
+void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes, const Replacement& replacement)
+{
+    if (const std::string why = ReplaceFileContents(Utf8Path(path), bytes, replacement); !why.empty())
         throw FrameError("cannot write " + Utf8Path(path) + ": " + why);
 }
 

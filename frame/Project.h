@@ -15,6 +15,7 @@
 #include "frame/KnownValues.h"
 #include "frame/StreamBytes.h"
 #include "platform/base/BaseTypes.h"
+#include "platform/win32/FileReplace.h"
 
 struct IPersistStreamInit;
 
@@ -55,7 +56,8 @@ public:
     ByteVector Serialize() const;
     static Project Parse(std::span<const std::uint8_t> bytes);
 
-    void SaveTo(const std::wstring& path) const;
+    // `replacement` puts the file in place with what the caller records of it (ReplaceFileContents).
+    void SaveTo(const std::wstring& path, const Replacement& replacement = {}) const;
     static Project LoadFrom(const std::wstring& path);
 
 private:
@@ -64,9 +66,9 @@ private:
 
 // Every file the frame writes is written here (ReplaceFileContents): a link's target is replaced
 // as the file would be, the path holds either what it held or all of the bytes, and the file keeps
-// the access it had. A folder, device, pipe or socket, a read-only file or a missing folder, and a
-// write that fails, are a FrameError with the reason; nothing is written then.
-void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes);
+// the access it had. A folder, device, pipe or socket, a file the user may not write or a missing
+// folder, and a write that fails, are a FrameError with the reason; nothing is written then.
+void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes, const Replacement& replacement = {});
 
 // A DTM's persistence stream through IPersistStreamInit::Save, and back through Load.
 ByteVector SaveObject(IPersistStreamInit* object, bool clearDirty);

@@ -28,10 +28,8 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     // The rules of every file the frame writes: a project is read where it will be written.
     const FileTarget target = FindFileTarget(path);
     path_ = target.path;
-    if (target.kind == FileKind::Missing && target.folderMissing) {
-        const fs::path folder = fs::path(path_).parent_path();
-        throw FrameError("cannot create " + path_ + ": the folder " + folder.string() + " does not exist");
-    }
+    if (target.folderMissing)
+        throw FrameError("cannot create " + path_ + ": the folder " + target.folder + " does not exist");
     if (const std::string reason = WhyNotReplaceable(target); !reason.empty()) throw FrameError(Refused(path, reason));
     switch (lock_.Acquire(path_ + ".lock", holder, wait, waiting)) {
     case FileLock::Result::Taken: break;
@@ -52,9 +50,9 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     }
 }
 
-void ProjectFile::Save()
+void ProjectFile::Save(const Replacement& replacement)
 {
-    project_.SaveTo(Utf8ToWide(path_));
+    project_.SaveTo(Utf8ToWide(path_), replacement);
     isNew_ = false;
     RemoveStaleTemporaries();
 }

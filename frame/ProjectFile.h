@@ -29,7 +29,8 @@ public:
     bool IsNew() const { return isNew_; }
     Project& Contents() { return project_; }
 
-    void Save();
+    // `replacement` puts the file in place with what the caller records of it (ReplaceFileContents).
+    void Save(const Replacement& replacement = {});
 
 private:
     void RemoveStaleTemporaries() const;
@@ -40,7 +41,7 @@ private:
     Project project_;
 };
 
-// The file a path leads to, following symbolic links (absolute, from the current folder).
+// The file a path leads to as the kernel names it: its folder's real path, its links followed.
 std::string ResolvedFile(const std::string& path);
 
 }  // namespace frame

@@ -9,6 +9,8 @@ constexpr UINT kSignalRelease = WM_APP + 1;
 constexpr UINT kSignalReleaseCommunication = WM_APP + 2;
 constexpr UINT kAskLater = WM_APP + 3;
 constexpr wchar_t kClass[] = L"QuillonFrameTestFakeDtm";
+// The stream a DTM that saves what it cannot load gives, and refuses to load.
+const frame::ByteVector kUnloadable{'u', 'n', 'l', 'o', 'a', 'd', 'a', 'b', 'l', 'e'};
 
 void RegisterWindowClass()
 {
@@ -177,6 +179,7 @@ HRESULT FakeDtm::Load(IStream* stream)
     calls.push_back("Load");
     if (auto it = fail.find("Load"); it != fail.end()) return it->second;
     this->stream = frame::ReadToEnd(stream, 1 << 20);
+    if (this->stream == kUnloadable) return E_FAIL;
     loaded = true;
     return S_OK;
 }
@@ -185,7 +188,8 @@ HRESULT FakeDtm::Save(IStream* stream, BOOL)
 {
     calls.push_back("Save");
     if (released_) return E_FAIL;
-    frame::WriteAll(stream, this->stream);
+    while (hangsInSave) Sleep(1000);
+    frame::WriteAll(stream, savesUnloadable ? kUnloadable : this->stream);
     return S_OK;
 }
 

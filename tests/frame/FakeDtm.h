@@ -41,6 +41,10 @@ public:
     bool asksDuringProgress = false;
     // A stored DTM (Load) refuses IDtm::InitNew, as the state machine does.
     bool loaded = false;
+    // IPersistStreamInit::Save gives a stream that Load refuses, as a DTM whose save is damaged.
+    bool savesUnloadable = false;
+    // IPersistStreamInit::Save never returns, as a DTM stuck in a call.
+    bool hangsInSave = false;
 
     // IDtm
     HRESULT Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result) override;

@@ -41,6 +41,13 @@ public:
         fake->hangsInConfig = std::getenv("QUILLON_FRAME_TEST_DTM_HANGS") != nullptr;
         fake->savesOnRelease = std::getenv("QUILLON_FRAME_TEST_DTM_SAVES_ON_RELEASE") != nullptr;
         fake->asksDuringProgress = std::getenv("QUILLON_FRAME_TEST_DTM_ASKS_DURING_PROGRESS") != nullptr;
+        fake->savesUnloadable = std::getenv("QUILLON_FRAME_TEST_DTM_SAVES_UNLOADABLE") != nullptr;
+        // QUILLON_FRAME_TEST_DTM_HANGS_IN_SAVE=N: the N-th DTM the process makes (the frame's
+        // reloaded DTM is its second) never returns from its save.
+        static int made = 0;
+        ++made;
+        if (const char* nth = std::getenv("QUILLON_FRAME_TEST_DTM_HANGS_IN_SAVE"))
+            fake->hangsInSave = std::atoi(nth) == made;
         if (std::getenv("QUILLON_FRAME_TEST_DTM_ASKS_LATE")) {
             // Its configuration fails, and its question comes after the frame has given up on it.
             fake->fail["Config"] = E_FAIL;
