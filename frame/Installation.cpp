@@ -11,6 +11,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"
+#include "platform/win32/FileReplace.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/Win32.h"
 
@@ -71,10 +72,14 @@ FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::strin
 
 std::string RegistryFile(const FrameOptions& options)
 {
+    if (options.registryFile.empty()) return quillon::com::registry::Location();
+    // The kernel says which file the path names; the registry reads and writes that one. A missing
+    // folder is refused as for every file the frame writes.
+    const FileTarget target = FindFileTarget(options.registryFile);
+    if (target.folderMissing)
+        throw FrameError("cannot create " + target.path + ": the folder " + target.folder + " does not exist");
     std::error_code ignored;
-    if (!options.registryFile.empty())
-        return std::filesystem::absolute(options.registryFile, ignored).lexically_normal().string();
-    return quillon::com::registry::Location();
+    return std::filesystem::absolute(options.registryFile, ignored).string();
 }
 
 namespace {

@@ -11,8 +11,9 @@
 
 namespace frame {
 
-// The class registry the frame uses: the option (absolute), else the platform's own
-// ($QUILLON_CLASS_REGISTRY, else quillon/classes.reg in the user's configuration folder).
+// The class registry the frame uses: the option (absolute; a missing folder is a FrameError), else
+// the platform's own ($QUILLON_CLASS_REGISTRY, else quillon/classes.reg in the user's
+// configuration folder).
 std::string RegistryFile(const FrameOptions& options);
 // The FDT schema folder: the option, else schemas/FDT<version> beside the program, else in the
 // share/quillon-frame folder of its installation. Ends with "/". FrameError when none exists.

@@ -506,11 +506,13 @@ void GuiFrame::Settle() const
     }
 }
 
-bool GuiFrame::SaveImage(const std::string& path) const
+std::string GuiFrame::SaveImage(const std::string& path) const
 {
-    if (!window_) return false;
+    if (!window_) return "the window is closed";
     Settle();
-    return quillon::ui::SaveWindowImage(window_, path);
+    std::string why;
+    quillon::ui::SaveWindowImage(window_, path, why);
+    return why;
 }
 
 }  // namespace frame

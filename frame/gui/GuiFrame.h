@@ -58,8 +58,8 @@ public:
     // Serves the thread until what is waiting has been handled: a control that was just placed
     // has laid itself out.
     void Settle() const;
-    // Writes the window as it shows now as PNG; false when it cannot.
-    bool SaveImage(const std::string& path) const;
+    // Writes the window as it shows now as PNG; why it could not, empty when it did.
+    std::string SaveImage(const std::string& path) const;
 
     // Shows the DTM's message as a message box over the window and answers the button pressed;
     // the user's answer to a question asked while a control is asked to close tells why it stays.

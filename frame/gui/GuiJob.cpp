@@ -23,6 +23,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/ui/UiLanguage.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/win32/FileReplace.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Win32.h"
@@ -330,9 +331,19 @@ bool GuiJob::WaitUntilIdle(FrameHost& host)
 void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
 {
     const std::filesystem::path folder = options_.screenshotFolder;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw FrameError("cannot make the folder " + folder.string() + ": " + error.message());
+    // The folder is made in a folder that is there, as every file the frame writes; a path that is
+    // something else (a pipe, a device, a file) is refused with what it is.
+    const FileTarget target = FindFileTarget(folder.string());
+    std::string why;
+    if (target.kind == FileKind::Missing && !target.folderMissing) {
+        std::error_code error;
+        std::filesystem::create_directory(folder, error);
+        if (error) why = error.message();
+    } else if (target.kind != FileKind::Folder) {
+        why = WhyNotReplaceable(target);
+        if (why.empty()) why = "it is a file";
+    }
+    if (!why.empty()) throw FrameError("cannot make the folder " + folder.string() + ": " + why);
     std::string failed;
     for (const UiFunction& function : window.Functions()) {
         const std::string label = WideToUtf8(function.label);
@@ -344,7 +355,8 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
                      std::to_string(options_.timeout.count()) + " ms ran out)";
         // Named by the function's number: the DTM's label never becomes part of a path.
         const std::string path = (folder / ("function-" + std::to_string(function.id) + ".png")).string();
-        if (!window.SaveImage(path)) throw FrameError("cannot write " + path);
+        if (const std::string why = window.SaveImage(path); !why.empty())
+            throw FrameError("cannot write " + path + ": " + why);
         const std::wstring controlStatus = window.ControlStatusText();
         report_.Note("wrote " + path + ": " + WideToUtf8(window.Status()) + waited +
                      (controlStatus.empty() ? "" : " The control's status bar: " + WideToUtf8(controlStatus)));

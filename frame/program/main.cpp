@@ -7,6 +7,7 @@
 #include "frame/MainJob.h"
 #include "frame/gui/GuiJob.h"
 #include "platform/base/VersionResource.h"
+#include "platform/win32/FileReplace.h"
 #include "platform/win32/SystemInfo.h"
 
 // What a DTM's log names as its frame application.
@@ -15,6 +16,8 @@ QUILLON_VERSION_RESOURCE("ProductName\0quillon-frame\0ProductVersion\0" QUILLON_
 
 int main(int argc, char** argv)
 {
+    // A file-size limit fails the job with its reason and account, its own output included.
+    IgnoreFileSizeSignal();
     frame::FrameOptions options;
     try {
         options = frame::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -201,6 +201,16 @@ HRESULT WriteRegistryFile(const std::string& path, const Key& root)
     return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
 }
 
+// The place of the registry when no one names one.
+std::string DefaultLocation()
+{
+    if (const char* p = std::getenv("XDG_CONFIG_HOME"); p && *p) return std::string(p) + "/quillon/classes.reg";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.config/quillon/classes.reg";
+}
+
+// Only the registry's own default place gets its folders made: a registry someone names is refused
+// in a missing folder, as every file written is.
 void MakeParents(const std::string& file)
 {
     for (std::size_t pos = file.find('/', 1); pos != std::string::npos; pos = file.find('/', pos + 1))
@@ -214,12 +224,16 @@ public:
     {
         // Every job that reaches the registry through a link locks the file the link names.
         location_ = Location();
-        path_ = FindFileTarget(location_).path;
+        if (forWriting && location_ == DefaultLocation()) MakeParents(location_);
+        const FileTarget target = FindFileTarget(location_);
+        path_ = target.path;
         if (forWriting) {
-            MakeParents(path_);
-            // Nothing, not even the lock, is written beside a registry path that no file may replace.
-            refusal_ = WhyNotReplaceable(FindFileTarget(location_));
+            // Nothing, not even the lock, is written beside a registry path that no file may replace,
+            // nor beside a file that is no registry.
+            refusal_ = WhyNotReplaceable(target);
             if (!refusal_.empty()) return;
+            Key probe;
+            if (unreadable_ = ReadRegistryFile(path_, probe); FAILED(unreadable_)) return;
         }
         const std::string lockPath = path_ + ".lock";
         fd_ = ::open(lockPath.c_str(), (forWriting ? O_CREAT : 0) | O_RDWR | O_CLOEXEC, 0644);
@@ -237,6 +251,7 @@ public:
     HRESULT Lockable() const
     {
         if (fd_ >= 0) return S_OK;
+        if (FAILED(unreadable_)) return unreadable_;
         if (!refusal_.empty())
             return Fail(REGDB_E_WRITEREGDB,
                         L"cannot write the class registry " + Utf8ToWide(location_) + L": " + Utf8ToWide(refusal_));
@@ -252,6 +267,7 @@ private:
     int openError_ = 0;
     std::string location_;  // the path as given
     std::string refusal_;
+    HRESULT unreadable_ = S_OK;  // the file there is no registry
 };
 
 // A change is never written over a registry that could not be read: the file keeps what it holds.
@@ -314,9 +330,7 @@ HRESULT Snapshot(std::shared_ptr<const Key>& root)
 std::string Location()
 {
     if (const char* p = std::getenv("QUILLON_CLASS_REGISTRY"); p && *p) return p;
-    if (const char* p = std::getenv("XDG_CONFIG_HOME"); p && *p) return std::string(p) + "/quillon/classes.reg";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.config/quillon/classes.reg";
+    return DefaultLocation();
 }
 
 HRESULT SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& value)

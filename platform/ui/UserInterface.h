@@ -34,8 +34,10 @@ void RegisterSuperclass(const std::wstring& className, const std::wstring& baseC
 // Living toolkit widgets behind windows.
 std::size_t WidgetCount();
 
-// Writes what the window shows (with its children) as a PNG file; false when the window has no
-// widget (it was never shown) or the file cannot be written.
+// Writes what the window shows (with its children) as a PNG file, as every file is written
+// (ReplaceFileContents); false when the window has no widget (it was never shown) or the file
+// cannot be written, and then `why` says why.
+bool SaveWindowImage(HWND hwnd, const std::string& path, std::string& why);
 bool SaveWindowImage(HWND hwnd, const std::string& path);
 
 // The title-bar buttons the window system is asked to show on a top-level window, as the style

@@ -62,17 +62,6 @@ void Describe(FileTarget& target, const struct stat& info)
     target.deniedToUser = denied;
 }
 
-// A file-size limit stops a write with EFBIG, which the writer reports; the signal the system sends
-// first would end the process without a word.
-void IgnoreFileSizeSignal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction current {};
-        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
-    });
-}
-
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error)
 {
     for (std::size_t done = 0; done < bytes.size();) {
@@ -133,6 +122,16 @@ int WriteTemporary(const std::string& temporary, const struct stat* old, std::sp
 }
 
 }  // namespace
+
+// The signal the system sends first would end the process without a word.
+void IgnoreFileSizeSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+    });
+}
 
 FileTarget FindFileTarget(const std::string& path)
 {

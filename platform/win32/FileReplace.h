@@ -29,6 +29,12 @@ FileTarget FindFileTarget(const std::string& path);
 // a device"); empty when it can.
 std::string WhyNotReplaceable(const FileTarget& target);
 
+// From now on a file-size limit fails a write with EFBIG, which the writer reports, instead of
+// ending the process with SIGXFSZ (unless the process handles the signal itself).
+// ReplaceFileContents asks for it; a program asks at its start, so that its own output is held
+// to the limit alike.
+void IgnoreFileSizeSignal();
+
 // Puts the written file in place; why it could not, empty when it did.
 using PutInPlace = std::function<std::string()>;
 // Runs the put in place, with what the caller records of it in the same step; why nothing was put

@@ -64,7 +64,18 @@ struct PathKind {
     Make make;
     const char* refusal;  // none: written; else the job fails with this and writes nothing
     const char* written;  // the file that holds the bytes afterwards, when written
+    const char* given = "path";  // the path the job is given
+    const char* decoy = nullptr;  // a file a reading of the path by its text would replace
 };
+
+constexpr char kDecoy[] = "beside the link";
+
+// "dirlink" leads to real/sub: its ".." is real, not the folder that holds the link.
+void LinkedFolder(const TempFolder& f)
+{
+    fs::create_directories(f.File("real/sub"));
+    fs::create_directory_symlink("real/sub", f.File("dirlink"));
+}
 
 ino_t Inode(const std::string& path)
 {
@@ -114,6 +125,21 @@ const PathKind kPathKinds[] = {
          return true;
      },
      "read-only", nullptr},
+    {"ALinkedFolderWithDotDotLeadsWhereTheKernelGoes",
+     [](const TempFolder& f, const std::string&) {
+         LinkedFolder(f);
+         WriteFile(f.File("path"), kDecoy);
+         return true;
+     },
+     nullptr, "real/path", "dirlink/../path", "path"},
+    {"ARelativeLinkInsideALinkedFolderIsReadFromItsFolder",
+     [](const TempFolder& f, const std::string&) {
+         LinkedFolder(f);
+         fs::create_symlink("../target", f.File("real/sub/inner"));
+         WriteFile(f.File("target"), kDecoy);
+         return true;
+     },
+     nullptr, "real/target", "dirlink/inner", "target"},
 };
 
 // What the path is: its kind, and for a link where it leads.
@@ -142,7 +168,10 @@ TEST_P(PathKinds, AreWrittenAsAFileOrRefusedBeforeAnyWrite)
     std::ifstream original;
     if (kind.written) original.open(folder.File(kind.written));
 
-    const Outcome job = Frame(folder, std::string(writer.job) + " " + writer.option + " path");
+    const Outcome job = Frame(folder, std::string(writer.job) + " " + writer.option + " " + kind.given);
+    if (kind.decoy) {
+        EXPECT_EQ(FileText(folder.File(kind.decoy)), kDecoy) << "only the file the kernel names is replaced";
+    }
 
     if (existed) {
         EXPECT_EQ(Shape(folder.File("path")), before) << "the path itself stays what it was";
@@ -195,6 +224,102 @@ TEST(FullDisk, AWriteThatFailsFailsTheJob)
     EXPECT_EQ(FileText(folder.File("classes.reg")), registry);
     EXPECT_EQ(folder.Names(), names);
 }
+
+// The file-size limit stops each file the frame writes: the job fails with the reason and its
+// account, the file is as it was and no temporary file is left. The frame itself keeps the signal
+// the limit sends from ending it.
+struct LimitRow {
+    const char* name;
+    const char* job;  // before the option with the path
+    const char* option;
+    // The limit in blocks of 512 bytes: the class registry, which every job writes again, stays
+    // under it, the file does not.
+    const char* blocks;
+};
+
+const LimitRow kLimits[] = {
+    {"Output", "--documentation 3", "--output", "8"},
+    {"Registry", "--until class", "--registry", "1"},
+    // A project's job changes a value, so that its account has something to say.
+    {"Project", "--set descriptor=GB", "--project", "6"},
+};
+
+class FileSizeLimit : public testing::TestWithParam<LimitRow> {};
+
+TEST_P(FileSizeLimit, FailsTheJobWithTheReasonAndLeavesTheFile)
+{
+    const LimitRow& row = GetParam();
+    TempFolder folder;
+    const bool project = std::string(row.option) == "--project";
+    const std::string job = std::string(row.job) + " " + row.option + " path";
+    ASSERT_EQ(Frame(folder, job).exitCode, 0);
+    const std::string before = FileText(folder.File("path"));
+    const std::vector<std::string> names = folder.Names();
+    const Outcome limited =
+        Frame(folder, job, "sh -c 'ulimit -f " + std::string(row.blocks) + "; exec \"$0\" \"$@\"' ");
+    EXPECT_EQ(limited.exitCode, 1) << limited.out << limited.errors;
+    // The user's file is named with the reason, never the temporary file.
+    EXPECT_NE(limited.errors.find("path: File too large"), std::string::npos) << limited.errors;
+    EXPECT_EQ(limited.errors.find(".tmp"), std::string::npos) << limited.errors;
+    if (project) {
+        EXPECT_NE(limited.errors.find("the job's account:"), std::string::npos) << limited.errors;
+        EXPECT_NE(limited.errors.find("was not saved and keeps what it held before"), std::string::npos) << limited.errors;
+    }
+    EXPECT_EQ(FileText(folder.File("path")), before);
+    EXPECT_EQ(folder.Names(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, FileSizeLimit, testing::ValuesIn(kLimits),
+                         [](const testing::TestParamInfo<LimitRow>& info) { return std::string(info.param.name); });
+
+// Every option's file in a missing folder is refused alike: no folder is made for it.
+class MissingFolder : public testing::TestWithParam<Writer> {};
+
+TEST_P(MissingFolder, IsRefusedAndNotMade)
+{
+    const Writer& writer = GetParam();
+    TempFolder folder;
+    const Outcome job = Frame(folder, std::string(writer.job) + " " + writer.option + " missing/path");
+    EXPECT_EQ(job.exitCode, 1) << job.out << job.errors;
+    EXPECT_NE(job.errors.find(folder.File("missing")), std::string::npos) << job.errors;
+    EXPECT_FALSE(fs::exists(folder.File("missing")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, MissingFolder, testing::ValuesIn(kWriters),
+                         [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
+
+// A registry path that leads to a file that is no registry is refused, and nothing, not even the
+// registry's lock, is written beside that file.
+TEST(RegistryLink, ToAFileThatIsNoRegistryLeavesNothingBesideIt)
+{
+    TempFolder folder;
+    fs::create_directory(folder.File("store"));
+    WriteFile(folder.File("store/notes.txt"), "shopping list\nmilk\n");
+    fs::create_symlink("store/notes.txt", folder.File("path"));
+    const Outcome job = Frame(folder, "--until class --registry path");
+    EXPECT_EQ(job.exitCode, 1) << job.out << job.errors;
+    EXPECT_NE(job.errors.find("cannot be read at line 1"), std::string::npos) << job.errors;
+    EXPECT_EQ(FileText(folder.File("store/notes.txt")), "shopping list\nmilk\n");
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(folder.File("store"))) beside.push_back(entry.path().filename());
+    EXPECT_EQ(beside, std::vector<std::string>{"notes.txt"});
+}
+
+// A new file gets the access the user's file mask leaves, as any file the user makes.
+class FileMask : public testing::TestWithParam<Writer> {};
+
+TEST_P(FileMask, GivesANewFileWhatTheMaskLeaves)
+{
+    const Writer& writer = GetParam();
+    TempFolder folder;
+    const Outcome job =
+        Frame(folder, std::string(writer.job) + " " + writer.option + " path", "sh -c 'umask 077; exec \"$0\" \"$@\"' ");
+    ASSERT_EQ(job.exitCode, 0) << job.errors;
+    EXPECT_EQ(fs::status(folder.File("path")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, FileMask, testing::ValuesIn(kWriters),
+                         [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
 
 // ---- A printout of the device's values -------------------------------------------------------
 

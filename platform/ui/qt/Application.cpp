@@ -164,18 +164,32 @@ void ProcessToolkitEvents()
 
 std::size_t WidgetCount() { return application ? static_cast<std::size_t>(QApplication::allWidgets().size()) : 0; }
 
-bool SaveWindowImage(HWND hwnd, const std::string& path)
+bool SaveWindowImage(HWND hwnd, const std::string& path, std::string& why)
 {
     qt::Backing* backing = qt::BackingOf(hwnd);
-    if (!backing || !backing->widget) return false;
+    if (!backing || !backing->widget) {
+        why = "the window shows nothing";
+        return false;
+    }
+    // Nothing is drawn for a path no picture may replace (a device, a pipe, a folder).
+    why = WhyNotReplaceable(FindFileTarget(path));
+    if (!why.empty()) return false;
     ProcessToolkitEvents();
-    // The picture is written as every other file: never over a device, a pipe or a folder.
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !backing->widget->grab().save(&buffer, "PNG")) return false;
-    return ReplaceFileContents(path, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                               static_cast<std::size_t>(png.size())))
-        .empty();
+    if (!buffer.open(QIODevice::WriteOnly) || !backing->widget->grab().save(&buffer, "PNG")) {
+        why = "the window's picture could not be made";
+        return false;
+    }
+    why = ReplaceFileContents(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size())));
+    return why.empty();
+}
+
+bool SaveWindowImage(HWND hwnd, const std::string& path)
+{
+    std::string why;
+    return SaveWindowImage(hwnd, path, why);
 }
 
 }  // namespace quillon::ui

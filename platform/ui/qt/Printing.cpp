@@ -1,14 +1,18 @@
 #include "platform/ui/Printing.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <cstdint>
 #include <mutex>
+#include <span>
 
+#include "platform/base/Utf8.h"
 #include "platform/ui/UiLanguage.h"
 #include "platform/ui/qt/QtBacking.h"
+#include "platform/win32/FileReplace.h"
 
 namespace quillon::ui {
 
@@ -43,6 +47,32 @@ bool ChoosePrinter(QPrinter& printer, HWND owner)
     return dialog.exec() == QDialog::Accepted;
 }
 
+// A print to a file is made aside and put in place as every file is written: a device, a pipe, a
+// socket or a folder chosen as the file is refused before anything is written, a link leads to
+// its target, and the file is printed only when all of its bytes reached the disk.
+std::string PrintToFile(const QPrinter& printer, const std::wstring& title, const std::wstring& html,
+                        const std::string& path)
+{
+    if (std::string why = WhyNotReplaceable(FindFileTarget(path)); !why.empty()) return why;
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    if (!buffer.open(QIODevice::WriteOnly)) return "the pages could not be laid out";
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(printer.pageLayout());
+        writer.setResolution(printer.resolution());
+        writer.setTitle(qt::ToQString(title));
+        QTextDocument document;
+        document.setHtml(qt::ToQString(html));
+        // The writer's painter ends with the print, and with it the file's last bytes.
+        document.print(&writer);
+    }
+    buffer.close();
+    if (pdf.isEmpty()) return "the pages could not be laid out";
+    return ReplaceFileContents(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()), static_cast<std::size_t>(pdf.size())));
+}
+
 }  // namespace
 
 void SetUnattendedPrintFile(const std::wstring& path)
@@ -62,20 +92,23 @@ PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstr
     }
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
     result.printer = (toFile ? printer.outputFileName() : printer.printerName()).toStdWString();
+    if (toFile) {
+        // The writer says whether all of the pages reached the file.
+        if (const std::string why = PrintToFile(printer, title, html, WideToUtf8(result.printer)); !why.empty()) {
+            result.reason = TextOf(LayerText::PrintFileNotWritten, result.printer) + L": " + Utf8ToWide(why);
+            return result;
+        }
+        result.outcome = PrintOutcome::Printed;
+        return result;
+    }
     if (!printer.isValid()) {
         result.reason = TextOf(LayerText::PrinterNotReady, result.printer);
         return result;
     }
-    // A file left from an earlier print must not pass for this one.
-    if (toFile) QFile::remove(printer.outputFileName());
     QTextDocument document;
     document.setHtml(qt::ToQString(html));
+    // A printer's queue says nothing back: what it took counts as printed.
     document.print(&printer);
-    // A file shows whether the pages reached it; a printer's queue says nothing back.
-    if (toFile && !QFileInfo(printer.outputFileName()).size()) {
-        result.reason = TextOf(LayerText::PrintFileNotWritten, result.printer);
-        return result;
-    }
     result.outcome = PrintOutcome::Printed;
     return result;
 }

@@ -405,7 +405,7 @@ TEST_F(GuiFrameTest, APictureOfTheWindowWithItsControlIsWritten)
 {
     frametest::TempFolder folder;
     ASSERT_TRUE(window->Open(3));
-    ASSERT_TRUE(window->SaveImage(folder.File("open.png")));
+    ASSERT_EQ(window->SaveImage(folder.File("open.png")), "");
     std::ifstream file(folder.File("open.png"), std::ios::binary);
     char signature[8] = {};
     file.read(signature, 8);
