@@ -87,6 +87,8 @@ private:
     void AnswerDialogs(FrameContainer& container, DialogResponder& responder);
     // The project's DTM of the tag, loaded, or a new one; configured either way.
     std::unique_ptr<DtmSession> OpenDtm(FrameHost& host, Project& project);
+    // The project's DTM loaded from its stored data and configured.
+    std::unique_ptr<DtmSession> LoadDtm(FrameHost& host, const ProjectEntry& entry);
     void Show(FrameHost& host, DtmSession& session, const std::wstring& functions);
     void Screenshots(FrameHost& host, GuiFrame& window);
     // Serves the window until the control that was just opened is done with what its opening
@@ -174,13 +176,25 @@ void GuiJob::Run()
     step_ = "saving the DTM";
     session->ReleaseCommunication();
     file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});
-    file.Save();
-    report_.Note("project saved: " + file.Path());
-    report_.Note("the window's account:");
-    for (const std::string& line : account) report_.Note("  " + line);
-    report_.Note("  the project " + file.Path() + " keeps the DTM's offline data set as the window left it");
     step_ = "releasing the DTM";
     session->Release();
+    const auto say = [&](const std::string& project) {
+        report_.Note("the window's account:");
+        for (const std::string& line : account) report_.Note("  " + line);
+        report_.Note("  the project " + file.Path() + project);
+    };
+    try {
+        // The file is replaced only by a project whose DTM loads back from what it keeps.
+        step_ = "reloading the DTM";
+        LoadDtm(host, *file.Contents().Find(Wide(options_.tag)))->Release();
+        step_ = "saving the project";
+        file.Save();
+    } catch (...) {
+        say(" was not saved and keeps what it held before");
+        throw;
+    }
+    report_.Note("project saved: " + file.Path());
+    say(" keeps the DTM's offline data set as the window left it");
     step_ = "closing the channel";
     if (!host.Channel().Close()) throw FrameError("the HART channel's thread did not end");
     for (const std::string& line : UnsentFaultLines(options_, host.Channel().GetStatistics().commands))
@@ -189,16 +203,22 @@ void GuiJob::Run()
     if (!notOpened_.empty()) throw FrameError(notOpened_);
 }
 
+std::unique_ptr<DtmSession> GuiJob::LoadDtm(FrameHost& host, const ProjectEntry& entry)
+{
+    auto session = host.Create(entry.classId, entry.tag);
+    session->Load(entry.stream);
+    session->Environment();
+    session->SetLanguage(LanguageId(ChosenLanguage(options_)));
+    session->Config(UserInformationDocument(Wide(options_.userLevel)));
+    return session;
+}
+
 std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
 {
     const std::wstring tag = Wide(options_.tag);
     if (const ProjectEntry* entry = project.Find(tag)) {
         step_ = "loading " + options_.tag + " from the project";
-        auto session = host.Create(entry->classId, tag);
-        session->Load(entry->stream);
-        session->Environment();
-        session->SetLanguage(LanguageId(ChosenLanguage(options_)));
-        session->Config(UserInformationDocument(Wide(options_.userLevel)));
+        auto session = LoadDtm(host, *entry);
         report_.Note("loaded " + options_.tag + " from the project");
         return session;
     }

@@ -17,8 +17,8 @@ struct FileTarget {
     std::string path;     // the end of the links, absolute, in the kernel's own words
     bool linked = false;  // the path itself is a link
     FileKind kind = FileKind::Missing;
-    bool readOnly = false;      // no one has the right to write the file
-    bool deniedToUser = false;  // the system lets not this process's user write it
+    bool readOnly = false;       // no one has the right to write the file
+    bool deniedToUser = false;   // the system lets not this process's user write it
     bool folderMissing = false;  // the file's folder is not there
     std::string folder;          // the file's folder as the path gives it, when it is missing
 };

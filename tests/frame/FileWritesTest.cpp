@@ -67,9 +67,8 @@ struct SavingJob {
     // The save as the job makes it: the writer's put in place inside the account's record.
     std::string Save()
     {
-        return ReplaceFileContents(project, Bytes("the job's project"), [this](const PutInPlace& put) {
-            return account.SaveProject(put);
-        });
+        return ReplaceFileContents(project, Bytes("the job's project"),
+                                   [this](const PutInPlace& put) { return account.SaveProject(put); });
     }
 };
 
@@ -108,16 +107,15 @@ TEST(SaveRecord, AStopWhileTheFileIsPutInPlaceSaysTheSaveThatHappened)
     SavingJob job;
     std::thread watchdog;
     std::string said;
-    const std::string why =
-        ReplaceFileContents(job.project, Bytes("the job's project"), [&](const PutInPlace& put) {
-            return job.account.SaveProject([&] {
-                watchdog = std::thread([&] {
-                    job.account.Stopped();
-                    said = Text(job.account);
-                });
-                return put();
+    const std::string why = ReplaceFileContents(job.project, Bytes("the job's project"), [&](const PutInPlace& put) {
+        return job.account.SaveProject([&] {
+            watchdog = std::thread([&] {
+                job.account.Stopped();
+                said = Text(job.account);
             });
+            return put();
         });
+    });
     watchdog.join();
     EXPECT_EQ(why, "");
     EXPECT_EQ(FileText(job.project), "the job's project");
@@ -146,7 +144,8 @@ struct JobRun {
 JobRun Frame(const TempFolder& folder, const std::string& options, const std::string& environment = "")
 {
     const std::string command = "cd " + folder.Path() + " && env " + environment + " " QUILLON_FRAME_PATH +
-                                " --register " TEST_DTM_PATH " --registry classes.reg --progid QuillonFrame.TestDtm"
+                                " --register " TEST_DTM_PATH
+                                " --registry classes.reg --progid QuillonFrame.TestDtm"
                                 " --answer buttonYes --project p.qfp --tag T1 " +
                                 options + " >out.txt 2>errors.txt </dev/null";
     const int status = std::system(command.c_str());

@@ -64,7 +64,7 @@ struct PathKind {
     Make make;
     const char* refusal;  // none: written; else the job fails with this and writes nothing
     const char* written;  // the file that holds the bytes afterwards, when written
-    const char* given = "path";  // the path the job is given
+    const char* given = "path";   // the path the job is given
     const char* decoy = nullptr;  // a file a reading of the path by its text would replace
 };
 
@@ -263,7 +263,8 @@ TEST_P(FileSizeLimit, FailsTheJobWithTheReasonAndLeavesTheFile)
     EXPECT_EQ(limited.errors.find(".tmp"), std::string::npos) << limited.errors;
     if (project) {
         EXPECT_NE(limited.errors.find("the job's account:"), std::string::npos) << limited.errors;
-        EXPECT_NE(limited.errors.find("was not saved and keeps what it held before"), std::string::npos) << limited.errors;
+        EXPECT_NE(limited.errors.find("was not saved and keeps what it held before"), std::string::npos)
+            << limited.errors;
     }
     EXPECT_EQ(FileText(folder.File("path")), before);
     EXPECT_EQ(folder.Names(), names);
@@ -312,8 +313,8 @@ TEST_P(FileMask, GivesANewFileWhatTheMaskLeaves)
 {
     const Writer& writer = GetParam();
     TempFolder folder;
-    const Outcome job =
-        Frame(folder, std::string(writer.job) + " " + writer.option + " path", "sh -c 'umask 077; exec \"$0\" \"$@\"' ");
+    const Outcome job = Frame(folder, std::string(writer.job) + " " + writer.option + " path",
+                              "sh -c 'umask 077; exec \"$0\" \"$@\"' ");
     ASSERT_EQ(job.exitCode, 0) << job.errors;
     EXPECT_EQ(fs::status(folder.File("path")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }

@@ -183,6 +183,20 @@ TEST_F(GuiProgramWithTestDtm, TakesTheCommandLinesAnswersWhileTakingPictures)
     EXPECT_NE(output.find("project saved"), std::string::npos) << output;
 }
 
+// The window's DTM saves what it cannot load again: the project keeps what it held, and the
+// window's account says so.
+TEST_F(GuiProgramWithTestDtm, ReplacesTheProjectOnlyByADtmThatLoadsBack)
+{
+    const std::string dtm = TEST_DTM_PATH " --progid QuillonFrame.TestDtm --answer buttonYes";
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen", dtm), 0) << output;
+    const std::string before = Read(folder.File("plant.qfp"));
+    EXPECT_EQ(Run("env QT_QPA_PLATFORM=offscreen QUILLON_FRAME_TEST_DTM_SAVES_UNLOADABLE=1", dtm), 1) << output;
+    EXPECT_NE(output.find("reloading the DTM"), std::string::npos) << output;
+    EXPECT_NE(output.find("plant.qfp was not saved and keeps what it held before"), std::string::npos) << output;
+    EXPECT_EQ(output.find("project saved"), std::string::npos) << output;
+    EXPECT_EQ(Read(folder.File("plant.qfp")), before);
+}
+
 TEST_F(GuiProgramWithTestDtm, WithoutADisplayItSaysSoAndEnds)
 {
     EXPECT_EQ(

@@ -129,8 +129,8 @@ const PathRow kPaths[] = {
      "is a folder", nullptr},
     // Never opened: an open of a pipe without a reader would hold the writer.
     {"APipeIsRefused",
-     [](const TempFolder& f) { return ::mkfifo(f.File("path").c_str(), 0644) == 0 ? f.File("path") : ""; },
-     "is a pipe", nullptr},
+     [](const TempFolder& f) { return ::mkfifo(f.File("path").c_str(), 0644) == 0 ? f.File("path") : ""; }, "is a pipe",
+     nullptr},
     {"ADeviceNodeIsRefused",
      [](const TempFolder& f) {
          return ::mknod(f.File("path").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? f.File("path") : "";
@@ -196,9 +196,11 @@ TEST_P(PathShapes, ReplaceTheFileTheKernelNamesOrNothing)
     EXPECT_EQ(FileText(folder.File(row.written)), "the new bytes");
     // Whatever else was there (the decoy beside the link, the links themselves) is as it was.
     std::vector<std::string> after = Contents(folder);
-    std::erase_if(after, [&](const std::string& line) { return line.starts_with("/" + std::string(row.written) + " "); });
+    std::erase_if(after,
+                  [&](const std::string& line) { return line.starts_with("/" + std::string(row.written) + " "); });
     std::vector<std::string> others = before;
-    std::erase_if(others, [&](const std::string& line) { return line.starts_with("/" + std::string(row.written) + " "); });
+    std::erase_if(others,
+                  [&](const std::string& line) { return line.starts_with("/" + std::string(row.written) + " "); });
     EXPECT_EQ(after, others);
 }
 
@@ -372,10 +374,9 @@ TEST_P(FileSizeLimit, FailsTheWriteWithItsReasonAndLeavesNoTemporary)
     EXPECT_TRUE(NoTemporary(folder));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileReplace, FileSizeLimit, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "AnOldFile" : "ANewFile");
-                         });
+INSTANTIATE_TEST_SUITE_P(FileReplace, FileSizeLimit, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "AnOldFile" : "ANewFile");
+});
 
 // The caller's record and the put in place are one step: a caller that declines leaves the file.
 TEST(FileReplaceStep, ACallerThatDeclinesThePutInPlaceLeavesTheFileAndNoTemporary)

@@ -200,7 +200,7 @@ TEST_F(OfflineEndToEnd, OpensFromTheFrameWindowWithTheTreeHiddenAndTheStateIcons
     EXPECT_TRUE(PrintEnabled());
     EnterNewTag();
     EXPECT_TRUE(Enabled(L"BUTTON_LABEL_OK"));
-    EXPECT_TRUE(gui->SaveImage(QUILLON_UI_PICTURE_DIR "/offline-control.png"));
+    EXPECT_EQ(gui->SaveImage(QUILLON_UI_PICTURE_DIR "/offline-control.png"), "");
 }
 
 TEST_F(OfflineEndToEnd, ApplyCommitsIntoTheDataSetAndTheSavedProject)
