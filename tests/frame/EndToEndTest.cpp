@@ -128,9 +128,9 @@ TEST(EndToEnd, AUsersDayChangesTheTagAndKeepsTheDataSetThroughTheProject)
                         "OnDownloadFinished download-QUILLON-1 succeeded",
                         "the device after the day's transfers:",
                         "documentation of function",
-                        "project saved",
                         "the reloaded DTM's parameter document is the one saved (tag TI-101)",
                         "the reloaded DTM's offline views show the ",
+                        "project saved",
                         "done"});
     EXPECT_EQ(run.out.find('\r'), std::string::npos) << "a file gets progress as lines";
 }
