@@ -14,7 +14,8 @@ namespace frame {
 
 class ControlWrites {
 public:
-    // Watches from now on, as a control of the DTM's of its own.
+    // Watches from now on, registered with the DTM under a key of its own: it hears what the DTM
+    // tells every control, never a notice meant for the window's control.
     ControlWrites(IDtm* dtm, const std::string& tag);
 
     // Lines for the account: what the controls wrote to the device (or tried to, and why not),

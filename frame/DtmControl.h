@@ -33,9 +33,14 @@ public:
     static constexpr long kOfflineKind = 1;
     static constexpr long kOnlineKind = 2;
 
-    // Registers under the control's program id; a FrameError when the DTM has no such services
-    // or refuses the registration.
-    DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring& invokeId);
+    // Registers under the control's program id, or under `registeredAs` when one is given; a
+    // FrameError when the DTM has no such services or refuses the registration. The program id
+    // names the control's layouts either way. The DTM sends a control's own notices (values read,
+    // method pages) to the first control registered under its program id: a registration of the
+    // frame's own that is not to take them from a control a person sees goes under a key of its
+    // own, and hears only what the DTM tells every control.
+    DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring& invokeId,
+               const std::wstring& registeredAs = L"");
     ~DtmControl();  // unregisters
     DtmControl(const DtmControl&) = delete;
     DtmControl& operator=(const DtmControl&) = delete;
