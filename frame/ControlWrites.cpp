@@ -3,6 +3,7 @@
 #include <map>
 
 #include "dtm/interfaces/ControlProgIds.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "frame/FdtDocuments.h"
 #include "frame/JobAccount.h"
 #include "frame/SetRules.h"
@@ -55,6 +56,12 @@ ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag)
       tag_(tag),
       watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey)
 {
+}
+
+bool ControlWrites::AwaitRelease(std::size_t mark, std::chrono::milliseconds timeout)
+{
+    // The DTM's notices reach its controls in the order it sent them, one worker delivering all.
+    return watch_.NoticeAfter(NotificationId::StatusNotice, L"state=", mark, timeout);
 }
 
 std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)

@@ -326,6 +326,18 @@ bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::millisec
     return PumpUntil(reported, timeout);
 }
 
+bool DtmControl::NoticeAfter(long id, const std::wstring& part, std::size_t from, std::chrono::milliseconds timeout)
+{
+    return PumpUntil(
+        [&] {
+            for (; from < notices_->size(); ++from)
+                if ((*notices_)[from].first == id && (*notices_)[from].second.find(part) != std::wstring::npos)
+                    return true;
+            return false;
+        },
+        timeout);
+}
+
 long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout)
 {
     long found = -1;

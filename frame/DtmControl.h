@@ -142,6 +142,12 @@ public:
     std::optional<std::set<long>> ParametersNoticedUntil(long until, long after, std::size_t count,
                                                          const std::wstring& passed, std::chrono::milliseconds timeout);
 
+    // How many notices the DTM has sent this control so far; whether one of the id whose text
+    // holds `part` came after the first `from` of them, waited for up to the time-out while
+    // serving messages.
+    std::size_t NoticeCount() const { return notices_->size(); }
+    bool NoticeAfter(long id, const std::wstring& part, std::size_t from, std::chrono::milliseconds timeout);
+
     // Every single write the DTM ended while this control was registered (its own or another
     // control's), in order: the parameter and the device's answer.
     std::vector<std::pair<long, WriteAnswer>> WritesEnded() const;
