@@ -3,7 +3,9 @@
 #include <map>
 
 #include "dtm/interfaces/ControlProgIds.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "frame/FdtDocuments.h"
+#include "frame/JobAccount.h"
 #include "frame/SetRules.h"
 #include "frame/Text.h"
 #include "platform/com/Bstr.h"
@@ -19,6 +21,21 @@ std::string Trimmed(const std::wstring& value)
     return PrintableText(value.substr(first, value.find_last_not_of(L' ') - first + 1));
 }
 
+// Where a write the device did not plainly take leaves its value, in the console's terms: one the
+// device refused or the DTM never sent is not held; one without an answer the DTM took may be.
+ChangeFate FateOf(DtmControl::WriteAnswer::Outcome outcome)
+{
+    using Outcome = DtmControl::WriteAnswer::Outcome;
+    switch (outcome) {
+    case Outcome::Taken: return ChangeFate::Held;
+    case Outcome::Refused:
+    case Outcome::NotSent: return ChangeFate::Refused;
+    case Outcome::Unconfirmed:
+    case Outcome::Unanswered: break;
+    }
+    return ChangeFate::Unanswered;
+}
+
 std::string Joined(const std::vector<std::string>& parts)
 {
     std::string text;
@@ -27,9 +44,24 @@ std::string Joined(const std::vector<std::string>& parts)
 }
 }  // namespace
 
+namespace {
+// The watch's own key: under the online control's, the DTM would send it the values read and the
+// method pages meant for the window's control, which then never hears of them. A write's end and
+// the device's answers go to every control.
+constexpr wchar_t kWatchKey[] = L"QuillonFrame.WritesWatch";
+}  // namespace
+
 ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag)
-    : dtm_(dtm), tag_(tag), watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag))
+    : dtm_(dtm),
+      tag_(tag),
+      watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey)
 {
+}
+
+bool ControlWrites::AwaitRelease(std::size_t mark, std::chrono::milliseconds timeout)
+{
+    // The DTM's notices reach its controls in the order it sent them, one worker delivering all.
+    return watch_.NoticeAfter(NotificationId::StatusNotice, L"state=", mark, timeout);
 }
 
 std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
@@ -58,7 +90,7 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
         const bool read = DescriptionValue(image, L"available") != L"0";
         const std::string held = Trimmed(DescriptionValue(image, L"value"));
         if (answer.outcome != Outcome::Taken) {
-            lines.push_back("the device does not hold the window's write of " + name + ": " + answer.Said());
+            lines.push_back(DeviceFateLine(FateOf(answer.outcome), "the window's write of " + name, answer.Said()));
             continue;
         }
         written.push_back(name + (read ? " = " + held : "") + (answer.code == 0 ? "" : " (" + answer.Said() + ")"));

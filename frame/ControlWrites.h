@@ -4,6 +4,7 @@
 // the offline data set the project keeps.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,15 @@ namespace frame {
 
 class ControlWrites {
 public:
-    // Watches from now on, as a control of the DTM's of its own.
+    // Watches from now on, registered with the DTM under a key of its own: it hears what the DTM
+    // tells every control, never a notice meant for the window's control.
     ControlWrites(IDtm* dtm, const std::string& tag);
 
+    // Where the DTM's notices stand now; after the DTM has let its communication go, AwaitRelease
+    // waits (up to the time-out) for its notice of the state it moved to, which it sends after the
+    // end of every write it carried out before: none is missing from the account then.
+    std::size_t Mark() const { return watch_.NoticeCount(); }
+    bool AwaitRelease(std::size_t mark, std::chrono::milliseconds timeout);
     // Lines for the account: what the controls wrote to the device (or tried to, and why not),
     // and each value the device now holds from them that the project does not keep, with how to
     // keep it.

@@ -76,7 +76,8 @@ bool OffersControlAccess(IDtm* dtm)
            SUCCEEDED(dtm->QueryInterface(IParameterAccess::iid, reinterpret_cast<void**>(&access)));
 }
 
-DtmControl::DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring& invokeId)
+DtmControl::DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring& invokeId,
+                       const std::wstring& registeredAs)
     : dtm_(dtm), progId_(progId), invokeId_(invokeId)
 {
     ComPtr<IDTMBaseServices> services;
@@ -87,10 +88,11 @@ DtmControl::DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring
     notices_ = std::make_shared<std::vector<std::pair<long, std::wstring>>>();
     ThrowIfFailed(ControlStandIn::CreateInstance(&control, notices_), "cannot create the frame's control");
     VARIANT_BOOL registered = VARIANT_FALSE;
-    const HRESULT hr = services->RegisterActiveXControl(_bstr_t(progId).GetBSTR(), _bstr_t(invokeId).GetBSTR(), control.get(),
-                                                        VARIANT_FALSE, &registered);
+    const std::wstring key = registeredAs.empty() ? progId : registeredAs;
+    const HRESULT hr = services->RegisterActiveXControl(_bstr_t(key).GetBSTR(), _bstr_t(invokeId).GetBSTR(),
+                                                        control.get(), VARIANT_FALSE, &registered);
     if (FAILED(hr) || registered != VARIANT_TRUE)
-        throw FrameError("the DTM does not register the frame as its control " + WideToUtf8(progId));
+        throw FrameError("the DTM does not register the frame as its control " + WideToUtf8(key));
     control_ = ComPtr<IUnknown>(control.get());
 }
 
@@ -322,6 +324,18 @@ bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::millisec
         return false;
     };
     return PumpUntil(reported, timeout);
+}
+
+bool DtmControl::NoticeAfter(long id, const std::wstring& part, std::size_t from, std::chrono::milliseconds timeout)
+{
+    return PumpUntil(
+        [&] {
+            for (; from < notices_->size(); ++from)
+                if ((*notices_)[from].first == id && (*notices_)[from].second.find(part) != std::wstring::npos)
+                    return true;
+            return false;
+        },
+        timeout);
 }
 
 long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout)

@@ -33,9 +33,14 @@ public:
     static constexpr long kOfflineKind = 1;
     static constexpr long kOnlineKind = 2;
 
-    // Registers under the control's program id; a FrameError when the DTM has no such services
-    // or refuses the registration.
-    DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring& invokeId);
+    // Registers under the control's program id, or under `registeredAs` when one is given; a
+    // FrameError when the DTM has no such services or refuses the registration. The program id
+    // names the control's layouts either way. The DTM sends a control's own notices (values read,
+    // method pages) to the first control registered under its program id: a registration of the
+    // frame's own that is not to take them from a control a person sees goes under a key of its
+    // own, and hears only what the DTM tells every control.
+    DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring& invokeId,
+               const std::wstring& registeredAs = L"");
     ~DtmControl();  // unregisters
     DtmControl(const DtmControl&) = delete;
     DtmControl& operator=(const DtmControl&) = delete;
@@ -136,6 +141,12 @@ public:
     // waited for up to the time-out; none when it did not come.
     std::optional<std::set<long>> ParametersNoticedUntil(long until, long after, std::size_t count,
                                                          const std::wstring& passed, std::chrono::milliseconds timeout);
+
+    // How many notices the DTM has sent this control so far; whether one of the id whose text
+    // holds `part` came after the first `from` of them, waited for up to the time-out while
+    // serving messages.
+    std::size_t NoticeCount() const { return notices_->size(); }
+    bool NoticeAfter(long id, const std::wstring& part, std::size_t from, std::chrono::milliseconds timeout);
 
     // Every single write the DTM ended while this control was registered (its own or another
     // control's), in order: the parameter and the device's answer.

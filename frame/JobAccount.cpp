@@ -123,17 +123,21 @@ std::vector<std::string> JobAccount::LinesHeld() const
         if (e.fate == ChangeFate::Held)
             written.push_back(e.name + " = " + e.value + (e.why.empty() ? "" : " (" + e.why + ")"));
     if (!written.empty()) lines.push_back("the device now holds from this job's single writes: " + Joined(written));
-    for (const Entry& e : changes_) {
-        const std::string value = e.name + " = " + e.value;
-        const std::string why = e.why.empty() ? "" : ": " + e.why;
-        if (e.fate == ChangeFate::TakenUnread)
-            lines.push_back("the device took the write of " + value + why);
-        else if (e.fate == ChangeFate::Unanswered)
-            lines.push_back("the device may hold " + value + why);
-        else if (e.fate == ChangeFate::Refused)
-            lines.push_back("the device does not hold " + value + why);
-    }
+    for (const Entry& e : changes_)
+        if (std::string line = DeviceFateLine(e.fate, e.name + " = " + e.value, e.why); !line.empty())
+            lines.push_back(std::move(line));
     return lines;
+}
+
+std::string DeviceFateLine(ChangeFate fate, const std::string& value, const std::string& why)
+{
+    const std::string reason = why.empty() ? "" : ": " + why;
+    switch (fate) {
+    case ChangeFate::TakenUnread: return "the device took the write of " + value + reason;
+    case ChangeFate::Unanswered: return "the device may hold " + value + reason;
+    case ChangeFate::Refused: return "the device does not hold " + value + reason;
+    default: return "";
+    }
 }
 
 std::vector<std::string> JobAccount::Lines() const

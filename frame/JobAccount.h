@@ -27,6 +27,11 @@ enum class ChangeFate {
     OwnTag,       // the DTM's own tag, in its parameter document: no device holds it
 };
 
+// The account's words for where a value stands on the device ("name = value" or the like, and
+// why), the same for every account that tells it: the device took the write but its read back did
+// not show it, may hold it, or does not hold it. Empty for a fate that has no line of its own.
+std::string DeviceFateLine(ChangeFate fate, const std::string& value, const std::string& why);
+
 class JobAccount {
 public:
     // What becomes of the project file.

@@ -316,8 +316,15 @@ void ParameterChanges::Refuse(DtmControl& offline, Change& change, const std::st
     try {
         offline.SetValue(DtmControl::kOfflineKind, change.id, change.offlineBefore);
         offline.ApplyOffline();
-    } catch (const FrameError&) {
-        // A value the DTM held before it may refuse from text: the refusal stands either way.
+    } catch (const JobInterrupted&) {
+        throw;
+    } catch (const FrameError& e) {
+        // A value the DTM held before it may refuse from text: the refusal stands, and the account
+        // says the data set still holds the refused value.
+        const std::string kept = "; the offline data set still holds it: the DTM did not take back " +
+                                 Shown(change.offlineBefore) + " (" + e.what() + ")";
+        Decide(change, ChangeFate::Refused, why + kept);
+        refusals_.back() += kept;
     }
 }
 

@@ -34,6 +34,7 @@ public:
     GuiFrame& operator=(const GuiFrame&) = delete;
 
     HWND Window() const { return window_; }
+    IDtm* Dtm() const { return dtm_.get(); }
     HWND FunctionTree() const { return tree_; }
     // The area the controls are placed in, and the notice it shows while none is open.
     HWND Host() const { return host_; }

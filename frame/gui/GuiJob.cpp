@@ -74,8 +74,8 @@ public:
 
 class GuiJob {
 public:
-    GuiJob(const FrameOptions& options, std::ostream& out, ConsoleReport& report)
-        : options_(options), out_(out), report_(report)
+    GuiJob(const FrameOptions& options, std::ostream& out, ConsoleReport& report, const WindowHand& hand)
+        : options_(options), out_(out), report_(report), hand_(hand)
     {
     }
     void Run();
@@ -101,6 +101,7 @@ private:
     const FrameOptions& options_;
     std::ostream& out_;
     ConsoleReport& report_;
+    const WindowHand& hand_;
     GuiFrame* window_ = nullptr;  // while it is shown
     std::string step_ = "starting";
     std::string notOpened_;  // the functions whose pictures show a control that did not open
@@ -123,9 +124,10 @@ void GuiJob::Register()
 
 void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder)
 {
-    // A person answers the DTM's dialogs in message boxes; while pictures are taken no one is
-    // there, and the command line's answers (--answer, else the default button) are given.
-    const bool pictures = !options_.screenshotFolder.empty();
+    // A person answers the DTM's dialogs in message boxes; while pictures are taken, or a test's
+    // hand is at the window, no one is there, and the command line's answers (--answer, else the
+    // default button) are given.
+    const bool pictures = !options_.screenshotFolder.empty() || hand_;
     container.SetDialogHandler([this, &responder, pictures](const std::wstring& tag, const std::wstring& request) {
         const UserMessage message = ReadUserMessage(request);
         return AnswerUserMessage(request, pictures  ? responder.Answer(tag, message)
@@ -169,12 +171,18 @@ void GuiJob::Run()
     std::optional<ControlWrites> writes;
     if (OffersControlAccess(session->Dtm())) writes.emplace(session->Dtm(), options_.tag);
     Show(host, *session, functions);
+    step_ = "saving the DTM";
+    const std::size_t mark = writes ? writes->Mark() : 0;
+    session->ReleaseCommunication();
+    // A write the window asked for just before it closed ends on the DTM's worker, which the
+    // release waits for; its end reaches the watch before the DTM's word of its new state.
     step_ = "the window's account";
+    if (writes && !writes->AwaitRelease(mark, options_.timeout))
+        report_.Note("the DTM did not say it let the device go within the time-out: the window's account may "
+                     "miss a write that ended late");
     const std::vector<std::string> account = writes ? writes->Lines(options_.userLevel) : std::vector<std::string>();
     writes.reset();
-
     step_ = "saving the DTM";
-    session->ReleaseCommunication();
     file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});
     step_ = "releasing the DTM";
     session->Release();
@@ -264,7 +272,10 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
     try {
-        if (!options_.screenshotFolder.empty()) {
+        if (hand_) {
+            hand_(window, host);
+            if (!window.IsClosed()) window.Close();
+        } else if (!options_.screenshotFolder.empty()) {
             Screenshots(host, window);
         } else {
             report_.Note("the frame's window is open; close it to end");
@@ -395,8 +406,13 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
 
 int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors)
 {
+    return RunGuiJob(options, out, errors, WindowHand());
+}
+
+int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, const WindowHand& hand)
+{
     ConsoleReport report(out, errors, options.quiet, options.terminal);
-    GuiJob job(options, out, report);
+    GuiJob job(options, out, report, hand);
     // The window runs until the user closes it: no job's time limit is kept.
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
         report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");

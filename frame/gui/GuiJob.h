@@ -3,13 +3,23 @@
 // function is opened in turn and written as a picture instead.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 #include "frame/CommandLine.h"
 
 namespace frame {
 
+class FrameHost;
+class GuiFrame;
+
 // The exit code: 0 done, 1 a step failed (the reason went to `errors`).
 int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors);
+
+// For tests: a hand at the window in place of the person's, given the window once it is shown and
+// the host with its simulated device. The job goes on as after the person's session when it
+// returns (the window is closed first if it is still open): the window's account, the save.
+using WindowHand = std::function<void(GuiFrame& window, FrameHost& host)>;
+int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, const WindowHand& hand);
 
 }  // namespace frame

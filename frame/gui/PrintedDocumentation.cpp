@@ -1,6 +1,7 @@
 #include "frame/gui/PrintedDocumentation.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "frame/FrameError.h"
 #include "platform/base/Utf8.h"
@@ -51,28 +52,29 @@ std::wstring UnitBelow(const XmlNode& variable)
     return {};
 }
 
+// A list's own variables stand under its heading, before its sub-lists: the document puts the
+// sub-lists first (its schema's order), and variables printed after them would read as the last
+// sub-list's.
 void AddList(const XmlNode& list, int depth, std::wstring& html)
 {
     const std::wstring name = Attribute(list, L"fdt:name");
     const std::wstring level = std::to_wstring(std::min(depth + 1, kDeepestHeading));
     if (!name.empty()) html += L"<h" + level + L">" + Escaped(name) + L"</h" + level + L">";
-    bool table = false;
+    std::wstring rows;
+    std::vector<XmlNode> lists;
     for (XmlNode child = list.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() != NODE_ELEMENT) continue;
-        if (child.baseName() == L"DocumentVariable") {
-            if (!table) html += L"<table cellpadding='2'>";
-            table = true;
+        if (child.baseName() == L"DocumentVariables") {
+            lists.push_back(child);
+        } else if (child.baseName() == L"DocumentVariable") {
             const std::wstring unit = UnitBelow(child);
-            html += L"<tr><td>" + Escaped(Attribute(child, L"fdt:name")) + L"</td><td>" +
+            rows += L"<tr><td>" + Escaped(Attribute(child, L"fdt:name")) + L"</td><td>" +
                     Escaped(Attribute(child, L"fdt:display")) + (unit.empty() ? L"" : L" " + Escaped(unit)) +
                     L"</td></tr>";
-            continue;
         }
-        if (table) html += L"</table>";
-        table = false;
-        if (child.baseName() == L"DocumentVariables") AddList(child, depth + 1, html);
     }
-    if (table) html += L"</table>";
+    if (!rows.empty()) html += L"<table cellpadding='2'>" + rows + L"</table>";
+    for (const XmlNode& sublist : lists) AddList(sublist, depth + 1, html);
 }
 
 }  // namespace

@@ -99,4 +99,59 @@ TEST(WindowAccount, SaysWhatItWroteAndWhereTheDeviceAndTheProjectDiffer)
     CoUninitialize();
 }
 
+// A write whose exchange broke down may have reached the device: the window's account says so
+// in the console's words, never that the device does not hold it.
+TEST(WindowAccount, AWriteWithoutTheDevicesAnswerMayBeHeld)
+{
+    frametest::TempFolder folder;
+    ::setenv("QUILLON_CLASS_REGISTRY", folder.File("classes.reg").c_str(), 1);
+    frame::RegisterLibrary(QUILLON_LIBRARY_PATH);
+    frame::RegisterInstalledLibraries();
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    {
+        frame::FrameHost::Settings settings;
+        settings.schemaFolder = Utf8ToWide(FRAME_SCHEMAS "/FDT1.2.1/");
+        settings.timeout = kTimeout;
+        auto device = std::make_shared<sim::QuillonDevice>();
+        frame::FrameHost host(settings, device);
+        host.Container().SetDialogHandler([](const std::wstring&, const std::wstring& request) {
+            return frame::AnswerUserMessage(request, frame::ReadUserMessage(request).defaultButton);
+        });
+        auto session = host.Create(frame::ClassOf(L"Quillon.DTMCore"), kTag);
+        session->InitNew();
+        session->Environment();
+        session->SetLanguage(1033);
+        session->InitNew(frame::FirstDeviceType(session->Information()));
+        session->Config(frame::UserInformationDocument(L"planningEngineer"));
+        session->SetCommunication(host.Communication());
+        {
+            frame::ControlWrites writes(session->Dtm(), "WINDOW-1");
+            frame::DtmControl window(session->Dtm(), L"QuillonOnline.UICtrl", L"the-window");
+            window.OpenOnline(2000ms);
+            const auto online = [&] {
+                for (const frame::FrameEvent& event : host.Container().Events().All())
+                    if (event.kind == frame::EventKind::OnlineStateChanged && event.flag) return true;
+                return false;
+            };
+            ASSERT_TRUE(frame::PumpUntil(online, kTimeout));
+            ASSERT_EQ(window.OpenOnline(kTimeout), frame::DtmControl::DeviceCheck::Confirmed);
+            window.SetValue(frame::DtmControl::kOnlineKind, sim::id::descriptor, L"LOST");
+            // The answer to the write is lost on the link, every time it is asked.
+            sim::Fault lost(sim::FaultKind::CommunicationError);
+            lost.command = 18;
+            lost.times = std::nullopt;
+            device->InjectFault(lost);
+            EXPECT_EQ(window.Write(sim::id::descriptor, kTimeout).outcome,
+                      frame::DtmControl::WriteAnswer::Outcome::Unconfirmed);
+            const std::string account = Joined(writes.Lines("planningEngineer"));
+            EXPECT_NE(account.find("the device may hold the window's write of descriptor: "), std::string::npos)
+                << account;
+            EXPECT_EQ(account.find("does not hold"), std::string::npos) << account;
+        }
+        session->Release();
+        EXPECT_TRUE(host.Channel().Close());
+    }
+    CoUninitialize();
+}
+
 }  // namespace windowaccount

@@ -70,6 +70,7 @@ bool CConsistencyUploaderProxy::OnUpdateUI(int notificationId, const std::wstrin
 
 void CConsistencyUploaderProxy::OnUploadStarted()
 {
+    m_saidRead = false;
     if (m_state == Idle) m_state = Started;
     m_editModel.EnableToolbarActions(false);
     EnableNavigation(false);
@@ -94,6 +95,7 @@ void CConsistencyUploaderProxy::OnUploadEnded(const std::wstring& text)
 {
     m_editModel.EnableToolbarActions(true);
     m_state = Started;
+    m_saidRead = text == L"success" || text == L"partial";
     if (text == L"success")
         SetStatusText(L"ONLINE_CONSISTENCY_SUCCESS");
     else if (text == L"partial")
@@ -107,6 +109,7 @@ void CConsistencyUploaderProxy::OnUploadEnded(const std::wstring& text)
 
 void CConsistencyUploaderProxy::OnIdentityCheckStarted()
 {
+    m_saidRead = false;
     m_editModel.EnableToolbarActions(false);
     m_state = InProgress;
     EnableNavigation(false);
@@ -175,6 +178,11 @@ void CConsistencyUploaderProxy::SelectReturnView()
 std::wstring CConsistencyUploaderProxy::Text(const wchar_t* key) const
 {
     return m_textProvider ? m_textProvider->GetTextByName(key) : std::wstring(key);
+}
+
+void CConsistencyUploaderProxy::SayValuesRead(bool all)
+{
+    if (m_saidRead) SetStatusText(all ? L"ONLINE_CONSISTENCY_SUCCESS" : L"ONLINE_CONSISTENCY_PARTIAL");
 }
 
 void CConsistencyUploaderProxy::SetStatusText(const wchar_t* key)

@@ -32,6 +32,10 @@ public:
     bool OnUpdateUI(int notificationId, const std::wstring& text);
     // The user interface as without the proxy's work: built, and the remembered view selected.
     void Restore();
+    // Whether the upload's end told the user that the device's values were read (all of them, or
+    // some), and that word made true again for the values the user now sees: all read or not.
+    bool SaidValuesRead() const { return m_saidRead; }
+    void SayValuesRead(bool all);
 
 private:
     void OnUploadStarted();
@@ -58,4 +62,5 @@ private:
     CEditModelBase2& m_editModel;
     int m_returnViewId = 0;
     int m_pending = NoFollowUp;
+    bool m_saidRead = false;
 };

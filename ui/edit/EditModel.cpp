@@ -220,7 +220,25 @@ void CEditModel::OnConsistencyUploadFinished()
     // the start stands, and the method's end gives the user's view back as it was. Rebuilding it
     // then would replace the view the user is looking at.
     if (!m_methodProxy.IsRunning()) BuildUserInterface();
+    m_readClaim = m_consistencyProxy.SaidValuesRead();
+    CheckReadClaim();
     if (m_timerView) m_timerView->SetTimer(kStatusTextDelay, kStatusTextTimer);
+}
+
+void CEditModel::CheckReadClaim()
+{
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    IApplicationView* view = m_controller ? m_controller->GetView(m_controller->GetActiveViewId()) : nullptr;
+    if (!m_readClaim || !access || !view) return;
+    BSTR answer = nullptr;
+    Check(access->GetViewData(m_dataSetId, _bstr_t(view->GetListOfControls().c_str()), &answer));
+    const XmlDocument viewData = CreateXmlDocument(_bstr_t(answer, false).str());
+    if (!viewData) return;
+    // A value the device only takes has none to read.
+    const XmlNode unread = viewData.selectSingleNode(
+        L"//ControlData[@available='0' and not(@handling='ParameterHandlingWrite') and "
+        L"not(@handling='ParameterHandlingNone')]");
+    m_consistencyProxy.SayValuesRead(!unread);
 }
 
 void CEditModel::ReloadLayout()
@@ -540,6 +558,7 @@ void CEditModel::ShowParameter(const std::wstring& idText, bool changed)
     BSTR data = nullptr;
     Check(access->GetParameterDescription(m_dataSetId, *id, &kind, &data));
     m_controller->SetViewData(m_controller->GetActiveViewId(), _bstr_t(data, false).str());
+    CheckReadClaim();
     if (!changed) return;
     VARIANT_BOOL done = VARIANT_FALSE;
     Check(access->ManageEditSession(m_dataSetId, kParameterChangedRequest, _bstr_t(idText.c_str()), &done));
@@ -864,6 +883,7 @@ void CEditModel::StopCyclicTimer()
 void CEditModel::OnTimer(unsigned int timerId)
 {
     if (timerId == kStatusTextTimer) {
+        m_readClaim = false;
         if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->SetFreeText(L"");
         if (m_timerView) m_timerView->KillTimer(kStatusTextTimer);
         return;

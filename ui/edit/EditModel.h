@@ -109,6 +109,9 @@ private:
     void InstallNavigationPopup();
     // A parameter's fresh data shown in the active view.
     void ShowParameter(const std::wstring& idText, bool changed);
+    // While the status line says the device's values were read, it says so only when every value
+    // the active view shows was read; else it says some were not.
+    void CheckReadClaim();
     // Keeps the five most recently shown views once twenty have been shown, so that a control
     // with many pages does not hold the windows of all of them.
     void PruneViews();
@@ -164,6 +167,8 @@ private:
     CConsistencyUploaderProxy m_consistencyProxy{*this};
     // Until the first DTM state has been handled, which opens the control's edit session.
     bool m_startRequest = false;
+    // The status line tells how reading the device's values went, until its text is cleared.
+    bool m_readClaim = false;
     // The last state of the DTM's notices: a view is refreshed when it changes.
     std::wstring m_lastState;
     // True while the DTM's last state was "Online".

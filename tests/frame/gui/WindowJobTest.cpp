@@ -1,0 +1,550 @@
+// The frame's own window job (quillon-frame --gui) as a person uses it, headless: the real DTM, its
+// online control and the simulated device, with the frame's watch of the window's writes
+// registered as the job registers it. Each view shows the device's values, a method runs through
+// its page and the window then closes, an edit in an online field reaches the device and the
+// window's account, the main view's picture shows every value read under a status line that says
+// so, and the printout's values stand under their own headings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dtm/interfaces/ControlProgIds.h"
+#include "dtm/interfaces/IParameterAccess.h"
+#include "frame/CommandLine.h"
+#include "frame/DeviceReport.h"
+#include "frame/DtmControl.h"
+#include "frame/FdtDocuments.h"
+#include "frame/FrameHost.h"
+#include "frame/MessagePump.h"
+#include "frame/gui/GuiFrame.h"
+#include "frame/gui/GuiJob.h"
+#include "frame/gui/PrintedDocumentation.h"
+#include "platform/base/Utf8.h"
+#include "platform/com/ComPtr.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/TreeView.h"
+#include "platform/xml/XmlDocument.h"
+#include "sim/DeviceParameters.h"
+#include "tests/frame/TempFolder.h"
+#include "tests/ui/shell/ControlDriving.h"
+
+namespace windowjob {
+namespace {
+
+using namespace std::chrono_literals;
+using controldriving::ClassOf;
+using controldriving::WindowText;
+
+constexpr auto kBound = 30000ms;
+constexpr long kOnlineFunction = 3;
+constexpr long kOnlineKind = 2;
+
+class WindowJob : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        options.gui = true;
+        options.registryFile = folder.File("classes.reg");
+        options.registerLibraries = {QUILLON_LIBRARY_PATH, QUILLON_ONLINE_PATH, QUILLON_OFFLINE_PATH,
+                                     QUILLON_ABOUT_PATH};
+        options.projectFile = folder.File("window.qfp");
+        options.schemaFolder = FRAME_SCHEMAS "/FDT1.2.1";
+        options.timeout = 20000ms;
+        options.language = "en";
+    }
+    int Run(const frame::WindowHand& hand) { return frame::RunGuiJob(options, out, errors, hand); }
+
+    frametest::TempFolder folder;
+    frame::FrameOptions options;
+    std::ostringstream out;
+    std::ostringstream errors;
+};
+
+// The windows of the shown view, as "class: text" lines (for a failure's message).
+std::string Dump(HWND view)
+{
+    std::string text;
+    for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        text += WideToUtf8(ClassOf(child)) + " [" + std::to_string(GetDlgCtrlID(child)) + "] (" +
+                std::to_string(rect.left) + "," + std::to_string(rect.top) + "): " + WideToUtf8(WindowText(child)) +
+                "\n";
+    }
+    return text;
+}
+
+HWND ControlWindow(frame::GuiFrame& window) { return window.Control() ? window.Control()->Window() : nullptr; }
+
+bool Wait(const std::function<bool()>& done) { return frame::PumpUntil(done, kBound); }
+
+// The DTM's text of the key in the language, as its text file holds it.
+std::wstring DtmText(const std::wstring& key, const std::wstring& language = L"en")
+{
+    static const XmlDocument texts = [] {
+        XmlDocument document = XmlDocument::Create();
+        document.setValidateOnParse(false);
+        document.load(QUILLON_NLS_FILE);
+        return document;
+    }();
+    const XmlNode text = texts.selectSingleNode(L"//Text[@key='" + key + L"']/locale[@code='" + language + L"']");
+    return text ? text.text() : L"";
+}
+
+XmlDocument Parsed(const std::wstring& text)
+{
+    XmlDocument document = XmlDocument::Create();
+    document.setValidateOnParse(false);
+    document.loadXML(text.c_str());
+    return document;
+}
+
+std::wstring Taken(BSTR text)
+{
+    const _bstr_t owned(text, false);
+    return owned.length() ? std::wstring(owned.str()) : std::wstring();
+}
+
+std::wstring AttributeOf(const XmlNode& node, const wchar_t* name)
+{
+    const XmlNode attribute = node ? node.getAttributeNode(name) : XmlNode();
+    return attribute ? attribute.text() : L"";
+}
+
+std::wstring Trimmed(const std::wstring& text)
+{
+    const auto first = text.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return L"";
+    return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
+RECT ScreenRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+// What the online control shows: its tree and views, and the DTM's own account of each value it
+// shows (the descriptions the control's views are built from).
+class OnlineControl {
+public:
+    OnlineControl(frame::GuiFrame& window, frame::FrameHost& host) : window_(window), host_(host)
+    {
+        window.Dtm()->QueryInterface(IParameterAccess::iid, reinterpret_cast<void**>(&access_));
+    }
+    HWND Window() const { return ControlWindow(window_); }
+    HWND Tree() const { return controldriving::FindFirst(Window(), WC_TREEVIEWW); }
+    HWND View() const { return Tree() ? controldriving::ShownView(Tree()) : nullptr; }
+    std::wstring Status() const { return controldriving::StatusText(Window()); }
+
+    // The navigation entries, depth first as the tree shows them: label and view id.
+    std::vector<std::pair<std::wstring, long>> Entries() const
+    {
+        BSTR text = nullptr;
+        access_->GetLayoutDescription(_bstr_t(ControlProgId::kOnline).GetBSTR(), kOnlineKind, &text);
+        const XmlDocument layout = Parsed(Taken(text));
+        std::vector<std::pair<std::wstring, long>> entries;
+        const XmlNodeList all = layout.selectNodes(L"//NavigationArea//Entry");
+        for (long i = 0; i < all.length(); ++i)
+            entries.emplace_back(AttributeOf(all.item(i), L"label"),
+                                 std::stol(AttributeOf(all.item(i), L"assignedApplicationViewId")));
+        return entries;
+    }
+    // The parameters the view shows, in its layout's order.
+    std::vector<long> Parameters(long viewId) const
+    {
+        BSTR text = nullptr;
+        access_->GetControlLayoutDescription(_bstr_t(ControlProgId::kOnline).GetBSTR(), kOnlineKind, viewId, &text);
+        const XmlDocument layout = Parsed(Taken(text));
+        std::vector<long> ids;
+        const XmlNodeList tags =
+            layout.selectNodes(L"//GenericView[@viewId='" + std::to_wstring(viewId) + L"']/*/@tag");
+        for (long i = 0; i < tags.length(); ++i) {
+            const std::wstring tag = tags.item(i).text();
+            if (!tag.empty() && tag.find_first_not_of(L"0123456789") == std::wstring::npos)
+                ids.push_back(std::stol(tag));
+        }
+        return ids;
+    }
+    XmlNode Description(long id)
+    {
+        LONG type = 0;
+        BSTR text = nullptr;
+        access_->GetParameterDescription(kOnlineKind, id, &type, &text);
+        descriptions_.push_back(Parsed(Taken(text)));
+        return descriptions_.back().selectSingleNode(L"//ControlData");
+    }
+    // Picks the entry in the control's tree, as a click on it does.
+    bool Show(const std::wstring& label)
+    {
+        const HTREEITEM item = controldriving::FindItem(Tree(), label);
+        if (!item) return false;
+        SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        return Wait([&] {
+            const HWND view = View();
+            return view && controldriving::FindByText(view, L"Static", label);
+        });
+    }
+    // The window that shows the parameter's value in the view on show: the first window right of
+    // its label, on the label's row, that is not a text of the view's own.
+    HWND Field(const std::wstring& label)
+    {
+        const HWND view = View();
+        if (label.empty() || !view) return nullptr;
+        constexpr LONG kRowSlack = 4;
+        constexpr LONG kReach = 250;
+        for (HWND text = GetWindow(view, GW_CHILD); text; text = GetWindow(text, GW_HWNDNEXT)) {
+            if (!controldriving::IsClass(text, L"Static") || controldriving::WindowText(text) != label) continue;
+            const RECT row = ScreenRect(text);
+            HWND nearest = nullptr;
+            for (HWND field = GetWindow(view, GW_CHILD); field; field = GetWindow(field, GW_HWNDNEXT)) {
+                const RECT rect = ScreenRect(field);
+                if (controldriving::IsClass(field, L"Static") || rect.top < row.top - kRowSlack ||
+                    rect.top > row.top + kRowSlack || rect.left < row.right || rect.left > row.right + kReach)
+                    continue;
+                if (!nearest || rect.left < ScreenRect(nearest).left) nearest = field;
+            }
+            if (nearest) return nearest;
+        }
+        return nullptr;
+    }
+
+private:
+    frame::GuiFrame& window_;
+    frame::FrameHost& host_;
+    ComPtr<IParameterAccess> access_;
+    std::vector<XmlDocument> descriptions_;
+};
+
+// The device's value of the parameter as the DTM writes it; empty for one the simulator lacks.
+std::string DeviceValue(frame::FrameHost& host, long id)
+{
+    const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(id));
+    return definition ? frame::DeviceValueText(host.Device(), *definition) : std::string();
+}
+
+// The values the simulator changes on its own as time goes on: the DTM holds what its last read
+// brought.
+bool Live(long id)
+{
+    using namespace sim::id;
+    for (const long live : {snsrValue, minValue, maxValue, avgValue, snsrPDQ, snsrLS, percentRange, loopCurrent, hours,
+                            minutes, device_specific_status_0, device_specific_status_2, extended_fld_device_status})
+        if (id == live) return true;
+    return false;
+}
+
+// The text a value's window shows: an edit field's or a gauge's text, a list's chosen line.
+std::wstring FieldText(HWND field)
+{
+    if (!controldriving::IsClass(field, L"ComboBox")) return controldriving::WindowText(field);
+    const LRESULT index = SendMessageW(field, CB_GETCURSEL, 0, 0);
+    if (index < 0) return L"";
+    std::wstring text(static_cast<std::size_t>(SendMessageW(field, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0)) + 1,
+                      L'\0');
+    SendMessageW(field, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(text.find(L'\0'));
+    return text;
+}
+
+// What one view shows of one parameter beside what the device holds.
+struct Shown {
+    long id = 0;
+    std::string label;
+    std::string device;
+    std::string dtm;       // the DTM's value; "(not read)" when it says the value is not current
+    std::string expected;  // what the field is to show: the device's value, or its choice's caption
+    std::string dtmShown;  // the DTM's value as the field is to show it
+    bool hasField = false;
+    std::string field;
+    bool Same() const
+    {
+        if (dtm == "(not read)") return false;
+        // A live value is the one the last read brought: the view shows what the DTM holds.
+        if (Live(id)) return !hasField || field == dtmShown || frame::SameValue(field, dtmShown);
+        return frame::SameValue(dtm, device) && (!hasField || field == expected || frame::SameValue(field, expected));
+    }
+};
+
+// The parameters of the shown view whose values the simulated device holds, each as the DTM and
+// the view's window of it show it.
+std::vector<Shown> ShownValues(OnlineControl& control, frame::FrameHost& host, long viewId)
+{
+    std::vector<Shown> shown;
+    for (const long id : control.Parameters(viewId)) {
+        const std::string device = DeviceValue(host, id);
+        if (device.empty()) continue;
+        const XmlNode data = control.Description(id);
+        const std::wstring label = AttributeOf(data, L"label");
+        Shown value;
+        value.id = id;
+        value.label = WideToUtf8(label);
+        value.device = device;
+        value.dtm =
+            AttributeOf(data, L"available") == L"0" ? "(not read)" : WideToUtf8(Trimmed(AttributeOf(data, L"value")));
+        const XmlNode choice = data.selectSingleNode(L".//Choice[@tag='" + Utf8ToWide(device) + L"']");
+        value.expected = choice ? WideToUtf8(AttributeOf(choice, L"caption")) : device;
+        const XmlNode held = data.selectSingleNode(L".//Choice[@tag='" + Utf8ToWide(value.dtm) + L"']");
+        value.dtmShown = held ? WideToUtf8(AttributeOf(held, L"caption")) : value.dtm;
+        // A date's field shows it in the user's format: the DTM's value stands for it.
+        const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(id));
+        const HWND field = control.Field(label);
+        if (field && definition->type != sim::ValueType::Date &&
+            (controldriving::IsClass(field, L"Edit") || controldriving::IsClass(field, L"ComboBox") ||
+             controldriving::IsClass(field, L"QuillonAnalogGauge"))) {
+            value.hasField = true;
+            value.field = WideToUtf8(Trimmed(FieldText(field)));
+        }
+        shown.push_back(value);
+    }
+    return shown;
+}
+
+std::string Described(const std::vector<Shown>& values)
+{
+    std::string text;
+    for (const Shown& v : values)
+        text += "  " + v.label + " (" + std::to_string(v.id) + "): device " + v.device + ", DTM " + v.dtm +
+                (v.hasField ? ", field [" + v.field + "] for [" + v.expected + "]" : ", no text field") +
+                (v.Same() ? "" : "  <-- differs") + "\n";
+    return text;
+}
+
+bool AllSame(const std::vector<Shown>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](const Shown& v) { return v.Same(); });
+}
+
+// The online control opened in the window, its start with the device done.
+void OpenOnline(frame::GuiFrame& window, OnlineControl& control, const std::wstring& language = L"en")
+{
+    ASSERT_TRUE(window.Open(kOnlineFunction));
+    ASSERT_TRUE(control.Window());
+    ASSERT_TRUE(Wait([&] { return control.Status() == DtmText(L"ONLINE_CONSISTENCY_SUCCESS", language); }))
+        << WideToUtf8(control.Status());
+}
+
+TEST_F(WindowJob, EveryViewShowsTheDevicesValues)
+{
+    std::size_t compared = 0;
+    std::size_t views = 0;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        for (const auto& [label, viewId] : control.Entries()) {
+            SCOPED_TRACE(WideToUtf8(label));
+            ASSERT_TRUE(control.Show(label));
+            std::vector<Shown> values;
+            Wait([&] {
+                values = ShownValues(control, host, viewId);
+                return AllSame(values);
+            });
+            EXPECT_TRUE(AllSame(values)) << Described(values) << Dump(control.View());
+            compared += values.size();
+            ++views;
+        }
+    });
+    EXPECT_EQ(code, 0) << errors.str();
+    // Every view of the online tree, and the values of all that show any.
+    EXPECT_GE(views, 20u);
+    EXPECT_GE(compared, 80u);
+}
+
+// Clears the device's configuration-changed flag: one page the person acknowledges with OK.
+TEST_F(WindowJob, AMethodRunsThroughItsPageAndTheWindowThenCloses)
+{
+    bool closed = false;
+    unsigned sent = 0;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        const std::wstring returnView = DtmText(L"diagnostics_and_service");
+        ASSERT_TRUE(control.Show(returnView));
+        const HWND button = controldriving::FindButton(control.View(), DtmText(L"clear_config_chg_flag_Label"));
+        ASSERT_TRUE(button) << Dump(control.View());
+        SendMessageW(button, BM_CLICK, 0, 0);
+        const std::wstring ok = DtmText(L"METHOD_LABEL_OK");
+        const std::wstring acknowledged = DtmText(L"clear_config_chg_flag_1");
+        bool pageShown = false;
+        // The control is given back when the method ends: the tree and Close usable again, the
+        // view the method started from on show.
+        const auto givenBack = [&] {
+            const HWND close = controldriving::FindButton(control.Window(), DtmText(L"BUTTON_LABEL_CLOSE"));
+            const HWND view = control.View();
+            return pageShown && IsWindowEnabled(control.Tree()) && close && IsWindowEnabled(close) && view &&
+                   controldriving::FindByText(view, L"Static", returnView);
+        };
+        ASSERT_TRUE(Wait([&] {
+            if (givenBack()) return true;
+            const HWND page = control.View();
+            const HWND press = page ? controldriving::FindButton(page, ok) : nullptr;
+            if (!press || !IsWindowEnabled(press)) return false;
+            pageShown = pageShown || controldriving::FindByText(page, L"Static", acknowledged) ||
+                        !controldriving::Find(page, L"Static").empty();
+            SendMessageW(press, BM_CLICK, 0, 0);
+            return false;
+        })) << Dump(control.View());
+        const auto commands = host.Channel().GetStatistics().commands;
+        sent = commands.count(38) ? commands.at(38) : 0;
+        window.Close();
+        closed = window.IsClosed();
+    });
+    EXPECT_EQ(code, 0) << errors.str();
+    EXPECT_EQ(sent, 1u) << "the method sends command 38 (reset configuration changed) once";
+    EXPECT_TRUE(closed) << "the window closes once the method has ended";
+}
+
+TEST_F(WindowJob, AnEditInAnOnlineFieldReachesTheDeviceAndTheWindowsAccount)
+{
+    std::string held;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(control.Show(DtmText(L"device_information")));
+        const std::wstring label = AttributeOf(control.Description(sim::id::descriptor), L"label");
+        const HWND field = control.Field(label);
+        ASSERT_TRUE(field && controldriving::IsClass(field, L"Edit")) << Dump(control.View());
+        ASSERT_TRUE(Wait([&] {
+            return !(GetWindowLongW(field, GWL_STYLE) & ES_READONLY) &&
+                   Trimmed(controldriving::WindowText(field)) == L"GAS DETECTOR";
+        })) << WideToUtf8(controldriving::WindowText(field));
+        SetFocus(field);
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        for (const wchar_t c : std::wstring(L"GAS DET 7")) SendMessageW(field, WM_CHAR, c, 0);
+        SendMessageW(field, WM_KEYUP, VK_RETURN, 0);
+        const sim::ParameterDefinition& descriptor = *sim::FindParameter(sim::id::descriptor);
+        Wait([&] { return frame::DeviceValueText(host.Device(), descriptor) == "GAS DET 7"; });
+        held = frame::DeviceValueText(host.Device(), descriptor);
+    });
+    EXPECT_EQ(code, 0) << errors.str();
+    EXPECT_EQ(held, "GAS DET 7");
+    EXPECT_NE(out.str().find("the window wrote to the device: descriptor = GAS DET 7"), std::string::npos) << out.str();
+}
+
+// The window's pictures, as --gui --screenshot takes them: the main view's line says its values
+// were read when every value it shows was, and says some were not when the device refused the
+// command that reads the range values (they show marked, not read).
+struct PictureRow {
+    const char* name;
+    const char* language;
+    std::vector<std::pair<int, int>> faults;
+    const wchar_t* statusKey;
+};
+
+class WindowPicture : public WindowJob, public testing::WithParamInterface<PictureRow> {};
+
+TEST_P(WindowPicture, TheMainViewsStatusLineSaysReadOnlyOfValuesRead)
+{
+    const PictureRow& row = GetParam();
+    options.language = row.language;
+    options.deviceFaults = row.faults;
+    options.screenshotFolder = folder.File("shots");
+    ASSERT_EQ(frame::RunGuiJob(options, out, errors), 0) << errors.str() << out.str();
+    const std::wstring language = Utf8ToWide(row.language);
+    const std::string line = WideToUtf8(DtmText(row.statusKey, language));
+    const std::string output = out.str();
+    const std::size_t picture = output.find("shots/function-3.png");
+    ASSERT_NE(picture, std::string::npos) << output;
+    const std::string said = output.substr(picture, output.find('\n', picture) - picture);
+    EXPECT_NE(said.find(" | " + line), std::string::npos) << said;
+    for (const wchar_t* other : {L"ONLINE_CONSISTENCY_SUCCESS", L"ONLINE_CONSISTENCY_PARTIAL"}) {
+        if (std::wstring(other) == row.statusKey) continue;
+        EXPECT_EQ(said.find(WideToUtf8(DtmText(other, language))), std::string::npos) << said;
+    }
+    std::ifstream png(folder.File("shots/function-3.png"), std::ios::binary | std::ios::ate);
+    EXPECT_GT(static_cast<long>(png.tellg()), 0);
+}
+
+const PictureRow kPictureRows[] = {
+    {"English", "en", {}, L"ONLINE_CONSISTENCY_SUCCESS"},
+    {"German", "de", {}, L"ONLINE_CONSISTENCY_SUCCESS"},
+    {"EnglishRangeNotRead", "en", {{15, 5}}, L"ONLINE_CONSISTENCY_PARTIAL"},
+    {"GermanRangeNotRead", "de", {{15, 5}}, L"ONLINE_CONSISTENCY_PARTIAL"},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowPicture, testing::ValuesIn(kPictureRows),
+                         [](const testing::TestParamInfo<PictureRow>& info) { return std::string(info.param.name); });
+
+// The main view in the window's own picture run: each of its values read and shown as the device
+// holds it (what the picture shows), under the line that says so.
+TEST_F(WindowJob, TheMainViewShowsEveryValueRead)
+{
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        const auto entries = control.Entries();
+        ASSERT_FALSE(entries.empty());
+        std::vector<Shown> values;
+        Wait([&] {
+            values = ShownValues(control, host, entries.front().second);
+            return AllSame(values);
+        });
+        EXPECT_TRUE(AllSame(values)) << Described(values);
+        EXPECT_EQ(values.size(), 7u) << Described(values);
+        EXPECT_EQ(control.Status(), DtmText(L"ONLINE_CONSISTENCY_SUCCESS"));
+        EXPECT_TRUE(window.SaveImage(folder.File("main.png")));
+    });
+    EXPECT_EQ(code, 0) << errors.str();
+}
+
+// The printout the window makes of the online function: the main view's values under its own
+// heading, before the first view below it; each view's values under its heading.
+TEST_F(WindowJob, ThePrintoutsValuesStandUnderTheirOwnHeadings)
+{
+    std::wstring html;
+    std::vector<std::wstring> mainLabels;
+    std::vector<std::wstring> trimLabels;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        for (const long id : control.Parameters(control.Entries().front().second))
+            mainLabels.push_back(AttributeOf(control.Description(id), L"label"));
+        for (const long id : {sim::id::snsrLowerTrimPoint, sim::id::snsrUpperTrimPoint})
+            trimLabels.push_back(AttributeOf(control.Description(id), L"label"));
+        ComPtr<IDtmDocumentation> documentation;
+        ASSERT_TRUE(
+            SUCCEEDED(window.Dtm()->QueryInterface(IDtmDocumentation::iid, reinterpret_cast<void**>(&documentation))));
+        BSTR text = nullptr;
+        ASSERT_TRUE(SUCCEEDED(documentation->GetDocumentation(
+            _bstr_t(frame::FunctionCallDocument(kOnlineFunction).c_str()).GetBSTR(), &text)));
+        html = frame::PrintedDocumentation(Taken(text));
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    // The sections of the printout: each heading with the rows up to the next heading.
+    std::vector<std::pair<std::wstring, std::wstring>> sections;
+    for (std::size_t at = html.find(L"<h"); at != std::wstring::npos;) {
+        const std::size_t close = html.find(L"</h", at);
+        const std::wstring heading = html.substr(html.find(L'>', at) + 1, close - html.find(L'>', at) - 1);
+        const std::size_t next = html.find(L"<h", close);
+        sections.emplace_back(heading,
+                              html.substr(close, next == std::wstring::npos ? std::wstring::npos : next - close));
+        at = next;
+    }
+    const auto section = [&](const std::wstring& heading) {
+        for (const auto& [name, rows] : sections)
+            if (name == heading) return rows;
+        return std::wstring();
+    };
+    const std::wstring main = section(DtmText(L"bus_devices"));
+    for (const std::wstring& label : mainLabels)
+        EXPECT_NE(main.find(L"<td>" + label + L"</td>"), std::wstring::npos) << WideToUtf8(label) << "\n"
+                                                                             << WideToUtf8(html);
+    const std::wstring trim = section(DtmText(L"menu_sensor_trim_points_Label"));
+    for (const std::wstring& label : trimLabels)
+        EXPECT_NE(trim.find(L"<td>" + label + L"</td>"), std::wstring::npos) << WideToUtf8(label);
+    // The trim points' section holds its two values and no other.
+    std::size_t rows = 0;
+    for (std::size_t at = trim.find(L"<tr>"); at != std::wstring::npos; at = trim.find(L"<tr>", at + 1)) ++rows;
+    EXPECT_EQ(rows, trimLabels.size()) << WideToUtf8(trim);
+}
+
+}  // namespace
+}  // namespace windowjob
