@@ -135,12 +135,9 @@ fi
 
 case "$mode" in
   test)
-    # CI runs a failed test once more before it fails the run: a window case whose toolkit moves the
-    # keyboard focus late on a loaded machine (the method page's focus) failed about once in a few
-    # whole runs. A test that failed and then passed still shows its first failure in the output.
-    repeat=()
-    [ "${CI:-}" = true ] && repeat=(--repeat until-pass:2)
-    ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300 "${repeat[@]}" ;;
+    # Each test runs once: a test that fails now and then is a fault to find, and a second run
+    # would report it passed. docs/testing.md has the stress command for the thread cases.
+    ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300 ;;
   bench)
     for b in "$build_dir"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
   fuzz)

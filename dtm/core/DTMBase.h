@@ -314,7 +314,8 @@ private:
     void SetLockedElsewhere(const FdtCall& call, BSTR systemTag, bool locked);
     void CloseMessageDecoupler();
 
-    std::unique_ptr<IDTMServiceObject> m_service;
+    // Shared with the frame events that wait for their thread to leave the DTM's locks.
+    std::shared_ptr<IDTMServiceObject> m_service;
     IDtm* m_self = nullptr;
     CMessageDecoupler* m_decoupler = nullptr;  // deletes itself once its window is gone
     // The controls whose registration took the data-set lock, once for each such registration.

@@ -394,7 +394,7 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
     m_slaveAddress.SetSlaveAddress(0);
     CDeferredDataSet::SharedDefault* shared = GetSharedDataSet();
     {
-        std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+        CAutoLock lock(m_deviceModelLock);
         m_deviceModelAccepted = true;
         // The first DTM of its class builds its model now and leaves the new data set's text to
         // the others, which build theirs only when something needs it.
@@ -423,7 +423,7 @@ void CDTMCoreImpl::Callback_SetDeviceType(CDeviceType& deviceType)
 CHARTDeviceModel* CDTMCoreImpl::GetDeviceModel()
 {
     if (m_deviceModelReady) return m_deviceModel.get();
-    std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+    CAutoLock lock(m_deviceModelLock);
     // While the build runs, its own steps see the model as soon as it is built.
     if (m_deviceModelBuilding) return m_deviceModelBuilt ? m_deviceModel.get() : nullptr;
     if (!m_deviceModelReady && m_deviceModelAccepted && !m_deviceModelFailed) {
@@ -439,7 +439,7 @@ CHARTDeviceModel* CDTMCoreImpl::GetDeviceModel()
 CHARTDeviceModel* CDTMCoreImpl::UseDeviceModel()
 {
     if (CHARTDeviceModel* model = GetDeviceModel()) return model;
-    std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+    CAutoLock lock(m_deviceModelLock);
     if (m_deviceModelFailed && !m_deviceModelBuilding) throw CBaseException(CurrentLocation(), m_deviceModelError);
     return nullptr;
 }
@@ -453,7 +453,7 @@ IPersistence* CDTMCoreImpl::GetBuiltDataSet()
 
 void CDTMCoreImpl::BuildDeviceModel()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_deviceModelLock);
+    CAutoLock lock(m_deviceModelLock);
     if (m_deviceModelReady || m_deviceModelFailed) return;
     m_deviceModelBuilding = true;
     try {

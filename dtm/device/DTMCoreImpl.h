@@ -424,7 +424,9 @@ private:
     std::unique_ptr<CHARTDeviceModel> m_deviceModel;
     std::atomic<bool> m_deviceModelBuilt{false};
     std::atomic<bool> m_deviceModelReady{false};
-    std::recursive_mutex m_deviceModelLock;
+    // A counted lock (CCriticalSection): the build's observers raise frame events, which wait
+    // until the building thread has left it.
+    Threading::CCriticalSection m_deviceModelLock;
     bool m_deviceModelAccepted = false;  // guarded by m_deviceModelLock
     bool m_deviceModelFailed = false;    // guarded by m_deviceModelLock
     bool m_deviceModelBuilding = false;  // guarded by m_deviceModelLock

@@ -270,8 +270,7 @@ void CUIManager::Shutdown()
     WaitForCloseRequests();
     // A delivery in flight may be waiting for a control of this (the frame's) thread.
     try {
-        CAutoLock lock(m_workerLock);
-        m_worker.Stop(true);
+        StopWorker(true);
     } catch (...) {
         LogCaught();
     }
@@ -466,20 +465,44 @@ void CUIManager::SignalFunctionChanged()
     if (m_notification) m_notification->SignalFunctionChanged();
 }
 
-void CUIManager::UpdateWorker()
+void CUIManager::UpdateWorker() { StopWorker(false); }
+
+void CUIManager::StopWorker(bool always)
 {
-    CAutoLock lock(m_workerLock);
-    // A registration served while a stop waits (on this thread) finds the worker still there;
-    // the loop starts it again once the stop is over.
+    const DWORD self = ::GetCurrentThreadId();
+    // The stop waits with the worker lock left: the wait serves this thread's messages, and a
+    // frame call or another DTM's event made in them must not find a lock of this DTM held. A
+    // registration served meanwhile (here or on another thread) leaves the worker to the stopping
+    // thread, which looks again once the stop is over.
     for (;;) {
-        const bool wanted = m_initialized && !m_closing && HasRegisteredControls();
+        CAutoLock lock(m_workerLock);
+        if (m_stoppingThread == self) return;  // the stop further up this thread's stack looks again
+        if (m_stoppingThread != 0) {
+            lock.Unlock();
+            if (!always) return;
+            // Shutdown returns with the worker stopped: it waits for the other thread's stop.
+            PumpMessages();
+            ::Sleep(kWaitStepMilliseconds);
+            continue;
+        }
+        const bool wanted = !always && m_initialized && !m_closing && HasRegisteredControls();
         if (wanted == m_worker.IsStarted()) return;
         if (wanted) {
             m_worker.Start(this, &CUIManager::DeliverNotification);
-        } else if (m_worker.IsWorkerThread() || m_deliveries.load() > 0) {
-            return;
-        } else {
-            m_worker.Stop(true);
+            continue;
         }
+        if (!always && (m_worker.IsWorkerThread() || m_deliveries.load() > 0)) return;
+        m_stoppingThread = self;
+        lock.Unlock();
+        const struct Stopped {
+            CUIManager& manager;
+            ~Stopped()
+            {
+                CAutoLock relock(manager.m_workerLock);
+                manager.m_stoppingThread = 0;
+            }
+        } stopped{*this};
+        m_worker.Stop(true);
+        if (always) return;
     }
 }

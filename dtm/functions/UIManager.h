@@ -16,8 +16,8 @@
 // Locks: the worker lock (start and stop of the worker) comes before the list lock, and the list
 // lock before the worker queue's own locks. No frame event, table call or
 // control call is made while the list lock is held. Waits on the calling thread for the worker
-// or for controls serve its messages (the controls live in the frame's apartment) and end after
-// about 100 ms.
+// or for controls serve its messages (the controls live in the frame's apartment), hold no lock
+// and, but for the worker's stop, end after about 100 ms.
 #pragma once
 
 #include <atomic>
@@ -194,6 +194,9 @@ private:
     // A worker still inside a delivery (whose control may wait for the calling thread) is not
     // waited for: it stays until a later call or Shutdown stops it.
     void UpdateWorker();
+    // UpdateWorker, or (always) the stop of Shutdown, whatever the worker is doing. No lock is
+    // held while the stop waits.
+    void StopWorker(bool always);
     // Under the list lock: takes the record out of the list and gives it back.
     std::unique_ptr<_RegisteredUserControl> TakeRecord(const _RegisteredUserControl* record);
 
@@ -203,6 +206,7 @@ private:
     Threading::CCriticalSection m_listLock;
     Threading::CWorkerQueue<CUIManager, _Notification> m_worker;
     Threading::CCriticalSection m_workerLock;
+    DWORD m_stoppingThread = 0;  // guarded by m_workerLock: the thread waiting for the worker's end
     std::atomic<bool> m_initialized{false};
     std::atomic<bool> m_closing{false};
     std::atomic<int> m_deliveries{0};  // deliveries the worker has in hand

@@ -5,6 +5,8 @@
 // DTM object, forwards its own framework interfaces to it and terminates it before it goes.
 #pragma once
 
+#include <memory>
+
 #include "dtm/interfaces/IContainerServices.h"
 #include "dtm/interfaces/IDTMNotification.h"
 #include "dtm/interfaces/IDTMStatus.h"
@@ -29,10 +31,13 @@ struct IFdtChannel;
 struct IFdtChannelCollection;
 struct IFdtCommunication;
 
+// Its owner may share it: then the frame events queued until their thread leaves the DTM's locks
+// hold it (enable_shared_from_this), so that they never reach a service object that is gone.
 class IDTMServiceObject : public IDTMNotification,
                           public IContainerServices,
                           public IFdtInterfaceAccess,
-                          public IDTMStatus {
+                          public IDTMStatus,
+                          public std::enable_shared_from_this<IDTMServiceObject> {
 public:
     // Wires the services; raises when one of them cannot be made (the channel collection, for
     // one). The decoupler (none for a DTM without its own IDtm) posts to the DTM object's thread.

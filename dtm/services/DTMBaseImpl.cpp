@@ -11,9 +11,11 @@
 #include "dtm/runtime/apartments/InvokeDecoupler.h"
 #include "dtm/runtime/environment/DirectoryHelper.h"
 #include "dtm/runtime/errors/FixedLocation.h"
+#include "dtm/runtime/logging/Check.h"
 #include "dtm/runtime/logging/Logger.h"
 #include "dtm/runtime/logging/RuntimeLog.h"
 #include "dtm/runtime/text/LanguageSupport.h"
+#include "dtm/runtime/threading/OutgoingCalls.h"
 #include "dtm/services/ServiceHandlers.h"
 #include "dtm/xml/DocumentErrors.h"
 #include "dtm/xml/FdtEnumerations.h"
@@ -103,10 +105,10 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* callback, IDTMBaseCustomization*
     if (m_customization) m_channelCollection.Attach(m_customization->OnCreateChannelCollection());
     CStateTracker& tracker = m_stateMachine.GetStateTracker();
     m_persistenceAdapter.Initialize(this, &m_deviceType);
-    m_persistenceManager.Initialize(this, this, this, m_callback, &m_persistenceAdapter);
+    m_persistenceManager.Initialize(this, this, this, callback, &m_persistenceAdapter);
     // The document reads the DTM it describes through the DTM class.
-    m_parameterDocument.Initialize(dynamic_cast<IDTMParameterDocumentOwner*>(m_callback), _bstr_t());
-    m_functionManager.Init(this, this, &m_uiManager, m_callback);
+    m_parameterDocument.Initialize(dynamic_cast<IDTMParameterDocumentOwner*>(callback), _bstr_t());
+    m_functionManager.Init(this, this, &m_uiManager, callback);
     m_uiManager.Initialize(this, this);  // its notification worker starts with the first control
     m_observer.Register(&tracker, this, this, this);
     m_versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
@@ -143,6 +145,7 @@ void CDTMBaseImpl::Terminate()
     for (const ComPtr<CChannel>& channel : m_channels) channel->Detach();
     m_channels.clear();
     m_channelCollection = nullptr;
+    m_callback = nullptr;  // a queued event made later must not reach the DTM object
 }
 
 void CDTMBaseImpl::SelfRegistration(HINSTANCE module)
@@ -268,6 +271,10 @@ template <class I, class Fetch>
 I* CDTMBaseImpl::KeptOrFetched(Kept<I> KeptInterfaces::*kept, DWORD cookie, Fetch fetch)
 {
     if (!cookie) return nullptr;
+    // Every interface of the frame is handed out here, for a call made at once: under a lock of
+    // the DTM that call could wait for the frame's thread while the frame's thread waits for the
+    // lock. Refused, the call is not made and the operation goes on as without a frame.
+    QUILLON_CHECK(!Threading::COutgoingCalls::IsLockHeld(), return nullptr);
     if (I* found = FromKept(kept, cookie)) return found;
     I* fetched = fetch(cookie);
     KeepFetched(kept, cookie, fetched);
@@ -455,14 +462,19 @@ void CDTMBaseImpl::VerifyOutgoingCondition(DWORD outgoingCall)
                              CDTMStateMachine::GetStateName(GetState()) + L"]");
 }
 
-_bstr_t CDTMBaseImpl::GetTag() { return m_callback ? m_callback->Callback_GetTag() : _bstr_t(); }
+_bstr_t CDTMBaseImpl::GetTag()
+{
+    IDTMBaseCallback* callback = m_callback;
+    return callback ? callback->Callback_GetTag() : _bstr_t();
+}
 _bstr_t CDTMBaseImpl::GetSystemTag() { return Read(m_systemTag); }
 
 _bstr_t CDTMBaseImpl::GetVersionInfo()
 {
-    if (!m_callback)
+    IDTMBaseCallback* callback = m_callback;
+    if (!callback)
         throw CBaseException(FixedLocation(L"CDTMBaseImpl::GetVersionInfo"), ErrorCode::ClassNotInitialized, L"");
-    return m_callback->Callback_GetVersionInfo();
+    return callback->Callback_GetVersionInfo();
 }
 
 LONG CDTMBaseImpl::GetFdtVersion() { return m_versionExtender ? m_versionExtender->GetFdtVersion() : 0; }

@@ -175,6 +175,10 @@ private:
     // An IDtmEvents event: CallFrame on the frame's IDtmEvents inside the standard handlers.
     template <class Call>
     void RaiseDtmEvent(const LocationLine& operation, const wchar_t* failure, Call call);
+    // A frame call without an answer, made once the calling thread holds no lock of the DTM
+    // (COutgoingCalls). The queued call holds the service object's owner's reference, so that it
+    // never reaches a service object released meanwhile; after Terminate it finds no frame.
+    void MakeOutgoing(std::function<void()> call);
     // The container queried for I: null without a container or when it has no I; any other
     // failure of the query raises the COM error.
     template <class I>
@@ -248,8 +252,9 @@ private:
     COnlineStateObserver m_observer;
     std::unique_ptr<CFdtVersionExtenderBase> m_versionExtender;
 
-    // Set by Initialize and cleared by Terminate on the DTM's thread.
-    IDTMBaseCallback* m_callback = nullptr;
+    // Set by Initialize and cleared by Terminate on the DTM's thread; read by the events, which
+    // a thread may make after the DTM object has gone (KeepAlive).
+    std::atomic<IDTMBaseCallback*> m_callback{nullptr};
     IDTMBaseCustomization* m_customization = nullptr;
     CMessageDecoupler* m_decoupler = nullptr;
     ComPtr<IFdtChannelCollection> m_channelCollection;

@@ -51,11 +51,17 @@ bool IsTopologyScan(const _bstr_t& response)
 
 }  // namespace
 
+void CDTMBaseImpl::MakeOutgoing(std::function<void()> call)
+{
+    // Without a shared owner the service object's owner keeps it for as long as its calls.
+    Threading::COutgoingCalls::Make([owner = weak_from_this().lock(), call = std::move(call)] { call(); });
+}
+
 // The event's content is taken when it is signalled; the call waits for the thread's locks.
 template <class Call>
 void CDTMBaseImpl::RaiseDtmEvent(const LocationLine& operation, const wchar_t* failure, Call call)
 {
-    Threading::COutgoingCalls::Make([this, operation, failure, call] {
+    MakeOutgoing([this, operation, failure, call] {
         RunLogged(
             this, [&] { CallFrame(Adopt(GetDtmEvents()), operation, failure, call); },
             FixedLocation(L"", operation.Where()));
@@ -119,7 +125,7 @@ void CDTMBaseImpl::SignalPreparedToRelease()
 void CDTMBaseImpl::SignalScanResponse(const _bstr_t& invokeId, const _bstr_t& response)
 {
     const LocationLine where;
-    Threading::COutgoingCalls::Make([this, invokeId, response, where] { ScanResponse(invokeId, response, where); });
+    MakeOutgoing([this, invokeId, response, where] { ScanResponse(invokeId, response, where); });
 }
 
 void CDTMBaseImpl::ScanResponse(const _bstr_t& invokeId, const _bstr_t& response, LocationLine where)
@@ -201,7 +207,7 @@ void CDTMBaseImpl::SignalTransferFinished(const _bstr_t& invokeId, bool success,
             where);
     }
     const _bstr_t id = invokeId;
-    Threading::COutgoingCalls::Make([this, id, success, upload, where] {
+    MakeOutgoing([this, id, success, upload, where] {
         RunLogged(
             this,
             [&] {
@@ -225,7 +231,7 @@ void CDTMBaseImpl::SignalPrint(LONG functionId, bool checkPrintable)
             // Operation phase 0 is written as "notSupported"; no application id.
             _bstr_t call = m_functionManager.CreatePrintFunctionCall(functionId, checkPrintable, 0, 0);
             _bstr_t tag = GetSystemTag();
-            Threading::COutgoingCalls::Make([this, where, call, tag] {
+            MakeOutgoing([this, where, call, tag] {
                 RunLogged(
                     this,
                     [&] {
@@ -263,7 +269,7 @@ void CDTMBaseImpl::SignalAuditTrailEvent(const _bstr_t& auditTrailEvent)
         GetXMLLoader()->Validate(FixedLocation(L"CDTMBaseImpl::SignalAuditTrailEvent").Function().c_str(),
                                  auditTrailEvent, true);
         _bstr_t tag = GetSystemTag();
-        Threading::COutgoingCalls::Make([this, tag, auditTrailEvent] {
+        MakeOutgoing([this, tag, auditTrailEvent] {
             RunLogged(this, [&] {
                 const ComPtr<IDtmAuditTrailEvents> events = Adopt(GetDtmAuditTrailEvents());
                 if (events) events->OnAuditTrailEvent(tag.copy(false), auditTrailEvent.copy(false));
@@ -290,8 +296,7 @@ void CDTMBaseImpl::SignalExplorerView3(const _bstr_t& first, const _bstr_t& seco
 void CDTMBaseImpl::ExplorerView(HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first,
                                 const _bstr_t& second, LocationLine where)
 {
-    Threading::COutgoingCalls::Make(
-        [this, notify, first, second, where] { ExplorerViewNow(notify, first, second, where); });
+    MakeOutgoing([this, notify, first, second, where] { ExplorerViewNow(notify, first, second, where); });
 }
 
 void CDTMBaseImpl::ExplorerViewNow(HRESULT (IExplorerView::*notify)(BSTR, BSTR), const _bstr_t& first,

@@ -1,7 +1,10 @@
 // Owner of a re-entrant critical section, and its scope guard. Each hold counts for the
 // calling thread's outgoing calls (COutgoingCalls): none is made while the thread holds one.
+// Only the thread that entered may leave: a leave by any other thread is a failed check and
+// leaves the section as it was.
 #pragma once
 
+#include "dtm/runtime/logging/Check.h"
 #include "dtm/runtime/threading/OutgoingCalls.h"
 #include "platform/win32/Synchronization.h"
 
@@ -21,6 +24,7 @@ public:
     }
     void Leave()
     {
+        QUILLON_CHECK(IsHeldByCaller(), return);
         ::LeaveCriticalSection(&section_);
         COutgoingCalls::Left();
     }

@@ -1,5 +1,7 @@
 #include "dtm/runtime/threading/MessageLoop.h"
 
+#include "dtm/runtime/logging/Check.h"
+#include "dtm/runtime/threading/OutgoingCalls.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Threads.h"
 
@@ -17,6 +19,9 @@ bool IsUserInput(UINT message)
 
 int PumpMessages()
 {
+    // A message served here may call into the frame or into another DTM, which must not find a
+    // lock of this thread held; the messages are served all the same.
+    QUILLON_CHECK(!Threading::COutgoingCalls::IsLockHeld(), (void)0);
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (IsUserInput(msg.message)) continue;
@@ -28,6 +33,7 @@ int PumpMessages()
 
 DWORD WaitWithMessageLoop(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
+    QUILLON_CHECK(!Threading::COutgoingCalls::IsLockHeld(), (void)0);
     const DWORD start = ::GetTickCount();
     DWORD remaining = milliseconds;
     for (;;) {

@@ -1,6 +1,7 @@
 // Waits that keep the calling thread's window messages and COM calls moving. Keyboard and
 // mouse input that arrives meanwhile is dropped, so that the user cannot act on windows while
-// their thread is busy.
+// their thread is busy. The calling thread must hold no lock of the DTM (a checked rule): what the
+// messages run may call into the frame or into another DTM.
 #pragma once
 
 #include "platform/win32/Synchronization.h"

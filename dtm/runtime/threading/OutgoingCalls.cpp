@@ -3,62 +3,98 @@
 #include <deque>
 #include <utility>
 
+#include "dtm/runtime/logging/Check.h"
+#include "dtm/runtime/logging/RuntimeLog.h"
+
 namespace Threading {
 
 namespace {
 
-struct ThreadCalls {
-    unsigned holds = 0;
-    bool making = false;  // the queue is being emptied further up this thread's stack
-    std::deque<std::function<void()>> queued;
+using Queue = std::deque<std::function<void()>>;
+
+// The thread's record. Only plain values are thread-local, so that nothing of it is destroyed
+// before the thread's last destructor ran: the queue lives on the heap, and the thread's end
+// (QueueEnd) frees it; a queue that a later destructor needs is made again and freed as soon as
+// it is empty.
+thread_local unsigned t_holds = 0;
+thread_local bool t_making = false;  // the queue is being emptied further up this thread's stack
+thread_local bool t_ended = false;   // the thread's end has freed its queue
+thread_local Queue* t_queued = nullptr;
+
+// Frees the queue at the thread's end, unless a hold still waits for it (then its last leave
+// frees it).
+struct QueueEnd {
+    ~QueueEnd()
+    {
+        t_ended = true;
+        if (t_holds == 0 && !t_making) {
+            delete t_queued;
+            t_queued = nullptr;
+        }
+    }
 };
 
-ThreadCalls& Mine()
+Queue& Queued()
 {
-    thread_local ThreadCalls calls;
-    return calls;
+    if (!t_queued) {
+        t_queued = new Queue;
+        if (!t_ended) {
+            thread_local QueueEnd end;  // made with the thread's first queue, so it goes after it
+            (void)end;
+        }
+    }
+    return *t_queued;
+}
+
+void MakeNow(const std::function<void()>& call) noexcept
+{
+    try {
+        call();
+    } catch (...) {
+        // The callers log their own failures; one that got through is logged here, and must not
+        // stop the calls after it nor reach a caller that took the call as made.
+        LogCaughtException(LOG_LEVEL_ERROR);
+    }
 }
 
 // The queued calls in their order; a call made here may take and leave a lock, whose calls join
 // the end of the queue instead of overtaking the rest.
-void MakeQueued(ThreadCalls& calls)
+void MakeQueued()
 {
-    if (calls.making) return;
-    calls.making = true;
-    while (!calls.queued.empty() && calls.holds == 0) {
-        std::function<void()> call = std::move(calls.queued.front());
-        calls.queued.pop_front();
-        try {
-            call();
-        } catch (...) {
-            // The callers log their own failures; one that got through must not stop the rest.
-        }
+    if (t_making) return;
+    t_making = true;
+    while (t_holds == 0 && t_queued && !t_queued->empty()) {
+        std::function<void()> call = std::move(t_queued->front());
+        t_queued->pop_front();
+        MakeNow(call);
     }
-    calls.making = false;
+    t_making = false;
+    if (t_ended && t_holds == 0 && t_queued && t_queued->empty()) {
+        delete t_queued;
+        t_queued = nullptr;
+    }
 }
 
 }  // namespace
 
 void COutgoingCalls::Make(std::function<void()> call)
 {
-    ThreadCalls& calls = Mine();
-    if (calls.holds == 0 && calls.queued.empty()) {
-        call();
+    if (t_holds == 0 && (!t_queued || t_queued->empty())) {
+        MakeNow(call);
         return;
     }
-    calls.queued.push_back(std::move(call));
-    if (calls.holds == 0) MakeQueued(calls);
+    Queued().push_back(std::move(call));
+    if (t_holds == 0) MakeQueued();
 }
 
-bool COutgoingCalls::IsLockHeld() { return Mine().holds > 0; }
+bool COutgoingCalls::IsLockHeld() { return t_holds > 0; }
 
-void COutgoingCalls::Entered() { ++Mine().holds; }
+void COutgoingCalls::Entered() { ++t_holds; }
 
 void COutgoingCalls::Left()
 {
-    ThreadCalls& calls = Mine();
-    if (calls.holds > 0) --calls.holds;
-    if (calls.holds == 0 && !calls.queued.empty()) MakeQueued(calls);
+    QUILLON_CHECK(t_holds > 0, return);
+    if (--t_holds == 0 && t_queued && !t_queued->empty()) MakeQueued();
 }
 
 }  // namespace Threading

@@ -599,13 +599,17 @@ TEST_F(ControlAccess, APrintoutWhoseReadTheDeviceRefusesSaysWhy)
     device->InjectFault(sim::Fault::WithResponseCode(16).ForCommand(13).Always());
     const std::size_t errors = frame->CallsOf(L"OnErrorMessage").size();
     EXPECT_NE(Documentation(3).find(L"<FDT"), std::wstring::npos);
-    const std::vector<std::wstring> said = frame->CallsOf(L"OnErrorMessage");
+    // The worker tells the frame once it has left its locks, which may be after the printout.
     std::wstring told;
-    for (std::size_t i = errors; i < said.size(); ++i) told += said[i] + L"\n";
-    EXPECT_NE(told.find(L"HART command 13, transaction 0 answered with response code 16: Access restricted"),
-              std::wstring::npos)
-        << WideToUtf8(told);
-    EXPECT_NE(told.find(L"Reading the device for printing failed"), std::wstring::npos) << WideToUtf8(told);
+    const auto tellsWhy = [&] {
+        const std::vector<std::wstring> said = frame->CallsOf(L"OnErrorMessage");
+        told.clear();
+        for (std::size_t i = errors; i < said.size(); ++i) told += said[i] + L"\n";
+        return told.find(L"HART command 13, transaction 0 answered with response code 16: Access restricted") !=
+                   std::wstring::npos &&
+               told.find(L"Reading the device for printing failed") != std::wstring::npos;
+    };
+    EXPECT_TRUE(WaitUntil(tellsWhy)) << WideToUtf8(told);
 }
 
 // ---- edit codes carried out at once ---------------------------------------------------------
