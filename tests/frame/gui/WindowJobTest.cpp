@@ -490,7 +490,7 @@ TEST_F(WindowJob, TheMainViewShowsEveryValueRead)
         EXPECT_TRUE(AllSame(values)) << Described(values);
         EXPECT_EQ(values.size(), 7u) << Described(values);
         EXPECT_EQ(control.Status(), DtmText(L"ONLINE_CONSISTENCY_SUCCESS"));
-        EXPECT_TRUE(window.SaveImage(folder.File("main.png")));
+        EXPECT_EQ(window.SaveImage(folder.File("main.png")), "");
     });
     EXPECT_EQ(code, 0) << errors.str();
 }
