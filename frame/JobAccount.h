@@ -57,6 +57,8 @@ public:
     // Where the unused options stand while the job runs, asked when the job is stopped from
     // outside; none: they stand as Unused last said.
     void UnusedFrom(std::function<std::vector<std::string>()> lines);
+    // The job was interrupted by the signal (from any thread): it asks the device for nothing more.
+    void Interrupted(const std::string& signal);
     // Where the job is when it is stopped from outside (it outlived its time): what it did not
     // save it leaves unsaved, the unused options as they stand.
     void Stopped();
@@ -92,6 +94,7 @@ private:
     std::vector<std::string> unused_;
     std::function<std::vector<std::string>()> unusedNow_;
     ProjectState project_ = ProjectState::Untouched;
+    std::string interrupted_;  // the signal that interrupted the job; empty: none
 };
 
 }  // namespace frame
