@@ -47,8 +47,8 @@ const AccountRow kAccountRows[] = {
      {{"--day --device-fault 1:6",
        1,
        {},
-       {"the DTM could not read the gas reading from the device", "the job's account:",
-        "the device now holds this job's download: tag = "},
+       {"the DTM could not read the gas reading from the device",
+        "the job's account:", "the device now holds this job's download: tag = "},
        {"the DTM reads the gas reading as"}}}},
     // A listing the device refuses a read of lists what it could, then fails naming what it did
     // not get; the project stays as it was.
@@ -119,15 +119,16 @@ const AccountRow kAccountRows[] = {
        {"now holds"},
        true}}},
     // The device answers the download's first write with an error code that command does not
-    // define: the DTM cannot take it for a confirmation, and the account does not say the value
-    // stayed in the offline data set only.
+    // define: HART classes it an error, so the device refused the write, and the account does not
+    // say the value stayed in the offline data set only.
     {"ADownloadAnsweredWithAnUndefinedCodeClaimsNothing",
      {{"--upload", 0, {"upload from the device finished"}, {}},
       {"--set descriptor=ABC --download --device-fault 18:65",
        1,
        {},
        {"which the command does not define",
-        "descriptor = ABC (in the offline data set; the device did not confirm its write)"},
+        "the device does not hold descriptor = ABC: the download sent it and the device refused it (command 18 "
+        "answered with response code 65: Response code the command does not define)"},
        {"offline data set only", "now holds"},
        true}}},
     // A text is shown and compared as the DTM holds it: its own leading blanks stay.
@@ -175,8 +176,8 @@ const AccountRow kAccountRows[] = {
       {"--job-timeout 8000 --set gasTable=2 --method AlarmAck --device-fault 185:32",
        1,
        {"gasTable written to the device on its own"},
-       {"method AlarmAck did not do its work: it was cancelled", "the job's account:",
-        "the device now holds from this job's single writes: gasTable = 2", "keeps gasTable = 2"},
+       {"method AlarmAck did not do its work: it was cancelled",
+        "the job's account:", "the device now holds from this job's single writes: gasTable = 2", "keeps gasTable = 2"},
        {"the job did not finish within"},
        false}}},
     // The window keeps the record it opened with: the next download still asks for the values
