@@ -207,10 +207,15 @@ long NumberOf(const std::wstring& element, const wchar_t* attribute)
 bool IsErrorClass(long type) { return type >= 3 && type <= 6; }
 }  // namespace
 
+std::string DtmControl::WriteAnswer::Answered() const
+{
+    return "command " + std::to_string(answeredCommand) + " answered with response code " + std::to_string(code) +
+           (words.empty() ? "" : ": " + WideToUtf8(words));
+}
+
 std::string DtmControl::WriteAnswer::Said() const
 {
-    const std::string answer = "command " + std::to_string(answeredCommand) + " answered with response code " +
-                               std::to_string(code) + (words.empty() ? "" : ": " + WideToUtf8(words));
+    const std::string answer = Answered();
     switch (outcome) {
     case Outcome::Taken:
         return code == 0 ? "the device confirmed it" : "the device took it with a warning (" + answer + ")";
@@ -224,19 +229,36 @@ std::string DtmControl::WriteAnswer::Said() const
     return "the DTM did not end the write within the time-out";
 }
 
-std::string DtmControl::FirstRefusal() const
+namespace {
+// The first refusal among the notices from `from` on, as a refused write's answer.
+std::optional<DtmControl::WriteAnswer> RefusalAmong(const std::vector<std::pair<long, std::wstring>>& notices,
+                                                    std::size_t from)
 {
-    for (const auto& [id, text] : *notices_) {
+    for (std::size_t i = from; i < notices.size(); ++i) {
+        const auto& [id, text] = notices[i];
         if (id != NotificationId::ResponseCodeInformation || !IsErrorClass(NumberOf(text, L"responseCodeType")))
             continue;
-        WriteAnswer answer;
-        answer.outcome = WriteAnswer::Outcome::Refused;
+        DtmControl::WriteAnswer answer;
+        answer.outcome = DtmControl::WriteAnswer::Outcome::Refused;
         answer.answeredCommand = NumberOf(text, L"commandNumber");
         answer.code = NumberOf(text, L"responseCode");
         answer.words = DescriptionValue(text, L"responseCodeDescription");
-        return answer.Said();
+        return answer;
     }
-    return "";
+    return std::nullopt;
+}
+}  // namespace
+
+std::string DtmControl::FirstRefusal() const
+{
+    const std::optional<WriteAnswer> answer = RefusalAmong(*notices_, 0);
+    return answer ? answer->Said() : "";
+}
+
+std::string DtmControl::RefusalSince(std::size_t from) const
+{
+    const std::optional<WriteAnswer> answer = RefusalAmong(*notices_, from);
+    return answer ? answer->Answered() : "";
 }
 
 DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::milliseconds timeout)
@@ -540,7 +562,7 @@ void DtmControl::HearStragglers(const std::vector<long>& ids, const std::vector<
 }
 
 std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, long after, std::size_t count,
-                                                                 const std::wstring& passed,
+                                                                 const std::wstring& passed, std::size_t passes,
                                                                  std::chrono::milliseconds timeout)
 {
     long end = -1;
@@ -548,10 +570,11 @@ std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, lon
         end = WaitForNotice({after}, static_cast<std::size_t>(end + 1), timeout);
         if (end < 0) return std::nullopt;
     }
-    do {
+    for (std::size_t passedOver = 0;; ++passedOver) {
         end = WaitForNotice({until}, static_cast<std::size_t>(end + 1), timeout);
         if (end < 0) return std::nullopt;
-    } while (!passed.empty() && (*notices_)[end].second == passed);
+        if (passed.empty() || passedOver >= passes || (*notices_)[end].second != passed) break;
+    }
     std::set<long> noticed;
     for (long i = 0; i < end; ++i)
         if (const std::optional<long> parameter = ParameterNoticed((*notices_)[i].first, (*notices_)[i].second))

@@ -14,13 +14,6 @@ std::mutex interruptLock;
 std::string interruptText;  // under interruptLock
 thread_local int uninterrupted = 0;
 
-void ThrowIfInterrupted()
-{
-    if (uninterrupted > 0 || interruptedThread.load() != GetCurrentThreadId()) return;
-    const std::lock_guard<std::mutex> locked(interruptLock);
-    throw JobInterrupted(interruptText);
-}
-
 // Dispatches every waiting message; false when WM_QUIT came out (it is posted again).
 bool DispatchWaiting()
 {
@@ -56,6 +49,13 @@ bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool inte
 
 }  // namespace
 
+void ThrowIfInterrupted()
+{
+    if (uninterrupted > 0 || interruptedThread.load() != GetCurrentThreadId()) return;
+    const std::lock_guard<std::mutex> locked(interruptLock);
+    throw JobInterrupted(interruptText);
+}
+
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     return Pump([&](int) { return done(); }, nullptr, timeout, true);
@@ -72,6 +72,8 @@ void InterruptWaits(DWORD threadId, const std::string& why)
     interruptedThread.store(threadId);
     PostThreadMessage(threadId, WM_NULL, 0, 0);
 }
+
+bool AnyWaitsInterrupted() { return interruptedThread.load() != 0; }
 
 UninterruptedWaits::UninterruptedWaits() { ++uninterrupted; }
 UninterruptedWaits::~UninterruptedWaits() { --uninterrupted; }
