@@ -261,6 +261,21 @@ std::string DtmControl::RefusalSince(std::size_t from) const
     return answer ? answer->Answered() : "";
 }
 
+std::string DtmControl::AwaitRefusalSince(std::size_t from, std::chrono::milliseconds timeout)
+{
+    std::string said;
+    PumpUntil(
+        [&] {
+            said = RefusalSince(from);
+            for (std::size_t i = from; said.empty() && i < notices_->size(); ++i)
+                if ((*notices_)[i].first == NotificationId::CommunicationStatus)
+                    said = "the exchange broke down (communication status " + WideToUtf8((*notices_)[i].second) + ")";
+            return !said.empty();
+        },
+        timeout);
+    return said;
+}
+
 DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::milliseconds timeout)
 {
     const std::size_t from = notices_->size();

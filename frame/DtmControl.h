@@ -152,6 +152,9 @@ public:
     // The device's refusal (an error class) the DTM told this control of after the mark: "command
     // N answered with response code C: words"; empty when there was none.
     std::string RefusalSince(std::size_t from) const;
+    // The same, waited for up to the time-out (the DTM may mark a value unread before it tells the
+    // answer that failed the read); a broken exchange is said by its communication status.
+    std::string AwaitRefusalSince(std::size_t from, std::chrono::milliseconds timeout);
 
 private:
     std::wstring Navigation(long kind);

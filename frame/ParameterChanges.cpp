@@ -87,9 +87,10 @@ struct ReadBack {
 // The parameter read from the device once more. The write before it has ended, so the first
 // notice on the parameter is the read's own: a read that fails marks the value not current at once
 // and costs no more than its answer. An interrupt is the job's end, never a failed read: it goes on.
-ReadBack ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout)
+// The device's refusals are looked for from `mark` on: the DTM may read the value back within
+// the write already, and then takes no read of its own.
+ReadBack ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout, std::size_t mark)
 {
-    const std::size_t mark = online.NoticeCount();
     try {
         // A read the DTM does not take (the write's answer brought the value, as for the address)
         // leaves the image as that answer made it.
@@ -97,7 +98,7 @@ ReadBack ReadAgain(DtmControl& online, long parameterId, std::chrono::millisecon
         const std::wstring description = online.Description(DtmControl::kOnlineKind, parameterId);
         if (DescriptionValue(description, L"available") != L"0")
             return {DescriptionValue(description, L"value"), "", ShownValue(description)};
-        if (const std::string refusal = online.RefusalSince(mark); !refusal.empty())
+        if (const std::string refusal = reported ? online.AwaitRefusalSince(mark, timeout) : ""; !refusal.empty())
             return {std::nullopt, "was refused (" + refusal + ")", ""};
         return {std::nullopt,
                 reported
@@ -245,6 +246,7 @@ std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offl
     // From here the device may take the value: a job stopped from outside says it may hold it.
     Decide(change, ChangeFate::Unanswered, "the write was under way when the job ended");
     DtmControl::WriteAnswer answer;
+    const std::size_t mark = online.NoticeCount();
     {
         // The write under way is judged by the device's answer, interrupted or not; the time-out
         // bounds the wait. Nothing after it goes to the device once the job is interrupted.
@@ -253,23 +255,25 @@ std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offl
     }
     try {
         ThrowIfInterrupted();
-        return Judge(online, offline, change, answer, wanted, methods, timeout);
+        return Judge(online, offline, change, {answer, mark}, wanted, methods, timeout);
     } catch (const JobInterrupted&) {
         Interrupted(offline, change, answer, methods, timeout);
         throw;
     }
 }
 
-std::string ParameterChanges::Judge(DtmControl& online, DtmControl& offline, Change& change,
-                                    const DtmControl::WriteAnswer& answer, const std::wstring& wanted,
-                                    const std::string& methods, std::chrono::milliseconds timeout)
+std::string ParameterChanges::Judge(DtmControl& online, DtmControl& offline, Change& change, const Ended& ended,
+                                    const std::wstring& wanted, const std::string& methods,
+                                    std::chrono::milliseconds timeout)
 {
+    const DtmControl::WriteAnswer& answer = ended.answer;
+    const std::size_t mark = ended.mark;
     using Outcome = DtmControl::WriteAnswer::Outcome;
     switch (answer.outcome) {
     case Outcome::Taken: {
         // Taken is taken: what the read back brings only says what the device holds now.
         Decide(change, ChangeFate::TakenUnread, answer.Said() + "; its read back is under way");
-        const ReadBack held = ReadAgain(online, change.id, timeout);
+        const ReadBack held = ReadAgain(online, change.id, timeout, mark);
         if (held.value && *held.value == wanted) {
             Decide(change, ChangeFate::Held, answer.code == 0 ? "" : answer.Said());
             return change.name + " written to the device on its own (the online control's single write)";
@@ -283,10 +287,10 @@ std::string ParameterChanges::Judge(DtmControl& online, DtmControl& offline, Cha
     case Outcome::NotSent:
         Refuse(offline, change, answer.Said() + methods);
         // The DTM's image of the device takes what the device holds, or stays marked unread.
-        ReadAgain(online, change.id, timeout);
+        ReadAgain(online, change.id, timeout, mark);
         return change.name + " was not written: " + change.why;
     case Outcome::Unconfirmed: {
-        const ReadBack held = ReadAgain(online, change.id, timeout);
+        const ReadBack held = ReadAgain(online, change.id, timeout, mark);
         if (held.value && *held.value == wanted) {
             Decide(change, ChangeFate::Held, answer.Said() + ", but its read afterwards shows the device holds it");
             refusals_.push_back(change.name + ": " + change.why);
@@ -315,7 +319,7 @@ void ParameterChanges::Interrupted(DtmControl& offline, Change& change, const Dt
     using Outcome = DtmControl::WriteAnswer::Outcome;
     switch (answer.outcome) {
     case Outcome::Taken:
-        Decide(change, ChangeFate::TakenUnread, answer.Said() + "; the job was interrupted before its read back");
+        Decide(change, ChangeFate::TakenUnread, answer.Said() + "; the job was interrupted before its read back ended");
         return;
     case Outcome::Refused:
     case Outcome::NotSent:
