@@ -67,8 +67,8 @@ const AccountRow kAccountRows[] = {
      {{"--set gasTable=2 --device-fault 135:16",
        1,
        {"gasTable: the device holds 2", "(the device took the write; the DTM could not read it back)"},
-       {"the device took the write of gasTable = 2: the device confirmed it; the DTM's read back was refused or not "
-        "answered within the time-out",
+       {"the device took the write of gasTable = 2: the device confirmed it; its read back was refused (command 135 "
+        "answered with response code 16: Access restricted)",
         "keeps gasTable = 2"},
        {"could not write it", "(not changed)"}},
       {"--list", 0, {"gasTable (Gas table) = 2 (Gas table 2)"}, {}}}},
