@@ -35,8 +35,10 @@ bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool inte
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
     for (;;) {
         if (!DispatchWaiting()) return done(0);
-        if (done(0)) return true;
+        // An interrupt wins over what came with it: a job interrupted while an answer was on its
+        // way does not go on to its next request.
         if (interruptible) ThrowIfInterrupted();
+        if (done(0)) return true;
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline) return false;
         const DWORD count = handle ? 1 : 0;

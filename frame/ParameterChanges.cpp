@@ -91,6 +91,7 @@ struct ReadBack {
 // the write already, and then takes no read of its own.
 ReadBack ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout, std::size_t mark)
 {
+    ThrowIfInterrupted();
     try {
         // A read the DTM does not take (the write's answer brought the value, as for the address)
         // leaves the image as that answer made it.
@@ -235,6 +236,8 @@ std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offl
     const std::string methods =
         change.methods.empty() ? std::string()
                                : "; the device method " + JoinedNames(change.methods) + " writes it (--method NAME)";
+    // An interrupted job asks the device for nothing more, whatever wait it was in.
+    ThrowIfInterrupted();
     try {
         online.SetValue(DtmControl::kOnlineKind, change.id, wanted);
     } catch (const JobInterrupted&) {
