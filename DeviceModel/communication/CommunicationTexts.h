@@ -35,10 +35,6 @@ inline constexpr ParameterText kResponseCodeMessage{
 inline constexpr ParameterText kUnknownResponseCodeMessage{
     L"HART_COMMUNICATION_SERVICE_UNKNOWN_RESPONSE_CODE",
     L"HART command %u, transaction %d answered with response code %d, which the command does not define."};
-// The description a control is told for a code the command does not define: HART classes it an
-// error, so the command was not carried out.
-inline constexpr ParameterText kUndefinedResponseCode{L"HART_COMMUNICATION_SERVICE_UNDEFINED_RESPONSE_CODE",
-                                                      L"Response code the command does not define"};
 // Formatted with the command number, the transaction number and the communication-status byte.
 inline constexpr ParameterText kCommunicationErrorMessage{
     L"HART_COMMUNICATION_SERVICE_COMMUNICATION_ERROR",

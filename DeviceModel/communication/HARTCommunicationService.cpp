@@ -511,15 +511,15 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
         std::swprintf(detail, 160, L"No response code defined for Command %d Transaction %d. Command response was: %d",
                       identifier.GetCommandNumber(), transactionNumber, static_cast<int>(status.code));
         Log(kWarning, L"Unknown response code received", detail);
-        // The controls judge the answer as the DTM does: HART classes a code no table defines for
-        // the command an error (its warnings are defined for every command), so the command was
-        // not carried out. No message is shown for it.
-        NotifyResponseCode(commandNumber, transactionNumber, status.code, EResponseMiscError,
-                           CommunicationTexts::kUndefinedResponseCode.Text());
         return;
     }
     const std::wstring description = answer.Description();
-    NotifyResponseCode(commandNumber, transactionNumber, status.code, code->GetType(), description);
+    if (GetUIManager()) {
+        const std::wstring info =
+            ResponseCodeInfo({DecimalText(commandNumber), DecimalText(transactionNumber), DecimalText(status.code),
+                              DecimalText(code->GetType()), description});
+        GetUIManager()->NotifyAll(NotificationId::ResponseCodeInformation, info.c_str());
+    }
     if (status.code == 0) return;
     const std::wstring message = CommunicationTexts::kResponseCodeMessage.Format(
         {commandNumber, transactionNumber, static_cast<std::int32_t>(status.code), description});
@@ -528,15 +528,6 @@ void CHARTCommunicationService::HandleResponseCode(const CDataExchangeStatus& st
     if (answer.GetVerdict() != EAnswerVerdict::Busy && IsToldFirst(L"RESPONSE_CODE " + message))
         ShowResponseCodeMessage(code->GetType(), message);
     Log(kTrace, message, L"");
-}
-
-void CHARTCommunicationService::NotifyResponseCode(std::uint32_t command, std::int32_t transaction, std::int32_t code,
-                                                   std::int32_t type, const std::wstring& description)
-{
-    if (!GetUIManager()) return;
-    const std::wstring info = ResponseCodeInfo(
-        {DecimalText(command), DecimalText(transaction), DecimalText(code), DecimalText(type), description});
-    GetUIManager()->NotifyAll(NotificationId::ResponseCodeInformation, info.c_str());
 }
 
 CDeviceAnswer CHARTCommunicationService::RequireAccepted(const CDataExchangeStatus& status,

@@ -76,9 +76,6 @@ private:
     void HandleMoreStatusAvailable(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
     void HandleCommunicationError(const CDataExchangeStatus& status);
     void HandleResponseCode(const CDataExchangeStatus& status, const CCommandIdentifier& identifier);
-    // Notification 551 to every registered control: the command's answer, its HART class and words.
-    void NotifyResponseCode(std::uint32_t command, std::int32_t transaction, std::int32_t code, std::int32_t type,
-                            const std::wstring& description);
     CDeviceAnswer Judge(const CCommandIdentifier& identifier, const CDataExchangeStatus& status);
     // ExecuteCommand for a caller that tells a device staying busy itself, with its refusal.
     CDataExchangeStatus ExecuteJudgedCommand(const CCommandIdentifier& identifier);

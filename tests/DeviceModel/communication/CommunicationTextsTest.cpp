@@ -32,9 +32,7 @@ TEST(CommunicationTexts, TheLanguageFileHoldsEveryTextWithFittingPlaceholders)
         {&kDeviceCommunicationError, none},
         {&kCommSyncError, none},
         {&kRetriesExceeded,
-         [](const std::wstring& p) {
-             return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}});
-         }},
+         [](const std::wstring& p) { return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}}); }},
         {&kResponseCodeMessage,
          [](const std::wstring& p) {
              return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}, std::int32_t{16}, kLabel});
@@ -43,7 +41,6 @@ TEST(CommunicationTexts, TheLanguageFileHoldsEveryTextWithFittingPlaceholders)
          [](const std::wstring& p) {
              return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}, std::int32_t{5}});
          }},
-        {&kUndefinedResponseCode, none},
         {&kCommunicationErrorMessage,
          [](const std::wstring& p) {
              return FormatChecked(p, {std::uint32_t{1}, std::int32_t{0}, std::int32_t{130}});

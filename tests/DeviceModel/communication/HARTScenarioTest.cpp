@@ -328,19 +328,16 @@ TEST_F(HartScenario, MoreStatusAvailableLeadsToCommand48)
 
 TEST_F(HartScenario, AResponseCodeShowsItsDialogOrNoticeByItsType)
 {
-    // A miscellaneous warning is said as information; a data-entry warning shows nothing. A code
-    // the command does not define shows nothing and is logged, and the controls are told HART's
-    // class for it: an error.
+    // A miscellaneous warning is said as information; a data-entry warning shows nothing.
     struct Case {
         std::uint8_t code;
         const wchar_t* messageType;  // null: no dialog
-        const wchar_t* notified;     // the type notification 551 gives
+        const wchar_t* notified;     // null: no notification 551
         bool carriedOut;             // a warning comes with its data
-        bool defined;                // else logged as unknown
-    } cases[] = {{8, L"messageInformation", L"1", true, true},
-                 {14, nullptr, L"2", true, true},
-                 {16, L"messageStop", L"4", false, true},
-                 {9, nullptr, L"6", false, false}};
+    } cases[] = {{8, L"messageInformation", L"1", true},
+                 {14, nullptr, L"2", true},
+                 {16, L"messageStop", L"4", false},
+                 {9, nullptr, nullptr, false}};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.code);
         container.requests.clear();
@@ -356,9 +353,13 @@ TEST_F(HartScenario, AResponseCodeShowsItsDialogOrNoticeByItsType)
             EXPECT_TRUE(container.requests.empty());
         }
         const std::vector<std::wstring> texts = notices.Texts(551);
-        ASSERT_EQ(texts.size(), 1u);
-        EXPECT_NE(texts[0].find(std::wstring(L"responseCodeType=\"") + row.notified), std::wstring::npos) << texts[0];
-        EXPECT_EQ(Logged(L"Unknown response code received"), row.defined ? 0u : 1u);
+        if (row.notified) {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find(std::wstring(L"responseCodeType=\"") + row.notified), std::wstring::npos) << texts[0];
+        } else {
+            EXPECT_TRUE(texts.empty());
+            EXPECT_EQ(Logged(L"Unknown response code received"), 1u);
+        }
         EXPECT_EQ(store.Find(kValue)->IsValueValid(), row.carriedOut) << "an error code carries no data";
     }
 }
