@@ -247,6 +247,18 @@ std::optional<DtmControl::WriteAnswer> RefusalAmong(const std::vector<std::pair<
     }
     return std::nullopt;
 }
+
+void JudgeUndefinedCode(const std::wstring& ended, DtmControl::WriteAnswer& answer)
+{
+    // The DTM names an answer no table defines only at the write's end, with its own judgment of
+    // it; a code it took as carried out leaves the write as unconfirmed as it was.
+    if (DescriptionValue(ended, L"undefinedCodeCarriedOut") != L"0") return;
+    answer.answeredCommand = NumberOf(ended, L"undefinedCodeCommand");
+    answer.code = NumberOf(ended, L"undefinedCode");
+    answer.words = L"Response code the command does not define";
+    answer.outcome = answer.answeredCommand == answer.command ? DtmControl::WriteAnswer::Outcome::Refused
+                                                              : DtmControl::WriteAnswer::Outcome::NotSent;
+}
 }  // namespace
 
 std::string DtmControl::FirstRefusal() const
@@ -325,6 +337,7 @@ DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end) con
                          : IsErrorClass(type) ? WriteAnswer::Outcome::Refused
                                               : WriteAnswer::Outcome::Taken;
     }
+    if (answer.outcome == WriteAnswer::Outcome::Unconfirmed) JudgeUndefinedCode((*notices_)[end].second, answer);
     return answer;
 }
 

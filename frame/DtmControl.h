@@ -66,8 +66,8 @@ public:
             Taken,        // the device carried the write out (success, or a warning)
             Refused,      // the device refused the write: its code and words
             NotSent,      // the DTM did not send it: the device refused a read the write needed first
-            Unconfirmed,  // the write ended without an answer the DTM took (a broken exchange, a code
-                          // the command does not define): the device may hold it
+            Unconfirmed,  // the write ended without an answer the DTM took (a broken exchange): the
+                          // device may hold it
             Unanswered,   // the DTM did not end the write within the time-out
         };
         Outcome outcome = Outcome::Unanswered;

@@ -119,16 +119,15 @@ const AccountRow kAccountRows[] = {
        {"now holds"},
        true}}},
     // The device answers the download's first write with an error code that command does not
-    // define: HART classes it an error, so the device refused the write, and the account does not
-    // say the value stayed in the offline data set only.
+    // define: the DTM tells the controls of no answer for it, so the frame cannot take it for a
+    // confirmation, and the account does not say the value stayed in the offline data set only.
     {"ADownloadAnsweredWithAnUndefinedCodeClaimsNothing",
      {{"--upload", 0, {"upload from the device finished"}, {}},
       {"--set descriptor=ABC --download --device-fault 18:65",
        1,
        {},
        {"which the command does not define",
-        "the device does not hold descriptor = ABC: the download sent it and the device refused it (command 18 "
-        "answered with response code 65: Response code the command does not define)"},
+        "descriptor = ABC (in the offline data set; the device did not confirm its write)"},
        {"offline data set only", "now holds"},
        true}}},
     // A text is shown and compared as the DTM holds it: its own leading blanks stay.
