@@ -108,7 +108,9 @@ TEST_F(DeviceWrites, TheDtmsAddressFollowsTheDevicesAndTheStoredDtmFindsIt)
     EXPECT_EQ(device->Number(sim::id::polling_address), 3);
     EXPECT_EQ(frame::SlaveAddressOf(Parameters()), L"3") << "the DTM's address follows the device's";
     EXPECT_EQ(ValueOf(Description(kOfflineKind, kPollingAddress)), L"3") << "the offline data set too";
-    EXPECT_GT(frame->CallsOf(L"OnParameterChanged").size(), changes) << "the frame hears of it";
+    // The frame may hear of it after the control has its notice of the value.
+    EXPECT_TRUE(WaitUntil([&] { return frame->CallsOf(L"OnParameterChanged").size() > changes; }))
+        << "the frame hears of it";
 
     // The frame saves when the DTM asks it to: after the DTM published the new address.
     ASSERT_TRUE(WaitUntil([&] { return frame->CallsOf(L"SaveRequest").size() > saveRequests; })) << LogText();
