@@ -209,10 +209,15 @@ long NumberOf(const std::wstring& element, const wchar_t* attribute)
 bool IsErrorClass(long type) { return type >= 3 && type <= 6; }
 }  // namespace
 
+std::string DtmControl::WriteAnswer::Answered() const
+{
+    return "command " + std::to_string(answeredCommand) + " answered with response code " + std::to_string(code) +
+           (words.empty() ? "" : ": " + WideToUtf8(words));
+}
+
 std::string DtmControl::WriteAnswer::Said() const
 {
-    const std::string answer = "command " + std::to_string(answeredCommand) + " answered with response code " +
-                               std::to_string(code) + (words.empty() ? "" : ": " + WideToUtf8(words));
+    const std::string answer = Answered();
     switch (outcome) {
     case Outcome::Taken:
         return code == 0 ? "the device confirmed it" : "the device took it with a warning (" + answer + ")";
@@ -226,19 +231,63 @@ std::string DtmControl::WriteAnswer::Said() const
     return "the DTM did not end the write within the time-out";
 }
 
-std::string DtmControl::FirstRefusal() const
+namespace {
+// The first refusal among the notices from `from` on, as a refused write's answer.
+std::optional<DtmControl::WriteAnswer> RefusalAmong(const std::vector<std::pair<long, std::wstring>>& notices,
+                                                    std::size_t from)
 {
-    for (const auto& [id, text] : *notices_) {
+    for (std::size_t i = from; i < notices.size(); ++i) {
+        const auto& [id, text] = notices[i];
         if (id != NotificationId::ResponseCodeInformation || !IsErrorClass(NumberOf(text, L"responseCodeType")))
             continue;
-        WriteAnswer answer;
-        answer.outcome = WriteAnswer::Outcome::Refused;
+        DtmControl::WriteAnswer answer;
+        answer.outcome = DtmControl::WriteAnswer::Outcome::Refused;
         answer.answeredCommand = NumberOf(text, L"commandNumber");
         answer.code = NumberOf(text, L"responseCode");
         answer.words = DescriptionValue(text, L"responseCodeDescription");
-        return answer.Said();
+        return answer;
     }
-    return "";
+    return std::nullopt;
+}
+
+void JudgeUndefinedCode(const std::wstring& ended, DtmControl::WriteAnswer& answer)
+{
+    // The DTM names an answer no table defines only at the write's end, with its own judgment of
+    // it; a code it took as carried out leaves the write as unconfirmed as it was.
+    if (DescriptionValue(ended, L"undefinedCodeCarriedOut") != L"0") return;
+    answer.answeredCommand = NumberOf(ended, L"undefinedCodeCommand");
+    answer.code = NumberOf(ended, L"undefinedCode");
+    answer.words = L"Response code the command does not define";
+    answer.outcome = answer.answeredCommand == answer.command ? DtmControl::WriteAnswer::Outcome::Refused
+                                                              : DtmControl::WriteAnswer::Outcome::NotSent;
+}
+}  // namespace
+
+std::string DtmControl::FirstRefusal() const
+{
+    const std::optional<WriteAnswer> answer = RefusalAmong(*notices_, 0);
+    return answer ? answer->Said() : "";
+}
+
+std::string DtmControl::RefusalSince(std::size_t from) const
+{
+    const std::optional<WriteAnswer> answer = RefusalAmong(*notices_, from);
+    return answer ? answer->Answered() : "";
+}
+
+std::string DtmControl::AwaitRefusalSince(std::size_t from, std::chrono::milliseconds timeout)
+{
+    std::string said;
+    PumpUntil(
+        [&] {
+            said = RefusalSince(from);
+            for (std::size_t i = from; said.empty() && i < notices_->size(); ++i)
+                if ((*notices_)[i].first == NotificationId::CommunicationStatus)
+                    said = "the exchange broke down (communication status " + WideToUtf8((*notices_)[i].second) + ")";
+            return !said.empty();
+        },
+        timeout);
+    return said;
 }
 
 DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::milliseconds timeout)
@@ -290,6 +339,7 @@ DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end) con
                          : IsErrorClass(type) ? WriteAnswer::Outcome::Refused
                                               : WriteAnswer::Outcome::Taken;
     }
+    if (answer.outcome == WriteAnswer::Outcome::Unconfirmed) JudgeUndefinedCode((*notices_)[end].second, answer);
     return answer;
 }
 
@@ -554,7 +604,7 @@ void DtmControl::HearStragglers(const std::vector<long>& ids, const std::vector<
 }
 
 std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, long after, std::size_t count,
-                                                                 const std::wstring& passed,
+                                                                 const std::wstring& passed, std::size_t passes,
                                                                  std::chrono::milliseconds timeout)
 {
     long end = -1;
@@ -562,10 +612,11 @@ std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, lon
         end = WaitForNotice({after}, static_cast<std::size_t>(end + 1), timeout);
         if (end < 0) return std::nullopt;
     }
-    do {
+    for (std::size_t passedOver = 0;; ++passedOver) {
         end = WaitForNotice({until}, static_cast<std::size_t>(end + 1), timeout);
         if (end < 0) return std::nullopt;
-    } while (!passed.empty() && (*notices_)[end].second == passed);
+        if (passed.empty() || passedOver >= passes || (*notices_)[end].second != passed) break;
+    }
     std::set<long> noticed;
     for (long i = 0; i < end; ++i)
         if (const std::optional<long> parameter = ParameterNoticed((*notices_)[i].first, (*notices_)[i].second))

@@ -71,8 +71,8 @@ public:
             Taken,        // the device carried the write out (success, or a warning)
             Refused,      // the device refused the write: its code and words
             NotSent,      // the DTM did not send it: the device refused a read the write needed first
-            Unconfirmed,  // the write ended without an answer the DTM took (a broken exchange, a code
-                          // the command does not define): the device may hold it
+            Unconfirmed,  // the write ended without an answer the DTM took (a broken exchange): the
+                          // device may hold it
             Unanswered,   // the DTM did not end the write within the time-out
         };
         Outcome outcome = Outcome::Unanswered;
@@ -85,6 +85,8 @@ public:
         long status = -1;    // a communication status the DTM reported meanwhile; -1: none
         // A line for the user: the device's code and words, or what the DTM said of the exchange.
         std::string Said() const;
+        // The device's answer alone: "command N answered with response code C: words".
+        std::string Answered() const;
     };
     WriteAnswer Write(long parameterId, std::chrono::milliseconds timeout);
     // Whether the DTM reported on the write within the time-out.
@@ -136,11 +138,13 @@ public:
     std::vector<long> ReadOnline(const std::vector<long>& ids, std::chrono::milliseconds timeout,
                                  std::set<long>* heard = nullptr);
     // The parameters the DTM reported on to this control (notice 100) since it registered, up to
-    // its first notice `until` without the text `passed` that follows the `count`th of its notices
-    // `after` (a transfer's end after its start, a cancelled one's late end passed over), which is
-    // waited for up to the time-out; none when it did not come.
+    // its first notice `until` that follows the `count`th of its notices `after` (a transfer's end
+    // after its start), which is waited for up to the time-out; none when it did not come. Up to
+    // `passes` notices `until` with the text `passed` are passed over (a cancelled one's late end,
+    // the end the DTM says at once when it is asked to cancel).
     std::optional<std::set<long>> ParametersNoticedUntil(long until, long after, std::size_t count,
-                                                         const std::wstring& passed, std::chrono::milliseconds timeout);
+                                                         const std::wstring& passed, std::size_t passes,
+                                                         std::chrono::milliseconds timeout);
 
     // How many notices the DTM has sent this control so far; whether one of the id whose text
     // holds `part` came after the first `from` of them, waited for up to the time-out while
@@ -154,6 +158,14 @@ public:
     // The device's first refusal (a response code of an error class) the DTM told this control of
     // since it registered, in the words of a write's answer; empty when there was none.
     std::string FirstRefusal() const;
+    // How many notices the DTM has sent this control: a mark for RefusalSince.
+    std::size_t NoticeCount() const { return notices_->size(); }
+    // The device's refusal (an error class) the DTM told this control of after the mark: "command
+    // N answered with response code C: words"; empty when there was none.
+    std::string RefusalSince(std::size_t from) const;
+    // The same, waited for up to the time-out (the DTM may mark a value unread before it tells the
+    // answer that failed the read); a broken exchange is said by its communication status.
+    std::string AwaitRefusalSince(std::size_t from, std::chrono::milliseconds timeout);
 
 private:
     std::wstring Navigation(long kind);

@@ -8,6 +8,7 @@
 
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
+#include "frame/MessagePump.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"
@@ -31,9 +32,11 @@ bool IsFolder(const std::filesystem::path& path)
 
 namespace {
 
-// For tests only, never offered to users: QUILLON_FRAME_TEST_HOLD_ANSWER=COMMAND:PATH holds the
-// device's first answer to COMMAND until a line can be read from PATH (a named pipe the test
-// writes to), so that the test, not the machine's timing, decides when the DTM hears it.
+// For tests only, never offered to users: QUILLON_FRAME_TEST_HOLD_ANSWER=COMMAND[@N]:PATH holds the
+// device's first (or Nth) answer to COMMAND until a line can be read from PATH (a named pipe the
+// test writes to), so that the test, not the machine's timing, decides when the DTM hears it. The
+// line "after-interrupt" holds it on until the job has been interrupted (the test has sent the
+// signal): the answer then always comes to an interrupted job.
 std::function<void(unsigned)> AnswerHold()
 {
     wchar_t value[1024] = {};
@@ -42,15 +45,18 @@ std::function<void(unsigned)> AnswerHold()
     const std::string text = WideToUtf8(value);
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos) return {};
-    const auto command = static_cast<unsigned>(std::strtoul(text.substr(0, colon).c_str(), nullptr, 10));
+    char* end = nullptr;
+    const auto command = static_cast<unsigned>(std::strtoul(text.c_str(), &end, 10));
+    const unsigned nth = end && *end == '@' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 1;
     // Called on the channel's thread only.
-    auto held = std::make_shared<bool>(false);
-    return [command, path = text.substr(colon + 1), held](unsigned answered) {
-        if (answered != command || *held) return;
-        *held = true;
+    auto answers = std::make_shared<unsigned>(0);
+    return [command, nth, path = text.substr(colon + 1), answers](unsigned answered) {
+        if (answered != command || ++*answers != nth) return;
         std::ifstream release(path);
         std::string line;
         std::getline(release, line);
+        if (line != "after-interrupt") return;
+        for (int waited = 0; waited < 60000 && !AnyWaitsInterrupted(); waited += 10) Sleep(10);
     };
 }
 

@@ -67,6 +67,12 @@ void JobAccount::UnusedFrom(std::function<std::vector<std::string>()> lines)
     unusedNow_ = std::move(lines);
 }
 
+void JobAccount::Interrupted(const std::string& signal)
+{
+    const Locked locked(lock_);
+    if (interrupted_.empty()) interrupted_ = signal;
+}
+
 void JobAccount::Stopped()
 {
     const Locked locked(lock_);
@@ -143,7 +149,12 @@ std::string DeviceFateLine(ChangeFate fate, const std::string& value, const std:
 std::vector<std::string> JobAccount::Lines() const
 {
     const Locked locked(lock_);
-    std::vector<std::string> lines = LinesHeld();
+    std::vector<std::string> lines;
+    if (!interrupted_.empty())
+        lines.push_back("the job was interrupted (" + interrupted_ +
+                        "): the device was asked for nothing after the request under way");
+    const std::vector<std::string> held = LinesHeld();
+    lines.insert(lines.end(), held.begin(), held.end());
     if (!replaced_.empty())
         lines.push_back("the upload replaced values of the offline data set that the device did not hold: " +
                         Joined(replaced_));

@@ -62,6 +62,8 @@ public:
     // Where the unused options stand while the job runs, asked when the job is stopped from
     // outside; none: they stand as Unused last said.
     void UnusedFrom(std::function<std::vector<std::string>()> lines);
+    // The job was interrupted by the signal (from any thread): it asks the device for nothing more.
+    void Interrupted(const std::string& signal);
     // Where the job is when it is stopped from outside (it outlived its time): what it did not
     // save it leaves unsaved, the unused options as they stand.
     void Stopped();
@@ -102,6 +104,7 @@ private:
     std::function<std::vector<std::string>()> unusedNow_;
     ProjectState project_ = ProjectState::Untouched;
     bool stopped_ = false;  // the account is said as the job stands: the project stays as it is
+    std::string interrupted_;  // the signal that interrupted the job; empty: none
 };
 
 }  // namespace frame

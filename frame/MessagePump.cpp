@@ -14,13 +14,6 @@ std::mutex interruptLock;
 std::string interruptText;  // under interruptLock
 thread_local int uninterrupted = 0;
 
-void ThrowIfInterrupted()
-{
-    if (uninterrupted > 0 || interruptedThread.load() != GetCurrentThreadId()) return;
-    const std::lock_guard<std::mutex> locked(interruptLock);
-    throw JobInterrupted(interruptText);
-}
-
 // Dispatches every waiting message; false when WM_QUIT came out (it is posted again).
 bool DispatchWaiting()
 {
@@ -42,8 +35,10 @@ bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool inte
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
     for (;;) {
         if (!DispatchWaiting()) return done(0);
-        if (done(0)) return true;
+        // An interrupt wins over what came with it: a job interrupted while an answer was on its
+        // way does not go on to its next request.
         if (interruptible) ThrowIfInterrupted();
+        if (done(0)) return true;
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline) return false;
         const DWORD count = handle ? 1 : 0;
@@ -55,6 +50,13 @@ bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool inte
 }
 
 }  // namespace
+
+void ThrowIfInterrupted()
+{
+    if (uninterrupted > 0 || interruptedThread.load() != GetCurrentThreadId()) return;
+    const std::lock_guard<std::mutex> locked(interruptLock);
+    throw JobInterrupted(interruptText);
+}
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
@@ -72,6 +74,8 @@ void InterruptWaits(DWORD threadId, const std::string& why)
     interruptedThread.store(threadId);
     PostThreadMessage(threadId, WM_NULL, 0, 0);
 }
+
+bool AnyWaitsInterrupted() { return interruptedThread.load() != 0; }
 
 UninterruptedWaits::UninterruptedWaits() { ++uninterrupted; }
 UninterruptedWaits::~UninterruptedWaits() { --uninterrupted; }

@@ -19,7 +19,13 @@ public:
 };
 // From any thread: the waits of the thread end with JobInterrupted saying why (it is woken).
 void InterruptWaits(DWORD threadId, const std::string& why);
-// While one lives, the calling thread's waits are not interrupted: the DTM is being let go.
+// The calling thread's interrupt raised as JobInterrupted, if it has one and no UninterruptedWaits
+// lives: a step that finished what was under way uninterrupted stops here.
+void ThrowIfInterrupted();
+// Whether some thread's waits were interrupted (from any thread).
+bool AnyWaitsInterrupted();
+// While one lives, the calling thread's waits are not interrupted: the DTM is being let go, or
+// the device's answer to what was under way is awaited.
 class UninterruptedWaits {
 public:
     UninterruptedWaits();

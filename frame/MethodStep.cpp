@@ -87,6 +87,7 @@ void RunMethods(JobContext& job, DtmSession& session)
         };
         const std::string before = flag();
         const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
+        const unsigned busyBefore = host.Channel().GetStatistics().busyAnswers;
         const DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), MethodLimits(job));
         // Each page as shown, then the answer the frame gave it; the pages that asked for a value
         // the frame did not give.
@@ -110,7 +111,13 @@ void RunMethods(JobContext& job, DtmSession& session)
         const MethodEnd end = ReadMethodEnd(run.end);
         job.report.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
                         "; the device's configuration-changed flag was " + before + ", is " + flag());
-        if (!end.Completed()) throw FrameError(MethodNotDone(name, end, unanswered));
+        if (!end.Completed()) {
+            // A device that stayed busy is the reason the method's own words may not name.
+            const unsigned busy = host.Channel().GetStatistics().busyAnswers - busyBefore;
+            throw FrameError(MethodNotDone(name, end, unanswered) +
+                             (busy ? " (the device answered busy, response code 32, " + Count(busy, "time") + ")"
+                                   : ""));
+        }
         // A method that fails a step says so to the frame and ends through its failure exit.
         if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
             throw FrameError("method " + name + " ended through its failure exit: the DTM reported an error");

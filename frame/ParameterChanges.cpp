@@ -24,17 +24,24 @@ std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
 // A value as the DTM holds it, on one line: without the blanks that pad a text to its field's
 // length (the device keeps a text so, and gives it back so), and without the leading blanks of a
 // number's display format. A text's own leading blanks are the user's and stay.
-std::string Shown(const std::wstring& value)
+std::string Shown(const std::wstring& value, bool text = false)
 {
     std::wstring held = value.substr(0, value.find_last_not_of(L' ') + 1);
     const std::size_t first = held.find_first_not_of(L' ');
-    if (first != std::wstring::npos && first > 0) {
+    if (!text && first != std::wstring::npos && first > 0) {
         wchar_t* end = nullptr;
         const std::wstring number = held.substr(first);
         std::wcstod(number.c_str(), &end);
         if (end && *end == L'\0') held = number;
     }
     return PrintableText(held);
+}
+
+// The value of a parameter's description as Shown: a text (one with a length) keeps its leading
+// blanks, though it may read as a number.
+std::string ShownValue(const std::wstring& description)
+{
+    return Shown(DescriptionValue(description, L"value"), !DescriptionValue(description, L"stringLength").empty());
 }
 
 DtmControl OfflineControl(IDtm* dtm, const std::string& tag)
@@ -70,21 +77,45 @@ std::string WithCaption(const std::string& value, const std::vector<std::pair<st
     return value;
 }
 
-// The parameter read from the device once more; its value, when the read brought it. The write
-// before it has ended, so the first notice on the parameter is the read's own: a read that fails
-// marks the value not current at once and costs no more than its answer.
-std::optional<std::wstring> ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout)
+// What a read of the parameter from the device brought: its value, or why it brought none.
+struct ReadBack {
+    std::optional<std::wstring> value;
+    std::string why;    // follows "its read": "was refused (...)", ...
+    std::string shown;  // the value read, as Shown
+};
+
+// The parameter read from the device once more. The write before it has ended, so the first
+// notice on the parameter is the read's own: a read that fails marks the value not current at once
+// and costs no more than its answer. An interrupt is the job's end, never a failed read: it goes on.
+// The device's refusals are looked for from `mark` on: the DTM may read the value back within
+// the write already, and then takes no read of its own.
+ReadBack ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout, std::size_t mark)
 {
+    ThrowIfInterrupted();
     try {
         // A read the DTM does not take (the write's answer brought the value, as for the address)
         // leaves the image as that answer made it.
-        online.ReadValue(parameterId, timeout);
+        const bool reported = online.ReadValue(parameterId, timeout);
         const std::wstring description = online.Description(DtmControl::kOnlineKind, parameterId);
-        if (DescriptionValue(description, L"available") == L"0") return std::nullopt;
-        return DescriptionValue(description, L"value");
-    } catch (const FrameError&) {
-        return std::nullopt;
+        if (DescriptionValue(description, L"available") != L"0")
+            return {DescriptionValue(description, L"value"), "", ShownValue(description)};
+        if (const std::string refusal = reported ? online.AwaitRefusalSince(mark, timeout) : ""; !refusal.empty())
+            return {std::nullopt, "was refused (" + refusal + ")", ""};
+        return {std::nullopt,
+                reported
+                    ? "brought no value the DTM took"
+                    : "was not answered within the time-out (--timeout " + std::to_string(timeout.count()) + " ms)",
+                ""};
+    } catch (const JobInterrupted&) {
+        throw;
+    } catch (const FrameError& e) {
+        return {std::nullopt, "failed: " + std::string(e.what()), ""};
     }
+}
+
+std::string Unended(std::chrono::milliseconds timeout)
+{
+    return "the DTM did not end the write within the time-out (--timeout " + std::to_string(timeout.count()) + " ms)";
 }
 
 }  // namespace
@@ -146,8 +177,7 @@ std::vector<std::string> ParameterChanges::SetOffline()
     offline.ApplyOffline();
     std::vector<std::string> lines;
     for (Change& change : changes_) {
-        const std::string held =
-            Shown(DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value"));
+        const std::string held = ShownValue(offline.Description(DtmControl::kOfflineKind, change.id));
         change.shown = held;
         Decide(change, ChangeFate::Offline);
         lines.push_back("set " + change.name + " to " + held + " in the offline data set" +
@@ -202,59 +232,78 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
 std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offline, Change& change,
                                             std::chrono::milliseconds timeout)
 {
-    using Outcome = DtmControl::WriteAnswer::Outcome;
     const std::wstring wanted = DescriptionValue(offline.Description(DtmControl::kOfflineKind, change.id), L"value");
     const std::string methods =
         change.methods.empty() ? std::string()
                                : "; the device method " + JoinedNames(change.methods) + " writes it (--method NAME)";
-    DtmControl::WriteAnswer answer;
+    // An interrupted job asks the device for nothing more, whatever wait it was in.
+    ThrowIfInterrupted();
     try {
         online.SetValue(DtmControl::kOnlineKind, change.id, wanted);
+    } catch (const JobInterrupted&) {
+        throw;
     } catch (const FrameError& e) {
         Refuse(offline, change, "the DTM refused the value for the device: " + std::string(e.what()) + methods);
         return change.name + " was not written: " + change.why;
     }
-    try {
+    // From here the device may take the value: a job stopped from outside says it may hold it.
+    Decide(change, ChangeFate::Unanswered, "the write was under way when the job ended");
+    DtmControl::WriteAnswer answer;
+    const std::size_t mark = online.NoticeCount();
+    {
+        // The write under way is judged by the device's answer, interrupted or not; the time-out
+        // bounds the wait. Nothing after it goes to the device once the job is interrupted.
+        const UninterruptedWaits answering;
         answer = online.Write(change.id, timeout);
+    }
+    try {
+        ThrowIfInterrupted();
+        return Judge(online, offline, change, {answer, mark}, wanted, methods, timeout);
     } catch (const JobInterrupted&) {
-        Decide(change, ChangeFate::Unanswered, "the job was interrupted before the DTM ended the write");
+        Interrupted(offline, change, answer, methods, timeout);
         throw;
     }
+}
+
+std::string ParameterChanges::Judge(DtmControl& online, DtmControl& offline, Change& change, const Ended& ended,
+                                    const std::wstring& wanted, const std::string& methods,
+                                    std::chrono::milliseconds timeout)
+{
+    const DtmControl::WriteAnswer& answer = ended.answer;
+    const std::size_t mark = ended.mark;
+    using Outcome = DtmControl::WriteAnswer::Outcome;
     switch (answer.outcome) {
     case Outcome::Taken: {
         // Taken is taken: what the read back brings only says what the device holds now.
         Decide(change, ChangeFate::TakenUnread, answer.Said() + "; its read back is under way");
-        const std::optional<std::wstring> held = ReadAgain(online, change.id, timeout);
-        if (held && *held == wanted) {
+        const ReadBack held = ReadAgain(online, change.id, timeout, mark);
+        if (held.value && *held.value == wanted) {
             Decide(change, ChangeFate::Held, answer.code == 0 ? "" : answer.Said());
             return change.name + " written to the device on its own (the online control's single write)";
         }
-        Decide(change, ChangeFate::TakenUnread,
-               answer.Said() + (held ? "; its read back shows the device holds " + Shown(*held)
-                                     : "; the DTM's read back was refused or not answered within the time-out"));
-        refusals_.push_back(change.name + ": the device took the write, but " +
-                            (held ? "holds " + Shown(*held) : "the DTM could not read it back"));
-        return change.name + " written to the device on its own; " +
-               (held ? "the device holds " + Shown(*held) : "the DTM could not read it back");
+        const std::string shown = held.value ? "the device holds " + held.shown : "its read back " + held.why;
+        Decide(change, ChangeFate::TakenUnread, answer.Said() + (held.value ? "; its read back shows " : "; ") + shown);
+        refusals_.push_back(change.name + ": the device took the write, but " + shown);
+        return change.name + " written to the device on its own; " + shown;
     }
     case Outcome::Refused:
     case Outcome::NotSent:
-        // The DTM's image of the device takes what the device holds, or stays marked unread.
-        ReadAgain(online, change.id, timeout);
         Refuse(offline, change, answer.Said() + methods);
+        // The DTM's image of the device takes what the device holds, or stays marked unread.
+        ReadAgain(online, change.id, timeout, mark);
         return change.name + " was not written: " + change.why;
     case Outcome::Unconfirmed: {
-        const std::optional<std::wstring> held = ReadAgain(online, change.id, timeout);
-        if (held && *held == wanted) {
+        const ReadBack held = ReadAgain(online, change.id, timeout, mark);
+        if (held.value && *held.value == wanted) {
             Decide(change, ChangeFate::Held, answer.Said() + ", but its read afterwards shows the device holds it");
             refusals_.push_back(change.name + ": " + change.why);
             return change.name + " written to the device on its own; " + change.why;
         }
-        if (held) {
-            Refuse(offline, change, answer.Said() + "; its read afterwards shows the device holds " + Shown(*held));
+        if (held.value) {
+            Refuse(offline, change, answer.Said() + "; its read afterwards shows the device holds " + held.shown);
             return change.name + " was not written: " + change.why;
         }
-        Decide(change, ChangeFate::Unanswered, answer.Said() + ", and could not read it back");
+        Decide(change, ChangeFate::Unanswered, answer.Said() + ", and its read afterwards " + held.why);
         refusals_.push_back(change.name + ": " + change.why + "; the device may hold it");
         return change.name + " may not have been written: " + change.why;
     }
@@ -262,10 +311,28 @@ std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offl
     }
     // The write may still be on its way: the device may take it after the frame stopped waiting,
     // so it is not called unwritten.
-    Decide(change, ChangeFate::Unanswered,
-           "the DTM did not end the write within the time-out (--timeout " + std::to_string(timeout.count()) + " ms)");
+    Decide(change, ChangeFate::Unanswered, Unended(timeout));
     refusals_.push_back(change.name + ": " + change.why + "; the device may hold it");
     return change.name + " may not have been written: " + change.why;
+}
+
+void ParameterChanges::Interrupted(DtmControl& offline, Change& change, const DtmControl::WriteAnswer& answer,
+                                   const std::string& methods, std::chrono::milliseconds timeout)
+{
+    using Outcome = DtmControl::WriteAnswer::Outcome;
+    switch (answer.outcome) {
+    case Outcome::Taken:
+        Decide(change, ChangeFate::TakenUnread, answer.Said() + "; the job was interrupted before its read back ended");
+        return;
+    case Outcome::Refused:
+    case Outcome::NotSent:
+        if (change.fate != ChangeFate::Refused) Refuse(offline, change, answer.Said() + methods);
+        return;
+    case Outcome::Unconfirmed:
+        Decide(change, ChangeFate::Unanswered, answer.Said() + "; the job was interrupted before its read afterwards");
+        return;
+    case Outcome::Unanswered: Decide(change, ChangeFate::Unanswered, Unended(timeout)); return;
+    }
 }
 
 void ParameterChanges::Downloading()
@@ -312,7 +379,9 @@ void ParameterChanges::Refuse(DtmControl& offline, Change& change, const std::st
     Decide(change, ChangeFate::Refused, why);
     refusals_.push_back(change.name + ": " + why);
     // The offline data set keeps no value the device refused: a project that keeps this DTM
-    // holds what the device holds.
+    // holds what the device holds. The roll-back asks nothing of the device: an interrupted job
+    // finishes it.
+    const UninterruptedWaits rollingBack;
     try {
         offline.SetValue(DtmControl::kOfflineKind, change.id, change.offlineBefore);
         offline.ApplyOffline();
@@ -346,7 +415,7 @@ std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
         const std::wstring description = online.Description(DtmControl::kOnlineKind, change.id);
         // A value the DTM has not read is none of the DTM's.
         const bool read = DescriptionValue(description, L"available") != L"0";
-        held.push_back({change.name, change.id, read ? Shown(DescriptionValue(description, L"value")) : "",
+        held.push_back({change.name, change.id, read ? ShownValue(description) : "",
                         Narrow(DescriptionValue(description, L"unit")), change.fate, read});
     }
     return held;
@@ -381,11 +450,11 @@ std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, co
         // than the device.
         const std::wstring description = offline.Description(DtmControl::kOfflineKind, rule.id);
         const auto choices = DescriptionChoices(description);
-        const std::string value = Shown(DescriptionValue(description, L"value"));
+        const std::string value = ShownValue(description);
         const std::string unit = UnitOf(description);
         std::string line = rule.name + " (" + rule.label + ") = " + WithCaption(value, choices) + unit;
         const std::wstring image = online.Description(DtmControl::kOnlineKind, rule.id);
-        const std::string held = Shown(DescriptionValue(image, L"value"));
+        const std::string held = ShownValue(image);
         const std::string heldUnit = UnitOf(image);
         if (!read.count(rule.id) || DescriptionValue(image, L"available") == L"0") {
             line += " (not read from the device)";

@@ -14,13 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "frame/DtmControl.h"
 #include "frame/JobAccount.h"
 #include "frame/SetRules.h"
 #include "platform/fdt/IDtm.h"
 
 namespace frame {
-
-class DtmControl;
 
 class ParameterChanges {
 public:
@@ -100,6 +99,18 @@ private:
     // device's answer to it; the line for the user.
     std::string WriteOnItsOwn(DtmControl& online, DtmControl& offline, Change& change,
                               std::chrono::milliseconds timeout);
+    // A write the DTM ended: the device's answer, and where the control's notices stood when it began.
+    struct Ended {
+        DtmControl::WriteAnswer answer;
+        std::size_t mark = 0;
+    };
+    // The ended write judged by the device's answer and what its read afterwards brings.
+    std::string Judge(DtmControl& online, DtmControl& offline, Change& change, const Ended& ended,
+                      const std::wstring& wanted, const std::string& methods, std::chrono::milliseconds timeout);
+    // The job was interrupted once the write ended: its fate from the device's answer alone, no
+    // read asked for.
+    void Interrupted(DtmControl& offline, Change& change, const DtmControl::WriteAnswer& answer,
+                     const std::string& methods, std::chrono::milliseconds timeout);
 
     IDtm* dtm_;
     std::string tag_;

@@ -1,5 +1,6 @@
 #include "frame/TransferStep.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -65,10 +66,12 @@ FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, Dtm
                                          bool cancelled = false)
 {
     // The DTM tells the control of each value it changed in its image; the end notice of the
-    // job's last download (the one after its start notice) follows them.
+    // job's last download (the one after its start notice) follows them. A download this job
+    // cancelled ends twice: the DTM says it ended when it is asked to cancel, and again once its
+    // worker has the device's answer to the write under way, which is the end that counts.
     const std::optional<std::set<long>> noticed =
         watch.ParametersNoticedUntil(NotificationId::DownloadEnded, NotificationId::DownloadStarted, downloads,
-                                     cancelled ? L"" : L"Canceled", job.options.timeout);
+                                     L"Canceled", cancelled ? 1 : SIZE_MAX, job.options.timeout);
     FailedDownload failed;
     if (!noticed) return failed;
     for (const ViewParameter& value : DownloadedValues(job, session)) {

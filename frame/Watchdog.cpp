@@ -22,7 +22,7 @@ BOOL OnControl(DWORD type)
 {
     Watchdog* watchdog = watching.load();
     if (!watchdog) return FALSE;
-    watchdog->Interrupt(type == CTRL_C_EVENT ? "SIGINT" : "SIGTERM");
+    watchdog->Interrupt(ConsoleEventSignal(type));
     return TRUE;
 }
 
@@ -54,6 +54,7 @@ Watchdog::~Watchdog()
 void Watchdog::Interrupt(const char* signal)
 {
     if (signal_.exchange(signal)) StopNow(std::string("the job was interrupted again (") + signal + ")");
+    account_.Interrupted(signal);
     InterruptWaits(jobThread_, std::string("the job was interrupted (") + signal + ")");
     SetEvent(interrupted_);
 }

@@ -1,8 +1,8 @@
 // Ends the process when the job outlives its time: a DTM that never returns from a call cannot be
-// waited out on its own thread. The job's account goes out first. An interrupt (SIGINT, SIGTERM)
-// stops the job as a failed step does: its waits for the DTM end, it lets go of the DTM and says
-// its account; a job that does not stop within a grace time (or a second interrupt) is ended as
-// one that outlived its time.
+// waited out on its own thread. The job's account goes out first. An interrupt (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT) stops the job as a failed step does: its waits for the DTM end, it lets go of
+// the DTM and says its account; a job that does not stop within a grace time (or a second
+// interrupt) is ended as one that outlived its time.
 #pragma once
 
 #include <atomic>

@@ -364,6 +364,7 @@ CDataExchangeStatus CHARTCommunicationService::ExecuteJudgedCommand(const CComma
 
 void CHARTCommunicationService::HandleCommunicationRequest(CCommunicationRequest* request)
 {
+    unknownRefusal_.reset();
     if (!request || request->GetKind() != ECommunicationExecuteCommand) {
         CCommunicationService::HandleCommunicationRequest(request);
         return;
@@ -535,6 +536,7 @@ CDeviceAnswer CHARTCommunicationService::RequireAccepted(const CDataExchangeStat
 {
     const CDeviceAnswer answer = Judge(identifier, status);
     if (answer.IsCarriedOut()) return answer;
+    if (answer.GetVerdict() == EAnswerVerdict::Undefined) unknownRefusal_ = answer;
     std::wstring refusal = answer.Words();
     // One sentence after the other: the device's words may end without a full stop.
     if (const std::wstring values = CarriedValuesText(identifier, write); !values.empty())

@@ -10,6 +10,8 @@
 // requests. Everything runs on the DTM worker thread.
 #pragma once
 
+#include <optional>
+
 #include "DeviceModel/communication/CommunicationService.h"
 #include "DeviceModel/communication/DeviceAnswer.h"
 #include "DeviceModel/communication/IHARTCommunication.h"
@@ -57,6 +59,10 @@ public:
     void Unlock() override { lock_.Leave(); }
 
     CHartAccessSynchron* GetHartAccess() const { return hartAccess_; }
+    // The answer no table defines for its command that ended the latest request, as the DTM
+    // judged it; none when another answer ended it. No notification 551 names such an answer, so
+    // the end of a control's write tells it.
+    const std::optional<CDeviceAnswer>& GetUnknownRefusal() const { return unknownRefusal_; }
     std::uint32_t GetFailureCount() const { return failureCount_; }
 
 private:
@@ -103,4 +109,5 @@ private:
     std::uint32_t failureCount_ = 0;
     // The command whose caller tells a busy device itself (unset: none).
     CCommandIdentifier busyToldByCaller_;
+    std::optional<CDeviceAnswer> unknownRefusal_;
 };

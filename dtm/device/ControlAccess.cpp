@@ -13,6 +13,7 @@
 #include "DeviceModel/communication/CommandSelector.h"
 #include "DeviceModel/communication/CommunicationRequest.h"
 #include "DeviceModel/communication/CommunicationService.h"
+#include "DeviceModel/communication/HARTCommunicationService.h"
 #include "DeviceModel/communication/ICommandBasedCommunication.h"
 #include "DeviceModel/communication/ICommunication.h"
 #include "DeviceModel/communication/ICommunicationOptimizer.h"
@@ -900,14 +901,17 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr
             ReportEditFailure(code, text);
         }
         if (addressWrite) ShowOwnAddressOnline();
-        if (code == EditWrite) TellWriteEnded(id);
+        if (code == EditWrite) {
+            auto* service = dynamic_cast<CHARTCommunicationService*>(communication);
+            TellWriteEnded(id, service && service->GetUnknownRefusal() ? &*service->GetUnknownRefusal() : nullptr);
+        }
         return true;
     }
     if (code == EditRunCommand) return ExecuteCommandIdentifierRequest(code, text);
     return HandleOtherEditCode(code, text);
 }
 
-void CDTMCoreImpl::TellWriteEnded(std::int32_t parameterId)
+void CDTMCoreImpl::TellWriteEnded(std::int32_t parameterId, const CDeviceAnswer* unknown)
 {
     try {
         std::wstring command;
@@ -916,8 +920,14 @@ void CDTMCoreImpl::TellWriteEnded(std::int32_t parameterId)
         const CCommandSelector* selector = commands ? commands->GetCommandSelector() : nullptr;
         if (selector && selector->HasWriteCommand(parameterId))
             command = std::to_wstring(selector->GetCommandIdentifierForParameter(parameterId, true).GetCommandNumber());
-        const std::wstring notice =
-            L"<WriteEnded parameterId='" + std::to_wstring(parameterId) + L"' commandNumber='" + command + L"'/>";
+        std::wstring notice =
+            L"<WriteEnded parameterId='" + std::to_wstring(parameterId) + L"' commandNumber='" + command;
+        // No notification 551 names an answer no table defines: the DTM's judgment of it comes here.
+        if (unknown)
+            notice += L"' undefinedCodeCommand='" + std::to_wstring(unknown->GetCommandNumber()) +
+                      L"' undefinedCode='" + std::to_wstring(unknown->GetCode()) + L"' undefinedCodeCarriedOut='" +
+                      (unknown->IsCarriedOut() ? L"1" : L"0");
+        notice += L"'/>";
         if (CUIManager* controls = GetUIManager()) controls->NotifyAll(NotificationId::WriteEnded, notice.c_str());
     } catch (...) {
         LogCaught();

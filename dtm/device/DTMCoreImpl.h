@@ -37,6 +37,7 @@
 #include "dtm/runtime/threading/WorkerQueue.h"
 #include "platform/com/ComPtr.h"
 
+class CDeviceAnswer;
 class IDeviceContent;
 class IParameters;
 class IVirtualMemory;
@@ -368,8 +369,9 @@ private:
     void ExecuteEditSession(CommandRequest* request);
     void RunEditSession(CommandRequest* request);
     bool ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr_t& text);
-    // The controls told that a single write of the parameter ended (notification 552).
-    void TellWriteEnded(std::int32_t parameterId);
+    // The controls told that a single write of the parameter ended (notification 552), with the
+    // answer no table defines that ended it, when one did.
+    void TellWriteEnded(std::int32_t parameterId, const CDeviceAnswer* unknown = nullptr);
     bool ExecuteCommandIdentifierRequest(LONG code, const _bstr_t& text);
     bool HandleOtherEditCode(LONG code, const _bstr_t& text);
     virtual void RunPreEditActions(LONG dataSetKind, const _bstr_t& controlList);

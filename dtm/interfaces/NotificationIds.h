@@ -43,7 +43,10 @@ enum : LONG {
     // element with the parameter's id and the number of the command that writes it (empty when
     // none does). The device's answer to that command came before it as notification 551 (or 550),
     // so a control that waits for this notice judges the write by the answer, not by a value the
-    // store happens to show. The DTM's own controls ignore it.
+    // store happens to show. An answer no table defines for its command gets no notification 551:
+    // when one ended the write (a read the write needed, or the write itself), the element names
+    // its command (undefinedCodeCommand), its code (undefinedCode) and whether the DTM took it as
+    // carried out (undefinedCodeCarriedOut, 1 or 0). The DTM's own controls ignore it.
     WriteEnded = 552,
     // A pre-edit or post-edit action: its page, and its end.
     EditActionPage = 1600,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,6 +37,24 @@ extern "C" void OnSignal(int signal)
     errno = saved;
 }
 
+// Each signal with the event it stands for.
+struct SignalEvent {
+    int signal;
+    DWORD type;
+    const char* name;
+};
+constexpr SignalEvent kSignalEvents[] = {{SIGINT, CTRL_C_EVENT, "SIGINT"},
+                                         {SIGQUIT, CTRL_BREAK_EVENT, "SIGQUIT"},
+                                         {SIGTERM, CTRL_CLOSE_EVENT, "SIGTERM"},
+                                         {SIGHUP, CTRL_LOGOFF_EVENT, "SIGHUP"}};
+
+DWORD EventOf(int signal)
+{
+    for (const SignalEvent& each : kSignalEvents)
+        if (each.signal == signal) return each.type;
+    return CTRL_CLOSE_EVENT;
+}
+
 void Dispatch()
 {
     unsigned char number = 0;
@@ -45,7 +64,7 @@ void Dispatch()
             const std::lock_guard<std::mutex> locked(HandlersLock());
             handlers = Handlers();
         }
-        const DWORD type = number == SIGINT ? CTRL_C_EVENT : CTRL_CLOSE_EVENT;
+        const DWORD type = EventOf(number);
         const bool handled = std::any_of(handlers.rbegin(), handlers.rend(),
                                          [type](PHANDLER_ROUTINE handler) { return handler(type) != FALSE; });
         if (handled) continue;
@@ -62,10 +81,18 @@ bool Install()
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+    return std::all_of(std::begin(kSignalEvents), std::end(kSignalEvents),
+                       [&action](const SignalEvent& each) { return sigaction(each.signal, &action, nullptr) == 0; });
 }
 
 }  // namespace
+
+const char* ConsoleEventSignal(DWORD controlType)
+{
+    for (const SignalEvent& each : kSignalEvents)
+        if (each.type == controlType) return each.name;
+    return "SIGTERM";
+}
 
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add)
 {

@@ -1,12 +1,18 @@
-// The console's control events: an interrupt from the keyboard (SIGINT) and a request to end the
-// process (SIGTERM) reach the handlers registered here, on a thread of their own, as the console
-// hands Ctrl+C and a close to a program's handlers.
+// The console's control events: an interrupt from the keyboard (SIGINT), a quit from it (SIGQUIT),
+// a request to end the process (SIGTERM) and the end of its terminal (SIGHUP) reach the handlers
+// registered here, on a thread of their own, as the console hands Ctrl+C, Ctrl+Break, a close and
+// a logoff to a program's handlers.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
 
-inline constexpr DWORD CTRL_C_EVENT = 0;      // SIGINT
-inline constexpr DWORD CTRL_CLOSE_EVENT = 2;  // SIGTERM
+inline constexpr DWORD CTRL_C_EVENT = 0;       // SIGINT
+inline constexpr DWORD CTRL_BREAK_EVENT = 1;   // SIGQUIT
+inline constexpr DWORD CTRL_CLOSE_EVENT = 2;   // SIGTERM
+inline constexpr DWORD CTRL_LOGOFF_EVENT = 5;  // SIGHUP
+
+// The signal's name for the event ("SIGINT" ...).
+const char* ConsoleEventSignal(DWORD controlType);
 
 using PHANDLER_ROUTINE = BOOL (*)(DWORD controlType);
 

@@ -47,8 +47,8 @@ const AccountRow kAccountRows[] = {
      {{"--day --device-fault 1:6",
        1,
        {},
-       {"the DTM could not read the gas reading from the device", "the job's account:",
-        "the device now holds this job's download: tag = "},
+       {"the DTM could not read the gas reading from the device",
+        "the job's account:", "the device now holds this job's download: tag = "},
        {"the DTM reads the gas reading as"}}}},
     // A listing the device refuses a read of lists what it could, then fails naming what it did
     // not get; the project stays as it was.
@@ -67,8 +67,8 @@ const AccountRow kAccountRows[] = {
      {{"--set gasTable=2 --device-fault 135:16",
        1,
        {"gasTable: the device holds 2", "(the device took the write; the DTM could not read it back)"},
-       {"the device took the write of gasTable = 2: the device confirmed it; the DTM's read back was refused or not "
-        "answered within the time-out",
+       {"the device took the write of gasTable = 2: the device confirmed it; its read back was refused (command 135 "
+        "answered with response code 16: Access restricted)",
         "keeps gasTable = 2"},
        {"could not write it", "(not changed)"}},
       {"--list", 0, {"gasTable (Gas table) = 2 (Gas table 2)"}, {}}}},
@@ -119,8 +119,8 @@ const AccountRow kAccountRows[] = {
        {"now holds"},
        true}}},
     // The device answers the download's first write with an error code that command does not
-    // define: the DTM cannot take it for a confirmation, and the account does not say the value
-    // stayed in the offline data set only.
+    // define: the DTM tells the controls of no answer for it, so the frame cannot take it for a
+    // confirmation, and the account does not say the value stayed in the offline data set only.
     {"ADownloadAnsweredWithAnUndefinedCodeClaimsNothing",
      {{"--upload", 0, {"upload from the device finished"}, {}},
       {"--set descriptor=ABC --download --device-fault 18:65",
@@ -175,8 +175,8 @@ const AccountRow kAccountRows[] = {
       {"--job-timeout 8000 --set gasTable=2 --method AlarmAck --device-fault 185:32",
        1,
        {"gasTable written to the device on its own"},
-       {"method AlarmAck did not do its work: it was cancelled", "the job's account:",
-        "the device now holds from this job's single writes: gasTable = 2", "keeps gasTable = 2"},
+       {"method AlarmAck did not do its work: it was cancelled",
+        "the job's account:", "the device now holds from this job's single writes: gasTable = 2", "keeps gasTable = 2"},
        {"the job did not finish within"},
        false}}},
     // The window keeps the record it opened with: the next download still asks for the values

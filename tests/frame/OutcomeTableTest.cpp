@@ -77,8 +77,8 @@ const Row kRows[] = {
     {"SingleWriteTakenItsReadBackRefused",
      "--set gasTable=2 --device-fault 135:16",
      1,
-     {"the device took the write of gasTable = 2: the device confirmed it; the DTM's read back was refused or not "
-      "answered within the time-out",
+     {"the device took the write of gasTable = 2: the device confirmed it; its read back was refused (command 135 "
+      "answered with response code 16: Access restricted)",
       "keeps gasTable = 2"},
      {"does not hold gasTable", "within the time-out (--timeout"},
      "gasTable (Gas table) = 2 (Gas table 2)"},

@@ -60,6 +60,16 @@ std::pair<LONG, std::wstring> Ended(long parameter, const wchar_t* command)
     return {NotificationId::WriteEnded,
             L"<WriteEnded parameterId='" + std::to_wstring(parameter) + L"' commandNumber='" + command + L"'/>"};
 }
+// The end of a write the DTM ended for an answer no table defines, with its judgment of it.
+std::pair<LONG, std::wstring> EndedByUndefined(long parameter, const wchar_t* command, int answered, int code,
+                                               bool carriedOut)
+{
+    std::pair<LONG, std::wstring> ended = Ended(parameter, command);
+    ended.second.insert(ended.second.size() - 2,
+                        L" undefinedCodeCommand='" + std::to_wstring(answered) + L"' undefinedCode='" +
+                            std::to_wstring(code) + L"' undefinedCodeCarriedOut='" + (carriedOut ? L"1" : L"0") + L"'");
+    return ended;
+}
 const std::pair<LONG, std::wstring> kImage{NotificationId::ParameterNotice, L"5"};
 
 struct Row {
@@ -104,8 +114,23 @@ const Row kRows[] = {
      {{NotificationId::CommunicationStatus, L"130"}, kImage, Ended(5, L"35")},
      Outcome::Unconfirmed,
      "the exchange broke down (communication status 130)"},
-    {"ACodeTheCommandDoesNotDefine",
+    {"AWriteEndedWithoutAnAnswer",
      {kImage, Ended(5, L"35")},
+     Outcome::Unconfirmed,
+     "the DTM reported the write failed"},
+    // A code no table defines gets no 551: the write's end carries the DTM's judgment.
+    {"AReadFirstAnsweredWithACodeTheCommandDoesNotDefine",
+     {Answer(1, 0, 0, L"Success"), kImage, EndedByUndefined(5, L"35", 15, 7, false)},
+     Outcome::NotSent,
+     "the DTM did not send it: the device refused its read first (command 15 answered with response code 7: "
+     "Response code the command does not define)"},
+    {"TheWriteAnsweredWithACodeTheCommandDoesNotDefine",
+     {Answer(15, 0, 0, L"Success"), EndedByUndefined(5, L"35", 35, 65, false)},
+     Outcome::Refused,
+     "the device refused it (command 35 answered with response code 65: Response code the command does not define)"},
+    // A code the DTM took as carried out leaves the write unconfirmed.
+    {"AnUndefinedCodeTheDtmTookAsCarriedOut",
+     {EndedByUndefined(5, L"35", 35, 200, true)},
      Outcome::Unconfirmed,
      "the DTM reported the write failed"},
     // Another parameter's end is not this write's.

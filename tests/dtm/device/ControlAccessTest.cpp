@@ -612,6 +612,58 @@ TEST_F(ControlAccess, APrintoutWhoseReadTheDeviceRefusesSaysWhy)
     EXPECT_TRUE(WaitUntil(tellsWhy)) << WideToUtf8(told);
 }
 
+// ---- a single write's end ------------------------------------------------------------------
+
+struct WriteEndCase {
+    const char* name;
+    LONG parameter;
+    const wchar_t* value;
+    std::uint8_t command;  // the device answers it with the code
+    std::uint8_t code;
+    const wchar_t* ended;  // the write-end notice
+    bool told;             // a notification 551 names the code
+};
+inline void PrintTo(const WriteEndCase& c, std::ostream* out) { *out << c.name; }
+
+class WriteEnd : public ControlAccess, public ::testing::WithParamInterface<WriteEndCase> {};
+
+// No notification 551 names a code the command does not define, so the write's end carries the
+// DTM's judgment of it: the command it answered and that it was not carried out, whether it was a
+// read the write needed first or the write itself. A code the table defines is told by its 551.
+TEST_P(WriteEnd, NamesAnUndefinedCodeThatEndedTheWrite)
+{
+    const WriteEndCase& c = GetParam();
+    RegisterBoth();
+    GoOnline();
+    EXPECT_EQ(SetValue(kOnlineKind, c.parameter, c.value), L"");
+    device->InjectFault(sim::Fault::WithResponseCode(c.code).ForCommand(c.command).Always());
+    const std::size_t mark = online->Count();
+    ASSERT_TRUE(Write(c.parameter));
+    const int ended = online->WaitFor(552, mark);
+    ASSERT_GE(ended, 0) << LogText();
+    EXPECT_EQ(online->notices[ended].text, c.ended);
+    bool told = false;
+    const std::wstring code = L"responseCode=\"" + std::to_wstring(c.code) + L"\"";
+    for (std::size_t i = mark; i < static_cast<std::size_t>(ended); ++i)
+        told = told || (online->notices[i].id == 551 && online->notices[i].text.find(code) != std::wstring::npos);
+    EXPECT_EQ(told, c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlAccess, WriteEnd,
+    ::testing::Values(
+        WriteEndCase{"TheReadFirstUndefined", sim::id::upperRange_value, L"80", 15, 7,
+                     L"<WriteEnded parameterId='138' commandNumber='35' undefinedCodeCommand='15' undefinedCode='7' "
+                     L"undefinedCodeCarriedOut='0'/>",
+                     false},
+        WriteEndCase{"TheWriteUndefined", kDescriptor, L"CHOSEN", 18, 65,
+                     L"<WriteEnded parameterId='130' commandNumber='18' undefinedCodeCommand='18' undefinedCode='65' "
+                     L"undefinedCodeCarriedOut='0'/>",
+                     false},
+        WriteEndCase{"TheWriteRefusedByItsTable", kDescriptor, L"CHOSEN", 18, 7,
+                     L"<WriteEnded parameterId='130' commandNumber='18'/>", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- edit codes carried out at once ---------------------------------------------------------
 
 TEST_F(ControlAccess, OfflineEditsAreDiscardedAppliedFromAViewOrAskedForOnClose)
