@@ -158,10 +158,8 @@ public:
     // The device's first refusal (a response code of an error class) the DTM told this control of
     // since it registered, in the words of a write's answer; empty when there was none.
     std::string FirstRefusal() const;
-    // How many notices the DTM has sent this control: a mark for RefusalSince.
-    std::size_t NoticeCount() const { return notices_->size(); }
-    // The device's refusal (an error class) the DTM told this control of after the mark: "command
-    // N answered with response code C: words"; empty when there was none.
+    // The device's refusal (an error class) the DTM told this control of after a mark
+    // (NoticeCount): "command N answered with response code C: words"; empty when there was none.
     std::string RefusalSince(std::size_t from) const;
     // The same, waited for up to the time-out (the DTM may mark a value unread before it tells the
     // answer that failed the read); a broken exchange is said by its communication status.
