@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,10 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-TEST(WindowAccount, SaysWhatItWroteAndWhereTheDeviceAndTheProjectDiffer)
+// The real DTM online with the simulated device, the frame's write watch registered and a control
+// of the DTM's writing as the window's online control does; `body` writes and reads the account.
+void WithTheWindowOnline(const std::shared_ptr<sim::QuillonDevice>& device,
+                         const std::function<void(frame::DtmControl&, frame::ControlWrites&)>& body)
 {
     frametest::TempFolder folder;
     ::setenv("QUILLON_CLASS_REGISTRY", folder.File("classes.reg").c_str(), 1);
@@ -44,12 +48,6 @@ TEST(WindowAccount, SaysWhatItWroteAndWhereTheDeviceAndTheProjectDiffer)
         frame::FrameHost::Settings settings;
         settings.schemaFolder = Utf8ToWide(FRAME_SCHEMAS "/FDT1.2.1/");
         settings.timeout = kTimeout;
-        auto device = std::make_shared<sim::QuillonDevice>();
-        sim::Fault refusal(sim::FaultKind::ResponseCode);
-        refusal.command = 178;
-        refusal.times = std::nullopt;
-        refusal.code = 16;
-        device->InjectFault(refusal);
         frame::FrameHost host(settings, device);
         host.Container().SetDialogHandler([](const std::wstring&, const std::wstring& request) {
             return frame::AnswerUserMessage(request, frame::ReadUserMessage(request).defaultButton);
@@ -74,24 +72,7 @@ TEST(WindowAccount, SaysWhatItWroteAndWhereTheDeviceAndTheProjectDiffer)
             };
             ASSERT_TRUE(frame::PumpUntil(online, kTimeout));
             ASSERT_EQ(window.OpenOnline(kTimeout), frame::DtmControl::DeviceCheck::Confirmed);
-            window.SetValue(frame::DtmControl::kOnlineKind, sim::id::upperRange_value, L"80");
-            EXPECT_EQ(window.Write(sim::id::upperRange_value, kTimeout).outcome,
-                      frame::DtmControl::WriteAnswer::Outcome::Taken);
-            window.SetValue(frame::DtmControl::kOnlineKind, sim::id::gasTable, L"2");
-            EXPECT_EQ(window.Write(sim::id::gasTable, kTimeout).outcome,
-                      frame::DtmControl::WriteAnswer::Outcome::Refused);
-            const std::string account = Joined(writes.Lines("planningEngineer"));
-            EXPECT_NE(account.find("the window wrote to the device: upperRange_value = 80.000\n"), std::string::npos)
-                << account;
-            EXPECT_NE(account.find("the device does not hold the window's write of gasTable: the device refused it "
-                                   "(command 178 answered with response code 16: Access restricted)"),
-                      std::string::npos)
-                << account;
-            EXPECT_NE(account.find("the device holds what the project does not keep: upperRange_value = 80.000 (the "
-                                   "project keeps 0.000); an upload (--upload) takes the device's values into the "
-                                   "project"),
-                      std::string::npos)
-                << account;
+            body(window, writes);
         }
         session->Release();
         EXPECT_TRUE(host.Channel().Close());
@@ -99,59 +80,54 @@ TEST(WindowAccount, SaysWhatItWroteAndWhereTheDeviceAndTheProjectDiffer)
     CoUninitialize();
 }
 
+TEST(WindowAccount, SaysWhatItWroteAndWhereTheDeviceAndTheProjectDiffer)
+{
+    auto device = std::make_shared<sim::QuillonDevice>();
+    sim::Fault refusal(sim::FaultKind::ResponseCode);
+    refusal.command = 178;
+    refusal.times = std::nullopt;
+    refusal.code = 16;
+    device->InjectFault(refusal);
+    WithTheWindowOnline(device, [&](frame::DtmControl& window, frame::ControlWrites& writes) {
+        window.SetValue(frame::DtmControl::kOnlineKind, sim::id::upperRange_value, L"80");
+        EXPECT_EQ(window.Write(sim::id::upperRange_value, kTimeout).outcome,
+                  frame::DtmControl::WriteAnswer::Outcome::Taken);
+        window.SetValue(frame::DtmControl::kOnlineKind, sim::id::gasTable, L"2");
+        EXPECT_EQ(window.Write(sim::id::gasTable, kTimeout).outcome, frame::DtmControl::WriteAnswer::Outcome::Refused);
+        const std::string account = Joined(writes.Lines("planningEngineer"));
+        EXPECT_NE(account.find("the window wrote to the device: upperRange_value = 80.000\n"), std::string::npos)
+            << account;
+        EXPECT_NE(account.find("the device does not hold the window's write of gasTable: the device refused it "
+                               "(command 178 answered with response code 16: Access restricted)"),
+                  std::string::npos)
+            << account;
+        EXPECT_NE(account.find("the device holds what the project does not keep: upperRange_value = 80.000 (the "
+                               "project keeps 0.000); an upload (--upload) takes the device's values into the "
+                               "project"),
+                  std::string::npos)
+            << account;
+    });
+}
+
 // A write whose exchange broke down may have reached the device: the window's account says so
 // in the console's words, never that the device does not hold it.
 TEST(WindowAccount, AWriteWithoutTheDevicesAnswerMayBeHeld)
 {
-    frametest::TempFolder folder;
-    ::setenv("QUILLON_CLASS_REGISTRY", folder.File("classes.reg").c_str(), 1);
-    frame::RegisterLibrary(QUILLON_LIBRARY_PATH);
-    frame::RegisterInstalledLibraries();
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    {
-        frame::FrameHost::Settings settings;
-        settings.schemaFolder = Utf8ToWide(FRAME_SCHEMAS "/FDT1.2.1/");
-        settings.timeout = kTimeout;
-        auto device = std::make_shared<sim::QuillonDevice>();
-        frame::FrameHost host(settings, device);
-        host.Container().SetDialogHandler([](const std::wstring&, const std::wstring& request) {
-            return frame::AnswerUserMessage(request, frame::ReadUserMessage(request).defaultButton);
-        });
-        auto session = host.Create(frame::ClassOf(L"Quillon.DTMCore"), kTag);
-        session->InitNew();
-        session->Environment();
-        session->SetLanguage(1033);
-        session->InitNew(frame::FirstDeviceType(session->Information()));
-        session->Config(frame::UserInformationDocument(L"planningEngineer"));
-        session->SetCommunication(host.Communication());
-        {
-            frame::ControlWrites writes(session->Dtm(), "WINDOW-1");
-            frame::DtmControl window(session->Dtm(), L"QuillonOnline.UICtrl", L"the-window");
-            window.OpenOnline(2000ms);
-            const auto online = [&] {
-                for (const frame::FrameEvent& event : host.Container().Events().All())
-                    if (event.kind == frame::EventKind::OnlineStateChanged && event.flag) return true;
-                return false;
-            };
-            ASSERT_TRUE(frame::PumpUntil(online, kTimeout));
-            ASSERT_EQ(window.OpenOnline(kTimeout), frame::DtmControl::DeviceCheck::Confirmed);
-            window.SetValue(frame::DtmControl::kOnlineKind, sim::id::descriptor, L"LOST");
-            // The answer to the write is lost on the link, every time it is asked.
-            sim::Fault lost(sim::FaultKind::CommunicationError);
-            lost.command = 18;
-            lost.times = std::nullopt;
-            device->InjectFault(lost);
-            EXPECT_EQ(window.Write(sim::id::descriptor, kTimeout).outcome,
-                      frame::DtmControl::WriteAnswer::Outcome::Unconfirmed);
-            const std::string account = Joined(writes.Lines("planningEngineer"));
-            EXPECT_NE(account.find("the device may hold the window's write of descriptor: "), std::string::npos)
-                << account;
-            EXPECT_EQ(account.find("does not hold"), std::string::npos) << account;
-        }
-        session->Release();
-        EXPECT_TRUE(host.Channel().Close());
-    }
-    CoUninitialize();
+    auto device = std::make_shared<sim::QuillonDevice>();
+    WithTheWindowOnline(device, [&](frame::DtmControl& window, frame::ControlWrites& writes) {
+        window.SetValue(frame::DtmControl::kOnlineKind, sim::id::descriptor, L"LOST");
+        // The answer to the write is lost on the link, every time it is asked.
+        sim::Fault lost(sim::FaultKind::CommunicationError);
+        lost.command = 18;
+        lost.times = std::nullopt;
+        device->InjectFault(lost);
+        EXPECT_EQ(window.Write(sim::id::descriptor, kTimeout).outcome,
+                  frame::DtmControl::WriteAnswer::Outcome::Unconfirmed);
+        const std::string account = Joined(writes.Lines("planningEngineer"));
+        EXPECT_NE(account.find("the device may hold the window's write of descriptor: "), std::string::npos)
+            << account;
+        EXPECT_EQ(account.find("does not hold"), std::string::npos) << account;
+    });
 }
 
 }  // namespace windowaccount
