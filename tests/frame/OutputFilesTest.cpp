@@ -207,10 +207,22 @@ std::string RowName(const testing::TestParamInfo<std::tuple<Writer, PathKind>>& 
 INSTANTIATE_TEST_SUITE_P(Frame, PathKinds, testing::Combine(testing::ValuesIn(kWriters), testing::ValuesIn(kPathKinds)),
                          RowName);
 
+// ThreadSanitizer's runtime fails before main in a program started under a file-size limit this
+// small, so a build under it cannot run the jobs below; every other build does.
+bool SanitizerCannotStartUnderAFileLimit()
+{
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 // A write the system refuses part way, as a full disk does, fails the job and leaves the file as
 // it was, with no temporary file beside it.
 TEST(FullDisk, AWriteThatFailsFailsTheJob)
 {
+    if (SanitizerCannotStartUnderAFileLimit()) GTEST_SKIP() << "ThreadSanitizer cannot start under the limit";
     TempFolder folder;
     ASSERT_EQ(Frame(folder, "--until class").exitCode, 0);
     const std::string registry = FileText(folder.File("classes.reg"));
@@ -248,6 +260,7 @@ class FileSizeLimit : public testing::TestWithParam<LimitRow> {};
 
 TEST_P(FileSizeLimit, FailsTheJobWithTheReasonAndLeavesTheFile)
 {
+    if (SanitizerCannotStartUnderAFileLimit()) GTEST_SKIP() << "ThreadSanitizer cannot start under the limit";
     const LimitRow& row = GetParam();
     TempFolder folder;
     const bool project = std::string(row.option) == "--project";
