@@ -30,6 +30,7 @@ ChangeFate FateOf(DtmControl::WriteAnswer::Outcome outcome)
     case Outcome::Taken: return ChangeFate::Held;
     case Outcome::Refused:
     case Outcome::NotSent: return ChangeFate::Refused;
+    case Outcome::Withheld: return ChangeFate::Unsent;
     case Outcome::Unconfirmed:
     case Outcome::Unanswered: break;
     }
@@ -51,11 +52,12 @@ namespace {
 constexpr wchar_t kWatchKey[] = L"QuillonFrame.WritesWatch";
 }  // namespace
 
-ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag)
+ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<const ChannelGate> wire)
     : dtm_(dtm),
       tag_(tag),
       watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey)
 {
+    watch_.Watch(std::move(wire));
 }
 
 bool ControlWrites::AwaitRelease(std::size_t mark, std::chrono::milliseconds timeout)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ namespace frame {
 class ControlWrites {
 public:
     // Watches from now on, registered with the DTM under a key of its own: it hears what the DTM
-    // tells every control, never a notice meant for the window's control.
-    ControlWrites(IDtm* dtm, const std::string& tag);
+    // tells every control, never a notice meant for the window's control. With the channel's
+    // record, a write whose command never went on the wire is said never sent.
+    ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<const ChannelGate> wire = nullptr);
 
     // Where the DTM's notices stand now; after the DTM has let its communication go, AwaitRelease
     // waits (up to the time-out) for its notice of the state it moved to, which it sends after the

@@ -24,7 +24,10 @@ namespace {
 class ControlStandIn : public ComObject<ControlStandIn, IDtmActiveXControl, IUpdateUI> {
 public:
     using Notices = std::vector<std::pair<long, std::wstring>>;
-    explicit ControlStandIn(std::shared_ptr<Notices> notices) : notices_(std::move(notices)) {}
+    ControlStandIn(std::shared_ptr<Notices> notices, std::function<void()> noticed)
+        : notices_(std::move(notices)), noticed_(std::move(noticed))
+    {
+    }
     HRESULT Init(BSTR, BSTR, IDtm*, VARIANT_BOOL* result) override
     {
         if (!result) return E_POINTER;
@@ -40,11 +43,13 @@ public:
     HRESULT UpdateUI(LONG id, VARIANT data) override
     {
         notices_->emplace_back(id, data.vt == VT_BSTR && data.bstrVal ? std::wstring(data.bstrVal) : std::wstring());
+        noticed_();
         return S_OK;
     }
 
 private:
     std::shared_ptr<Notices> notices_;
+    std::function<void()> noticed_;
 };
 
 // The parameter a parameter notice is about; none for another notice, or for a text that names
@@ -86,7 +91,11 @@ DtmControl::DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring
         throw FrameError("the DTM offers its controls no parameter access");
     ComPtr<IDtmActiveXControl> control;
     notices_ = std::make_shared<std::vector<std::pair<long, std::wstring>>>();
-    ThrowIfFailed(ControlStandIn::CreateInstance(&control, notices_), "cannot create the frame's control");
+    marks_ = std::make_shared<Marks>();
+    // Each notice is stamped with where the watched record stood when it came: the transactions
+    // of a write are those before its end notice.
+    const auto noticed = [marks = marks_] { marks->atNotice.push_back(marks->wire ? marks->wire->Mark() : 0); };
+    ThrowIfFailed(ControlStandIn::CreateInstance(&control, notices_, noticed), "cannot create the frame's control");
     VARIANT_BOOL registered = VARIANT_FALSE;
     const std::wstring key = registeredAs.empty() ? progId : registeredAs;
     const HRESULT hr = services->RegisterActiveXControl(_bstr_t(key).GetBSTR(), _bstr_t(invokeId).GetBSTR(),
@@ -103,6 +112,13 @@ DtmControl::~DtmControl()
         VARIANT_BOOL done = VARIANT_FALSE;
         services->UnregisterActiveXControl(_bstr_t(invokeId_).GetBSTR(), VARIANT_FALSE, &done);
     }
+}
+
+void DtmControl::Watch(std::shared_ptr<const ChannelGate> wire)
+{
+    wire_ = std::move(wire);
+    marks_->wire = wire_;
+    wireFrom_ = wire_ ? wire_->Mark() : 0;
 }
 
 void DtmControl::SetValue(long kind, long parameterId, const std::wstring& value)
@@ -180,12 +196,12 @@ std::wstring DtmControl::Description(long kind, long parameterId)
     return Taken(text);
 }
 
-bool DtmControl::ReadValue(long parameterId, std::chrono::milliseconds timeout)
+bool DtmControl::ReadValue(long parameterId, std::chrono::milliseconds timeout, bool* timedOut)
 {
     VARIANT_BOOL done = VARIANT_FALSE;
     ThrowIfFailed(access_->CancelParameterReads(_bstr_t(invokeId_).GetBSTR(), VARIANT_FALSE, &done),
                   "the DTM does not cancel the control's reads");
-    return AccessValue(parameterId, false, timeout);
+    return AccessValue(parameterId, false, timeout, timedOut);
 }
 
 bool DtmControl::WriteValue(long parameterId, std::chrono::milliseconds timeout)
@@ -212,7 +228,8 @@ bool IsErrorClass(long type) { return type >= 3 && type <= 6; }
 std::string DtmControl::WriteAnswer::Answered() const
 {
     return "command " + std::to_string(answeredCommand) + " answered with response code " + std::to_string(code) +
-           (words.empty() ? "" : ": " + WideToUtf8(words));
+           (words.empty() ? "" : ": " + WideToUtf8(words)) +
+           (tries > 1 ? ", each of its " + std::to_string(tries) + " tries" : "");
 }
 
 std::string DtmControl::WriteAnswer::Said() const
@@ -226,6 +243,7 @@ std::string DtmControl::WriteAnswer::Said() const
     case Outcome::Unconfirmed:
         return status >= 0 ? "the exchange broke down (communication status " + std::to_string(status) + ")"
                            : "the DTM reported the write failed";
+    case Outcome::Withheld: return "its command never reached the device" + (stop.empty() ? "" : ": " + stop);
     case Outcome::Unanswered: break;
     }
     return "the DTM did not end the write within the time-out";
@@ -290,9 +308,43 @@ std::string DtmControl::AwaitRefusalSince(std::size_t from, std::chrono::millise
     return said;
 }
 
-DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::milliseconds timeout)
+std::string DtmControl::AwaitReadRefusal(long parameterId, std::size_t from, std::size_t readFrom, std::size_t wireFrom,
+                                         std::chrono::milliseconds timeout)
+{
+    const std::wstring id = std::to_wstring(parameterId);
+    std::string said;
+    bool ended = false;
+    PumpUntil(
+        [&] {
+            said = RefusalSince(from);
+            for (std::size_t i = from; said.empty() && i < notices_->size(); ++i)
+                if ((*notices_)[i].first == NotificationId::CommunicationStatus)
+                    said = "the exchange broke down (communication status " + WideToUtf8((*notices_)[i].second) + ")";
+            // The read's first mark of the value came with the answer; its second, as the DTM gives
+            // the read up, after any word of the DTM's on that answer.
+            std::size_t marked = 0;
+            for (std::size_t i = readFrom; i < notices_->size(); ++i)
+                if ((*notices_)[i].first == NotificationId::ParameterNotice && (*notices_)[i].second == id) ++marked;
+            ended = marked >= 2;
+            return !said.empty() || ended;
+        },
+        timeout);
+    if (!said.empty() || !ended || !wire_) return said;
+    // No word of the DTM's: the record names the answer.
+    const std::vector<ChannelGate::Transaction> during = wire_->Since(wireFrom);
+    if (during.empty()) return "";
+    const ChannelGate::Transaction& last = during.back();
+    if (last.came != ChannelGate::Came::Answer)
+        return "the exchange broke down (command " + std::to_string(last.command) + " had no answer)";
+    if (last.CarriedOut()) return "";
+    return AnsweredText(last) + ": Response code the command does not define";
+}
+
+DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::milliseconds timeout,
+                                          const std::function<void()>& giveUp)
 {
     const std::size_t from = notices_->size();
+    const std::size_t wireFrom = WireMark();
     WriteAnswer answer;
     VARIANT_BOOL queued = VARIANT_FALSE;
     ThrowIfFailed(
@@ -311,11 +363,15 @@ DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::millise
             }
         return false;
     };
-    if (!PumpUntil(ended, timeout)) return answer;
-    return Judge(from, end);
+    if (!PumpUntil(ended, timeout)) {
+        if (!giveUp) return answer;
+        giveUp();
+        if (!PumpUntil(ended, timeout)) return answer;
+    }
+    return Judge(from, end, wireFrom);
 }
 
-DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end) const
+DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end, std::size_t wireFrom) const
 {
     WriteAnswer answer;
     answer.command = NumberOf((*notices_)[end].second, L"commandNumber");
@@ -340,25 +396,56 @@ DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end) con
                                               : WriteAnswer::Outcome::Taken;
     }
     if (answer.outcome == WriteAnswer::Outcome::Unconfirmed) JudgeUndefinedCode((*notices_)[end].second, answer);
+    // Without the device's answer the DTM cannot tell a write that went on the wire from one that
+    // never did; the record can.
+    if (answer.outcome == WriteAnswer::Outcome::Unconfirmed && wire_ && answer.command >= 0)
+        JudgeByTheWire(answer, wireFrom, marks_->atNotice[end]);
     return answer;
+}
+
+void DtmControl::JudgeByTheWire(WriteAnswer& answer, std::size_t wireFrom, std::size_t wireTo) const
+{
+    std::vector<ChannelGate::Transaction> during = wire_->Since(wireFrom);
+    during.resize(std::min(during.size(), wireTo > wireFrom ? wireTo - wireFrom : 0));
+    const WireVerdict verdict = WriteOnTheWire(during, static_cast<unsigned>(answer.command));
+    switch (verdict.kind) {
+    case WireVerdict::Kind::NotSent: {
+        answer.outcome = WriteAnswer::Outcome::Withheld;
+        const ChannelGate::Standing stop = wire_->AtStop();
+        if (stop.stopped) answer.stop = "the frame had stopped the channel (" + stop.why + ")";
+        return;
+    }
+    case WireVerdict::Kind::Unanswered: return;  // a try may have been carried out: it may hold
+    case WireVerdict::Kind::Answered: break;
+    }
+    // The device answered every try, and the DTM said nothing of the answers (a busy device asked
+    // again until the channel stopped ends the write without a word on any of them): the last
+    // answer decides, by HART's class of its code.
+    answer.answeredCommand = static_cast<long>(verdict.last.command);
+    answer.code = verdict.last.code;
+    answer.tries = verdict.tries;
+    answer.outcome = verdict.last.CarriedOut() ? WriteAnswer::Outcome::Taken : WriteAnswer::Outcome::Refused;
 }
 
 std::vector<std::pair<long, DtmControl::WriteAnswer>> DtmControl::WritesEnded() const
 {
     // The worker ends one write before it starts the next: what came between two ends is the
-    // later write's.
+    // later write's. On the wire the next write may have begun before the end notice came, so
+    // each is looked for from the watch's start: a try of an earlier write of the same command
+    // leaves it "on the wire", never "not sent".
     std::vector<std::pair<long, WriteAnswer>> writes;
     std::size_t from = 0;
     for (std::size_t i = 0; i < notices_->size(); ++i) {
         if ((*notices_)[i].first != NotificationId::WriteEnded) continue;
-        writes.emplace_back(NumberOf((*notices_)[i].second, L"parameterId"), Judge(from, i));
+        writes.emplace_back(NumberOf((*notices_)[i].second, L"parameterId"), Judge(from, i, wireFrom_));
         from = i + 1;
     }
     return writes;
 }
 
-bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout)
+bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout, bool* timedOut)
 {
+    if (timedOut) *timedOut = false;
     const std::size_t from = notices_->size();
     VARIANT_BOOL queued = VARIANT_FALSE;
     const _bstr_t key(invokeId_);
@@ -373,7 +460,9 @@ bool DtmControl::AccessValue(long parameterId, bool write, std::chrono::millisec
             if ((*notices_)[i].first == NotificationId::ParameterNotice && (*notices_)[i].second == id) return true;
         return false;
     };
-    return PumpUntil(reported, timeout);
+    const bool heard = PumpUntil(reported, timeout);
+    if (timedOut) *timedOut = !heard;
+    return heard;
 }
 
 bool DtmControl::NoticeAfter(long id, const std::wstring& part, std::size_t from, std::chrono::milliseconds timeout)

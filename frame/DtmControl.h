@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/ChannelGate.h"
 #include "frame/FrameError.h"
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtm.h"
@@ -45,6 +46,11 @@ public:
     DtmControl(const DtmControl&) = delete;
     DtmControl& operator=(const DtmControl&) = delete;
 
+    // From now on the writes the DTM ends are judged with the channel's record too: a write whose
+    // command never went on the wire is Withheld, whatever the DTM made of the exchange, and a read
+    // refused with a code no table of the DTM's defines is named by the record's answer.
+    void Watch(std::shared_ptr<const ChannelGate> wire);
+
     // The value from its text on the data set of the kind; a FrameError with the DTM's own
     // words when it refuses the value.
     void SetValue(long kind, long parameterId, const std::wstring& value);
@@ -63,7 +69,8 @@ public:
     // request or said nothing within the time-out. Whether the value is current shows in its
     // description. A read drops this control's reads still waiting, so the DTM reads the value
     // anew even where it has read it before.
-    bool ReadValue(long parameterId, std::chrono::milliseconds timeout);
+    // With `timedOut`, whether the DTM took the read and said nothing within the time-out.
+    bool ReadValue(long parameterId, std::chrono::milliseconds timeout, bool* timedOut = nullptr);
     // What became of a single write, as the DTM tells it when the write ends: the device's answer
     // to the command that writes the value, as the DTM received it.
     struct WriteAnswer {
@@ -73,6 +80,7 @@ public:
             NotSent,      // the DTM did not send it: the device refused a read the write needed first
             Unconfirmed,  // the write ended without an answer the DTM took (a broken exchange): the
                           // device may hold it
+            Withheld,     // its command never went on the wire (the channel's record): not sent
             Unanswered,   // the DTM did not end the write within the time-out
         };
         Outcome outcome = Outcome::Unanswered;
@@ -83,12 +91,17 @@ public:
         long type = 0;
         std::wstring words;  // the device's words for the code
         long status = -1;    // a communication status the DTM reported meanwhile; -1: none
+        std::string stop;    // Withheld: why the channel passed nothing more; empty: it did not stop
+        unsigned tries = 0;  // of the write's command on the wire, when the channel's record judged it
         // A line for the user: the device's code and words, or what the DTM said of the exchange.
         std::string Said() const;
         // The device's answer alone: "command N answered with response code C: words".
         std::string Answered() const;
     };
-    WriteAnswer Write(long parameterId, std::chrono::milliseconds timeout);
+    // With `giveUp`, a write not ended within the time-out is given up (giveUp closes the channel's
+    // gate) and waited for once more: with nothing more reaching the device, the DTM ends it within
+    // one answer.
+    WriteAnswer Write(long parameterId, std::chrono::milliseconds timeout, const std::function<void()>& giveUp = {});
     // Whether the DTM reported on the write within the time-out.
     bool WriteValue(long parameterId, std::chrono::milliseconds timeout);
     // The online session opened as the online control opens it: the DTM connects and checks the
@@ -164,6 +177,16 @@ public:
     // The same, waited for up to the time-out (the DTM may mark a value unread before it tells the
     // answer that failed the read); a broken exchange is said by its communication status.
     std::string AwaitRefusalSince(std::size_t from, std::chrono::milliseconds timeout);
+    // Why a single read of the parameter that began at `readFrom` (notices) and `wireFrom` (the
+    // watched record) brought no value, once its end is known: the DTM's word on the device's
+    // refusal (from `from` on), else the record's answer. The DTM marks the value once more as it
+    // gives the read up, after its word on the answer, so a code no table of the DTM's defines
+    // (it gets no word) is named from the record as soon as the read has ended. Empty when neither
+    // names a refusal within the time-out.
+    std::string AwaitReadRefusal(long parameterId, std::size_t from, std::size_t readFrom, std::size_t wireFrom,
+                                 std::chrono::milliseconds timeout);
+    // Where the watched record stands now (0 without one).
+    std::size_t WireMark() const { return wire_ ? wire_->Mark() : 0; }
 
 private:
     std::wstring Navigation(long kind);
@@ -180,15 +203,27 @@ private:
     std::wstring invokeId_;
     ComPtr<IUnknown> control_;
     ComPtr<IParameterAccess> access_;
-    // The notices the DTM sent the control, in arrival order (the frame thread's only).
+    // The notices the DTM sent the control, in arrival order (the frame thread's only), and where
+    // the watched record stood as each came.
     std::shared_ptr<std::vector<std::pair<long, std::wstring>>> notices_;
+    struct Marks {
+        std::shared_ptr<const ChannelGate> wire;
+        std::vector<std::size_t> atNotice;
+    };
+    std::shared_ptr<Marks> marks_;
+    std::shared_ptr<const ChannelGate> wire_;
+    std::size_t wireFrom_ = 0;  // the record's mark when the watch began
     // The first notice after `from` with the id among the ids, serving messages up to the
     // time-out; its index, or -1.
     long WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout);
-    // The write that ended with the notice at `end`, judged by the answers from `from` on.
-    WriteAnswer Judge(std::size_t from, std::size_t end) const;
+    // The write that ended with the notice at `end`, judged by the answers from `from` on and the
+    // record's transactions from `wireFrom` up to that notice.
+    WriteAnswer Judge(std::size_t from, std::size_t end, std::size_t wireFrom) const;
+    // A write the DTM ended without an answer it took, judged by the record's tries of its
+    // command between the marks: never sent, on the wire without an answer, or answered.
+    void JudgeByTheWire(WriteAnswer& answer, std::size_t wireFrom, std::size_t wireTo) const;
     // The single read or write queued and its notice 100 awaited.
-    bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout);
+    bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout, bool* timedOut = nullptr);
     // The method started once the online session has confirmed the device.
     void StartMethod(IMethodInteraction& methods, const std::wstring& name, std::chrono::milliseconds timeout);
 };

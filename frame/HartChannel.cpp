@@ -82,7 +82,10 @@ struct Connection {
 class HartChannel::Core : public std::enable_shared_from_this<HartChannel::Core> {
 public:
     Core(std::shared_ptr<sim::QuillonDevice> device, Settings settings)
-        : device_(std::move(device)), settings_(std::move(settings)), wire_(settings_.preambles)
+        : device_(std::move(device)),
+          settings_(std::move(settings)),
+          wire_(settings_.preambles),
+          gate_(settings_.gate ? settings_.gate : std::make_shared<ChannelGate>())
     {
         InitializeCriticalSection(&lock_);
         wake_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
@@ -109,6 +112,7 @@ public:
         return now;
     }
     bool AbortConnection(const std::wstring& reference);
+    const std::shared_ptr<ChannelGate>& Gate() const { return gate_; }
 
     HRESULT Connect(IFdtCommunicationEvents* events, const std::wstring& invokeId, const std::wstring& protocolId,
                     const std::wstring& request, VARIANT_BOOL* result);
@@ -127,6 +131,8 @@ private:
     void ProcessTransaction(const Job& job);
     void ProcessAnswer(const Job& job);
     void ProcessAbortNotice(const Job& job);
+    // A request the closed gate keeps from the device: answered at once with a communication error.
+    void TurnAway(DWORD sink, SinkMethod method, const std::wstring& invokeId, const std::wstring& tag);
     bool WaitFor(std::chrono::microseconds time, const std::wstring& reference);
     void Deliver(DWORD sink, SinkMethod method, const std::wstring& invokeId, const std::wstring& document,
                  bool error);
@@ -140,6 +146,7 @@ private:
     std::shared_ptr<sim::QuillonDevice> device_;
     Settings settings_;
     HartWire wire_;
+    const std::shared_ptr<ChannelGate> gate_;
     CRITICAL_SECTION lock_;
     HANDLE wake_ = nullptr;
     HANDLE thread_ = nullptr;
@@ -405,6 +412,11 @@ void HartChannel::Core::Process(Job& job)
 
 void HartChannel::Core::ProcessConnect(const Job& job)
 {
+    if (gate_->Stopped()) {
+        TurnAway(job.sink, SinkMethod::Connect, job.invokeId, job.request.tag);
+        Revoke(job.sink);
+        return;
+    }
     // The device answers at its polling address only.
     const int deviceAddress = static_cast<int>(device_->Number(sim::id::polling_address));
     if (job.request.shortAddress != deviceAddress) {
@@ -466,6 +478,13 @@ void HartChannel::Core::ProcessDisconnect(const Job& job)
 void HartChannel::Core::ProcessTransaction(const Job& job)
 {
     const HartRequest& request = job.request;
+    const std::optional<std::size_t> passed = gate_->Pass(request.command, !request.data.empty());
+    if (!passed) {
+        const auto [sink, tag] = SinkOf(job.reference);
+        TurnAway(sink, SinkMethod::Transaction, job.invokeId, tag);
+        return;
+    }
+    if (settings_.transacting) settings_.transacting(request.command);
     const sim::Answer answer = device_->Transact(request.command, request.data);
     unsigned number = 0;
     {
@@ -495,9 +514,29 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
         error = false;
         break;
     }
-    if (settings_.holdAnswer) settings_.holdAnswer(request.command);
+    if (settings_.holdAnswer) settings_.holdAnswer(request.command, *gate_);
+    // The record has the answer before the DTM does: whatever the DTM then says of the exchange,
+    // the frame can look it up.
+    if (error)
+        gate_->Answered(*passed, ChannelGate::Came::Broken);
+    else
+        gate_->Answered(*passed, ChannelGate::Came::Answer, answer.status);
     if (settings_.answerDocuments) document = settings_.answerDocuments(number, std::move(document));
     Deliver(sink, SinkMethod::Transaction, job.invokeId, document, error);
+}
+
+void HartChannel::Core::TurnAway(DWORD sink, SinkMethod method, const std::wstring& invokeId, const std::wstring& tag)
+{
+    {
+        Locked locked(lock_);
+        ++stats_.turnedAway;
+    }
+    gate_->TurnedAway();
+    Deliver(sink, method, invokeId,
+            CommunicationErrorDocument(
+                CommunicationErrorKind::Abort, tag,
+                L"the frame stopped the channel (" + Utf8ToWide(gate_->Why()) + L"): nothing more goes to the device"),
+            true);
 }
 
 void HartChannel::Core::ProcessAnswer(const Job& job)
@@ -611,6 +650,8 @@ bool HartChannel::AbortConnection(const std::wstring& communicationReference)
 {
     return core_->AbortConnection(communicationReference);
 }
+
+std::shared_ptr<ChannelGate> HartChannel::Gate() const { return core_->Gate(); }
 
 HRESULT HartChannel::Abort(BSTR abortRequest) { return core_->Abort(BstrText(abortRequest)); }
 

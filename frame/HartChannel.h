@@ -10,6 +10,10 @@
 // no-answer time has passed; a request the channel cannot read gets a communication error answer
 // when it names an open connection, and is refused (VARIANT_FALSE) when it names none.
 //
+// Every transaction passes the channel's gate (ChannelGate), which records it with what came back;
+// once the gate is closed, a request's answer is a communication error and the device is not
+// asked. Connects are answered so too; a disconnect is served, as it asks nothing of the device.
+//
 // The channel's thread and what it shares with the COM object live on after the object when the
 // thread is stuck in a call (a sink whose thread does not serve its queue): nothing it touches is
 // freed under it.
@@ -22,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/ChannelGate.h"
 #include "frame/HartWire.h"
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IFdtCommunication.h"
@@ -49,9 +54,14 @@ public:
         // built.
         std::function<std::wstring(unsigned transaction, std::wstring document)> answerDocuments;
         // A test's hold on the device's answers: called on the channel's thread with the command
-        // of each answer before it goes to its sink, which hears it once the call returns. None:
-        // every answer goes at once.
-        std::function<void(unsigned command)> holdAnswer;
+        // of each answer (and the gate) before it goes to its sink, which hears it once the call
+        // returns. None: every answer goes at once.
+        std::function<void(unsigned command, const ChannelGate& gate)> holdAnswer;
+        // A test's record of what the device receives: called on the channel's thread with the
+        // command of each transaction as it goes on the wire.
+        std::function<void(unsigned command)> transacting;
+        // The gate every transaction passes; none: the channel makes one of its own.
+        std::shared_ptr<ChannelGate> gate;
     };
 
     struct Statistics {
@@ -62,6 +72,7 @@ public:
         unsigned errorAnswers = 0;  // of them, communication errors
         unsigned undelivered = 0;   // answers whose sink could not be reached
         unsigned busyAnswers = 0;   // the device's answers that it is busy (response code 32)
+        unsigned turnedAway = 0;    // requests answered with a communication error: the gate was closed
         std::map<std::uint8_t, unsigned> commands;  // transactions by HART command number
         // CPU of the channel's thread: the device's work, the delivery of the answers and the
         // thread's own sleeping and waking, less the time spent inside the sinks' methods (the
@@ -83,6 +94,8 @@ public:
     Statistics GetStatistics() const;
     // Ends one open connection from the channel's side with OnAbort; false for an unknown one.
     bool AbortConnection(const std::wstring& communicationReference);
+    // The gate every transaction passes, with its record; it outlives the channel for whoever holds it.
+    std::shared_ptr<ChannelGate> Gate() const;
 
     // IFdtCommunication
     HRESULT Abort(BSTR abortRequest) override;

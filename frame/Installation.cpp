@@ -1,14 +1,10 @@
 #include "frame/Installation.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
-#include "frame/MessagePump.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"
@@ -30,38 +26,6 @@ bool IsFolder(const std::filesystem::path& path)
 
 }  // namespace
 
-namespace {
-
-// For tests only, never offered to users: QUILLON_FRAME_TEST_HOLD_ANSWER=COMMAND[@N]:PATH holds the
-// device's first (or Nth) answer to COMMAND until a line can be read from PATH (a named pipe the
-// test writes to), so that the test, not the machine's timing, decides when the DTM hears it. The
-// line "after-interrupt" holds it on until the job has been interrupted (the test has sent the
-// signal): the answer then always comes to an interrupted job.
-std::function<void(unsigned)> AnswerHold()
-{
-    wchar_t value[1024] = {};
-    const DWORD length = GetEnvironmentVariableW(L"QUILLON_FRAME_TEST_HOLD_ANSWER", value, 1024);
-    if (length == 0 || length >= 1024) return {};
-    const std::string text = WideToUtf8(value);
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos) return {};
-    char* end = nullptr;
-    const auto command = static_cast<unsigned>(std::strtoul(text.c_str(), &end, 10));
-    const unsigned nth = end && *end == '@' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 1;
-    // Called on the channel's thread only.
-    auto answers = std::make_shared<unsigned>(0);
-    return [command, nth, path = text.substr(colon + 1), answers](unsigned answered) {
-        if (answered != command || ++*answers != nth) return;
-        std::ifstream release(path);
-        std::string line;
-        std::getline(release, line);
-        if (line != "after-interrupt") return;
-        for (int waited = 0; waited < 60000 && !AnyWaitsInterrupted(); waited += 10) Sleep(10);
-    };
-}
-
-}  // namespace
-
 FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas)
 {
     FrameHost::Settings settings;
@@ -72,7 +36,6 @@ FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::strin
     settings.channel.closeTimeout = options.timeout;
     settings.channel.fdt121 = options.fdtVersion == "1.2.1";
     settings.channel.schemas = LoadSchemaFolder(schemas);
-    settings.channel.holdAnswer = AnswerHold();
     return settings;
 }
 

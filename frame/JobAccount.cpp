@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frame/Locked.h"
+#include "platform/win32/Win32.h"
 
 namespace frame {
 
@@ -18,12 +19,18 @@ std::string Joined(const std::vector<std::string>& parts)
 
 }  // namespace
 
-JobAccount::JobAccount(std::string projectFile) : projectFile_(std::move(projectFile))
+JobAccount::JobAccount(std::string projectFile, std::shared_ptr<ChannelGate> gate)
+    : projectFile_(std::move(projectFile)), gate_(std::move(gate))
 {
     InitializeCriticalSection(&lock_);
+    said_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 }
 
-JobAccount::~JobAccount() { DeleteCriticalSection(&lock_); }
+JobAccount::~JobAccount()
+{
+    CloseHandle(said_);
+    DeleteCriticalSection(&lock_);
+}
 
 void JobAccount::Ask(const std::string& name, const std::string& value)
 {
@@ -32,7 +39,7 @@ void JobAccount::Ask(const std::string& name, const std::string& value)
     if (same != changes_.end())
         same->value = value;
     else
-        changes_.push_back({name, value, ChangeFate::Asked, ""});
+        changes_.push_back({name, value, ChangeFate::Asked, "", std::nullopt});
 }
 
 void JobAccount::Change(const std::string& name, ChangeFate fate, const std::string& value, const std::string& why)
@@ -40,12 +47,20 @@ void JobAccount::Change(const std::string& name, ChangeFate fate, const std::str
     const Locked locked(lock_);
     const auto same = std::find_if(changes_.begin(), changes_.end(), [&](const Entry& e) { return e.name == name; });
     if (same == changes_.end()) {
-        changes_.push_back({name, value, fate, why});
+        changes_.push_back({name, value, fate, why, std::nullopt});
         return;
     }
     same->fate = fate;
     same->value = value;
     same->why = why;
+    same->underWaySince.reset();
+}
+
+void JobAccount::UnderWay(const std::string& name, std::size_t wireMark)
+{
+    const Locked locked(lock_);
+    for (Entry& e : changes_)
+        if (e.name == name) e.underWaySince = wireMark;
 }
 
 void JobAccount::Downloaded(const std::vector<std::string>& values, bool whole)
@@ -73,12 +88,60 @@ void JobAccount::Interrupted(const std::string& signal)
     if (interrupted_.empty()) interrupted_ = signal;
 }
 
+std::string JobAccount::InterruptedBy() const
+{
+    const Locked locked(lock_);
+    return interrupted_;
+}
+
+void JobAccount::GiveUp(const std::string& what)
+{
+    if (gate_) gate_->Stop("the frame gave up on " + what);
+    const Locked locked(lock_);
+    if (gaveUp_.empty()) gaveUp_ = what;
+}
+
 void JobAccount::Stopped()
 {
     const Locked locked(lock_);
     if (unusedNow_) unused_ = unusedNow_();
     if (project_ == ProjectState::Untouched) project_ = ProjectState::Unsaved;
     stopped_ = true;
+    for (Entry& e : changes_)
+        if (e.underWaySince && e.fate == ChangeFate::Unanswered) JudgeUnderWay(e);
+}
+
+void JobAccount::JudgeUnderWay(Entry& entry) const
+{
+    if (!gate_) return;
+    // The job's thread is stuck and cannot ask the DTM which command writes the value.
+    const WireFate judged = FateOnTheWire(*gate_, *entry.underWaySince, "the job ended");
+    entry.fate = judged.fate;
+    entry.why = judged.why;
+    entry.underWaySince.reset();
+}
+
+WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::string& ended)
+{
+    const WireVerdict verdict = WriteOnTheWire(gate.Since(since), std::nullopt);
+    switch (verdict.kind) {
+    case WireVerdict::Kind::NotSent: return {ChangeFate::Unsent, ended + " before its write reached the device"};
+    case WireVerdict::Kind::Unanswered:
+        return {ChangeFate::Unanswered, "the write was under way when " + ended + ": command " +
+                                            std::to_string(verdict.last.command) +
+                                            " was on the wire without an answer"};
+    case WireVerdict::Kind::Answered: break;
+    }
+    if (verdict.last.CarriedOut())
+        return {ChangeFate::TakenUnread,
+                "the device answered " + AnsweredText(verdict.last) + "; " + ended + " before the DTM ended the write"};
+    return {ChangeFate::Refused, "the device refused it (" + AnsweredText(verdict.last) + ")"};
+}
+
+void JobAccount::SaveWithdrawn()
+{
+    const Locked locked(lock_);
+    if (saving_) withdrawn_ = true;
 }
 
 void JobAccount::Replaced(const std::vector<std::string>& values)
@@ -101,9 +164,15 @@ void JobAccount::Project(ProjectState state)
 
 std::string JobAccount::SaveProject(const std::function<std::string()>& put)
 {
-    const Locked locked(lock_);
-    if (stopped_) return "the job was stopped before the project was put in place";
+    {
+        const Locked locked(lock_);
+        if (stopped_) return "the job was stopped before the project was put in place";
+        saving_ = true;
+    }
+    // A stop meanwhile says the save under way, and may keep it from its place; it never waits.
     std::string why = put();
+    const Locked locked(lock_);
+    saving_ = false;
     if (why.empty()) project_ = ProjectState::Saved;
     return why;
 }
@@ -141,6 +210,7 @@ std::string DeviceFateLine(ChangeFate fate, const std::string& value, const std:
     switch (fate) {
     case ChangeFate::TakenUnread: return "the device took the write of " + value + reason;
     case ChangeFate::Unanswered: return "the device may hold " + value + reason;
+    case ChangeFate::Unsent: return "the device was never sent " + value + reason;
     case ChangeFate::Refused: return "the device does not hold " + value + reason;
     default: return "";
     }
@@ -149,16 +219,55 @@ std::string DeviceFateLine(ChangeFate fate, const std::string& value, const std:
 std::vector<std::string> JobAccount::Lines() const
 {
     const Locked locked(lock_);
+    return LinesLocked();
+}
+
+std::optional<JobAccount::Words> JobAccount::Say()
+{
+    const Locked locked(lock_);
+    if (saying_) return std::nullopt;
+    saying_ = true;
+    return Words{LinesLocked(), interrupted_};
+}
+
+void JobAccount::Said() { SetEvent(said_); }
+
+bool JobAccount::AwaitSaid(std::chrono::milliseconds bound) const
+{
+    return WaitForSingleObject(said_, static_cast<DWORD>(bound.count())) == WAIT_OBJECT_0;
+}
+
+std::vector<std::string> JobAccount::StopLines() const
+{
+    const Locked locked(lock_);
+    return StopLinesLocked();
+}
+
+std::vector<std::string> JobAccount::StopLinesLocked() const
+{
     std::vector<std::string> lines;
-    if (!interrupted_.empty())
-        lines.push_back("the job was interrupted (" + interrupted_ +
-                        "): the device was asked for nothing after the request under way");
+    // What the device was asked after the stop is the channel's record: said only as it shows it.
+    std::string asked = ": the device was asked for nothing after the request under way";
+    if (gate_) {
+        const ChannelGate::Standing stop = gate_->AtStop();
+        asked = !stop.stopped   ? ""
+                : stop.underWay ? ": the device was asked for nothing after the request under way"
+                                : ": the device was asked for nothing after that";
+    }
+    if (!interrupted_.empty()) lines.push_back("the job was interrupted (" + interrupted_ + ")" + asked);
+    if (!gaveUp_.empty()) lines.push_back("the frame gave up on " + gaveUp_ + asked);
+    return lines;
+}
+
+std::vector<std::string> JobAccount::LinesLocked() const
+{
+    std::vector<std::string> lines = StopLinesLocked();
     const std::vector<std::string> held = LinesHeld();
     lines.insert(lines.end(), held.begin(), held.end());
     if (!replaced_.empty())
         lines.push_back("the upload replaced values of the offline data set that the device did not hold: " +
                         Joined(replaced_));
-    const bool saved = project_ == ProjectState::Saved;
+    const bool saved = ProjectNow() == ProjectState::Saved;
     // What the offline data set holds of the changes lives on with the project only: every value
     // but a refused one, which went back to what the data set held before.
     std::vector<std::string> kept;
@@ -171,16 +280,17 @@ std::vector<std::string> JobAccount::Lines() const
             continue;
         }
         if (e.fate == ChangeFate::Refused) continue;
-        const std::string what = e.fate == ChangeFate::OwnTag    ? " (the DTM's own tag)"
-                                 : e.fate == ChangeFate::Waiting ? " (waits for a download)"
-                                 : e.fate == ChangeFate::Offline ? " (set in the offline data set only)"
-                                 : e.fate == ChangeFate::Unconfirmed
-                                     ? " (in the offline data set; the device did not confirm its write)"
-                                 : e.fate == ChangeFate::Unanswered ? " (the device may hold it)"
-                                                                    : "";
+        const std::string what =
+            e.fate == ChangeFate::OwnTag                                    ? " (the DTM's own tag)"
+            : e.fate == ChangeFate::Waiting                                 ? " (waits for a download)"
+            : e.fate == ChangeFate::Offline || e.fate == ChangeFate::Unsent ? " (set in the offline data set only)"
+            : e.fate == ChangeFate::Unconfirmed ? " (in the offline data set; the device did not confirm its write)"
+            : e.fate == ChangeFate::Unanswered  ? " (the device may hold it)"
+                                                : "";
         // A value the device holds (or may hold) stays there, kept or not.
         const bool offlineOnly = e.fate == ChangeFate::OwnTag || e.fate == ChangeFate::Waiting ||
-                                 e.fate == ChangeFate::Offline || e.fate == ChangeFate::Unconfirmed;
+                                 e.fate == ChangeFate::Offline || e.fate == ChangeFate::Unsent ||
+                                 e.fate == ChangeFate::Unconfirmed;
         if (saved)
             kept.push_back(value + what);
         else if (offlineOnly)
@@ -188,7 +298,7 @@ std::vector<std::string> JobAccount::Lines() const
     }
     if (!notSet.empty()) lines.push_back("not set: " + Joined(notSet) + " (the job ended before it set them)");
     const std::string project = "the project " + projectFile_;
-    switch (project_) {
+    switch (ProjectNow()) {
     case ProjectState::Saved:
         lines.push_back(kept.empty() ? project + " keeps the DTM as the job left it"
                                      : project + " keeps " + Joined(kept));
@@ -207,8 +317,26 @@ std::vector<std::string> JobAccount::Lines() const
     case ProjectState::Untouched:
         if (!lines.empty() || !changes_.empty()) lines.push_back(project + " stays as it was");
         break;
+    case ProjectState::Replacing:
+        // The rename is whole or nothing, and may have happened: neither is claimed.
+        lines.push_back(project +
+                        " was being put in place when the job was stopped: it holds either what it "
+                        "held before or this job's DTM, whole");
+        return WithUnused(lines);
     }
     if (!gone.empty()) lines.push_back("gone with the job, which the project does not keep: " + Joined(gone));
+    return WithUnused(lines);
+}
+
+JobAccount::ProjectState JobAccount::ProjectNow() const
+{
+    // A stop while the file is put in place: kept from its place when its temporary went first.
+    if (saving_ && stopped_) return withdrawn_ ? ProjectState::Unsaved : ProjectState::Replacing;
+    return project_;
+}
+
+std::vector<std::string> JobAccount::WithUnused(std::vector<std::string> lines) const
+{
     lines.insert(lines.end(), unused_.begin(), unused_.end());
     return lines;
 }

@@ -4,10 +4,15 @@
 // job that outlived its time (on the watchdog's thread) too.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frame/ChannelGate.h"
 #include "platform/win32/Synchronization.h"
 
 namespace frame {
@@ -21,7 +26,8 @@ enum class ChangeFate {
     Carried,      // the download wrote it, and the device confirmed the write
     Unconfirmed,  // in the offline data set; the download failed without the device confirming it
     TakenUnread,  // the device took the write; the DTM's read back did not show it
-    Unanswered,   // the write did not end with the device's answer within the time-out: it may hold it
+    Unanswered,   // its command went on the wire and no answer came back for it: the device may hold it
+    Unsent,       // in the offline data set; the job stopped before the write's command reached the device
     Refused,      // the device refused it, or the DTM did not send it; the offline data set took back
                   // what it held before
     OwnTag,       // the DTM's own tag, in its parameter document: no device holds it
@@ -29,8 +35,19 @@ enum class ChangeFate {
 
 // The account's words for where a value stands on the device ("name = value" or the like, and
 // why), the same for every account that tells it: the device took the write but its read back did
-// not show it, may hold it, or does not hold it. Empty for a fate that has no line of its own.
+// not show it, may hold it, was never sent it, or does not hold it. Empty for a fate that has no
+// line of its own.
 std::string DeviceFateLine(ChangeFate fate, const std::string& value, const std::string& why);
+
+// Where a write that did not end stands by the channel's record since it began, its command not
+// known (only a command that carried data can have written the value): never sent, on the wire
+// without an answer (the device may hold it), or answered (taken, or refused). `ended` says what
+// ended it ("the job ended").
+struct WireFate {
+    ChangeFate fate = ChangeFate::Unanswered;
+    std::string why;
+};
+WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::string& ended);
 
 class JobAccount {
 public:
@@ -38,13 +55,16 @@ public:
     enum class ProjectState {
         Untouched,  // the job ended before it had a DTM to keep
         Saved,
-        Unsaved,   // the job failed and the project keeps what it held before
-        Unmade,    // the job failed before it made a new project
-        Listing,   // a listing changes nothing the project keeps
-        Observer,  // the user level may change nothing, the project file neither
+        Unsaved,    // the job failed and the project keeps what it held before
+        Unmade,     // the job failed before it made a new project
+        Listing,    // a listing changes nothing the project keeps
+        Observer,   // the user level may change nothing, the project file neither
+        Replacing,  // the job was stopped while the file was put in place
     };
 
-    explicit JobAccount(std::string projectFile);
+    // With the gate of the job's channel, a job stopped from outside judges a write under way by
+    // what went on the wire, and says what the device was asked after the stop.
+    explicit JobAccount(std::string projectFile, std::shared_ptr<ChannelGate> gate = nullptr);
     ~JobAccount();
     JobAccount(const JobAccount&) = delete;
     JobAccount& operator=(const JobAccount&) = delete;
@@ -53,6 +73,9 @@ public:
     void Ask(const std::string& name, const std::string& value);
     // Where the change stands now; the value as the DTM holds it, `why` for the fates that have one.
     void Change(const std::string& name, ChangeFate fate, const std::string& value, const std::string& why = "");
+    // The change's single write is under way from the gate's mark on (its fate Unanswered until it
+    // ends): a job stopped from outside judges it by what went on the wire since.
+    void UnderWay(const std::string& name, std::size_t wireMark);
     // The values the device holds from this job's download ("name = value unit"): all it wrote,
     // or those whose write the device confirmed before the download failed. What became of the
     // user's changes the download carries is the changes' own record (ParameterChanges).
@@ -64,15 +87,28 @@ public:
     void UnusedFrom(std::function<std::vector<std::string>()> lines);
     // The job was interrupted by the signal (from any thread): it asks the device for nothing more.
     void Interrupted(const std::string& signal);
-    // Where the job is when it is stopped from outside (it outlived its time): what it did not
-    // save it leaves unsaved, the unused options as they stand.
+    // The signal that interrupted the job; empty: none.
+    std::string InterruptedBy() const;
+    // The frame gives up on a request ("the write of longTag after --timeout 3000 ms"): the
+    // channel's gate closes, so that nothing more reaches the device, and the account says so.
+    void GiveUp(const std::string& what);
+    // The gate of the job's channel; none without one.
+    const std::shared_ptr<ChannelGate>& Gate() const { return gate_; }
+    // Where the job is when it is stopped from outside (it outlived its time, or did not stop after
+    // an interrupt): what it did not save it leaves unsaved, a write under way is judged by what
+    // went on the wire, the unused options stand as they are. It waits for nothing.
     void Stopped();
+    // The save under way was kept from its place: its temporary file was removed before the
+    // rename (the process is ended at once).
+    void SaveWithdrawn();
     // The values of the offline data set an upload replaced: "name = value (the device holds ...)".
     void Replaced(const std::vector<std::string>& values);
     void Project(ProjectState state);
-    // The project file put in place (`put`, which says why not) and recorded saved in one step, so
-    // that the account of a job stopped from outside never denies a save nor claims one: once the
-    // job is stopped, nothing is put in place. Why nothing was put in place; empty when it was.
+    // The project file put in place (`put`, which says why not) and recorded saved, so that the
+    // account of a job stopped from outside never denies a save nor claims one: once the job is
+    // stopped, nothing is put in place; a stop while it is put in place says so. The put runs
+    // outside the account's lock: a stop never waits for the file system. Why nothing was put in
+    // place; empty when it was.
     std::string SaveProject(const std::function<std::string()>& put);
     // The project file as the job found it (absolute, a link followed).
     void ProjectAt(const std::string& path);
@@ -83,6 +119,20 @@ public:
     // The account, a line each. Every job prints its account at its end, except a failed one that
     // asked for no change and changed nothing: its lines are empty.
     std::vector<std::string> Lines() const;
+    // Its first lines: the interrupt, or the request the frame gave up on, and what the device was
+    // asked after it; none for a job that ran its course.
+    std::vector<std::string> StopLines() const;
+
+    // One account per job, whoever ends it: the lines for the first that asks to say them (and
+    // whether they say the job was interrupted), none for any later one. The first says when it
+    // has said them all; a later one may wait for that.
+    struct Words {
+        std::vector<std::string> lines;
+        std::string interrupted;  // the signal the lines say interrupted the job; empty: none
+    };
+    std::optional<Words> Say();
+    void Said();
+    bool AwaitSaid(std::chrono::milliseconds bound) const;
 
 private:
     struct Entry {
@@ -90,8 +140,16 @@ private:
         std::string value;
         ChangeFate fate = ChangeFate::Asked;
         std::string why;
+        std::optional<std::size_t> underWaySince;  // the wire's mark when its write began
     };
     std::vector<std::string> LinesHeld() const;
+    std::vector<std::string> LinesLocked() const;
+    std::vector<std::string> StopLinesLocked() const;
+    ProjectState ProjectNow() const;
+    // The lines with the unused options after them.
+    std::vector<std::string> WithUnused(std::vector<std::string> lines) const;
+    // A write under way when the job was stopped, judged by what went on the wire since it began.
+    void JudgeUnderWay(Entry& entry) const;
 
     std::string projectFile_;
     // Written on the job's thread, read by the watchdog's when the job outlives its time.
@@ -105,6 +163,12 @@ private:
     ProjectState project_ = ProjectState::Untouched;
     bool stopped_ = false;  // the account is said as the job stands: the project stays as it is
     std::string interrupted_;  // the signal that interrupted the job; empty: none
+    std::string gaveUp_;       // the request the frame gave up on; empty: none
+    bool saving_ = false;      // the project file is being put in place
+    bool withdrawn_ = false;   // the save under way when the job was stopped was kept from its place
+    bool saying_ = false;      // the account is being said, or has been
+    const std::shared_ptr<ChannelGate> gate_;
+    HANDLE said_ = nullptr;  // set once the account has been said whole
 };
 
 }  // namespace frame

@@ -77,11 +77,13 @@ public:
 // back from it. The steps themselves are the step files'.
 class Job {
 public:
-    Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in, JobAccount& account)
+    Job(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in, JobAccount& account,
+        const JobProbes& probes)
         : options_(options),
           out_(out),
           errors_(errors),
           in_(in),
+          probes_(probes),
           report_(out, errors, options.quiet, options.terminal),
           job_(options, report_, account)
     {
@@ -89,9 +91,10 @@ public:
     void Run();
     ConsoleReport& Report() { return report_; }
     const std::string& Step() const { return job_.step; }
-    // The job's account, under its heading: after a failure in the error output, else with the
-    // job's other lines.
-    void Account(bool failed);
+    // The job's account, under its heading, once per job: after a failure, or an interrupt the
+    // account tells, in the error output, else with the job's other lines. Whether the job stands
+    // as done.
+    bool Account(bool failed);
 
 private:
     // False when the job stops before the project (--until).
@@ -108,7 +111,12 @@ private:
     // The project file put in place and the account's record of it, one step.
     Replacement RecordedSave()
     {
-        return [this](const PutInPlace& put) { return job_.account.SaveProject(put); };
+        return [this](const PutInPlace& put) {
+            return job_.account.SaveProject([&] {
+                if (probes_.holdSave) probes_.holdSave();
+                return put();
+            });
+        };
     }
     bool Stop(JobStage reached, DtmSession& session);
     void StoredDtm(FrameHost& host, const Project& project);
@@ -126,6 +134,7 @@ private:
     std::ostream& out_;
     std::ostream& errors_;
     std::istream& in_;
+    const JobProbes& probes_;
     ConsoleReport report_;
     JobContext job_;
     // The reloaded DTM is compared with the parameter document saved.
@@ -170,7 +179,12 @@ void Job::Run()
     DialogResponder responder(script, options_.askDialogs ? &in_ : nullptr,
                               options_.quiet && !options_.askDialogs ? nullptr : &out_);
     job_.responder = &responder;
-    FrameHost host(HostSettingsOf(options_, schemas), device);
+    FrameHost::Settings settings = HostSettingsOf(options_, schemas);
+    // Every transaction passes the job's gate, which a stop closes from any thread.
+    settings.channel.gate = job_.account.Gate();
+    settings.channel.holdAnswer = probes_.holdAnswer;
+    settings.channel.transacting = probes_.transacting;
+    FrameHost host(std::move(settings), device);
     job_.host = &host;
     // A job stopped from outside says the faults its device never met; the channel is asked
     // only while the frame lives.
@@ -381,6 +395,9 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     try {
         return Steps(host, *session, project);
     } catch (...) {
+        // A failed step is the job's end on the wire: what the DTM still has queued (a retry, a
+        // write, a method's next step) is answered by the channel, not by the device.
+        job_.account.Gate()->Stop("the job's step failed");
         keptAfterFailure_ = KeepConfirmedWrites(*session, project);
         throw;
     }
@@ -440,18 +457,29 @@ void Job::SaveAfterFailure(ProjectFile& file)
     }
 }
 
-void Job::Account(bool failed)
+bool Job::Account(bool failed)
 {
-    const std::vector<std::string> lines = job_.account.Lines();
-    if (lines.empty()) return;
+    const std::optional<JobAccount::Words> words = job_.account.Say();
+    // The watchdog is saying it: the process ends with it.
+    if (!words) return false;
+    struct Said {
+        JobAccount& account;
+        ~Said() { account.Said(); }
+    } const said{job_.account};
+    // A job the account calls interrupted did not stand as done, whatever step the signal met.
+    if (!failed && !words->interrupted.empty())
+        report_.Error(job_.step + ": the job was interrupted (" + words->interrupted + ")");
+    failed = failed || !words->interrupted.empty();
+    if (words->lines.empty()) return !failed;
     if (!failed) {
-        job_.Lines("the job's account:", lines);
-        return;
+        job_.Lines("the job's account:", words->lines);
+        return true;
     }
     report_.EndBar();
     errors_ << "the job's account:\n";
-    for (const std::string& line : lines) errors_ << "  " << line << "\n";
+    for (const std::string& line : words->lines) errors_ << "  " << line << "\n";
     errors_.flush();
+    return false;
 }
 
 void Job::Transfers(DtmSession& session)
@@ -517,15 +545,18 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
 
 }  // namespace
 
-int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in)
+int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in,
+               const JobProbes& probes)
 {
-    // The record outlives the job: a job that outlives its time is accounted for from it.
-    JobAccount account(options.projectFile);
-    Watchdog watchdog(options.jobTimeout, errors, account);
-    Job job(options, out, errors, in, account);
+    // The gate and the record outlive the job: a job that is stopped from outside is accounted for
+    // from them, and its channel is closed through the gate.
+    const auto gate = std::make_shared<ChannelGate>();
+    JobAccount account(options.projectFile, gate);
+    Watchdog watchdog(options.jobTimeout, errors, account, gate);
+    Job job(options, out, errors, in, account, probes);
     try {
         job.Run();
-        job.Account(false);
+        if (!job.Account(false)) return 1;
         job.Report().Note("done");
         return 0;
     } catch (const std::exception& e) {

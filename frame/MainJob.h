@@ -2,13 +2,28 @@
 // saved into a project and loaded back from it.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 #include "frame/CommandLine.h"
+#include "frame/HartChannel.h"
 
 namespace frame {
 
-// Runs the job; the exit code: 0 done, 1 a step failed (the reason went to `errors`).
-int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in);
+// What a build of the frame for the tests adds to a job, so that a test, not the machine's timing,
+// decides when things happen; the installed program adds nothing.
+struct JobProbes {
+    // Called with each answer before the DTM hears it (HartChannel::Settings::holdAnswer).
+    std::function<void(unsigned command, const ChannelGate& gate)> holdAnswer;
+    // Called with each command as it goes on the wire (HartChannel::Settings::transacting).
+    std::function<void(unsigned command)> transacting;
+    // Called just before the project file is put in place.
+    std::function<void()> holdSave;
+};
+
+// Runs the job; the exit code: 0 done, 1 a step failed or the job was interrupted (the reason went
+// to `errors`).
+int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, std::istream& in,
+               const JobProbes& probes = {});
 
 }  // namespace frame

@@ -77,8 +77,20 @@ std::string WithCaption(const std::string& value, const std::vector<std::pair<st
     return value;
 }
 
+std::string Unended(std::chrono::milliseconds timeout)
+{
+    return "the DTM did not end the write within the time-out (--timeout " + std::to_string(timeout.count()) + " ms)";
+}
+
+std::string AfterTimeout(std::chrono::milliseconds timeout)
+{
+    return " after --timeout " + std::to_string(timeout.count()) + " ms";
+}
+
+}  // namespace
+
 // What a read of the parameter from the device brought: its value, or why it brought none.
-struct ReadBack {
+struct ParameterChanges::ReadBack {
     std::optional<std::wstring> value;
     std::string why;    // follows "its read": "was refused (...)", ...
     std::string shown;  // the value read, as Shown
@@ -88,18 +100,26 @@ struct ReadBack {
 // notice on the parameter is the read's own: a read that fails marks the value not current at once
 // and costs no more than its answer. An interrupt is the job's end, never a failed read: it goes on.
 // The device's refusals are looked for from `mark` on: the DTM may read the value back within
-// the write already, and then takes no read of its own.
-ReadBack ReadAgain(DtmControl& online, long parameterId, std::chrono::milliseconds timeout, std::size_t mark)
+// the write already, and then takes no read of its own. A read the DTM takes and does not answer
+// within the time-out is given up: nothing more goes to the device.
+ParameterChanges::ReadBack ParameterChanges::ReadAgain(DtmControl& online, const Change& change,
+                                                       std::chrono::milliseconds timeout, std::size_t mark)
 {
     ThrowIfInterrupted();
     try {
+        const std::size_t readFrom = online.NoticeCount();
+        const std::size_t wireFrom = online.WireMark();
         // A read the DTM does not take (the write's answer brought the value, as for the address)
         // leaves the image as that answer made it.
-        const bool reported = online.ReadValue(parameterId, timeout);
-        const std::wstring description = online.Description(DtmControl::kOnlineKind, parameterId);
+        bool timedOut = false;
+        const bool reported = online.ReadValue(change.id, timeout, &timedOut);
+        const std::wstring description = online.Description(DtmControl::kOnlineKind, change.id);
         if (DescriptionValue(description, L"available") != L"0")
             return {DescriptionValue(description, L"value"), "", ShownValue(description)};
-        if (const std::string refusal = reported ? online.AwaitRefusalSince(mark, timeout) : ""; !refusal.empty())
+        if (timedOut) GiveUp("the read back of " + change.name, timeout);
+        if (const std::string refusal =
+                reported ? online.AwaitReadRefusal(change.id, mark, readFrom, wireFrom, timeout) : "";
+            !refusal.empty())
             return {std::nullopt, "was refused (" + refusal + ")", ""};
         return {std::nullopt,
                 reported
@@ -113,12 +133,15 @@ ReadBack ReadAgain(DtmControl& online, long parameterId, std::chrono::millisecon
     }
 }
 
-std::string Unended(std::chrono::milliseconds timeout)
+void ParameterChanges::GiveUp(const std::string& what, std::chrono::milliseconds timeout)
 {
-    return "the DTM did not end the write within the time-out (--timeout " + std::to_string(timeout.count()) + " ms)";
+    const std::string request = what + AfterTimeout(timeout);
+    if (account_)
+        account_->GiveUp(request);
+    else if (gate_)
+        gate_->Stop("the frame gave up on " + request);
+    if (gaveUp_.empty()) gaveUp_ = request;
 }
-
-}  // namespace
 
 ParameterChanges::ParameterChanges(IDtm* dtm, const std::string& tag, const std::string& userLevel,
                                    const Changes& changes)
@@ -223,8 +246,18 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
             }
             continue;
         }
-        if (!online) online.emplace(dtm_, ControlProgId::kOnline, Utf8ToWide("frame-set-online-" + tag_));
+        if (!online) {
+            online.emplace(dtm_, ControlProgId::kOnline, Utf8ToWide("frame-set-online-" + tag_));
+            online->Watch(gate_);
+        }
         lines.push_back(WriteOnItsOwn(*online, offline, change, timeout));
+        // Once the frame gave up on a request, the channel passes nothing more: the job ends here,
+        // and the changes not written stay in the offline data set.
+        if (!gaveUp_.empty()) {
+            std::string refused;
+            for (const std::string& refusal : refusals_) refused += (refused.empty() ? "" : "; ") + refusal;
+            throw FrameError("the frame gave up on " + gaveUp_ + (refused.empty() ? "" : "; " + refused));
+        }
     }
     return lines;
 }
@@ -246,21 +279,34 @@ std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offl
         Refuse(offline, change, "the DTM refused the value for the device: " + std::string(e.what()) + methods);
         return change.name + " was not written: " + change.why;
     }
-    // From here the device may take the value: a job stopped from outside says it may hold it.
+    // From here the device may take the value: a job stopped from outside judges the write by what
+    // went on the wire since.
+    const std::size_t wireFrom = gate_ ? gate_->Mark() : 0;
     Decide(change, ChangeFate::Unanswered, "the write was under way when the job ended");
+    if (account_ && gate_) account_->UnderWay(change.name, wireFrom);
     DtmControl::WriteAnswer answer;
     const std::size_t mark = online.NoticeCount();
+    bool gaveUp = false;
     {
         // The write under way is judged by the device's answer, interrupted or not; the time-out
-        // bounds the wait. Nothing after it goes to the device once the job is interrupted.
+        // bounds the wait, after which the frame gives up on it and the DTM ends it within one
+        // answer. Nothing after it goes to the device once the job is interrupted.
         const UninterruptedWaits answering;
-        answer = online.Write(change.id, timeout);
+        answer = online.Write(change.id, timeout, [&] {
+            gaveUp = true;
+            GiveUp("the write of " + change.name, timeout);
+        });
+    }
+    if (gaveUp) {
+        Stopped(offline, change, answer, methods, wireFrom, "the frame gave up on it" + AfterTimeout(timeout));
+        if (change.fate != ChangeFate::Refused) refusals_.push_back(change.name + ": " + change.why);
+        return change.name + " was given up: " + change.why;
     }
     try {
         ThrowIfInterrupted();
         return Judge(online, offline, change, {answer, mark}, wanted, methods, timeout);
     } catch (const JobInterrupted&) {
-        Interrupted(offline, change, answer, methods, timeout);
+        Stopped(offline, change, answer, methods, wireFrom, "the job was interrupted");
         throw;
     }
 }
@@ -276,7 +322,7 @@ std::string ParameterChanges::Judge(DtmControl& online, DtmControl& offline, Cha
     case Outcome::Taken: {
         // Taken is taken: what the read back brings only says what the device holds now.
         Decide(change, ChangeFate::TakenUnread, answer.Said() + "; its read back is under way");
-        const ReadBack held = ReadAgain(online, change.id, timeout, mark);
+        const ReadBack held = ReadAgain(online, change, timeout, mark);
         if (held.value && *held.value == wanted) {
             Decide(change, ChangeFate::Held, answer.code == 0 ? "" : answer.Said());
             return change.name + " written to the device on its own (the online control's single write)";
@@ -290,10 +336,10 @@ std::string ParameterChanges::Judge(DtmControl& online, DtmControl& offline, Cha
     case Outcome::NotSent:
         Refuse(offline, change, answer.Said() + methods);
         // The DTM's image of the device takes what the device holds, or stays marked unread.
-        ReadAgain(online, change.id, timeout, mark);
+        ReadAgain(online, change, timeout, mark);
         return change.name + " was not written: " + change.why;
     case Outcome::Unconfirmed: {
-        const ReadBack held = ReadAgain(online, change.id, timeout, mark);
+        const ReadBack held = ReadAgain(online, change, timeout, mark);
         if (held.value && *held.value == wanted) {
             Decide(change, ChangeFate::Held, answer.Said() + ", but its read afterwards shows the device holds it");
             refusals_.push_back(change.name + ": " + change.why);
@@ -307,6 +353,11 @@ std::string ParameterChanges::Judge(DtmControl& online, DtmControl& offline, Cha
         refusals_.push_back(change.name + ": " + change.why + "; the device may hold it");
         return change.name + " may not have been written: " + change.why;
     }
+    case Outcome::Withheld:
+        // Its command never went on the wire: the offline data set keeps it, as a write not sent.
+        Decide(change, ChangeFate::Unsent, answer.Said());
+        refusals_.push_back(change.name + ": " + change.why);
+        return change.name + " was not written: " + change.why;
     case Outcome::Unanswered: break;
     }
     // The write may still be on its way: the device may take it after the frame stopped waiting,
@@ -316,23 +367,34 @@ std::string ParameterChanges::Judge(DtmControl& online, DtmControl& offline, Cha
     return change.name + " may not have been written: " + change.why;
 }
 
-void ParameterChanges::Interrupted(DtmControl& offline, Change& change, const DtmControl::WriteAnswer& answer,
-                                   const std::string& methods, std::chrono::milliseconds timeout)
+void ParameterChanges::Stopped(DtmControl& offline, Change& change, const DtmControl::WriteAnswer& answer,
+                               const std::string& methods, std::size_t wireFrom, const std::string& ended)
 {
     using Outcome = DtmControl::WriteAnswer::Outcome;
     switch (answer.outcome) {
     case Outcome::Taken:
-        Decide(change, ChangeFate::TakenUnread, answer.Said() + "; the job was interrupted before its read back ended");
+        Decide(change, ChangeFate::TakenUnread, answer.Said() + "; " + ended + " before its read back ended");
         return;
     case Outcome::Refused:
     case Outcome::NotSent:
         if (change.fate != ChangeFate::Refused) Refuse(offline, change, answer.Said() + methods);
         return;
     case Outcome::Unconfirmed:
-        Decide(change, ChangeFate::Unanswered, answer.Said() + "; the job was interrupted before its read afterwards");
+        Decide(change, ChangeFate::Unanswered, answer.Said() + "; " + ended + " before its read afterwards");
         return;
-    case Outcome::Unanswered: Decide(change, ChangeFate::Unanswered, Unended(timeout)); return;
+    case Outcome::Withheld: Decide(change, ChangeFate::Unsent, ended + " before its write reached the device"); return;
+    case Outcome::Unanswered: break;
     }
+    // No end of the DTM's: the channel's record says where the write got to.
+    if (!gate_) {
+        Decide(change, ChangeFate::Unanswered, answer.Said());
+        return;
+    }
+    const WireFate judged = FateOnTheWire(*gate_, wireFrom, ended);
+    if (judged.fate == ChangeFate::Refused)
+        Refuse(offline, change, judged.why + methods);
+    else
+        Decide(change, judged.fate, judged.why);
 }
 
 void ParameterChanges::Downloading()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,8 +56,13 @@ public:
     // the DTM took stays unconfirmed; one it never sent waits for the next download.
     void Downloaded(const std::set<std::string>& confirmed, const std::set<std::string>& unconfirmed,
                     const std::string& refusal, bool whole);
-    // Every change's fate goes to the account as it is decided.
-    void Attach(JobAccount* account) { account_ = account; }
+    // Every change's fate goes to the account as it is decided; the writes are judged with the
+    // record of the account's channel gate too, and a give-up closes that gate.
+    void Attach(JobAccount* account)
+    {
+        account_ = account;
+        gate_ = account ? account->Gate() : nullptr;
+    }
     const std::vector<std::string>& Refusals() const { return refusals_; }
 
     // Where each change stands, with the value the offline data set holds for it.
@@ -107,10 +113,16 @@ private:
     // The ended write judged by the device's answer and what its read afterwards brings.
     std::string Judge(DtmControl& online, DtmControl& offline, Change& change, const Ended& ended,
                       const std::wstring& wanted, const std::string& methods, std::chrono::milliseconds timeout);
-    // The job was interrupted once the write ended: its fate from the device's answer alone, no
-    // read asked for.
-    void Interrupted(DtmControl& offline, Change& change, const DtmControl::WriteAnswer& answer,
-                     const std::string& methods, std::chrono::milliseconds timeout);
+    // The job was stopped (`ended`: interrupted, or the frame gave up on it) once the write ended,
+    // or no end came: its fate from the device's answer alone, or from the channel's record since
+    // the write began (`wireFrom`); no read asked for.
+    void Stopped(DtmControl& offline, Change& change, const DtmControl::WriteAnswer& answer, const std::string& methods,
+                 std::size_t wireFrom, const std::string& ended);
+    // The parameter read from the device once more (see the source).
+    struct ReadBack;
+    ReadBack ReadAgain(DtmControl& online, const Change& change, std::chrono::milliseconds timeout, std::size_t mark);
+    // The frame gives up on a request of the change: the channel's gate closes, the account says so.
+    void GiveUp(const std::string& what, std::chrono::milliseconds timeout);
 
     IDtm* dtm_;
     std::string tag_;
@@ -118,6 +130,8 @@ private:
     std::vector<Change> changes_;
     std::vector<std::string> refusals_;
     JobAccount* account_ = nullptr;
+    std::shared_ptr<ChannelGate> gate_;
+    std::string gaveUp_;  // the request the frame gave up on; empty: none
 };
 
 // Lines for the user: every parameter the user's views of the DTM's controls show (name, label,

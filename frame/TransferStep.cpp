@@ -168,8 +168,10 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
         }
         throw;
     } catch (const FrameError&) {
-        // A download cut off by the time-out may already have written part of the data set: what
-        // the device confirmed by the time the DTM ends it goes into the account.
+        // The frame gives up on the transfer: its next request reaches the channel, not the
+        // device, so the DTM ends it within one answer. A download cut off so may already have
+        // written part of the data set: what the device confirmed by then goes into the account.
+        job.account.GiveUp("the " + name);
         if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads), false);
         throw;
     }

@@ -8,6 +8,7 @@
 #include "frame/MessagePump.h"
 #include "platform/win32/Console.h"
 #include "platform/win32/Threads.h"
+#include "platform/win32/UnfinishedFiles.h"
 
 namespace frame {
 
@@ -15,6 +16,10 @@ namespace {
 
 // How long an interrupted job has to let go of its DTM and say its account.
 constexpr DWORD kInterruptGrace = 5000;
+// How long the end waits for the file system to remove a temporary file, and for the job to finish
+// saying an account it has begun.
+constexpr std::chrono::milliseconds kRemovalBound{1000};
+constexpr std::chrono::milliseconds kSayingBound{2000};
 
 std::atomic<Watchdog*> watching{nullptr};
 
@@ -28,8 +33,9 @@ BOOL OnControl(DWORD type)
 
 }  // namespace
 
-Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account)
-    : limit_(limit), errors_(errors), account_(account), jobThread_(GetCurrentThreadId())
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account,
+                   std::shared_ptr<ChannelGate> gate)
+    : limit_(limit), errors_(errors), account_(account), gate_(std::move(gate)), jobThread_(GetCurrentThreadId())
 {
     done_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     interrupted_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -40,6 +46,8 @@ Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAcc
 
 Watchdog::~Watchdog()
 {
+    // The removal waits for a dispatch that may still call the handler: nothing of it reaches this
+    // watchdog once it is gone.
     SetConsoleCtrlHandler(&OnControl, FALSE);
     watching.store(nullptr);
     SetEvent(done_);
@@ -54,6 +62,9 @@ Watchdog::~Watchdog()
 void Watchdog::Interrupt(const char* signal)
 {
     if (signal_.exchange(signal)) StopNow(std::string("the job was interrupted again (") + signal + ")");
+    // First the gate: whatever the job's thread and the DTM's do next, nothing more reaches the
+    // device.
+    gate_->Stop(std::string("the job was interrupted (") + signal + ")");
     account_.Interrupted(signal);
     InterruptWaits(jobThread_, std::string("the job was interrupted (") + signal + ")");
     SetEvent(interrupted_);
@@ -61,11 +72,25 @@ void Watchdog::Interrupt(const char* signal)
 
 void Watchdog::StopNow(const std::string& why)
 {
+    // A second end (the grace and a second interrupt at once) leaves the account to the first.
+    if (stopping_.exchange(true)) {
+        account_.AwaitSaid(kSayingBound);
+        std::_Exit(1);
+    }
+    gate_->Stop(why);
     errors_ << "quillon-frame: " << why << "; stopping" << std::endl;
-    // The job's thread is stuck in the DTM: nothing more is saved, and what it did is said.
+    // The job's thread may be stuck anywhere (in the DTM, in the file system): nothing more is
+    // saved, a save under way loses its temporary file when it can, and what the job did is said.
     account_.Stopped();
-    errors_ << "the job's account:\n";
-    for (const std::string& line : account_.Lines()) errors_ << "  " << line << "\n";
+    if (!RemoveUnfinishedFiles(kRemovalBound).empty()) account_.SaveWithdrawn();
+    if (const std::optional<JobAccount::Words> words = account_.Say()) {
+        errors_ << "the job's account:\n";
+        for (const std::string& line : words->lines) errors_ << "  " << line << "\n";
+        errors_.flush();
+    } else {
+        // The job is saying its account: one account, whole.
+        account_.AwaitSaid(kSayingBound);
+    }
     errors_.flush();
     std::_Exit(1);
 }
@@ -74,7 +99,7 @@ DWORD Watchdog::Watch(void* parameter)
 {
     auto* self = static_cast<Watchdog*>(parameter);
     const HANDLE both[] = {self->done_, self->interrupted_};
-    const DWORD limit = static_cast<DWORD>(self->limit_.count());
+    const DWORD limit = self->limit_ >= kNoLimit ? INFINITE : static_cast<DWORD>(self->limit_.count());
     const DWORD started = GetTickCount();
     const DWORD woke = WaitForMultipleObjects(2, both, FALSE, limit);
     if (woke == WAIT_OBJECT_0) return 0;

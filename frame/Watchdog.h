@@ -1,15 +1,20 @@
 // Ends the process when the job outlives its time: a DTM that never returns from a call cannot be
 // waited out on its own thread. The job's account goes out first. An interrupt (SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT) stops the job as a failed step does: its waits for the DTM end, it lets go of
-// the DTM and says its account; a job that does not stop within a grace time (or a second
-// interrupt) is ended as one that outlived its time.
+// SIGHUP, SIGQUIT) stops the job as a failed step does: the channel's gate closes at once, so the
+// device is asked for nothing more, its waits for the DTM end, it lets go of the DTM and says its
+// account; a job that does not stop within a grace time (or a second interrupt) is ended as one
+// that outlived its time. Neither the interrupt nor the end waits on the job's thread: they take
+// only the account's and the gate's short locks, and the end removes the temporary file of a save
+// under way.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
+#include "frame/ChannelGate.h"
 #include "frame/JobAccount.h"
 #include "platform/win32/Win32.h"
 
@@ -17,8 +22,13 @@ namespace frame {
 
 class Watchdog {
 public:
-    // Watches the calling thread's job.
-    Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account);
+    // No limit of time: only an interrupt stops the job (the window's).
+    static constexpr std::chrono::milliseconds kNoLimit{INFINITE};
+
+    // Watches the calling thread's job, which reaches the device only through the gate.
+    Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account,
+             std::shared_ptr<ChannelGate> gate);
+    // Once it returns, no interrupt reaches the watchdog, the account or the gate any more.
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
@@ -34,11 +44,13 @@ private:
     std::chrono::milliseconds limit_;
     std::ostream& errors_;
     JobAccount& account_;
+    const std::shared_ptr<ChannelGate> gate_;
     DWORD jobThread_ = 0;
     HANDLE done_ = nullptr;
     HANDLE interrupted_ = nullptr;
     HANDLE thread_ = nullptr;
     std::atomic<const char*> signal_{nullptr};
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace frame

@@ -14,9 +14,11 @@
 #include "frame/FrameEvents.h"
 #include "frame/HartChannel.h"
 #include "frame/Installation.h"
+#include "frame/JobAccount.h"
 #include "frame/MessagePump.h"
 #include "frame/ProjectFile.h"
 #include "frame/SimulatedDevice.h"
+#include "frame/Watchdog.h"
 #include "frame/gui/GuiFrame.h"
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Apartment.h"
@@ -74,8 +76,9 @@ public:
 
 class GuiJob {
 public:
-    GuiJob(const FrameOptions& options, std::ostream& out, ConsoleReport& report, const WindowHand& hand)
-        : options_(options), out_(out), report_(report), hand_(hand)
+    GuiJob(const FrameOptions& options, std::ostream& out, ConsoleReport& report, const WindowHand& hand,
+           JobAccount& account)
+        : options_(options), out_(out), report_(report), hand_(hand), account_(account)
     {
     }
     void Run();
@@ -102,6 +105,8 @@ private:
     std::ostream& out_;
     ConsoleReport& report_;
     const WindowHand& hand_;
+    // The record of an interrupt and of the save; its gate is the channel's.
+    JobAccount& account_;
     GuiFrame* window_ = nullptr;  // while it is shown
     std::string step_ = "starting";
     std::string notOpened_;  // the functions whose pictures show a control that did not open
@@ -130,8 +135,9 @@ void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder
     const bool pictures = !options_.screenshotFolder.empty() || hand_;
     container.SetDialogHandler([this, &responder, pictures](const std::wstring& tag, const std::wstring& request) {
         const UserMessage message = ReadUserMessage(request);
-        return AnswerUserMessage(request, pictures  ? responder.Answer(tag, message)
-                                          : window_ ? window_->AskUser(tag, message)
+        // A window closed by an interrupt asks no one: the person may be gone with the terminal.
+        return AnswerUserMessage(request, pictures || AnyWaitsInterrupted() ? responder.Answer(tag, message)
+                                          : window_                         ? window_->AskUser(tag, message)
                                                     : ShowUserMessageBox(nullptr, tag, message));
     });
 }
@@ -153,7 +159,9 @@ void GuiJob::Run()
     std::deque<std::wstring> script;
     for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
     DialogResponder responder(script, nullptr, options_.quiet ? nullptr : &out_);
-    FrameHost host(HostSettingsOf(options_, schemas), device);
+    FrameHost::Settings settings = HostSettingsOf(options_, schemas);
+    settings.channel.gate = account_.Gate();
+    FrameHost host(std::move(settings), device);
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
     AnswerDialogs(host.Container(), responder);
 
@@ -162,6 +170,7 @@ void GuiJob::Run()
         "quillon-frame window, process " + std::to_string(GetCurrentProcessId()) + " (tag " + options_.tag + ")";
     ProjectFile file(options_.projectFile, holder, options_.projectWait);
     report_.Note("project: " + file.Path());
+    account_.ProjectAt(file.Path());
     auto session = OpenDtm(host, file.Contents());
     const std::wstring functions = session->Functions(OperationPhaseDocument(L"engineering"));
     step_ = "communication";
@@ -169,8 +178,11 @@ void GuiJob::Run()
     // What the window's controls write goes to the device, not to the data set the project keeps:
     // the window's account says what it wrote and where the two now differ.
     std::optional<ControlWrites> writes;
-    if (OffersControlAccess(session->Dtm())) writes.emplace(session->Dtm(), options_.tag);
+    if (OffersControlAccess(session->Dtm())) writes.emplace(session->Dtm(), options_.tag, account_.Gate());
     Show(host, *session, functions);
+    // The window closed is the end on the wire: a write the DTM still has queued is answered by
+    // the channel, not by the device.
+    account_.Gate()->Stop("the window was closed");
     step_ = "saving the DTM";
     const std::size_t mark = writes ? writes->Mark() : 0;
     session->ReleaseCommunication();
@@ -180,23 +192,30 @@ void GuiJob::Run()
     if (writes && !writes->AwaitRelease(mark, options_.timeout))
         report_.Note("the DTM did not say it let the device go within the time-out: the window's account may "
                      "miss a write that ended late");
-    const std::vector<std::string> account = writes ? writes->Lines(options_.userLevel) : std::vector<std::string>();
+    std::vector<std::string> account = account_.StopLines();
+    if (writes) {
+        const std::vector<std::string> written = writes->Lines(options_.userLevel);
+        account.insert(account.end(), written.begin(), written.end());
+    }
     writes.reset();
     step_ = "saving the DTM";
     file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});
     step_ = "releasing the DTM";
     session->Release();
     const auto say = [&](const std::string& project) {
+        // One account: a watchdog that ends the window's job meanwhile says none of its own.
+        if (!account_.Say()) return;
         report_.Note("the window's account:");
         for (const std::string& line : account) report_.Note("  " + line);
         report_.Note("  the project " + file.Path() + project);
+        account_.Said();
     };
     try {
         // The file is replaced only by a project whose DTM loads back from what it keeps.
         step_ = "reloading the DTM";
         LoadDtm(host, *file.Contents().Find(Wide(options_.tag)))->Release();
         step_ = "saving the project";
-        file.Save();
+        file.Save([this](const PutInPlace& put) { return account_.SaveProject(put); });
     } catch (...) {
         say(" was not saved and keeps what it held before");
         throw;
@@ -279,7 +298,14 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
             Screenshots(host, window);
         } else {
             report_.Note("the frame's window is open; close it to end");
-            while (!window.IsClosed()) PumpUntil([&] { return window.IsClosed(); }, std::chrono::hours(1));
+            const auto ended = [&] { return window.IsClosed() || AnyWaitsInterrupted(); };
+            while (!ended()) PumpUntil(ended, std::chrono::hours(1));
+        }
+        // An interrupt closes the window as its close box does; a control that will not let go
+        // goes with the window all the same.
+        if (AnyWaitsInterrupted() && !window.IsClosed()) {
+            report_.Note("the window closes on the interrupt");
+            window.Close();
         }
     } catch (...) {
         window_ = nullptr;
@@ -342,7 +368,7 @@ bool GuiJob::WaitUntilIdle(FrameHost& host)
     const Activity first = ActivityOf(host, tag);
     Activity last = first;
     Clock::time_point quietSince = Clock::now();
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && !AnyWaitsInterrupted()) {
         PumpUntil([] { return false; }, kRound);
         const Activity now = ActivityOf(host, tag);
         const bool busy = now.progressShown || now.requests != now.answers;
@@ -377,6 +403,7 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
     if (!why.empty()) throw FrameError("cannot make the folder " + folder.string() + ": " + why);
     std::string failed;
     for (const UiFunction& function : window.Functions()) {
+        if (AnyWaitsInterrupted()) break;
         const std::string label = WideToUtf8(function.label);
         step_ = "opening " + label;
         const bool opened = window.Open(function.id);
@@ -412,18 +439,28 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
 int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, const WindowHand& hand)
 {
     ConsoleReport report(out, errors, options.quiet, options.terminal);
-    GuiJob job(options, out, report, hand);
-    // The window runs until the user closes it: no job's time limit is kept.
+    // The window runs until the user closes it: no job's time limit is kept. An interrupt closes it
+    // as the user would; one that does not end the job in its grace time is ended as a job is.
+    const auto gate = std::make_shared<ChannelGate>();
+    JobAccount account(options.projectFile, gate);
+    const Watchdog watchdog(Watchdog::kNoLimit, errors, account, gate);
+    GuiJob job(options, out, report, hand, account);
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
         report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");
     try {
+        // The window's waits end when the window does, never in the middle of a control's work.
+        const UninterruptedWaits windowWaits;
         job.Run();
-        report.Note("done");
-        return 0;
     } catch (const std::exception& e) {
         report.Error(job.Step() + ": " + e.what());
+        return 1;
     }
-    return 1;
+    if (const std::string signal = account.InterruptedBy(); !signal.empty()) {
+        report.Error("the window was closed by an interrupt (" + signal + ")");
+        return 1;
+    }
+    report.Note("done");
+    return 0;
 }
 
 }  // namespace frame

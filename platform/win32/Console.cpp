@@ -29,6 +29,20 @@ std::vector<PHANDLER_ROUTINE>& Handlers()
     return handlers;
 }
 
+// Held by the dispatching thread from the moment it takes the handlers until they have answered:
+// a handler taken away is waited for until no dispatch that may call it is left.
+std::mutex& DispatchLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::thread::id& DispatchThread()
+{
+    static std::thread::id id;
+    return id;
+}
+
 extern "C" void OnSignal(int signal)
 {
     const int saved = errno;
@@ -59,14 +73,18 @@ void Dispatch()
 {
     unsigned char number = 0;
     while (read(pipeEnds[0], &number, 1) == 1) {
-        std::vector<PHANDLER_ROUTINE> handlers;
+        bool handled = false;
         {
-            const std::lock_guard<std::mutex> locked(HandlersLock());
-            handlers = Handlers();
+            const std::lock_guard<std::mutex> dispatching(DispatchLock());
+            std::vector<PHANDLER_ROUTINE> handlers;
+            {
+                const std::lock_guard<std::mutex> locked(HandlersLock());
+                handlers = Handlers();
+            }
+            const DWORD type = EventOf(number);
+            handled = std::any_of(handlers.rbegin(), handlers.rend(),
+                                  [type](PHANDLER_ROUTINE handler) { return handler(type) != FALSE; });
         }
-        const DWORD type = EventOf(number);
-        const bool handled = std::any_of(handlers.rbegin(), handlers.rend(),
-                                         [type](PHANDLER_ROUTINE handler) { return handler(type) != FALSE; });
         if (handled) continue;
         std::signal(number, SIG_DFL);
         std::raise(number);
@@ -76,7 +94,9 @@ void Dispatch()
 bool Install()
 {
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
-    std::thread(Dispatch).detach();
+    std::thread dispatcher(Dispatch);
+    DispatchThread() = dispatcher.get_id();
+    dispatcher.detach();
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -99,14 +119,21 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add)
     if (!handler) return FALSE;
     static const bool installed = Install();
     if (!installed) return FALSE;
-    const std::lock_guard<std::mutex> locked(HandlersLock());
-    auto& handlers = Handlers();
-    if (add) {
-        handlers.push_back(handler);
-        return TRUE;
+    {
+        const std::lock_guard<std::mutex> locked(HandlersLock());
+        auto& handlers = Handlers();
+        if (add) {
+            handlers.push_back(handler);
+            return TRUE;
+        }
+        const auto found = std::find(handlers.rbegin(), handlers.rend(), handler);
+        if (found == handlers.rend()) return FALSE;
+        handlers.erase(std::next(found).base());
     }
-    const auto found = std::find(handlers.rbegin(), handlers.rend(), handler);
-    if (found == handlers.rend()) return FALSE;
-    handlers.erase(std::next(found).base());
+    // A dispatch that took the handler before it went may still call it: once it has ended, what
+    // the handler touches may end too. A handler that takes itself away does not wait for itself.
+    if (std::this_thread::get_id() != DispatchThread()) {
+        const std::lock_guard<std::mutex> waited(DispatchLock());
+    }
     return TRUE;
 }

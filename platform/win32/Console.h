@@ -18,5 +18,5 @@ using PHANDLER_ROUTINE = BOOL (*)(DWORD controlType);
 
 // Adds the handler (or removes it, with add FALSE). The handlers are asked last added first; the
 // first that answers TRUE has handled the event. An event no handler takes ends the process as
-// the signal would have.
+// the signal would have. A removal returns once no dispatch of an event may still call the handler.
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);

@@ -14,6 +14,7 @@
 
 #include "platform/base/Utf8.h"
 #include "platform/com/Guid.h"
+#include "platform/win32/UnfinishedFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -212,6 +213,8 @@ std::string ReplaceFileContents(const std::string& path, std::span<const std::ui
     struct stat old {};
     const bool replacing = target.kind == FileKind::Regular && ::stat(target.path.c_str(), &old) == 0;
     const std::string temporary = TemporaryBeside(target.path);
+    // A process ended at once while the file is written or put in place removes it first.
+    const UnfinishedFile unfinished(temporary);
     if (const int error = WriteTemporary(temporary, replacing ? &old : nullptr, bytes); error != 0)
         return SystemText(error);
     const PutInPlace put = [&]() -> std::string {

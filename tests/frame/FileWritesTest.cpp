@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "frame/JobAccount.h"
 #include "platform/win32/FileReplace.h"
+#include "platform/win32/UnfinishedFiles.h"
 #include "tests/frame/TempFolder.h"
 
 namespace filewritestest {
@@ -100,27 +102,29 @@ TEST(SaveRecord, AJobStoppedAfterTheSaveSaysTheSave)
     EXPECT_NE(Text(job.account).find(Line(kSaved, job.project)), std::string::npos) << Text(job.account);
 }
 
-// The watchdog wakes while the file is being put in place: its account waits for the step and says
-// the save that happened.
-TEST(SaveRecord, AStopWhileTheFileIsPutInPlaceSaysTheSaveThatHappened)
+// The watchdog wakes while the file is being put in place: it waits for nothing, removes the
+// temporary file first and says the project was not saved; the rename then has nothing to put in
+// place.
+TEST(SaveRecord, AStopWhileTheFileIsPutInPlaceKeepsItFromItsPlace)
 {
     SavingJob job;
-    std::thread watchdog;
     std::string said;
     const std::string why = ReplaceFileContents(job.project, Bytes("the job's project"), [&](const PutInPlace& put) {
         return job.account.SaveProject([&] {
-            watchdog = std::thread([&] {
+            std::thread watchdog([&] {
                 job.account.Stopped();
+                if (!RemoveUnfinishedFiles(std::chrono::seconds(10)).empty()) job.account.SaveWithdrawn();
                 said = Text(job.account);
             });
+            watchdog.join();
             return put();
         });
     });
-    watchdog.join();
-    EXPECT_EQ(why, "");
-    EXPECT_EQ(FileText(job.project), "the job's project");
-    EXPECT_NE(said.find(Line(kSaved, job.project)), std::string::npos) << said;
-    EXPECT_EQ(said.find("was not saved"), std::string::npos) << said;
+    EXPECT_NE(why, "");
+    EXPECT_EQ(FileText(job.project), "what it held");
+    EXPECT_TRUE(NoTemporary(job.folder));
+    EXPECT_NE(said.find(Line(kUnsaved, job.project)), std::string::npos) << said;
+    EXPECT_EQ(said.find("keeps descriptor"), std::string::npos) << said;
 }
 
 // A put in place that fails (the folder went away) is no save.

@@ -192,11 +192,12 @@ TEST(RefusedRangeWrite, IsARefusalHoweverLateItsAnswerComes)
         ASSERT_EQ(Frame(folder, "--upload").exitCode, 0);
         const std::string hold = folder.File("hold");
         ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
-        const std::string command =
-            "env LC_ALL=C.UTF-8 QUILLON_FRAME_TEST_HOLD_ANSWER=35:" + hold + " " QUILLON_FRAME_PATH " --register " +
-            std::string(QUILLON_LIBRARY_PATH) + " --registry " + folder.File("classes.reg") + " --project " +
-            folder.File("quillon.qfp") + " --timeout 10000 --job-timeout 60000 " + wire +
-            "--set upperRange_value=80 --device-fault 35:7 >" + folder.File("out.txt") + " 2>&1 </dev/null";
+        const std::string command = "env LC_ALL=C.UTF-8 QUILLON_FRAME_TEST_HOLD_ANSWER=35:" + hold +
+                                    " " QUILLON_PROBED_FRAME_PATH " --register " + std::string(QUILLON_LIBRARY_PATH) +
+                                    " --registry " + folder.File("classes.reg") + " --project " +
+                                    folder.File("quillon.qfp") + " --timeout 10000 --job-timeout 60000 " + wire +
+                                    "--set upperRange_value=80 --device-fault 35:7 >" + folder.File("out.txt") +
+                                    " 2>&1 </dev/null";
         FILE* frame = popen(command.c_str(), "r");
         ASSERT_NE(frame, nullptr);
         // The pipe opens once the channel holds the answer; the line lets it go. A frame that never

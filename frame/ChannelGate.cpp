@@ -1,0 +1,106 @@
+#include "frame/ChannelGate.h"
+
+#include "frame/Locked.h"
+#include "hart/ResponseClass.h"
+
+namespace frame {
+
+bool ChannelGate::Transaction::CarriedOut() const
+{
+    // A request the device received garbled was not carried out, whatever the rest of the byte.
+    return came == Came::Answer && (code & 0x80) == 0 && quillon::hart::IsCarriedOut(code);
+}
+
+ChannelGate::ChannelGate() { InitializeCriticalSection(&lock_); }
+
+ChannelGate::~ChannelGate() { DeleteCriticalSection(&lock_); }
+
+bool ChannelGate::Stop(const std::string& why)
+{
+    const Locked locked(lock_);
+    if (stopped_) return false;
+    stopped_ = true;
+    why_ = why;
+    underWayAtStop_ = !transactions_.empty() && transactions_.back().came == Came::Nothing;
+    return true;
+}
+
+bool ChannelGate::Stopped() const
+{
+    const Locked locked(lock_);
+    return stopped_;
+}
+
+std::string ChannelGate::Why() const
+{
+    const Locked locked(lock_);
+    return why_;
+}
+
+std::optional<std::size_t> ChannelGate::Pass(unsigned command, bool carriesData)
+{
+    // The check and the entry are one step under the lock a stop takes: every transaction either
+    // went on the wire before the stop or never.
+    const Locked locked(lock_);
+    if (stopped_) return std::nullopt;
+    transactions_.push_back({command, carriesData, Came::Nothing, 0});
+    return transactions_.size() - 1;
+}
+
+void ChannelGate::Answered(std::size_t transaction, Came came, std::uint8_t code)
+{
+    const Locked locked(lock_);
+    if (transaction >= transactions_.size()) return;
+    transactions_[transaction].came = came;
+    transactions_[transaction].code = code;
+}
+
+void ChannelGate::TurnedAway()
+{
+    const Locked locked(lock_);
+    ++turnedAway_;
+}
+
+std::size_t ChannelGate::Mark() const
+{
+    const Locked locked(lock_);
+    return transactions_.size();
+}
+
+std::vector<ChannelGate::Transaction> ChannelGate::Since(std::size_t mark) const
+{
+    const Locked locked(lock_);
+    if (mark >= transactions_.size()) return {};
+    return {transactions_.begin() + static_cast<std::ptrdiff_t>(mark), transactions_.end()};
+}
+
+ChannelGate::Standing ChannelGate::AtStop() const
+{
+    const Locked locked(lock_);
+    return {stopped_, why_, underWayAtStop_, turnedAway_};
+}
+
+WireVerdict WriteOnTheWire(const std::vector<ChannelGate::Transaction>& since, std::optional<unsigned> command)
+{
+    WireVerdict verdict;
+    bool unanswered = false;
+    for (const ChannelGate::Transaction& transaction : since) {
+        if (command ? transaction.command != *command : !transaction.carriesData) continue;
+        ++verdict.tries;
+        verdict.last = transaction;
+        // A try without the device's answer may have been carried out, whatever came of the others.
+        if (transaction.came != ChannelGate::Came::Answer) unanswered = true;
+    }
+    verdict.kind = verdict.tries == 0 ? WireVerdict::Kind::NotSent
+                   : unanswered       ? WireVerdict::Kind::Unanswered
+                                      : WireVerdict::Kind::Answered;
+    return verdict;
+}
+
+std::string AnsweredText(const ChannelGate::Transaction& transaction)
+{
+    return "command " + std::to_string(transaction.command) + " answered with response code " +
+           std::to_string(transaction.code);
+}
+
+}  // namespace frame

@@ -1,0 +1,97 @@
+// The one way from the frame to the device, and its record of what went that way: every
+// transaction the HART channel put on the wire, in order, with what came back. A stop (a signal,
+// the watchdog, the window closing, the frame giving up on a request) closes it for good: the
+// transaction on the wire ends as it would, and the channel answers every later request at once
+// with a communication error, without a transaction. So "the device was asked for nothing after
+// the stop" is a fact of the record, not a hope about the DTM's queue.
+//
+// Shared by the channel, the job's steps, its account and whoever stops the job, from any thread;
+// it lives as long as any of them holds it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Synchronization.h"
+
+namespace frame {
+
+class ChannelGate {
+public:
+    // What came back for a transaction.
+    enum class Came {
+        Nothing,  // it is on the wire, or its answer reached no one
+        Answer,   // the device answered, with a response code
+        Broken,   // no answer the DTM could take: the device kept silent, or the link failed
+    };
+    struct Transaction {
+        unsigned command = 0;
+        // A command writes a value only with the value in its request; one without data wrote
+        // nothing.
+        bool carriesData = false;
+        Came came = Came::Nothing;
+        std::uint8_t code = 0;  // of an answer; bit 7: the device received the request garbled
+        // The device answered that it carried the command out (a success, or one of HART's warnings).
+        bool CarriedOut() const;
+    };
+
+    ChannelGate();
+    ~ChannelGate();
+    ChannelGate(const ChannelGate&) = delete;
+    ChannelGate& operator=(const ChannelGate&) = delete;
+
+    // From any thread: nothing more goes to the device. The first stop's reason stays; true for the
+    // call that closed the gate.
+    bool Stop(const std::string& why);
+    bool Stopped() const;
+    std::string Why() const;
+
+    // The channel's side. A transaction about to go on the wire: its place in the record, or none
+    // when the gate is closed (the request is then turned away).
+    std::optional<std::size_t> Pass(unsigned command, bool carriesData);
+    void Answered(std::size_t transaction, Came came, std::uint8_t code = 0);
+    // A request answered with a communication error because the gate was closed.
+    void TurnedAway();
+
+    // The record: how many transactions went on the wire so far, and those from a mark on.
+    std::size_t Mark() const;
+    std::vector<Transaction> Since(std::size_t mark) const;
+
+    // The stop as the record shows it.
+    struct Standing {
+        bool stopped = false;
+        std::string why;
+        bool underWay = false;    // a transaction was on the wire when the gate closed
+        unsigned turnedAway = 0;  // requests answered with an error since
+    };
+    Standing AtStop() const;
+
+private:
+    mutable CRITICAL_SECTION lock_;
+    // Guarded by lock_.
+    std::vector<Transaction> transactions_;
+    bool stopped_ = false;
+    std::string why_;
+    bool underWayAtStop_ = false;
+    unsigned turnedAway_ = 0;
+};
+
+// What the record since a write began says of the write: its command never went on the wire, it
+// went and no answer came back for some try (the device may have taken it), or every try was
+// answered (the last answer decides). With the write's command known (the DTM names it when the
+// write ends) its tries are that command's; without it, every transaction that carried data.
+struct WireVerdict {
+    enum class Kind { NotSent, Unanswered, Answered };
+    Kind kind = Kind::NotSent;
+    ChannelGate::Transaction last;  // the last try
+    unsigned tries = 0;
+};
+WireVerdict WriteOnTheWire(const std::vector<ChannelGate::Transaction>& since, std::optional<unsigned> command);
+
+// "command N answered with response code C" for a try that was answered.
+std::string AnsweredText(const ChannelGate::Transaction& transaction);
+
+}  // namespace frame

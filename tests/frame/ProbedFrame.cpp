@@ -1,0 +1,119 @@
+// quillon-frame as the tests build it: the main job with probes that a test sets through the
+// environment, so that the test, not the machine's timing, decides when the device's answers and
+// the project's save go on. The installed program has none of them.
+//
+//   QUILLON_FRAME_TEST_HOLD_ANSWER=COMMAND[@N]:PATH holds the device's first (or Nth) answer to
+//     COMMAND until a line can be read from PATH (a named pipe the test writes to). The line
+//     "after-interrupt" holds it on until the job has been interrupted, "after-stop" until the
+//     channel's gate has closed (any stop: an interrupt, a give-up at --timeout); any other lets
+//     it go.
+//   QUILLON_FRAME_TEST_WIRE_LOG=PATH appends each command the device receives to PATH, a line
+//     each, as it goes on the wire.
+//   QUILLON_FRAME_TEST_HOLD_SAVE=PATH holds the project file's put in place until a line can be
+//     read from PATH ("after-interrupt" as above).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/CommandLine.h"
+#include "frame/MainJob.h"
+#include "frame/MessagePump.h"
+#include "platform/base/VersionResource.h"
+#include "platform/win32/FileReplace.h"
+#include "platform/win32/SystemInfo.h"
+
+QUILLON_VERSION_RESOURCE("ProductName\0quillon-frame\0ProductVersion\0" QUILLON_VERSION
+                         "\0FileVersion\0" QUILLON_VERSION "\0");
+
+namespace {
+
+std::string Variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string LineFrom(const std::string& path)
+{
+    std::ifstream pipe(path);
+    std::string line;
+    std::getline(pipe, line);
+    return line;
+}
+
+// Waits until the condition holds, a minute at most: a probe never hangs a job for good.
+template <class Condition>
+void AwaitUpToAMinute(Condition condition)
+{
+    for (int waited = 0; waited < 60000 && !condition(); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::function<void(unsigned, const frame::ChannelGate&)> AnswerHold()
+{
+    const std::string text = Variable("QUILLON_FRAME_TEST_HOLD_ANSWER");
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return {};
+    char* end = nullptr;
+    const auto command = static_cast<unsigned>(std::strtoul(text.c_str(), &end, 10));
+    const unsigned nth = end && *end == '@' ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10)) : 1;
+    // Called on the channel's thread only.
+    auto answers = std::make_shared<unsigned>(0);
+    return [command, nth, path = text.substr(colon + 1), answers](unsigned answered, const frame::ChannelGate& gate) {
+        if (answered != command || ++*answers != nth) return;
+        const std::string line = LineFrom(path);
+        if (line == "after-interrupt") AwaitUpToAMinute([] { return frame::AnyWaitsInterrupted(); });
+        if (line == "after-stop") AwaitUpToAMinute([&] { return gate.Stopped(); });
+    };
+}
+
+std::function<void(unsigned)> WireLog()
+{
+    const std::string path = Variable("QUILLON_FRAME_TEST_WIRE_LOG");
+    if (path.empty()) return {};
+    return [path](unsigned command) {
+        // One write each, straight to the file: the record survives a process ended at once.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        const std::string line = std::to_string(command) + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+        ::close(fd);
+    };
+}
+
+std::function<void()> SaveHold()
+{
+    const std::string path = Variable("QUILLON_FRAME_TEST_HOLD_SAVE");
+    if (path.empty()) return {};
+    return [path] {
+        if (LineFrom(path) == "after-interrupt") AwaitUpToAMinute([] { return frame::AnyWaitsInterrupted(); });
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    IgnoreFileSizeSignal();
+    frame::FrameOptions options;
+    try {
+        options = frame::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const frame::UsageError& e) {
+        std::cerr << "quillon-frame: " << e.what() << "\n";
+        return 2;
+    }
+    if (options.help || options.gui) {
+        std::cerr << "quillon-frame (probed): the tests' build runs the main job only\n";
+        return 2;
+    }
+    options.terminal = IsStandardOutputTerminal();
+    return frame::RunMainJob(options, std::cout, std::cerr, std::cin, {AnswerHold(), WireLog(), SaveHold()});
+}

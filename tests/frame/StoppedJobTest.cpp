@@ -1,0 +1,232 @@
+// Stops that meet a job away from the device: the project's save held while a second signal or the
+// watchdog comes, a signal while the save is under way, the window on each signal; a read back the
+// device refuses with a code no table defines, named at once; and the installed frame, which
+// holds no test's probe.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/frame/FrameRun.h"
+#include "tests/frame/StoppedRun.h"
+#include "tests/frame/TempFolder.h"
+
+namespace stopped {
+using frametest::BackgroundFrame;
+using frametest::FileText;
+using frametest::Frame;
+using frametest::TempFolder;
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+bool NoTemporary(const TempFolder& folder)
+{
+    for (const std::string& name : folder.Names())
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") return false;
+    return true;
+}
+
+// ----- the save held
+
+struct HeldSaveRow {
+    const char* name;
+    const char* limits;
+    bool secondSignal;  // else the watchdog ends the job
+    const char* said;
+};
+
+void PrintTo(const HeldSaveRow& row, std::ostream* out) { *out << row.name; }
+
+const HeldSaveRow kHeldSaves[] = {
+    {"ASecondSignal", "--timeout 10000 --job-timeout 120000", true,
+     "quillon-frame: the job was interrupted again (SIG"},
+    {"TheWatchdog", "--timeout 10000 --job-timeout 20000", false,
+     "quillon-frame: the job did not finish within 20000 ms (--job-timeout); stopping"},
+};
+
+class HeldSave : public ::testing::TestWithParam<HeldSaveRow> {};
+
+// The save is held in the file system and never let go: the stop ends the process in its own time,
+// with one account, the project as it was and no temporary file beside it.
+TEST_P(HeldSave, TheStopEndsTheJobWithoutWaitingForTheSave)
+{
+    const HeldSaveRow& row = GetParam();
+    TempFolder folder;
+    ASSERT_EQ(Frame(folder, "--upload").exitCode, 0);
+    const std::string before = FileText(folder.File("quillon.qfp"));
+    const std::string hold = frametest::MakePipe(folder, "save");
+    BackgroundFrame job(folder, QUILLON_PROBED_FRAME_PATH, std::string(row.limits) + " --set longTag=ABC",
+                        "QUILLON_FRAME_TEST_HOLD_SAVE=" + hold);
+    // Open for as long as the job lives: its save holds until the process is gone.
+    const int held = frametest::OpenWhenHeld(hold);
+    ASSERT_GE(held, 0) << "the job never came to its save";
+    if (row.secondSignal) {
+        job.Signal(SIGINT);
+        job.Signal(SIGTERM);
+    }
+    const int exitCode = job.Wait();
+    close(held);
+    const std::string& out = job.Output();
+    EXPECT_EQ(exitCode, 1) << out;
+    EXPECT_NE(out.find(row.said), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "the job's account:"), 1u) << out;
+    EXPECT_NE(out.find("the device now holds from this job's single writes: longTag = ABC"), std::string::npos) << out;
+    EXPECT_NE(out.find("was not saved and keeps what it held before"), std::string::npos) << out;
+    EXPECT_EQ(FileText(folder.File("quillon.qfp")), before);
+    EXPECT_TRUE(NoTemporary(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, HeldSave, ::testing::ValuesIn(kHeldSaves),
+                         [](const ::testing::TestParamInfo<HeldSaveRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A signal while the project is put in place: the save under way ends, the project keeps what the
+// device took, and the job, which the account calls interrupted, is not done.
+TEST(SignalAtTheEnd, DuringTheSaveFailsTheJobThatSavedIt)
+{
+    TempFolder folder;
+    ASSERT_EQ(Frame(folder, "--upload").exitCode, 0);
+    const std::string hold = frametest::MakePipe(folder, "save");
+    BackgroundFrame job(folder, QUILLON_PROBED_FRAME_PATH, "--timeout 10000 --job-timeout 120000 --set longTag=ABC",
+                        "QUILLON_FRAME_TEST_HOLD_SAVE=" + hold);
+    const int held = frametest::OpenWhenHeld(hold);
+    ASSERT_GE(held, 0) << "the job never came to its save";
+    job.Signal(SIGINT);
+    // The save goes on once the interrupt has reached the job.
+    EXPECT_EQ(write(held, "after-interrupt\n", 16), 16);
+    close(held);
+    const int exitCode = job.Wait();
+    const std::string& out = job.Output();
+    EXPECT_EQ(exitCode, 1) << out;
+    EXPECT_NE(out.find("the job was interrupted (SIGINT)"), std::string::npos) << out;
+    EXPECT_NE(out.find("keeps longTag = ABC"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\ndone\n"), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "the job's account:"), 1u) << out;
+    EXPECT_TRUE(NoTemporary(folder));
+    const frametest::Outcome list = Frame(folder, "--list");
+    EXPECT_NE(list.out.find("  longTag (Long tag) = ABC"), std::string::npos) << list.out;
+}
+
+// ----- the window
+
+struct WindowRow {
+    const char* name;
+    int signal;
+    const char* signalName;
+};
+
+void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.name; }
+
+const WindowRow kWindowRows[] = {
+    {"OnSigint", SIGINT, "SIGINT"},
+    {"OnSigterm", SIGTERM, "SIGTERM"},
+    {"OnSighup", SIGHUP, "SIGHUP"},
+    {"OnSigquit", SIGQUIT, "SIGQUIT"},
+};
+
+class WindowStop : public ::testing::TestWithParam<WindowRow> {};
+
+// The window ends on each signal as closing it does: its account, its project saved, exit code 1.
+TEST_P(WindowStop, ClosesTheWindowAsItsCloseBoxDoes)
+{
+    const WindowRow& row = GetParam();
+    TempFolder folder;
+    ASSERT_EQ(Frame(folder, "--upload").exitCode, 0);
+    BackgroundFrame window(folder, QUILLON_FRAME_PATH, "--gui", "QT_QPA_PLATFORM=offscreen");
+    // The window's own line says it is open.
+    bool open = false;
+    for (int tries = 0; tries < 3000 && !open; ++tries) {
+        open = FileText(folder.File("out.txt")).find("the frame's window is open") != std::string::npos;
+        if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(open) << FileText(folder.File("out.txt"));
+    window.Signal(row.signal);
+    const int exitCode = window.Wait();
+    const std::string& out = window.Output();
+    EXPECT_EQ(exitCode, 1) << out;
+    EXPECT_NE(out.find("the window's account:"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("  the job was interrupted (") + row.signalName + ")"), std::string::npos) << out;
+    EXPECT_NE(out.find("keeps the DTM's offline data set as the window left it"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("the window was closed by an interrupt (") + row.signalName + ")"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(NoTemporary(folder));
+    EXPECT_EQ(Frame(folder, "--list").exitCode, 0) << "the project the window saved loads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, WindowStop, ::testing::ValuesIn(kWindowRows),
+                         [](const ::testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.name); });
+
+// ----- a read back refused with a code its command does not define
+
+struct ReadBackRow {
+    const char* name;
+    const char* job;
+    const char* said;
+};
+
+void PrintTo(const ReadBackRow& row, std::ostream* out) { *out << row.name; }
+
+const ReadBackRow kReadBacks[] = {
+    {"GasTable", "--set gasTable=2 --device-fault 135:6",
+     "the device took the write of gasTable = 2: the device confirmed it; its read back was refused (command 135 "
+     "answered with response code 6: Response code the command does not define)"},
+    {"LongTagInvalidSelection", "--set longTag=ABC --device-fault 20:2",
+     "its read back was refused (command 20 answered with response code 2: Response code the command does not "
+     "define)"},
+    {"LongTagHighestCode", "--set longTag=ABC --device-fault 20:127",
+     "its read back was refused (command 20 answered with response code 127: Response code the command does not "
+     "define)"},
+};
+
+class UndefinedReadBack : public ::testing::TestWithParam<ReadBackRow> {};
+
+// The read's end is known when its answer comes: a job that waited out --timeout would meet its
+// --job-timeout first.
+TEST_P(UndefinedReadBack, IsNamedWithItsCodeAtOnce)
+{
+    const ReadBackRow& row = GetParam();
+    TempFolder folder;
+    BackgroundFrame job(folder, QUILLON_FRAME_PATH, std::string("--timeout 120000 --job-timeout 30000 ") + row.job);
+    const int exitCode = job.Wait();
+    const std::string& out = job.Output();
+    EXPECT_EQ(exitCode, 1) << out;
+    EXPECT_NE(out.find(row.said), std::string::npos) << out;
+    EXPECT_EQ(out.find("did not finish within"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, UndefinedReadBack, ::testing::ValuesIn(kReadBacks),
+                         [](const ::testing::TestParamInfo<ReadBackRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ----- the installed frame
+
+// The probes live in the tests' build of the frame only: the frame that is installed neither names
+// them nor waits on one.
+TEST(InstalledFrame, HoldsNoProbeOfTheTests)
+{
+    for (const char* probe :
+         {"QUILLON_FRAME_TEST_HOLD_ANSWER", "QUILLON_FRAME_TEST_HOLD_SAVE", "QUILLON_FRAME_TEST_WIRE_LOG"}) {
+        EXPECT_EQ(FileText(QUILLON_FRAME_PATH).find(probe), std::string::npos) << probe;
+        EXPECT_NE(FileText(QUILLON_PROBED_FRAME_PATH).find(probe), std::string::npos) << probe;
+    }
+    TempFolder folder;
+    const std::string hold = frametest::MakePipe(folder, "hold");
+    BackgroundFrame job(folder, QUILLON_FRAME_PATH, "--timeout 10000 --job-timeout 60000 --set upperRange_value=80",
+                        "QUILLON_FRAME_TEST_HOLD_ANSWER=15:" + hold + " QUILLON_FRAME_TEST_HOLD_SAVE=" + hold);
+    EXPECT_EQ(job.Wait(), 0) << job.Output();
+}
+
+}  // namespace stopped
