@@ -293,21 +293,6 @@ std::string DtmControl::RefusalSince(std::size_t from) const
     return answer ? answer->Answered() : "";
 }
 
-std::string DtmControl::AwaitRefusalSince(std::size_t from, std::chrono::milliseconds timeout)
-{
-    std::string said;
-    PumpUntil(
-        [&] {
-            said = RefusalSince(from);
-            for (std::size_t i = from; said.empty() && i < notices_->size(); ++i)
-                if ((*notices_)[i].first == NotificationId::CommunicationStatus)
-                    said = "the exchange broke down (communication status " + WideToUtf8((*notices_)[i].second) + ")";
-            return !said.empty();
-        },
-        timeout);
-    return said;
-}
-
 std::string DtmControl::AwaitReadRefusal(long parameterId, std::size_t from, std::size_t readFrom, std::size_t wireFrom,
                                          std::chrono::milliseconds timeout)
 {
@@ -330,14 +315,14 @@ std::string DtmControl::AwaitReadRefusal(long parameterId, std::size_t from, std
         },
         timeout);
     if (!said.empty() || !ended || !wire_) return said;
-    // No word of the DTM's: the record names the answer.
+    // No word of the DTM's: the record names the answer that failed the read.
     const std::vector<ChannelGate::Transaction> during = wire_->Since(wireFrom);
-    if (during.empty()) return "";
-    const ChannelGate::Transaction& last = during.back();
-    if (last.came != ChannelGate::Came::Answer)
-        return "the exchange broke down (command " + std::to_string(last.command) + " had no answer)";
-    if (last.CarriedOut()) return "";
-    return AnsweredText(last) + ": Response code the command does not define";
+    const auto failed = std::find_if(during.rbegin(), during.rend(),
+                                     [](const ChannelGate::Transaction& t) { return !t.CarriedOut(); });
+    if (failed == during.rend()) return "";
+    if (failed->came != ChannelGate::Came::Answer)
+        return "the exchange broke down (command " + std::to_string(failed->command) + " had no answer)";
+    return AnsweredText(*failed) + ": Response code the command does not define";
 }
 
 DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::milliseconds timeout,

@@ -174,15 +174,12 @@ public:
     // The device's refusal (an error class) the DTM told this control of after a mark
     // (NoticeCount): "command N answered with response code C: words"; empty when there was none.
     std::string RefusalSince(std::size_t from) const;
-    // The same, waited for up to the time-out (the DTM may mark a value unread before it tells the
-    // answer that failed the read); a broken exchange is said by its communication status.
-    std::string AwaitRefusalSince(std::size_t from, std::chrono::milliseconds timeout);
     // Why a single read of the parameter that began at `readFrom` (notices) and `wireFrom` (the
     // watched record) brought no value, once its end is known: the DTM's word on the device's
     // refusal (from `from` on), else the record's answer. The DTM marks the value once more as it
     // gives the read up, after its word on the answer, so a code no table of the DTM's defines
-    // (it gets no word) is named from the record as soon as the read has ended. Empty when neither
-    // names a refusal within the time-out.
+    // (it gets no word) is named from the record as soon as the read has ended; a broken exchange
+    // is said by its communication status. Empty when neither names a refusal within the time-out.
     std::string AwaitReadRefusal(long parameterId, std::size_t from, std::size_t readFrom, std::size_t wireFrom,
                                  std::chrono::milliseconds timeout);
     // Where the watched record stands now (0 without one).

@@ -19,6 +19,7 @@ std::string Standing(ChangeFate fate)
 {
     switch (fate) {
     case ChangeFate::Refused: return " (not changed)";
+    case ChangeFate::Unsent: return " (not sent)";
     case ChangeFate::TakenUnread: return " (the device took the write; the DTM could not read it back)";
     case ChangeFate::Unanswered: return " (the DTM did not say whether the device took it)";
     default: return "";
