@@ -87,6 +87,19 @@ FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, Dtm
     return failed;
 }
 
+// A download the frame stopped: what the DTM sent after the stop, the channel turned away. When the
+// device answered every transaction of the download, the values the DTM could not confirm never
+// reached it: they wait for the next download, as those it never sent.
+FailedDownload AfterTheStop(JobContext& job, FailedDownload failed, std::size_t wireFrom)
+{
+    const std::shared_ptr<ChannelGate>& gate = job.account.Gate();
+    if (!gate || !gate->Stopped() || !failed.refusal.empty()) return failed;
+    for (const ChannelGate::Transaction& transaction : gate->Since(wireFrom))
+        if (transaction.came != ChannelGate::Came::Answer) return failed;
+    failed.unconfirmed.clear();
+    return failed;
+}
+
 // The values the device holds from the download, into the account, and what became of the
 // changes it carries.
 void AccountDownloaded(JobContext& job, const FailedDownload& download, bool whole)
@@ -154,6 +167,7 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
         upload ? KnownOfflineValues(job, session) : std::map<long, ViewParameter>{};
     // The DTM's messages say which parameter failed and, for a refusal, the device's reason.
     bool finished = false;
+    const std::size_t wireFrom = job.account.Gate() ? job.account.Gate()->Mark() : 0;
     if (!upload) job.changes.Downloading();
     try {
         finished = upload ? session.Upload(invokeId) : session.Download(invokeId);
@@ -162,7 +176,10 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
         const UninterruptedWaits stopping;
         try {
             session.CancelTransfer(invokeId);
-            if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, true), false);
+            if (watch)
+                AccountDownloaded(
+                    job, AfterTheStop(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, true), wireFrom),
+                    false);
         } catch (const FrameError&) {
             // The interrupt is the job's end; what could not be learnt stays unsaid.
         }
@@ -172,7 +189,9 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
         // device, so the DTM ends it within one answer. A download cut off so may already have
         // written part of the data set: what the device confirmed by then goes into the account.
         job.account.GiveUp("the " + name);
-        if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads), false);
+        if (watch)
+            AccountDownloaded(job, AfterTheStop(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads), wireFrom),
+                              false);
         throw;
     }
     if (!finished) {

@@ -109,7 +109,7 @@ TEST_P(Stops, SayWhatWasSentAndAnswered)
     const std::string& out = job.out;
     const std::string heading = row.stop > 0 ? std::string("the job was interrupted (") + SignalName(row.stop) + ")"
                                 : row.stop == kWatchdog ? std::string("did not finish within ") + kWatchdogLimit + " ms"
-                                                        : std::string("after --timeout ") + kGiveUpTimeout + " ms";
+                                                        : std::string("the frame gave up on ");
     EXPECT_NE(out.find(heading), std::string::npos) << out;
     const std::size_t at = out.find("the job's account:");
     ASSERT_NE(at, std::string::npos) << out;
@@ -265,6 +265,19 @@ const Row kRows[] = {
       "keeps upperRange_value = 80.000\n"},
      {"may hold", "longTag = ABC ("},
      RANGE_KEPT},
+    // The frame gives up on a download: its next write is turned away, so the value it carries
+    // never reached the device and waits for the next download.
+    {"GivenUpAtTheDownload",
+     "--set message=HELLO --download",
+     "18",
+     kGiveUp,
+     {"the frame gave up on the download: the device was asked for nothing after the request under way",
+      "the device now holds from this job's failed download the values whose write it confirmed: tag = QUILLON1, "
+      "date = 2024-03-01, descriptor = GAS DETECTOR",
+      "keeps message = HELLO (waits for a download)"},
+     {"did not confirm its write"},
+     "message (Message) = HELLO",
+     {17}},
     // A listing and a method: the DTM's own next requests reach the channel, not the device.
     {"InterruptedListing",
      "--list",
