@@ -27,6 +27,7 @@ enum class ChangeFate {
     Unconfirmed,  // in the offline data set; the download failed without the device confirming it
     TakenUnread,  // the device took the write; the DTM's read back did not show it
     Unanswered,   // its command went on the wire and no answer came back for it: the device may hold it
+                  // (every value of a download under way when the watchdog ended the job counts so)
     Unsent,       // in the offline data set; the job stopped before the write's command reached the device
     Refused,      // the device refused it, or the DTM did not send it; the offline data set took back
                   // what it held before
