@@ -188,6 +188,19 @@ std::vector<std::string> JobAccount::Lines() const
     }
     if (!notSet.empty()) lines.push_back("not set: " + Joined(notSet) + " (the job ended before it set them)");
     const std::string project = "the project " + projectFile_;
+    if (projectFile_.empty()) {
+        if (!lines.empty() || !changes_.empty()) lines.push_back("the job opened no project");
+    } else {
+        ProjectLine(lines, project, kept);
+    }
+    if (!gone.empty()) lines.push_back("gone with the job, which the project does not keep: " + Joined(gone));
+    lines.insert(lines.end(), unused_.begin(), unused_.end());
+    return lines;
+}
+
+void JobAccount::ProjectLine(std::vector<std::string>& lines, const std::string& project,
+                             const std::vector<std::string>& kept) const
+{
     switch (project_) {
     case ProjectState::Saved:
         lines.push_back(kept.empty() ? project + " keeps the DTM as the job left it"
@@ -208,9 +221,6 @@ std::vector<std::string> JobAccount::Lines() const
         if (!lines.empty() || !changes_.empty()) lines.push_back(project + " stays as it was");
         break;
     }
-    if (!gone.empty()) lines.push_back("gone with the job, which the project does not keep: " + Joined(gone));
-    lines.insert(lines.end(), unused_.begin(), unused_.end());
-    return lines;
 }
 
 }  // namespace frame

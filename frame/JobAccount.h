@@ -44,7 +44,9 @@ public:
         Observer,  // the user level may change nothing, the project file neither
     };
 
-    explicit JobAccount(std::string projectFile);
+    // `projectFile`: the project the job opened; none until ProjectAt names it. The account names
+    // no project the job did not open.
+    explicit JobAccount(std::string projectFile = {});
     ~JobAccount();
     JobAccount(const JobAccount&) = delete;
     JobAccount& operator=(const JobAccount&) = delete;
@@ -92,6 +94,9 @@ private:
         std::string why;
     };
     std::vector<std::string> LinesHeld() const;
+    // What became of the project the job opened, said as `project`.
+    void ProjectLine(std::vector<std::string>& lines, const std::string& project,
+                     const std::vector<std::string>& kept) const;
 
     std::string projectFile_;
     // Written on the job's thread, read by the watchdog's when the job outlives its time.

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +360,8 @@ TEST_P(FileSizeLimit, FailsTheWriteWithItsReasonAndLeavesNoTemporary)
     if (existed) WriteFile(path, "old");
     const std::string answer = folder.File("answer");
     EXPECT_TRUE(InChild([&] {
+        // As the frame program does at its start: the writer leaves the program's signals alone.
+        IgnoreFileSizeSignal();
         const rlimit limit{100, 100};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
         WriteFile(answer, ReplaceFileContents(path, Bytes(std::string(1000, 'x'))));
@@ -377,6 +380,19 @@ TEST_P(FileSizeLimit, FailsTheWriteWithItsReasonAndLeavesNoTemporary)
 INSTANTIATE_TEST_SUITE_P(FileReplace, FileSizeLimit, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return std::string(info.param ? "AnOldFile" : "ANewFile");
 });
+
+// The writer serves libraries in other programs too (a DTM's registry, a printout): what the
+// file-size limit's signal does is the program's to say, never the writer's.
+TEST(FileReplaceSignals, TheWriterLeavesTheProgramsFileSizeSignalAsItWas)
+{
+    TempFolder folder;
+    EXPECT_TRUE(InChild([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (!ReplaceFileContents(folder.File("file"), Bytes("new")).empty()) return false;
+        struct sigaction after {};
+        return ::sigaction(SIGXFSZ, nullptr, &after) == 0 && after.sa_handler == SIG_DFL;
+    }));
+}
 
 // The caller's record and the put in place are one step: a caller that declines leaves the file.
 TEST(FileReplaceStep, ACallerThatDeclinesThePutInPlaceLeavesTheFileAndNoTemporary)
