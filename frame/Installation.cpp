@@ -101,7 +101,10 @@ RegistryWait::RegistryWait(const FrameOptions& options, const std::string& holde
         note("the class registry is in use by " + (other.empty() ? std::string("another job") : other) +
              "; waiting up to " + limit + " ms");
     };
-    lockWait.stale = [note](const std::string& other) {
+    // A stale lock another user's folder keeps is met at every change of the job: said once.
+    lockWait.stale = [note, told = std::make_shared<std::string>()](const std::string& other) {
+        if (*told == other) return;
+        *told = other;
         note("the class registry's lock was left by " + other +
              ", which ended without letting go: a stale lock, taken over");
     };

@@ -188,20 +188,8 @@ std::vector<std::string> JobAccount::Lines() const
     }
     if (!notSet.empty()) lines.push_back("not set: " + Joined(notSet) + " (the job ended before it set them)");
     const std::string project = "the project " + projectFile_;
-    if (projectFile_.empty()) {
-        if (!lines.empty() || !changes_.empty()) lines.push_back("the job opened no project");
-    } else {
-        ProjectLine(lines, project, kept);
-    }
-    if (!gone.empty()) lines.push_back("gone with the job, which the project does not keep: " + Joined(gone));
-    lines.insert(lines.end(), unused_.begin(), unused_.end());
-    return lines;
-}
-
-void JobAccount::ProjectLine(std::vector<std::string>& lines, const std::string& project,
-                             const std::vector<std::string>& kept) const
-{
-    switch (project_) {
+    // The account names no project the job did not open.
+    switch (projectFile_.empty() ? ProjectState::Untouched : project_) {
     case ProjectState::Saved:
         lines.push_back(kept.empty() ? project + " keeps the DTM as the job left it"
                                      : project + " keeps " + Joined(kept));
@@ -218,9 +206,13 @@ void JobAccount::ProjectLine(std::vector<std::string>& lines, const std::string&
         lines.push_back("the user level observer changes nothing: " + project + " stays as it was");
         break;
     case ProjectState::Untouched:
-        if (!lines.empty() || !changes_.empty()) lines.push_back(project + " stays as it was");
+        if (!lines.empty() || !changes_.empty())
+            lines.push_back(projectFile_.empty() ? "the job opened no project" : project + " stays as it was");
         break;
     }
+    if (!gone.empty()) lines.push_back("gone with the job, which the project does not keep: " + Joined(gone));
+    lines.insert(lines.end(), unused_.begin(), unused_.end());
+    return lines;
 }
 
 }  // namespace frame

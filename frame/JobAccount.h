@@ -94,9 +94,6 @@ private:
         std::string why;
     };
     std::vector<std::string> LinesHeld() const;
-    // What became of the project the job opened, said as `project`.
-    void ProjectLine(std::vector<std::string>& lines, const std::string& project,
-                     const std::vector<std::string>& kept) const;
 
     std::string projectFile_;
     // Written on the job's thread, read by the watchdog's when the job outlives its time.

@@ -149,7 +149,8 @@ void Job::Run()
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
-    const RegistryWait registryWait(options_, Holder(options_), [this](const std::string& line) { report_.Note(line); });
+    const RegistryWait registryWait(options_, Holder(options_),
+                                    [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
         job_.step = "registering " + library;
         report_.Note("registered the DTM library " + RegisterLibrary(library));
@@ -437,10 +438,11 @@ void Job::SaveAfterFailure(FrameHost& host, ProjectFile& file)
     try {
         // As after a whole job: the file is replaced only by a project whose DTM loads back.
         Reloaded(host, file.Contents())->Release();
+        job_.step = "saving the project";
         file.Save(RecordedSave());
         report_.Note("project saved: " + file.Path() + " (it keeps what the device confirmed before the failure)");
     } catch (const std::exception& e) {
-        report_.Note("the project could not be saved after the failed step: " + std::string(e.what()));
+        report_.Note("the project could not be saved after the failed step: " + job_.step + ": " + e.what());
     }
     job_.step = failed;
 }

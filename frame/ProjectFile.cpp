@@ -37,8 +37,7 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     case FileLock::Result::Busy:
         throw FrameError(path_ + " is in use by " + (lock_.Detail().empty() ? "another job" : lock_.Detail()) +
                          "; gave up after waiting " + std::to_string(wait.count()) + " ms");
-    case FileLock::Result::Failed:
-        throw FrameError("cannot lock " + path_ + " (" + lockFile + "): " + lock_.Detail());
+    case FileLock::Result::Failed: throw FrameError("cannot lock " + path_ + " (" + lockFile + "): " + lock_.Detail());
     }
     // Another job may have made the file while this one waited.
     std::error_code error;

@@ -259,7 +259,8 @@ public:
         wait_ = lockWait.wait;
         lockFile_ = LockFileBeside(path_);
         result_ = lock_.Acquire(lockFile_, lockWait.holder, lockWait.wait, lockWait.waiting);
-        if (result_ == FileLock::Result::Taken && !lock_.Stale().empty() && lockWait.stale) lockWait.stale(lock_.Stale());
+        if (result_ == FileLock::Result::Taken && !lock_.Stale().empty() && lockWait.stale)
+            lockWait.stale(lock_.Stale());
     }
     // REGDB_E_WRITEREGDB with the cause when the lock could not be taken for a change.
     HRESULT Lockable() const

@@ -190,7 +190,7 @@ std::string FolderUnreachable(const std::string& folder, int error)
     switch (error) {
     case ENOENT: return "there is no folder " + folder;
     case EACCES: return "this user may not search the way to the folder " + folder + cause;
-    case ENOTDIR: return "the way to the folder " + folder + " leads through a file that is not a folder" + cause;
+    case ENOTDIR: return "there is a file, not a folder, at " + folder + " or on the way to it" + cause;
     case ELOOP: return "the symbolic links on the way to the folder " + folder + " do not end" + cause;
     default: return "the folder " + folder + " cannot be reached" + cause;
     }

@@ -5,13 +5,11 @@
 // names no temporary file.
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,15 +21,17 @@
 #include <vector>
 
 #include "platform/win32/FileReplace.h"
+#include "tests/frame/SystemRights.h"
 #include "tests/frame/TempFolder.h"
 
 namespace filereplacetest {
 namespace {
 
 namespace fs = std::filesystem;
+using frametest::BecomeNobody;
+using frametest::InChild;
+using frametest::kNobody;
 using frametest::TempFolder;
-
-constexpr uid_t kNobody = 65534;
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -219,19 +219,6 @@ uid_t OwnerOf(const std::string& path)
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_uid : 0;
 }
-
-// Runs the step in a child process (whose limits and user are its own); true when it returned true.
-bool InChild(const std::function<bool()>& step)
-{
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(step() ? 0 : 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The child becomes the unprivileged user; false when it could not.
-bool BecomeNobody() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
 
 struct AccessRow {
     const char* name;
