@@ -399,7 +399,8 @@ Options:
   --project FILE          the project file: its other DTMs are kept, a file that is not a
                           project is refused and left as it is, a symbolic link's target
                           is the file written (default: quillon.qfp)
-  --project-wait MS       how long to wait for a project another job holds (default: 30000)
+  --project-wait MS       how long to wait for a project or a class registry another job
+                          holds (default: 30000)
   --schemas FOLDER        the FDT schema folder (default: schemas/FDT<version> beside the
                           program, or in its share/quillon-frame folder)
   --fdt 1.2|1.2.1         the FDT version of the schema folder (default: 1.2.1)

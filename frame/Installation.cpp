@@ -1,5 +1,7 @@
 #include "frame/Installation.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -45,11 +47,36 @@ std::string RegistryFile(const FrameOptions& options)
     // The kernel says which file the path names; the registry reads and writes that one. A missing
     // folder is refused as for every file the frame writes.
     const FileTarget target = FindFileTarget(options.registryFile);
-    if (target.folderMissing)
+    if (target.folderMissing && target.folderError == ENOENT)
         throw FrameError("cannot create " + target.path + ": the folder " + target.folder + " does not exist");
+    if (target.folderMissing) throw FrameError("cannot use " + target.path + ": " + WhyNotReplaceable(target));
     std::error_code ignored;
     return std::filesystem::absolute(options.registryFile, ignored).string();
 }
+
+RegistryWait::RegistryWait(const FrameOptions& options, const std::string& holder,
+                           const std::function<void(const std::string&)>& note)
+{
+    quillon::com::registry::LockWait lockWait;
+    lockWait.wait = options.projectWait;
+    lockWait.holder = holder;
+    const std::string limit = std::to_string(options.projectWait.count());
+    lockWait.waiting = [note, limit](const std::string& other) {
+        note("the class registry is in use by " + (other.empty() ? std::string("another job") : other) +
+             "; waiting up to " + limit + " ms");
+    };
+    // A stale lock another user's folder keeps is met at every change of the job: said once.
+    lockWait.stale = [note, told = std::make_shared<std::string>()](const std::string& other) {
+        if (*told == other) return;
+        *told = other;
+        note("the class registry's lock was left by " + other +
+             ", which ended without letting go: a stale lock, taken over");
+    };
+    quillon::com::registry::SetLockWait(std::move(lockWait));
+}
+
+// The notes go with the job that hears them.
+RegistryWait::~RegistryWait() { quillon::com::registry::SetLockWait({}); }
 
 namespace {
 // The FDT schemas a frame offers its DTMs (the same names in both versions): a DTM validates the

@@ -3,6 +3,7 @@
 // installation, those the installation lists).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@ namespace frame {
 // the platform's own ($QUILLON_CLASS_REGISTRY, else quillon/classes.reg in the user's
 // configuration folder).
 std::string RegistryFile(const FrameOptions& options);
+// While it lives, a change of the class registry waits for another job's as for a held project: at
+// most --project-wait, then it fails naming the holder; this job is named to the others as
+// `holder`. `note` hears when a wait begins and when a stale lock is taken over.
+class RegistryWait {
+public:
+    RegistryWait(const FrameOptions& options, const std::string& holder,
+                 const std::function<void(const std::string&)>& note);
+    ~RegistryWait();
+    RegistryWait(const RegistryWait&) = delete;
+    RegistryWait& operator=(const RegistryWait&) = delete;
+};
 // The FDT schema folder: the option, else schemas/FDT<version> beside the program, else in the
 // share/quillon-frame folder of its installation. Ends with "/". FrameError when none exists.
 std::string SchemaFolder(const FrameOptions& options);

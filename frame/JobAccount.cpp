@@ -298,7 +298,8 @@ std::vector<std::string> JobAccount::LinesLocked() const
     }
     if (!notSet.empty()) lines.push_back("not set: " + Joined(notSet) + " (the job ended before it set them)");
     const std::string project = "the project " + projectFile_;
-    switch (ProjectNow()) {
+    // The account names no project the job did not open.
+    switch (projectFile_.empty() ? ProjectState::Untouched : ProjectNow()) {
     case ProjectState::Saved:
         lines.push_back(kept.empty() ? project + " keeps the DTM as the job left it"
                                      : project + " keeps " + Joined(kept));
@@ -315,7 +316,8 @@ std::vector<std::string> JobAccount::LinesLocked() const
         lines.push_back("the user level observer changes nothing: " + project + " stays as it was");
         break;
     case ProjectState::Untouched:
-        if (!lines.empty() || !changes_.empty()) lines.push_back(project + " stays as it was");
+        if (!lines.empty() || !changes_.empty())
+            lines.push_back(projectFile_.empty() ? "the job opened no project" : project + " stays as it was");
         break;
     case ProjectState::Replacing:
         // The rename is whole or nothing, and may have happened: neither is claimed.

@@ -63,9 +63,11 @@ public:
         Replacing,  // the job was stopped while the file was put in place
     };
 
-    // With the gate of the job's channel, a job stopped from outside judges a write under way by
-    // what went on the wire, and says what the device was asked after the stop.
-    explicit JobAccount(std::string projectFile, std::shared_ptr<ChannelGate> gate = nullptr);
+    // `projectFile`: the project the job opened; none until ProjectAt names it. The account names
+    // no project the job did not open. With the gate of the job's channel, a job stopped from
+    // outside judges a write under way by what went on the wire, and says what the device was
+    // asked after the stop.
+    explicit JobAccount(std::string projectFile = {}, std::shared_ptr<ChannelGate> gate = nullptr);
     ~JobAccount();
     JobAccount(const JobAccount&) = delete;
     JobAccount& operator=(const JobAccount&) = delete;

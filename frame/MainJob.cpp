@@ -106,8 +106,15 @@ private:
     // After a failed step: a DTM whose writes the device confirmed goes into the project, which
     // keeps what the device now holds from the job; whether it went.
     bool KeepConfirmedWrites(DtmSession& session, Project& project);
-    // The project saved after a failed step that kept the DTM.
-    void SaveAfterFailure(ProjectFile& file);
+    // The project saved after a failed step that kept the DTM, when the DTM loads back from it.
+    void SaveAfterFailure(FrameHost& host, ProjectFile& file);
+    // Every file the job writes, opened or checked before anything is sent to the device: the
+    // project (unless the job stops before it) and --output, each refused when its save could not
+    // put it in place.
+    void OpenFiles(std::optional<ProjectFile>& file);
+    // The project's DTM of the tag created from the stream the project keeps, as the next job
+    // creates it, and configured; a FrameError when it does not load.
+    std::unique_ptr<DtmSession> Reloaded(FrameHost& host, const Project& project);
     // The project file put in place and the account's record of it, one step.
     Replacement RecordedSave()
     {
@@ -151,6 +158,8 @@ void Job::Run()
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
+    const RegistryWait registryWait(options_, Holder(options_),
+                                    [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
         job_.step = "registering " + library;
         report_.Note("registered the DTM library " + RegisterLibrary(library));
@@ -220,27 +229,19 @@ void Job::Run()
     // The project is taken before the DTM is made: a file the job cannot keep costs no DTM's work.
     std::optional<ProjectFile> file;
     Project scratch;
-    if (options_.until == JobStage::Project) {
-        job_.step = "opening the project";
-        file.emplace(options_.projectFile, Holder(options_), options_.projectWait, [this](const std::string& holder) {
-            report_.Note("the project is in use by " + (holder.empty() ? std::string("another job") : holder) +
-                         "; waiting up to " + std::to_string(options_.projectWait.count()) + " ms");
-        });
-        report_.Note("project: " + file->Path() + DescribeProject(*file));
-        job_.account.ProjectAt(file->Path());
-    }
     bool worked = false;
     try {
+        OpenFiles(file);
         worked = WorkOnDtm(host, classId, file ? file->Contents() : scratch);
     } catch (const DeviceNotConfirmed& refusal) {
         job_.account.Unused(UnsentFaultLines(options_, host.Channel().GetStatistics().commands));
-        if (file) SaveAfterFailure(*file);
+        if (file) SaveAfterFailure(host, *file);
         const std::string reason = StopMessageOf(host.Container().Events(), Wide(options_.tag), options_.timeout);
         throw FrameError(refusal.what() + (reason.empty() ? std::string() : ": " + reason));
     } catch (...) {
         // A fault the device never met is said however the job ends.
         job_.account.Unused(UnsentFaultLines(options_, host.Channel().GetStatistics().commands));
-        if (file) SaveAfterFailure(*file);
+        if (file) SaveAfterFailure(host, *file);
         throw;
     }
     if (worked) {
@@ -445,15 +446,41 @@ bool Job::KeepConfirmedWrites(DtmSession& session, Project& project)
     }
 }
 
-void Job::SaveAfterFailure(ProjectFile& file)
+void Job::SaveAfterFailure(FrameHost& host, ProjectFile& file)
 {
     job_.account.Project(file.IsNew() ? JobAccount::ProjectState::Unmade : JobAccount::ProjectState::Unsaved);
     if (!keptAfterFailure_) return;
+    // The failure is said with the step that failed, not with the save after it.
+    const std::string failed = job_.step;
     try {
+        // As after a whole job: the file is replaced only by a project whose DTM loads back.
+        Reloaded(host, file.Contents())->Release();
+        job_.step = "saving the project";
         file.Save(RecordedSave());
         report_.Note("project saved: " + file.Path() + " (it keeps what the device confirmed before the failure)");
     } catch (const std::exception& e) {
-        report_.Note("the project could not be saved after the failed step: " + std::string(e.what()));
+        report_.Note("the project could not be saved after the failed step: " + job_.step + ": " + e.what());
+    }
+    job_.step = failed;
+}
+
+void Job::OpenFiles(std::optional<ProjectFile>& file)
+{
+    if (options_.until == JobStage::Project) {
+        job_.step = "opening the project";
+        file.emplace(options_.projectFile, Holder(options_), options_.projectWait, [this](const std::string& holder) {
+            report_.Note("the project is in use by " + (holder.empty() ? std::string("another job") : holder) +
+                         "; waiting up to " + std::to_string(options_.projectWait.count()) + " ms");
+        });
+        if (!file->StaleLock().empty())
+            report_.Note("the project's lock was left by " + file->StaleLock() +
+                         ", which ended without letting go: a stale lock, taken over");
+        report_.Note("project: " + file->Path() + DescribeProject(*file));
+        job_.account.ProjectAt(file->Path());
+    }
+    if (!options_.documentationOutput.empty()) {
+        job_.step = "checking --output";
+        RefuseUnwritable(options_.documentationOutput);
     }
 }
 
@@ -511,7 +538,7 @@ void Job::Transfers(DtmSession& session)
     if (options_.day) Documentation(job_, session, functions_);
 }
 
-void Job::StoredDtm(FrameHost& host, const Project& project)
+std::unique_ptr<DtmSession> Job::Reloaded(FrameHost& host, const Project& project)
 {
     const std::wstring tag = Wide(options_.tag);
     job_.step = "reloading the DTM";
@@ -525,6 +552,12 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
     const ByteVector again = session->Save();
     report_.Note("DTM reloaded from the project" +
                  std::string(again == entry->stream ? " and saved again unchanged" : "; it saves a changed stream"));
+    return session;
+}
+
+void Job::StoredDtm(FrameHost& host, const Project& project)
+{
+    auto session = Reloaded(host, project);
     if (!savedParameters_.empty()) {
         const std::wstring reloaded = session->Parameters();
         if (reloaded != savedParameters_)
@@ -551,7 +584,7 @@ int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& err
     // The gate and the record outlive the job: a job that is stopped from outside is accounted for
     // from them, and its channel is closed through the gate.
     const auto gate = std::make_shared<ChannelGate>();
-    JobAccount account(options.projectFile, gate);
+    JobAccount account({}, gate);
     Watchdog watchdog(options.jobTimeout, errors, account, gate);
     Job job(options, out, errors, in, account, probes);
     try {

@@ -1,10 +1,10 @@
 #include "frame/ProjectFile.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "frame/FrameError.h"
 #include "platform/com/Bstr.h"
-#include "platform/com/Guid.h"
 #include "platform/win32/FileReplace.h"
 
 namespace frame {
@@ -28,16 +28,16 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     // The rules of every file the frame writes: a project is read where it will be written.
     const FileTarget target = FindFileTarget(path);
     path_ = target.path;
-    if (target.folderMissing)
+    if (target.folderMissing && target.folderError == ENOENT)
         throw FrameError("cannot create " + path_ + ": the folder " + target.folder + " does not exist");
     if (const std::string reason = WhyNotReplaceable(target); !reason.empty()) throw FrameError(Refused(path, reason));
-    switch (lock_.Acquire(path_ + ".lock", holder, wait, waiting)) {
+    const std::string lockFile = LockFileBeside(path_);
+    switch (lock_.Acquire(lockFile, holder, wait, waiting)) {
     case FileLock::Result::Taken: break;
     case FileLock::Result::Busy:
         throw FrameError(path_ + " is in use by " + (lock_.Detail().empty() ? "another job" : lock_.Detail()) +
                          "; gave up after waiting " + std::to_string(wait.count()) + " ms");
-    case FileLock::Result::Failed:
-        throw FrameError("cannot lock " + path_ + " (" + path_ + ".lock): " + lock_.Detail());
+    case FileLock::Result::Failed: throw FrameError("cannot lock " + path_ + " (" + lockFile + "): " + lock_.Detail());
     }
     // Another job may have made the file while this one waited.
     std::error_code error;
@@ -57,20 +57,18 @@ void ProjectFile::Save(const Replacement& replacement)
     RemoveStaleTemporaries();
 }
 
-// A save writes "<project>.{GUID}.tmp" and renames it; a save that was killed on the way leaves it.
-// The lock is held, so no other save is writing one now.
+// A save writes a temporary file beside the project and renames it; a save that was killed on the
+// way leaves it. The lock is held, so no other save is writing one now.
 void ProjectFile::RemoveStaleTemporaries() const
 {
     const fs::path project(path_);
-    const std::string prefix = project.filename().string() + ".";
+    const std::string own = project.filename().string();
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(project.parent_path(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() + 4 || name.rfind(prefix, 0) != 0 || !name.ends_with(".tmp")) continue;
-        GUID unique{};
-        if (!GuidFromString(Utf8ToWide(name.substr(prefix.size(), name.size() - prefix.size() - 4)), unique)) continue;
+        if (!IsTemporaryOf(entry.path().filename().string(), own)) continue;
         std::error_code ignored;
-        if (entry.is_regular_file(ignored)) fs::remove(entry.path(), ignored);
+        if (entry.is_symlink(ignored) || !entry.is_regular_file(ignored)) continue;
+        fs::remove(entry.path(), ignored);
     }
 }
 

@@ -1,9 +1,10 @@
 // The project file a job holds from its opening to its end: the file is found (a symbolic link
 // leads to its target, which is the file read and written), locked against other jobs, and read.
 // A missing file is a new project; anything that is not a project the frame can read and write
-// (damaged, foreign, empty, read-only, a folder, a device) is refused with its reason and stays
-// as it is. Saving keeps the other DTMs of the project and removes the temporary files a killed
-// save left beside it.
+// (damaged, foreign, empty, read-only, a folder, a device) and any file a save could not put in
+// place (its folder's rules, its own marks) is refused with its reason at the opening, before the
+// job does anything with it, and stays as it is. Saving keeps the other DTMs of the project and
+// removes the temporary files a killed save left beside it.
 #pragma once
 
 #include <chrono>
@@ -27,6 +28,9 @@ public:
     // The file that is read and written (a link's target), absolute.
     const std::string& Path() const { return path_; }
     bool IsNew() const { return isNew_; }
+    // The line of a job that ended without letting go of the project's lock, found in the lock
+    // file when this job took the lock over; empty when there was none.
+    const std::string& StaleLock() const { return lock_.Stale(); }
     Project& Contents() { return project_; }
 
     // `replacement` puts the file in place with what the caller records of it (ReplaceFileContents).

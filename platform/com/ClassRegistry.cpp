@@ -1,8 +1,6 @@
 #include "platform/com/ClassRegistry.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "platform/com/ClassObjectTable.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Guid.h"
+#include "platform/win32/FileLock.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/FileStamp.h"
 
@@ -168,11 +167,13 @@ HRESULT ReadRegistryFile(const std::string& path, Key& root)
     root = Key{};
     // A pipe or a device would hold the reader, or give what no registry is: only a file is read.
     const FileTarget target = FindFileTarget(path);
-    if (target.kind == FileKind::Missing) return S_OK;
-    if (target.kind != FileKind::Regular)
+    const bool unreachable = target.endsInSlash || (target.folderMissing && target.folderError != ENOENT) ||
+                             target.lookError != 0 || !target.unfollowedLink.empty();
+    if (!unreachable && target.kind == FileKind::Missing) return S_OK;
+    if (unreachable || target.kind != FileKind::Regular)
         return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " +
                                            Utf8ToWide(WhyNotReplaceable(target)));
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(target.path.c_str(), "rb");
     if (!file) {
         if (errno == ENOENT) return S_OK;
         return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " + SystemError(errno));
@@ -217,64 +218,88 @@ void MakeParents(const std::string& file)
         ::mkdir(file.substr(0, pos).c_str(), 0755);
 }
 
-// Holds the file's lock for one read or read-modify-write.
+LockWait& CurrentLockWait()
+{
+    static LockWait lockWait;
+    return lockWait;
+}
+
+std::mutex& LockWaitLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+LockWait TakeLockWait()
+{
+    const std::lock_guard<std::mutex> guard(LockWaitLock());
+    LockWait lockWait = CurrentLockWait();
+    if (lockWait.holder.empty())
+        lockWait.holder = "process " + std::to_string(::getpid()) + " (" + program_invocation_short_name + ")";
+    return lockWait;
+}
+
+// Holds the registry's lock for one read-modify-write.
 class LockedFile {
 public:
-    explicit LockedFile(bool forWriting)
+    LockedFile()
     {
         // Every job that reaches the registry through a link locks the file the link names.
         location_ = Location();
-        if (forWriting && location_ == DefaultLocation()) MakeParents(location_);
+        if (location_ == DefaultLocation()) MakeParents(location_);
         const FileTarget target = FindFileTarget(location_);
         path_ = target.path;
-        if (forWriting) {
-            // Nothing, not even the lock, is written beside a registry path that no file may replace,
-            // nor beside a file that is no registry.
-            refusal_ = WhyNotReplaceable(target);
-            if (!refusal_.empty()) return;
-            Key probe;
-            if (unreadable_ = ReadRegistryFile(path_, probe); FAILED(unreadable_)) return;
-        }
-        const std::string lockPath = path_ + ".lock";
-        fd_ = ::open(lockPath.c_str(), (forWriting ? O_CREAT : 0) | O_RDWR | O_CLOEXEC, 0644);
-        if (fd_ >= 0) ::flock(fd_, forWriting ? LOCK_EX : LOCK_SH);
-        else openError_ = errno;
-    }
-    ~LockedFile()
-    {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
+        // Nothing, not even the lock, is written beside a registry path that no file may replace,
+        // nor beside a file that is no registry.
+        refusal_ = WhyNotReplaceable(target);
+        if (!refusal_.empty()) return;
+        Key probe;
+        if (unreadable_ = ReadRegistryFile(path_, probe); FAILED(unreadable_)) return;
+        const LockWait lockWait = TakeLockWait();
+        wait_ = lockWait.wait;
+        lockFile_ = LockFileBeside(path_);
+        result_ = lock_.Acquire(lockFile_, lockWait.holder, lockWait.wait, lockWait.waiting);
+        if (result_ == FileLock::Result::Taken && !lock_.Stale().empty() && lockWait.stale)
+            lockWait.stale(lock_.Stale());
     }
     // REGDB_E_WRITEREGDB with the cause when the lock could not be taken for a change.
     HRESULT Lockable() const
     {
-        if (fd_ >= 0) return S_OK;
         if (FAILED(unreadable_)) return unreadable_;
         if (!refusal_.empty())
             return Fail(REGDB_E_WRITEREGDB,
                         L"cannot write the class registry " + Utf8ToWide(location_) + L": " + Utf8ToWide(refusal_));
+        switch (result_) {
+        case FileLock::Result::Taken: return S_OK;
+        case FileLock::Result::Busy:
+            return Fail(REGDB_E_WRITEREGDB,
+                        L"the class registry " + Utf8ToWide(path_) + L" is in use by " +
+                            Utf8ToWide(lock_.Detail().empty() ? std::string("another process") : lock_.Detail()) +
+                            L"; gave up after waiting " + std::to_wstring(wait_.count()) + L" ms");
+        case FileLock::Result::Failed: break;
+        }
         return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(path_) + L" (" +
-                                            Utf8ToWide(path_) + L".lock): " + SystemError(openError_));
+                                            Utf8ToWide(lockFile_) + L"): " + Utf8ToWide(lock_.Detail()));
     }
     HRESULT Read(Key& root) const { return ReadRegistryFile(path_, root); }
     HRESULT Write(const Key& root) const { return WriteRegistryFile(path_, root); }
 
 private:
     std::string path_;
-    int fd_ = -1;
-    int openError_ = 0;
     std::string location_;  // the path as given
+    std::string lockFile_;
     std::string refusal_;
     HRESULT unreadable_ = S_OK;  // the file there is no registry
+    FileLock lock_;
+    FileLock::Result result_ = FileLock::Result::Failed;
+    std::chrono::milliseconds wait_{0};
 };
 
 // A change is never written over a registry that could not be read: the file keeps what it holds.
 template <class Change>
 HRESULT Modify(Change change)
 {
-    LockedFile file(true);
+    LockedFile file;
     if (HRESULT hr = file.Lockable(); FAILED(hr)) return hr;
     Key root;
     if (HRESULT hr = file.Read(root); FAILED(hr)) return hr;
@@ -295,8 +320,8 @@ const Key* FindExisting(const Key& root, const std::wstring& path)
 }
 
 // The registry as its file is now. Every class creation looks up the registry several times, so
-// the parsed file is kept and read again only when the file changed (a writer replaces it).
-// Without a lock file no writer has run yet: the file is read as it is.
+// the parsed file is kept and read again only when the file changed (a writer replaces it whole,
+// so the read needs no lock).
 HRESULT Snapshot(std::shared_ptr<const Key>& root)
 {
     static std::mutex lock;
@@ -314,7 +339,7 @@ HRESULT Snapshot(std::shared_ptr<const Key>& root)
     }
     // The stamp is older than what is read: a change in between is seen at the next look.
     auto read = std::make_shared<Key>();
-    if (HRESULT hr = LockedFile(false).Read(*read); FAILED(hr)) return hr;
+    if (HRESULT hr = ReadRegistryFile(path, *read); FAILED(hr)) return hr;
     root = read;
     if (stamp.exists) {
         std::lock_guard<std::mutex> guard(lock);
@@ -326,6 +351,12 @@ HRESULT Snapshot(std::shared_ptr<const Key>& root)
 }
 
 }  // namespace
+
+void SetLockWait(LockWait lockWait)
+{
+    const std::lock_guard<std::mutex> guard(LockWaitLock());
+    CurrentLockWait() = std::move(lockWait);
+}
 
 std::string Location()
 {

@@ -5,9 +5,12 @@
 // Key paths use "\" between names, as the registry does: "CLSID\{...}\InprocServer32".
 // A value name "" is the key's default value. The file lives at $QUILLON_CLASS_REGISTRY, else
 // $XDG_CONFIG_HOME/quillon/classes.reg, else ~/.config/quillon/classes.reg. Every change is a
-// locked read-modify-write of the whole file, so separate processes may share it.
+// locked read-modify-write of the whole file, so separate processes may share it; the file is
+// replaced whole, so a read needs no lock.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,19 @@
 namespace quillon::com::registry {
 
 std::string Location();
+
+// How a change waits for the registry another process is changing: at most `wait`, then it fails
+// naming the holder (REGDB_E_WRITEREGDB). `holder` describes this process to those that find the
+// registry taken (empty: its process number and program); `waiting` hears the holder once, when a
+// wait begins; `stale` hears the line of a process that ended without letting go of the lock, when
+// this one takes the lock over. Without a call: 30 s, no one told.
+struct LockWait {
+    std::chrono::milliseconds wait{30000};
+    std::string holder;
+    std::function<void(const std::string& holder)> waiting;
+    std::function<void(const std::string& holder)> stale;
+};
+void SetLockWait(LockWait lockWait);
 
 // Creates the key and its missing parents, then sets the value.
 HRESULT SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& value);

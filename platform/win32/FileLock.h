@@ -1,9 +1,14 @@
 // A lock that one holder at a time has on a lock file, across processes. The lock goes with the
-// holder's process, so a holder that dies leaves no stale lock behind (its file is taken over);
-// the lock file keeps a line about its holder for those that find the lock taken. The holder
-// removes the file when it lets go: a waiter that locked the removed file finds that the name now
-// leads elsewhere and locks again, so two holders never lock two files of one name.
+// holder's process, so a holder that dies leaves no stale lock behind (its file is taken over, and
+// its note is named as stale); the lock file keeps a line about its holder for those that find the
+// lock taken. The holder removes the file when it lets go: a waiter that locked the removed file
+// finds that the name now leads elsewhere and locks again, so two holders never lock two files of
+// one name. A lock file is never a link, and is written only when it is the holder's own: a file
+// another user left (one this user may not write) is locked as it is, read only, so that it keeps
+// no one out who may write the file it guards.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
@@ -27,12 +32,23 @@ public:
     void Release();
     const std::string& Detail() const { return detail_; }
     bool Held() const { return fd_ >= 0; }
+    // Once taken: the line of a holder that ended without letting go, found in the lock file; empty
+    // when there was none.
+    const std::string& Stale() const { return stale_; }
 
 private:
     // Whether the open file is still the one the name leads to (not removed by its last holder).
     bool StillNamed(int fd, const std::string& lockFile) const;
+    // The taken lock made the holder's: its line written, or a file this user may not write
+    // replaced by one of its own where it may. False when the lock file was replaced: lock again.
+    bool MakeOwn(int fd, bool writable, const std::string& lockFile, const std::string& holder);
 
     int fd_ = -1;
     std::string file_;
     std::string detail_;
+    std::string stale_;
 };
+
+// The lock file of the file at `path`: "<name>.lock" beside it, or, when the folder's file system
+// takes no name that long, a short name made from the file's name, the same for every process.
+std::string LockFileBeside(const std::string& path);

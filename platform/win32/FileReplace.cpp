@@ -1,16 +1,21 @@
 #include "platform/win32/FileReplace.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/Utf8.h"
 #include "platform/com/Guid.h"
@@ -22,6 +27,12 @@ namespace {
 
 // A link's target may be a link again; a loop ends at the system's own limit of hops.
 constexpr int kMostLinks = 40;
+
+// The writer's temporary file: ".qf-<the file name's hash>-<unique>.tmp", as short for a name of
+// 255 bytes as for one of 1, so that every name the file system takes can be written.
+constexpr char kTemporaryPrefix[] = ".qf-";
+constexpr std::size_t kHexDigits = 16;
+constexpr std::size_t kTemporaryLength = sizeof kTemporaryPrefix - 1 + kHexDigits + 1 + kHexDigits + 4;
 
 FileKind KindOf(mode_t mode)
 {
@@ -35,15 +46,37 @@ FileKind KindOf(mode_t mode)
 
 std::string SystemText(int error) { return std::strerror(error); }
 
-// The kernel's own name of a folder (its links and "..", as the kernel walks them); empty, with
-// errno, when there is none.
-std::string RealPath(const std::string& path)
+std::string UserName(uid_t uid)
 {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return "user " + std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
+    return "uid " + std::to_string(uid);
+}
+
+// The kernel's own name of the folder the path names, as the kernel walks to it (its links, its
+// "..", its protection of links where the system sets it); the error number when it cannot be
+// reached, else 0.
+int KernelFolder(const std::string& path, std::string& name)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char buffer[PATH_MAX];
+    const std::string handle = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(handle.c_str(), buffer, sizeof buffer);
+    ::close(fd);
+    if (n > 0 && buffer[0] == '/' && static_cast<std::size_t>(n) < sizeof buffer) {
+        name.assign(buffer, static_cast<std::size_t>(n));
+        return 0;
+    }
+    // Without /proc the C library walks the path the same way.
     char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return {};
-    std::string result(real);
+    if (!real) return errno;
+    name = real;
     std::free(real);
-    return result;
+    return 0;
 }
 
 std::string Joined(const std::string& folder, const std::string& name)
@@ -51,16 +84,187 @@ std::string Joined(const std::string& folder, const std::string& name)
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// A file's own marks, which hold for every user, root too.
+struct Marks {
+    bool immutable = false;
+    bool appendOnly = false;
+};
+
+Marks MarksOf(const std::string& path)
+{
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info) != 0) return {};
+    const auto marked = [&](std::uint64_t mark) {
+        return (info.stx_attributes_mask & mark) != 0 && (info.stx_attributes & mark) != 0;
+    };
+    return {marked(STATX_ATTR_IMMUTABLE), marked(STATX_ATTR_APPEND)};
+}
+
+// Whether the process may act as the owner of any file (CAP_FOWNER), which lets it replace another
+// user's file in a sticky folder.
+bool ActsAsAnyOwner()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// Why the kernel's protection of links would not follow the link `info` in `folder`; empty when
+// it would. The rule holds here whatever the system's setting: in a sticky folder all may write, a
+// link is followed only when it belongs to the user who follows it or to the folder's owner.
+std::string UnfollowedLink(const std::string& folder, const struct stat& info)
+{
+    if (info.st_uid == ::geteuid()) return {};
+    struct stat holder {};
+    if (::stat(folder.c_str(), &holder) != 0) return {};
+    if ((holder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return {};
+    if (holder.st_uid == info.st_uid) return {};
+    return "it is a symbolic link of " + UserName(info.st_uid) + " in " + folder +
+           ", a sticky folder that all may write; such a link is followed only when it belongs to this user or to "
+           "the folder's owner (" +
+           UserName(holder.st_uid) + ")";
+}
+
 // What is at the kernel's name of a file that is not a link.
 void Describe(FileTarget& target, const struct stat& info)
 {
     target.kind = KindOf(info.st_mode);
     if (target.kind != FileKind::Regular) return;
+    const Marks marks = MarksOf(target.path);
+    target.immutable = marks.immutable;
+    target.appendOnly = marks.appendOnly;
     // The system answers for the process's own user (its rights, a read-only mount); a file no one
     // may write keeps that mark also for a user whom the system would let write anyway.
     const bool denied = ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
     target.readOnly = (info.st_mode & 0222) == 0 || (denied && errno == EROFS);
     target.deniedToUser = denied;
+}
+
+// What putting a file in place in the target's folder needs: a file made there, renamed over the
+// old one. `file` is the old file, when there is one.
+void DescribeFolder(FileTarget& target, const struct stat* file)
+{
+    if (::faccessat(AT_FDCWD, target.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) target.folderDenied = errno;
+    const Marks marks = MarksOf(target.folder);
+    target.folderImmutable = marks.immutable;
+    target.folderAppendOnly = marks.appendOnly;
+    struct stat folder {};
+    if (file && ::stat(target.folder.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+        file->st_uid != ::geteuid() && folder.st_uid != ::geteuid() && !ActsAsAnyOwner()) {
+        target.stickyRefusal = true;
+        target.owner = file->st_uid;
+    }
+    const long limit = ::pathconf(target.folder.c_str(), _PC_NAME_MAX);
+    target.nameLimit = limit > 0 ? limit : 0;
+}
+
+// A path that names a folder ("/", "a/", "a/.", "a/.."), wherever the kernel finds it.
+FileTarget FolderNamed(const fs::path& given, const std::string& name)
+{
+    FileTarget target;
+    std::error_code ignored;
+    std::string real;
+    const int error = KernelFolder(given.string(), real);
+    if (error == 0) {
+        target.path = real;
+        struct stat info {};
+        if (::stat(real.c_str(), &info) == 0) target.kind = KindOf(info.st_mode);
+        target.folder = fs::path(real).parent_path().string();
+        return target;
+    }
+    target.path = fs::absolute(given, ignored).string();
+    // "a/" when a is a file or is not there: the "/" asks for a folder, and no file is one.
+    if (name.empty() && (error == ENOENT || error == ENOTDIR)) {
+        target.endsInSlash = true;
+        return target;
+    }
+    target.folderMissing = true;
+    target.folderError = error;
+    target.folder = fs::absolute(given.parent_path(), ignored).string();
+    return target;
+}
+
+std::string FolderUnreachable(const std::string& folder, int error)
+{
+    const std::string cause = " (" + SystemText(error) + ")";
+    switch (error) {
+    case ENOENT: return "there is no folder " + folder;
+    case EACCES: return "this user may not search the way to the folder " + folder + cause;
+    case ENOTDIR: return "there is a file, not a folder, at " + folder + " or on the way to it" + cause;
+    case ELOOP: return "the symbolic links on the way to the folder " + folder + " do not end" + cause;
+    default: return "the folder " + folder + " cannot be reached" + cause;
+    }
+}
+
+std::string NameUnreadable(const std::string& folder, int error)
+{
+    const std::string cause = " (" + SystemText(error) + ")";
+    switch (error) {
+    case EACCES: return "this user may not search the folder " + folder + cause;
+    case ENAMETOOLONG: return "its name is longer than the file system of " + folder + " takes" + cause;
+    default: return "it cannot be looked up in the folder " + folder + cause;
+    }
+}
+
+// What the file's own marks and rights refuse; empty when nothing.
+std::string FileRefusal(const FileTarget& target, const std::string& subject)
+{
+    if (target.immutable) return subject + " is immutable: no one may change or replace it";
+    if (target.appendOnly) return subject + " is append-only: it may grow, but no one may replace it";
+    if (target.readOnly) return subject + " is read-only";
+    if (target.deniedToUser) return subject + " may not be written by this user";
+    return "";
+}
+
+// What the folder refuses to the file put in place; empty when nothing.
+std::string FolderRefusal(const FileTarget& target, const std::string& subject)
+{
+    const std::string& folder = target.folder;
+    if (target.folderImmutable) return "the folder " + folder + " is immutable: no file in it may be made or replaced";
+    if (target.folderAppendOnly) return "the folder " + folder + " is append-only: no file in it may be replaced";
+    if (target.folderDenied == EROFS) return "the folder " + folder + " is on a read-only file system";
+    if (target.folderDenied != 0)
+        return "this user may not make files in the folder " + folder + " (" + SystemText(target.folderDenied) + ")";
+    if (target.stickyRefusal)
+        return subject + " belongs to " + UserName(target.owner) + " in " + folder +
+               ", a sticky folder: only the file's owner or the folder's owner may replace it";
+    if (target.nameLimit != 0 && static_cast<std::size_t>(target.nameLimit) < kTemporaryLength)
+        return "the file system of " + folder + " takes names of at most " + std::to_string(target.nameLimit) +
+               " bytes, too few for the file written beside it";
+    return "";
+}
+
+std::string Hex(std::uint64_t value)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(kHexDigits, '0');
+    for (std::size_t i = kHexDigits; i-- > 0; value >>= 4) text[i] = kDigits[value & 0xF];
+    return text;
+}
+
+// FNV-1a: the temporary files of one file are known by its name, without the name's length.
+std::uint64_t NameHash(const std::string& name)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const unsigned char c : name) hash = (hash ^ c) * 0x100000001b3ull;
+    return hash;
+}
+
+}  // namespace
+
+std::string ShortNameOf(const std::string& fileName) { return kTemporaryPrefix + Hex(NameHash(fileName)); }
+
+namespace {
+
+std::string TemporaryName(const std::string& fileName)
+{
+    GUID unique{};
+    CoCreateGuid(&unique);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, unique.Data4, sizeof bits);
+    bits ^= static_cast<std::uint64_t>(unique.Data1) << 32 | std::uint64_t{unique.Data2} << 16 | unique.Data3;
+    return ShortNameOf(fileName) + "-" + Hex(bits) + ".tmp";
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error)
@@ -77,13 +281,6 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error)
     return true;
 }
 
-std::string TemporaryBeside(const std::string& path)
-{
-    GUID unique{};
-    CoCreateGuid(&unique);
-    return path + "." + WideToUtf8(GuidToString(unique)) + ".tmp";
-}
-
 // The replacement takes the old file's owner where the system lets this user give it.
 void KeepOwner(int fd, const struct stat& old)
 {
@@ -93,22 +290,24 @@ void KeepOwner(int fd, const struct stat& old)
 }
 
 // The new name reaches the disk with the folder, not only the file's bytes.
-void SyncFolder(const std::string& file)
+void SyncFolder(const std::string& folder)
 {
-    const int fd = ::open(fs::path(file).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     // The file is in place already: a folder that cannot be synced (some file systems) leaves it so.
     ::fsync(fd);
     ::close(fd);
 }
 
-// The temporary file with all of the bytes on the disk, and the old file's access; the error
-// number when it could not be made so, and then it is gone.
-int WriteTemporary(const std::string& temporary, const struct stat* old, std::span<const std::uint8_t> bytes)
+// The temporary file in the folder with all of the bytes on the disk, and the old file's access;
+// the error number when it could not be made so, and then it is gone.
+int WriteTemporary(int folder, const std::string& temporary, const struct stat* old,
+                   std::span<const std::uint8_t> bytes)
 {
     // A new file gets what the process's file mask leaves of the usual access, as any file the
     // user makes.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? 0600 : 0666);
+    const int fd =
+        ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
     if (fd < 0) return errno;
     int error = 0;
     if (old) {
@@ -118,8 +317,16 @@ int WriteTemporary(const std::string& temporary, const struct stat* old, std::sp
     // A full disk may show only at the flush or the close: the file counts as written after both.
     if (error == 0 && (!WriteAll(fd, bytes, error) || ::fsync(fd) != 0) && error == 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) ::unlink(temporary.c_str());
+    if (error != 0) ::unlinkat(folder, temporary.c_str(), 0);
     return error;
+}
+
+// The system's refusal of the temporary file, in words that name the folder, never the temporary.
+std::string TemporaryRefused(const std::string& folder, int error)
+{
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return "no file may be made in the folder " + folder + " (" + SystemText(error) + ")";
+    return SystemText(error);
 }
 
 }  // namespace
@@ -141,32 +348,41 @@ FileTarget FindFileTarget(const std::string& path)
     for (int hop = 0;; ++hop) {
         const fs::path given(current);
         const std::string name = given.filename().string();
-        struct stat info {};
-        // "/", "a/", "a/." and "a/.." name a folder, wherever the kernel finds it.
         if (name.empty() || name == "." || name == "..") {
-            target.path = RealPath(current);
-            if (target.path.empty() || ::stat(target.path.c_str(), &info) != 0) {
-                target.path = fs::absolute(given).string();
-                target.folderMissing = true;
-                target.folder = target.path;
-                return target;
-            }
-            target.kind = KindOf(info.st_mode);
+            const bool linked = target.linked;
+            target = FolderNamed(given, name);
+            target.linked = linked;
             return target;
         }
         const std::string folderGiven = given.has_parent_path() ? given.parent_path().string() : ".";
-        const std::string folder = RealPath(folderGiven);
-        if (folder.empty()) {
+        std::string folder;
+        if (const int error = KernelFolder(folderGiven, folder); error != 0) {
             std::error_code ignored;
             target.path = fs::absolute(given, ignored).string();
             target.folderMissing = true;
+            target.folderError = error;
             target.folder = fs::absolute(folderGiven, ignored).string();
             return target;
         }
         target.path = Joined(folder, name);
-        if (::lstat(target.path.c_str(), &info) != 0) return target;
+        target.folder = folder;
+        struct stat info {};
+        if (::lstat(target.path.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                target.lookError = errno;
+                return target;
+            }
+            DescribeFolder(target, nullptr);
+            return target;
+        }
         if (!S_ISLNK(info.st_mode)) {
             Describe(target, info);
+            if (target.kind == FileKind::Regular) DescribeFolder(target, &info);
+            return target;
+        }
+        target.unfollowedLink = UnfollowedLink(folder, info);
+        if (!target.unfollowedLink.empty()) {
+            target.kind = FileKind::Other;
             return target;
         }
         if (hop == kMostLinks) {
@@ -187,13 +403,17 @@ FileTarget FindFileTarget(const std::string& path)
 
 std::string WhyNotReplaceable(const FileTarget& target)
 {
-    if (target.folderMissing) return "there is no folder " + target.folder;
+    if (target.endsInSlash) return "it ends in \"/\", which names a folder, not a file";
+    if (target.folderMissing) return FolderUnreachable(target.folder, target.folderError);
+    if (target.lookError != 0) return NameUnreadable(target.folder, target.lookError);
+    if (!target.unfollowedLink.empty())
+        return target.linked ? "it leads to " + target.path + ", and " + target.unfollowedLink : target.unfollowedLink;
     const std::string subject = target.linked ? "it leads to " + target.path + ", which" : "it";
     switch (target.kind) {
-    case FileKind::Missing: return "";
+    case FileKind::Missing: return FolderRefusal(target, subject);
     case FileKind::Regular:
-        if (target.readOnly) return subject + " is read-only";
-        return target.deniedToUser ? subject + " may not be written by this user" : "";
+        if (std::string why = FileRefusal(target, subject); !why.empty()) return why;
+        return FolderRefusal(target, subject);
     case FileKind::Folder: return subject + " is a folder";
     case FileKind::Device: return subject + " is a device";
     case FileKind::Pipe: return subject + " is a pipe";
@@ -204,25 +424,44 @@ std::string WhyNotReplaceable(const FileTarget& target)
     return subject + " is not a regular file";
 }
 
+bool IsTemporaryOf(const std::string& name, const std::string& fileName)
+{
+    const std::string prefix = ShortNameOf(fileName) + "-";
+    if (name.size() == kTemporaryLength && name.starts_with(prefix) && name.ends_with(".tmp"))
+        return name.find_first_not_of("0123456789abcdef", prefix.size()) == kTemporaryLength - 4;
+    // The form of earlier versions: "<file>.{GUID}.tmp".
+    const std::string older = fileName + ".";
+    if (name.size() <= older.size() + 4 || !name.starts_with(older) || !name.ends_with(".tmp")) return false;
+    GUID unique{};
+    return GuidFromString(Utf8ToWide(name.substr(older.size(), name.size() - older.size() - 4)), unique);
+}
+
 std::string ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes,
                                 const Replacement& replacement)
 {
-    IgnoreFileSizeSignal();
     const FileTarget target = FindFileTarget(path);
     if (std::string why = WhyNotReplaceable(target); !why.empty()) return why;
+    // The temporary file is made and renamed in the folder found, whatever its path meets later.
+    const int folder = ::open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return FolderUnreachable(target.folder, errno);
     struct stat old {};
     const bool replacing = target.kind == FileKind::Regular && ::stat(target.path.c_str(), &old) == 0;
-    const std::string temporary = TemporaryBeside(target.path);
+    const std::string name = fs::path(target.path).filename().string();
+    const std::string temporary = TemporaryName(name);
     // A process ended at once while the file is written or put in place removes it first.
-    const UnfinishedFile unfinished(temporary);
-    if (const int error = WriteTemporary(temporary, replacing ? &old : nullptr, bytes); error != 0)
-        return SystemText(error);
+    const UnfinishedFile unfinished((fs::path(target.folder) / temporary).string());
+    if (const int error = WriteTemporary(folder, temporary, replacing ? &old : nullptr, bytes); error != 0) {
+        ::close(folder);
+        return TemporaryRefused(target.folder, error);
+    }
     const PutInPlace put = [&]() -> std::string {
-        if (std::rename(temporary.c_str(), target.path.c_str()) != 0) return SystemText(errno);
-        SyncFolder(target.path);
+        if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+            return "it could not be put in place (" + SystemText(errno) + ")";
+        SyncFolder(target.folder);
         return {};
     };
     std::string why = replacement ? replacement(put) : put();
-    if (!why.empty()) ::unlink(temporary.c_str());
+    if (!why.empty()) ::unlinkat(folder, temporary.c_str(), 0);
+    ::close(folder);
     return why;
 }

@@ -1,9 +1,12 @@
 // The one way a program here writes a whole file: the path names the file as the kernel names it
-// (its folder's real path, its symbolic links followed), and that file is written beside itself
-// and renamed over itself, so it holds either what it held or all of the bytes. Only a regular
-// file the user may write, or a new file in a folder that is there, is written: a folder, a
-// device, a pipe or a socket keeps what it is, and nothing is written to it.
+// (its folder's real path, its symbolic links followed where the kernel's protection of links would
+// follow them), and that file is written beside itself and renamed over itself, so it holds either
+// what it held or all of the bytes. Only a regular file the user may write and replace, or a new
+// file in a folder that is there and takes it, is written: a folder, a device, a pipe or a socket
+// keeps what it is, and nothing is written to it.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -12,27 +15,55 @@
 
 enum class FileKind { Missing, Regular, Folder, Device, Pipe, Socket, Other, LinkLoop };
 
-// What a path leads to once its folders and symbolic links are resolved by the kernel.
+// What a path leads to once its folders and symbolic links are resolved by the kernel, and what a
+// replacement of that file would meet.
 struct FileTarget {
     std::string path;     // the end of the links, absolute, in the kernel's own words
     bool linked = false;  // the path itself is a link
     FileKind kind = FileKind::Missing;
     bool readOnly = false;       // no one has the right to write the file
     bool deniedToUser = false;   // the system lets not this process's user write it
-    bool folderMissing = false;  // the file's folder is not there
-    std::string folder;          // the file's folder as the path gives it, when it is missing
+    bool immutable = false;      // the file's own mark: no one may change, replace or remove it
+    bool appendOnly = false;     // the file's own mark: it may only grow, never be replaced
+    bool folderMissing = false;  // the file's folder cannot be reached (folderError says why)
+    bool endsInSlash = false;    // the path ends in "/", which names a folder, never a file
+    // The file's folder: as the path gives it when it cannot be reached, else the kernel's name.
+    std::string folder;
+    int folderError = 0;  // why the folder cannot be reached (ENOENT: it is not there)
+    int lookError = 0;    // why the name in its folder cannot be looked at (EACCES, ENAMETOOLONG)
+    // A link the kernel's protection would not follow (a link another user put in a sticky folder
+    // open to all): why it is not followed. `path` is the link then.
+    std::string unfollowedLink;
+    // What putting a file in place in the folder needs (for a missing or a regular file only).
+    int folderDenied = 0;  // why this user may not make a file in the folder (EACCES, EROFS)
+    bool folderImmutable = false;
+    bool folderAppendOnly = false;
+    // The folder is sticky and the file is another user's: only its owner, the folder's owner or
+    // a user with the right to act as any file's owner may replace it. The file's owner then.
+    bool stickyRefusal = false;
+    uid_t owner = 0;
+    long nameLimit = 0;  // the longest name the folder's file system takes; 0: unknown
 };
 
 FileTarget FindFileTarget(const std::string& path);
 
 // Why the target cannot be replaced by a file ("it is a device", "it leads to /dev/full, which is
-// a device"); empty when it can.
+// a device", "the folder /x is append-only: ..."); empty when it can. Everything the replacement
+// needs is asked here, so that a caller learns before its work whether the file can be written.
 std::string WhyNotReplaceable(const FileTarget& target);
 
+// Whether `name` is a temporary file the writer makes beside the file named `fileName` (both names
+// without folders): one a write that was killed on the way left behind.
+bool IsTemporaryOf(const std::string& name, const std::string& fileName);
+
+// A short name that stands for the file name in the names of the files kept beside it (".qf-"
+// and 16 hexadecimal digits): the same for every process, whatever the name's length.
+std::string ShortNameOf(const std::string& fileName);
+
 // From now on a file-size limit fails a write with EFBIG, which the writer reports, instead of
-// ending the process with SIGXFSZ (unless the process handles the signal itself).
-// ReplaceFileContents asks for it; a program asks at its start, so that its own output is held
-// to the limit alike.
+// ending the process with SIGXFSZ (unless the process handles the signal itself). A program asks
+// for it once at its start; the writer never changes the process's signals, which belong to the
+// program that loaded it.
 void IgnoreFileSizeSignal();
 
 // Puts the written file in place; why it could not, empty when it did.
@@ -43,8 +74,8 @@ using Replacement = std::function<std::string(const PutInPlace&)>;
 
 // Replaces the file the path leads to with the bytes, keeping its access and, where the system
 // lets it, its owner; a new file gets the access the process's file mask leaves. The temporary
-// file "<file>.{GUID}.tmp" is gone again however the write ends. Empty when all of the bytes
-// reached the disk; else the reason, which never names the temporary file, and the file is as
-// it was. A file-size limit fails the write with its reason; it never ends the process.
+// file beside it (a short name of its own, so that every name the file system takes can be
+// written) is gone again however the write ends. Empty when all of the bytes reached the disk;
+// else the reason, which never names the temporary file, and the file is as it was.
 std::string ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes,
                                 const Replacement& replacement = {});

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
@@ -15,16 +16,34 @@ std::string FileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Outcome Frame(const TempFolder& folder, const std::string& arguments, const std::string& environment,
-              const std::string& library)
+std::string FrameCommand(const TempFolder& folder, const std::string& arguments, const std::string& environment,
+                         const std::string& library)
 {
     // From the folder, so that the relative paths a row names are the folder's.
     // The DTM speaks the language of the environment's locale: English unless a row asks otherwise.
-    const std::string command = "cd " + folder.Path() + " && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 " +
-                                environment + QUILLON_FRAME_PATH + " --register " +
-                                library + " --registry " + folder.File("classes.reg") + " --project " +
-                                folder.File("quillon.qfp") + " --timeout 10000 --job-timeout 60000 " + arguments +
-                                " >" + folder.File("out.txt") + " 2>" + folder.File("errors.txt") + " </dev/null";
+    return "cd " + folder.Path() + " && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 " + environment +
+           QUILLON_FRAME_PATH + " --register " + library + " --registry " + folder.File("classes.reg") + " --project " +
+           folder.File("quillon.qfp") + " --timeout 10000 --job-timeout 60000 " + arguments + " >" +
+           folder.File("out.txt") + " 2>" + folder.File("errors.txt") + " </dev/null";
+}
+
+std::string WithProjectChecksum(std::string project)
+{
+    project.resize(project.size() - 4);
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : project) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) project.push_back(static_cast<char>(crc >> (8 * i)));
+    return project;
+}
+
+Outcome Frame(const TempFolder& folder, const std::string& arguments, const std::string& environment,
+              const std::string& library)
+{
+    const std::string command = FrameCommand(folder, arguments, environment, library);
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(folder.File("out.txt")),
             FileText(folder.File("errors.txt"))};

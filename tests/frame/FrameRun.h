@@ -22,6 +22,11 @@ std::string FileText(const std::string& path);
 // build's unless another is named.
 Outcome Frame(const TempFolder& folder, const std::string& arguments, const std::string& environment = "",
               const std::string& library = QUILLON_LIBRARY_PATH);
+// The shell command of that job, its output and error output into out.txt and errors.txt.
+std::string FrameCommand(const TempFolder& folder, const std::string& arguments, const std::string& environment = "",
+                         const std::string& library = QUILLON_LIBRARY_PATH);
+// A project file's bytes with their last four, the checksum, made right again for the rest.
+std::string WithProjectChecksum(std::string project);
 // A --set change on a day; a first day has made the project.
 struct SetRow {
     const char* name;

@@ -419,15 +419,7 @@ std::string CutStream(std::string project, std::size_t keep)
     const std::uint32_t size = u32(at);
     project.erase(at + 4 + keep, size - keep);
     put(project, at, static_cast<std::uint32_t>(keep));
-    project.resize(project.size() - 4);
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : project) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    project.resize(project.size() + 4);
-    put(project, project.size() - 4, crc ^ 0xFFFFFFFFu);
-    return project;
+    return frametest::WithProjectChecksum(project);
 }
 
 TEST(DamagedProject, ADtmStreamCutShortIsSaidToBeDamaged)

@@ -240,8 +240,8 @@ TEST(ClassRegistry, AFailedReadOrWriteNamesItsCause)
     EXPECT_NE(text.find(L"cannot write the class registry " + Utf8ToWide(file)), std::wstring::npos) << text;
     EXPECT_NE(text.find(L"File too large"), std::wstring::npos) << text;
     EXPECT_EQ(FileBytes(file), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Folder()), {}), 2)
-        << "the registry and its lock, and no temporary file left beside them";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Folder()), {}), 1)
+        << "the registry alone: its lock goes with the change, and no temporary file is left beside it";
 
     ::unlink(file.c_str());
     ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);  // a folder where the file should be

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -81,7 +82,9 @@ const PrintRow kRows[] = {
      "File too large", nullptr},
 };
 
-// The file-size limit holds for the process while the row's file is written.
+// The file-size limit holds for the process while the row's file is written; the process keeps
+// the limit's signal from ending it, as the frame program does at its start (the writers leave the
+// program's signals alone).
 class Limited {
 public:
     explicit Limited(bool on)
@@ -89,11 +92,13 @@ public:
         if (!on || ::getrlimit(RLIMIT_FSIZE, &before_) != 0) return;
         rlimit lower = before_;
         lower.rlim_cur = 200;
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
         on_ = ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
     }
     ~Limited()
     {
         if (on_) ::setrlimit(RLIMIT_FSIZE, &before_);
+        if (signal_ != SIG_ERR) std::signal(SIGXFSZ, signal_);
     }
     Limited(const Limited&) = delete;
     Limited& operator=(const Limited&) = delete;
@@ -101,6 +106,7 @@ public:
 private:
     rlimit before_{};
     bool on_ = false;
+    void (*signal_)(int) = SIG_ERR;
 };
 
 bool UnderLimit(const PrintRow& row) { return std::string(row.refusal ? row.refusal : "") == "File too large"; }

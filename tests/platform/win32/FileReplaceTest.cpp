@@ -5,15 +5,14 @@
 // names no temporary file.
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,15 +21,17 @@
 #include <vector>
 
 #include "platform/win32/FileReplace.h"
+#include "tests/frame/SystemRights.h"
 #include "tests/frame/TempFolder.h"
 
 namespace filereplacetest {
 namespace {
 
 namespace fs = std::filesystem;
+using frametest::BecomeNobody;
+using frametest::InChild;
+using frametest::kNobody;
 using frametest::TempFolder;
-
-constexpr uid_t kNobody = 65534;
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -219,19 +220,6 @@ uid_t OwnerOf(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? info.st_uid : 0;
 }
 
-// Runs the step in a child process (whose limits and user are its own); true when it returned true.
-bool InChild(const std::function<bool()>& step)
-{
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(step() ? 0 : 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The child becomes the unprivileged user; false when it could not.
-bool BecomeNobody() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
-
 struct AccessRow {
     const char* name;
     mode_t mask;     // the process's file mask while it writes
@@ -359,6 +347,8 @@ TEST_P(FileSizeLimit, FailsTheWriteWithItsReasonAndLeavesNoTemporary)
     if (existed) WriteFile(path, "old");
     const std::string answer = folder.File("answer");
     EXPECT_TRUE(InChild([&] {
+        // As the frame program does at its start: the writer leaves the program's signals alone.
+        IgnoreFileSizeSignal();
         const rlimit limit{100, 100};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
         WriteFile(answer, ReplaceFileContents(path, Bytes(std::string(1000, 'x'))));
@@ -377,6 +367,19 @@ TEST_P(FileSizeLimit, FailsTheWriteWithItsReasonAndLeavesNoTemporary)
 INSTANTIATE_TEST_SUITE_P(FileReplace, FileSizeLimit, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return std::string(info.param ? "AnOldFile" : "ANewFile");
 });
+
+// The writer serves libraries in other programs too (a DTM's registry, a printout): what the
+// file-size limit's signal does is the program's to say, never the writer's.
+TEST(FileReplaceSignals, TheWriterLeavesTheProgramsFileSizeSignalAsItWas)
+{
+    TempFolder folder;
+    EXPECT_TRUE(InChild([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (!ReplaceFileContents(folder.File("file"), Bytes("new")).empty()) return false;
+        struct sigaction after {};
+        return ::sigaction(SIGXFSZ, nullptr, &after) == 0 && after.sa_handler == SIG_DFL;
+    }));
+}
 
 // The caller's record and the put in place are one step: a caller that declines leaves the file.
 TEST(FileReplaceStep, ACallerThatDeclinesThePutInPlaceLeavesTheFileAndNoTemporary)
