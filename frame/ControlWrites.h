@@ -1,10 +1,12 @@
-// The single writes the DTM's own controls make while the frame watches (the window's online
-// control), each judged by the device's answer as the DTM tells it when the write ends; and where
-// the device and the project then differ. A write of the online control reaches the device, not
-// the offline data set the project keeps.
+// What the DTM's own controls wrote to the device while the frame watched (the window's online
+// control): each single write of a field, judged by the device's answer as the DTM tells it when
+// the write ends, and each command of a device method that stores values, judged by the device's
+// answer on the wire; and where the device and the project then differ. A write of the online
+// control reaches the device, not the offline data set the project keeps.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,13 @@
 #include "platform/fdt/IDtm.h"
 
 namespace frame {
+
+// What came back for one command the channel put on the wire.
+struct WireAnswer {
+    unsigned command = 0;
+    bool answered = false;  // the device answered with a response code; else nothing the DTM could take
+    std::uint8_t code = 0;
+};
 
 class ControlWrites {
 public:
@@ -25,14 +34,27 @@ public:
     std::size_t Mark() const { return watch_.NoticeCount(); }
     bool AwaitRelease(std::size_t mark, std::chrono::milliseconds timeout);
     // Lines for the account: what the controls wrote to the device (or tried to, and why not),
-    // and each value the device now holds from them that the project does not keep, with how to
-    // keep it.
-    std::vector<std::string> Lines(const std::string& userLevel);
+    // each with its value and the device's answer, and each value the device now holds from them
+    // that the project does not keep, with how to keep it. `wire`: every command that went to the
+    // device while the frame watched, in order; a command that stores values and is no single
+    // write's was a device method's (the DTM tells its controls nothing of a method's commands).
+    std::vector<std::string> Lines(const std::string& userLevel, const std::vector<WireAnswer>& wire = {});
 
 private:
+    // At a write's end (the DTM's notices come to the frame after the DTM has moved on), what the
+    // DTM holds of its value: what the device's answer brought, or after a refusal what it sent,
+    // not current, or the device's value it took back. Read later, the value may be gone from the
+    // DTM's image (a later view's reads mark it unread).
+    void Notice(std::size_t index);
+    struct Held {
+        std::wstring value;
+        bool current = false;
+    };
+
     IDtm* dtm_;
     std::string tag_;
     DtmControl watch_;
+    std::vector<Held> endValues_;  // of each single write, in the order the writes ended
 };
 
 }  // namespace frame

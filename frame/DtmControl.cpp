@@ -24,7 +24,11 @@ namespace {
 class ControlStandIn : public ComObject<ControlStandIn, IDtmActiveXControl, IUpdateUI> {
 public:
     using Notices = std::vector<std::pair<long, std::wstring>>;
-    explicit ControlStandIn(std::shared_ptr<Notices> notices) : notices_(std::move(notices)) {}
+    using Observer = std::function<void(std::size_t)>;
+    ControlStandIn(std::shared_ptr<Notices> notices, std::shared_ptr<Observer> observer)
+        : notices_(std::move(notices)), observer_(std::move(observer))
+    {
+    }
     HRESULT Init(BSTR, BSTR, IDtm*, VARIANT_BOOL* result) override
     {
         if (!result) return E_POINTER;
@@ -40,11 +44,13 @@ public:
     HRESULT UpdateUI(LONG id, VARIANT data) override
     {
         notices_->emplace_back(id, data.vt == VT_BSTR && data.bstrVal ? std::wstring(data.bstrVal) : std::wstring());
+        if (*observer_) (*observer_)(notices_->size() - 1);
         return S_OK;
     }
 
 private:
     std::shared_ptr<Notices> notices_;
+    std::shared_ptr<Observer> observer_;
 };
 
 // The parameter a parameter notice is about; none for another notice, or for a text that names
@@ -86,7 +92,8 @@ DtmControl::DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring
         throw FrameError("the DTM offers its controls no parameter access");
     ComPtr<IDtmActiveXControl> control;
     notices_ = std::make_shared<std::vector<std::pair<long, std::wstring>>>();
-    ThrowIfFailed(ControlStandIn::CreateInstance(&control, notices_), "cannot create the frame's control");
+    observer_ = std::make_shared<std::function<void(std::size_t)>>();
+    ThrowIfFailed(ControlStandIn::CreateInstance(&control, notices_, observer_), "cannot create the frame's control");
     VARIANT_BOOL registered = VARIANT_FALSE;
     const std::wstring key = registeredAs.empty() ? progId : registeredAs;
     const HRESULT hr = services->RegisterActiveXControl(_bstr_t(key).GetBSTR(), _bstr_t(invokeId).GetBSTR(),

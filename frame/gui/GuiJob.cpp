@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 
 #include "frame/ConsoleReport.h"
 #include "frame/ControlWrites.h"
@@ -14,6 +15,7 @@
 #include "frame/FrameEvents.h"
 #include "frame/HartChannel.h"
 #include "frame/Installation.h"
+#include "frame/Locked.h"
 #include "frame/MessagePump.h"
 #include "frame/ProjectFile.h"
 #include "frame/SimulatedDevice.h"
@@ -49,6 +51,53 @@ void RequireDisplay()
         "there is no display (DISPLAY is not set): run under xvfb-run, or with "
         "QT_QPA_PLATFORM=offscreen for pictures without one");
 }
+
+// The DTM's own tag, from its parameter document; none from a DTM that gives none.
+std::optional<std::wstring> OwnTag(DtmSession& session)
+{
+    try {
+        return TagOf(session.Parameters());
+    } catch (const FrameError&) {
+        return std::nullopt;
+    }
+}
+
+// What came back for each command the channel put on the wire, taken from its answers as they go
+// to the DTM (on the channel's thread): a device method's commands reach the window's account only
+// so, as the DTM tells its controls nothing of them.
+class WireRecord {
+public:
+    WireRecord() { InitializeCriticalSection(&lock_); }
+    ~WireRecord() { DeleteCriticalSection(&lock_); }
+    WireRecord(const WireRecord&) = delete;
+    WireRecord& operator=(const WireRecord&) = delete;
+
+    void Take(const std::wstring& document)
+    {
+        static const std::wregex command(L"commandNumber=[\"']([0-9]{1,3})[\"']");
+        static const std::wregex code(L"CommandResponse[^>]*value=[\"']([0-9]{1,3})[\"']");
+        std::wsmatch found;
+        // An answer that is a communication error names no command here.
+        if (!std::regex_search(document, found, command)) return;
+        WireAnswer answer;
+        answer.command = static_cast<unsigned>(std::stoul(found[1].str()));
+        if (std::regex_search(document, found, code)) {
+            answer.answered = true;
+            answer.code = static_cast<std::uint8_t>(std::stoul(found[1].str()));
+        }
+        const Locked locked(lock_);
+        answers_.push_back(answer);
+    }
+    std::vector<WireAnswer> Answers() const
+    {
+        const Locked locked(lock_);
+        return answers_;
+    }
+
+private:
+    mutable CRITICAL_SECTION lock_;
+    std::vector<WireAnswer> answers_;  // guarded by lock_
+};
 
 // The frame's thread as the user-interface thread and an apartment, for the window's life.
 class UserInterfaceThread {
@@ -153,7 +202,14 @@ void GuiJob::Run()
     std::deque<std::wstring> script;
     for (const std::string& answer : options_.dialogAnswers) script.push_back(Wide(answer));
     DialogResponder responder(script, nullptr, options_.quiet ? nullptr : &out_);
-    FrameHost host(HostSettingsOf(options_, schemas), device);
+    // The record outlives the host, whose channel's thread may answer until it has ended.
+    const auto wire = std::make_shared<WireRecord>();
+    FrameHost::Settings settings = HostSettingsOf(options_, schemas);
+    settings.channel.answerDocuments = [wire](unsigned, std::wstring document) {
+        wire->Take(document);
+        return document;
+    };
+    FrameHost host(std::move(settings), device);
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
     AnswerDialogs(host.Container(), responder);
 
@@ -170,6 +226,8 @@ void GuiJob::Run()
     // the window's account says what it wrote and where the two now differ.
     std::optional<ControlWrites> writes;
     if (OffersControlAccess(session->Dtm())) writes.emplace(session->Dtm(), options_.tag);
+    // The DTM takes the device's tag as its own by its rule when it reads it: the account says so.
+    const std::optional<std::wstring> tagBefore = OwnTag(*session);
     Show(host, *session, functions);
     step_ = "saving the DTM";
     const std::size_t mark = writes ? writes->Mark() : 0;
@@ -180,8 +238,15 @@ void GuiJob::Run()
     if (writes && !writes->AwaitRelease(mark, options_.timeout))
         report_.Note("the DTM did not say it let the device go within the time-out: the window's account may "
                      "miss a write that ended late");
-    const std::vector<std::string> account = writes ? writes->Lines(options_.userLevel) : std::vector<std::string>();
+    std::vector<std::string> account =
+        writes ? writes->Lines(options_.userLevel, wire->Answers()) : std::vector<std::string>();
     writes.reset();
+    const std::optional<std::wstring> tag = OwnTag(*session);
+    const bool retagged = tag && tagBefore && *tag != *tagBefore;
+    if (retagged)
+        account.push_back("the DTM took the device's tag as its own: tag = " + WideToUtf8(*tag) + " (it was " +
+                          WideToUtf8(*tagBefore) + ")");
+    const std::string kept = retagged ? ", its own tag = " + WideToUtf8(*tag) : "";
     step_ = "saving the DTM";
     file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});
     step_ = "releasing the DTM";
@@ -202,7 +267,7 @@ void GuiJob::Run()
         throw;
     }
     report_.Note("project saved: " + file.Path());
-    say(" keeps the DTM's offline data set as the window left it");
+    say(" keeps the DTM's offline data set as the window left it" + kept);
     step_ = "closing the channel";
     if (!host.Channel().Close()) throw FrameError("the HART channel's thread did not end");
     for (const std::string& line : UnsentFaultLines(options_, host.Channel().GetStatistics().commands))
