@@ -101,6 +101,7 @@ std::optional<std::wstring> AskForFile(HWND owner, const std::wstring& typed, co
     // desktop's dialog is not); the question before a file is replaced comes once the path has been
     // judged.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setLabelText(QFileDialog::Accept, qt::ToQString(TextOf(LayerText::PrintCaption)));
     dialog.setNameFilters({qt::ToQString(TextOf(LayerText::PdfFiles)) + QStringLiteral(" (*.pdf)"),
                            qt::ToQString(TextOf(LayerText::AllFiles)) + QStringLiteral(" (*)")});
     if (!typed.empty()) dialog.selectFile(qt::ToQString(typed));
