@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -598,7 +599,7 @@ struct WriteRow {
     const char* name;
     std::vector<std::pair<int, int>> faults;
     std::vector<Typed> typed;
-    std::vector<std::string> said;  // lines of the account, each whole
+    std::vector<std::string> said;  // lines of the account, each whole (a regular expression)
 };
 
 class WindowWrites : public WindowJob, public testing::WithParamInterface<WriteRow> {};
@@ -630,28 +631,34 @@ TEST_P(WindowWrites, TheAccountSaysEveryWriteWithItsValueAndTheDevicesAnswer)
     EXPECT_TRUE(frame::SameValue(field, device)) << "the field shows " << field << ", the device holds " << device;
     const std::vector<std::string> account = AccountLines(out.str());
     for (const std::string& line : row.said)
-        EXPECT_NE(std::find(account.begin(), account.end(), line), account.end()) << line << "\n" << Joined(account);
+        EXPECT_TRUE(std::any_of(account.begin(), account.end(),
+                                [&](const std::string& said) { return std::regex_match(said, std::regex(line)); }))
+            << line << "\n"
+            << Joined(account);
 }
 
 const WriteRow kWriteRows[] = {
     {"TwoWritesInTwoViews",
      {},
      {{L"basic_setup", sim::id::longTag, L"KESSEL 7"}, {L"signal_condition", sim::id::upperRange_value, L"80"}},
-     {"the window wrote to the device: longTag = KESSEL 7, upperRange_value = 80.000",
-      "the device holds what the project does not keep: longTag = KESSEL 7 (the project keeps an empty value), "
-      "upperRange_value = 80.000 (the project keeps 0.000); an upload (--upload) takes the device's values into "
-      "the project"}},
+     {"the window wrote to the device: longTag = KESSEL 7, upperRange_value = 80\\.000",
+      "the device holds what the project does not keep: longTag = KESSEL 7 \\(the project keeps an empty value\\), "
+      "upperRange_value = 80\\.000 \\(the project keeps 0\\.000\\); an upload \\(--upload\\) takes the device's "
+      "values into the project"}},
     {"AWriteTakenWithAWarning",
      {{35, 8}},
      {{L"signal_condition", sim::id::upperRange_value, L"80"}},
-     {"the window wrote to the device: upperRange_value = 80.000 (the device took it with a warning (command 35 "
-      "answered with response code 8: Set to the nearest possible value))"}},
-    // The DTM takes the device's value back before the frame hears the write's end.
+     {"the window wrote to the device: upperRange_value = 80\\.000 \\(the device took it with a warning \\(command "
+      "35 answered with response code 8: Set to the nearest possible value\\)\\)"}},
+    // The value refused, unless the view's read has brought the device's back by the time the
+    // frame hears of the write's end.
     {"ARefusedWrite",
      {{35, 9}},
      {{L"signal_condition", sim::id::upperRange_value, L"80"}},
-     {"the device does not hold the window's write of upperRange_value: the device refused it (command 35 answered "
-      "with response code 9: Lower range value too high); the DTM shows the device's 100.000 again"}},
+     {"the device does not hold the window's write of upperRange_value( = 80\\.000: (.*)|: (.*); the DTM shows the "
+      "device's 100\\.000 again)",
+      "the device does not hold the window's write of upperRange_value.*: the device refused it \\(command 35 "
+      "answered with response code 9: Lower range value too high\\).*"}},
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowWrites, testing::ValuesIn(kWriteRows),
                          [](const testing::TestParamInfo<WriteRow>& info) { return std::string(info.param.name); });
