@@ -1,5 +1,6 @@
 #include "frame/ControlWrites.h"
 
+#include <algorithm>
 #include <map>
 
 #include "dtm/interfaces/ControlProgIds.h"
@@ -8,7 +9,10 @@
 #include "frame/JobAccount.h"
 #include "frame/SetRules.h"
 #include "frame/Text.h"
+#include "hart/ResponseClass.h"
 #include "platform/com/Bstr.h"
+#include "sim/DeviceCommands.h"
+#include "sim/DeviceParameters.h"
 
 namespace frame {
 
@@ -43,6 +47,57 @@ std::string Joined(const std::vector<std::string>& parts)
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
 }
+
+// The values a command writes into the device: its request's values, for a command that stores
+// what it is sent and that write protection would refuse (a selection the device keeps for its
+// next answer writes nothing). Empty for any other command.
+std::vector<long> ValuesWritten(unsigned command)
+{
+    const sim::CommandEntry* entry = command <= 255 ? sim::FindCommand(static_cast<std::uint8_t>(command)) : nullptr;
+    constexpr unsigned kWrites = sim::flag::kStores | sim::flag::kWriteProtected;
+    std::vector<long> ids;
+    if (!entry || (entry->flags & kWrites) != kWrites) return ids;
+    for (const sim::Field& field : entry->request)
+        if (!field.constant && field.id != 0 && std::find(ids.begin(), ids.end(), field.id) == ids.end())
+            ids.push_back(field.id);
+    return ids;
+}
+
+using Transaction = ChannelGate::Transaction;
+
+bool Answered(const Transaction& transaction) { return transaction.came == ChannelGate::Came::Answer; }
+
+std::string AnswerOf(const Transaction& transaction)
+{
+    return Answered(transaction)
+               ? AnsweredText(transaction)
+               : "command " + std::to_string(transaction.command) + " brought no answer the DTM could take";
+}
+
+// The commands a device method sent that store values: those of the record left once each single
+// write's own command is set against it, the last of each command (what the device holds of it).
+std::vector<Transaction> MethodWrites(const std::vector<Transaction>& wire,
+                                     const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles)
+{
+    std::map<unsigned, long> ownTries;
+    for (const auto& [id, answer] : singles)
+        if (answer.command >= 0 && answer.outcome != DtmControl::WriteAnswer::Outcome::NotSent &&
+            answer.outcome != DtmControl::WriteAnswer::Outcome::Withheld)
+            ++ownTries[static_cast<unsigned>(answer.command)];
+    std::vector<Transaction> methods;
+    for (const Transaction& answer : wire) {
+        if (ValuesWritten(answer.command).empty()) continue;
+        // A busy device is asked again: only the answer that ended a try counts against a write.
+        if (Answered(answer) && answer.code == quillon::hart::kBusy) continue;
+        if (ownTries[answer.command] > 0) {
+            --ownTries[answer.command];
+            continue;
+        }
+        std::erase_if(methods, [&](const Transaction& earlier) { return earlier.command == answer.command; });
+        methods.push_back(answer);
+    }
+    return methods;
+}
 }  // namespace
 
 namespace {
@@ -55,9 +110,27 @@ constexpr wchar_t kWatchKey[] = L"QuillonFrame.WritesWatch";
 ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<const ChannelGate> wire)
     : dtm_(dtm),
       tag_(tag),
-      watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey)
+      watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey),
+      wire_(std::move(wire)),
+      wireFrom_(wire_ ? wire_->Mark() : 0)
 {
-    watch_.Watch(std::move(wire));
+    watch_.Watch(wire_);
+    watch_.ObserveNotices([this](std::size_t index) { Notice(index); });
+}
+
+void ControlWrites::Notice(std::size_t index)
+{
+    const auto& [id, text] = watch_.Notice(index);
+    if (id != NotificationId::WriteEnded) return;
+    Held held;
+    try {
+        const long parameter = std::stol(DescriptionValue(text, L"parameterId"));
+        const std::wstring image = watch_.Description(DtmControl::kOnlineKind, parameter);
+        held = {DescriptionValue(image, L"value"), DescriptionValue(image, L"available") != L"0"};
+    } catch (const std::exception&) {
+        // A write the DTM names no parameter of, or describes no value of, is said without one.
+    }
+    endValues_.push_back(held);
 }
 
 bool ControlWrites::AwaitRelease(std::size_t mark, std::chrono::milliseconds timeout)
@@ -68,38 +141,78 @@ bool ControlWrites::AwaitRelease(std::size_t mark, std::chrono::milliseconds tim
 
 std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
 {
+    const std::vector<Transaction> wire = wire_ ? wire_->Since(wireFrom_) : std::vector<Transaction>();
     using Outcome = DtmControl::WriteAnswer::Outcome;
     const auto writes = watch_.WritesEnded();
-    if (writes.empty()) return {};
+    const std::vector<Transaction> methods = MethodWrites(wire, writes);
+    if (writes.empty() && methods.empty()) return {};
     DtmControl offline(dtm_, ControlProgId::kOffline, Utf8ToWide("frame-writes-offline-" + tag_));
     const SetRules rules(watch_, offline, userLevel);
     std::map<long, std::string> names;
     for (const SetRule& rule : rules.All()) names[rule.id] = rule.name;
+    const auto nameOf = [&](long id) {
+        if (names.count(id)) return names[id];
+        const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(id));
+        return definition ? std::string(definition->name) : "parameter " + std::to_string(id);
+    };
+    // The value each parameter now has on the device from the window, as the DTM held it then.
+    std::map<long, std::string> held;
+    std::vector<long> heldOrder;
+    const auto hold = [&](long id, const std::string& value) {
+        if (!held.count(id)) heldOrder.push_back(id);
+        held[id] = value;
+    };
     // The last write of each parameter tells what the device holds of it.
-    std::map<long, DtmControl::WriteAnswer> last;
+    std::map<long, std::pair<DtmControl::WriteAnswer, Held>> last;
     std::vector<long> order;
-    for (const auto& [id, answer] : writes) {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const auto& [id, answer] = writes[i];
         if (!last.count(id)) order.push_back(id);
-        last[id] = answer;
+        last[id] = {answer, i < endValues_.size() ? endValues_[i] : Held()};
     }
     std::vector<std::string> written;
     std::vector<std::string> lines;
-    std::vector<std::string> differ;
     for (const long id : order) {
-        const DtmControl::WriteAnswer& answer = last[id];
-        const std::string name = names.count(id) ? names[id] : "parameter " + std::to_string(id);
-        const std::wstring image = watch_.Description(DtmControl::kOnlineKind, id);
-        const bool read = DescriptionValue(image, L"available") != L"0";
-        const std::string held = Trimmed(DescriptionValue(image, L"value"));
-        if (answer.outcome != Outcome::Taken) {
-            lines.push_back(DeviceFateLine(FateOf(answer.outcome), "the window's write of " + name, answer.Said()));
+        const auto& [answer, held] = last[id];
+        const std::string value = Trimmed(held.value);
+        if (answer.outcome == Outcome::Taken) {
+            written.push_back(nameOf(id) + " = " + value + (answer.code == 0 ? "" : " (" + answer.Said() + ")"));
+            hold(id, value);
             continue;
         }
-        written.push_back(name + (read ? " = " + held : "") + (answer.code == 0 ? "" : " (" + answer.Said() + ")"));
-        const std::string kept = Trimmed(DescriptionValue(offline.Description(DtmControl::kOfflineKind, id), L"value"));
-        if (read && kept != held) differ.push_back(name + " = " + held + " (the project keeps " + kept + ")");
+        // A value the DTM took back after the device's refusal is the device's, not the one sent.
+        const bool sent = !held.current || answer.outcome == Outcome::Unconfirmed;
+        lines.push_back(
+            DeviceFateLine(FateOf(answer.outcome), "the window's write of " + nameOf(id) + (sent ? " = " + value : ""),
+                           answer.Said() + (sent ? "" : "; the DTM shows the device's " + value + " again")));
     }
     if (!written.empty()) lines.insert(lines.begin(), "the window wrote to the device: " + Joined(written));
+    for (const Transaction& answer : methods) {
+        std::vector<std::string> values;
+        for (const long id : ValuesWritten(answer.command)) {
+            const std::wstring image = watch_.Description(DtmControl::kOnlineKind, id);
+            const std::string value = Trimmed(DescriptionValue(image, L"value"));
+            values.push_back(nameOf(id) + " = " + value);
+            if (answer.CarriedOut()) hold(id, value);
+        }
+        if (!answer.CarriedOut()) {
+            lines.push_back(DeviceFateLine(Answered(answer) ? ChangeFate::Refused : ChangeFate::Unanswered,
+                                           "what a device method sent with command " + std::to_string(answer.command) +
+                                               " (" + Joined(values) + ")",
+                                           AnswerOf(answer)));
+            continue;
+        }
+        lines.push_back("a device method in the window wrote to the device with command " +
+                        std::to_string(answer.command) + ": " + Joined(values) +
+                        (answer.code == 0 ? "" : " (the device took it with a warning (" + AnswerOf(answer) + "))"));
+    }
+    std::vector<std::string> differ;
+    for (const long id : heldOrder) {
+        const std::string kept = Trimmed(DescriptionValue(offline.Description(DtmControl::kOfflineKind, id), L"value"));
+        if (kept != held[id])
+            differ.push_back(nameOf(id) + " = " + held[id] + " (the project keeps " +
+                             (kept.empty() ? std::string("an empty value") : kept) + ")");
+    }
     if (!differ.empty())
         lines.push_back("the device holds what the project does not keep: " + Joined(differ) +
                         "; an upload (--upload) takes the device's values into the project");

@@ -1,7 +1,8 @@
-// The single writes the DTM's own controls make while the frame watches (the window's online
-// control), each judged by the device's answer as the DTM tells it when the write ends; and where
-// the device and the project then differ. A write of the online control reaches the device, not
-// the offline data set the project keeps.
+// What the DTM's own controls wrote to the device while the frame watched (the window's online
+// control): each single write of a field, judged by the device's answer as the DTM tells it when
+// the write ends, and each command of a device method that stores values, judged by the device's
+// answer on the wire; and where the device and the project then differ. A write of the online
+// control reaches the device, not the offline data set the project keeps.
 #pragma once
 
 #include <chrono>
@@ -18,7 +19,8 @@ class ControlWrites {
 public:
     // Watches from now on, registered with the DTM under a key of its own: it hears what the DTM
     // tells every control, never a notice meant for the window's control. With the channel's
-    // record, a write whose command never went on the wire is said never sent.
+    // record, a write whose command never went on the wire is said never sent, and what a device
+    // method stored in the device is told from the commands that went on the wire.
     ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<const ChannelGate> wire = nullptr);
 
     // Where the DTM's notices stand now; after the DTM has let its communication go, AwaitRelease
@@ -27,14 +29,29 @@ public:
     std::size_t Mark() const { return watch_.NoticeCount(); }
     bool AwaitRelease(std::size_t mark, std::chrono::milliseconds timeout);
     // Lines for the account: what the controls wrote to the device (or tried to, and why not),
-    // and each value the device now holds from them that the project does not keep, with how to
-    // keep it.
+    // each with its value and the device's answer, and each value the device now holds from them
+    // that the project does not keep, with how to keep it. A command of the channel's record that
+    // stores values and is no single write's was a device method's (the DTM tells its controls
+    // nothing of a method's commands).
     std::vector<std::string> Lines(const std::string& userLevel);
 
 private:
+    // At a write's end (the DTM's notices come to the frame after the DTM has moved on), what the
+    // DTM holds of its value: what the device's answer brought, or after a refusal what it sent,
+    // not current, or the device's value it took back. Read later, the value may be gone from the
+    // DTM's image (a later view's reads mark it unread).
+    void Notice(std::size_t index);
+    struct Held {
+        std::wstring value;
+        bool current = false;
+    };
+
     IDtm* dtm_;
     std::string tag_;
     DtmControl watch_;
+    std::shared_ptr<const ChannelGate> wire_;
+    std::size_t wireFrom_ = 0;  // the record's mark when the watch began
+    std::vector<Held> endValues_;  // of each single write, in the order the writes ended
 };
 
 }  // namespace frame

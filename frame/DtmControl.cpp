@@ -24,7 +24,9 @@ namespace {
 class ControlStandIn : public ComObject<ControlStandIn, IDtmActiveXControl, IUpdateUI> {
 public:
     using Notices = std::vector<std::pair<long, std::wstring>>;
-    ControlStandIn(std::shared_ptr<Notices> notices, std::function<void()> noticed)
+    // Called after each notice is stored, with its index.
+    using Noticed = std::function<void(std::size_t)>;
+    ControlStandIn(std::shared_ptr<Notices> notices, Noticed noticed)
         : notices_(std::move(notices)), noticed_(std::move(noticed))
     {
     }
@@ -43,13 +45,13 @@ public:
     HRESULT UpdateUI(LONG id, VARIANT data) override
     {
         notices_->emplace_back(id, data.vt == VT_BSTR && data.bstrVal ? std::wstring(data.bstrVal) : std::wstring());
-        noticed_();
+        noticed_(notices_->size() - 1);
         return S_OK;
     }
 
 private:
     std::shared_ptr<Notices> notices_;
-    std::function<void()> noticed_;
+    Noticed noticed_;
 };
 
 // The parameter a parameter notice is about; none for another notice, or for a text that names
@@ -92,9 +94,13 @@ DtmControl::DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring
     ComPtr<IDtmActiveXControl> control;
     notices_ = std::make_shared<std::vector<std::pair<long, std::wstring>>>();
     marks_ = std::make_shared<Marks>();
+    observer_ = std::make_shared<std::function<void(std::size_t)>>();
     // Each notice is stamped with where the watched record stood when it came: the transactions
     // of a write are those before its end notice.
-    const auto noticed = [marks = marks_] { marks->atNotice.push_back(marks->wire ? marks->wire->Mark() : 0); };
+    const auto noticed = [marks = marks_, observer = observer_](std::size_t index) {
+        marks->atNotice.push_back(marks->wire ? marks->wire->Mark() : 0);
+        if (*observer) (*observer)(index);
+    };
     ThrowIfFailed(ControlStandIn::CreateInstance(&control, notices_, noticed), "cannot create the frame's control");
     VARIANT_BOOL registered = VARIANT_FALSE;
     const std::wstring key = registeredAs.empty() ? progId : registeredAs;

@@ -164,6 +164,11 @@ public:
     // serving messages.
     std::size_t NoticeCount() const { return notices_->size(); }
     bool NoticeAfter(long id, const std::wstring& part, std::size_t from, std::chrono::milliseconds timeout);
+    // Called with each notice's index as it arrives, on the frame's thread, inside the DTM's call:
+    // what the DTM holds at that moment may be asked for there.
+    void ObserveNotices(std::function<void(std::size_t index)> observer) { *observer_ = std::move(observer); }
+    // The notice at the index: its id and text.
+    const std::pair<long, std::wstring>& Notice(std::size_t index) const { return (*notices_)[index]; }
 
     // Every single write the DTM ended while this control was registered (its own or another
     // control's), in order: the parameter and the device's answer.
@@ -210,6 +215,7 @@ private:
     std::shared_ptr<Marks> marks_;
     std::shared_ptr<const ChannelGate> wire_;
     std::size_t wireFrom_ = 0;  // the record's mark when the watch began
+    std::shared_ptr<std::function<void(std::size_t)>> observer_;
     // The first notice after `from` with the id among the ids, serving messages up to the
     // time-out; its index, or -1.
     long WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout);

@@ -476,15 +476,15 @@ std::wstring GuiFrame::DocumentationOf(const std::wstring& functionCall) const
 
 void GuiFrame::PrintDocument(const std::wstring& label, Printout& printout)
 {
+    printout.title = texts_(FrameText::PrintTitle, {label, systemTag_});
     std::wstring pages;
     try {
-        pages = PrintedDocumentation(printout.document);
+        pages = PrintedDocumentation(printout.document, printout.title);
     } catch (const FrameError& e) {
         printout.status = texts_(FrameText::NotPrinted, {label, Utf8ToWide(e.what())});
         return;
     }
-    const quillon::ui::PrintResult result =
-        quillon::ui::PrintDocument(window_, texts_(FrameText::PrintTitle, {label, systemTag_}), pages);
+    const quillon::ui::PrintResult result = quillon::ui::PrintDocument(window_, printout.title, pages);
     switch (result.outcome) {
     case quillon::ui::PrintOutcome::Printed:
         printout.printed = true;

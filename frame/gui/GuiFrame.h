@@ -79,6 +79,7 @@ public:
     struct Printout {
         long functionId = -1;
         std::wstring document;
+        std::wstring title;  // the frame's title of the printout, in the window's language
         bool printed = false;
         std::wstring status;
     };

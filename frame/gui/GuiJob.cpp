@@ -52,6 +52,16 @@ void RequireDisplay()
         "QT_QPA_PLATFORM=offscreen for pictures without one");
 }
 
+// The DTM's own tag, from its parameter document; none from a DTM that gives none.
+std::optional<std::wstring> OwnTag(DtmSession& session)
+{
+    try {
+        return TagOf(session.Parameters());
+    } catch (const FrameError&) {
+        return std::nullopt;
+    }
+}
+
 // The frame's thread as the user-interface thread and an apartment, for the window's life.
 class UserInterfaceThread {
 public:
@@ -118,6 +128,10 @@ void GuiJob::Register()
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
+    const RegistryWait registryWait(options_,
+                                    "quillon-frame window, process " + std::to_string(GetCurrentProcessId()) +
+                                        " (tag " + options_.tag + ")",
+                                    [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
         step_ = "registering " + library;
         report_.Note("registered the library " + RegisterLibrary(library));
@@ -168,7 +182,13 @@ void GuiJob::Run()
     step_ = "opening the project";
     const std::string holder =
         "quillon-frame window, process " + std::to_string(GetCurrentProcessId()) + " (tag " + options_.tag + ")";
-    ProjectFile file(options_.projectFile, holder, options_.projectWait);
+    ProjectFile file(options_.projectFile, holder, options_.projectWait, [this](const std::string& holder) {
+        report_.Note("the project is in use by " + (holder.empty() ? std::string("another job") : holder) +
+                     "; waiting up to " + std::to_string(options_.projectWait.count()) + " ms");
+    });
+    if (!file.StaleLock().empty())
+        report_.Note("the project's lock was left by " + file.StaleLock() +
+                     ", which ended without letting go: a stale lock, taken over");
     report_.Note("project: " + file.Path());
     account_.ProjectAt(file.Path());
     auto session = OpenDtm(host, file.Contents());
@@ -179,6 +199,8 @@ void GuiJob::Run()
     // the window's account says what it wrote and where the two now differ.
     std::optional<ControlWrites> writes;
     if (OffersControlAccess(session->Dtm())) writes.emplace(session->Dtm(), options_.tag, account_.Gate());
+    // The DTM takes the device's tag as its own by its rule when it reads it: the account says so.
+    const std::optional<std::wstring> tagBefore = OwnTag(*session);
     Show(host, *session, functions);
     // The window closed is the end on the wire: a write the DTM still has queued is answered by
     // the channel, not by the device.
@@ -198,6 +220,12 @@ void GuiJob::Run()
         account.insert(account.end(), written.begin(), written.end());
     }
     writes.reset();
+    const std::optional<std::wstring> tag = OwnTag(*session);
+    const bool retagged = tag && tagBefore && *tag != *tagBefore;
+    if (retagged)
+        account.push_back("the DTM took the device's tag as its own: tag = " + WideToUtf8(*tag) + " (it was " +
+                          WideToUtf8(*tagBefore) + ")");
+    const std::string kept = retagged ? ", its own tag = " + WideToUtf8(*tag) : "";
     step_ = "saving the DTM";
     file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});
     step_ = "releasing the DTM";
@@ -221,7 +249,7 @@ void GuiJob::Run()
         throw;
     }
     report_.Note("project saved: " + file.Path());
-    say(" keeps the DTM's offline data set as the window left it");
+    say(" keeps the DTM's offline data set as the window left it" + kept);
     step_ = "closing the channel";
     if (!host.Channel().Close()) throw FrameError("the HART channel's thread did not end");
     for (const std::string& line : UnsentFaultLines(options_, host.Channel().GetStatistics().commands))

@@ -79,14 +79,14 @@ void AddList(const XmlNode& list, int depth, std::wstring& html)
 
 }  // namespace
 
-std::wstring PrintedDocumentation(const std::wstring& document)
+std::wstring PrintedDocumentation(const std::wstring& document, const std::wstring& title)
 {
     XmlDocument xml = XmlDocument::Create();
     xml.setValidateOnParse(false);
     if (!xml.loadXML(document.c_str()))
         throw FrameError("the DTM's printout cannot be read: " + WideToUtf8(xml.parseError().reason));
     const XmlNode root = xml.documentElement();
-    std::wstring html = L"<html><body><h1>" + Escaped(Attribute(root, L"title")) + L"</h1>";
+    std::wstring html = L"<html><body><h1>" + Escaped(title) + L"</h1>";
     for (XmlNode child = root.firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() != NODE_ELEMENT) continue;
         if (child.baseName() == L"VersionInformation")

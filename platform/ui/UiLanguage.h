@@ -1,6 +1,8 @@
 // The language of the layer's own words: a message box's buttons and its default caption, why a
-// web link did not open, the print dialog's caption and why a print did not go out. A program sets it as it tells its
-// DTMs their language, so that a box's buttons speak as the texts above them do; English until it is set.
+// web link did not open, the print and file dialogs' captions and why a print did not go out (the
+// toolkit's own dialogs speak it too, where the system has the toolkit's translations). A program
+// sets it as it tells its DTMs their language, so that a box's buttons speak as the texts above
+// them do; English until it is set.
 #pragma once
 
 #include <string>
@@ -26,7 +28,26 @@ enum class LayerText {
     PrintCaption,
     PrinterNotReady,      // %1: the printer
     PrintFileNotWritten,  // %1: the file
+    PrintToFileCaption,
+    PrintToFileButton,
+    PdfFiles,
+    AllFiles,
+    ReplaceFile,  // %1: the file
+    // Why a file cannot take a printout.
+    FolderMissing,  // %1: the folder
+    LeadsTo,        // %1: where the link leads; the reason follows
+    FileReadOnly,
+    FileDenied,
+    IsFolder,
+    IsDevice,
+    IsPipe,
+    IsSocket,
+    NotAFile,
+    LinkLoop,
 };
+
+// Whether the layer speaks German.
+bool SpeaksGerman();
 
 // The text in the layer's language, its %1 replaced by the argument.
 std::wstring TextOf(LayerText text, const std::wstring& argument = {});

@@ -97,7 +97,7 @@ TEST(WindowAccount, SaysWhatItWroteAndWhereTheDeviceAndTheProjectDiffer)
         const std::string account = Joined(writes.Lines("planningEngineer"));
         EXPECT_NE(account.find("the window wrote to the device: upperRange_value = 80.000\n"), std::string::npos)
             << account;
-        EXPECT_NE(account.find("the device does not hold the window's write of gasTable: the device refused it "
+        EXPECT_NE(account.find("the device does not hold the window's write of gasTable = 2: the device refused it "
                                "(command 178 answered with response code 16: Access restricted)"),
                   std::string::npos)
             << account;
@@ -124,7 +124,7 @@ TEST(WindowAccount, AWriteWithoutTheDevicesAnswerMayBeHeld)
         EXPECT_EQ(window.Write(sim::id::descriptor, kTimeout).outcome,
                   frame::DtmControl::WriteAnswer::Outcome::Unconfirmed);
         const std::string account = Joined(writes.Lines("planningEngineer"));
-        EXPECT_NE(account.find("the device may hold the window's write of descriptor: "), std::string::npos)
+        EXPECT_NE(account.find("the device may hold the window's write of descriptor = LOST: "), std::string::npos)
             << account;
         EXPECT_EQ(account.find("does not hold"), std::string::npos) << account;
     });

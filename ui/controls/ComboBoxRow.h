@@ -7,11 +7,14 @@
 #include "platform/atl/MessageMap.h"
 #include "platform/atl/WindowImpl.h"
 #include "platform/com/ComError.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/xml/XmlNode.h"
 #include "ui/controls/ChoiceCollection.h"
 #include "ui/controls/FdtControlBase.h"
+#include "ui/shell/MethodProxy.h"
 #include "ui/shell/ResourceLibrary.h"
+#include "ui/shell/UIUtilities.h"
 
 namespace combobox_row {
 
@@ -82,6 +85,17 @@ public:
     void SetCurSel(int index)
     {
         if (this->m_hWnd) ::SendMessage(this->m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+
+    // Enter on the closed list of a method's page, once the choice has gone to the page: the page's
+    // default button (its OK) answers it, as the button itself does on Enter. Elsewhere Enter
+    // presses nothing.
+    void AnswerMethodPage()
+    {
+        if (GetViewId() != CMethodProxy::kMethodViewId || !this->m_hWnd ||
+            ::SendMessage(this->m_hWnd, CB_GETDROPPEDSTATE, 0, 0))
+            return;
+        if (const HWND button = PageDefaultButton(::GetParent(this->m_hWnd))) ::SendMessage(button, BM_CLICK, 0, 0);
     }
 
     void Show(bool visible)

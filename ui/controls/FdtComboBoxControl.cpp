@@ -38,3 +38,10 @@ LRESULT CFdtComboBoxControl::OnSelChange(WORD, WORD, HWND, BOOL&)
     if (!m_eventsBlocked) UpdateStateIcon(m_stateIcon);
     return 0;
 }
+
+LRESULT CFdtComboBoxControl::OnKeyUp(UINT, WPARAM key, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    if (key == VK_RETURN && IsEnabled()) AnswerMethodPage();
+    return 0;
+}

@@ -18,10 +18,13 @@ public:
     void ApplyEnabled() override;
 
     BEGIN_MSG_MAP(CFdtComboBoxControl)
+    MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
     REFLECTED_COMMAND_CODE_HANDLER(CBN_SELCHANGE, OnSelChange)
     REFLECTED_COMMAND_CODE_HANDLER(CBN_DROPDOWN, OnDropDown)
     END_MSG_MAP()
 
 private:
     LRESULT OnSelChange(WORD, WORD, HWND, BOOL&);
+    // Enter on the closed list: the choice went with its selection; a method page is answered.
+    LRESULT OnKeyUp(UINT, WPARAM key, LPARAM, BOOL& handled);
 };

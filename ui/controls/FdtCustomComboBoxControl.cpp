@@ -70,6 +70,7 @@ LRESULT CFdtCustomComboBoxControl::OnKeyUp(UINT, WPARAM key, LPARAM, BOOL&)
     if (key == VK_RETURN && IsEnabled()) {
         Commit();
         ShowStateIcon();
+        AnswerMethodPage();
     }
     return 0;
 }

@@ -142,7 +142,8 @@ void CFdtTextControl::ShowValue(const std::wstring& text)
 
 bool CFdtTextControl::IsUserEditing() const
 {
-    return (m_hasFocus || IsEditModified()) && IsEnabled() && !m_enterCommit;
+    if (!IsEnabled() || m_enterCommit) return false;
+    return IsEditModified() || (m_hasFocus && !m_sentWithEnter);
 }
 
 void CFdtTextControl::ApplyEnabled()
@@ -277,6 +278,7 @@ LRESULT CFdtTextControl::OnKeyUp(UINT, WPARAM key, LPARAM, BOOL& handled)
     m_enterCommit = true;
     Commit();
     m_enterCommit = false;
+    m_sentWithEnter = !IsEditModified() && !m_refusal;
     UpdateStateIcon();
     return 0;
 }
@@ -284,6 +286,7 @@ LRESULT CFdtTextControl::OnKeyUp(UINT, WPARAM key, LPARAM, BOOL& handled)
 LRESULT CFdtTextControl::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     m_hasFocus = true;
+    m_sentWithEnter = false;
     handled = FALSE;
     return 0;
 }
@@ -292,6 +295,7 @@ LRESULT CFdtTextControl::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     // The user has left: an update the commit brings may write the DTM's value.
     m_hasFocus = false;
+    m_sentWithEnter = false;
     Commit();
     UpdateStateIcon();
     handled = FALSE;

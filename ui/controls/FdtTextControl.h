@@ -103,8 +103,8 @@ protected:
     void ShowValue(const std::wstring& text);
     bool AreEventsBlocked() const { return m_eventsBlocked != 0; }
     unsigned char* EventsBlockedFlag() { return &m_eventsBlocked; }
-    // Whether the user is editing the field: it has the focus or holds typing not yet sent, it
-    // is enabled, and no Enter commit runs.
+    // Whether the user is editing the field: it has the focus (and its text was not just sent
+    // with Enter and taken) or holds typing not yet sent, it is enabled, and no Enter commit runs.
     bool IsUserEditing() const;
     // The selection's start and end in the edit.
     void GetSelection(DWORD& start, DWORD& end) const;
@@ -127,6 +127,10 @@ private:
     HWND m_unit = nullptr;
     bool m_hasFocus = false;
     bool m_enterCommit = false;
+    // The text in the focused field was sent with Enter, the DTM took it, and nothing was typed
+    // since: what the DTM then says of the value (the device's own after a refused write) is shown,
+    // as during the commit.
+    bool m_sentWithEnter = false;
     unsigned char m_eventsBlocked = 0;
     bool m_valueSet = false;
     std::wstring m_lastValue;

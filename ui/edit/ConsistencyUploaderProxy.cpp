@@ -96,6 +96,7 @@ void CConsistencyUploaderProxy::OnUploadEnded(const std::wstring& text)
     m_editModel.EnableToolbarActions(true);
     m_state = Started;
     m_saidRead = text == L"success" || text == L"partial";
+    m_saidPartial = text == L"partial";
     if (text == L"success")
         SetStatusText(L"ONLINE_CONSISTENCY_SUCCESS");
     else if (text == L"partial")
@@ -180,9 +181,11 @@ std::wstring CConsistencyUploaderProxy::Text(const wchar_t* key) const
     return m_textProvider ? m_textProvider->GetTextByName(key) : std::wstring(key);
 }
 
-void CConsistencyUploaderProxy::SayValuesRead(bool all)
+void CConsistencyUploaderProxy::SayValuesRead(ViewRead read)
 {
-    if (m_saidRead) SetStatusText(all ? L"ONLINE_CONSISTENCY_SUCCESS" : L"ONLINE_CONSISTENCY_PARTIAL");
+    if (!m_saidRead) return;
+    const bool all = read == ViewRead::All || (read == ViewRead::UnderWay && !m_saidPartial);
+    SetStatusText(all ? L"ONLINE_CONSISTENCY_SUCCESS" : L"ONLINE_CONSISTENCY_PARTIAL");
 }
 
 void CConsistencyUploaderProxy::SetStatusText(const wchar_t* key)

@@ -33,9 +33,11 @@ public:
     // The user interface as without the proxy's work: built, and the remembered view selected.
     void Restore();
     // Whether the upload's end told the user that the device's values were read (all of them, or
-    // some), and that word made true again for the values the user now sees: all read or not.
+    // some), and that word made true again for the values the user now sees: all read, some whose
+    // read ended without a value, or reads still under way (the upload's own word then).
     bool SaidValuesRead() const { return m_saidRead; }
-    void SayValuesRead(bool all);
+    enum class ViewRead { All, SomeNot, UnderWay };
+    void SayValuesRead(ViewRead read);
 
 private:
     void OnUploadStarted();
@@ -63,4 +65,5 @@ private:
     int m_returnViewId = 0;
     int m_pending = NoFollowUp;
     bool m_saidRead = false;
+    bool m_saidPartial = false;  // the upload's end said some values were not read
 };

@@ -63,6 +63,9 @@ constexpr unsigned int kStatusTextDelay = 5000;
 constexpr const wchar_t* kWriteRefusedText = L"ONLINEUI_WRITE_NOT_QUEUED";
 constexpr const wchar_t* kWriteRefusedFallback = L"The value was not written to the device: the DTM is busy.";
 constexpr const wchar_t* kEditFailedFallback = L"The value could not be set.";
+// A value the device reports: one it only takes has none to read.
+constexpr const wchar_t* kReadable =
+    L"not(@handling='ParameterHandlingWrite') and not(@handling='ParameterHandlingNone')";
 
 // A parameter control's tag: the parameter id in decimal digits; a sign only where the control
 // kind allows one. Anything else is no parameter id.
@@ -80,6 +83,15 @@ std::optional<long> ParseTag(const std::wstring& tag, bool signedTag)
 void Check(HRESULT hr)
 {
     if (FAILED(hr)) _com_issue_error(hr);
+}
+
+// A device's answer of an error class (data entry, mode, process and other errors): the command
+// was not carried out.
+bool IsRefusal(const std::wstring& responseCodeInformation)
+{
+    const XmlDocument answer = CreateXmlDocument(responseCodeInformation);
+    const std::wstring type = answer ? GetXmlNodeValue(answer, L"//@responseCodeType", L"") : L"";
+    return type == L"3" || type == L"4" || type == L"5" || type == L"6";
 }
 
 std::wstring ErrorText(const _com_error& error)
@@ -119,6 +131,7 @@ void CEditModel::Init()
     m_timerView->CreateHidden(m_controller->GetViewParentWindow());
     InstallNavigationPopup();
     BuildUserInterface();
+    m_onlineNoticed = m_dtmOnline;
     CheckIdentityAndConsistency();
     m_controller->OnViewStateChanged(m_controller->GetActiveViewId());
 }
@@ -221,24 +234,83 @@ void CEditModel::OnConsistencyUploadFinished()
     // then would replace the view the user is looking at.
     if (!m_methodProxy.IsRunning()) BuildUserInterface();
     m_readClaim = m_consistencyProxy.SaidValuesRead();
-    CheckReadClaim();
+    SayWhatWasRead();
     if (m_timerView) m_timerView->SetTimer(kStatusTextDelay, kStatusTextTimer);
 }
 
-void CEditModel::CheckReadClaim()
+void CEditModel::SayWhatWasRead()
+{
+    IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr;
+    if (m_dataSetId != kOnlineDataSet || !status || m_consistencyProxy.GetState() != CConsistencyUploaderProxy::Idle)
+        return;
+    const bool unread = !m_unreadEnded.empty();
+    if (m_readClaim) {
+        using ViewRead = CConsistencyUploaderProxy::ViewRead;
+        m_consistencyProxy.SayValuesRead(unread                 ? ViewRead::SomeNot
+                                         : ViewHasUnreadValue() ? ViewRead::UnderWay
+                                                                : ViewRead::All);
+        return;
+    }
+    if (unread == m_saidUnread) return;
+    m_saidUnread = unread;
+    status->SetFreeText(unread && m_textProvider ? m_textProvider->GetTextByName(L"ONLINE_CONSISTENCY_PARTIAL") : L"");
+}
+
+bool CEditModel::ViewHasUnreadValue()
 {
     const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
     IApplicationView* view = m_controller ? m_controller->GetView(m_controller->GetActiveViewId()) : nullptr;
-    if (!m_readClaim || !access || !view) return;
+    if (!access || !view) return false;
     BSTR answer = nullptr;
     Check(access->GetViewData(m_dataSetId, _bstr_t(view->GetListOfControls().c_str()), &answer));
     const XmlDocument viewData = CreateXmlDocument(_bstr_t(answer, false).str());
-    if (!viewData) return;
     // A value the device only takes has none to read.
-    const XmlNode unread = viewData.selectSingleNode(
-        L"//ControlData[@available='0' and not(@handling='ParameterHandlingWrite') and "
-        L"not(@handling='ParameterHandlingNone')]");
-    m_consistencyProxy.SayValuesRead(!unread);
+    return viewData && viewData.selectSingleNode(L"//ControlData[@available='0' and " + std::wstring(kReadable) + L"]");
+}
+
+void CEditModel::NoteReadEnded(unsigned long id, const std::wstring& description)
+{
+    const XmlDocument data = CreateXmlDocument(description);
+    if (!data) return;
+    const auto awaited = m_readsAwaited.find(id);
+    if (!data.selectSingleNode(L"//ControlData[@available='0']")) {
+        m_unreadEnded.erase(id);
+        if (awaited != m_readsAwaited.end()) m_readsAwaited.erase(awaited);
+    } else if (awaited != m_readsAwaited.end() && m_onlineNoticed &&
+               (m_writesUnderWay.empty() || m_refusalsHeard > awaited->second) &&
+               data.selectSingleNode(L"//ControlData[" + std::wstring(kReadable) + L"]")) {
+        // The mark may be one the DTM made when it took no read of the value (one asked for while
+        // its queue was full, say), which reaches the control after a read asked for later: the
+        // read is asked for once more. The DTM does not take it while a read of the value waits,
+        // and the value is awaited on; a second mark without a value ends the read.
+        const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+        if (access && m_readsAskedAgain.insert(id).second) {
+            RequestReads(*access, {id});
+            return;
+        }
+        m_unreadEnded.insert(id);
+        m_readsAwaited.erase(awaited);
+    }
+    SayWhatWasRead();
+}
+
+void CEditModel::OnWriteEnded(const std::wstring& notice)
+{
+    const XmlDocument ended = CreateXmlDocument(notice);
+    const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
+    if (!ended || !access) return;
+    const long id = ParseTag(GetXmlNodeValue(ended, L"//@parameterId", L""), false).value_or(-1);
+    if (id < 0) return;
+    if (const auto mine = m_writesUnderWay.find(static_cast<unsigned long>(id)); mine != m_writesUnderWay.end())
+        m_writesUnderWay.erase(mine);
+    LONG kind = 0;
+    BSTR text = nullptr;
+    Check(access->GetParameterDescription(m_dataSetId, id, &kind, &text));
+    const XmlDocument data = CreateXmlDocument(_bstr_t(text, false).str());
+    // The DTM marks a value it could not write as not current and reads it only when asked: the
+    // view's own read was asked for while the value was still current, and was not taken.
+    if (data && data.selectSingleNode(L"//ControlData[@available='0' and " + std::wstring(kReadable) + L"]"))
+        RequestReads(*access, {static_cast<unsigned long>(id)});
 }
 
 void CEditModel::ReloadLayout()
@@ -512,6 +584,11 @@ void CEditModel::HandleNotice(int notificationId, const std::wstring& text)
         break;
     case NotificationId::DownloadEnded:
     case NotificationId::UploadEnded: RefreshView(); break;
+    case NotificationId::WriteEnded: OnWriteEnded(text); break;
+    case NotificationId::CommunicationStatus: ++m_refusalsHeard; break;
+    case NotificationId::ResponseCodeInformation:
+        if (IsRefusal(text)) ++m_refusalsHeard;
+        break;
     default: break;
     }
 }
@@ -522,6 +599,7 @@ void CEditModel::OnDTMInfo(const std::wstring& notice)
     if (!document) return;
     const std::wstring state = GetXmlNodeValue(document, L"//@state", L"");
     if (!state.empty()) {
+        m_onlineNoticed = state == L"Online";
         OnDTMState(state);
         // The DTM sends its notice whenever it starts or stops talking to the device, also for
         // the reads a refresh asks for: refreshing on every notice would read the device without
@@ -557,8 +635,9 @@ void CEditModel::ShowParameter(const std::wstring& idText, bool changed)
     LONG kind = 0;
     BSTR data = nullptr;
     Check(access->GetParameterDescription(m_dataSetId, *id, &kind, &data));
-    m_controller->SetViewData(m_controller->GetActiveViewId(), _bstr_t(data, false).str());
-    CheckReadClaim();
+    const std::wstring description = _bstr_t(data, false).str();
+    m_controller->SetViewData(m_controller->GetActiveViewId(), description);
+    if (changed && *id >= 0) NoteReadEnded(static_cast<unsigned long>(*id), description);
     if (!changed) return;
     VARIANT_BOOL done = VARIANT_FALSE;
     Check(access->ManageEditSession(m_dataSetId, kParameterChangedRequest, _bstr_t(idText.c_str()), &done));
@@ -658,6 +737,7 @@ void CEditModel::RequestWrite(CUIEventBase& event, IParameterAccess& access, uns
         m_noRefresh = true;
         return;
     }
+    m_writesUnderWay.insert(parameterId);
     if (m_methodProxy.IsRunning()) return;
     VARIANT_BOOL locked = VARIANT_FALSE;
     Check(access.ManageEditSession(m_dataSetId, kPostEditRequest,
@@ -798,6 +878,9 @@ void CEditModel::RequestReads(IParameterAccess& access, const std::vector<unsign
         VARIANT_BOOL queued = VARIANT_FALSE;
         access.RequestParameterRead(m_dataSetId, _bstr_t(m_progId.c_str()), static_cast<LONG>(id), VARIANT_FALSE,
                                     &queued);
+        // Only a read the DTM took ends with the device's answer; one it did not take is either
+        // brought by another read's command or marked not current at once, with no read tried.
+        if (queued == VARIANT_TRUE) m_readsAwaited[id] = m_refusalsHeard;
     }
 }
 
@@ -861,6 +944,11 @@ bool CEditModel::OnViewActivated(CViewActivatedEvent& event)
     }
     StopCyclicTimer();
     m_noRefresh = false;
+    // The new view's values are read anew: the line says nothing of them until their reads end.
+    m_readsAwaited.clear();
+    m_readsAskedAgain.clear();
+    m_unreadEnded.clear();
+    SayWhatWasRead();
     // The user level or the data-set lock may have changed while the view was hidden.
     if (IApplicationView* view = m_controller ? m_controller->GetView(event.GetViewId()) : nullptr)
         view->RefreshControlsEnabled();
@@ -884,8 +972,11 @@ void CEditModel::OnTimer(unsigned int timerId)
 {
     if (timerId == kStatusTextTimer) {
         m_readClaim = false;
+        m_saidUnread = false;
         if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->SetFreeText(L"");
         if (m_timerView) m_timerView->KillTimer(kStatusTextTimer);
+        // Values the view shows unread are still said.
+        SayWhatWasRead();
         return;
     }
     if (timerId != kCyclicTimer) return;

@@ -4,8 +4,10 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,9 +111,22 @@ private:
     void InstallNavigationPopup();
     // A parameter's fresh data shown in the active view.
     void ShowParameter(const std::wstring& idText, bool changed);
-    // While the status line says the device's values were read, it says so only when every value
-    // the active view shows was read; else it says some were not.
-    void CheckReadClaim();
+    // The DTM reported on a value of the active view (notice 100): a read of it asked for here has
+    // ended with the value, or without one. The DTM also marks values not current with no read
+    // ended: those asked for before it was online (its marks come after reads asked later), and
+    // while a write of this control is under way (such a mark counts only when the device refused
+    // a command, or the exchange broke down, since the read was asked for).
+    void NoteReadEnded(unsigned long id, const std::wstring& description);
+    // The status line says that values were not read only of values the active view shows whose
+    // read ended without one; while the upload's end says the values were read, it says so when
+    // every value the view shows is read (values whose reads are still under way leave the line
+    // as it is).
+    void SayWhatWasRead();
+    // Whether a readable value the active view shows is not current (its read under way or ended).
+    bool ViewHasUnreadValue();
+    // A single write has ended: a value the device did not take is read again, so that the view
+    // shows what the device holds rather than the value it refused.
+    void OnWriteEnded(const std::wstring& notice);
     // Keeps the five most recently shown views once twenty have been shown, so that a control
     // with many pages does not hold the windows of all of them.
     void PruneViews();
@@ -169,6 +184,17 @@ private:
     bool m_startRequest = false;
     // The status line tells how reading the device's values went, until its text is cleared.
     bool m_readClaim = false;
+    // The device's refusals and broken exchanges heard so far; the values of the active view whose
+    // reads the DTM took and has not yet reported on, with the refusals heard when they were asked;
+    // and those whose read ended without a value, of which the line says so (m_saidUnread).
+    unsigned m_refusalsHeard = 0;
+    // The DTM's last state as its notices tell it, in their order: "Online".
+    bool m_onlineNoticed = false;
+    std::multiset<unsigned long> m_writesUnderWay;
+    std::map<unsigned long, unsigned> m_readsAwaited;
+    std::set<unsigned long> m_readsAskedAgain;  // once per value and visit of the view
+    std::set<unsigned long> m_unreadEnded;
+    bool m_saidUnread = false;
     // The last state of the DTM's notices: a view is refreshed when it changes.
     std::wstring m_lastState;
     // True while the DTM's last state was "Online".

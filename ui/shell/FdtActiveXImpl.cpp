@@ -301,8 +301,7 @@ void CFdtActiveXImpl::LayoutChildWindows()
     m_statusArea.Move(0, client.bottom - status, width, status, true);
     InvalidateRect(m_actionArea.GetWindow(), nullptr, TRUE);
     UpdateWindow(m_actionArea.GetWindow());
-    ShowWindow(m_splitter.m_hWnd, SW_HIDE);
-    ShowWindow(m_splitter.m_hWnd, SW_SHOW);
+    m_splitter.Repaint();
 }
 
 LRESULT CFdtActiveXImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)

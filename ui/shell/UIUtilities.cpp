@@ -181,20 +181,30 @@ bool IsPushButton(HWND window)
 }
 }  // namespace
 
-HWND FirstInputOrDefaultButton(HWND page)
+HWND PageDefaultButton(HWND page)
 {
-    const HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
-    HWND firstButton = nullptr;
-    for (HWND item = first; item;) {
-        if (!IsPushButton(item)) return item;
-        if (!firstButton) firstButton = item;
-        item = GetNextDlgTabItem(page, item, FALSE);
-        if (item == first) break;
-    }
     const LRESULT named = SendMessageW(page, DM_GETDEFID, 0, 0);
     if (HIWORD(named) == DC_HASDEFID) {
         const HWND button = GetDlgItem(page, LOWORD(named));
-        if (button && IsWindowEnabled(button) && IsWindowVisible(button)) return button;
+        if (button && IsPushButton(button) && IsWindowEnabled(button) && IsWindowVisible(button)) return button;
     }
-    return firstButton ? firstButton : page;
+    const HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+    for (HWND item = first; item;) {
+        if (IsPushButton(item)) return item;
+        item = GetNextDlgTabItem(page, item, FALSE);
+        if (item == first) break;
+    }
+    return nullptr;
+}
+
+HWND FirstInputOrDefaultButton(HWND page)
+{
+    const HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+    for (HWND item = first; item;) {
+        if (!IsPushButton(item)) return item;
+        item = GetNextDlgTabItem(page, item, FALSE);
+        if (item == first) break;
+    }
+    const HWND button = PageDefaultButton(page);
+    return button ? button : page;
 }

@@ -51,6 +51,9 @@ int MeasureTextHeight(HWND window, const std::wstring& text, HFONT font = nullpt
 // Where the keyboard goes when a page opens: its first input (a tab stop that is no push button),
 // else its default button (the one it names, else its first push button), else the page itself.
 HWND FirstInputOrDefaultButton(HWND page);
+// The page's default button: the one it names when that is a push button, shown and enabled, else
+// its first push button (a tab stop, shown and enabled); null when it has none.
+HWND PageDefaultButton(HWND page);
 // The folder of the module that holds the address, with its trailing separator.
 std::wstring GetModuleDirectory(const void* addressInModule);
 // This system has no machine registry: every read answers "", so that callers take their

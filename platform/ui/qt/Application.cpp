@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "platform/ui/AnalogGauge.h"
@@ -21,6 +25,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Tooltip.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/UiLanguage.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/FileReplace.h"
@@ -69,6 +74,7 @@ private:
 };
 
 QtEventPump* pump = nullptr;
+QTranslator* toolkitWords = nullptr;  // the toolkit's German, while it is installed
 
 void LoadFixedFont()
 {
@@ -141,6 +147,8 @@ bool StartUserInterface()
 void StopUserInterface()
 {
     if (!IsUserInterfaceThread()) return;
+    delete toolkitWords;
+    toolkitWords = nullptr;
     {
         std::lock_guard lock(win32::KernelLock());
         win32::CurrentThread().wake.SetPump(nullptr);
@@ -193,6 +201,28 @@ bool SaveWindowImage(HWND hwnd, const std::string& path)
 }
 
 }  // namespace quillon::ui
+
+namespace quillon::ui::qt {
+
+void UseToolkitLanguage()
+{
+    if (!application || SpeaksGerman() == (toolkitWords != nullptr)) return;
+    if (toolkitWords) {
+        QCoreApplication::removeTranslator(toolkitWords);
+        delete toolkitWords;
+        toolkitWords = nullptr;
+        return;
+    }
+    auto words = std::make_unique<QTranslator>();
+    // "qt" gathers the toolkit's catalogues; a system without them keeps the toolkit's English.
+    if (!words->load(QLocale(QLocale::German), QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(words.get()))
+        return;
+    toolkitWords = words.release();
+}
+
+}  // namespace quillon::ui::qt
 
 namespace quillon::ui::detail {
 bool OnUserInterfaceThread() { return IsUserInterfaceThread(); }

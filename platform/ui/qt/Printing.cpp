@@ -1,15 +1,24 @@
 #include "platform/ui/Printing.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "platform/base/Utf8.h"
+#include "platform/ui/Backing.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/UiLanguage.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/FileReplace.h"
@@ -33,27 +42,130 @@ QWidget* WidgetOf(HWND owner)
     return backing ? backing->widget : nullptr;
 }
 
-// Asks where to print; false when the person cancels.
-bool ChoosePrinter(QPrinter& printer, HWND owner)
-{
-    const std::wstring file = UnattendedFile();
-    if (!file.empty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(qt::ToQString(file));
-        return true;
+// The toolkit's dialogs take the keyboard from the window while they are open; the window gets it
+// back, on the window that had it, so that what opens next (a method's page) hears Enter.
+class KeyboardKept {
+public:
+    explicit KeyboardKept(HWND owner) : owner_(owner), focus_(GetFocus()) {}
+    ~KeyboardKept()
+    {
+        if (QWidget* widget = WidgetOf(owner_)) widget->window()->activateWindow();
+        if (focus_ && IsWindow(focus_) && GetFocus() == focus_) detail::SyncFocus(focus_);
     }
-    QPrintDialog dialog(&printer, WidgetOf(owner));
-    dialog.setWindowTitle(qt::ToQString(TextOf(LayerText::PrintCaption)));
-    return dialog.exec() == QDialog::Accepted;
+    KeyboardKept(const KeyboardKept&) = delete;
+    KeyboardKept& operator=(const KeyboardKept&) = delete;
+
+private:
+    HWND owner_;
+    HWND focus_;
+};
+
+// Why the person's file cannot take the printout, in the layer's language; empty when it can.
+std::wstring WhyNotPrintable(const FileTarget& target)
+{
+    if (!SpeaksGerman()) return Utf8ToWide(WhyNotReplaceable(target));
+    if (target.folderMissing) return TextOf(LayerText::FolderMissing, Utf8ToWide(target.folder));
+    LayerText what = LayerText::NotAFile;
+    switch (target.kind) {
+    case FileKind::Missing: return {};
+    case FileKind::Regular:
+        if (!target.readOnly && !target.deniedToUser) return {};
+        what = target.readOnly ? LayerText::FileReadOnly : LayerText::FileDenied;
+        break;
+    case FileKind::Folder: what = LayerText::IsFolder; break;
+    case FileKind::Device: what = LayerText::IsDevice; break;
+    case FileKind::Pipe: what = LayerText::IsPipe; break;
+    case FileKind::Socket: what = LayerText::IsSocket; break;
+    case FileKind::LinkLoop: return TextOf(LayerText::LinkLoop);
+    case FileKind::Other: break;
+    }
+    const std::wstring said = TextOf(what);
+    return target.linked ? TextOf(LayerText::LeadsTo, Utf8ToWide(target.path)) + said : said;
 }
 
-// A print to a file is made aside and put in place as every file is written: a device, a pipe, a
-// socket or a folder chosen as the file is refused before anything is written, a link leads to
-// its target, and the file is printed only when all of its bytes reached the disk.
+// The person's file, chosen in the file dialog: what it says of a path is said without opening
+// the path (a pipe would hold the window until something read from it), and the frame's own check
+// judges the path the same way. Without a person, the unattended file is typed into the same
+// dialog. None when the person cancels.
+struct ChosenFile {
+    std::wstring path;
+    std::wstring refusal;  // why the file cannot take the printout; empty when it can
+};
+
+std::optional<std::wstring> AskForFile(HWND owner, const std::wstring& typed, const std::wstring& unattended)
+{
+    QFileDialog dialog(WidgetOf(owner), qt::ToQString(TextOf(LayerText::PrintToFileCaption)));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The toolkit's own dialog, whose checks are known to stat a path and never open it (a
+    // desktop's dialog is not); the question before a file is replaced comes once the path has been
+    // judged.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setLabelText(QFileDialog::Accept, qt::ToQString(TextOf(LayerText::PrintCaption)));
+    dialog.setNameFilters({qt::ToQString(TextOf(LayerText::PdfFiles)) + QStringLiteral(" (*.pdf)"),
+                           qt::ToQString(TextOf(LayerText::AllFiles)) + QStringLiteral(" (*)")});
+    if (!typed.empty()) dialog.selectFile(qt::ToQString(typed));
+    // A folder typed in the dialog opens it instead of closing the dialog: the unattended hand
+    // then hands the folder on as typed, for the check to refuse.
+    constexpr int kTypedAsIs = 2;
+    if (!unattended.empty())
+        QTimer::singleShot(0, &dialog, [&dialog, &unattended] {
+            dialog.selectFile(qt::ToQString(unattended));
+            QDialog& asked = dialog;
+            asked.accept();
+            if (dialog.isVisible()) asked.done(kTypedAsIs);
+        });
+    const int answer = dialog.exec();
+    if (answer == kTypedAsIs) return unattended;
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdWString();
+}
+
+std::optional<ChosenFile> ChooseFile(HWND owner)
+{
+    const std::wstring unattended = UnattendedFile();
+    std::wstring typed;
+    for (;;) {
+        const std::optional<std::wstring> path = AskForFile(owner, typed, unattended);
+        if (!path) return std::nullopt;
+        const FileTarget target = FindFileTarget(WideToUtf8(*path));
+        ChosenFile chosen{*path, WhyNotPrintable(target)};
+        if (!chosen.refusal.empty() || target.kind != FileKind::Regular || !unattended.empty()) return chosen;
+        const std::wstring question = TextOf(LayerText::ReplaceFile, *path);
+        if (MessageBoxW(owner, question.c_str(), TextOf(LayerText::PrintCaption).c_str(),
+                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+            return chosen;
+        typed = *path;
+    }
+}
+
+// Asks where to print. The print dialog offers the system's printers only: its own file printer
+// opens the chosen file to check it. A button beside its own leads to the file dialog; without a
+// printer (or a person) the file dialog is all there is to ask. None when the person cancels.
+enum class Target { Printer, File, Cancelled };
+
+Target ChoosePrinter(QPrinter& printer, HWND owner)
+{
+    if (!UnattendedFile().empty() || QPrinterInfo::availablePrinterNames().isEmpty()) return Target::File;
+    QPrintDialog dialog(&printer, WidgetOf(owner));
+    dialog.setWindowTitle(qt::ToQString(TextOf(LayerText::PrintCaption)));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    constexpr int kFileChosen = 2;
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        QPushButton* file =
+            buttons->addButton(qt::ToQString(TextOf(LayerText::PrintToFileButton)), QDialogButtonBox::ActionRole);
+        QObject::connect(file, &QAbstractButton::clicked, &dialog, [&dialog] { dialog.done(kFileChosen); });
+    }
+    const int answer = dialog.exec();
+    if (answer == kFileChosen) return Target::File;
+    return answer == QDialog::Accepted ? Target::Printer : Target::Cancelled;
+}
+
+// A print to a file is made aside and put in place as every file is written: a link leads to its
+// target, and the file is printed only when all of its bytes reached the disk.
 std::string PrintToFile(const QPrinter& printer, const std::wstring& title, const std::wstring& html,
                         const std::string& path)
 {
-    if (std::string why = WhyNotReplaceable(FindFileTarget(path)); !why.empty()) return why;
     QByteArray pdf;
     QBuffer buffer(&pdf);
     if (!buffer.open(QIODevice::WriteOnly)) return "the pages could not be laid out";
@@ -73,6 +185,26 @@ std::string PrintToFile(const QPrinter& printer, const std::wstring& title, cons
         path, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()), static_cast<std::size_t>(pdf.size())));
 }
 
+PrintResult PrintIntoFile(HWND owner, const QPrinter& printer, const std::wstring& title, const std::wstring& html)
+{
+    PrintResult result;
+    const std::optional<ChosenFile> chosen = ChooseFile(owner);
+    if (!chosen) {
+        result.outcome = PrintOutcome::Cancelled;
+        return result;
+    }
+    result.printer = chosen->path;
+    std::wstring why = chosen->refusal;
+    // The writer judges the path again as it writes: what it says is the system's word.
+    if (why.empty()) why = Utf8ToWide(PrintToFile(printer, title, html, WideToUtf8(chosen->path)));
+    if (!why.empty()) {
+        result.reason = TextOf(LayerText::PrintFileNotWritten, result.printer) + L": " + why;
+        return result;
+    }
+    result.outcome = PrintOutcome::Printed;
+    return result;
+}
+
 }  // namespace
 
 void SetUnattendedPrintFile(const std::wstring& path)
@@ -83,24 +215,20 @@ void SetUnattendedPrintFile(const std::wstring& path)
 
 PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstring& html)
 {
-    PrintResult result;
+    // The toolkit's file dialog keeps its history in a settings file of its own as it closes: a
+    // file-size limit fails that write, it does not end the process.
+    IgnoreFileSizeSignal();
+    qt::UseToolkitLanguage();
+    const KeyboardKept keyboard(owner);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(qt::ToQString(title));
-    if (!ChoosePrinter(printer, owner)) {
-        result.outcome = PrintOutcome::Cancelled;
-        return result;
+    switch (ChoosePrinter(printer, owner)) {
+    case Target::Cancelled: return PrintResult{PrintOutcome::Cancelled, {}, {}};
+    case Target::File: return PrintIntoFile(owner, printer, title, html);
+    case Target::Printer: break;
     }
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-    result.printer = (toFile ? printer.outputFileName() : printer.printerName()).toStdWString();
-    if (toFile) {
-        // The writer says whether all of the pages reached the file.
-        if (const std::string why = PrintToFile(printer, title, html, WideToUtf8(result.printer)); !why.empty()) {
-            result.reason = TextOf(LayerText::PrintFileNotWritten, result.printer) + L": " + Utf8ToWide(why);
-            return result;
-        }
-        result.outcome = PrintOutcome::Printed;
-        return result;
-    }
+    PrintResult result;
+    result.printer = printer.printerName().toStdWString();
     if (!printer.isValid()) {
         result.reason = TextOf(LayerText::PrinterNotReady, result.printer);
         return result;

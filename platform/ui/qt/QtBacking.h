@@ -79,6 +79,10 @@ bool PaintOn(HDC hdc, const std::function<void(QPainter&)>& draw);
 void InstallInputFilter(QWidget* widget);
 bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The toolkit's own dialogs (the print and file dialogs, their questions) speak the layer's
+// language where the system has the toolkit's translations; English otherwise.
+void UseToolkitLanguage();
+
 void RegisterStandardWidgets();
 // The widgets of the common controls (progress bar, ...).
 void RegisterCommonWidgets();

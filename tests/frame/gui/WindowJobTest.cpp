@@ -5,11 +5,13 @@
 // window's account, the main view's picture shows every value read under a status line that says
 // so, and the printout's values stand under their own headings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameHost.h"
+#include "frame/MainJob.h"
 #include "frame/MessagePump.h"
 #include "frame/gui/GuiFrame.h"
 #include "frame/gui/GuiJob.h"
@@ -29,8 +32,12 @@
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Printing.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/xml/XmlDocument.h"
+#include "sim/DeviceCommands.h"
 #include "sim/DeviceParameters.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/ui/shell/ControlDriving.h"
@@ -515,7 +522,7 @@ TEST_F(WindowJob, ThePrintoutsValuesStandUnderTheirOwnHeadings)
         BSTR text = nullptr;
         ASSERT_TRUE(SUCCEEDED(documentation->GetDocumentation(
             _bstr_t(frame::FunctionCallDocument(kOnlineFunction).c_str()).GetBSTR(), &text)));
-        html = frame::PrintedDocumentation(Taken(text));
+        html = frame::PrintedDocumentation(Taken(text), L"Online parameterization of QUILLON-1");
     });
     ASSERT_EQ(code, 0) << errors.str();
     // The sections of the printout: each heading with the rows up to the next heading.
@@ -545,6 +552,339 @@ TEST_F(WindowJob, ThePrintoutsValuesStandUnderTheirOwnHeadings)
     for (std::size_t at = trim.find(L"<tr>"); at != std::wstring::npos; at = trim.find(L"<tr>", at + 1)) ++rows;
     EXPECT_EQ(rows, trimLabels.size()) << WideToUtf8(trim);
 }
+
+// ---- The window's account, its status line and its dialogs -------------------------------------
+
+// The lines of the window's account the job printed.
+std::vector<std::string> AccountLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output.substr(std::min(output.find("the window's account:\n"), output.size())));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && line.rfind("  ", 0) == 0) lines.push_back(line.substr(2));
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// Types the text into the parameter's field in the view and sends it with Enter, as a person does;
+// the field's window.
+HWND TypeInto(OnlineControl& control, const std::wstring& viewKey, long id, const std::wstring& text)
+{
+    EXPECT_TRUE(control.Show(DtmText(viewKey))) << WideToUtf8(viewKey);
+    const HWND field = control.Field(AttributeOf(control.Description(id), L"label"));
+    EXPECT_TRUE(field && controldriving::IsClass(field, L"Edit")) << Dump(control.View());
+    if (!field) return nullptr;
+    EXPECT_TRUE(Wait([&] { return !(GetWindowLongW(field, GWL_STYLE) & ES_READONLY); })) << Dump(control.View());
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    for (const wchar_t c : text) SendMessageW(field, WM_CHAR, c, 0);
+    SendMessageW(field, WM_KEYUP, VK_RETURN, 0);
+    return field;
+}
+
+struct Typed {
+    const wchar_t* viewKey;
+    long id;
+    const wchar_t* text;
+};
+
+struct WriteRow {
+    const char* name;
+    std::vector<std::pair<int, int>> faults;
+    std::vector<Typed> typed;
+    std::vector<std::string> said;  // lines of the account, each whole (a regular expression)
+};
+
+class WindowWrites : public WindowJob, public testing::WithParamInterface<WriteRow> {};
+
+// Each write the window's fields made is in the account with its value and the device's answer,
+// also when the later write is made in a view that does not show the earlier value; the field
+// written last shows what the device holds (after a refusal, its own value, not the refused one).
+TEST_P(WindowWrites, TheAccountSaysEveryWriteWithItsValueAndTheDevicesAnswer)
+{
+    const WriteRow& row = GetParam();
+    options.deviceFaults = row.faults;
+    std::string field;
+    std::string device;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        HWND last = nullptr;
+        for (const Typed& typed : row.typed) last = TypeInto(control, typed.viewKey, typed.id, typed.text);
+        ASSERT_TRUE(last);
+        const long id = row.typed.back().id;
+        // The written value, or after a refusal the device's own, once the DTM has read it again.
+        Wait([&] {
+            field = WideToUtf8(Trimmed(controldriving::WindowText(last)));
+            device = DeviceValue(host, id);
+            return frame::SameValue(field, device) && AttributeOf(control.Description(id), L"available") == L"1";
+        });
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_TRUE(frame::SameValue(field, device)) << "the field shows " << field << ", the device holds " << device;
+    const std::vector<std::string> account = AccountLines(out.str());
+    for (const std::string& line : row.said)
+        EXPECT_TRUE(std::any_of(account.begin(), account.end(),
+                                [&](const std::string& said) { return std::regex_match(said, std::regex(line)); }))
+            << line << "\n"
+            << Joined(account);
+}
+
+const WriteRow kWriteRows[] = {
+    {"TwoWritesInTwoViews",
+     {},
+     {{L"basic_setup", sim::id::longTag, L"KESSEL 7"}, {L"signal_condition", sim::id::upperRange_value, L"80"}},
+     {"the window wrote to the device: longTag = KESSEL 7, upperRange_value = 80\\.000",
+      "the device holds what the project does not keep: longTag = KESSEL 7 \\(the project keeps an empty value\\), "
+      "upperRange_value = 80\\.000 \\(the project keeps 0\\.000\\); an upload \\(--upload\\) takes the device's "
+      "values into the project"}},
+    {"AWriteTakenWithAWarning",
+     {{35, 8}},
+     {{L"signal_condition", sim::id::upperRange_value, L"80"}},
+     {"the window wrote to the device: upperRange_value = 80\\.000 \\(the device took it with a warning \\(command "
+      "35 answered with response code 8: Set to the nearest possible value\\)\\)"}},
+    // The value refused, unless the view's read has brought the device's back by the time the
+    // frame hears of the write's end.
+    {"ARefusedWrite",
+     {{35, 9}},
+     {{L"signal_condition", sim::id::upperRange_value, L"80"}},
+     {"the device does not hold the window's write of upperRange_value( = 80\\.000: (.*)|: (.*); the DTM shows the "
+      "device's 100\\.000 again)",
+      "the device does not hold the window's write of upperRange_value.*: the device refused it \\(command 35 "
+      "answered with response code 9: Lower range value too high\\).*"}},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowWrites, testing::ValuesIn(kWriteRows),
+                         [](const testing::TestParamInfo<WriteRow>& info) { return std::string(info.param.name); });
+
+// The method page waiting for its answer, with the keyboard on it: its OK; else null.
+HWND PageOkNow(OnlineControl& control, const std::wstring& language = L"en")
+{
+    const HWND page = control.View();
+    const HWND ok = page ? controldriving::FindButton(page, DtmText(L"METHOD_LABEL_OK", language)) : nullptr;
+    return ok && IsWindowEnabled(ok) && GetFocus() && IsChild(page, GetFocus()) ? ok : nullptr;
+}
+
+HWND PageOk(OnlineControl& control, const std::wstring& language = L"en")
+{
+    Wait([&] { return PageOkNow(control, language) != nullptr; });
+    return PageOkNow(control, language);
+}
+
+// The person answers the averaging interval's pages with the keyboard alone: Enter on the start
+// page, the arrow keys and Enter in the choice list, Enter on the last page. The method's write is
+// in the window's account with its command, and where the project differs.
+TEST_F(WindowJob, AMethodsWriteIsInTheAccount)
+{
+    std::string held;
+    unsigned sent = 0;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(control.Show(DtmText(L"diagnostics_and_service")));
+        const HWND button = controldriving::FindButton(control.View(), DtmText(L"selectAvgInterval_Label"));
+        ASSERT_TRUE(button) << Dump(control.View());
+        SendMessageW(button, BM_CLICK, 0, 0);
+        ASSERT_EQ(GetFocus(), PageOk(control)) << "the start page has the keyboard on its OK";
+        ASSERT_TRUE(quillon::ui::SimulateKey(GetFocus(), VK_RETURN));
+        ASSERT_TRUE(Wait([&] { return !controldriving::Find(control.View(), L"ComboBox").empty(); }));
+        PageOk(control);
+        const HWND list = GetFocus();
+        ASSERT_TRUE(controldriving::IsClass(list, L"ComboBox")) << "the choice list has the keyboard";
+        const std::wstring wanted = L"24";
+        for (int step = 0; step < 8 && FieldText(list).find(wanted) != 0; ++step) {
+            ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_DOWN));
+            frame::PumpWaiting();
+        }
+        ASSERT_EQ(FieldText(list).find(wanted), 0u) << WideToUtf8(FieldText(list));
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_RETURN));
+        // Enter in the list answered the page: the method wrote, and its last page came.
+        ASSERT_TRUE(
+            Wait([&] { return controldriving::Find(control.View(), L"ComboBox").empty() && PageOkNow(control); }));
+        ASSERT_TRUE(quillon::ui::SimulateKey(GetFocus(), VK_RETURN));
+        ASSERT_TRUE(Wait([&] { return !controldriving::FindButton(control.View(), DtmText(L"METHOD_LABEL_OK")); }));
+        held = DeviceValue(host, sim::id::avgInterval);
+        const auto commands = host.Channel().GetStatistics().commands;
+        sent = commands.count(176) ? commands.at(176) : 0;
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_EQ(held, "24");
+    EXPECT_EQ(sent, 1u) << "command 176 writes the averaging interval";
+    const std::vector<std::string> account = AccountLines(out.str());
+    for (const char* line :
+         {"a device method in the window wrote to the device with command 176: avgInterval = 24",
+          "the device holds what the project does not keep: avgInterval = 24 (the project keeps 0); an upload "
+          "(--upload) takes the device's values into the project"})
+        EXPECT_NE(std::find(account.begin(), account.end(), line), account.end()) << line << "\n" << Joined(account);
+}
+
+// The DTM takes the device's tag as its own when its online view reads it: a project made with
+// the DTM's tag TI-101 keeps the device's after the window, and the account says so.
+TEST_F(WindowJob, TheDtmsTagRuleIsInTheAccount)
+{
+    frame::FrameOptions made = options;
+    made.gui = false;
+    made.changes = {{"tag", "TI-101"}};
+    std::istringstream none;
+    ASSERT_EQ(frame::RunMainJob(made, out, errors, none), 0) << errors.str();
+    out.str("");
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(control.Show(DtmText(L"basic_setup")));
+        // The view's values read: the DTM's online image holds the device's tag.
+        long basicSetup = 0;
+        for (const auto& [label, viewId] : control.Entries())
+            if (label == DtmText(L"basic_setup")) basicSetup = viewId;
+        ASSERT_TRUE(Wait([&] { return AllSame(ShownValues(control, host, basicSetup)); }));
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    const std::vector<std::string> account = AccountLines(out.str());
+    EXPECT_NE(std::find(account.begin(), account.end(),
+                        "the DTM took the device's tag as its own: tag = QUILLON1 (it was TI-101)"),
+              account.end())
+        << Joined(account);
+    EXPECT_NE(Joined(account).find(" keeps the DTM's offline data set as the window left it, its own tag = QUILLON1"),
+              std::string::npos)
+        << Joined(account);
+}
+
+// The status line says values were not read only of reads that ended without a value: in a view
+// opened once the line of the first read has gone (the device refuses the command that reads the
+// range values), and no longer in a view without such values.
+class WindowStatusLine : public WindowJob, public testing::WithParamInterface<const char*> {};
+
+// The navigation entries whose views show a value the command reads, and those that show none.
+std::pair<std::wstring, std::wstring> ViewsWithAndWithout(OnlineControl& control, std::uint8_t command)
+{
+    std::vector<long> read;
+    for (const sim::Field& field : sim::FindCommand(command)->response)
+        if (field.id != 0) read.push_back(field.id);
+    std::pair<std::wstring, std::wstring> views;
+    for (const auto& [label, viewId] : control.Entries()) {
+        const std::vector<long> shown = control.Parameters(viewId);
+        if (shown.empty()) continue;
+        const bool reads = std::any_of(shown.begin(), shown.end(),
+                                       [&](long id) { return std::find(read.begin(), read.end(), id) != read.end(); });
+        std::wstring& chosen = reads ? views.first : views.second;
+        if (chosen.empty()) chosen = label;
+    }
+    return views;
+}
+
+TEST_P(WindowStatusLine, SaysNotReadInALaterViewOfReadsThatEndedUnread)
+{
+    options.language = GetParam();
+    options.deviceFaults = {{15, 6}};
+    const std::wstring language = Utf8ToWide(GetParam());
+    const std::wstring partial = DtmText(L"ONLINE_CONSISTENCY_PARTIAL", language);
+    std::wstring later;
+    std::wstring back;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        ASSERT_TRUE(window.Open(kOnlineFunction));
+        ASSERT_TRUE(Wait([&] { return control.Status() == partial; })) << WideToUtf8(control.Status());
+        const auto [refused, read] = ViewsWithAndWithout(control, 15);
+        ASSERT_FALSE(refused.empty() || read.empty());
+        ASSERT_TRUE(control.Show(read));
+        // The first read's line goes a while after its end.
+        ASSERT_TRUE(Wait([&] { return control.Status().empty(); })) << WideToUtf8(control.Status());
+        ASSERT_TRUE(control.Show(refused));
+        Wait([&] { return control.Status() == partial; });
+        later = control.Status();
+        ASSERT_TRUE(control.Show(read));
+        Wait([&] { return control.Status().empty(); });
+        back = control.Status();
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_EQ(later, partial);
+    EXPECT_EQ(back, L"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowStatusLine, testing::Values("en", "de"));
+
+// With the wire's own time the first read takes a while: until it has ended, the line never says
+// that values could not be read.
+TEST_F(WindowJob, TheStatusLineSaysNothingUnreadWhileTheFirstReadRuns)
+{
+    options.wireTime = true;
+    std::vector<std::wstring> said;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        ASSERT_TRUE(window.Open(kOnlineFunction));
+        const long mainView = control.Entries().front().second;
+        ASSERT_TRUE(Wait([&] {
+            if (said.empty() || said.back() != control.Status()) said.push_back(control.Status());
+            return AllSame(ShownValues(control, host, mainView)) &&
+                   control.Status() == DtmText(L"ONLINE_CONSISTENCY_SUCCESS");
+        })) << WideToUtf8(control.Status());
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    std::string lines;
+    for (const std::wstring& line : said) lines += WideToUtf8(line) + "\n";
+    EXPECT_EQ(std::find(said.begin(), said.end(), DtmText(L"ONLINE_CONSISTENCY_PARTIAL")), said.end()) << lines;
+}
+
+// A print to a pipe is refused with the reason, in the window's language, without the pipe being
+// opened (nothing reads from it: an open would hold the window). The window goes on: a method
+// page opens with the keyboard on it, and Enter answers it.
+class WindowPrint : public WindowJob, public testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(WindowPrint, APrintToAPipeIsRefusedAndTheWindowGoesOn)
+{
+    options.language = GetParam().first;
+    const std::wstring language = Utf8ToWide(options.language);
+    const std::string pipe = folder.File("printout.pdf");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<frame::GuiFrame::Printout> printouts;
+    bool answered = false;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control, language);
+        ASSERT_TRUE(control.Show(DtmText(L"diagnostics_and_service", language)));
+        window.SetPrintObserver([&](const frame::GuiFrame::Printout& printout) { printouts.push_back(printout); });
+        quillon::ui::SetUnattendedPrintFile(Utf8ToWide(pipe));
+        ASSERT_TRUE(window.RequestPrint(Utf8ToWide(options.tag), frame::FunctionCallDocument(kOnlineFunction)));
+        Wait([&] { return !printouts.empty(); });
+        quillon::ui::SetUnattendedPrintFile(L"");
+        ASSERT_EQ(printouts.size(), 1u) << "the window answered the print";
+        const HWND button =
+            controldriving::FindButton(control.View(), DtmText(L"clear_config_chg_flag_Label", language));
+        ASSERT_TRUE(button) << Dump(control.View());
+        SendMessageW(button, BM_CLICK, 0, 0);
+        const HWND ok = PageOk(control, language);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(GetFocus(), ok) << "the page has the keyboard";
+        const HWND page = control.View();
+        ASSERT_TRUE(quillon::ui::SimulateKey(GetFocus(), VK_RETURN));
+        // Enter answered the page: its OK no longer waits (the next page, or the method's end).
+        answered = Wait([&] { return control.View() != page || !IsWindow(ok) || !IsWindowEnabled(ok); });
+        // Any later page is answered too, until the method gives the control back.
+        ASSERT_TRUE(Wait([&] {
+            if (IsWindowEnabled(control.Tree())) return true;
+            if (const HWND next = PageOkNow(control, language)) SendMessageW(next, BM_CLICK, 0, 0);
+            return false;
+        }));
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    ASSERT_EQ(printouts.size(), 1u);
+    EXPECT_FALSE(printouts.front().printed);
+    EXPECT_NE(printouts.front().status.find(Utf8ToWide(GetParam().second)), std::wstring::npos)
+        << WideToUtf8(printouts.front().status);
+    EXPECT_EQ(printouts.front().title,
+              language == L"de" ? L"Online-Parametrierung von QUILLON-1" : L"Online parameterization of QUILLON-1");
+    EXPECT_TRUE(answered) << "Enter answered the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowPrint,
+                         testing::Values(std::pair{"en", "it is a pipe"}, std::pair{"de", "das ist eine Pipe"}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
 }  // namespace windowjob

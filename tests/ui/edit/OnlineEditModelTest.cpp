@@ -326,6 +326,20 @@ TEST_F(OnlineRefresh, TheTreesMenuCollapsesOrExpandsTheWholeTree)
 }
 
 // The twentieth view shown removes every view but the five shown last.
+// A single write's end (notice 552): a value the DTM no longer holds as current (it could not write
+// it) is read again, so that the view shows the device's; a value it holds is left as it is.
+TEST_F(OnlineRefresh, AValueNotWrittenIsReadAgainAtTheWritesEnd)
+{
+    for (const auto& [available, read] : {std::pair{L"0", true}, std::pair{L"1", false}}) {
+        SCOPED_TRACE(WideToUtf8(available));
+        dtm->descriptions[138] = std::wstring(L"<ControlData parameterID='138' value='80.000' available='") +
+                                 available + L"' handling='ParameterHandlingBoth'/>";
+        dtm->calls.clear();
+        online.OnUpdateUI(552, L"<WriteEnded parameterId='138' commandNumber='35'/>");
+        EXPECT_EQ(std::count(dtm->calls.begin(), dtm->calls.end(), L"read 138"), read ? 1 : 0);
+    }
+}
+
 TEST_F(OnlineRefresh, ManyViewsShownKeepTheFiveMostRecent)
 {
     std::wstring layout = L"<UILayoutDescription><ApplicationArea>";

@@ -68,11 +68,13 @@ public:
         return S_OK;
     }
     std::wstring lastList;
+    // Each parameter's description, by its id; an empty document for the others.
+    std::map<LONG, std::wstring> descriptions;
     HRESULT GetParameterDescription(LONG, LONG id, LONG* kind, BSTR* data) override
     {
         calls.push_back(L"describe " + std::to_wstring(id));
         *kind = 4;
-        *data = SysAllocString(L"<ViewData/>");
+        *data = SysAllocString(descriptions.contains(id) ? descriptions[id].c_str() : L"<ViewData/>");
         return S_OK;
     }
     HRESULT CancelParameterReads(BSTR key, VARIANT_BOOL, VARIANT_BOOL* done) override
