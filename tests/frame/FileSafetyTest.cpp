@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,8 +28,7 @@ using frametest::FileText;
 using frametest::Frame;
 using frametest::Outcome;
 using frametest::TempFolder;
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using frametest::WriteFile;
 
 std::string InFolder(std::string text, const TempFolder& folder)
 {

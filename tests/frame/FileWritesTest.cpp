@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,19 +24,9 @@ namespace fs = std::filesystem;
 using frame::ChangeFate;
 using frame::JobAccount;
 using frametest::TempFolder;
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::span<const std::uint8_t> Bytes(const std::string& text)
-{
-    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
+using frametest::Bytes;
+using frametest::FileText;
+using frametest::WriteFile;
 
 std::string Text(const JobAccount& account)
 {

@@ -6,15 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 
 namespace frametest {
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string FrameCommand(const TempFolder& folder, const std::string& arguments, const std::string& environment,
                          const std::string& library)

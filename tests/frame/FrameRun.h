@@ -16,7 +16,6 @@ struct Outcome {
     std::string errors;
 };
 
-std::string FileText(const std::string& path);
 // One job with the arguments (after the registry, project and time-out options), run from the
 // folder; the environment text goes before the command (of `env`, after an English locale). The DTM library registered is the
 // build's unless another is named.

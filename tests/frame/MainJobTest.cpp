@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "frame/CommandLine.h"
@@ -22,6 +21,7 @@
 namespace {
 using frame::FrameOptions;
 using frametest::TempFolder;
+using frametest::FileText;
 using namespace std::chrono_literals;
 
 // Keeps the process's class registry variable as it was.
@@ -297,12 +297,6 @@ int Program(const std::string& arguments, const TempFolder& folder, const std::s
                                 " 2>" + folder.File("errors.txt") + " </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(MainJob, TheProgramsExitCodes)

@@ -26,8 +26,7 @@ using frametest::FileText;
 using frametest::Frame;
 using frametest::Outcome;
 using frametest::TempFolder;
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using frametest::WriteFile;
 
 // What each option writes, and the job that writes it.
 struct Writer {

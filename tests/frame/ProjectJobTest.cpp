@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,18 +23,9 @@
 
 namespace {
 using frametest::TempFolder;
+using frametest::FileText;
+using frametest::WriteFile;
 namespace fs = std::filesystem;
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A project of one DTM, "FIRST", as an earlier job left it.
 std::string ProjectBytes()

@@ -1,6 +1,8 @@
 // A folder of the test's own, removed with everything in it when the test ends.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,5 +24,14 @@ public:
 private:
     std::string path_;
 };
+
+// A file's whole text ("" when it cannot be read), and a file made to hold the text.
+std::string FileText(const std::string& path);
+void WriteFile(const std::string& path, const std::string& text);
+// The text's bytes, as the file writer takes them.
+inline std::span<const std::uint8_t> Bytes(const std::string& text)
+{
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
 
 }  // namespace frametest

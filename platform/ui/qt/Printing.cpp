@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -60,16 +61,19 @@ private:
     HWND focus_;
 };
 
-// Why the person's file cannot take the printout, in the layer's language; empty when it can.
-std::wstring WhyNotPrintable(const FileTarget& target)
+// The writer's reason in German, where the layer has words for it, taking the writer's causes in
+// the writer's order; none where the writer's own words must name it.
+std::optional<std::wstring> GermanReason(const FileTarget& target)
 {
-    if (!SpeaksGerman()) return Utf8ToWide(WhyNotReplaceable(target));
-    if (target.folderMissing) return TextOf(LayerText::FolderMissing, Utf8ToWide(target.folder));
+    if (target.endsInSlash || target.lookError != 0 || !target.unfollowedLink.empty()) return std::nullopt;
+    if (target.folderMissing)
+        return target.folderError == ENOENT ? std::optional(TextOf(LayerText::FolderMissing, Utf8ToWide(target.folder)))
+                                            : std::nullopt;
     LayerText what = LayerText::NotAFile;
     switch (target.kind) {
-    case FileKind::Missing: return {};
+    case FileKind::Missing: return std::nullopt;  // only its folder refuses it
     case FileKind::Regular:
-        if (!target.readOnly && !target.deniedToUser) return {};
+        if (target.immutable || target.appendOnly || !(target.readOnly || target.deniedToUser)) return std::nullopt;
         what = target.readOnly ? LayerText::FileReadOnly : LayerText::FileDenied;
         break;
     case FileKind::Folder: what = LayerText::IsFolder; break;
@@ -81,6 +85,15 @@ std::wstring WhyNotPrintable(const FileTarget& target)
     }
     const std::wstring said = TextOf(what);
     return target.linked ? TextOf(LayerText::LeadsTo, Utf8ToWide(target.path)) + said : said;
+}
+
+// Why the person's file cannot take the printout, in the layer's language where it has the words;
+// empty when it can.
+std::wstring WhyNotPrintable(const FileTarget& target)
+{
+    const std::string why = WhyNotReplaceable(target);
+    if (why.empty() || !SpeaksGerman()) return Utf8ToWide(why);
+    return GermanReason(target).value_or(Utf8ToWide(why));
 }
 
 // The person's file, chosen in the file dialog: what it says of a path is said without opening
@@ -215,9 +228,6 @@ void SetUnattendedPrintFile(const std::wstring& path)
 
 PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstring& html)
 {
-    // The toolkit's file dialog keeps its history in a settings file of its own as it closes: a
-    // file-size limit fails that write, it does not end the process.
-    IgnoreFileSizeSignal();
     qt::UseToolkitLanguage();
     const KeyboardKept keyboard(owner);
     QPrinter printer(QPrinter::HighResolution);

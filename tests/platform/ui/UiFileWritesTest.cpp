@@ -16,6 +16,7 @@
 
 #include "platform/base/Utf8.h"
 #include "platform/ui/Printing.h"
+#include "platform/ui/UiLanguage.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/win32/Win32.h"
 #include "tests/frame/TempFolder.h"
@@ -25,13 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using frametest::TempFolder;
+using frametest::FileText;
 using quillon::ui::PrintOutcome;
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Makes the print file's path in the folder; false when this system does not let the test.
 using Make = std::function<bool(const TempFolder&)>;
@@ -186,6 +182,50 @@ INSTANTIATE_TEST_SUITE_P(Ui, UiFiles,
                              return std::string(std::get<0>(info.param) == Writer::Print ? "Print_" : "Picture_") +
                                     std::get<1>(info.param).name;
                          });
+
+// In German the layer's words name the causes it has words for and the writer's own words the
+// rest: no refused path is taken for one that can be printed.
+TEST(UiFilesInGerman, EveryRefusalNamesItsCause)
+{
+    struct Case {
+        const char* name;
+        std::string (*make)(const TempFolder&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a pipe",
+         [](const TempFolder& f) {
+             ::mkfifo(f.File("print.pdf").c_str(), 0644);
+             return f.File("print.pdf");
+         },
+         "das ist eine Pipe"},
+        {"a missing folder", [](const TempFolder& f) { return f.File("none/print.pdf"); }, "den Ordner"},
+        {"a name too long", [](const TempFolder& f) { return f.File(std::string(300, 'p')); }, "its name is longer"},
+        {"a path ending in a slash", [](const TempFolder& f) { return f.File("print.pdf") + "/"; },
+         "it ends in \"/\""},
+    };
+    quillon::ui::SetUserInterfaceLanguage(1031);
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string path = c.make(folder);
+        quillon::ui::SetUnattendedPrintFile(Utf8ToWide(path));
+        const quillon::ui::PrintResult result = quillon::ui::PrintDocument(nullptr, L"Titel", L"<p>Seiten</p>");
+        quillon::ui::SetUnattendedPrintFile(L"");
+        EXPECT_NE(result.outcome, PrintOutcome::Printed) << c.name;
+        EXPECT_NE(WideToUtf8(result.reason).find(c.reason), std::string::npos) << c.name << ": " << WideToUtf8(result.reason);
+        EXPECT_TRUE(folder.Names().empty() || folder.Names() == std::vector<std::string>{"print.pdf"}) << c.name;
+    }
+    quillon::ui::SetUserInterfaceLanguage(1033);
+}
+
+// A print is made inside someone else's program: the program's signals stay as it set them.
+TEST(UiFilesSignals, APrintLeavesTheProgramsFileSizeSignalAsItWas)
+{
+    const auto before = std::signal(SIGXFSZ, SIG_DFL);
+    TempFolder folder;
+    EXPECT_EQ(Write(Writer::Print, folder.File("print.pdf")), "");
+    EXPECT_EQ(std::signal(SIGXFSZ, before), SIG_DFL);
+}
 
 }  // namespace
 }  // namespace printingtest

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,23 +30,13 @@ using frametest::kNobody;
 using frametest::Mark;
 using frametest::SetMark;
 using frametest::TempFolder;
+using frametest::Bytes;
+using frametest::FileText;
+using frametest::WriteFile;
 using frametest::WhyNoOtherUser;
 
 // A user who is neither the writer (root) nor the shared folder's owner (nobody).
 constexpr uid_t kAnother = 65533;
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::span<const std::uint8_t> Bytes(const std::string& text)
-{
-    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
 
 // Every path under the folder with its kind, owner and, for a file, what it holds.
 std::vector<std::string> Contents(const TempFolder& folder)

@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,19 +31,9 @@ using frametest::BecomeNobody;
 using frametest::InChild;
 using frametest::kNobody;
 using frametest::TempFolder;
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::span<const std::uint8_t> Bytes(const std::string& text)
-{
-    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
+using frametest::Bytes;
+using frametest::FileText;
+using frametest::WriteFile;
 
 // Every path under the folder with what it is and, for a file, what it holds.
 std::vector<std::string> Contents(const TempFolder& folder)
