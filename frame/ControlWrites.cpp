@@ -108,13 +108,9 @@ constexpr wchar_t kWatchKey[] = L"QuillonFrame.WritesWatch";
 }  // namespace
 
 ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<const ChannelGate> wire)
-    : dtm_(dtm),
-      tag_(tag),
-      watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey),
-      wire_(std::move(wire)),
-      wireFrom_(wire_ ? wire_->Mark() : 0)
+    : dtm_(dtm), tag_(tag), watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey)
 {
-    watch_.Watch(wire_);
+    watch_.Watch(std::move(wire));
     watch_.ObserveNotices([this](std::size_t index) { Notice(index); });
 }
 
@@ -141,7 +137,7 @@ bool ControlWrites::AwaitRelease(std::size_t mark, std::chrono::milliseconds tim
 
 std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
 {
-    const std::vector<Transaction> wire = wire_ ? wire_->Since(wireFrom_) : std::vector<Transaction>();
+    const std::vector<Transaction> wire = watch_.WireSinceWatch();
     using Outcome = DtmControl::WriteAnswer::Outcome;
     const auto writes = watch_.WritesEnded();
     const std::vector<Transaction> methods = MethodWrites(wire, writes);

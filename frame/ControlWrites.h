@@ -49,8 +49,6 @@ private:
     IDtm* dtm_;
     std::string tag_;
     DtmControl watch_;
-    std::shared_ptr<const ChannelGate> wire_;
-    std::size_t wireFrom_ = 0;  // the record's mark when the watch began
     std::vector<Held> endValues_;  // of each single write, in the order the writes ended
 };
 

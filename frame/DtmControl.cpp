@@ -122,9 +122,13 @@ DtmControl::~DtmControl()
 
 void DtmControl::Watch(std::shared_ptr<const ChannelGate> wire)
 {
-    wire_ = std::move(wire);
-    marks_->wire = wire_;
-    wireFrom_ = wire_ ? wire_->Mark() : 0;
+    marks_->wire = std::move(wire);
+    wireFrom_ = WireMark();
+}
+
+std::vector<ChannelGate::Transaction> DtmControl::WireSinceWatch() const
+{
+    return marks_->wire ? marks_->wire->Since(wireFrom_) : std::vector<ChannelGate::Transaction>();
 }
 
 void DtmControl::SetValue(long kind, long parameterId, const std::wstring& value)
@@ -320,9 +324,9 @@ std::string DtmControl::AwaitReadRefusal(long parameterId, std::size_t from, std
             return !said.empty() || ended;
         },
         timeout);
-    if (!said.empty() || !ended || !wire_) return said;
+    if (!said.empty() || !ended || !marks_->wire) return said;
     // No word of the DTM's: the record names the answer that failed the read.
-    const std::vector<ChannelGate::Transaction> during = wire_->Since(wireFrom);
+    const std::vector<ChannelGate::Transaction> during = marks_->wire->Since(wireFrom);
     const auto failed = std::find_if(during.rbegin(), during.rend(),
                                      [](const ChannelGate::Transaction& t) { return !t.CarriedOut(); });
     if (failed == during.rend()) return "";
@@ -389,20 +393,20 @@ DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end, std
     if (answer.outcome == WriteAnswer::Outcome::Unconfirmed) JudgeUndefinedCode((*notices_)[end].second, answer);
     // Without the device's answer the DTM cannot tell a write that went on the wire from one that
     // never did; the record can.
-    if (answer.outcome == WriteAnswer::Outcome::Unconfirmed && wire_ && answer.command >= 0)
+    if (answer.outcome == WriteAnswer::Outcome::Unconfirmed && marks_->wire && answer.command >= 0)
         JudgeByTheWire(answer, wireFrom, marks_->atNotice[end]);
     return answer;
 }
 
 void DtmControl::JudgeByTheWire(WriteAnswer& answer, std::size_t wireFrom, std::size_t wireTo) const
 {
-    std::vector<ChannelGate::Transaction> during = wire_->Since(wireFrom);
+    std::vector<ChannelGate::Transaction> during = marks_->wire->Since(wireFrom);
     during.resize(std::min(during.size(), wireTo > wireFrom ? wireTo - wireFrom : 0));
     const WireVerdict verdict = WriteOnTheWire(during, static_cast<unsigned>(answer.command));
     switch (verdict.kind) {
     case WireVerdict::Kind::NotSent: {
         answer.outcome = WriteAnswer::Outcome::Withheld;
-        const ChannelGate::Standing stop = wire_->AtStop();
+        const ChannelGate::Standing stop = marks_->wire->AtStop();
         if (stop.stopped) answer.stop = "the frame had stopped the channel (" + stop.why + ")";
         return;
     }

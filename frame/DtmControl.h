@@ -188,7 +188,9 @@ public:
     std::string AwaitReadRefusal(long parameterId, std::size_t from, std::size_t readFrom, std::size_t wireFrom,
                                  std::chrono::milliseconds timeout);
     // Where the watched record stands now (0 without one).
-    std::size_t WireMark() const { return wire_ ? wire_->Mark() : 0; }
+    std::size_t WireMark() const { return marks_->wire ? marks_->wire->Mark() : 0; }
+    // What went on the wire since the watch began.
+    std::vector<ChannelGate::Transaction> WireSinceWatch() const;
 
 private:
     std::wstring Navigation(long kind);
@@ -205,15 +207,14 @@ private:
     std::wstring invokeId_;
     ComPtr<IUnknown> control_;
     ComPtr<IParameterAccess> access_;
-    // The notices the DTM sent the control, in arrival order (the frame thread's only), and where
-    // the watched record stood as each came.
+    // The notices the DTM sent the control, in arrival order (the frame thread's only), and the
+    // watched record with where it stood as each came.
     std::shared_ptr<std::vector<std::pair<long, std::wstring>>> notices_;
     struct Marks {
         std::shared_ptr<const ChannelGate> wire;
         std::vector<std::size_t> atNotice;
     };
     std::shared_ptr<Marks> marks_;
-    std::shared_ptr<const ChannelGate> wire_;
     std::size_t wireFrom_ = 0;  // the record's mark when the watch began
     std::shared_ptr<std::function<void(std::size_t)>> observer_;
     // The first notice after `from` with the id among the ids, serving messages up to the

@@ -54,23 +54,31 @@ std::string RegistryFile(const FrameOptions& options)
     return std::filesystem::absolute(options.registryFile, ignored).string();
 }
 
+std::string InUseNote(const std::string& what, const std::string& holder, std::chrono::milliseconds wait)
+{
+    return what + " is in use by " + (holder.empty() ? std::string("another job") : holder) + "; waiting up to " +
+           std::to_string(wait.count()) + " ms";
+}
+
+std::string StaleLockNote(const std::string& what, const std::string& holder)
+{
+    return what + "'s lock was left by " + holder + ", which ended without letting go: a stale lock, taken over";
+}
+
 RegistryWait::RegistryWait(const FrameOptions& options, const std::string& holder,
                            const std::function<void(const std::string&)>& note)
 {
     quillon::com::registry::LockWait lockWait;
     lockWait.wait = options.projectWait;
     lockWait.holder = holder;
-    const std::string limit = std::to_string(options.projectWait.count());
-    lockWait.waiting = [note, limit](const std::string& other) {
-        note("the class registry is in use by " + (other.empty() ? std::string("another job") : other) +
-             "; waiting up to " + limit + " ms");
+    lockWait.waiting = [note, wait = options.projectWait](const std::string& other) {
+        note(InUseNote("the class registry", other, wait));
     };
     // A stale lock another user's folder keeps is met at every change of the job: said once.
     lockWait.stale = [note, told = std::make_shared<std::string>()](const std::string& other) {
         if (*told == other) return;
         *told = other;
-        note("the class registry's lock was left by " + other +
-             ", which ended without letting go: a stale lock, taken over");
+        note(StaleLockNote("the class registry", other));
     };
     quillon::com::registry::SetLockWait(std::move(lockWait));
 }

@@ -3,6 +3,7 @@
 // installation, those the installation lists).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@ namespace frame {
 // the platform's own ($QUILLON_CLASS_REGISTRY, else quillon/classes.reg in the user's
 // configuration folder).
 std::string RegistryFile(const FrameOptions& options);
+// What a job notes of a lock on `what` ("the project", "the class registry"): that another job
+// (`holder`, as its lock file names it) holds it and this job waits, or that this job took over a
+// lock `holder` left when it ended without letting go.
+std::string InUseNote(const std::string& what, const std::string& holder, std::chrono::milliseconds wait);
+std::string StaleLockNote(const std::string& what, const std::string& holder);
 // While it lives, a change of the class registry waits for another job's as for a held project: at
 // most --project-wait, then it fails naming the holder; this job is named to the others as
 // `holder`. `note` hears when a wait begins and when a stale lock is taken over.

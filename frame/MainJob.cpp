@@ -469,12 +469,9 @@ void Job::OpenFiles(std::optional<ProjectFile>& file)
     if (options_.until == JobStage::Project) {
         job_.step = "opening the project";
         file.emplace(options_.projectFile, Holder(options_), options_.projectWait, [this](const std::string& holder) {
-            report_.Note("the project is in use by " + (holder.empty() ? std::string("another job") : holder) +
-                         "; waiting up to " + std::to_string(options_.projectWait.count()) + " ms");
+            report_.Note(InUseNote("the project", holder, options_.projectWait));
         });
-        if (!file->StaleLock().empty())
-            report_.Note("the project's lock was left by " + file->StaleLock() +
-                         ", which ended without letting go: a stale lock, taken over");
+        if (!file->StaleLock().empty()) report_.Note(StaleLockNote("the project", file->StaleLock()));
         report_.Note("project: " + file->Path() + DescribeProject(*file));
         job_.account.ProjectAt(file->Path());
     }
@@ -583,9 +580,8 @@ int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& err
 {
     // The gate and the record outlive the job: a job that is stopped from outside is accounted for
     // from them, and its channel is closed through the gate.
-    const auto gate = std::make_shared<ChannelGate>();
-    JobAccount account({}, gate);
-    Watchdog watchdog(options.jobTimeout, errors, account, gate);
+    JobAccount account({}, std::make_shared<ChannelGate>());
+    Watchdog watchdog(options.jobTimeout, errors, account);
     Job job(options, out, errors, in, account, probes);
     try {
         job.Run();

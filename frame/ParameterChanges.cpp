@@ -136,10 +136,7 @@ ParameterChanges::ReadBack ParameterChanges::ReadAgain(DtmControl& online, const
 void ParameterChanges::GiveUp(const std::string& what, std::chrono::milliseconds timeout)
 {
     const std::string request = what + AfterTimeout(timeout);
-    if (account_)
-        account_->GiveUp(request);
-    else if (gate_)
-        gate_->Stop("the frame gave up on " + request);
+    if (account_) account_->GiveUp(request);
     if (gaveUp_.empty()) gaveUp_ = request;
 }
 
@@ -248,7 +245,7 @@ std::vector<std::string> ParameterChanges::Deliver(std::chrono::milliseconds tim
         }
         if (!online) {
             online.emplace(dtm_, ControlProgId::kOnline, Utf8ToWide("frame-set-online-" + tag_));
-            online->Watch(gate_);
+            online->Watch(Gate());
         }
         lines.push_back(WriteOnItsOwn(*online, offline, change, timeout));
         // Once the frame gave up on a request, the channel passes nothing more: the job ends here,
@@ -281,9 +278,10 @@ std::string ParameterChanges::WriteOnItsOwn(DtmControl& online, DtmControl& offl
     }
     // From here the device may take the value: a job stopped from outside judges the write by what
     // went on the wire since.
-    const std::size_t wireFrom = gate_ ? gate_->Mark() : 0;
+    const std::shared_ptr<ChannelGate> gate = Gate();
+    const std::size_t wireFrom = gate ? gate->Mark() : 0;
     Decide(change, ChangeFate::Unanswered, "the write was under way when the job ended");
-    if (account_ && gate_) account_->UnderWay(change.name, wireFrom);
+    if (gate) account_->UnderWay(change.name, wireFrom);
     DtmControl::WriteAnswer answer;
     const std::size_t mark = online.NoticeCount();
     bool gaveUp = false;
@@ -386,11 +384,12 @@ void ParameterChanges::Stopped(DtmControl& offline, Change& change, const DtmCon
     case Outcome::Unanswered: break;
     }
     // No end of the DTM's: the channel's record says where the write got to.
-    if (!gate_) {
+    const std::shared_ptr<ChannelGate> gate = Gate();
+    if (!gate) {
         Decide(change, ChangeFate::Unanswered, answer.Said());
         return;
     }
-    const WireFate judged = FateOnTheWire(*gate_, wireFrom, ended);
+    const WireFate judged = FateOnTheWire(*gate, wireFrom, ended);
     if (judged.fate == ChangeFate::Refused)
         Refuse(offline, change, judged.why + methods);
     else

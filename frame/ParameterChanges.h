@@ -58,11 +58,7 @@ public:
                     const std::string& refusal, bool whole);
     // Every change's fate goes to the account as it is decided; the writes are judged with the
     // record of the account's channel gate too, and a give-up closes that gate.
-    void Attach(JobAccount* account)
-    {
-        account_ = account;
-        gate_ = account ? account->Gate() : nullptr;
-    }
+    void Attach(JobAccount* account) { account_ = account; }
     const std::vector<std::string>& Refusals() const { return refusals_; }
 
     // Where each change stands, with the value the offline data set holds for it.
@@ -123,6 +119,8 @@ private:
     ReadBack ReadAgain(DtmControl& online, const Change& change, std::chrono::milliseconds timeout, std::size_t mark);
     // The frame gives up on a request of the change: the channel's gate closes, the account says so.
     void GiveUp(const std::string& what, std::chrono::milliseconds timeout);
+    // The account's gate; none without an account.
+    std::shared_ptr<ChannelGate> Gate() const { return account_ ? account_->Gate() : nullptr; }
 
     IDtm* dtm_;
     std::string tag_;
@@ -130,7 +128,6 @@ private:
     std::vector<Change> changes_;
     std::vector<std::string> refusals_;
     JobAccount* account_ = nullptr;
-    std::shared_ptr<ChannelGate> gate_;
     std::string gaveUp_;  // the request the frame gave up on; empty: none
 };
 

@@ -33,9 +33,8 @@ BOOL OnControl(DWORD type)
 
 }  // namespace
 
-Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account,
-                   std::shared_ptr<ChannelGate> gate)
-    : limit_(limit), errors_(errors), account_(account), gate_(std::move(gate)), jobThread_(GetCurrentThreadId())
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account)
+    : limit_(limit), errors_(errors), account_(account), jobThread_(GetCurrentThreadId())
 {
     done_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     interrupted_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -64,7 +63,7 @@ void Watchdog::Interrupt(const char* signal)
     if (signal_.exchange(signal)) StopNow(std::string("the job was interrupted again (") + signal + ")");
     // First the gate: whatever the job's thread and the DTM's do next, nothing more reaches the
     // device.
-    gate_->Stop(std::string("the job was interrupted (") + signal + ")");
+    if (account_.Gate()) account_.Gate()->Stop(std::string("the job was interrupted (") + signal + ")");
     account_.Interrupted(signal);
     InterruptWaits(jobThread_, std::string("the job was interrupted (") + signal + ")");
     SetEvent(interrupted_);
@@ -77,7 +76,7 @@ void Watchdog::StopNow(const std::string& why)
         account_.AwaitSaid(kSayingBound);
         std::_Exit(1);
     }
-    gate_->Stop(why);
+    if (account_.Gate()) account_.Gate()->Stop(why);
     errors_ << "quillon-frame: " << why << "; stopping" << std::endl;
     // The job's thread may be stuck anywhere (in the DTM, in the file system): nothing more is
     // saved, a save under way loses its temporary file when it can, and what the job did is said.

@@ -11,10 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <iosfwd>
-#include <memory>
 #include <string>
 
-#include "frame/ChannelGate.h"
 #include "frame/JobAccount.h"
 #include "platform/win32/Win32.h"
 
@@ -25,9 +23,8 @@ public:
     // No limit of time: only an interrupt stops the job (the window's).
     static constexpr std::chrono::milliseconds kNoLimit{INFINITE};
 
-    // Watches the calling thread's job, which reaches the device only through the gate.
-    Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account,
-             std::shared_ptr<ChannelGate> gate);
+    // Watches the calling thread's job, which reaches the device only through the account's gate.
+    Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account);
     // Once it returns, no interrupt reaches the watchdog, the account or the gate any more.
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
@@ -44,7 +41,6 @@ private:
     std::chrono::milliseconds limit_;
     std::ostream& errors_;
     JobAccount& account_;
-    const std::shared_ptr<ChannelGate> gate_;
     DWORD jobThread_ = 0;
     HANDLE done_ = nullptr;
     HANDLE interrupted_ = nullptr;

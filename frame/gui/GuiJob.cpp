@@ -95,6 +95,11 @@ public:
     const std::string& Step() const { return step_; }
 
 private:
+    // How the window's job names itself to the jobs that find its project or registry taken.
+    std::string Holder() const
+    {
+        return "quillon-frame window, process " + std::to_string(GetCurrentProcessId()) + " (tag " + options_.tag + ")";
+    }
     // The class registry, with the libraries of the command line registered in it.
     void Register();
     void AnswerDialogs(FrameContainer& container, DialogResponder& responder);
@@ -128,10 +133,7 @@ void GuiJob::Register()
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
-    const RegistryWait registryWait(options_,
-                                    "quillon-frame window, process " + std::to_string(GetCurrentProcessId()) +
-                                        " (tag " + options_.tag + ")",
-                                    [this](const std::string& line) { report_.Note(line); });
+    const RegistryWait registryWait(options_, Holder(), [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
         step_ = "registering " + library;
         report_.Note("registered the library " + RegisterLibrary(library));
@@ -180,15 +182,10 @@ void GuiJob::Run()
     AnswerDialogs(host.Container(), responder);
 
     step_ = "opening the project";
-    const std::string holder =
-        "quillon-frame window, process " + std::to_string(GetCurrentProcessId()) + " (tag " + options_.tag + ")";
-    ProjectFile file(options_.projectFile, holder, options_.projectWait, [this](const std::string& holder) {
-        report_.Note("the project is in use by " + (holder.empty() ? std::string("another job") : holder) +
-                     "; waiting up to " + std::to_string(options_.projectWait.count()) + " ms");
+    ProjectFile file(options_.projectFile, Holder(), options_.projectWait, [this](const std::string& holder) {
+        report_.Note(InUseNote("the project", holder, options_.projectWait));
     });
-    if (!file.StaleLock().empty())
-        report_.Note("the project's lock was left by " + file.StaleLock() +
-                     ", which ended without letting go: a stale lock, taken over");
+    if (!file.StaleLock().empty()) report_.Note(StaleLockNote("the project", file.StaleLock()));
     report_.Note("project: " + file.Path());
     account_.ProjectAt(file.Path());
     auto session = OpenDtm(host, file.Contents());
@@ -469,9 +466,8 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     ConsoleReport report(out, errors, options.quiet, options.terminal);
     // The window runs until the user closes it: no job's time limit is kept. An interrupt closes it
     // as the user would; one that does not end the job in its grace time is ended as a job is.
-    const auto gate = std::make_shared<ChannelGate>();
-    JobAccount account(options.projectFile, gate);
-    const Watchdog watchdog(Watchdog::kNoLimit, errors, account, gate);
+    JobAccount account(options.projectFile, std::make_shared<ChannelGate>());
+    const Watchdog watchdog(Watchdog::kNoLimit, errors, account);
     GuiJob job(options, out, report, hand, account);
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
         report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");
