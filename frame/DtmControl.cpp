@@ -514,10 +514,23 @@ void DtmControl::StartMethod(IMethodInteraction& methods, const std::wstring& na
     if (!started) throw FrameError("the DTM does not start the method");
 }
 
+namespace {
+
+// A method's page answered with OK.
+void AnswerOk(IMethodInteraction& methods)
+{
+    // OK alone: the frame gives no value of its own, and a value the page offers may be one the DTM
+    // never read from the device.
+    constexpr wchar_t kOk[] = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ThrowIfFailed(methods.SendMethodResponse(_bstr_t(kOk).GetBSTR(), &done), "the DTM does not take the answer");
+}
+
+}  // namespace
+
 DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, const MethodLimits& limits)
 {
     using Clock = std::chrono::steady_clock;
-    constexpr wchar_t kOk[] = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
     ComPtr<IMethodInteraction> methods;
     if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&methods))))
         throw FrameError("the DTM runs no device methods for its controls");
@@ -532,46 +545,58 @@ DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, const Meth
         methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
     };
     const auto cancelled = [&] { return run.timedOut || run.outOfTime; };
-    for (;;) {
-        // The job's time nearly out: the method is cancelled, so that it ends its step on the
-        // device and the DTM can let go of it.
-        if (!cancelled() && Clock::now() >= limits.deadline) {
-            cancel();
-            run.outOfTime = true;
+    try {
+        for (;;) {
+            // The job's time nearly out: the method is cancelled, so that it ends its step on the
+            // device and the DTM can let go of it.
+            if (!cancelled() && Clock::now() >= limits.deadline) {
+                cancel();
+                run.outOfTime = true;
+            }
+            if (Clock::now() >= limits.abandon) {
+                run.outOfTime = true;
+                return run;
+            }
+            const auto until = cancelled() ? limits.abandon : limits.deadline;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            const auto wait = std::max(std::chrono::milliseconds::zero(), std::min(limits.timeout, left));
+            const long next = WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, wait);
+            if (next < 0) {
+                // A wait the job's time cut short is no silence of the time-out, even when it ended a
+                // moment before that time.
+                if (wait < limits.timeout || Clock::now() >= until) continue;
+                // Cancelled and still silent: the frame stops serving it.
+                if (cancelled()) return run;
+                // A cancelled method still ends its step on the device and may show the pages of its
+                // abort path: it is served on to its end, each step within the time-out, so that no
+                // one takes the DTM offline under a running method.
+                run.busyAnswers = busyAnswers() - busyBefore;
+                cancel();
+                run.timedOut = true;
+                continue;
+            }
+            if ((*notices_)[next].first == NotificationId::MethodEnded) {
+                run.end = (*notices_)[next].second;
+                return run;
+            }
+            run.pages.push_back((*notices_)[next].second);
+            AnswerOk(*methods);
+            from = static_cast<std::size_t>(next) + 1;
         }
-        if (Clock::now() >= limits.abandon) {
-            run.outOfTime = true;
-            return run;
+    } catch (const JobInterrupted&) {
+        // The channel passes nothing more to the device, so the cancelled method goes through its
+        // abort path at once. It is served to its end: a job that let go of the DTM, or a process
+        // that ended, under a running method would pull the DTM's data from under its worker.
+        const UninterruptedWaits ending;
+        cancel();
+        for (;;) {
+            const long next =
+                WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, limits.timeout);
+            if (next < 0 || (*notices_)[next].first == NotificationId::MethodEnded) break;
+            AnswerOk(*methods);
+            from = static_cast<std::size_t>(next) + 1;
         }
-        const auto until = cancelled() ? limits.abandon : limits.deadline;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        const auto wait = std::max(std::chrono::milliseconds::zero(), std::min(limits.timeout, left));
-        const long next =
-            WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, wait);
-        if (next < 0) {
-            // A wait the job's time cut short is no silence of the time-out, even when it ended a
-            // moment before that time.
-            if (wait < limits.timeout || Clock::now() >= until) continue;
-            // Cancelled and still silent: the frame stops serving it.
-            if (cancelled()) return run;
-            // A cancelled method still ends its step on the device and may show the pages of its
-            // abort path: it is served on to its end, each step within the time-out, so that no
-            // one takes the DTM offline under a running method.
-            run.busyAnswers = busyAnswers() - busyBefore;
-            cancel();
-            run.timedOut = true;
-            continue;
-        }
-        if ((*notices_)[next].first == NotificationId::MethodEnded) {
-            run.end = (*notices_)[next].second;
-            return run;
-        }
-        run.pages.push_back((*notices_)[next].second);
-        VARIANT_BOOL done = VARIANT_FALSE;
-        // OK alone: the frame gives no value of its own, and a value the page offers may be one the
-        // DTM never read from the device.
-        ThrowIfFailed(methods->SendMethodResponse(_bstr_t(kOk).GetBSTR(), &done), "the DTM does not take the answer");
-        from = static_cast<std::size_t>(next) + 1;
+        throw;
     }
 }
 

@@ -287,12 +287,14 @@ const Row kRows[] = {
       "was not saved and keeps what it held before"},
      {},
      RANGE_AS_UPLOADED},
+    // An interrupted method is served to its end through its abort path before the DTM is taken
+    // offline: a process that ended under a running method pulled the DTM's data from its worker.
     {"InterruptedMethod",
      "--method device_master_reset",
      "42",
      SIGTERM,
      {"the job was interrupted (SIGTERM): the device was asked for nothing after the request under way"},
-     {"method device_master_reset completed"},
+     {"method device_master_reset completed", "cannot be closed while a device method runs"},
      RANGE_AS_UPLOADED,
      {48}},
     // An interrupted download keeps what the device confirmed, as a failed one does, and sends
