@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/base/PrintableText.h"
+
 namespace frame {
 
-// A text as one line of UTF-8 the terminal shows as it is: a tab, a line break and every other
-// control character written as \t, \n, \r or \xNN.
-std::string PrintableText(const std::wstring& text);
+// A text as one line of UTF-8 the terminal shows as it is (the one helper of every text from a
+// file or another user).
+using ::PrintableText;
 // "1 DTM", "2 DTMs".
 std::string Count(std::size_t n, const std::string& what);
 // The text with the next part after it as a sentence of its own (its first letter upper-case):
