@@ -7,6 +7,7 @@
 
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
+#include "frame/MessagePump.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"
@@ -80,6 +81,7 @@ RegistryWait::RegistryWait(const FrameOptions& options, const std::string& holde
         *told = other;
         note(StaleLockNote("the class registry", other));
     };
+    lockWait.stopped = [] { return AnyWaitsInterrupted(); };
     quillon::com::registry::SetLockWait(std::move(lockWait));
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "frame/FrameError.h"
+#include "frame/MessagePump.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/FileReplace.h"
 
@@ -32,8 +33,12 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
         throw FrameError("cannot create " + path_ + ": the folder " + target.folder + " does not exist");
     if (const std::string reason = WhyNotReplaceable(target); !reason.empty()) throw FrameError(Refused(path, reason));
     const std::string lockFile = LockFileBeside(path_);
-    switch (lock_.Acquire(lockFile, holder, wait, waiting)) {
+    // An interrupt ends the wait at once: the job stops as a failed step does, in its grace time.
+    switch (lock_.Acquire(lockFile, holder, wait, waiting, [] { return AnyWaitsInterrupted(); })) {
     case FileLock::Result::Taken: break;
+    case FileLock::Result::Stopped:
+        ThrowIfInterrupted();
+        throw JobInterrupted("the wait for " + path_ + " ended: the job was interrupted");
     case FileLock::Result::Busy:
         throw FrameError(path_ + " is in use by " + (lock_.Detail().empty() ? "another job" : lock_.Detail()) +
                          "; gave up after waiting " + std::to_string(wait.count()) + " ms");
@@ -54,22 +59,8 @@ void ProjectFile::Save(const Replacement& replacement)
 {
     project_.SaveTo(Utf8ToWide(path_), replacement);
     isNew_ = false;
-    RemoveStaleTemporaries();
-}
-
-// A save writes a temporary file beside the project and renames it; a save that was killed on the
-// way leaves it. The lock is held, so no other save is writing one now.
-void ProjectFile::RemoveStaleTemporaries() const
-{
-    const fs::path project(path_);
-    const std::string own = project.filename().string();
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(project.parent_path(), error)) {
-        if (!IsTemporaryOf(entry.path().filename().string(), own)) continue;
-        std::error_code ignored;
-        if (entry.is_symlink(ignored) || !entry.is_regular_file(ignored)) continue;
-        fs::remove(entry.path(), ignored);
-    }
+    // The lock is held, so no other save is writing one now.
+    RemoveStaleTemporaries(path_);
 }
 
 }  // namespace frame

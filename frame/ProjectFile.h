@@ -37,8 +37,6 @@ public:
     void Save(const Replacement& replacement = {});
 
 private:
-    void RemoveStaleTemporaries() const;
-
     std::string path_;
     FileLock lock_;
     bool isNew_ = false;

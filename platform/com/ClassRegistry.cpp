@@ -258,7 +258,7 @@ public:
         const LockWait lockWait = TakeLockWait();
         wait_ = lockWait.wait;
         lockFile_ = LockFileBeside(path_);
-        result_ = lock_.Acquire(lockFile_, lockWait.holder, lockWait.wait, lockWait.waiting);
+        result_ = lock_.Acquire(lockFile_, lockWait.holder, lockWait.wait, lockWait.waiting, lockWait.stopped);
         if (result_ == FileLock::Result::Taken && !lock_.Stale().empty() && lockWait.stale)
             lockWait.stale(lock_.Stale());
     }
@@ -276,13 +276,22 @@ public:
                         L"the class registry " + Utf8ToWide(path_) + L" is in use by " +
                             Utf8ToWide(lock_.Detail().empty() ? std::string("another process") : lock_.Detail()) +
                             L"; gave up after waiting " + std::to_wstring(wait_.count()) + L" ms");
+        case FileLock::Result::Stopped:
+            return Fail(REGDB_E_WRITEREGDB,
+                        L"the class registry " + Utf8ToWide(path_) + L" is left as it is: the wait for it was stopped");
         case FileLock::Result::Failed: break;
         }
         return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(path_) + L" (" +
                                             Utf8ToWide(lockFile_) + L"): " + Utf8ToWide(lock_.Detail()));
     }
     HRESULT Read(Key& root) const { return ReadRegistryFile(path_, root); }
-    HRESULT Write(const Key& root) const { return WriteRegistryFile(path_, root); }
+    HRESULT Write(const Key& root) const
+    {
+        const HRESULT hr = WriteRegistryFile(path_, root);
+        // As a project's: what a killed write left beside the registry goes with the next write.
+        if (SUCCEEDED(hr)) RemoveStaleTemporaries(path_);
+        return hr;
+    }
 
 private:
     std::string path_;

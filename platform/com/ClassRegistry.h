@@ -31,6 +31,8 @@ struct LockWait {
     std::string holder;
     std::function<void(const std::string& holder)> waiting;
     std::function<void(const std::string& holder)> stale;
+    // Answers true once the wait is to end at once (the job was stopped).
+    std::function<bool()> stopped;
 };
 void SetLockWait(LockWait lockWait);
 

@@ -12,20 +12,26 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/base/PrintableText.h"
 #include "platform/win32/FileReplace.h"
 
 namespace {
 
+// The most of a lock file that is read: a note is a line or two, and a file another user planted
+// in its place may be of any size.
+constexpr std::size_t kNoteBound = 4096;
+
 std::string Contents(int fd)
 {
-    std::string text;
-    char buffer[256];
-    for (off_t offset = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+    std::string text(kNoteBound, '\0');
+    std::size_t read = 0;
+    while (read < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + read, text.size() - read, static_cast<off_t>(read));
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        offset += n;
+        read += static_cast<std::size_t>(n);
     }
+    text.resize(read);
     return text;
 }
 
@@ -38,12 +44,14 @@ struct Note {
     pid_t process = 0;  // 0: not said
 };
 
+// The holder's line is shown as text from another user is: its control characters escaped.
 Note NoteIn(const std::string& text)
 {
     Note note;
     const std::size_t end = text.find('\n');
-    note.holder = text.substr(0, end);
-    while (!note.holder.empty() && note.holder.back() == '\0') note.holder.pop_back();
+    std::string line = text.substr(0, end);
+    while (!line.empty() && line.back() == '\0') line.pop_back();
+    note.holder = PrintableText(line);
     if (end == std::string::npos) return note;
     const std::string rest = text.substr(end + 1);
     if (rest.starts_with(kProcessLine)) note.process = static_cast<pid_t>(std::atol(rest.c_str() + 4));
@@ -62,11 +70,20 @@ std::string HolderOf(int fd)
            ", which has ended: that note is stale)";
 }
 
-std::string OpenRefusal(int error)
+std::string OpenRefusal(const std::string& lockFile, int error)
 {
     if (error == ELOOP) return "it is a symbolic link, and a lock file is never followed";
-    return std::strerror(error);
+    struct stat info {};
+    if (error != EACCES || ::lstat(lockFile.c_str(), &info) != 0) return std::strerror(error);
+    // A lock file of an older version, or one left under a file mask that shuts out others.
+    return "it belongs to " + UserNameOf(info.st_uid) + ", who left it readable to no one else (" +
+           std::strerror(error) + "); once no job of that user uses the file it guards, that user (or one who may " +
+           "remove files from its folder) removes it, or makes it readable to all";
 }
+
+// A lock file this user makes is readable to all whatever the process's file mask, so that every
+// user who may write the file it guards can lock it after a job that was killed.
+constexpr mode_t kLockMode = 0644;
 
 }  // namespace
 
@@ -108,7 +125,8 @@ bool FileLock::MakeOwn(int fd, bool writable, const std::string& lockFile, const
 
 FileLock::Result FileLock::Acquire(const std::string& lockFile, const std::string& holder,
                                    std::chrono::milliseconds wait,
-                                   const std::function<void(const std::string&)>& waiting)
+                                   const std::function<void(const std::string&)>& waiting,
+                                   const std::function<bool()>& stopped)
 {
     Release();
     detail_.clear();
@@ -119,7 +137,7 @@ FileLock::Result FileLock::Acquire(const std::string& lockFile, const std::strin
         // Never a link, and never held up by what is no file (a pipe would hold an open for reading).
         constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
         bool writable = true;
-        int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+        int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | kFlags, kLockMode);
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             // Another user's file: a lock needs no right to write it.
             const int refused = errno;
@@ -128,7 +146,7 @@ FileLock::Result FileLock::Acquire(const std::string& lockFile, const std::strin
             if (fd < 0 && errno == ENOENT) errno = refused;
         }
         if (fd < 0) {
-            detail_ = OpenRefusal(errno);
+            detail_ = OpenRefusal(lockFile, errno);
             return Result::Failed;
         }
         struct stat info {};
@@ -139,6 +157,7 @@ FileLock::Result FileLock::Acquire(const std::string& lockFile, const std::strin
         }
         // Only a file of the holder's own, of one name only, takes its note.
         if (info.st_uid != ::geteuid() || info.st_nlink != 1) writable = false;
+        if (writable && (info.st_mode & 07777) != kLockMode) ::fchmod(fd, kLockMode);
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 detail_ = std::strerror(errno);
@@ -149,10 +168,11 @@ FileLock::Result FileLock::Acquire(const std::string& lockFile, const std::strin
                 told = true;
                 waiting(HolderOf(fd));
             }
-            if (std::chrono::steady_clock::now() >= deadline) {
+            const bool ended = stopped && stopped();
+            if (ended || std::chrono::steady_clock::now() >= deadline) {
                 detail_ = HolderOf(fd);
                 ::close(fd);
-                return Result::Busy;
+                return ended ? Result::Stopped : Result::Busy;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

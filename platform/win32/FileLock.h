@@ -5,7 +5,8 @@
 // finds that the name now leads elsewhere and locks again, so two holders never lock two files of
 // one name. A lock file is never a link, and is written only when it is the holder's own: a file
 // another user left (one this user may not write) is locked as it is, read only, so that it keeps
-// no one out who may write the file it guards.
+// no one out who may write the file it guards. A note is read within a small bound: a file another
+// user planted may be of any size.
 #pragma once
 
 #include <sys/types.h>
@@ -16,18 +17,22 @@
 
 class FileLock {
 public:
-    enum class Result { Taken, Busy, Failed };
+    enum class Result { Taken, Busy, Failed, Stopped };
 
     FileLock() = default;
     ~FileLock();  // Release()
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Takes the lock of `lockFile` (created when missing), trying until `wait` has passed, and
-    // writes `holder` into the file. Busy: Detail() is the holder's line; Failed: the system's reason.
-    // `waiting` hears the holder's line once, when the lock is first found taken.
+    // Takes the lock of `lockFile` (created when missing, readable to all whatever the file mask),
+    // trying until `wait` has passed, and writes `holder` into the file. Busy: Detail() is the
+    // holder's line (its control characters escaped, as every note read); Failed: the system's
+    // reason, naming the file's owner where this user may not open it. `waiting` hears the holder's
+    // line once, when the lock is first found taken; a wait ends as soon as `stopped` answers true
+    // (Stopped, Detail() the holder's line).
     Result Acquire(const std::string& lockFile, const std::string& holder, std::chrono::milliseconds wait,
-                   const std::function<void(const std::string&)>& waiting = {});
+                   const std::function<void(const std::string&)>& waiting = {},
+                   const std::function<bool()>& stopped = {});
     // Removes the lock file and lets go of the lock; nothing when not held.
     void Release();
     const std::string& Detail() const { return detail_; }

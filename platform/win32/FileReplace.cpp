@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <vector>
 
+#include "platform/base/PrintableText.h"
 #include "platform/base/Utf8.h"
 #include "platform/com/Guid.h"
 #include "platform/win32/UnfinishedFiles.h"
@@ -45,16 +47,6 @@ FileKind KindOf(mode_t mode)
 }
 
 std::string SystemText(int error) { return std::strerror(error); }
-
-std::string UserName(uid_t uid)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(4096);
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return "user " + std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
-    return "uid " + std::to_string(uid);
-}
 
 // The kernel's own name of the folder the path names, as the kernel walks to it (its links, its
 // "..", its protection of links where the system sets it); the error number when it cannot be
@@ -110,9 +102,10 @@ bool ActsAsAnyOwner()
     return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
 }
 
-// Why the kernel's protection of links would not follow the link `info` in `folder`; empty when
-// it would. The rule holds here whatever the system's setting: in a sticky folder all may write, a
-// link is followed only when it belongs to the user who follows it or to the folder's owner.
+// Why the kernel's protection of links would not follow the link `info` in `folder` ("a symbolic
+// link of ..., and the rule"); empty when it would. The rule holds here whatever the system's
+// setting: in a sticky folder all may write, a link is followed only when it belongs to the user
+// who follows it or to the folder's owner.
 std::string UnfollowedLink(const std::string& folder, const struct stat& info)
 {
     if (info.st_uid == ::geteuid()) return {};
@@ -120,10 +113,74 @@ std::string UnfollowedLink(const std::string& folder, const struct stat& info)
     if (::stat(folder.c_str(), &holder) != 0) return {};
     if ((holder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return {};
     if (holder.st_uid == info.st_uid) return {};
-    return "it is a symbolic link of " + UserName(info.st_uid) + " in " + folder +
+    return "a symbolic link of " + UserNameOf(info.st_uid) + " in " + folder +
            ", a sticky folder that all may write; such a link is followed only when it belongs to this user or to "
            "the folder's owner (" +
-           UserName(holder.st_uid) + ")";
+           UserNameOf(holder.st_uid) + ")";
+}
+
+// A link on the way to a folder that the kernel's protection would not follow: the link and why.
+struct RefusedLink {
+    std::string link;
+    std::string why;
+};
+
+// The path's parts after its root, in order ("a//./b/" gives "a", ".", "b").
+void PushParts(std::deque<std::string>& left, const fs::path& path)
+{
+    std::vector<std::string> parts;
+    for (const fs::path& part : path.relative_path())
+        if (!part.empty()) parts.push_back(part.string());
+    left.insert(left.begin(), parts.begin(), parts.end());
+}
+
+// Walks the way to `folder` as the kernel walks it (a link's target in its turn, ".." from where
+// the walk is) and finds the first link on it, a link to a folder too, that the kernel's
+// protection would not follow. Where the way meets what is no folder, cannot be looked at or has
+// links without end, the walk stops: the kernel's own walk names that.
+RefusedLink RefusedLinkOnTheWay(const std::string& folder)
+{
+    std::error_code error;
+    std::string at = fs::path(folder).is_absolute() ? "/" : fs::current_path(error).string();
+    if (error) return {};  // no working folder: the kernel's walk says so
+    std::deque<std::string> left;
+    PushParts(left, folder);
+    for (int hops = 0; !left.empty();) {
+        const std::string part = left.front();
+        left.pop_front();
+        if (part == ".") continue;
+        if (part == "..") {
+            at = fs::path(at).parent_path().string();
+            continue;
+        }
+        const std::string next = Joined(at, part);
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0) return {};
+        if (!S_ISLNK(info.st_mode)) {
+            if (!S_ISDIR(info.st_mode)) return {};
+            at = next;
+            continue;
+        }
+        if (std::string why = UnfollowedLink(at, info); !why.empty()) return {next, std::move(why)};
+        const fs::path target = fs::read_symlink(next, error);
+        if (error || ++hops > kMostLinks) return {};
+        if (target.is_absolute()) at = "/";
+        PushParts(left, target);
+    }
+    return {};
+}
+
+// The refusal of a path whose way goes through a link the kernel's protection would not follow;
+// false when there is none.
+bool RefusedOnTheWay(FileTarget& target, const std::string& folder)
+{
+    const RefusedLink refused = RefusedLinkOnTheWay(folder);
+    if (refused.link.empty()) return false;
+    target.path = refused.link;
+    target.folder = fs::path(refused.link).parent_path().string();
+    target.kind = FileKind::Other;
+    target.unfollowedLink = "the way to it goes through " + refused.link + ", " + refused.why;
+    return true;
 }
 
 // What is at the kernel's name of a file that is not a link.
@@ -163,6 +220,7 @@ void DescribeFolder(FileTarget& target, const struct stat* file)
 FileTarget FolderNamed(const fs::path& given, const std::string& name)
 {
     FileTarget target;
+    if (RefusedOnTheWay(target, given.string())) return target;
     std::error_code ignored;
     std::string real;
     const int error = KernelFolder(given.string(), real);
@@ -227,7 +285,7 @@ std::string FolderRefusal(const FileTarget& target, const std::string& subject)
     if (target.folderDenied != 0)
         return "this user may not make files in the folder " + folder + " (" + SystemText(target.folderDenied) + ")";
     if (target.stickyRefusal)
-        return subject + " belongs to " + UserName(target.owner) + " in " + folder +
+        return subject + " belongs to " + UserNameOf(target.owner) + " in " + folder +
                ", a sticky folder: only the file's owner or the folder's owner may replace it";
     if (target.nameLimit != 0 && static_cast<std::size_t>(target.nameLimit) < kTemporaryLength)
         return "the file system of " + folder + " takes names of at most " + std::to_string(target.nameLimit) +
@@ -252,6 +310,16 @@ std::uint64_t NameHash(const std::string& name)
 }
 
 }  // namespace
+
+std::string UserNameOf(uid_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return "user " + PrintableText(std::string(found->pw_name)) + " (uid " + std::to_string(uid) + ")";
+    return "uid " + std::to_string(uid);
+}
 
 std::string ShortNameOf(const std::string& fileName) { return kTemporaryPrefix + Hex(NameHash(fileName)); }
 
@@ -299,16 +367,12 @@ void SyncFolder(const std::string& folder)
     ::close(fd);
 }
 
-// The temporary file in the folder with all of the bytes on the disk, and the old file's access;
-// the error number when it could not be made so, and then it is gone.
-int WriteTemporary(int folder, const std::string& temporary, const struct stat* old,
-                   std::span<const std::uint8_t> bytes)
+// The temporary file, made in the folder and recorded as unfinished in one step, with all of the
+// bytes on the disk and the old file's access; the error number when it could not be made so.
+int WriteTemporary(const UnfinishedFile& file, const struct stat* old, std::span<const std::uint8_t> bytes)
 {
-    // A new file gets what the process's file mask leaves of the usual access, as any file the
-    // user makes.
-    const int fd =
-        ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
-    if (fd < 0) return errno;
+    if (file.Descriptor() < 0) return file.Error();
+    const int fd = file.Descriptor();
     int error = 0;
     if (old) {
         KeepOwner(fd, *old);
@@ -317,13 +381,50 @@ int WriteTemporary(int folder, const std::string& temporary, const struct stat* 
     // A full disk may show only at the flush or the close: the file counts as written after both.
     if (error == 0 && (!WriteAll(fd, bytes, error) || ::fsync(fd) != 0) && error == 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) ::unlinkat(folder, temporary.c_str(), 0);
     return error;
 }
+
+// A descriptor closed however the write ends.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The temporary file until it is put in place: removed however the write ends, an exception of the
+// caller's replacement too, and before it stops being an unfinished file of the process.
+class Temporary {
+public:
+    Temporary(int folder, const UnfinishedFile& file, std::string name)
+        : folder_(folder), name_(file.Descriptor() >= 0 ? std::move(name) : std::string())
+    {
+    }
+    ~Temporary()
+    {
+        if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    void PutInPlace() { name_.clear(); }
+
+private:
+    int folder_;
+    std::string name_;
+};
 
 // The system's refusal of the temporary file, in words that name the folder, never the temporary.
 std::string TemporaryRefused(const std::string& folder, int error)
 {
+    if (error == ECANCELED) return "the process is ending: nothing more is written";
     if (error == EACCES || error == EPERM || error == EROFS)
         return "no file may be made in the folder " + folder + " (" + SystemText(error) + ")";
     return SystemText(error);
@@ -355,6 +456,7 @@ FileTarget FindFileTarget(const std::string& path)
             return target;
         }
         const std::string folderGiven = given.has_parent_path() ? given.parent_path().string() : ".";
+        if (RefusedOnTheWay(target, folderGiven)) return target;
         std::string folder;
         if (const int error = KernelFolder(folderGiven, folder); error != 0) {
             std::error_code ignored;
@@ -380,8 +482,8 @@ FileTarget FindFileTarget(const std::string& path)
             if (target.kind == FileKind::Regular) DescribeFolder(target, &info);
             return target;
         }
-        target.unfollowedLink = UnfollowedLink(folder, info);
-        if (!target.unfollowedLink.empty()) {
+        if (const std::string why = UnfollowedLink(folder, info); !why.empty()) {
+            target.unfollowedLink = (target.linked ? "it leads to " + target.path + ", and it is " : "it is ") + why;
             target.kind = FileKind::Other;
             return target;
         }
@@ -406,8 +508,7 @@ std::string WhyNotReplaceable(const FileTarget& target)
     if (target.endsInSlash) return "it ends in \"/\", which names a folder, not a file";
     if (target.folderMissing) return FolderUnreachable(target.folder, target.folderError);
     if (target.lookError != 0) return NameUnreadable(target.folder, target.lookError);
-    if (!target.unfollowedLink.empty())
-        return target.linked ? "it leads to " + target.path + ", and " + target.unfollowedLink : target.unfollowedLink;
+    if (!target.unfollowedLink.empty()) return target.unfollowedLink;
     const std::string subject = target.linked ? "it leads to " + target.path + ", which" : "it";
     switch (target.kind) {
     case FileKind::Missing: return FolderRefusal(target, subject);
@@ -436,32 +537,47 @@ bool IsTemporaryOf(const std::string& name, const std::string& fileName)
     return GuidFromString(Utf8ToWide(name.substr(older.size(), name.size() - older.size() - 4)), unique);
 }
 
+void RemoveStaleTemporaries(const std::string& path)
+{
+    const fs::path file(path);
+    const std::string own = file.filename().string();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), error)) {
+        if (!IsTemporaryOf(entry.path().filename().string(), own)) continue;
+        std::error_code ignored;
+        if (entry.is_symlink(ignored) || !entry.is_regular_file(ignored)) continue;
+        fs::remove(entry.path(), ignored);
+    }
+}
+
 std::string ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes,
                                 const Replacement& replacement)
 {
     const FileTarget target = FindFileTarget(path);
     if (std::string why = WhyNotReplaceable(target); !why.empty()) return why;
     // The temporary file is made and renamed in the folder found, whatever its path meets later.
-    const int folder = ::open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return FolderUnreachable(target.folder, errno);
+    const Descriptor folder(::open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) return FolderUnreachable(target.folder, errno);
     struct stat old {};
     const bool replacing = target.kind == FileKind::Regular && ::stat(target.path.c_str(), &old) == 0;
     const std::string name = fs::path(target.path).filename().string();
     const std::string temporary = TemporaryName(name);
-    // A process ended at once while the file is written or put in place removes it first.
-    const UnfinishedFile unfinished((fs::path(target.folder) / temporary).string());
-    if (const int error = WriteTemporary(folder, temporary, replacing ? &old : nullptr, bytes); error != 0) {
-        ::close(folder);
+    // A process ended at once while the file is written or put in place removes it first; a
+    // process that is ending makes none. A new file gets what the process's file mask leaves of the
+    // usual access, as any file the user makes.
+    const UnfinishedFile unfinished((fs::path(target.folder) / temporary).string(), [&] {
+        return ::openat(folder.Get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        replacing ? 0600 : 0666);
+    });
+    Temporary written(folder.Get(), unfinished, temporary);
+    if (const int error = WriteTemporary(unfinished, replacing ? &old : nullptr, bytes); error != 0)
         return TemporaryRefused(target.folder, error);
-    }
     const PutInPlace put = [&]() -> std::string {
-        if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+        if (::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0)
             return "it could not be put in place (" + SystemText(errno) + ")";
+        written.PutInPlace();
         SyncFolder(target.folder);
         return {};
     };
-    std::string why = replacement ? replacement(put) : put();
-    if (!why.empty()) ::unlinkat(folder, temporary.c_str(), 0);
-    ::close(folder);
-    return why;
+    return replacement ? replacement(put) : put();
 }

@@ -1,9 +1,9 @@
 // The one way a program here writes a whole file: the path names the file as the kernel names it
-// (its folder's real path, its symbolic links followed where the kernel's protection of links would
-// follow them), and that file is written beside itself and renamed over itself, so it holds either
-// what it held or all of the bytes. Only a regular file the user may write and replace, or a new
-// file in a folder that is there and takes it, is written: a folder, a device, a pipe or a socket
-// keeps what it is, and nothing is written to it.
+// (its folder's real path, its symbolic links, those to its folders too, followed where the
+// kernel's protection of links would follow them), and that file is written beside itself and
+// renamed over itself, so it holds either what it held or all of the bytes. Only a regular file
+// the user may write and replace, or a new file in a folder that is there and takes it, is
+// written: a folder, a device, a pipe or a socket keeps what it is, and nothing is written to it.
 #pragma once
 
 #include <sys/types.h>
@@ -32,7 +32,8 @@ struct FileTarget {
     int folderError = 0;  // why the folder cannot be reached (ENOENT: it is not there)
     int lookError = 0;    // why the name in its folder cannot be looked at (EACCES, ENAMETOOLONG)
     // A link the kernel's protection would not follow (a link another user put in a sticky folder
-    // open to all): why it is not followed. `path` is the link then.
+    // open to all), the path's last or one to a folder on its way: why it is not followed, naming
+    // the link, its owner, its folder and the rule. `path` is the link then.
     std::string unfollowedLink;
     // What putting a file in place in the folder needs (for a missing or a regular file only).
     int folderDenied = 0;  // why this user may not make a file in the folder (EACCES, EROFS)
@@ -52,9 +53,16 @@ FileTarget FindFileTarget(const std::string& path);
 // needs is asked here, so that a caller learns before its work whether the file can be written.
 std::string WhyNotReplaceable(const FileTarget& target);
 
+// "user NAME (uid N)", or "uid N" for a user the system's user database does not know.
+std::string UserNameOf(uid_t uid);
+
 // Whether `name` is a temporary file the writer makes beside the file named `fileName` (both names
 // without folders): one a write that was killed on the way left behind.
 bool IsTemporaryOf(const std::string& name, const std::string& fileName);
+
+// Removes the temporary files a killed write of the file at `path` left beside it (never a link,
+// nor what is no file). Called by a holder of the file's lock, so that no write is under way.
+void RemoveStaleTemporaries(const std::string& path);
 
 // A short name that stands for the file name in the names of the files kept beside it (".qf-"
 // and 16 hexadecimal digits): the same for every process, whatever the name's length.

@@ -108,6 +108,20 @@ std::string Marked(const TempFolder& folder, const std::string& name, frametest:
     return why.empty() ? options : "skip: " + why;
 }
 
+// Another user's link in a sticky folder all may write, to a folder only root may enter that
+// holds a file only root may write; the options given back.
+std::string PlantedFolderLink(const TempFolder& folder, const std::string& options)
+{
+    Shared(folder, 01777);
+    fs::create_directory(folder.File("private"));
+    ::chmod(folder.File("private").c_str(), 0700);
+    WriteFile(folder.File("private/important.conf"), "root's only");
+    ::chmod(folder.File("private/important.conf").c_str(), 0600);
+    fs::create_directory_symlink("../private", folder.File("shared/d"));
+    ::lchown(folder.File("shared/d").c_str(), frametest::kNobody, frametest::kNobody);
+    return options;
+}
+
 const RefusalRow kRefusals[] = {
     // Another user's project in a sticky folder: the rename of the save would be refused.
     {"AnotherUsersProjectInAStickyFolder", true,
@@ -161,6 +175,20 @@ const RefusalRow kRefusals[] = {
      },
      "cannot write shared/doc.xml: it is a symbolic link of user nobody (uid 65534) in {}/shared, a sticky folder "
      "that all may write"},
+    // The link is to a folder only root may enter, and the path goes through it.
+    {"AnOutputThroughAFolderLinkAnotherUserPlantedInAStickyFolder", false,
+     [](const TempFolder& f) { return PlantedFolderLink(f, "--documentation 3 --output shared/d/important.conf"); },
+     "cannot write shared/d/important.conf: the way to it goes through {}/shared/d, a symbolic link of user nobody "
+     "(uid 65534) in {}/shared, a sticky folder that all may write"},
+    {"AProjectThroughAFolderLinkAnotherUserPlantedInAStickyFolder", false,
+     [](const TempFolder& f) { return PlantedFolderLink(f, "--project shared/d/important.conf"); },
+     "shared/d/important.conf: the way to it goes through {}/shared/d, a symbolic link of user nobody (uid 65534) in "
+     "{}/shared, a sticky folder that all may write"},
+    {"ARegistryThroughAFolderLinkAnotherUserPlantedInAStickyFolder", false,
+     [](const TempFolder& f) { return PlantedFolderLink(f, "--registry shared/d/important.conf"); },
+     "the way to it goes through {}/shared/d, a symbolic link of user nobody (uid 65534) in {}/shared, a sticky "
+     "folder that all may write",
+     true},
 };
 
 void Unmark(const TempFolder& folder)

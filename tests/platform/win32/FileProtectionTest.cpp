@@ -7,10 +7,12 @@
 // file it guards, and its note is named as stale.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -119,6 +121,67 @@ TEST_P(StickyFolderLinks, AreFollowedOnlyWhereTheKernelsProtectionFollowsThem)
 
 INSTANTIATE_TEST_SUITE_P(FileProtection, StickyFolderLinks, testing::ValuesIn(kLinks),
                          [](const testing::TestParamInfo<LinkRow>& info) { return std::string(info.param.name); });
+
+// ---- Links to folders on the way ---------------------------------------------------------------
+
+// A link in the sticky folder to a folder only root may enter, holding a file only root may write:
+// the path goes through the link (straight, through a link of the writer's, after it and back by
+// "..", or names the folder itself).
+struct FolderLinkRow {
+    const char* name;
+    Owner owner;  // of the link shared/d
+    const char* path;
+    bool followed;
+};
+
+const FolderLinkRow kFolderLinks[] = {
+    {"TheWritersOwn", Owner::Writer, "shared/d/important.conf", true},
+    {"TheFolderOwners", Owner::FolderOwner, "shared/d/important.conf", true},
+    {"AnotherUsers", Owner::Another, "shared/d/important.conf", false},
+    {"AnotherUsersReachedThroughTheWritersLink", Owner::Another, "via/important.conf", false},
+    {"AnotherUsersLeftByDotDot", Owner::Another, "shared/d/../private/important.conf", false},
+    {"AnotherUsersAsTheFolderNamed", Owner::Another, "shared/d/", false},
+};
+
+class StickyFolderLinksOnTheWay : public testing::TestWithParam<FolderLinkRow> {};
+
+TEST_P(StickyFolderLinksOnTheWay, AreFollowedOnlyWhereTheKernelsProtectionFollowsThem)
+{
+    const FolderLinkRow& row = GetParam();
+    if (const std::string why = WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    TempFolder folder;
+    const std::string shared = SharedFolder(folder, "shared", 01777);
+    fs::create_directory(folder.File("private"));
+    ::chmod(folder.File("private").c_str(), 0700);
+    WriteFile(folder.File("private/important.conf"), "root's only");
+    ::chmod(folder.File("private/important.conf").c_str(), 0600);
+    fs::create_directory_symlink("../private", shared + "/d");
+    const uid_t owner = row.owner == Owner::Writer ? ::geteuid() : row.owner == Owner::FolderOwner ? kNobody : kAnother;
+    ASSERT_EQ(::lchown((shared + "/d").c_str(), owner, owner), 0);
+    fs::create_directory_symlink("shared/d", folder.File("via"));
+    const std::string path = folder.File(row.path);
+    const std::vector<std::string> before = Contents(folder);
+
+    const std::string asked = WhyNotReplaceable(FindFileTarget(path));
+    const std::string why = std::string(row.path).ends_with("/") ? asked : ReplaceFileContents(path, Bytes("new"));
+
+    if (row.followed) {
+        EXPECT_EQ(why, "");
+        EXPECT_EQ(FileText(folder.File("private/important.conf")), "new");
+        return;
+    }
+    EXPECT_EQ(asked, why);
+    EXPECT_EQ(why, "the way to it goes through " + shared + "/d, a symbolic link of uid " + std::to_string(kAnother) +
+                       " in " + shared +
+                       ", a sticky folder that all may write; such a link is followed only when it belongs to this "
+                       "user or to the folder's owner (user nobody (uid 65534))");
+    EXPECT_EQ(Contents(folder), before) << "nothing was written, the root-only file least of all";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileProtection, StickyFolderLinksOnTheWay, testing::ValuesIn(kFolderLinks),
+                         [](const testing::TestParamInfo<FolderLinkRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- What a save needs ------------------------------------------------------------------------
 
@@ -360,6 +423,142 @@ TEST_P(AnotherUsersStaleLock, IsTakenOverAndNamedAsStale)
 
 INSTANTIATE_TEST_SUITE_P(FileProtection, AnotherUsersStaleLock, testing::ValuesIn(kStale),
                          [](const testing::TestParamInfo<StaleRow>& info) { return std::string(info.param.name); });
+
+// A root job killed while it held the lock under the file mask 077: its lock file is readable to
+// all all the same, so another user who may write the project takes the lock over and hears whose
+// it was, in an open folder and in a sticky one.
+class LockUnderATightFileMask : public testing::TestWithParam<StaleRow> {};
+
+TEST_P(LockUnderATightFileMask, IsTakenOverByAnotherUser)
+{
+    const StaleRow& row = GetParam();
+    if (const std::string why = WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    TempFolder folder;
+    const std::string lockFile = SharedFolder(folder, "shared", row.folderMode, 0) + "/p.qfp.lock";
+    const bool left = frametest::InChild([&] {
+        ::umask(077);
+        auto* killed = new FileLock;  // never let go: the child ends as a killed job does
+        return killed->Acquire(lockFile, "root's job", std::chrono::milliseconds(0)) == FileLock::Result::Taken;
+    });
+    ASSERT_TRUE(left);
+    struct stat info {};
+    ASSERT_EQ(::stat(lockFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+
+    const std::string taken = ChildAnswer(true, [&] {
+        FileLock lock;
+        if (lock.Acquire(lockFile, "nobody's job", std::chrono::milliseconds(0)) != FileLock::Result::Taken)
+            return "not taken: " + lock.Detail();
+        return "taken over from " + lock.Stale();
+    });
+    EXPECT_EQ(taken, "taken over from root's job");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileProtection, LockUnderATightFileMask, testing::ValuesIn(kStale),
+                         [](const testing::TestParamInfo<StaleRow>& info) { return std::string(info.param.name); });
+
+// A lock file another user may not open (one an older version left under a tight file mask) keeps
+// the job out; the job names its owner and what to do.
+TEST(FileProtectionLocks, ALockFileTheUserCannotOpenIsNamedWithItsOwner)
+{
+    if (const std::string why = WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    TempFolder folder;
+    const std::string lockFile = SharedFolder(folder, "shared", 01777, 0) + "/p.qfp.lock";
+    WriteFile(lockFile, "root's job\n");
+    ::chmod(lockFile.c_str(), 0600);
+    const std::string said = ChildAnswer(true, [&] {
+        FileLock lock;
+        if (lock.Acquire(lockFile, "nobody's job", std::chrono::milliseconds(0)) != FileLock::Result::Failed)
+            return std::string("(not refused)");
+        return lock.Detail();
+    });
+    EXPECT_EQ(
+        said,
+        "it belongs to user root (uid 0), who left it readable to no one else (Permission denied); once no job of "
+        "that user uses the file it guards, that user (or one who may remove files from its folder) removes "
+        "it, or makes it readable to all");
+}
+
+// What a lock file holds is read within a small bound and shown with its control characters
+// escaped: the note of a job that holds the lock, of one that ended, and a file of any size.
+struct NoteRow {
+    const char* name;
+    bool held;  // a job holds the lock; else the note's job has ended
+    std::function<void(int fd)> plant;
+    const char* shown;  // the busy job's detail, or the stale note the taker hears
+};
+
+std::string Pid(bool alive) { return std::to_string(alive ? ::getpid() : EndedProcess()); }
+
+void Plant(int fd, const std::string& text)
+{
+    ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+}
+
+const NoteRow kNotes[] = {
+    {"EscapesOfAHolder", true, [](int fd) { Plant(fd, "job \x1b]0;owned\x07\x1b[2J\rdone\npid " + Pid(true) + "\n"); },
+     "job \\x1B]0;owned\\x07\\x1B[2J\\rdone"},
+    {"EscapesOfAJobThatEnded", false,
+     [](int fd) {
+         Plant(fd,
+               "job \x1b[2J\xc2\x9b"
+               "1m\npid " +
+                   Pid(false) + "\n");
+     },
+     "job \\x1B[2J\\x9B1m"},
+    {"AHugeSparseNote", true,
+     [](int fd) {
+         Plant(fd, std::string(10000, 'x'));
+         ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+     },
+     nullptr},
+};
+
+class LockNotes : public testing::TestWithParam<NoteRow> {};
+
+TEST_P(LockNotes, AreReadWithinBoundsAndShownEscaped)
+{
+    const NoteRow& row = GetParam();
+    TempFolder folder;
+    const std::string lockFile = folder.File("p.qfp.lock");
+    FileLock holder;
+    if (row.held) {
+        ASSERT_EQ(holder.Acquire(lockFile, "the holder", std::chrono::milliseconds(0)), FileLock::Result::Taken);
+    }
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    row.plant(fd);
+    ::close(fd);
+
+    FileLock job;
+    const FileLock::Result result = job.Acquire(lockFile, "a job", std::chrono::milliseconds(0));
+    const std::string shown = row.held ? job.Detail() : job.Stale();
+
+    EXPECT_EQ(result, row.held ? FileLock::Result::Busy : FileLock::Result::Taken);
+    EXPECT_EQ(shown, row.shown ? std::string(row.shown) : std::string(4096, 'x'));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileProtection, LockNotes, testing::ValuesIn(kNotes),
+                         [](const testing::TestParamInfo<NoteRow>& info) { return std::string(info.param.name); });
+
+// A job stopped while it waits for a lock another job holds stops waiting at once, whatever its
+// wait: the waiting note and the stop come together here.
+TEST(FileProtectionLocks, AWaitEndsWhenTheJobIsStopped)
+{
+    TempFolder folder;
+    const std::string lockFile = folder.File("p.qfp.lock");
+    FileLock holder;
+    ASSERT_EQ(holder.Acquire(lockFile, "the holder", std::chrono::milliseconds(0)), FileLock::Result::Taken);
+    std::atomic<bool> stopped{false};
+    FileLock job;
+    const FileLock::Result result = job.Acquire(
+        lockFile, "a job", std::chrono::hours(1), [&](const std::string&) { stopped = true; },
+        [&] { return stopped.load(); });
+    EXPECT_EQ(result, FileLock::Result::Stopped);
+    EXPECT_EQ(job.Detail(), "the holder");
+    EXPECT_FALSE(job.Held());
+}
 
 TEST(FileProtectionLocks, ALockFileIsNeverALinkAndItsNameFitsTheFileSystem)
 {
