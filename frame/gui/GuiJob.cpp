@@ -35,6 +35,21 @@ namespace frame {
 
 namespace {
 
+// Why the pictures cannot go to the folder; empty when they can (it is a folder, or a missing one
+// in a folder that is there, which is made). The folder is asked as every file the frame writes
+// is; a path that is something else (a pipe, a device, a file) is refused with what it is.
+std::string ScreenshotFolderRefusal(const std::filesystem::path& folder)
+{
+    const FileTarget target = FindFileTarget(folder.string());
+    // The system makes no folder through a link: its end is named, not "File exists".
+    if (target.kind == FileKind::Missing && target.linked)
+        return "it is a symbolic link to " + target.path + ", which is not there (no folder is made through a link)";
+    if (target.kind == FileKind::Missing && !target.folderMissing) return {};
+    if (target.kind == FileKind::Folder) return {};
+    const std::string why = WhyNotReplaceable(target);
+    return why.empty() ? "it is a file" : why;
+}
+
 std::wstring Wide(const std::string& text) { return Utf8ToWide(text); }
 
 bool IsSet(const wchar_t* variable)
@@ -160,6 +175,12 @@ void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder
 
 void GuiJob::Run()
 {
+    // The pictures' folder is refused before anything is read, locked or sent.
+    if (!options_.screenshotFolder.empty()) {
+        step_ = "screenshot folder";
+        if (const std::string why = ScreenshotFolderRefusal(options_.screenshotFolder); !why.empty())
+            throw FrameError("cannot make the folder " + options_.screenshotFolder + ": " + why);
+    }
     Register();
     step_ = "schema folder";
     const std::string schemas = SchemaFolder(options_);
@@ -413,17 +434,11 @@ bool GuiJob::WaitUntilIdle(FrameHost& host)
 void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
 {
     const std::filesystem::path folder = options_.screenshotFolder;
-    // The folder is made in a folder that is there, as every file the frame writes; a path that is
-    // something else (a pipe, a device, a file) is refused with what it is.
-    const FileTarget target = FindFileTarget(folder.string());
-    std::string why;
-    if (target.kind == FileKind::Missing && !target.folderMissing) {
+    std::string why = ScreenshotFolderRefusal(folder);
+    if (why.empty() && FindFileTarget(folder.string()).kind == FileKind::Missing) {
         std::error_code error;
         std::filesystem::create_directory(folder, error);
         if (error) why = error.message();
-    } else if (target.kind != FileKind::Folder) {
-        why = WhyNotReplaceable(target);
-        if (why.empty()) why = "it is a file";
     }
     if (!why.empty()) throw FrameError("cannot make the folder " + folder.string() + ": " + why);
     std::string failed;
@@ -438,6 +453,7 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
                      std::to_string(options_.timeout.count()) + " ms ran out)";
         // Named by the function's number: the DTM's label never becomes part of a path.
         const std::string path = (folder / ("function-" + std::to_string(function.id) + ".png")).string();
+        step_ = "writing the picture of " + label;
         if (const std::string why = window.SaveImage(path); !why.empty())
             throw FrameError("cannot write " + path + ": " + why);
         const std::wstring controlStatus = window.ControlStatusText();

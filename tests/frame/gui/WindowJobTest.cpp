@@ -6,11 +6,14 @@
 // so, and the printout's values stand under their own headings.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -479,6 +482,81 @@ const PictureRow kPictureRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowPicture, testing::ValuesIn(kPictureRows),
                          [](const testing::TestParamInfo<PictureRow>& info) { return std::string(info.param.name); });
+
+// The pictures' folder is refused before the window registers, locks or reads anything, with what
+// the path truly is: a link to no folder (the system makes no folder through a link), a folder
+// reached through a link another user put in a sticky folder all may write.
+struct PictureFolderRow {
+    const char* name;
+    std::function<std::string(const frametest::TempFolder&)> make;  // the folder named; "skip: " and why
+    const char* refusal;                                            // "{}" stands for the test's folder
+};
+
+std::string InFolder(std::string text, const frametest::TempFolder& folder)
+{
+    for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, folder.Path());
+    return text;
+}
+
+const PictureFolderRow kPictureFolders[] = {
+    {"ADanglingLink",
+     [](const frametest::TempFolder& f) {
+         std::filesystem::create_symlink("gone", f.File("shots"));
+         return f.File("shots");
+     },
+     "screenshot folder: cannot make the folder {}/shots: it is a symbolic link to {}/gone, which is not there (no "
+     "folder is made through a link)"},
+    {"AnotherUsersFolderLinkInAStickyFolder",
+     [](const frametest::TempFolder& f) {
+         if (::geteuid() != 0) return std::string("skip: giving a link to another user needs root");
+         std::filesystem::create_directory(f.File("shared"));
+         ::chmod(f.File("shared").c_str(), 01777);
+         std::filesystem::create_directory(f.File("private"));
+         ::chmod(f.File("private").c_str(), 0700);
+         std::filesystem::create_directory_symlink("../private", f.File("shared/d"));
+         ::lchown(f.File("shared/d").c_str(), 65534, 65534);
+         return f.File("shared/d/shots");
+     },
+     "screenshot folder: cannot make the folder {}/shared/d/shots: the way to it goes through {}/shared/d, a "
+     "symbolic link of user nobody (uid 65534) in {}/shared, a sticky folder that all may write"},
+};
+
+class PictureFolder : public WindowJob, public testing::WithParamInterface<PictureFolderRow> {};
+
+TEST_P(PictureFolder, IsRefusedBeforeAnythingIsReadWithWhatItIs)
+{
+    const PictureFolderRow& row = GetParam();
+    options.screenshotFolder = row.make(folder);
+    if (options.screenshotFolder.starts_with("skip: ")) GTEST_SKIP() << options.screenshotFolder.substr(6);
+
+    EXPECT_EQ(frame::RunGuiJob(options, out, errors), 1);
+    EXPECT_NE(errors.str().find(InFolder(row.refusal, folder)), std::string::npos) << errors.str();
+    EXPECT_EQ(out.str().find("project: "), std::string::npos) << out.str();
+    EXPECT_FALSE(std::filesystem::exists(folder.File("classes.reg"))) << "nothing registered";
+    EXPECT_FALSE(std::filesystem::exists(folder.File("window.qfp")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("private/shots")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, PictureFolder, testing::ValuesIn(kPictureFolders),
+                         [](const testing::TestParamInfo<PictureFolderRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A picture that cannot be written (a folder stands at its name) fails the job as the picture's
+// write, not as the opening of its function.
+TEST_F(WindowJob, AFailedPictureIsSaidAsThePicturesWrite)
+{
+    options.screenshotFolder = folder.File("shots");
+    std::filesystem::create_directory(folder.File("shots"));
+    for (int id = 0; id < 100; ++id)
+        std::filesystem::create_directory(folder.File("shots/function-" + std::to_string(id) + ".png"));
+
+    EXPECT_EQ(frame::RunGuiJob(options, out, errors), 1);
+    const std::regex said("writing the picture of [^:\\n]+: cannot write " + folder.File("shots/function-") +
+                          "[0-9]+\\.png: it is a folder");
+    EXPECT_TRUE(std::regex_search(errors.str(), said)) << errors.str();
+    EXPECT_EQ(errors.str().find(": opening "), std::string::npos) << errors.str();
+}
 
 // The main view in the window's own picture run: each of its values read and shown as the device
 // holds it (what the picture shows), under the line that says so.
