@@ -76,8 +76,8 @@ std::string OpenRefusal(const std::string& lockFile, int error)
     struct stat info {};
     if (error != EACCES || ::lstat(lockFile.c_str(), &info) != 0) return std::strerror(error);
     // A lock file of an older version, or one left under a file mask that shuts out others.
-    return "it belongs to " + UserNameOf(info.st_uid) + ", who left it readable to no one else (" +
-           std::strerror(error) + "); once no job of that user uses the file it guards, that user (or one who may " +
+    return "it belongs to " + UserNameOf(info.st_uid) + " and this user may not read it (" + std::strerror(error) +
+           "); once no job of that user uses the file it guards, that user (or one who may " +
            "remove files from its folder) removes it, or makes it readable to all";
 }
 

@@ -472,11 +472,10 @@ TEST(FileProtectionLocks, ALockFileTheUserCannotOpenIsNamedWithItsOwner)
             return std::string("(not refused)");
         return lock.Detail();
     });
-    EXPECT_EQ(
-        said,
-        "it belongs to user root (uid 0), who left it readable to no one else (Permission denied); once no job of "
-        "that user uses the file it guards, that user (or one who may remove files from its folder) removes "
-        "it, or makes it readable to all");
+    EXPECT_EQ(said,
+              "it belongs to user root (uid 0) and this user may not read it (Permission denied); once no job of "
+              "that user uses the file it guards, that user (or one who may remove files from its folder) removes "
+              "it, or makes it readable to all");
 }
 
 // What a lock file holds is read within a small bound and shown with its control characters
