@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Com.h"
+#include "platform/com/Stream.h"
 #include "platform/win32/SystemInfo.h"
 #include "tests/platform/com/TempRegistry.h"
 
@@ -73,6 +75,17 @@ TEST(Utf8, DecodesOnlyWhatUtf8AllowsAndMarksEveryOtherByte)
         const bool comesBack = WideToUtf8(Utf8ToWide(c.bytes)) == c.bytes;
         EXPECT_EQ(comesBack, c.firstUntextual == kNone || c.bytes[c.firstUntextual] == '\0');
     }
+}
+
+// A wide path with a NUL inside would reach the system cut short: another file, made or read.
+TEST(FileStream, APathWithANulIsRefusedAndNothingIsMade)
+{
+    const TempRegistry temp;
+    const std::wstring path = Utf8ToWide(temp.Folder()) + L"/made"s + L'\0' + L"/../other"s;
+    ComPtr<IStream> stream;
+    EXPECT_EQ(CreateFileStream(path, STGM_READWRITE | STGM_CREATE, &stream), E_INVALIDARG);
+    EXPECT_FALSE(stream);
+    EXPECT_FALSE(std::filesystem::exists(temp.Folder() + "/made"));
 }
 
 // ---- the registry's entries ----------------------------------------------------------------------
