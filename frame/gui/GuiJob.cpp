@@ -482,7 +482,8 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     ConsoleReport report(out, errors, options.quiet, options.terminal);
     // The window runs until the user closes it: no job's time limit is kept. An interrupt closes it
     // as the user would; one that does not end the job in its grace time is ended as a job is.
-    JobAccount account(options.projectFile, std::make_shared<ChannelGate>());
+    // The account names the project once the job has opened it, as the main job's does.
+    JobAccount account({}, std::make_shared<ChannelGate>());
     const Watchdog watchdog(Watchdog::kNoLimit, errors, account);
     GuiJob job(options, out, report, hand, account);
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
