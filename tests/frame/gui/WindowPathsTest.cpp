@@ -56,6 +56,10 @@ const PrintRow kPrints[] = {
      "it is the job's class registry {}/classes.reg"},
     {"TheProjectsLock", [](const frametest::TempFolder& f) { return f.File("window.qfp.lock"); },
      "it is the lock file of the job's project {}/window.qfp.lock"},
+    // The toolkit gives a name whose bytes are no UTF-8 with U+FFFD in their place: written, it would
+    // be another file.
+    {"ANameTheDialogGivesWithBytesReplaced", [](const frametest::TempFolder& f) { return f.File("p\xFF.pdf"); },
+     "its name holds bytes that are no UTF-8"},
 };
 
 class WindowPrintPaths : public testing::TestWithParam<PrintRow> {
@@ -83,7 +87,7 @@ TEST_P(WindowPrintPaths, APrintIntoTheJobsOwnFileIsRefusedNamingIt)
 {
     ASSERT_EQ(Run([](frame::GuiFrame&, frame::FrameHost&) {}), 0) << errors.str();
     std::string owned = GetParam().owned;
-    owned.replace(owned.find("{}"), 2, folder.Path());
+    if (const std::size_t at = owned.find("{}"); at != std::string::npos) owned.replace(at, 2, folder.Path());
     const std::string chosen = GetParam().make(folder);
     const std::string registry = frametest::FileText(folder.File("classes.reg"));
 
@@ -102,6 +106,7 @@ TEST_P(WindowPrintPaths, APrintIntoTheJobsOwnFileIsRefusedNamingIt)
     EXPECT_NE(printouts.front().status.find(Utf8ToWide(owned)), std::wstring::npos)
         << WideToUtf8(printouts.front().status);
     EXPECT_EQ(frametest::FileText(folder.File("classes.reg")), registry);
+    EXPECT_FALSE(fs::exists(folder.File("p\xEF\xBF\xBD.pdf"))) << "no file of the replaced name";
     EXPECT_EQ(frametest::FileText(folder.File("window.qfp")).substr(0, 8), "QFRMPROJ") << "a project, no printout";
 }
 
