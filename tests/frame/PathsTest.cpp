@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,8 +176,9 @@ TEST(PathBytes, AValidNameBeyondAsciiIsTheFileItNames)
 
     const Outcome listed = Frame(folder, "--list '--project=" + name + "'");
     ASSERT_EQ(listed.exitCode, 0) << listed.errors;
-    EXPECT_NE(listed.out.find("project: " + folder.File(name) + " (1 DTM: QUILLON-1)"), std::string::npos) << "found, not (new)\n"
-                                                                                          << listed.out;
+    EXPECT_NE(listed.out.find("project: " + folder.File(name) + " (1 DTM: QUILLON-1)"), std::string::npos)
+        << "found, not (new)\n"
+        << listed.out;
     EXPECT_NE(listed.out.find("descriptor (Descriptor) = GB"), std::string::npos) << listed.out;
 }
 
@@ -263,6 +265,39 @@ TEST_P(OwnFile, IsRefusedAsOutputBeforeTheDeviceNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Frame, OwnFile, testing::ValuesIn(kOwn),
                          [](const testing::TestParamInfo<OwnRow>& info) { return std::string(info.param.name); });
+
+// ---- The class registry's place -----------------------------------------------------------------
+
+// Without HOME, a user the system's user database names no home for has no registry of their own:
+// the job asks for --registry and makes nothing in a folder all may write.
+TEST(RegistryPlace, AUserWithoutAHomeIsAskedForTheRegistry)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can become a user the system does not know";
+    TempFolder folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const std::string command = "cd " + folder.Path() +
+                                " && env -u HOME -u XDG_CONFIG_HOME -u QUILLON_CLASS_REGISTRY LANG=C.UTF-8 " +
+                                QUILLON_FRAME_PATH + " --until class >" + folder.File("out.txt") + " 2>" +
+                                folder.File("errors.txt") + " </dev/null";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A user number no user database of a test machine names.
+        if (::setgid(54321) == 0 && ::setuid(54321) == 0)
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string errors = FileText(folder.File("errors.txt"));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+    EXPECT_NE(errors.find("the class registry has no place of the user's own: neither QUILLON_CLASS_REGISTRY, "
+                          "XDG_CONFIG_HOME nor HOME is set, and the system's user database names no home folder "
+                          "for this user (--registry FILE names one)"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(FileText(folder.File("out.txt")), "") << "nothing was registered, read or sent";
+}
 
 // ---- The window's account ------------------------------------------------------------------------
 
