@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "frame/PathText.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/Library.h"
 
@@ -43,6 +44,13 @@ void RequireOneLine(const std::string& option, const std::string& value)
         throw UsageError(option + " takes a value in UTF-8, the encoding of the command line");
 }
 
+// A path names the file its bytes name, or the job does not start (PathText.h).
+const std::string& RequirePath(const std::string& option, const std::string& path)
+{
+    if (const std::string refusal = PathTextRefusal(option, path); !refusal.empty()) throw UsageError(refusal);
+    return path;
+}
+
 using Setter = std::function<void(FrameOptions&, const std::string&)>;
 
 struct Option {
@@ -54,8 +62,11 @@ const std::map<std::string, Option>& Options()
 {
     static const std::map<std::string, Option> options{
         {"help", {false, [](FrameOptions& o, const std::string&) { o.help = true; }}},
-        {"register", {true, [](FrameOptions& o, const std::string& v) { o.registerLibraries.push_back(v); }}},
-        {"registry", {true, [](FrameOptions& o, const std::string& v) { o.registryFile = v; }}},
+        {"register",
+         {true,
+          [](FrameOptions& o, const std::string& v) { o.registerLibraries.push_back(RequirePath("--register", v)); }}},
+        {"registry",
+         {true, [](FrameOptions& o, const std::string& v) { o.registryFile = RequirePath("--registry", v); }}},
         {"progid", {true, [](FrameOptions& o, const std::string& v) { o.progId = v; }}},
         {"tag",
          {true,
@@ -63,11 +74,12 @@ const std::map<std::string, Option>& Options()
               RequireOneLine("--tag", v);
               o.tag = v;
           }}},
-        {"project", {true, [](FrameOptions& o, const std::string& v) { o.projectFile = v; }}},
+        {"project", {true, [](FrameOptions& o, const std::string& v) { o.projectFile = RequirePath("--project", v); }}},
         {"project-wait",
          {true,
           [](FrameOptions& o, const std::string& v) { o.projectWait = ParseMilliseconds("project-wait", v); }}},
-        {"schemas", {true, [](FrameOptions& o, const std::string& v) { o.schemaFolder = v; }}},
+        {"schemas",
+         {true, [](FrameOptions& o, const std::string& v) { o.schemaFolder = RequirePath("--schemas", v); }}},
         {"fdt",
          {true,
           [](FrameOptions& o, const std::string& v) {
@@ -186,8 +198,10 @@ const std::map<std::string, Option>& Options()
           }}},
         {"cancel-transfers", {false, [](FrameOptions& o, const std::string&) { o.cancelTransfers = true; }}},
         {"gui", {false, [](FrameOptions& o, const std::string&) { o.gui = true; }}},
-        {"screenshot", {true, [](FrameOptions& o, const std::string& v) { o.screenshotFolder = v; }}},
-        {"output", {true, [](FrameOptions& o, const std::string& v) { o.documentationOutput = v; }}},
+        {"screenshot",
+         {true, [](FrameOptions& o, const std::string& v) { o.screenshotFolder = RequirePath("--screenshot", v); }}},
+        {"output",
+         {true, [](FrameOptions& o, const std::string& v) { o.documentationOutput = RequirePath("--output", v); }}},
         {"list", {false, [](FrameOptions& o, const std::string&) { o.list = true; }}},
     };
     return options;
@@ -453,7 +467,8 @@ Options:
   --documentation ID      once the DTM is online (configured, with --until config), ask it for the
                           documentation of the function with that id (IDtmDocumentation) and
                           check it against the FDT schemas; may be given more than once
-  --output FILE           write the document --documentation asks for to FILE (replaced whole)
+  --output FILE           write the document --documentation asks for to FILE (replaced whole;
+                          never the job's project, class registry or their lock files)
   --list                  list the DTM's parameters as the user's views show them: each
                           value read from the device first, the offline data set's value (a
                           choice's text beside its number, each value in the unit of its own

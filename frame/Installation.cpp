@@ -8,6 +8,7 @@
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
 #include "frame/MessagePump.h"
+#include "frame/PathText.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"
@@ -20,6 +21,13 @@ namespace frame {
 namespace {
 
 std::wstring Wide(const std::string& text) { return Utf8ToWide(text); }
+
+// A path the platform is given as wide text must come back as the same bytes.
+const std::string& RequireText(const std::string& what, const std::string& path)
+{
+    if (const std::string refusal = PathTextRefusal(what, path); !refusal.empty()) throw FrameError(refusal);
+    return path;
+}
 
 bool IsFolder(const std::filesystem::path& path)
 {
@@ -44,7 +52,12 @@ FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::strin
 
 std::string RegistryFile(const FrameOptions& options)
 {
-    if (options.registryFile.empty()) return quillon::com::registry::Location();
+    if (options.registryFile.empty()) {
+        const std::string location = quillon::com::registry::Location();
+        if (location.empty())
+            throw FrameError(quillon::com::registry::WhyNoLocation() + " (--registry FILE names one)");
+        return RequireText("the class registry", location);
+    }
     // The kernel says which file the path names; the registry reads and writes that one. A missing
     // folder is refused as for every file the frame writes.
     const FileTarget target = FindFileTarget(options.registryFile);
@@ -52,7 +65,8 @@ std::string RegistryFile(const FrameOptions& options)
         throw FrameError("cannot create " + target.path + ": the folder " + target.folder + " does not exist");
     if (target.folderMissing) throw FrameError("cannot use " + target.path + ": " + WhyNotReplaceable(target));
     std::error_code ignored;
-    return std::filesystem::absolute(options.registryFile, ignored).string();
+    // The job hands the registry on in its environment, as wide text.
+    return RequireText("--registry", std::filesystem::absolute(options.registryFile, ignored).string());
 }
 
 std::string InUseNote(const std::string& what, const std::string& holder, std::chrono::milliseconds wait)
@@ -102,6 +116,8 @@ constexpr const char* kFdtSchemas[] = {
 
 std::string Complete(const std::string& folder)
 {
+    // The DTMs are told the folder as wide text.
+    RequireText("the schema folder", folder);
     std::string missing;
     std::error_code ignored;
     for (const char* schema : kFdtSchemas)
@@ -175,7 +191,8 @@ std::string RegisterLibrary(const std::string& path)
 {
     // The library registers the path it was loaded from: an absolute one serves every folder.
     std::error_code ignored;
-    const std::string absolute = std::filesystem::absolute(path, ignored).lexically_normal().string();
+    const std::string absolute =
+        RequireText("the library", std::filesystem::absolute(path, ignored).lexically_normal().string());
     HMODULE library = LoadLibraryW(Wide(absolute).c_str());
     if (!library) throw FrameError("cannot load the library " + absolute + ": " + WideToUtf8(LibraryLoadError()));
     using Register = HRESULT (*)();

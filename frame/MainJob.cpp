@@ -21,6 +21,7 @@
 #include "frame/ListStep.h"
 #include "frame/MethodStep.h"
 #include "frame/OnlineStep.h"
+#include "frame/OwnFiles.h"
 #include "frame/ProjectFile.h"
 #include "frame/SetRules.h"
 #include "frame/SetStep.h"
@@ -148,6 +149,7 @@ private:
     std::wstring savedParameters_;
     std::vector<std::string> savedViews_;
     std::wstring functions_;  // the DTM's function list in the engineering phase
+    OwnFiles own_;            // the job's registry and project, never its output
     bool keptAfterFailure_ = false;  // the project holds the DTM of a failed step, to be saved
 };
 
@@ -158,6 +160,7 @@ void Job::Run()
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
+    own_.Add("the job's class registry", registry);
     const RegistryWait registryWait(options_, Holder(options_),
                                     [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
@@ -474,9 +477,12 @@ void Job::OpenFiles(std::optional<ProjectFile>& file)
         if (!file->StaleLock().empty()) report_.Note(StaleLockNote("the project", file->StaleLock()));
         report_.Note("project: " + file->Path() + DescribeProject(*file));
         job_.account.ProjectAt(file->Path());
+        own_.Add("the job's project", file->Path());
     }
     if (!options_.documentationOutput.empty()) {
         job_.step = "checking --output";
+        if (const std::string refusal = own_.Refusal("--output", options_.documentationOutput); !refusal.empty())
+            throw FrameError(refusal);
         RefuseUnwritable(options_.documentationOutput);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
+#include "frame/PathText.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/FileReplace.h"
 
@@ -29,6 +30,9 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     // The rules of every file the frame writes: a project is read where it will be written.
     const FileTarget target = FindFileTarget(path);
     path_ = target.path;
+    // The file is read and written through wide text: a folder on the way whose name is no UTF-8
+    // (a link's end, the working folder) would make it another file than the one checked and locked.
+    if (const std::string refusal = PathTextRefusal("the project", path_); !refusal.empty()) throw FrameError(refusal);
     if (target.folderMissing && target.folderError == ENOENT)
         throw FrameError("cannot create " + path_ + ": the folder " + target.folder + " does not exist");
     if (const std::string reason = WhyNotReplaceable(target); !reason.empty()) throw FrameError(Refused(path, reason));

@@ -484,7 +484,7 @@ void GuiFrame::PrintDocument(const std::wstring& label, Printout& printout)
         printout.status = texts_(FrameText::NotPrinted, {label, Utf8ToWide(e.what())});
         return;
     }
-    const quillon::ui::PrintResult result = quillon::ui::PrintDocument(window_, printout.title, pages);
+    const quillon::ui::PrintResult result = quillon::ui::PrintDocument(window_, printout.title, pages, printFileCheck_);
     switch (result.outcome) {
     case quillon::ui::PrintOutcome::Printed:
         printout.printed = true;

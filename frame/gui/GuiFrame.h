@@ -16,6 +16,7 @@
 #include "frame/UserDialogs.h"
 #include "frame/gui/FrameTexts.h"
 #include "frame/gui/HostedControl.h"
+#include "platform/ui/Printing.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WinUser.h"
 
@@ -84,6 +85,8 @@ public:
         std::wstring status;
     };
     void SetPrintObserver(std::function<void(const Printout&)> observer) { printObserver_ = std::move(observer); }
+    // The job's own judgement of a file chosen to print into (quillon::ui::PrintFileCheck).
+    void SetPrintFileCheck(quillon::ui::PrintFileCheck check) { printFileCheck_ = std::move(check); }
 
 private:
     struct Request {
@@ -138,6 +141,7 @@ private:
     std::wstring releaseAnswer_;  // the user's last answer while it was asked
     std::deque<Request> requests_;
     std::function<void(const Printout&)> printObserver_;
+    quillon::ui::PrintFileCheck printFileCheck_;
 };
 
 }  // namespace frame

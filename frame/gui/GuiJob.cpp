@@ -16,6 +16,7 @@
 #include "frame/Installation.h"
 #include "frame/JobAccount.h"
 #include "frame/MessagePump.h"
+#include "frame/OwnFiles.h"
 #include "frame/ProjectFile.h"
 #include "frame/SimulatedDevice.h"
 #include "frame/Watchdog.h"
@@ -75,6 +76,12 @@ std::optional<std::wstring> OwnTag(DtmSession& session)
     } catch (const FrameError&) {
         return std::nullopt;
     }
+}
+
+// A function's picture, named by the function's number: the DTM's label never becomes part of a path.
+std::string PicturePath(const std::string& folder, long id)
+{
+    return (std::filesystem::path(folder) / ("function-" + std::to_string(id) + ".png")).string();
 }
 
 // The frame's thread as the user-interface thread and an apartment, for the window's life.
@@ -140,6 +147,7 @@ private:
     GuiFrame* window_ = nullptr;  // while it is shown
     std::string step_ = "starting";
     std::string notOpened_;  // the functions whose pictures show a control that did not open
+    OwnFiles own_;           // the registry and the project: no picture and no print is one of them
 };
 
 void GuiJob::Register()
@@ -148,6 +156,7 @@ void GuiJob::Register()
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
+    own_.Add("the job's class registry", registry);
     const RegistryWait registryWait(options_, Holder(), [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
         step_ = "registering " + library;
@@ -209,8 +218,15 @@ void GuiJob::Run()
     if (!file.StaleLock().empty()) report_.Note(StaleLockNote("the project", file.StaleLock()));
     report_.Note("project: " + file.Path());
     account_.ProjectAt(file.Path());
+    own_.Add("the job's project", file.Path());
     auto session = OpenDtm(host, file.Contents());
     const std::wstring functions = session->Functions(OperationPhaseDocument(L"engineering"));
+    // The pictures' names are known from here on: none may be the job's own file.
+    for (const UiFunction& function : UserInterfaceFunctions(functions)) {
+        const std::string path = PicturePath(options_.screenshotFolder, function.id);
+        const std::string refusal = options_.screenshotFolder.empty() ? "" : own_.Refusal("the picture", path);
+        if (!refusal.empty()) throw FrameError(refusal);
+    }
     step_ = "communication";
     session->SetCommunication(host.Communication());
     // What the window's controls write goes to the device, not to the data set the project keeps:
@@ -336,6 +352,7 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     window_ = &window;
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
+    window.SetPrintFileCheck([this](const std::string& path) { return Utf8ToWide(own_.WhyOwn(path)); });
     try {
         if (hand_) {
             hand_(window, host);
@@ -451,8 +468,7 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
         if (opened && !WaitUntilIdle(host))
             waited = " (the control was still busy when the time-out of " +
                      std::to_string(options_.timeout.count()) + " ms ran out)";
-        // Named by the function's number: the DTM's label never becomes part of a path.
-        const std::string path = (folder / ("function-" + std::to_string(function.id) + ".png")).string();
+        const std::string path = PicturePath(folder.string(), function.id);
         step_ = "writing the picture of " + label;
         if (const std::string why = window.SaveImage(path); !why.empty())
             throw FrameError("cannot write " + path + ": " + why);
@@ -482,7 +498,8 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     ConsoleReport report(out, errors, options.quiet, options.terminal);
     // The window runs until the user closes it: no job's time limit is kept. An interrupt closes it
     // as the user would; one that does not end the job in its grace time is ended as a job is.
-    JobAccount account(options.projectFile, std::make_shared<ChannelGate>());
+    // The account names the project once the job has opened it, as the main job's does.
+    JobAccount account({}, std::make_shared<ChannelGate>());
     const Watchdog watchdog(Watchdog::kNoLimit, errors, account);
     GuiJob job(options, out, report, hand, account);
     if (options.jobTimeout != FrameOptions{}.jobTimeout)

@@ -22,6 +22,7 @@
 #include "platform/win32/FileLock.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/FileStamp.h"
+#include "platform/win32/SystemInfo.h"
 
 namespace quillon::com::registry {
 namespace {
@@ -119,8 +120,10 @@ std::wstring SystemError(int error) { return Utf8ToWide(std::strerror(error)); }
 // Why one line cannot be read; empty when it reads. `current` is the key the line's values go to.
 std::wstring ParseLine(Key& root, Key*& current, const std::string& bytes)
 {
+    // An entry is a library's path among others: text that comes back as the same bytes, without
+    // a NUL, which would end the path the system gets.
+    if (FirstUntextualByte(bytes) != std::string::npos) return L"the line is not UTF-8 text";
     const std::wstring line = Utf8ToWide(bytes);
-    if (WideToUtf8(line) != bytes) return L"the line is not UTF-8 text";
     if (line.front() == L'[' && line.back() == L']') {
         const std::wstring path = Unescape(line.substr(1, line.size() - 2));
         if (SplitPath(path).empty()) return L"the line names no key";
@@ -165,6 +168,7 @@ HRESULT Parse(const std::string& path, const std::string& bytes, Key& root)
 HRESULT ReadRegistryFile(const std::string& path, Key& root)
 {
     root = Key{};
+    if (path.empty()) return Fail(REGDB_E_READREGDB, Utf8ToWide(WhyNoLocation()));
     // A pipe or a device would hold the reader, or give what no registry is: only a file is read.
     const FileTarget target = FindFileTarget(path);
     const bool unreachable = target.endsInSlash || (target.folderMissing && target.folderError != ENOENT) ||
@@ -202,12 +206,16 @@ HRESULT WriteRegistryFile(const std::string& path, const Key& root)
     return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
 }
 
-// The place of the registry when no one names one.
+// The place of the registry when no one names one: the user's configuration folder. Without HOME
+// the system's user database says where the user's home is; never a folder all may write, where
+// another user could have made the registry first and named the libraries this one loads. Empty
+// when the user has no home.
 std::string DefaultLocation()
 {
     if (const char* p = std::getenv("XDG_CONFIG_HOME"); p && *p) return std::string(p) + "/quillon/classes.reg";
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.config/quillon/classes.reg";
+    const std::string folder = home && *home ? std::string(home) : UserHomeFolder();
+    return folder.empty() ? std::string() : folder + "/.config/quillon/classes.reg";
 }
 
 // Only the registry's own default place gets its folders made: a registry someone names is refused
@@ -246,6 +254,11 @@ public:
     {
         // Every job that reaches the registry through a link locks the file the link names.
         location_ = Location();
+        if (location_.empty()) {
+            Key none;
+            unreadable_ = ReadRegistryFile(location_, none);
+            return;
+        }
         if (location_ == DefaultLocation()) MakeParents(location_);
         const FileTarget target = FindFileTarget(location_);
         path_ = target.path;
@@ -365,6 +378,12 @@ void SetLockWait(LockWait lockWait)
 {
     const std::lock_guard<std::mutex> guard(LockWaitLock());
     CurrentLockWait() = std::move(lockWait);
+}
+
+std::string WhyNoLocation()
+{
+    return "the class registry has no place of the user's own: neither QUILLON_CLASS_REGISTRY, XDG_CONFIG_HOME "
+           "nor HOME is set, and the system's user database names no home folder for this user";
 }
 
 std::string Location()
@@ -559,6 +578,10 @@ HRESULT Load(const std::string& path, LoadedLibrary& out)
     std::lock_guard<std::mutex> guard(LibrariesLock());
     auto it = Libraries().find(path);
     if (it == Libraries().end()) {
+        // A path cut at a NUL would name another library than the registry's entry.
+        if (const std::size_t nul = path.find('\0'); nul != std::string::npos)
+            return reg::Fail(CO_E_DLLNOTFOUND, L"cannot load the library " + Utf8ToWide(path.substr(0, nul)) +
+                                                   L"...: the registry's path holds a NUL there, which would end it");
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* reason = ::dlerror();

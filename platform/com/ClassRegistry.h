@@ -4,7 +4,8 @@
 //
 // Key paths use "\" between names, as the registry does: "CLSID\{...}\InprocServer32".
 // A value name "" is the key's default value. The file lives at $QUILLON_CLASS_REGISTRY, else
-// $XDG_CONFIG_HOME/quillon/classes.reg, else ~/.config/quillon/classes.reg. Every change is a
+// $XDG_CONFIG_HOME/quillon/classes.reg, else ~/.config/quillon/classes.reg (the home of HOME, else
+// the one the system's user database gives the user). Every change is a
 // locked read-modify-write of the whole file, so separate processes may share it; the file is
 // replaced whole, so a read needs no lock.
 #pragma once
@@ -19,7 +20,9 @@
 
 namespace quillon::com::registry {
 
+// Where the registry is; empty when the user has no place of their own for it (WhyNoLocation).
 std::string Location();
+std::string WhyNoLocation();
 
 // How a change waits for the registry another process is changing: at most `wait`, then it fails
 // naming the holder (REGDB_E_WRITEREGDB). `holder` describes this process to those that find the

@@ -2,6 +2,7 @@
 // printers include a PDF file, and the document laid out in pages.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/WinUser.h"
@@ -16,10 +17,15 @@ struct PrintResult {
     std::wstring reason;   // why it failed
 };
 
+// The owner's own judgement of a file chosen to print into, asked once the layer's own found
+// nothing against it: why the file (the path's bytes) cannot take the printout; empty when it can.
+using PrintFileCheck = std::function<std::wstring(const std::string& path)>;
+
 // Asks the person where to print (the print dialog, modal over the owner's window; a printer or
 // a PDF file) and prints the document, given as HTML; the title names the print job. Only on the
 // user-interface thread.
-PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstring& html);
+PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstring& html,
+                          const PrintFileCheck& check = {});
 
 // For a run without a person at the screen: the next documents go to this PDF file without a
 // dialog; an empty path asks again.

@@ -50,6 +50,8 @@ const BilingualWords<LayerText> kWords[] = {
     {LayerText::NotAFile, L"is not a regular file", L"das ist keine gewöhnliche Datei"},
     {LayerText::LinkLoop, L"its symbolic links do not end at a file",
      L"die symbolischen Verknüpfungen des Pfads enden bei keiner Datei"},
+    {LayerText::NameNotText, L"its name holds bytes that are no UTF-8, which the dialog cannot give as they are",
+     L"der Name enthält Bytes, die kein UTF-8 sind und die der Dialog nicht so weitergeben kann"},
 };
 
 }  // namespace

@@ -44,6 +44,7 @@ enum class LayerText {
     IsSocket,
     NotAFile,
     LinkLoop,
+    NameNotText,  // the dialog's name of a file whose bytes are no UTF-8
 };
 
 // Whether the layer speaks German.

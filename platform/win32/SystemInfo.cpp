@@ -1,10 +1,13 @@
 #include "platform/win32/SystemInfo.h"
 
 #include <pthread.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <sys/utsname.h>
 #include <time.h>
+
+#include <vector>
 
 #include "platform/base/Utf8.h"
 
@@ -20,6 +23,17 @@ BOOL GetOsReleaseInfo(OS_RELEASE_INFO* info)
 }
 
 bool IsStandardOutputTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+std::string UserHomeFolder()
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    const std::string home = found->pw_dir;
+    return home.starts_with('/') ? home : std::string();
+}
 
 namespace {
 

@@ -22,6 +22,9 @@ BOOL GetOsReleaseInfo(OS_RELEASE_INFO* info);
 // Whether the process's standard output is a terminal (a person watching it) rather than a file
 // or a pipe.
 bool IsStandardOutputTerminal();
+// The home folder the system's user database gives the process's user (the one HOME names when the
+// environment is the user's own); empty when the database names no absolute folder.
+std::string UserHomeFolder();
 // The CPU time the calling thread has used so far (in place of GetThreadTimes on the current
 // thread).
 std::chrono::nanoseconds CurrentThreadCpuTime();

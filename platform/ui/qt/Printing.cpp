@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -134,7 +135,26 @@ std::optional<std::wstring> AskForFile(HWND owner, const std::wstring& typed, co
     return dialog.selectedFiles().first().toStdWString();
 }
 
-std::optional<ChosenFile> ChooseFile(HWND owner)
+// The toolkit gives a name whose bytes are no UTF-8 with U+FFFD in their place (or a lone
+// surrogate): written, it would be another file than the one chosen. A name that holds U+FFFD
+// itself cannot be told from one and is refused with it.
+bool NamedAsItIs(const std::wstring& path)
+{
+    return std::none_of(path.begin(), path.end(), [](wchar_t c) {
+        return c == L'\0' || c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF) || static_cast<std::uint32_t>(c) > 0x10FFFF;
+    });
+}
+
+// Why the chosen file cannot take the printout: the layer's reasons first, then the owner's.
+std::wstring WhyNotChosen(const std::wstring& path, const FileTarget& target, const PrintFileCheck& check)
+{
+    if (!NamedAsItIs(path)) return TextOf(LayerText::NameNotText);
+    std::wstring why = WhyNotPrintable(target);
+    if (why.empty() && check) why = check(WideToUtf8(path));
+    return why;
+}
+
+std::optional<ChosenFile> ChooseFile(HWND owner, const PrintFileCheck& check)
 {
     const std::wstring unattended = UnattendedFile();
     std::wstring typed;
@@ -142,7 +162,7 @@ std::optional<ChosenFile> ChooseFile(HWND owner)
         const std::optional<std::wstring> path = AskForFile(owner, typed, unattended);
         if (!path) return std::nullopt;
         const FileTarget target = FindFileTarget(WideToUtf8(*path));
-        ChosenFile chosen{*path, WhyNotPrintable(target)};
+        ChosenFile chosen{*path, WhyNotChosen(*path, target, check)};
         if (!chosen.refusal.empty() || target.kind != FileKind::Regular || !unattended.empty()) return chosen;
         const std::wstring question = TextOf(LayerText::ReplaceFile, *path);
         if (MessageBoxW(owner, question.c_str(), TextOf(LayerText::PrintCaption).c_str(),
@@ -198,10 +218,11 @@ std::string PrintToFile(const QPrinter& printer, const std::wstring& title, cons
         path, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()), static_cast<std::size_t>(pdf.size())));
 }
 
-PrintResult PrintIntoFile(HWND owner, const QPrinter& printer, const std::wstring& title, const std::wstring& html)
+PrintResult PrintIntoFile(HWND owner, const QPrinter& printer, const std::wstring& title, const std::wstring& html,
+                          const PrintFileCheck& check)
 {
     PrintResult result;
-    const std::optional<ChosenFile> chosen = ChooseFile(owner);
+    const std::optional<ChosenFile> chosen = ChooseFile(owner, check);
     if (!chosen) {
         result.outcome = PrintOutcome::Cancelled;
         return result;
@@ -226,7 +247,7 @@ void SetUnattendedPrintFile(const std::wstring& path)
     unattendedFile = path;
 }
 
-PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstring& html)
+PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstring& html, const PrintFileCheck& check)
 {
     qt::UseToolkitLanguage();
     const KeyboardKept keyboard(owner);
@@ -234,7 +255,7 @@ PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstr
     printer.setDocName(qt::ToQString(title));
     switch (ChoosePrinter(printer, owner)) {
     case Target::Cancelled: return PrintResult{PrintOutcome::Cancelled, {}, {}};
-    case Target::File: return PrintIntoFile(owner, printer, title, html);
+    case Target::File: return PrintIntoFile(owner, printer, title, html, check);
     case Target::Printer: break;
     }
     PrintResult result;
