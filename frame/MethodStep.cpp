@@ -6,6 +6,8 @@
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
+#include "frame/MessagePump.h"
+#include "frame/MethodAbort.h"
 #include "frame/ParameterChanges.h"
 #include "frame/Text.h"
 #include "platform/com/Bstr.h"
@@ -39,14 +41,37 @@ std::string MethodNotDone(const std::string& name, const MethodEnd& end, const s
 // How long a method is served: the time-out, and the job's time less what its end needs. A method
 // is cancelled when the job's time left is what the cancelled method needs to end and the DTM to
 // be taken offline and released, and is abandoned when only the release's time is left.
-DtmControl::MethodLimits MethodLimits(JobContext& job)
+DtmControl::MethodLimits MethodLimits(JobContext& job, const std::string& name)
 {
     const FrameOptions& options = job.options;
     const MethodRoom room = MethodRoomOf(options.timeout, options.jobTimeout);
     const auto abandon = job.started + options.jobTimeout - room.release;
     FrameHost& host = job.Host();
+    // The job's time stops the job at the method's cancel as an interrupt does: nothing but the
+    // method's abort reaches the device from then on.
+    const std::string why = "the job's time (--job-timeout " + std::to_string(options.jobTimeout.count()) +
+                            " ms) was nearly out during method " + name;
     return {options.timeout, abandon - room.end, abandon,
-            [&host] { return host.Channel().GetStatistics().busyAnswers; }};
+            [&host] { return host.Channel().GetStatistics().busyAnswers; }, [&job, why] { job.account.CutShort(why); }};
+}
+
+// The method run to its end: the DTM is taken offline only after its method ended, however the
+// job is stopped meanwhile. The channel's gate knows the method's abort while it runs.
+DtmControl::MethodRun RunToItsEnd(JobContext& job, DtmControl& control, const std::string& name)
+{
+    const std::shared_ptr<ChannelGate>& gate = job.account.Gate();
+    if (gate) gate->MethodRuns(MethodAbort::Of(name));
+    DtmControl::MethodRun run;
+    try {
+        run = control.RunMethod(Utf8ToWide(name), MethodLimits(job, name));
+        if (run.end.empty()) run.end = control.ServeToItsEnd();
+    } catch (const JobInterrupted&) {
+        if (!control.MethodEnded()) control.ServeToItsEnd();
+        if (gate) gate->MethodEnded();
+        throw;
+    }
+    if (gate) gate->MethodEnded();
+    return run;
 }
 
 }  // namespace
@@ -88,7 +113,7 @@ void RunMethods(JobContext& job, DtmSession& session)
         const std::string before = flag();
         const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
         const unsigned busyBefore = host.Channel().GetStatistics().busyAnswers;
-        const DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), MethodLimits(job));
+        const DtmControl::MethodRun run = RunToItsEnd(job, control, name);
         // Each page as shown, then the answer the frame gave it; the pages that asked for a value
         // the frame did not give.
         std::vector<std::string> texts;
