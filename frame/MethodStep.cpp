@@ -66,7 +66,11 @@ DtmControl::MethodRun RunToItsEnd(JobContext& job, DtmControl& control, const st
         run = control.RunMethod(Utf8ToWide(name), MethodLimits(job, name));
         if (run.end.empty()) run.end = control.ServeToItsEnd();
     } catch (const JobInterrupted&) {
-        if (!control.MethodEnded()) control.ServeToItsEnd();
+        // The interrupt that stopped the job is the one raised, once the method has ended.
+        try {
+            if (!control.MethodEnded()) control.ServeToItsEnd();
+        } catch (const JobInterrupted&) {
+        }
         if (gate) gate->MethodEnded();
         throw;
     }
@@ -139,9 +143,14 @@ void RunMethods(JobContext& job, DtmSession& session)
         if (!end.Completed()) {
             // A device that stayed busy is the reason the method's own words may not name.
             const unsigned busy = host.Channel().GetStatistics().busyAnswers - busyBefore;
+            // A step the channel turned away after the job's time stopped the job fails in the DTM's
+            // words for a lost device: the stop is the reason.
             throw FrameError(MethodNotDone(name, end, unanswered) +
                              (busy ? " (the device answered busy, response code 32, " + Count(busy, "time") + ")"
-                                   : ""));
+                                   : "") +
+                             (run.outOfTime ? "; the job's time had stopped the job, and the device was asked for "
+                                              "nothing more but the method's abort"
+                                            : ""));
         }
         // A method that fails a step says so to the frame and ends through its failure exit.
         if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)
