@@ -40,7 +40,8 @@ std::string MethodNotDone(const std::string& name, const MethodEnd& end, const s
 
 // How long a method is served: the time-out, and the job's time less what its end needs. A method
 // is cancelled when the job's time left is what the cancelled method needs to end and the DTM to
-// be taken offline and released, and is abandoned when only the release's time is left.
+// be taken offline and released; when only the release's time is left it is served on without a
+// limit of its own, until it ends or the watchdog interrupts the job.
 DtmControl::MethodLimits MethodLimits(JobContext& job, const std::string& name)
 {
     const FrameOptions& options = job.options;
