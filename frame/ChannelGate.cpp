@@ -1,6 +1,7 @@
 #include "frame/ChannelGate.h"
 
 #include "frame/Locked.h"
+#include "frame/MethodAbort.h"
 #include "hart/ResponseClass.h"
 
 namespace frame {
@@ -22,7 +23,46 @@ bool ChannelGate::Stop(const std::string& why)
     stopped_ = true;
     why_ = why;
     underWayAtStop_ = !transactions_.empty() && transactions_.back().came == Came::Nothing;
+    methodAtStop_ = method_ && !methodTo_;
     return true;
+}
+
+void ChannelGate::Seal(const std::string& why)
+{
+    Stop(why);
+    const Locked locked(lock_);
+    sealed_ = true;
+}
+
+void ChannelGate::MethodRuns(std::shared_ptr<const MethodAbort> abort)
+{
+    const Locked locked(lock_);
+    method_ = std::move(abort);
+    methodFrom_ = transactions_.size();
+    methodTo_.reset();
+    lastAbort_.reset();
+}
+
+void ChannelGate::MethodEnded()
+{
+    const Locked locked(lock_);
+    if (method_ && !methodTo_) methodTo_ = transactions_.size();
+}
+
+bool ChannelGate::MethodRunning() const
+{
+    const Locked locked(lock_);
+    return method_ && !methodTo_;
+}
+
+std::vector<std::string> ChannelGate::MethodAccount() const
+{
+    const Locked locked(lock_);
+    if (!methodAtStop_) return {};
+    const std::size_t to = methodTo_.value_or(transactions_.size());
+    return method_->Account({transactions_.begin() + static_cast<std::ptrdiff_t>(methodFrom_),
+                             transactions_.begin() + static_cast<std::ptrdiff_t>(to)},
+                            methodTo_.has_value());
 }
 
 bool ChannelGate::Stopped() const
@@ -39,11 +79,29 @@ std::string ChannelGate::Why() const
 
 std::optional<std::size_t> ChannelGate::Pass(unsigned command, bool carriesData)
 {
-    // The check and the entry are one step under the lock a stop takes: every transaction either
-    // went on the wire before the stop or never.
     const Locked locked(lock_);
-    if (stopped_) return std::nullopt;
-    transactions_.push_back({command, carriesData, Came::Nothing, 0});
+    return PassLocked(command, carriesData, {});
+}
+
+std::optional<std::size_t> ChannelGate::Pass(unsigned command, const std::vector<std::uint8_t>& data)
+{
+    const Locked locked(lock_);
+    return PassLocked(command, !data.empty(), data);
+}
+
+std::optional<std::size_t> ChannelGate::PassLocked(unsigned command, bool carriesData,
+                                                   const std::vector<std::uint8_t>& data)
+{
+    // The check and the entry are one step under the lock a stop takes: every transaction either
+    // went on the wire before the stop or never. A running method's abort request is marked as
+    // such whenever it comes (the DTM runs the abort after a failed step too); after a stop only
+    // it passes, until the method has ended.
+    const bool running = method_ && !methodTo_;
+    const bool abort = running && method_->Admits(command, data, lastAbort_);
+    if (stopped_ && (!abort || sealed_)) return std::nullopt;
+    if (abort) lastAbort_ = command;
+    if (abort && stopped_) ++abortPassed_;
+    transactions_.push_back({command, carriesData, Came::Nothing, 0, abort});
     return transactions_.size() - 1;
 }
 
@@ -77,7 +135,7 @@ std::vector<ChannelGate::Transaction> ChannelGate::Since(std::size_t mark) const
 ChannelGate::Standing ChannelGate::AtStop() const
 {
     const Locked locked(lock_);
-    return {stopped_, why_, underWayAtStop_, turnedAway_};
+    return {stopped_, why_, underWayAtStop_, turnedAway_, methodAtStop_ ? method_->Method() : "", abortPassed_};
 }
 
 WireVerdict WriteOnTheWire(const std::vector<ChannelGate::Transaction>& since, std::optional<unsigned> command)

@@ -7,10 +7,15 @@
 //
 // Shared by the channel, the job's steps, its account and whoever stops the job, from any thread;
 // it lives as long as any of them holds it.
+//
+// A stop while a device method runs keeps one way open: the requests of that method's abort, which
+// put the device back as the method leaves it (see MethodAbort), pass until the method has ended or
+// the gate is sealed; everything else is turned away.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +23,8 @@
 #include "platform/win32/Synchronization.h"
 
 namespace frame {
+
+class MethodAbort;
 
 class ChannelGate {
 public:
@@ -34,6 +41,7 @@ public:
         bool carriesData = false;
         Came came = Came::Nothing;
         std::uint8_t code = 0;  // of an answer; bit 7: the device received the request garbled
+        bool abort = false;     // one of the running method's abort requests
         // The device answered that it carried the command out (a success, or one of HART's warnings).
         bool CarriedOut() const;
     };
@@ -48,10 +56,22 @@ public:
     bool Stop(const std::string& why);
     bool Stopped() const;
     std::string Why() const;
+    // Nothing passes any more, not even a running method's abort: the job ends now.
+    void Seal(const std::string& why);
+
+    // A device method runs from now until MethodEnded, with this abort: a stop meanwhile passes the
+    // abort's requests and no other.
+    void MethodRuns(std::shared_ptr<const MethodAbort> abort);
+    void MethodEnded();
+    bool MethodRunning() const;
+    // The account of the method that ran when the gate closed: what its abort sent, and the state
+    // it may have left the device in. None when no method ran then.
+    std::vector<std::string> MethodAccount() const;
 
     // The channel's side. A transaction about to go on the wire: its place in the record, or none
     // when the gate is closed (the request is then turned away).
     std::optional<std::size_t> Pass(unsigned command, bool carriesData);
+    std::optional<std::size_t> Pass(unsigned command, const std::vector<std::uint8_t>& data);
     void Answered(std::size_t transaction, Came came, std::uint8_t code = 0);
     // A request answered with a communication error because the gate was closed.
     void TurnedAway();
@@ -66,10 +86,14 @@ public:
         std::string why;
         bool underWay = false;    // a transaction was on the wire when the gate closed
         unsigned turnedAway = 0;  // requests answered with an error since
+        std::string method;       // the method that ran at the stop; empty: none
+        unsigned abortPassed = 0;  // of its abort's requests, passed since
     };
     Standing AtStop() const;
 
 private:
+    std::optional<std::size_t> PassLocked(unsigned command, bool carriesData, const std::vector<std::uint8_t>& data);
+
     mutable CRITICAL_SECTION lock_;
     // Guarded by lock_.
     std::vector<Transaction> transactions_;
@@ -77,6 +101,15 @@ private:
     std::string why_;
     bool underWayAtStop_ = false;
     unsigned turnedAway_ = 0;
+    bool sealed_ = false;
+    // The last method run, kept for the account; its transactions from methodFrom_ on, up to
+    // methodTo_ once it ended.
+    std::shared_ptr<const MethodAbort> method_;
+    std::size_t methodFrom_ = 0;
+    std::optional<std::size_t> methodTo_;
+    bool methodAtStop_ = false;
+    std::optional<unsigned> lastAbort_;  // the command of its abort's last request
+    unsigned abortPassed_ = 0;           // of its abort's requests after the stop
 };
 
 // What the record since a write began says of the write: its command never went on the wire, it

@@ -531,26 +531,25 @@ void AnswerOk(IMethodInteraction& methods)
 DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, const MethodLimits& limits)
 {
     using Clock = std::chrono::steady_clock;
-    ComPtr<IMethodInteraction> methods;
-    if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&methods))))
+    method_ = nullptr;
+    if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&method_))))
         throw FrameError("the DTM runs no device methods for its controls");
+    IMethodInteraction& methods = *method_;
     const auto busyAnswers = [&] { return limits.busyAnswers ? limits.busyAnswers() : 0u; };
     const unsigned busyBefore = busyAnswers();
     // The first page may come while the start is still being served.
-    std::size_t from = notices_->size();
-    StartMethod(*methods, name, limits.timeout);
+    std::size_t& from = methodFrom_;
+    from = notices_->size();
+    StartMethod(methods, name, limits.timeout);
     MethodRun run;
-    const auto cancel = [&] {
-        VARIANT_BOOL done = VARIANT_FALSE;
-        methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
-    };
     const auto cancelled = [&] { return run.timedOut || run.outOfTime; };
     try {
         for (;;) {
             // The job's time nearly out: the method is cancelled, so that it ends its step on the
             // device and the DTM can let go of it.
             if (!cancelled() && Clock::now() >= limits.deadline) {
-                cancel();
+                if (limits.outOfTime) limits.outOfTime();
+                CancelMethod();
                 run.outOfTime = true;
             }
             if (Clock::now() >= limits.abandon) {
@@ -571,7 +570,7 @@ DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, const Meth
                 // abort path: it is served on to its end, each step within the time-out, so that no
                 // one takes the DTM offline under a running method.
                 run.busyAnswers = busyAnswers() - busyBefore;
-                cancel();
+                CancelMethod();
                 run.timedOut = true;
                 continue;
             }
@@ -580,22 +579,62 @@ DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, const Meth
                 return run;
             }
             run.pages.push_back((*notices_)[next].second);
-            AnswerOk(*methods);
+            AnswerOk(methods);
             from = static_cast<std::size_t>(next) + 1;
         }
     } catch (const JobInterrupted&) {
-        // The channel passes nothing more to the device, so the cancelled method goes through its
-        // abort path at once. It is served to its end: a job that let go of the DTM, or a process
-        // that ended, under a running method would pull the DTM's data from under its worker.
+        // The channel passes nothing more to the device but the method's abort, so the cancelled
+        // method goes through its abort path at once. It is served to its end: a job that let go of
+        // the DTM, or a process that ended, under a running method would pull the DTM's data from
+        // under its worker.
         const UninterruptedWaits ending;
-        cancel();
+        CancelMethod();
         for (;;) {
             const long next =
                 WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, from, limits.timeout);
             if (next < 0 || (*notices_)[next].first == NotificationId::MethodEnded) break;
-            AnswerOk(*methods);
+            AnswerOk(methods);
             from = static_cast<std::size_t>(next) + 1;
         }
+        throw;
+    }
+}
+
+void DtmControl::CancelMethod()
+{
+    VARIANT_BOOL done = VARIANT_FALSE;
+    if (method_) method_->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
+}
+
+bool DtmControl::MethodEnded() const
+{
+    for (std::size_t i = methodFrom_; i < notices_->size(); ++i)
+        if ((*notices_)[i].first == NotificationId::MethodEnded) return true;
+    return false;
+}
+
+std::wstring DtmControl::ServePages()
+{
+    // Waited for in rounds: how long the method's abort takes is the device's and the DTM's.
+    constexpr std::chrono::seconds kRound{1};
+    for (;;) {
+        const long next = WaitForNotice({NotificationId::MethodPage, NotificationId::MethodEnded}, methodFrom_, kRound);
+        if (next < 0) continue;
+        if ((*notices_)[next].first == NotificationId::MethodEnded) return (*notices_)[next].second;
+        AnswerOk(*method_);
+        methodFrom_ = static_cast<std::size_t>(next) + 1;
+    }
+}
+
+std::wstring DtmControl::ServeToItsEnd()
+{
+    if (!method_) return L"";
+    try {
+        return ServePages();
+    } catch (const JobInterrupted&) {
+        const UninterruptedWaits ending;
+        CancelMethod();
+        ServePages();
         throw;
     }
 }

@@ -124,6 +124,8 @@ public:
         Clock::time_point abandon = Clock::time_point::max();   // no longer served then
         // How many busy answers the device has given so far; none: not known.
         std::function<unsigned()> busyAnswers;
+        // Called at the deadline before the cancel: the job's time stops the job there.
+        std::function<void()> outOfTime = {};
     };
     struct MethodRun {
         std::vector<std::wstring> pages;
@@ -135,11 +137,18 @@ public:
         unsigned busyAnswers = 0;  // the device's busy answers while the method was waited for, up to a cut-off
     };
     MethodRun RunMethod(const std::wstring& name, const MethodLimits& limits);
+    // The method RunMethod left running served on until the DTM says it ended (its pages answered
+    // with OK), however long that takes: no one takes the DTM offline under a running method. An
+    // interrupt cancels it once more, is served through to its end and then raised. The text of its
+    // end.
+    std::wstring ServeToItsEnd();
+    // Whether the DTM has said that the method RunMethod started ended.
+    bool MethodEnded() const;
     MethodRun RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
     {
         return RunMethod(
-            name,
-            MethodLimits{timeout, MethodLimits::Clock::time_point::max(), MethodLimits::Clock::time_point::max(), {}});
+            name, MethodLimits{
+                      timeout, MethodLimits::Clock::time_point::max(), MethodLimits::Clock::time_point::max(), {}, {}});
     }
     // The values of the parameters brought from the device one by one, as the online control
     // asks for the values it shows: the online session opened (the DTM checks the device
@@ -230,6 +239,12 @@ private:
     bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout, bool* timedOut = nullptr);
     // The method started once the online session has confirmed the device.
     void StartMethod(IMethodInteraction& methods, const std::wstring& name, std::chrono::milliseconds timeout);
+    // The running method's pages answered until its end notice; its text.
+    std::wstring ServePages();
+    void CancelMethod();
+    // The method RunMethod started, and the first notice not looked at yet.
+    ComPtr<IMethodInteraction> method_;
+    std::size_t methodFrom_ = 0;
 };
 
 // Why the frame cut a method off, and how it ended after that, for the job's lines: the silence

@@ -478,7 +478,7 @@ void HartChannel::Core::ProcessDisconnect(const Job& job)
 void HartChannel::Core::ProcessTransaction(const Job& job)
 {
     const HartRequest& request = job.request;
-    const std::optional<std::size_t> passed = gate_->Pass(request.command, !request.data.empty());
+    const std::optional<std::size_t> passed = gate_->Pass(request.command, request.data);
     if (!passed) {
         const auto [sink, tag] = SinkOf(job.reference);
         TurnAway(sink, SinkMethod::Transaction, job.invokeId, tag);

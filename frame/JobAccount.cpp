@@ -101,6 +101,13 @@ void JobAccount::GiveUp(const std::string& what)
     if (gaveUp_.empty()) gaveUp_ = what;
 }
 
+void JobAccount::CutShort(const std::string& why)
+{
+    if (gate_) gate_->Stop(why);
+    const Locked locked(lock_);
+    if (cutShort_.empty()) cutShort_ = why;
+}
+
 void JobAccount::Stopped()
 {
     const Locked locked(lock_);
@@ -248,14 +255,19 @@ std::vector<std::string> JobAccount::StopLinesLocked() const
     std::vector<std::string> lines;
     // What the device was asked after the stop is the channel's record: said only as it shows it.
     std::string asked = ": the device was asked for nothing after the request under way";
+    std::vector<std::string> method;
     if (gate_) {
         const ChannelGate::Standing stop = gate_->AtStop();
         asked = !stop.stopped   ? ""
                 : stop.underWay ? ": the device was asked for nothing after the request under way"
                                 : ": the device was asked for nothing after that";
+        if (stop.abortPassed) asked += " but method " + stop.method + "'s abort";
+        if (stop.stopped) method = gate_->MethodAccount();
     }
     if (!interrupted_.empty()) lines.push_back("the job was interrupted (" + interrupted_ + ")" + asked);
     if (!gaveUp_.empty()) lines.push_back("the frame gave up on " + gaveUp_ + asked);
+    if (!cutShort_.empty()) lines.push_back(cutShort_ + asked);
+    lines.insert(lines.end(), method.begin(), method.end());
     return lines;
 }
 

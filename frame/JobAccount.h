@@ -95,6 +95,9 @@ public:
     // The frame gives up on a request ("the write of longTag after --timeout 3000 ms"): the
     // channel's gate closes, so that nothing more reaches the device, and the account says so.
     void GiveUp(const std::string& what);
+    // The job's time cut the job short ("the job did not finish within 20000 ms (--job-timeout)"):
+    // the gate closes, a running method's abort aside, and the account opens with why.
+    void CutShort(const std::string& why);
     // The gate of the job's channel; none without one.
     const std::shared_ptr<ChannelGate>& Gate() const { return gate_; }
     // Where the job is when it is stopped from outside (it outlived its time, or did not stop after
@@ -167,6 +170,7 @@ private:
     bool stopped_ = false;  // the account is said as the job stands: the project stays as it is
     std::string interrupted_;  // the signal that interrupted the job; empty: none
     std::string gaveUp_;       // the request the frame gave up on; empty: none
+    std::string cutShort_;     // why the job's time cut the job short; empty: it did not
     bool saving_ = false;      // the project file is being put in place
     bool withdrawn_ = false;   // the save under way when the job was stopped was kept from its place
     bool saying_ = false;      // the account is being said, or has been

@@ -6,6 +6,8 @@
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
+#include "frame/MessagePump.h"
+#include "frame/MethodAbort.h"
 #include "frame/ParameterChanges.h"
 #include "frame/Text.h"
 #include "platform/com/Bstr.h"
@@ -38,15 +40,43 @@ std::string MethodNotDone(const std::string& name, const MethodEnd& end, const s
 
 // How long a method is served: the time-out, and the job's time less what its end needs. A method
 // is cancelled when the job's time left is what the cancelled method needs to end and the DTM to
-// be taken offline and released, and is abandoned when only the release's time is left.
-DtmControl::MethodLimits MethodLimits(JobContext& job)
+// be taken offline and released; when only the release's time is left it is served on without a
+// limit of its own, until it ends or the watchdog interrupts the job.
+DtmControl::MethodLimits MethodLimits(JobContext& job, const std::string& name)
 {
     const FrameOptions& options = job.options;
     const MethodRoom room = MethodRoomOf(options.timeout, options.jobTimeout);
     const auto abandon = job.started + options.jobTimeout - room.release;
     FrameHost& host = job.Host();
+    // The job's time stops the job at the method's cancel as an interrupt does: nothing but the
+    // method's abort reaches the device from then on.
+    const std::string why = "the job's time (--job-timeout " + std::to_string(options.jobTimeout.count()) +
+                            " ms) was nearly out during method " + name;
     return {options.timeout, abandon - room.end, abandon,
-            [&host] { return host.Channel().GetStatistics().busyAnswers; }};
+            [&host] { return host.Channel().GetStatistics().busyAnswers; }, [&job, why] { job.account.CutShort(why); }};
+}
+
+// The method run to its end: the DTM is taken offline only after its method ended, however the
+// job is stopped meanwhile. The channel's gate knows the method's abort while it runs.
+DtmControl::MethodRun RunToItsEnd(JobContext& job, DtmControl& control, const std::string& name)
+{
+    const std::shared_ptr<ChannelGate>& gate = job.account.Gate();
+    if (gate) gate->MethodRuns(MethodAbort::Of(name));
+    DtmControl::MethodRun run;
+    try {
+        run = control.RunMethod(Utf8ToWide(name), MethodLimits(job, name));
+        if (run.end.empty()) run.end = control.ServeToItsEnd();
+    } catch (const JobInterrupted&) {
+        // The interrupt that stopped the job is the one raised, once the method has ended.
+        try {
+            if (!control.MethodEnded()) control.ServeToItsEnd();
+        } catch (const JobInterrupted&) {
+        }
+        if (gate) gate->MethodEnded();
+        throw;
+    }
+    if (gate) gate->MethodEnded();
+    return run;
 }
 
 }  // namespace
@@ -88,7 +118,7 @@ void RunMethods(JobContext& job, DtmSession& session)
         const std::string before = flag();
         const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, tag);
         const unsigned busyBefore = host.Channel().GetStatistics().busyAnswers;
-        const DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), MethodLimits(job));
+        const DtmControl::MethodRun run = RunToItsEnd(job, control, name);
         // Each page as shown, then the answer the frame gave it; the pages that asked for a value
         // the frame did not give.
         std::vector<std::string> texts;
@@ -114,9 +144,14 @@ void RunMethods(JobContext& job, DtmSession& session)
         if (!end.Completed()) {
             // A device that stayed busy is the reason the method's own words may not name.
             const unsigned busy = host.Channel().GetStatistics().busyAnswers - busyBefore;
+            // A step the channel turned away after the job's time stopped the job fails in the DTM's
+            // words for a lost device: the stop is the reason.
             throw FrameError(MethodNotDone(name, end, unanswered) +
                              (busy ? " (the device answered busy, response code 32, " + Count(busy, "time") + ")"
-                                   : ""));
+                                   : "") +
+                             (run.outOfTime ? "; the job's time had stopped the job, and the device was asked for "
+                                              "nothing more but the method's abort"
+                                            : ""));
         }
         // A method that fails a step says so to the frame and ends through its failure exit.
         if (events.Count(EventKind::ErrorMessage, tag) != errorsBefore)

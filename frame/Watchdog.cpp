@@ -76,7 +76,8 @@ void Watchdog::StopNow(const std::string& why)
         account_.AwaitSaid(kSayingBound);
         std::_Exit(1);
     }
-    if (account_.Gate()) account_.Gate()->Stop(why);
+    // Not even a running method's abort passes any more: the account says what it left.
+    if (account_.Gate()) account_.Gate()->Seal(why);
     errors_ << "quillon-frame: " << why << "; stopping" << std::endl;
     // The job's thread may be stuck anywhere (in the DTM, in the file system): nothing more is
     // saved, a save under way loses its temporary file when it can, and what the job did is said.
@@ -109,7 +110,22 @@ DWORD Watchdog::Watch(void* parameter)
         self->StopNow(std::string("the interrupted job (") + self->signal_.load() + ") did not stop within " +
                       std::to_string(std::min(left, kInterruptGrace)) + " ms");
     }
-    self->StopNow("the job did not finish within " + std::to_string(self->limit_.count()) + " ms (--job-timeout)");
+    self->OutOfTime("the job did not finish within " + std::to_string(self->limit_.count()) + " ms (--job-timeout)");
+    return 0;
+}
+
+void Watchdog::OutOfTime(const std::string& why)
+{
+    // A device method's abort puts the device back as the method leaves it: the job is stopped as
+    // an interrupt stops it, and given the same grace to serve the abort to its end.
+    const std::shared_ptr<ChannelGate>& gate = account_.Gate();
+    if (!gate || !gate->MethodRunning()) StopNow(why);
+    account_.CutShort(why);
+    errors_ << "quillon-frame: " << why << "; the running method's abort is served to its end, for " << kInterruptGrace
+            << " ms at most" << std::endl;
+    InterruptWaits(jobThread_, why);
+    if (WaitForSingleObject(done_, kInterruptGrace) == WAIT_OBJECT_0) return;
+    StopNow(why + ", and its running method did not end within " + std::to_string(kInterruptGrace) + " ms after that");
 }
 
 }  // namespace frame

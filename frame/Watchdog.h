@@ -3,9 +3,10 @@
 // SIGHUP, SIGQUIT) stops the job as a failed step does: the channel's gate closes at once, so the
 // device is asked for nothing more, its waits for the DTM end, it lets go of the DTM and says its
 // account; a job that does not stop within a grace time (or a second interrupt) is ended as one
-// that outlived its time. Neither the interrupt nor the end waits on the job's thread: they take
-// only the account's and the gate's short locks, and the end removes the temporary file of a save
-// under way.
+// that outlived its time. A job that outlives its time inside a device method is stopped as an
+// interrupt stops it, so that the method's abort puts the device back. Neither the interrupt nor
+// the end waits on the job's thread: they take only the account's and the gate's short locks, and
+// the end removes the temporary file of a save under way.
 #pragma once
 
 #include <atomic>
@@ -37,6 +38,8 @@ private:
     static DWORD Watch(void* parameter);
     // The job's account said and the process ended.
     [[noreturn]] void StopNow(const std::string& why);
+    // The job outlived its time: it ends now, or once a running method has ended (within the grace).
+    void OutOfTime(const std::string& why);
 
     std::chrono::milliseconds limit_;
     std::ostream& errors_;

@@ -1,0 +1,112 @@
+#include "frame/MethodAbort.h"
+
+#include <algorithm>
+
+#include "sim/HartCoding.h"
+
+namespace frame {
+
+namespace {
+
+constexpr unsigned kReadDeviceVariables = 9;
+constexpr unsigned kFixLoopCurrent = 40;
+constexpr unsigned kStartCalibration = 182;
+constexpr unsigned kAbortCalibration = 183;
+
+// 0 mA ends fixed current mode: a body fixes the loop at 4 mA or more, never at 0.
+bool LeavesFixedCurrent(const std::vector<std::uint8_t>& data)
+{
+    return data.size() >= 4 && sim::DecodeFloat(sim::ByteView(data).first(4)) == 0.0F;
+}
+
+// The abort's command carries the flag that ends the calibration.
+bool EndsCalibration(const std::vector<std::uint8_t>& data) { return !data.empty() && data.front() != 0; }
+
+const MethodAbort::Step kLeaveFixedCurrent{kFixLoopCurrent, &LeavesFixedCurrent, std::nullopt,
+                                           "leaving fixed current mode at 0 mA"};
+const MethodAbort::Hold kFixedCurrent{kFixLoopCurrent, "the loop current may still be fixed",
+                                      "the online control's Loop test (transmitter_loop_test) leaves it at its end"};
+
+std::string Sent(const ChannelGate::Transaction& transaction)
+{
+    switch (transaction.came) {
+    case ChannelGate::Came::Answer: return AnsweredText(transaction);
+    case ChannelGate::Came::Broken:
+        return "command " + std::to_string(transaction.command) + " had no answer (the link to the device broke)";
+    case ChannelGate::Came::Nothing: break;
+    }
+    return "command " + std::to_string(transaction.command) + " was on the wire without an answer when the job ended";
+}
+
+}  // namespace
+
+MethodAbort::MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold)
+    : method_(std::move(method)), steps_(std::move(steps)), hold_(hold)
+{
+}
+
+std::shared_ptr<const MethodAbort> MethodAbort::Of(const std::string& method)
+{
+    // Once a loop test or an output trim has fixed the current, its abort list leaves fixed current
+    // mode; a sensor trim's ends each calibration it started and reads the device variables.
+    std::vector<Step> steps;
+    std::optional<Hold> hold;
+    if (method == "transmitter_loop_test" || method == "transmitter_dac_trim") {
+        steps = {kLeaveFixedCurrent};
+        hold = kFixedCurrent;
+    } else if (method == "device_variable_trim") {
+        steps = {{kAbortCalibration, &EndsCalibration, std::nullopt, "ending the calibration"},
+                 {kReadDeviceVariables, nullptr, kAbortCalibration, "reading the device variables"}};
+        hold = Hold{kStartCalibration, "the device may still be in its calibration",
+                    "the online control's Sensor trim (device_variable_trim) ends it when it is cancelled"};
+    }
+    return std::shared_ptr<const MethodAbort>(new MethodAbort(method, std::move(steps), hold));
+}
+
+const MethodAbort::Step* MethodAbort::StepOf(unsigned command) const
+{
+    const auto found = std::find_if(steps_.begin(), steps_.end(), [&](const Step& s) { return s.command == command; });
+    return found == steps_.end() ? nullptr : &*found;
+}
+
+bool MethodAbort::Admits(unsigned command, const std::vector<std::uint8_t>& data, std::optional<unsigned> last) const
+{
+    const Step* step = StepOf(command);
+    if (!step || (step->dataFits && !step->dataFits(data))) return false;
+    // A request that follows another of the abort's passes only right after it: the same command
+    // from the body, sent before the abort began, does not.
+    return !step->after || last == step->after;
+}
+
+std::vector<std::string> MethodAbort::Account(const std::vector<ChannelGate::Transaction>& run, bool ended) const
+{
+    std::vector<std::string> lines;
+    // The body puts the device in the state unless the device refuses its command; the abort's
+    // first step takes it out only where the device carries it out.
+    bool held = false;
+    const unsigned undo = steps_.empty() ? 0 : steps_.front().command;
+    const ChannelGate::Transaction* lastUndo = nullptr;
+    for (const ChannelGate::Transaction& sent : run) {
+        if (!sent.abort) {
+            if (hold_ && sent.command == hold_->command &&
+                (sent.came != ChannelGate::Came::Answer || sent.CarriedOut()))
+                held = true;
+            continue;
+        }
+        const Step* step = StepOf(sent.command);
+        lines.push_back("method " + method_ + "'s abort sent command " + std::to_string(sent.command) + " (" +
+                        (step ? step->does : "") + "): " + Sent(sent));
+        if (sent.command != undo) continue;
+        lastUndo = &sent;
+        if (sent.CarriedOut()) held = false;
+    }
+    if (!hold_ || !held) return lines;
+    const std::string why = lastUndo ? "did not take it out of that: " + Sent(*lastUndo)
+                            : ended  ? "asked the device for nothing"
+                                     : "did not reach the device before the job ended";
+    lines.push_back(std::string(hold_->state) + ": method " + method_ + " sent command " +
+                    std::to_string(hold_->command) + " and its abort " + why + "; " + hold_->leavesIt);
+    return lines;
+}
+
+}  // namespace frame

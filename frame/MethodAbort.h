@@ -1,0 +1,60 @@
+// What a device method's abort path asks of the device once the method is cancelled: the requests
+// that put the device back (leave fixed current mode, end a calibration under way) and the state
+// the method may have left the device in when they do not reach it. A stop during a method lets
+// these requests, and no other, pass the channel's gate, so the device is not left as the method's
+// body put it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/ChannelGate.h"
+
+namespace frame {
+
+class MethodAbort {
+public:
+    // One request of the abort: its command, what its data must say, and the request it follows
+    // (none: it may come first). A body's request of the same command is told apart by its data
+    // or by what went before it.
+    struct Step {
+        unsigned command = 0;
+        bool (*dataFits)(const std::vector<std::uint8_t>& data) = nullptr;  // none: any data
+        std::optional<unsigned> after;
+        const char* does = "";  // "leaving fixed current mode (0 mA)"
+    };
+    // The state the method's body puts the device in, with the command that puts it there, and who
+    // takes the device out of it when the abort could not.
+    struct Hold {
+        unsigned command = 0;
+        const char* state = "";     // "the loop current may still be fixed"
+        const char* leavesIt = "";  // "the online control's Loop test (transmitter_loop_test) leaves it at its end"
+    };
+
+    // The abort of the named method: the requests of the abort methods its body adds to its list.
+    // A method whose abort asks the device for nothing has no steps.
+    static std::shared_ptr<const MethodAbort> Of(const std::string& method);
+
+    const std::string& Method() const { return method_; }
+    // Whether the request is one of this abort's, after the abort's last admitted command (none
+    // yet: nullopt).
+    bool Admits(unsigned command, const std::vector<std::uint8_t>& data, std::optional<unsigned> last) const;
+    // The account of the abort from the channel's record of the method's run (its abort's
+    // transactions marked), and whether the method ended: a line for each request the abort sent
+    // and how the device answered, and a line for the state the device may be left in where the
+    // abort did not take it out of it. None for a method whose abort had nothing to do.
+    std::vector<std::string> Account(const std::vector<ChannelGate::Transaction>& run, bool ended) const;
+
+private:
+    MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold);
+    const Step* StepOf(unsigned command) const;
+
+    std::string method_;
+    std::vector<Step> steps_;
+    std::optional<Hold> hold_;
+};
+
+}  // namespace frame
