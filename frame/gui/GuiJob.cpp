@@ -315,6 +315,10 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     window_ = &window;
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
+    // An interrupt ends the modal loops open in the window (its dialogs', the toolkit's, the DTM's
+    // boxes') as their cancel would, wherever the thread is: the window's loop below then closes
+    // the window as its close box does.
+    const InterruptListener interrupt([] { quillon::ui::CallFromEveryLoop(&quillon::ui::EndModalLoops); });
     try {
         if (hand_) {
             hand_(window, host);

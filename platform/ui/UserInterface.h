@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ bool IsUserInterfaceThread();
 // Lets the toolkit handle what it has waiting (paint requests, input, window-system events)
 // without waiting; the thread's messages are not touched.
 void ProcessToolkitEvents();
+
+// Runs the call on the user-interface thread from whichever loop serves it then: a wait of the
+// layer, a modal dialog's loop, or the loop of one of the toolkit's own dialogs (a file or print
+// dialog), which serves none of the thread's messages. Any thread; false (and the call dropped)
+// when the user interface is not running.
+bool CallFromEveryLoop(std::function<void()> call);
+// Ends every modal loop open on the user-interface thread as its cancel would: a dialog or message
+// box of the layer hears IDCANCEL as from Escape and ends with IDCANCEL when its procedure does not
+// end it; the toolkit's dialogs are rejected and its popups (a menu, an open list) closed. From then
+// on until the user interface stops, a modal loop about to open ends at once as cancelled, unseen.
+void EndModalLoops();
+bool ModalLoopsEnded();
 
 // A window class made from an existing class's information with a procedure of its own in
 // front (a superclass) is shown as the existing class's windows are: a superclass of "Button"

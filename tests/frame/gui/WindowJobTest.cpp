@@ -6,11 +6,17 @@
 // so, and the printout's values stand under their own headings.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -885,6 +891,155 @@ TEST_P(WindowPrint, APrintToAPipeIsRefusedAndTheWindowGoesOn)
 INSTANTIATE_TEST_SUITE_P(Window, WindowPrint,
                          testing::Values(std::pair{"en", "it is a pipe"}, std::pair{"de", "das ist eine Pipe"}),
                          [](const auto& info) { return std::string(info.param.first); });
+
+// ---- A method in reach, Enter in a list, the window's close and an interrupt ---------------------
+
+// Does `then` once `shown` holds, looked at from every loop of the user-interface thread: the
+// toolkit's dialogs serve none of the window's messages, only the toolkit's own queue.
+class LoopWatch : public std::enable_shared_from_this<LoopWatch> {
+public:
+    LoopWatch(std::function<bool()> shown, std::function<void()> then)
+        : shown_(std::move(shown)), then_(std::move(then))
+    {
+    }
+    void Look()
+    {
+        if (shown_())
+            then_();
+        else
+            quillon::ui::CallFromEveryLoop([self = shared_from_this()] { self->Look(); });
+    }
+
+private:
+    std::function<bool()> shown_;
+    std::function<void()> then_;
+};
+
+void OnEveryLoopWhen(std::function<bool()> shown, std::function<void()> then)
+{
+    std::make_shared<LoopWatch>(std::move(shown), std::move(then))->Look();
+}
+
+// The averaging interval started from its button, its start page waiting with the keyboard on
+// its OK; that OK.
+HWND StartAveragingInterval(OnlineControl& control)
+{
+    EXPECT_TRUE(control.Show(DtmText(L"diagnostics_and_service")));
+    const HWND button = controldriving::FindButton(control.View(), DtmText(L"selectAvgInterval_Label"));
+    EXPECT_TRUE(button) << Dump(control.View());
+    if (!button) return nullptr;
+    SendMessageW(button, BM_CLICK, 0, 0);
+    return PageOk(control);
+}
+
+// The method's choice page, reached with Enter on its start page: its list, which has the keyboard.
+HWND AveragingChoice(OnlineControl& control)
+{
+    const HWND ok = StartAveragingInterval(control);
+    EXPECT_TRUE(ok && GetFocus() == ok) << "the start page has the keyboard on its OK";
+    if (!ok) return nullptr;
+    quillon::ui::SimulateKey(ok, VK_RETURN);
+    Wait([&] { return !controldriving::Find(control.View(), L"ComboBox").empty() && PageOkNow(control); });
+    const HWND list = GetFocus();
+    return list && controldriving::IsClass(list, L"ComboBox") ? list : nullptr;
+}
+
+// The interrupt's cases come last: an interrupted process stays interrupted, and ctest runs each
+// case in a process of its own.
+
+// A modal loop the window has open when the signal comes: a box of the layer is one when the
+// keyboard is in a dialog window.
+bool BoxShown()
+{
+    const HWND focus = GetFocus();
+    const HWND root = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+    return root && controldriving::ClassOf(root) == WC_DIALOG;
+}
+
+struct StopRow {
+    const char* name;
+    int signal;
+    const char* signalName;
+    // Opens the modal loop and raises the signal while it is open; returns once the loop ended.
+    void (*open)(frame::GuiFrame& window, OnlineControl& control, int signal, const std::string& file);
+};
+
+void SignalNow(int signal) { ASSERT_EQ(::kill(::getpid(), signal), 0); }
+
+void PrintAndWait(frame::GuiFrame& window)
+{
+    bool printed = false;
+    window.SetPrintObserver([&](const frame::GuiFrame::Printout&) { printed = true; });
+    ASSERT_TRUE(window.RequestPrint(L"QUILLON-1", frame::FunctionCallDocument(kOnlineFunction)));
+    ASSERT_TRUE(Wait([&] { return printed; })) << "the print ended, cancelled";
+}
+
+void InTheFileDialog(frame::GuiFrame& window, OnlineControl&, int signal, const std::string&)
+{
+    OnEveryLoopWhen([] { return !quillon::ui::ToolkitDialogButtons().empty(); }, [signal] { SignalNow(signal); });
+    PrintAndWait(window);
+}
+
+void AtTheReplaceQuestion(frame::GuiFrame& window, OnlineControl&, int signal, const std::string& file)
+{
+    std::ofstream(file) << "an earlier printout";
+    OnEveryLoopWhen([] { return !quillon::ui::ToolkitDialogButtons().empty(); },
+                    [file] { quillon::ui::TypeIntoFileDialog(Utf8ToWide(file)); });
+    OnEveryLoopWhen(BoxShown, [signal] { SignalNow(signal); });
+    PrintAndWait(window);
+}
+
+void AtADtmsMessageBox(frame::GuiFrame& window, OnlineControl&, int signal, const std::string&)
+{
+    OnEveryLoopWhen(BoxShown, [signal] { SignalNow(signal); });
+    const frame::UserMessage question{L"messageQuestion", L"buttonsYesNo", L"buttonNo", L"", {L"Go on?"}};
+    EXPECT_EQ(window.AskUser(L"QUILLON-1", question), L"buttonNo") << "the box answered with its default";
+}
+
+void OnAMethodsPage(frame::GuiFrame&, OnlineControl& control, int signal, const std::string&)
+{
+    ASSERT_TRUE(AveragingChoice(control));
+    SignalNow(signal);
+    // The signal is taken on a thread of its own: the window is left to it, not to the hand's end.
+    ASSERT_TRUE(Wait([] { return frame::AnyWaitsInterrupted(); }));
+}
+
+const StopRow kStopRows[] = {
+    {"FileDialog", SIGTERM, "SIGTERM", InTheFileDialog},
+    {"ReplaceQuestion", SIGINT, "SIGINT", AtTheReplaceQuestion},
+    {"DtmMessageBox", SIGHUP, "SIGHUP", AtADtmsMessageBox},
+    {"MethodPage", SIGQUIT, "SIGQUIT", OnAMethodsPage},
+};
+
+class WindowStop : public WindowJob, public testing::WithParamInterface<StopRow> {};
+
+// The signal ends the modal loop open in the window as its cancel would, and the window then
+// closes as its close box does: the account names the write, the project is saved, its lock let
+// go, exit code 1, and never by the watchdog's end (which would end this test's process).
+TEST_P(WindowStop, EndsTheModalLoopAndClosesTheWindowWithItsAccount)
+{
+    const StopRow& row = GetParam();
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        TypeInto(control, L"signal_condition", sim::id::upperRange_value, L"80");
+        ASSERT_TRUE(Wait([&] { return frame::SameValue(DeviceValue(host, sim::id::upperRange_value), "80"); }));
+        row.open(window, control, row.signal, folder.File("printout.pdf"));
+    });
+    EXPECT_EQ(code, 1) << errors.str();
+    EXPECT_NE(errors.str().find(std::string("the window was closed by an interrupt (") + row.signalName + ")"),
+              std::string::npos)
+        << errors.str();
+    EXPECT_EQ(errors.str().find("did not stop within"), std::string::npos) << errors.str();
+    const std::vector<std::string> account = AccountLines(out.str());
+    EXPECT_NE(Joined(account).find("the window wrote to the device: upperRange_value = 80.000"), std::string::npos)
+        << Joined(account);
+    EXPECT_NE(out.str().find("project saved: " + options.projectFile), std::string::npos) << out.str();
+    EXPECT_FALSE(std::filesystem::exists(options.projectFile + ".lock")) << "the project's lock is let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowStop, testing::ValuesIn(kStopRows),
+                         [](const testing::TestParamInfo<StopRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace windowjob
