@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "dtm/interfaces/IMethodInteraction.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
 #include "frame/gui/PrintedDocumentation.h"
@@ -37,6 +38,8 @@ constexpr int kStatusHeight = 22;
 constexpr int kGap = 4;
 // A control lays itself out from messages it posts itself; these rounds are more than enough.
 constexpr int kSettleRounds = 200;
+// How often a control whose device method was cancelled is asked again whether it lets go.
+constexpr std::chrono::milliseconds kMethodEndRound{100};
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure)
 {
@@ -157,7 +160,7 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_SERVE_REQUESTS: ServeRequests(); return 0;
     case WM_CLOSE:
-        if (!Refused() && CloseControl()) DestroyWindow(window_);
+        if (!Refused() && CloseControlForWindow()) DestroyWindow(window_);
         return 0;
     case WM_DESTROY: {
         // The control goes before the window it lives in.
@@ -390,8 +393,46 @@ bool GuiFrame::CloseControl()
     return true;
 }
 
+namespace {
+
+// While a cancelled method ends, the control's word that it cannot close yet is answered unseen;
+// a question (more than an OK) is still the user's.
+bool IsNotice(const UserMessage& message) { return ButtonsOf(message.buttons).size() == 1; }
+
+void CancelMethod(IMethodInteraction& methods)
+{
+    // The method's page, or a page of its abort path, that waits for an answer gets its cancel; a
+    // page no longer waits after the cancel, and then the answer finds none.
+    constexpr wchar_t kCancel[] = L"<MethodPage><Response clicked='cancel'></Response></MethodPage>";
+    VARIANT_BOOL done = VARIANT_FALSE;
+    methods.CancelMethod(_bstr_t(L"").GetBSTR(), &done);
+    methods.SendMethodResponse(_bstr_t(kCancel).GetBSTR(), &done);
+}
+
+}  // namespace
+
+bool GuiFrame::CloseControlForWindow()
+{
+    if (CloseControl()) return true;
+    // A control the user kept open stays; one that refuses by itself may have a device method
+    // running, which the window's close cancels.
+    ComPtr<IMethodInteraction> methods;
+    if (!window_ || releaseAnswer_ == L"buttonCancel" || FAILED(dtm_.As(methods))) return false;
+    const auto deadline = std::chrono::steady_clock::now() + methodEndLimit_;
+    endingMethod_ = true;
+    bool released = false;
+    while (!released && window_ && releaseAnswer_ != L"buttonCancel" && std::chrono::steady_clock::now() < deadline) {
+        CancelMethod(*methods);
+        PumpUntil([] { return false; }, kMethodEndRound);
+        released = window_ && CloseControl();
+    }
+    endingMethod_ = false;
+    return released;
+}
+
 std::wstring GuiFrame::AskUser(const std::wstring& systemTag, const UserMessage& message)
 {
+    if (endingMethod_ && releasing_ && IsNotice(message)) return ButtonsOf(message.buttons).front();
     std::wstring answer = ShowUserMessageBox(window_, systemTag, message);
     if (releasing_) releaseAnswer_ = answer;
     return answer;

@@ -313,6 +313,8 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     step_ = "the frame's window";
     GuiFrame window(session.Dtm(), session.SystemTag(), functions, ChosenLanguage(options_));
     window_ = &window;
+    // A device method the window's close cancels has the frame's time-out to end.
+    window.SetMethodEndLimit(options_.timeout);
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
     // An interrupt ends the modal loops open in the window (its dialogs', the toolkit's, the DTM's

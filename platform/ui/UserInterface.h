@@ -80,7 +80,8 @@ std::vector<ShownText> ShownTexts(HWND hwnd);
 
 // Input as a person gives it, for tests and demonstrations: the toolkit's events are made and
 // delivered to the window's widget, from where they go the way of real input.
-// A key with its character (0: none), Shift or Alt held.
+// A key with its character (0: none), Shift or Alt held; while a popup of the toolkit is open (a
+// drop-down list), the key goes to it, as a person's does.
 bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false, bool alt = false);
 bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
 // A left double click: a click, then the second press as the window system tells it, and its end.

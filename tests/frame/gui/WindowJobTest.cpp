@@ -920,6 +920,19 @@ void OnEveryLoopWhen(std::function<bool()> shown, std::function<void()> then)
     std::make_shared<LoopWatch>(std::move(shown), std::move(then))->Look();
 }
 
+unsigned Sent(frame::FrameHost& host, int command)
+{
+    const auto commands = host.Channel().GetStatistics().commands;
+    return commands.count(command) ? commands.at(command) : 0;
+}
+
+bool InputWaiting()
+{
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+}
+
 // The averaging interval started from its button, its start page waiting with the keyboard on
 // its OK; that OK.
 HWND StartAveragingInterval(OnlineControl& control)
@@ -942,6 +955,111 @@ HWND AveragingChoice(OnlineControl& control)
     Wait([&] { return !controldriving::Find(control.View(), L"ComboBox").empty() && PageOkNow(control); });
     const HWND list = GetFocus();
     return list && controldriving::IsClass(list, L"ComboBox") ? list : nullptr;
+}
+
+// Each page the method still shows answered with OK, until the method gives the control back.
+bool AnswerToTheEnd(OnlineControl& control)
+{
+    return Wait([&] {
+        if (IsWindowEnabled(control.Tree())) return true;
+        if (const HWND ok = PageOkNow(control)) SendMessageW(ok, BM_CLICK, 0, 0);
+        return false;
+    });
+}
+
+// Enter in the open list picks the highlighted entry and closes the list, as on a desktop; the page
+// waits on. Enter on the closed list then answers the page: the method writes the picked entry.
+TEST_F(WindowJob, EnterOnAnOpenChoiceListPicksAndOnlyOnTheClosedListAnswersThePage)
+{
+    std::wstring before;
+    std::wstring picked;
+    bool waitsOn = false;
+    unsigned sentAtPick = 0;
+    unsigned sent = 0;
+    std::string held;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        const HWND list = AveragingChoice(control);
+        ASSERT_TRUE(list) << Dump(control.View());
+        const HWND page = control.View();
+        before = FieldText(list);
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_DOWN, 0, false, true));
+        ASSERT_TRUE(Wait([&] { return SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) != 0; })) << "Alt+Down opens it";
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_DOWN));
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_RETURN));
+        ASSERT_TRUE(Wait([&] { return !SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) && !InputWaiting(); }));
+        frame::PumpWaiting();
+        picked = FieldText(list);
+        // An answer would have taken the page from the user at once (its OK no longer waiting).
+        waitsOn = control.View() == page && IsWindow(list) && PageOkNow(control);
+        sentAtPick = Sent(host, 176);
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_RETURN));
+        ASSERT_TRUE(Wait([&] { return Sent(host, 176) > 0; })) << "Enter on the closed list answers the page";
+        ASSERT_TRUE(AnswerToTheEnd(control));
+        sent = Sent(host, 176);
+        held = DeviceValue(host, sim::id::avgInterval);
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_NE(picked, before) << "Enter on the open list picks the highlighted entry";
+    EXPECT_TRUE(waitsOn) << "Enter on the open list leaves the page waiting";
+    EXPECT_EQ(sentAtPick, 0u);
+    EXPECT_EQ(sent, 1u);
+    EXPECT_EQ(picked.find(Utf8ToWide(held)), 0u) << WideToUtf8(picked) << " / " << held;
+}
+
+// A click on another view in the greyed tree while a method's page waits leaves the page on show
+// and in reach: it is answered, the method writes, and the window then closes.
+TEST_F(WindowJob, AClickInTheTreeDuringAMethodLeavesItsPageInReach)
+{
+    bool kept = false;
+    unsigned sent = 0;
+    bool closed = false;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(StartAveragingInterval(control));
+        const HWND page = control.View();
+        const HWND tree = control.Tree();
+        EXPECT_FALSE(IsWindowEnabled(tree)) << "the tree is greyed while the method runs";
+        const HTREEITEM clock = controldriving::FindItem(tree, DtmText(L"clock_edit_Label"));
+        ASSERT_TRUE(clock);
+        RECT item{};
+        std::memcpy(static_cast<void*>(&item), &clock, sizeof clock);
+        ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item)));
+        ASSERT_TRUE(
+            quillon::ui::SimulateClick(tree, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+        ASSERT_TRUE(Wait([&] { return !InputWaiting(); }));
+        frame::PumpWaiting();
+        kept = control.View() == page && PageOkNow(control);
+        ASSERT_TRUE(AnswerToTheEnd(control));
+        sent = Sent(host, 176);
+        window.Close();
+        closed = window.IsClosed();
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_TRUE(kept) << "the method's page stays on show";
+    EXPECT_EQ(sent, 1u) << "the method wrote through its page";
+    EXPECT_TRUE(closed);
+}
+
+// The window's close while a method's page waits cancels the method through its abort path and
+// closes: nothing is written, and the window does not wait for a person to end the method.
+TEST_F(WindowJob, ClosingTheWindowDuringAMethodCancelsItAndCloses)
+{
+    bool closed = false;
+    unsigned sent = 0;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(AveragingChoice(control));
+        window.Close();
+        closed = window.IsClosed();
+        sent = Sent(host, 176);
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_TRUE(closed) << "the window closed on the first close";
+    EXPECT_EQ(sent, 0u) << "the cancelled method wrote nothing";
 }
 
 // The interrupt's cases come last: an interrupted process stays interrupted, and ctest runs each
