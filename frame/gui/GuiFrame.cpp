@@ -14,6 +14,7 @@
 #include "platform/com/Guid.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Printing.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
@@ -30,6 +31,9 @@ constexpr UINT WM_SERVE_REQUESTS = WM_APP + 0x137;
 // Pixels of the window's parts; the control's area takes the rest.
 constexpr int kWidth = 1600;
 constexpr int kHeight = 800;
+// Where the window opens, from the corner of the screen's free area; as much again is left on the
+// other side for the window manager's frame.
+constexpr int kOffset = 40;
 // The list is as wide as its widest name, within these bounds: the control gets the rest.
 constexpr int kListMinimum = 120;
 constexpr int kListMaximum = 220;
@@ -56,6 +60,23 @@ std::wstring WindowText(HWND hwnd)
     return text;
 }
 
+// The window's rectangle: its size where the screen's free area (without panels) has room for it,
+// else what the area leaves, so that its edges and the buttons at them are on the screen. A
+// picture without a screen keeps the size.
+RECT OpeningRect()
+{
+    RECT rect{kOffset, kOffset, kOffset + kWidth, kOffset + kHeight};
+    MONITORINFO screen;
+    const HMONITOR monitor = MonitorFromPoint(POINT{kOffset, kOffset}, MONITOR_DEFAULTTOPRIMARY);
+    if (!quillon::ui::ShowsOnScreen() || !monitor || !GetMonitorInfoW(monitor, &screen)) return rect;
+    const RECT& area = screen.rcWork;
+    rect.left = area.left + std::min<LONG>(kOffset, (area.right - area.left) / 20);
+    rect.top = area.top + std::min<LONG>(kOffset, (area.bottom - area.top) / 20);
+    rect.right = std::min<LONG>(rect.left + kWidth, area.right - (rect.left - area.left));
+    rect.bottom = std::min<LONG>(rect.top + kHeight, area.bottom - (rect.top - area.top));
+    return rect;
+}
+
 bool MessageWaiting()
 {
     MSG msg;
@@ -74,8 +95,9 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
     RegisterWindowClass(kFrameClass, &GuiFrame::WindowProc);
     RegisterWindowClass(kHostClass, &DefWindowProcW);
     const std::wstring title = texts_(FrameText::Title, {systemTag_});
-    CreateWindowExW(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, kWidth, kHeight,
-                    nullptr, nullptr, nullptr, this);
+    const RECT opening = OpeningRect();
+    CreateWindowExW(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, opening.left, opening.top,
+                    opening.right - opening.left, opening.bottom - opening.top, nullptr, nullptr, nullptr, this);
     if (!window_) throw FrameError("the frame's window cannot be created (is the user interface started?)");
     CreateChildren();
     Layout();

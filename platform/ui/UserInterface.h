@@ -39,6 +39,10 @@ bool CallFromEveryLoop(std::function<void()> call);
 void EndModalLoops();
 bool ModalLoopsEnded();
 
+// Whether the toolkit shows its windows on a screen of a window system; false on the offscreen
+// platform, whose stand-in screen bounds no window (its windows are pictures).
+bool ShowsOnScreen();
+
 // A window class made from an existing class's information with a procedure of its own in
 // front (a superclass) is shown as the existing class's windows are: a superclass of "Button"
 // gets a push button's widget. Any thread; the classes are the process's.

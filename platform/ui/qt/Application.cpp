@@ -212,6 +212,8 @@ void EndModalLoops()
 
 bool ModalLoopsEnded() { return IsUserInterfaceThread() && modalLoopsEnded; }
 
+bool ShowsOnScreen() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
 std::size_t WidgetCount() { return application ? static_cast<std::size_t>(QApplication::allWidgets().size()) : 0; }
 
 bool SaveWindowImage(HWND hwnd, const std::string& path, std::string& why)
@@ -253,6 +255,7 @@ void UseToolkitLanguage()
         QCoreApplication::removeTranslator(toolkitWords);
         delete toolkitWords;
         toolkitWords = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);  // as below
         return;
     }
     auto words = std::make_unique<QTranslator>();
@@ -262,6 +265,11 @@ void UseToolkitLanguage()
         !QCoreApplication::installTranslator(words.get()))
         return;
     toolkitWords = words.release();
+    // The toolkit tells its windows of the new words through their queue, and each tells its
+    // children: a dialog made in one of them meanwhile would hear it once open and get the
+    // toolkit's words back on its buttons (Speichern on the file dialog's print button). The
+    // windows hear it now, before a dialog is made.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 }  // namespace quillon::ui::qt

@@ -1062,6 +1062,39 @@ TEST_F(WindowJob, ClosingTheWindowDuringAMethodCancelsItAndCloses)
     EXPECT_EQ(sent, 0u) << "the cancelled method wrote nothing";
 }
 
+// The German file dialog's button says what it does, before a name is typed too.
+class WindowPrintButton : public WindowJob,
+                          public testing::WithParamInterface<std::pair<const char*, const wchar_t*>> {};
+
+TEST_P(WindowPrintButton, SaysPrintBeforeANameIsTyped)
+{
+    options.language = GetParam().first;
+    std::vector<std::wstring> buttons;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control, Utf8ToWide(options.language));
+        bool printed = false;
+        window.SetPrintObserver([&](const frame::GuiFrame::Printout&) { printed = true; });
+        ASSERT_TRUE(window.RequestPrint(Utf8ToWide(options.tag), frame::FunctionCallDocument(kOnlineFunction)));
+        OnEveryLoopWhen([] { return !quillon::ui::ToolkitDialogButtons().empty(); },
+                        [&] {
+                            // What the toolkit had waiting when the dialog opened is done first.
+                            quillon::ui::ProcessToolkitEvents();
+                            buttons = quillon::ui::ToolkitDialogButtons();
+                            quillon::ui::EndModalLoops();
+                        });
+        ASSERT_TRUE(Wait([&] { return printed; }));
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    std::string shown;
+    for (const std::wstring& button : buttons) shown += WideToUtf8(button) + "\n";
+    EXPECT_NE(std::find(buttons.begin(), buttons.end(), GetParam().second), buttons.end()) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowPrintButton,
+                         testing::Values(std::pair{"en", L"Print"}, std::pair{"de", L"Drucken"}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
 // The interrupt's cases come last: an interrupted process stays interrupted, and ctest runs each
 // case in a process of its own.
 
