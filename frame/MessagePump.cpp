@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "platform/win32/Win32.h"
 
@@ -12,6 +13,12 @@ namespace {
 std::atomic<DWORD> interruptedThread{0};
 std::mutex interruptLock;
 std::string interruptText;  // under interruptLock
+// The thread's listener, called under interruptLock so that it is not gone while it is called.
+struct Listening {
+    DWORD thread = 0;
+    std::function<void()> heard;
+};
+Listening listening;  // under interruptLock
 thread_local int uninterrupted = 0;
 
 // Dispatches every waiting message; false when WM_QUIT came out (it is posted again).
@@ -67,12 +74,24 @@ void PumpWaiting() { DispatchWaiting(); }
 
 void InterruptWaits(DWORD threadId, const std::string& why)
 {
-    {
-        const std::lock_guard<std::mutex> locked(interruptLock);
-        interruptText = why;
-    }
+    const std::lock_guard<std::mutex> locked(interruptLock);
+    interruptText = why;
     interruptedThread.store(threadId);
     PostThreadMessage(threadId, WM_NULL, 0, 0);
+    if (listening.heard && listening.thread == threadId) listening.heard();
+}
+
+InterruptListener::InterruptListener(std::function<void()> heard)
+{
+    const std::lock_guard<std::mutex> locked(interruptLock);
+    listening = {GetCurrentThreadId(), std::move(heard)};
+    if (interruptedThread.load() == listening.thread) listening.heard();
+}
+
+InterruptListener::~InterruptListener()
+{
+    const std::lock_guard<std::mutex> locked(interruptLock);
+    listening = {};
 }
 
 bool AnyWaitsInterrupted() { return interruptedThread.load() != 0; }

@@ -34,6 +34,18 @@ public:
     UninterruptedWaits& operator=(const UninterruptedWaits&) = delete;
 };
 
+// While one lives, an interrupt of the calling thread's waits also calls `heard`, on the thread
+// that interrupts (at once when the waits were interrupted before): the user-interface thread
+// hears it there in loops that serve none of its messages, a toolkit's dialog's. `heard` must be
+// short and must not wait for the calling thread.
+class InterruptListener {
+public:
+    explicit InterruptListener(std::function<void()> heard);
+    ~InterruptListener();
+    InterruptListener(const InterruptListener&) = delete;
+    InterruptListener& operator=(const InterruptListener&) = delete;
+};
+
 // Dispatches the calling thread's messages until `done` answers true or the time is up; true
 // when done. A WM_QUIT ends the wait early and is posted again for the thread's own loop; an
 // interrupt ends it with JobInterrupted.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "dtm/interfaces/IMethodInteraction.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
 #include "frame/gui/PrintedDocumentation.h"
@@ -13,6 +14,7 @@
 #include "platform/com/Guid.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Printing.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
@@ -29,6 +31,9 @@ constexpr UINT WM_SERVE_REQUESTS = WM_APP + 0x137;
 // Pixels of the window's parts; the control's area takes the rest.
 constexpr int kWidth = 1600;
 constexpr int kHeight = 800;
+// Where the window opens, from the corner of the screen's free area; as much again is left on the
+// other side for the window manager's frame.
+constexpr int kOffset = 40;
 // The list is as wide as its widest name, within these bounds: the control gets the rest.
 constexpr int kListMinimum = 120;
 constexpr int kListMaximum = 220;
@@ -37,6 +42,8 @@ constexpr int kStatusHeight = 22;
 constexpr int kGap = 4;
 // A control lays itself out from messages it posts itself; these rounds are more than enough.
 constexpr int kSettleRounds = 200;
+// How often a control whose device method was cancelled is asked again whether it lets go.
+constexpr std::chrono::milliseconds kMethodEndRound{100};
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure)
 {
@@ -51,6 +58,23 @@ std::wstring WindowText(HWND hwnd)
     std::wstring text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(hwnd), 0)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+// The window's rectangle: its size where the screen's free area (without panels) has room for it,
+// else what the area leaves, so that its edges and the buttons at them are on the screen. A
+// picture without a screen keeps the size.
+RECT OpeningRect()
+{
+    RECT rect{kOffset, kOffset, kOffset + kWidth, kOffset + kHeight};
+    MONITORINFO screen;
+    const HMONITOR monitor = MonitorFromPoint(POINT{kOffset, kOffset}, MONITOR_DEFAULTTOPRIMARY);
+    if (!quillon::ui::ShowsOnScreen() || !monitor || !GetMonitorInfoW(monitor, &screen)) return rect;
+    const RECT& area = screen.rcWork;
+    rect.left = area.left + std::min<LONG>(kOffset, (area.right - area.left) / 20);
+    rect.top = area.top + std::min<LONG>(kOffset, (area.bottom - area.top) / 20);
+    rect.right = std::min<LONG>(rect.left + kWidth, area.right - (rect.left - area.left));
+    rect.bottom = std::min<LONG>(rect.top + kHeight, area.bottom - (rect.top - area.top));
+    return rect;
 }
 
 bool MessageWaiting()
@@ -71,8 +95,9 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
     RegisterWindowClass(kFrameClass, &GuiFrame::WindowProc);
     RegisterWindowClass(kHostClass, &DefWindowProcW);
     const std::wstring title = texts_(FrameText::Title, {systemTag_});
-    CreateWindowExW(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, kWidth, kHeight,
-                    nullptr, nullptr, nullptr, this);
+    const RECT opening = OpeningRect();
+    CreateWindowExW(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, opening.left, opening.top,
+                    opening.right - opening.left, opening.bottom - opening.top, nullptr, nullptr, nullptr, this);
     if (!window_) throw FrameError("the frame's window cannot be created (is the user interface started?)");
     CreateChildren();
     Layout();
@@ -157,7 +182,7 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_SERVE_REQUESTS: ServeRequests(); return 0;
     case WM_CLOSE:
-        if (!Refused() && CloseControl()) DestroyWindow(window_);
+        if (!Refused() && CloseControlForWindow()) DestroyWindow(window_);
         return 0;
     case WM_DESTROY: {
         // The control goes before the window it lives in.
@@ -390,8 +415,46 @@ bool GuiFrame::CloseControl()
     return true;
 }
 
+namespace {
+
+// While a cancelled method ends, the control's word that it cannot close yet is answered unseen;
+// a question (more than an OK) is still the user's.
+bool IsNotice(const UserMessage& message) { return ButtonsOf(message.buttons).size() == 1; }
+
+void CancelMethod(IMethodInteraction& methods)
+{
+    // The method's page, or a page of its abort path, that waits for an answer gets its cancel; a
+    // page no longer waits after the cancel, and then the answer finds none.
+    constexpr wchar_t kCancel[] = L"<MethodPage><Response clicked='cancel'></Response></MethodPage>";
+    VARIANT_BOOL done = VARIANT_FALSE;
+    methods.CancelMethod(_bstr_t(L"").GetBSTR(), &done);
+    methods.SendMethodResponse(_bstr_t(kCancel).GetBSTR(), &done);
+}
+
+}  // namespace
+
+bool GuiFrame::CloseControlForWindow()
+{
+    if (CloseControl()) return true;
+    // A control the user kept open stays; one that refuses by itself may have a device method
+    // running, which the window's close cancels.
+    ComPtr<IMethodInteraction> methods;
+    if (!window_ || releaseAnswer_ == L"buttonCancel" || FAILED(dtm_.As(methods))) return false;
+    const auto deadline = std::chrono::steady_clock::now() + methodEndLimit_;
+    endingMethod_ = true;
+    bool released = false;
+    while (!released && window_ && releaseAnswer_ != L"buttonCancel" && std::chrono::steady_clock::now() < deadline) {
+        CancelMethod(*methods);
+        PumpUntil([] { return false; }, kMethodEndRound);
+        released = window_ && CloseControl();
+    }
+    endingMethod_ = false;
+    return released;
+}
+
 std::wstring GuiFrame::AskUser(const std::wstring& systemTag, const UserMessage& message)
 {
+    if (endingMethod_ && releasing_ && IsNotice(message)) return ButtonsOf(message.buttons).front();
     std::wstring answer = ShowUserMessageBox(window_, systemTag, message);
     if (releasing_) releaseAnswer_ = answer;
     return answer;

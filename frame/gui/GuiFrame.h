@@ -6,6 +6,7 @@
 // Everything runs on the user-interface thread, which is also the frame's apartment thread.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -55,8 +56,11 @@ public:
     bool Open(long functionId);
     // Asks the open control to let go; false when it refuses (it stays, and the window says so).
     bool CloseControl();
-    // As the window's close box: the control is asked first.
+    // As the window's close box: the control is asked first. A device method still running in it
+    // is cancelled through its abort path, and the control asked again once the method has ended
+    // (within the limit).
     void Close();
+    void SetMethodEndLimit(std::chrono::milliseconds limit) { methodEndLimit_ = limit; }
     // Serves the thread until what is waiting has been handled: a control that was just placed
     // has laid itself out.
     void Settle() const;
@@ -111,6 +115,8 @@ private:
     CLSID ControlClassOf(const std::wstring& functionCall, const std::wstring& label) const;
     std::wstring NotPlacedText(const ControlNotPlaced& failure, const std::wstring& label) const;
     void Select(long functionId);
+    // The open control let go for the window's close, a device method of it ended first.
+    bool CloseControlForWindow();
     void ServeRequests();
     void ShowNotice(const std::wstring& text);
     void SetStatus(const std::wstring& text);
@@ -139,6 +145,10 @@ private:
     bool busy_ = false;       // a control is being opened or closed
     bool releasing_ = false;  // the open control is being asked to let go
     std::wstring releaseAnswer_;  // the user's last answer while it was asked
+    // The window waits for a cancelled method to end: the DTM's word that the control cannot close
+    // yet is the window's to hear, not the user's.
+    bool endingMethod_ = false;
+    std::chrono::milliseconds methodEndLimit_{20000};
     std::deque<Request> requests_;
     std::function<void(const Printout&)> printObserver_;
     quillon::ui::PrintFileCheck printFileCheck_;

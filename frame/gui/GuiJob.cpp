@@ -350,9 +350,15 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     step_ = "the frame's window";
     GuiFrame window(session.Dtm(), session.SystemTag(), functions, ChosenLanguage(options_));
     window_ = &window;
+    // A device method the window's close cancels has the frame's time-out to end.
+    window.SetMethodEndLimit(options_.timeout);
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
     window.SetPrintFileCheck([this](const std::string& path) { return Utf8ToWide(own_.WhyOwn(path)); });
+    // An interrupt ends the modal loops open in the window (its dialogs', the toolkit's, the DTM's
+    // boxes') as their cancel would, wherever the thread is: the window's loop below then closes
+    // the window as its close box does.
+    const InterruptListener interrupt([] { quillon::ui::CallFromEveryLoop(&quillon::ui::EndModalLoops); });
     try {
         if (hand_) {
             hand_(window, host);

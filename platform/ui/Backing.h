@@ -37,6 +37,9 @@ namespace quillon::ui::detail {
 
 // The layer's own window classes: the dialog class and the standard controls.
 void RegisterDialogClasses();
+// Ends the modal loop of every dialog of the layer that runs one, as its cancel would
+// (quillon::ui::EndModalLoops).
+void EndModalDialogs();
 void RegisterStandardClasses();
 // A control's window class, once per process: its background is a system colour index (or
 // kNoBackground: the control erases nothing) and its window keeps its values in `extraBytes` of

@@ -9,6 +9,7 @@
 #include "platform/ui/Backing.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/UserInterface.h"
 
 namespace {
 
@@ -217,6 +218,49 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     return dialog;
 }
 
+namespace {
+
+// The dialogs whose modal loops run on the user-interface thread, the innermost last.
+std::vector<HWND>& ModalDialogs()
+{
+    static std::vector<HWND> dialogs;
+    return dialogs;
+}
+
+// While it lives, the dialog's modal loop runs.
+class ModalLoop {
+public:
+    explicit ModalLoop(HWND dialog) : dialog_(dialog) { ModalDialogs().push_back(dialog); }
+    ~ModalLoop() { std::erase(ModalDialogs(), dialog_); }
+    ModalLoop(const ModalLoop&) = delete;
+    ModalLoop& operator=(const ModalLoop&) = delete;
+
+private:
+    HWND dialog_;
+};
+
+bool Running(HWND dialog) { return IsWindow(dialog) && !StateOf(dialog)->ended; }
+
+}  // namespace
+
+namespace quillon::ui::detail {
+
+void EndModalDialogs()
+{
+    // The innermost first: an outer dialog's cancel may wait for an inner one to return.
+    const std::vector<HWND> dialogs = ModalDialogs();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+        if (!Running(*it)) continue;
+        SendMessageW(*it, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(*it, IDCANCEL)));
+        // A box without a cancel (Yes and No) ends with IDCANCEL all the same: its caller takes
+        // that as no choice.
+        if (Running(*it)) EndDialog(*it, IDCANCEL);
+    }
+}
+
+}  // namespace quillon::ui::detail
+
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent, DLGPROC proc,
                                 LPARAM initParam)
 {
@@ -229,9 +273,12 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
     }
+    // The loops were ended: this one is cancelled before anyone sees it.
+    if (quillon::ui::ModalLoopsEnded()) return IDCANCEL;
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     HWND dialog = CreateHidden(instance, *dialogTemplate, owner, proc, initParam);
     if (!dialog) return -1;
+    const ModalLoop loop(dialog);
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
     if (!StateOf(dialog)->ended) ShowWindow(dialog, SW_SHOW);

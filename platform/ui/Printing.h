@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/WinUser.h"
 
@@ -30,5 +31,12 @@ PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstr
 // For a run without a person at the screen: the next documents go to this PDF file without a
 // dialog; an empty path asks again.
 void SetUnattendedPrintFile(const std::wstring& path);
+
+// For tests, a hand in place of a person's: the words on the buttons of the toolkit's dialog open
+// now (the file or the print dialog), as a person reads them; none when no dialog is open. And a
+// path typed into the open file dialog and taken as its print button takes it (false when no file
+// dialog is open).
+std::vector<std::wstring> ToolkitDialogButtons();
+bool TypeIntoFileDialog(const std::wstring& path);
 
 }  // namespace quillon::ui

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,22 @@ bool IsUserInterfaceThread();
 // Lets the toolkit handle what it has waiting (paint requests, input, window-system events)
 // without waiting; the thread's messages are not touched.
 void ProcessToolkitEvents();
+
+// Runs the call on the user-interface thread from whichever loop serves it then: a wait of the
+// layer, a modal dialog's loop, or the loop of one of the toolkit's own dialogs (a file or print
+// dialog), which serves none of the thread's messages. Any thread; false (and the call dropped)
+// when the user interface is not running.
+bool CallFromEveryLoop(std::function<void()> call);
+// Ends every modal loop open on the user-interface thread as its cancel would: a dialog or message
+// box of the layer hears IDCANCEL as from Escape and ends with IDCANCEL when its procedure does not
+// end it; the toolkit's dialogs are rejected and its popups (a menu, an open list) closed. From then
+// on until the user interface stops, a modal loop about to open ends at once as cancelled, unseen.
+void EndModalLoops();
+bool ModalLoopsEnded();
+
+// Whether the toolkit shows its windows on a screen of a window system; false on the offscreen
+// platform, whose stand-in screen bounds no window (its windows are pictures).
+bool ShowsOnScreen();
 
 // A window class made from an existing class's information with a procedure of its own in
 // front (a superclass) is shown as the existing class's windows are: a superclass of "Button"
@@ -67,7 +84,8 @@ std::vector<ShownText> ShownTexts(HWND hwnd);
 
 // Input as a person gives it, for tests and demonstrations: the toolkit's events are made and
 // delivered to the window's widget, from where they go the way of real input.
-// A key with its character (0: none), Shift or Alt held.
+// A key with its character (0: none), Shift or Alt held; while a popup of the toolkit is open (a
+// drop-down list), the key goes to it, as a person's does.
 bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false, bool alt = false);
 bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
 // A left double click: a click, then the second press as the window system tells it, and its end.

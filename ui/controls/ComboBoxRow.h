@@ -4,6 +4,8 @@
 // (created and subclassed here); label, icon and unit are plain children of the owner view.
 #pragma once
 
+#include <utility>
+
 #include "platform/atl/MessageMap.h"
 #include "platform/atl/WindowImpl.h"
 #include "platform/com/ComError.h"
@@ -89,11 +91,11 @@ public:
 
     // Enter on the closed list of a method's page, once the choice has gone to the page: the page's
     // default button (its OK) answers it, as the button itself does on Enter. Elsewhere Enter
-    // presses nothing.
+    // presses nothing. Called at the key's release, which is judged by its press: Enter on the open
+    // list picks the entry and closes the list, and its release then comes to the closed list.
     void AnswerMethodPage()
     {
-        if (GetViewId() != CMethodProxy::kMethodViewId || !this->m_hWnd ||
-            ::SendMessage(this->m_hWnd, CB_GETDROPPEDSTATE, 0, 0))
+        if (!std::exchange(m_enterOnClosedList, false) || GetViewId() != CMethodProxy::kMethodViewId || !this->m_hWnd)
             return;
         if (const HWND button = PageDefaultButton(::GetParent(this->m_hWnd))) ::SendMessage(button, BM_CLICK, 0, 0);
     }
@@ -134,6 +136,14 @@ protected:
         UpdateLabelText(node, m_label);
         ReadRefreshing(node);
     }
+    // Whether the list was closed when Enter went down; any other key forgets an earlier Enter.
+    LRESULT OnKeyDown(UINT, WPARAM key, LPARAM, BOOL& handled)
+    {
+        handled = FALSE;
+        m_enterOnClosedList =
+            key == VK_RETURN && this->m_hWnd && !::SendMessage(this->m_hWnd, CB_GETDROPPEDSTATE, 0, 0);
+        return 0;
+    }
     // The opened list shows seven rows of the selection field's height.
     LRESULT OnDropDown(WORD, WORD, HWND, BOOL&)
     {
@@ -153,4 +163,5 @@ protected:
     HWND m_stateIcon = nullptr;
     unsigned char m_eventsBlocked = 0;
     CChoiceCollection m_choices;
+    bool m_enterOnClosedList = false;
 };

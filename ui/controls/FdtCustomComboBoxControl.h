@@ -27,6 +27,7 @@ public:
     void Commit();
 
     BEGIN_MSG_MAP(CFdtCustomComboBoxControl)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
     MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
     MESSAGE_HANDLER(WM_CTLCOLORLISTBOX, OnColor)
     MESSAGE_HANDLER(kReflectedCtlColorEdit, OnColor)

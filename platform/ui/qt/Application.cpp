@@ -3,15 +3,18 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMetaObject>
 #include <QTimer>
 #include <QTranslator>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/ui/AnalogGauge.h"
 #include "platform/ui/Backing.h"
@@ -41,7 +44,11 @@ namespace {
 using quillon::win32::Clock;
 
 std::atomic<DWORD> uiThread{0};
+// Changed under applicationLock, which calls of other threads into the toolkit's queue take.
 QApplication* application = nullptr;
+std::mutex applicationLock;
+// Modal loops end as they open, until the user interface stops.
+bool modalLoopsEnded = false;
 
 // Sleeps in the toolkit's dispatcher: its wakeUp ends the sleep from any thread, and a wake-up
 // that comes before the sleep ends the next one at once, so none is lost.
@@ -117,7 +124,11 @@ bool StartUserInterface()
         return true;
     }();
     (void)filtered;
-    application = new QApplication(argc, argv);
+    {
+        const std::lock_guard<std::mutex> locked(applicationLock);
+        application = new QApplication(argc, argv);
+    }
+    modalLoopsEnded = false;
     QApplication::setQuitOnLastWindowClosed(false);
     LoadFixedFont();
     detail::RegisterDialogClasses();
@@ -156,8 +167,14 @@ void StopUserInterface()
     win32::SetWindowBackend(nullptr);
     delete pump;
     pump = nullptr;
-    delete application;
-    application = nullptr;
+    QApplication* ending = nullptr;
+    {
+        // Calls queued by other threads and not yet run go with the application.
+        const std::lock_guard<std::mutex> locked(applicationLock);
+        ending = std::exchange(application, nullptr);
+    }
+    delete ending;
+    modalLoopsEnded = false;
     uiThread = 0;
 }
 
@@ -169,6 +186,33 @@ void ProcessToolkitEvents()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+bool CallFromEveryLoop(std::function<void()> call)
+{
+    // The toolkit's queue of the application's thread is served by every loop there, its own
+    // dialogs' too.
+    const std::lock_guard<std::mutex> locked(applicationLock);
+    if (!application) return false;
+    return QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
+}
+
+void EndModalLoops()
+{
+    if (!IsUserInterfaceThread()) return;
+    modalLoopsEnded = true;
+    // A popup that will not close is left: the loop below must end.
+    for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) break;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
+    detail::EndModalDialogs();
+}
+
+bool ModalLoopsEnded() { return IsUserInterfaceThread() && modalLoopsEnded; }
+
+bool ShowsOnScreen() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
 
 std::size_t WidgetCount() { return application ? static_cast<std::size_t>(QApplication::allWidgets().size()) : 0; }
 
@@ -211,6 +255,7 @@ void UseToolkitLanguage()
         QCoreApplication::removeTranslator(toolkitWords);
         delete toolkitWords;
         toolkitWords = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);  // as below
         return;
     }
     auto words = std::make_unique<QTranslator>();
@@ -220,6 +265,11 @@ void UseToolkitLanguage()
         !QCoreApplication::installTranslator(words.get()))
         return;
     toolkitWords = words.release();
+    // The toolkit tells its windows of the new words through their queue, and each tells its
+    // children: a dialog made in one of them meanwhile would hear it once open and get the
+    // toolkit's words back on its buttons (Speichern on the file dialog's print button). The
+    // windows hear it now, before a dialog is made.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 }  // namespace quillon::ui::qt

@@ -194,6 +194,19 @@ bool PostWheel(HWND hwnd, QWheelEvent* event)
     return true;
 }
 
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel: return true;
+    default: return false;
+    }
+}
+
 class InputFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -201,6 +214,9 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         HWND hwnd = WindowOfWidget(widget);
         if (!hwnd || replaying) return false;
+        // A disabled window (or one in a disabled window) hears no input, as the window system's
+        // do not: the toolkit hands its filters a click on a greyed widget all the same.
+        if (!widget->isEnabled() && IsInput(event->type())) return true;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return PostKey(hwnd, static_cast<QKeyEvent*>(event));
@@ -354,6 +370,19 @@ void SyncFocus(HWND hwnd)
 
 namespace quillon::ui {
 
+namespace {
+
+// Where the toolkit sends a person's key: an open popup (a drop-down list) has the keyboard
+// before the window under it.
+QWidget* KeyReceiver(QWidget* widget)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup || popup == widget || popup->isAncestorOf(widget)) return widget;
+    return popup->focusWidget() ? popup->focusWidget() : popup;
+}
+
+}  // namespace
+
 bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character, bool shift, bool alt)
 {
     qt::Backing* backing = qt::BackingOf(hwnd);
@@ -363,9 +392,12 @@ bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character, bool shift, bool 
     int key = virtualKey == VK_TAB && shift ? Qt::Key_Backtab : qt::QtKeyOf(virtualKey);
     QString text = character ? QString(QChar(static_cast<char16_t>(character))) : QString();
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(backing->widget, &press);
+    QCoreApplication::sendEvent(KeyReceiver(backing->widget), &press);
+    // The press may have closed the popup: the release goes where the keyboard is now.
+    backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return true;
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(backing->widget, &release);
+    QCoreApplication::sendEvent(KeyReceiver(backing->widget), &release);
     return true;
 }
 

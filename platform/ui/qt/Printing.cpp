@@ -1,6 +1,7 @@
 #include "platform/ui/Printing.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -17,11 +18,13 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/base/Utf8.h"
 #include "platform/ui/Backing.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UiLanguage.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/ui/qt/QtBacking.h"
 #include "platform/win32/FileReplace.h"
 
@@ -61,6 +64,9 @@ private:
     HWND owner_;
     HWND focus_;
 };
+
+// The toolkit's dialog in its modal loop; once the loops were ended, it is cancelled unseen.
+int RunDialog(QDialog& dialog) { return ModalLoopsEnded() ? static_cast<int>(QDialog::Rejected) : dialog.exec(); }
 
 // The writer's reason in German, where the layer has words for it, taking the writer's causes in
 // the writer's order; none where the writer's own words must name it.
@@ -129,7 +135,7 @@ std::optional<std::wstring> AskForFile(HWND owner, const std::wstring& typed, co
             asked.accept();
             if (dialog.isVisible()) asked.done(kTypedAsIs);
         });
-    const int answer = dialog.exec();
+    const int answer = RunDialog(dialog);
     if (answer == kTypedAsIs) return unattended;
     if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdWString();
@@ -189,7 +195,7 @@ Target ChoosePrinter(QPrinter& printer, HWND owner)
             buttons->addButton(qt::ToQString(TextOf(LayerText::PrintToFileButton)), QDialogButtonBox::ActionRole);
         QObject::connect(file, &QAbstractButton::clicked, &dialog, [&dialog] { dialog.done(kFileChosen); });
     }
-    const int answer = dialog.exec();
+    const int answer = RunDialog(dialog);
     if (answer == kFileChosen) return Target::File;
     return answer == QDialog::Accepted ? Target::Printer : Target::Cancelled;
 }
@@ -245,6 +251,34 @@ void SetUnattendedPrintFile(const std::wstring& path)
 {
     std::lock_guard<std::mutex> lock(fileLock);
     unattendedFile = path;
+}
+
+std::vector<std::wstring> ToolkitDialogButtons()
+{
+    std::vector<std::wstring> texts;
+    if (!IsUserInterfaceThread()) return texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(dialog) && !button->text().isEmpty())
+                texts.push_back(QString(button->text()).remove(QLatin1Char('&')).toStdWString());
+        break;
+    }
+    return texts;
+}
+
+bool TypeIntoFileDialog(const std::wstring& path)
+{
+    if (!IsUserInterfaceThread()) return false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+            dialog->selectFile(qt::ToQString(path));
+            QDialog& asked = *dialog;
+            asked.accept();
+            return true;
+        }
+    return false;
 }
 
 PrintResult PrintDocument(HWND owner, const std::wstring& title, const std::wstring& html, const PrintFileCheck& check)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/com/ClassRegistry.h"
@@ -116,6 +117,38 @@ TEST_F(GuiProgram, OpensARealWindowUnderXvfb)
               ExpectedExit())
         << output;
     ExpectPictures();
+}
+
+// The width and height of a PNG picture, from its header.
+std::pair<unsigned, unsigned> PictureSize(const std::string& path)
+{
+    const std::string header = Read(path).substr(0, 24);
+    if (header.size() < 24) return {0, 0};
+    const auto number = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(header[i]);
+        return value;
+    };
+    return {number(16), number(20)};
+}
+
+// On a screen whose free area is smaller than the window's size, the window opens within it, its
+// close button on the screen; a picture without a screen keeps the window's size.
+TEST_F(GuiProgram, FitsTheScreenItOpensOn)
+{
+    ASSERT_EQ(Run("env QT_QPA_PLATFORM=offscreen"), ExpectedExit()) << output;
+    EXPECT_EQ(PictureSize(folder.File("shots/function-3.png")), std::make_pair(1600u, 800u));
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or xauth is missing (scripts/setup.sh installs xvfb and xauth)";
+    std::ofstream(folder.File("lsan.supp")) << "leak:libdbus-1.so\n";
+    ASSERT_EQ(Run("xvfb-run -a -s '-screen 0 1280x720x24' env -u QT_QPA_PLATFORM LSAN_OPTIONS=suppressions=" +
+                  folder.File("lsan.supp") + ":print_suppressions=0"),
+              ExpectedExit())
+        << output;
+    const auto [width, height] = PictureSize(folder.File("shots/function-3.png"));
+    EXPECT_GT(width, 0u);
+    EXPECT_LE(width, 1280u);
+    EXPECT_LE(height, 720u);
 }
 
 // In German the window's lines are German, headless and on a real display; and on a machine

@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -963,6 +966,306 @@ TEST_P(WindowPrint, APrintToAPipeIsRefusedAndTheWindowGoesOn)
 INSTANTIATE_TEST_SUITE_P(Window, WindowPrint,
                          testing::Values(std::pair{"en", "it is a pipe"}, std::pair{"de", "das ist eine Pipe"}),
                          [](const auto& info) { return std::string(info.param.first); });
+
+// ---- A method in reach, Enter in a list, the window's close and an interrupt ---------------------
+
+// Does `then` once `shown` holds, looked at from every loop of the user-interface thread: the
+// toolkit's dialogs serve none of the window's messages, only the toolkit's own queue.
+class LoopWatch : public std::enable_shared_from_this<LoopWatch> {
+public:
+    LoopWatch(std::function<bool()> shown, std::function<void()> then)
+        : shown_(std::move(shown)), then_(std::move(then))
+    {
+    }
+    void Look()
+    {
+        if (shown_())
+            then_();
+        else
+            quillon::ui::CallFromEveryLoop([self = shared_from_this()] { self->Look(); });
+    }
+
+private:
+    std::function<bool()> shown_;
+    std::function<void()> then_;
+};
+
+void OnEveryLoopWhen(std::function<bool()> shown, std::function<void()> then)
+{
+    std::make_shared<LoopWatch>(std::move(shown), std::move(then))->Look();
+}
+
+unsigned Sent(frame::FrameHost& host, int command)
+{
+    const auto commands = host.Channel().GetStatistics().commands;
+    return commands.count(command) ? commands.at(command) : 0;
+}
+
+bool InputWaiting()
+{
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+}
+
+// The averaging interval started from its button, its start page waiting with the keyboard on
+// its OK; that OK.
+HWND StartAveragingInterval(OnlineControl& control)
+{
+    EXPECT_TRUE(control.Show(DtmText(L"diagnostics_and_service")));
+    const HWND button = controldriving::FindButton(control.View(), DtmText(L"selectAvgInterval_Label"));
+    EXPECT_TRUE(button) << Dump(control.View());
+    if (!button) return nullptr;
+    SendMessageW(button, BM_CLICK, 0, 0);
+    return PageOk(control);
+}
+
+// The method's choice page, reached with Enter on its start page: its list, which has the keyboard.
+HWND AveragingChoice(OnlineControl& control)
+{
+    const HWND ok = StartAveragingInterval(control);
+    EXPECT_TRUE(ok && GetFocus() == ok) << "the start page has the keyboard on its OK";
+    if (!ok) return nullptr;
+    quillon::ui::SimulateKey(ok, VK_RETURN);
+    Wait([&] { return !controldriving::Find(control.View(), L"ComboBox").empty() && PageOkNow(control); });
+    const HWND list = GetFocus();
+    return list && controldriving::IsClass(list, L"ComboBox") ? list : nullptr;
+}
+
+// Each page the method still shows answered with OK, until the method gives the control back.
+bool AnswerToTheEnd(OnlineControl& control)
+{
+    return Wait([&] {
+        if (IsWindowEnabled(control.Tree())) return true;
+        if (const HWND ok = PageOkNow(control)) SendMessageW(ok, BM_CLICK, 0, 0);
+        return false;
+    });
+}
+
+// Enter in the open list picks the highlighted entry and closes the list, as on a desktop; the page
+// waits on. Enter on the closed list then answers the page: the method writes the picked entry.
+TEST_F(WindowJob, EnterOnAnOpenChoiceListPicksAndOnlyOnTheClosedListAnswersThePage)
+{
+    std::wstring before;
+    std::wstring picked;
+    bool waitsOn = false;
+    unsigned sentAtPick = 0;
+    unsigned sent = 0;
+    std::string held;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        const HWND list = AveragingChoice(control);
+        ASSERT_TRUE(list) << Dump(control.View());
+        const HWND page = control.View();
+        before = FieldText(list);
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_DOWN, 0, false, true));
+        ASSERT_TRUE(Wait([&] { return SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) != 0; })) << "Alt+Down opens it";
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_DOWN));
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_RETURN));
+        ASSERT_TRUE(Wait([&] { return !SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) && !InputWaiting(); }));
+        frame::PumpWaiting();
+        picked = FieldText(list);
+        // An answer would have taken the page from the user at once (its OK no longer waiting).
+        waitsOn = control.View() == page && IsWindow(list) && PageOkNow(control);
+        sentAtPick = Sent(host, 176);
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_RETURN));
+        ASSERT_TRUE(Wait([&] { return Sent(host, 176) > 0; })) << "Enter on the closed list answers the page";
+        ASSERT_TRUE(AnswerToTheEnd(control));
+        sent = Sent(host, 176);
+        held = DeviceValue(host, sim::id::avgInterval);
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_NE(picked, before) << "Enter on the open list picks the highlighted entry";
+    EXPECT_TRUE(waitsOn) << "Enter on the open list leaves the page waiting";
+    EXPECT_EQ(sentAtPick, 0u);
+    EXPECT_EQ(sent, 1u);
+    EXPECT_EQ(picked.find(Utf8ToWide(held)), 0u) << WideToUtf8(picked) << " / " << held;
+}
+
+// A click on another view in the greyed tree while a method's page waits leaves the page on show
+// and in reach: it is answered, the method writes, and the window then closes.
+TEST_F(WindowJob, AClickInTheTreeDuringAMethodLeavesItsPageInReach)
+{
+    bool kept = false;
+    unsigned sent = 0;
+    bool closed = false;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(StartAveragingInterval(control));
+        const HWND page = control.View();
+        const HWND tree = control.Tree();
+        EXPECT_FALSE(IsWindowEnabled(tree)) << "the tree is greyed while the method runs";
+        const HTREEITEM clock = controldriving::FindItem(tree, DtmText(L"clock_edit_Label"));
+        ASSERT_TRUE(clock);
+        RECT item{};
+        std::memcpy(static_cast<void*>(&item), &clock, sizeof clock);
+        ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item)));
+        ASSERT_TRUE(
+            quillon::ui::SimulateClick(tree, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+        ASSERT_TRUE(Wait([&] { return !InputWaiting(); }));
+        frame::PumpWaiting();
+        kept = control.View() == page && PageOkNow(control);
+        ASSERT_TRUE(AnswerToTheEnd(control));
+        sent = Sent(host, 176);
+        window.Close();
+        closed = window.IsClosed();
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_TRUE(kept) << "the method's page stays on show";
+    EXPECT_EQ(sent, 1u) << "the method wrote through its page";
+    EXPECT_TRUE(closed);
+}
+
+// The window's close while a method's page waits cancels the method through its abort path and
+// closes: nothing is written, and the window does not wait for a person to end the method.
+TEST_F(WindowJob, ClosingTheWindowDuringAMethodCancelsItAndCloses)
+{
+    bool closed = false;
+    unsigned sent = 0;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(AveragingChoice(control));
+        window.Close();
+        closed = window.IsClosed();
+        sent = Sent(host, 176);
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_TRUE(closed) << "the window closed on the first close";
+    EXPECT_EQ(sent, 0u) << "the cancelled method wrote nothing";
+}
+
+// The German file dialog's button says what it does, before a name is typed too.
+class WindowPrintButton : public WindowJob,
+                          public testing::WithParamInterface<std::pair<const char*, const wchar_t*>> {};
+
+TEST_P(WindowPrintButton, SaysPrintBeforeANameIsTyped)
+{
+    options.language = GetParam().first;
+    std::vector<std::wstring> buttons;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control, Utf8ToWide(options.language));
+        bool printed = false;
+        window.SetPrintObserver([&](const frame::GuiFrame::Printout&) { printed = true; });
+        ASSERT_TRUE(window.RequestPrint(Utf8ToWide(options.tag), frame::FunctionCallDocument(kOnlineFunction)));
+        OnEveryLoopWhen([] { return !quillon::ui::ToolkitDialogButtons().empty(); },
+                        [&] {
+                            // What the toolkit had waiting when the dialog opened is done first.
+                            quillon::ui::ProcessToolkitEvents();
+                            buttons = quillon::ui::ToolkitDialogButtons();
+                            quillon::ui::EndModalLoops();
+                        });
+        ASSERT_TRUE(Wait([&] { return printed; }));
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    std::string shown;
+    for (const std::wstring& button : buttons) shown += WideToUtf8(button) + "\n";
+    EXPECT_NE(std::find(buttons.begin(), buttons.end(), GetParam().second), buttons.end()) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowPrintButton,
+                         testing::Values(std::pair{"en", L"Print"}, std::pair{"de", L"Drucken"}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+// The interrupt's cases come last: an interrupted process stays interrupted, and ctest runs each
+// case in a process of its own.
+
+// A modal loop the window has open when the signal comes: a box of the layer is one when the
+// keyboard is in a dialog window.
+bool BoxShown()
+{
+    const HWND focus = GetFocus();
+    const HWND root = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+    return root && controldriving::ClassOf(root) == WC_DIALOG;
+}
+
+struct StopRow {
+    const char* name;
+    int signal;
+    const char* signalName;
+    // Opens the modal loop and raises the signal while it is open; returns once the loop ended.
+    void (*open)(frame::GuiFrame& window, OnlineControl& control, int signal, const std::string& file);
+};
+
+void SignalNow(int signal) { ASSERT_EQ(::kill(::getpid(), signal), 0); }
+
+void PrintAndWait(frame::GuiFrame& window)
+{
+    bool printed = false;
+    window.SetPrintObserver([&](const frame::GuiFrame::Printout&) { printed = true; });
+    ASSERT_TRUE(window.RequestPrint(L"QUILLON-1", frame::FunctionCallDocument(kOnlineFunction)));
+    ASSERT_TRUE(Wait([&] { return printed; })) << "the print ended, cancelled";
+}
+
+void InTheFileDialog(frame::GuiFrame& window, OnlineControl&, int signal, const std::string&)
+{
+    OnEveryLoopWhen([] { return !quillon::ui::ToolkitDialogButtons().empty(); }, [signal] { SignalNow(signal); });
+    PrintAndWait(window);
+}
+
+void AtTheReplaceQuestion(frame::GuiFrame& window, OnlineControl&, int signal, const std::string& file)
+{
+    std::ofstream(file) << "an earlier printout";
+    OnEveryLoopWhen([] { return !quillon::ui::ToolkitDialogButtons().empty(); },
+                    [file] { quillon::ui::TypeIntoFileDialog(Utf8ToWide(file)); });
+    OnEveryLoopWhen(BoxShown, [signal] { SignalNow(signal); });
+    PrintAndWait(window);
+}
+
+void AtADtmsMessageBox(frame::GuiFrame& window, OnlineControl&, int signal, const std::string&)
+{
+    OnEveryLoopWhen(BoxShown, [signal] { SignalNow(signal); });
+    const frame::UserMessage question{L"messageQuestion", L"buttonsYesNo", L"buttonNo", L"", {L"Go on?"}};
+    EXPECT_EQ(window.AskUser(L"QUILLON-1", question), L"buttonNo") << "the box answered with its default";
+}
+
+void OnAMethodsPage(frame::GuiFrame&, OnlineControl& control, int signal, const std::string&)
+{
+    ASSERT_TRUE(AveragingChoice(control));
+    SignalNow(signal);
+    // The signal is taken on a thread of its own: the window is left to it, not to the hand's end.
+    ASSERT_TRUE(Wait([] { return frame::AnyWaitsInterrupted(); }));
+}
+
+const StopRow kStopRows[] = {
+    {"FileDialog", SIGTERM, "SIGTERM", InTheFileDialog},
+    {"ReplaceQuestion", SIGINT, "SIGINT", AtTheReplaceQuestion},
+    {"DtmMessageBox", SIGHUP, "SIGHUP", AtADtmsMessageBox},
+    {"MethodPage", SIGQUIT, "SIGQUIT", OnAMethodsPage},
+};
+
+class WindowStop : public WindowJob, public testing::WithParamInterface<StopRow> {};
+
+// The signal ends the modal loop open in the window as its cancel would, and the window then
+// closes as its close box does: the account names the write, the project is saved, its lock let
+// go, exit code 1, and never by the watchdog's end (which would end this test's process).
+TEST_P(WindowStop, EndsTheModalLoopAndClosesTheWindowWithItsAccount)
+{
+    const StopRow& row = GetParam();
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        TypeInto(control, L"signal_condition", sim::id::upperRange_value, L"80");
+        ASSERT_TRUE(Wait([&] { return frame::SameValue(DeviceValue(host, sim::id::upperRange_value), "80"); }));
+        row.open(window, control, row.signal, folder.File("printout.pdf"));
+    });
+    EXPECT_EQ(code, 1) << errors.str();
+    EXPECT_NE(errors.str().find(std::string("the window was closed by an interrupt (") + row.signalName + ")"),
+              std::string::npos)
+        << errors.str();
+    EXPECT_EQ(errors.str().find("did not stop within"), std::string::npos) << errors.str();
+    const std::vector<std::string> account = AccountLines(out.str());
+    EXPECT_NE(Joined(account).find("the window wrote to the device: upperRange_value = 80.000"), std::string::npos)
+        << Joined(account);
+    EXPECT_NE(out.str().find("project saved: " + options.projectFile), std::string::npos) << out.str();
+    EXPECT_FALSE(std::filesystem::exists(options.projectFile + ".lock")) << "the project's lock is let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowStop, testing::ValuesIn(kStopRows),
+                         [](const testing::TestParamInfo<StopRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace windowjob
