@@ -82,10 +82,15 @@ void JobAccount::UnusedFrom(std::function<std::vector<std::string>()> lines)
     unusedNow_ = std::move(lines);
 }
 
-void JobAccount::Interrupted(const std::string& signal)
+bool JobAccount::Interrupted(const std::string& signal)
 {
     const Locked locked(lock_);
+    if (saying_) return false;
+    // Under the account's lock: an account said after this names the interrupt and finds the gate
+    // closed.
+    if (gate_) gate_->Stop("the job was interrupted (" + signal + ")");
     if (interrupted_.empty()) interrupted_ = signal;
+    return true;
 }
 
 std::string JobAccount::InterruptedBy() const

@@ -88,8 +88,10 @@ public:
     // Where the unused options stand while the job runs, asked when the job is stopped from
     // outside; none: they stand as Unused last said.
     void UnusedFrom(std::function<std::vector<std::string>()> lines);
-    // The job was interrupted by the signal (from any thread): it asks the device for nothing more.
-    void Interrupted(const std::string& signal);
+    // The job was interrupted by the signal (from any thread): the gate closes, so that the device is
+    // asked for nothing more. False once the account is being said: the job has ended as the
+    // account says, and the signal changes nothing.
+    bool Interrupted(const std::string& signal);
     // The signal that interrupted the job; empty: none.
     std::string InterruptedBy() const;
     // The frame gives up on a request ("the write of longTag after --timeout 3000 ms"): the

@@ -5,7 +5,8 @@
 // account; a job that does not stop within a grace time (or a second interrupt) is ended as one
 // that outlived its time. Neither the interrupt nor the end waits on the job's thread: they take
 // only the account's and the gate's short locks, and the end removes the temporary file of a save
-// under way.
+// under way. Once the account is being said, and after the job up to the process's end, a signal
+// changes nothing: the process ends with the status of the account it said.
 #pragma once
 
 #include <atomic>
@@ -25,7 +26,8 @@ public:
 
     // Watches the calling thread's job, which reaches the device only through the account's gate.
     Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account);
-    // Once it returns, no interrupt reaches the watchdog, the account or the gate any more.
+    // Once it returns, no interrupt reaches the watchdog, the account or the gate any more; the
+    // signals stay caught, and change nothing, until the process ends.
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
