@@ -161,4 +161,9 @@ std::string AnsweredText(const ChannelGate::Transaction& transaction)
            std::to_string(transaction.code);
 }
 
+std::string UndefinedAnswerText(const ChannelGate::Transaction& transaction)
+{
+    return AnsweredText(transaction) + ": Response code the command does not define";
+}
+
 }  // namespace frame

@@ -126,5 +126,7 @@ WireVerdict WriteOnTheWire(const std::vector<ChannelGate::Transaction>& since, s
 
 // "command N answered with response code C" for a try that was answered.
 std::string AnsweredText(const ChannelGate::Transaction& transaction);
+// The same with the words for a code the DTM gave no word on, as no table of its command defines it.
+std::string UndefinedAnswerText(const ChannelGate::Transaction& transaction);
 
 }  // namespace frame

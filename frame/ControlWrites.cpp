@@ -8,6 +8,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/JobAccount.h"
 #include "frame/SetRules.h"
+#include "frame/SimulatedDevice.h"
 #include "frame/Text.h"
 #include "hart/ResponseClass.h"
 #include "platform/com/Bstr.h"
@@ -46,21 +47,6 @@ std::string Joined(const std::vector<std::string>& parts)
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
-}
-
-// The values a command writes into the device: its request's values, for a command that stores
-// what it is sent and that write protection would refuse (a selection the device keeps for its
-// next answer writes nothing). Empty for any other command.
-std::vector<long> ValuesWritten(unsigned command)
-{
-    const sim::CommandEntry* entry = command <= 255 ? sim::FindCommand(static_cast<std::uint8_t>(command)) : nullptr;
-    constexpr unsigned kWrites = sim::flag::kStores | sim::flag::kWriteProtected;
-    std::vector<long> ids;
-    if (!entry || (entry->flags & kWrites) != kWrites) return ids;
-    for (const sim::Field& field : entry->request)
-        if (!field.constant && field.id != 0 && std::find(ids.begin(), ids.end(), field.id) == ids.end())
-            ids.push_back(field.id);
-    return ids;
 }
 
 using Transaction = ChannelGate::Transaction;

@@ -13,6 +13,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
+#include "hart/ResponseClass.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 
@@ -309,21 +310,24 @@ std::string DtmControl::AwaitReadRefusal(long parameterId, std::size_t from, std
     const std::wstring id = std::to_wstring(parameterId);
     std::string said;
     bool ended = false;
-    PumpUntil(
-        [&] {
-            said = RefusalSince(from);
-            for (std::size_t i = from; said.empty() && i < notices_->size(); ++i)
-                if ((*notices_)[i].first == NotificationId::CommunicationStatus)
-                    said = "the exchange broke down (communication status " + WideToUtf8((*notices_)[i].second) + ")";
-            // The read's first mark of the value came with the answer; its second, as the DTM gives
-            // the read up, after any word of the DTM's on that answer.
-            std::size_t marked = 0;
-            for (std::size_t i = readFrom; i < notices_->size(); ++i)
-                if ((*notices_)[i].first == NotificationId::ParameterNotice && (*notices_)[i].second == id) ++marked;
-            ended = marked >= 2;
-            return !said.empty() || ended;
-        },
-        timeout);
+    std::size_t answers = WireMark();
+    const auto endedOrAnswered = [&] {
+        said = RefusalSince(from);
+        for (std::size_t i = from; said.empty() && i < notices_->size(); ++i)
+            if ((*notices_)[i].first == NotificationId::CommunicationStatus)
+                said = "the exchange broke down (communication status " + WideToUtf8((*notices_)[i].second) + ")";
+        // The DTM marks the value with each answer that brings none, and once more as it gives the
+        // read up, after its word on the last answer. A busy answer is asked again: the read has
+        // not ended while the last answer on the wire is busy, or a try is still on the wire (the
+        // DTM gives its word on busy once it stops asking).
+        std::size_t marked = 0;
+        for (std::size_t i = readFrom; i < notices_->size(); ++i)
+            if ((*notices_)[i].first == NotificationId::ParameterNotice && (*notices_)[i].second == id) ++marked;
+        ended = marked >= 2 && !AskedAgain(wireFrom);
+        return !said.empty() || ended || WireMark() != answers;
+    };
+    // Each answer within the time-out: a read the DTM asks again takes as long as its tries.
+    while (PumpUntil(endedOrAnswered, timeout) && said.empty() && !ended) answers = WireMark();
     if (!said.empty() || !ended || !marks_->wire) return said;
     // No word of the DTM's: the record names the answer that failed the read.
     const std::vector<ChannelGate::Transaction> during = marks_->wire->Since(wireFrom);
@@ -332,7 +336,18 @@ std::string DtmControl::AwaitReadRefusal(long parameterId, std::size_t from, std
     if (failed == during.rend()) return "";
     if (failed->came != ChannelGate::Came::Answer)
         return "the exchange broke down (command " + std::to_string(failed->command) + " had no answer)";
-    return AnsweredText(*failed) + ": Response code the command does not define";
+    return UndefinedAnswerText(*failed);
+}
+
+bool DtmControl::AskedAgain(std::size_t wireFrom) const
+{
+    if (!marks_->wire) return false;
+    const std::vector<ChannelGate::Transaction> during = marks_->wire->Since(wireFrom);
+    if (during.empty()) return false;
+    const ChannelGate::Transaction& last = during.back();
+    // A try still on the wire is the read's too.
+    return last.came == ChannelGate::Came::Nothing ||
+           (last.came == ChannelGate::Came::Answer && last.code == quillon::hart::kBusy);
 }
 
 DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::milliseconds timeout,

@@ -193,7 +193,9 @@ public:
     // refusal (from `from` on), else the record's answer. The DTM marks the value once more as it
     // gives the read up, after its word on the answer, so a code no table of the DTM's defines
     // (it gets no word) is named from the record as soon as the read has ended; a broken exchange
-    // is said by its communication status. Empty when neither names a refusal within the time-out.
+    // is said by its communication status. A busy device is asked again as the DTM asks it: the
+    // read is waited for to its last try, each answer within the time-out, and named by the DTM's
+    // word on busy. Empty when neither names a refusal within the time-out.
     std::string AwaitReadRefusal(long parameterId, std::size_t from, std::size_t readFrom, std::size_t wireFrom,
                                  std::chrono::milliseconds timeout);
     // Where the watched record stands now (0 without one).
@@ -202,6 +204,9 @@ public:
     std::vector<ChannelGate::Transaction> WireSinceWatch() const;
 
 private:
+    // Whether the watched record's last try since the mark is still on the wire, or was answered
+    // busy: the DTM asks again.
+    bool AskedAgain(std::size_t wireFrom) const;
     std::wstring Navigation(long kind);
     // The online session opened; whether the DTM checks the device for it and answers with its
     // notice (it does unless it has confirmed the device already).

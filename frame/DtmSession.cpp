@@ -192,9 +192,14 @@ void DtmSession::RequestTransfer(bool upload, const std::wstring& invokeId)
     ComPtr<IDtmOnlineParameter> online;
     ThrowIfFailed(dtm_.As(online), "the DTM offers no IDtmOnlineParameter");
     _bstr_t id(invokeId.c_str());
-    Ask(call, [&](VARIANT_BOOL* answer) {
-        return upload ? online->UploadRequest(id, nullptr, answer) : online->DownloadRequest(id, nullptr, answer);
-    });
+    try {
+        Ask(call, [&](VARIANT_BOOL* answer) {
+            return upload ? online->UploadRequest(id, nullptr, answer) : online->DownloadRequest(id, nullptr, answer);
+        });
+    } catch (const FrameError& e) {
+        throw TransferRefused(std::string("the DTM refused the ") + (upload ? "upload" : "download") + " (" + e.what() +
+                              ")");
+    }
 }
 
 void DtmSession::CancelTransfer(const std::wstring& invokeId)

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "frame/FrameError.h"
 #include "frame/FrameEvents.h"
 #include "frame/StreamBytes.h"
 #include "platform/com/ComPtr.h"
@@ -22,6 +23,12 @@
 namespace frame {
 
 class FrameContainer;
+
+// The DTM did not take a transfer the frame asked for: nothing of it reached the device.
+class TransferRefused : public FrameError {
+public:
+    using FrameError::FrameError;
+};
 
 class DtmSession {
 public:
@@ -51,7 +58,7 @@ public:
     void SetCommunication(IFdtCommunication* channel);
     // PrepareToReleaseCommunication, the wait for OnPreparedToReleaseCommunication, ReleaseCommunication.
     void ReleaseCommunication();
-    // IDtmOnlineParameter, while the communication is set: the request (a FrameError when the
+    // IDtmOnlineParameter, while the communication is set: the request (TransferRefused when the
     // DTM refuses it), then the wait for its finished event; whether the transfer succeeded.
     bool Upload(const std::wstring& invokeId);
     bool Download(const std::wstring& invokeId);

@@ -39,7 +39,7 @@ void JobAccount::Ask(const std::string& name, const std::string& value)
     if (same != changes_.end())
         same->value = value;
     else
-        changes_.push_back({name, value, ChangeFate::Asked, "", std::nullopt});
+        changes_.push_back({name, value, ChangeFate::Asked, "", std::nullopt, std::nullopt});
 }
 
 void JobAccount::Change(const std::string& name, ChangeFate fate, const std::string& value, const std::string& why)
@@ -47,7 +47,7 @@ void JobAccount::Change(const std::string& name, ChangeFate fate, const std::str
     const Locked locked(lock_);
     const auto same = std::find_if(changes_.begin(), changes_.end(), [&](const Entry& e) { return e.name == name; });
     if (same == changes_.end()) {
-        changes_.push_back({name, value, fate, why, std::nullopt});
+        changes_.push_back({name, value, fate, why, std::nullopt, std::nullopt});
         return;
     }
     same->fate = fate;
@@ -56,11 +56,14 @@ void JobAccount::Change(const std::string& name, ChangeFate fate, const std::str
     same->underWaySince.reset();
 }
 
-void JobAccount::UnderWay(const std::string& name, std::size_t wireMark)
+void JobAccount::UnderWay(const std::string& name, std::size_t wireMark, std::optional<unsigned> command)
 {
     const Locked locked(lock_);
     for (Entry& e : changes_)
-        if (e.name == name) e.underWaySince = wireMark;
+        if (e.name == name) {
+            e.underWaySince = wireMark;
+            e.command = command;
+        }
 }
 
 void JobAccount::Downloaded(const std::vector<std::string>& values, bool whole)
@@ -82,10 +85,15 @@ void JobAccount::UnusedFrom(std::function<std::vector<std::string>()> lines)
     unusedNow_ = std::move(lines);
 }
 
-void JobAccount::Interrupted(const std::string& signal)
+bool JobAccount::Interrupted(const std::string& signal)
 {
     const Locked locked(lock_);
+    if (saying_) return false;
+    // Under the account's lock: an account said after this names the interrupt and finds the gate
+    // closed.
+    if (gate_) gate_->Stop("the job was interrupted (" + signal + ")");
     if (interrupted_.empty()) interrupted_ = signal;
+    return true;
 }
 
 std::string JobAccount::InterruptedBy() const
@@ -122,15 +130,16 @@ void JobAccount::JudgeUnderWay(Entry& entry) const
 {
     if (!gate_) return;
     // The job's thread is stuck and cannot ask the DTM which command writes the value.
-    const WireFate judged = FateOnTheWire(*gate_, *entry.underWaySince, "the job ended");
+    const WireFate judged = FateOnTheWire(*gate_, *entry.underWaySince, "the job ended", entry.command);
     entry.fate = judged.fate;
     entry.why = judged.why;
     entry.underWaySince.reset();
 }
 
-WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::string& ended)
+WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::string& ended,
+                       std::optional<unsigned> command)
 {
-    const WireVerdict verdict = WriteOnTheWire(gate.Since(since), std::nullopt);
+    const WireVerdict verdict = WriteOnTheWire(gate.Since(since), command);
     switch (verdict.kind) {
     case WireVerdict::Kind::NotSent: return {ChangeFate::Unsent, ended + " before its write reached the device"};
     case WireVerdict::Kind::Unanswered:

@@ -40,15 +40,16 @@ enum class ChangeFate {
 // line of its own.
 std::string DeviceFateLine(ChangeFate fate, const std::string& value, const std::string& why);
 
-// Where a write that did not end stands by the channel's record since it began, its command not
-// known (only a command that carried data can have written the value): never sent, on the wire
-// without an answer (the device may hold it), or answered (taken, or refused). `ended` says what
-// ended it ("the job ended").
+// Where a write that did not end stands by the channel's record since it began, by the tries of its
+// command, or where that is not known by every command that carried data (only such a command can
+// have written the value): never sent, on the wire without an answer (the device may hold it), or
+// answered (taken, or refused). `ended` says what ended it ("the job ended").
 struct WireFate {
     ChangeFate fate = ChangeFate::Unanswered;
     std::string why;
 };
-WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::string& ended);
+WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::string& ended,
+                       std::optional<unsigned> command = std::nullopt);
 
 class JobAccount {
 public:
@@ -76,9 +77,10 @@ public:
     void Ask(const std::string& name, const std::string& value);
     // Where the change stands now; the value as the DTM holds it, `why` for the fates that have one.
     void Change(const std::string& name, ChangeFate fate, const std::string& value, const std::string& why = "");
-    // The change's single write is under way from the gate's mark on (its fate Unanswered until it
-    // ends): a job stopped from outside judges it by what went on the wire since.
-    void UnderWay(const std::string& name, std::size_t wireMark);
+    // The change's single write, or the download that carries it, is under way from the gate's mark
+    // on (its fate Unanswered until it ends): a job stopped from outside judges it by what went on
+    // the wire since, by the tries of `command` where the command that writes it is known.
+    void UnderWay(const std::string& name, std::size_t wireMark, std::optional<unsigned> command = std::nullopt);
     // The values the device holds from this job's download ("name = value unit"): all it wrote,
     // or those whose write the device confirmed before the download failed. What became of the
     // user's changes the download carries is the changes' own record (ParameterChanges).
@@ -88,8 +90,10 @@ public:
     // Where the unused options stand while the job runs, asked when the job is stopped from
     // outside; none: they stand as Unused last said.
     void UnusedFrom(std::function<std::vector<std::string>()> lines);
-    // The job was interrupted by the signal (from any thread): it asks the device for nothing more.
-    void Interrupted(const std::string& signal);
+    // The job was interrupted by the signal (from any thread): the gate closes, so that the device is
+    // asked for nothing more. False once the account is being said: the job has ended as the
+    // account says, and the signal changes nothing.
+    bool Interrupted(const std::string& signal);
     // The signal that interrupted the job; empty: none.
     std::string InterruptedBy() const;
     // The frame gives up on a request ("the write of longTag after --timeout 3000 ms"): the
@@ -147,6 +151,7 @@ private:
         ChangeFate fate = ChangeFate::Asked;
         std::string why;
         std::optional<std::size_t> underWaySince;  // the wire's mark when its write began
+        std::optional<unsigned> command;           // the command that writes it; none: not known
     };
     std::vector<std::string> LinesHeld() const;
     std::vector<std::string> LinesLocked() const;

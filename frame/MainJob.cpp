@@ -589,16 +589,20 @@ int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& err
     JobAccount account({}, std::make_shared<ChannelGate>());
     Watchdog watchdog(options.jobTimeout, errors, account);
     Job job(options, out, errors, in, account, probes);
-    try {
-        job.Run();
-        if (!job.Account(false)) return 1;
-        job.Report().Note("done");
-        return 0;
-    } catch (const std::exception& e) {
-        job.Report().Error(job.Step() + ": " + e.what());
-    }
-    job.Account(true);
-    return 1;
+    const int exitCode = [&] {
+        try {
+            job.Run();
+            if (!job.Account(false)) return 1;
+            job.Report().Note("done");
+            return 0;
+        } catch (const std::exception& e) {
+            job.Report().Error(job.Step() + ": " + e.what());
+        }
+        job.Account(true);
+        return 1;
+    }();
+    if (probes.holdEnd) probes.holdEnd();
+    return exitCode;
 }
 
 }  // namespace frame

@@ -19,6 +19,8 @@ struct JobProbes {
     std::function<void(unsigned command)> transacting;
     // Called just before the project file is put in place.
     std::function<void()> holdSave;
+    // Called once the job's account is said and its exit code decided, its watchdog still watching.
+    std::function<void()> holdEnd;
 };
 
 // Runs the job; the exit code: 0 done, 1 a step failed or the job was interrupted (the reason went

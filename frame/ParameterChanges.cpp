@@ -12,6 +12,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
+#include "frame/SimulatedDevice.h"
 #include "frame/Text.h"
 #include "platform/com/Bstr.h"
 
@@ -398,10 +399,17 @@ void ParameterChanges::Stopped(DtmControl& offline, Change& change, const DtmCon
 
 void ParameterChanges::Downloading()
 {
-    for (Change& change : changes_)
-        if (change.route == SetRoute::Download &&
-            (change.fate == ChangeFate::Offline || change.fate == ChangeFate::Waiting))
-            Decide(change, ChangeFate::Unanswered, "the download was under way when the job ended");
+    const std::shared_ptr<ChannelGate> gate = Gate();
+    for (Change& change : changes_) {
+        if (change.route != SetRoute::Download ||
+            (change.fate != ChangeFate::Offline && change.fate != ChangeFate::Waiting))
+            continue;
+        Decide(change, ChangeFate::Unanswered, "the download was under way when the job ended");
+        // A job ended from outside cannot ask the DTM how far the download came: the record's tries
+        // of the device's command that writes the value tell it, where one command does.
+        if (const std::optional<unsigned> command = CommandWriting(change.id); command && gate)
+            account_->UnderWay(change.name, gate->Mark(), command);
+    }
 }
 
 void ParameterChanges::Decide(Change& change, ChangeFate fate, const std::string& why)

@@ -1,5 +1,7 @@
 #include "frame/SimulatedDevice.h"
 
+#include <algorithm>
+
 #include "sim/DeviceCommands.h"
 #include "sim/DeviceParameters.h"
 #include "sim/Fault.h"
@@ -46,6 +48,30 @@ std::vector<std::string> UnsentFaultLines(const FrameOptions& options, const std
             lines.push_back("--device-fault " + Fault(fault) + " had no effect: the device received no command " +
                             std::to_string(fault.first));
     return lines;
+}
+
+std::vector<long> ValuesWritten(unsigned command)
+{
+    const sim::CommandEntry* entry = command <= 255 ? sim::FindCommand(static_cast<std::uint8_t>(command)) : nullptr;
+    constexpr unsigned kWrites = sim::flag::kStores | sim::flag::kWriteProtected;
+    std::vector<long> ids;
+    if (!entry || (entry->flags & kWrites) != kWrites) return ids;
+    for (const sim::Field& field : entry->request)
+        if (!field.constant && field.id != 0 && std::find(ids.begin(), ids.end(), field.id) == ids.end())
+            ids.push_back(field.id);
+    return ids;
+}
+
+std::optional<unsigned> CommandWriting(long parameterId)
+{
+    std::optional<unsigned> writing;
+    for (const sim::CommandEntry& entry : sim::DeviceCommands()) {
+        const std::vector<long> values = ValuesWritten(entry.number);
+        if (std::find(values.begin(), values.end(), parameterId) == values.end()) continue;
+        if (writing) return std::nullopt;
+        writing = entry.number;
+    }
+    return writing;
 }
 
 }  // namespace frame

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,11 @@ std::vector<std::string> DeviceFaultLines(const FrameOptions& options);
 // transactions by command number), so that no one takes it for having been tried.
 std::vector<std::string> UnsentFaultLines(const FrameOptions& options,
                                           const std::map<std::uint8_t, unsigned>& commands);
+// The values a command writes into the device: its request's values, for a command that stores
+// what it is sent and that write protection would refuse (a selection the device keeps for its
+// next answer writes nothing). Empty for any other command.
+std::vector<long> ValuesWritten(unsigned command);
+// The one command that writes the value into the device; none when no command does, or several.
+std::optional<unsigned> CommandWriting(long parameterId);
 
 }  // namespace frame

@@ -62,8 +62,23 @@ struct FailedDownload {
     std::set<std::string> unconfirmed;
     std::string refusal;  // the device's refusal that ended it; empty: it broke off otherwise
 };
+
+// The device's refusal of the download's last write by the channel's record, where the DTM gave no
+// word on it (a code no table of the command defines): "the device refused it (...)"; empty when
+// that write was carried out or not answered.
+std::string RefusalOnTheWire(JobContext& job, std::size_t wireFrom)
+{
+    const std::shared_ptr<ChannelGate>& gate = job.account.Gate();
+    if (!gate) return "";
+    const WireVerdict verdict = WriteOnTheWire(gate->Since(wireFrom), std::nullopt);
+    // A request the device received garbled is a broken exchange, not a refusal.
+    if (verdict.kind != WireVerdict::Kind::Answered || verdict.last.CarriedOut() || (verdict.last.code & 0x80) != 0)
+        return "";
+    return "the device refused it (" + UndefinedAnswerText(verdict.last) + ")";
+}
+
 FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, DtmSession& session, std::size_t downloads,
-                                         bool cancelled = false)
+                                         std::size_t wireFrom, bool cancelled = false)
 {
     // The DTM tells the control of each value it changed in its image; the end notice of the
     // job's last download (the one after its start notice) follows them. A download this job
@@ -84,6 +99,7 @@ FailedDownload ConfirmedBeforeTheFailure(JobContext& job, DtmControl& watch, Dtm
             failed.unconfirmed.insert(WideToUtf8(value.name));
     }
     failed.refusal = watch.FirstRefusal();
+    if (failed.refusal.empty()) failed.refusal = RefusalOnTheWire(job, wireFrom);
     return failed;
 }
 
@@ -178,11 +194,18 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
             session.CancelTransfer(invokeId);
             if (watch)
                 AccountDownloaded(
-                    job, AfterTheStop(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, true), wireFrom),
+                    job,
+                    AfterTheStop(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, wireFrom, true),
+                                 wireFrom),
                     false);
         } catch (const FrameError&) {
             // The interrupt is the job's end; what could not be learnt stays unsaid.
         }
+        throw;
+    } catch (const TransferRefused&) {
+        // Nothing of it reached the device, and the frame gave nothing up: a value it was to carry
+        // waits for the next download.
+        if (!upload) AccountDownloaded(job, {}, false);
         throw;
     } catch (const FrameError&) {
         // The frame gives up on the transfer: its next request reaches the channel, not the
@@ -190,13 +213,14 @@ void Transfer(JobContext& job, DtmSession& session, bool upload)
         // written part of the data set: what the device confirmed by then goes into the account.
         job.account.GiveUp("the " + name);
         if (watch)
-            AccountDownloaded(job, AfterTheStop(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads), wireFrom),
-                              false);
+            AccountDownloaded(
+                job, AfterTheStop(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, wireFrom), wireFrom),
+                false);
         throw;
     }
     if (!finished) {
         const std::string said = ErrorsSince(events, tag, errorsBefore);
-        if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads), false);
+        if (watch) AccountDownloaded(job, ConfirmedBeforeTheFailure(job, *watch, session, downloads, wireFrom), false);
         throw FrameError("the DTM reports the " + name + " failed" + (said.empty() ? "" : ": " + said));
     }
     (upload ? job.uploaded : job.downloaded) = true;

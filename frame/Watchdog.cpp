@@ -31,6 +31,11 @@ BOOL OnControl(DWORD type)
     return TRUE;
 }
 
+// Under every watchdog's handler, from the first job on and never taken away: a signal that comes
+// after a job has ended (its account said, its watchdog gone) takes no default action, so the
+// process ends with the status of the account it said.
+BOOL AfterTheJob(DWORD) { return TRUE; }
+
 }  // namespace
 
 Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account)
@@ -40,6 +45,8 @@ Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAcc
     interrupted_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, &Watchdog::Watch, this, 0, nullptr);
     watching.store(this);
+    static const BOOL settled = SetConsoleCtrlHandler(&AfterTheJob, TRUE);
+    static_cast<void>(settled);
     SetConsoleCtrlHandler(&OnControl, TRUE);
 }
 
@@ -60,11 +67,11 @@ Watchdog::~Watchdog()
 
 void Watchdog::Interrupt(const char* signal)
 {
-    if (signal_.exchange(signal)) StopNow(std::string("the job was interrupted again (") + signal + ")");
     // First the gate: whatever the job's thread and the DTM's do next, nothing more reaches the
-    // device.
-    if (account_.Gate()) account_.Gate()->Stop(std::string("the job was interrupted (") + signal + ")");
-    account_.Interrupted(signal);
+    // device. Once the account is being said, the job has ended as it says: the signal changes
+    // nothing, and the process ends with the account's status.
+    if (!account_.Interrupted(signal)) return;
+    if (signal_.exchange(signal)) StopNow(std::string("the job was interrupted again (") + signal + ")");
     InterruptWaits(jobThread_, std::string("the job was interrupted (") + signal + ")");
     SetEvent(interrupted_);
 }

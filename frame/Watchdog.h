@@ -6,7 +6,9 @@
 // that outlived its time. A job that outlives its time inside a device method is stopped as an
 // interrupt stops it, so that the method's abort puts the device back. Neither the interrupt nor
 // the end waits on the job's thread: they take only the account's and the gate's short locks, and
-// the end removes the temporary file of a save under way.
+// the end removes the temporary file of a save under way. Once the account is being said, and
+// after the job up to the process's end, a signal changes nothing: the process ends with the
+// status of the account it said.
 #pragma once
 
 #include <atomic>
@@ -26,7 +28,8 @@ public:
 
     // Watches the calling thread's job, which reaches the device only through the account's gate.
     Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account);
-    // Once it returns, no interrupt reaches the watchdog, the account or the gate any more.
+    // Once it returns, no interrupt reaches the watchdog, the account or the gate any more; the
+    // signals stay caught, and change nothing, until the process ends.
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;

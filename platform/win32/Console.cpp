@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -36,6 +37,8 @@ std::mutex& DispatchLock()
     static std::mutex lock;
     return lock;
 }
+
+std::atomic<unsigned long> handledEvents{0};
 
 std::thread::id& DispatchThread()
 {
@@ -85,7 +88,10 @@ void Dispatch()
             handled = std::any_of(handlers.rbegin(), handlers.rend(),
                                   [type](PHANDLER_ROUTINE handler) { return handler(type) != FALSE; });
         }
-        if (handled) continue;
+        if (handled) {
+            ++handledEvents;
+            continue;
+        }
         std::signal(number, SIG_DFL);
         std::raise(number);
     }
@@ -106,6 +112,8 @@ bool Install()
 }
 
 }  // namespace
+
+unsigned long ConsoleEventsHandled() { return handledEvents.load(); }
 
 const char* ConsoleEventSignal(DWORD controlType)
 {

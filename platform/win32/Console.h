@@ -20,3 +20,7 @@ using PHANDLER_ROUTINE = BOOL (*)(DWORD controlType);
 // first that answers TRUE has handled the event. An event no handler takes ends the process as
 // the signal would have. A removal returns once no dispatch of an event may still call the handler.
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
+
+// How many events a handler has taken so far in this process (a test waits with it for a signal's
+// dispatch to be over).
+unsigned long ConsoleEventsHandled();

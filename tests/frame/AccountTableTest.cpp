@@ -120,15 +120,16 @@ const AccountRow kAccountRows[] = {
        true}}},
     // The device answers the download's first write with an error code that command does not
     // define: the DTM tells the controls of no answer for it, so the frame cannot take it for a
-    // confirmation, and the account does not say the value stayed in the offline data set only.
+    // confirmation; the channel's record shows the device refused it, and the account says so.
     {"ADownloadAnsweredWithAnUndefinedCodeClaimsNothing",
      {{"--upload", 0, {"upload from the device finished"}, {}},
       {"--set descriptor=ABC --download --device-fault 18:65",
        1,
        {},
        {"which the command does not define",
-        "descriptor = ABC (in the offline data set; the device did not confirm its write)"},
-       {"offline data set only", "now holds"},
+        "the device does not hold descriptor = ABC: the download sent it and the device refused it (command 18 "
+        "answered with response code 65: Response code the command does not define)"},
+       {"offline data set only", "now holds", "did not confirm its write"},
        true}}},
     // A text is shown and compared as the DTM holds it: its own leading blanks stay.
     {"ATextsLeadingBlanksAreKept",

@@ -344,6 +344,25 @@ TEST(StoppedAccount, IsSaidOncePerJob)
     EXPECT_TRUE(account.AwaitSaid(0ms));
 }
 
+// A signal that comes once the account is being said leaves the job as the account says it ended:
+// the gate stays as it was and the account names no interrupt. One before it closes the gate.
+TEST(StoppedAccount, ASignalOnceTheAccountIsSaidChangesNothing)
+{
+    const auto gate = std::make_shared<ChannelGate>();
+    JobAccount account("/p/q.qfp", gate);
+    ASSERT_TRUE(account.Say());
+    EXPECT_FALSE(account.Interrupted("SIGQUIT"));
+    EXPECT_FALSE(gate->Stopped());
+    EXPECT_EQ(account.InterruptedBy(), "");
+
+    JobAccount running("/p/q.qfp", gate);
+    EXPECT_TRUE(running.Interrupted("SIGHUP"));
+    EXPECT_EQ(gate->Why(), "the job was interrupted (SIGHUP)");
+    const std::optional<JobAccount::Words> words = running.Say();
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->interrupted, "SIGHUP");
+}
+
 // ----- a handler taken away while a dispatch may still call it
 
 std::atomic<bool> removing{false};

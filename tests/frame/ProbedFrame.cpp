@@ -11,6 +11,10 @@
 //     each, as it goes on the wire.
 //   QUILLON_FRAME_TEST_HOLD_SAVE=PATH holds the project file's put in place until a line can be
 //     read from PATH ("after-interrupt" as above).
+//   QUILLON_FRAME_TEST_HOLD_END=PATH holds the job's end, once its account is said and its exit code
+//     decided (its watchdog still watching), until a line can be read from PATH;
+//     QUILLON_FRAME_TEST_HOLD_EXIT=PATH holds the process's end after the job (its watchdog gone)
+//     so. The line "after-signal" holds it on until a signal sent meanwhile has been handled.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,6 +31,7 @@
 #include "frame/MainJob.h"
 #include "frame/MessagePump.h"
 #include "platform/base/VersionResource.h"
+#include "platform/win32/Console.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/SystemInfo.h"
 
@@ -98,6 +103,17 @@ std::function<void()> SaveHold()
     };
 }
 
+std::function<void()> EndHold(const char* variable)
+{
+    const std::string path = Variable(variable);
+    if (path.empty()) return {};
+    return [path] {
+        // Counted before the test can send its signal: the pipe opens only once the test writes.
+        const unsigned long handled = ConsoleEventsHandled();
+        if (LineFrom(path) == "after-signal") AwaitUpToAMinute([handled] { return ConsoleEventsHandled() > handled; });
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -115,5 +131,9 @@ int main(int argc, char** argv)
         return 2;
     }
     options.terminal = IsStandardOutputTerminal();
-    return frame::RunMainJob(options, std::cout, std::cerr, std::cin, {AnswerHold(), WireLog(), SaveHold()});
+    const int exitCode =
+        frame::RunMainJob(options, std::cout, std::cerr, std::cin,
+                          {AnswerHold(), WireLog(), SaveHold(), EndHold("QUILLON_FRAME_TEST_HOLD_END")});
+    if (const std::function<void()> hold = EndHold("QUILLON_FRAME_TEST_HOLD_EXIT")) hold();
+    return exitCode;
 }

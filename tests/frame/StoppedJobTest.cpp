@@ -218,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Frame, UndefinedReadBack, ::testing::ValuesIn(kReadBack
 TEST(InstalledFrame, HoldsNoProbeOfTheTests)
 {
     for (const char* probe :
-         {"QUILLON_FRAME_TEST_HOLD_ANSWER", "QUILLON_FRAME_TEST_HOLD_SAVE", "QUILLON_FRAME_TEST_WIRE_LOG"}) {
+         {"QUILLON_FRAME_TEST_HOLD_ANSWER", "QUILLON_FRAME_TEST_HOLD_SAVE", "QUILLON_FRAME_TEST_WIRE_LOG",
+          "QUILLON_FRAME_TEST_HOLD_END", "QUILLON_FRAME_TEST_HOLD_EXIT"}) {
         EXPECT_EQ(FileText(QUILLON_FRAME_PATH).find(probe), std::string::npos) << probe;
         EXPECT_NE(FileText(QUILLON_PROBED_FRAME_PATH).find(probe), std::string::npos) << probe;
     }
