@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "dtm/interfaces/ControlProgIds.h"
 #include "dtm/interfaces/NotificationIds.h"
 #include "frame/FdtDocuments.h"
+#include "frame/FrameError.h"
 #include "frame/JobAccount.h"
 #include "frame/SetRules.h"
 #include "frame/SimulatedDevice.h"
@@ -49,6 +51,42 @@ std::string Joined(const std::vector<std::string>& parts)
     return text;
 }
 
+// Whether a command changes the device: one write protection would refuse, or one that changes
+// its configuration (write protection itself among them). A selection the device keeps for its
+// next answer changes nothing.
+bool ChangesTheDevice(unsigned command)
+{
+    const sim::CommandEntry* entry = command <= 255 ? sim::FindCommand(static_cast<std::uint8_t>(command)) : nullptr;
+    return entry && (entry->flags & (sim::flag::kWriteProtected | sim::flag::kConfiguration)) != 0;
+}
+
+// The command that resets the device's configuration-changed flag: its request carries the
+// device's change counter as a check, no value it keeps.
+constexpr unsigned kResetConfigurationChanged = 38;
+
+// The values a command that changes the device stores there: its request's values. Empty for
+// any other command, and for one that sends no value of the device's.
+std::vector<long> ValuesWritten(unsigned command)
+{
+    std::vector<long> ids;
+    if (!ChangesTheDevice(command) || command == kResetConfigurationChanged) return ids;
+    for (const sim::Field& field : sim::FindCommand(static_cast<std::uint8_t>(command))->request)
+        if (!field.constant && field.id != 0 && std::find(ids.begin(), ids.end(), field.id) == ids.end())
+            ids.push_back(field.id);
+    return ids;
+}
+
+// The value the DTM holds of the parameter in the data set of the kind; none when it describes
+// no such value.
+std::optional<std::string> ImageValue(DtmControl& control, long kind, long id)
+{
+    try {
+        return Trimmed(DescriptionValue(control.Description(kind, id), L"value"));
+    } catch (const FrameError&) {
+        return std::nullopt;
+    }
+}
+
 using Transaction = ChannelGate::Transaction;
 
 bool Answered(const Transaction& transaction) { return transaction.came == ChannelGate::Came::Answer; }
@@ -60,8 +98,9 @@ std::string AnswerOf(const Transaction& transaction)
                : "command " + std::to_string(transaction.command) + " brought no answer the DTM could take";
 }
 
-// The commands a device method sent that store values: those of the record left once each single
-// write's own command is set against it, the last of each command (what the device holds of it).
+// The commands a device method sent that change the device: those of the record left once each
+// single write's own command is set against it, the last of each command (what the device holds of
+// it).
 std::vector<Transaction> MethodWrites(const std::vector<Transaction>& wire,
                                      const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles)
 {
@@ -72,7 +111,7 @@ std::vector<Transaction> MethodWrites(const std::vector<Transaction>& wire,
             ++ownTries[static_cast<unsigned>(answer.command)];
     std::vector<Transaction> methods;
     for (const Transaction& answer : wire) {
-        if (ValuesWritten(answer.command).empty()) continue;
+        if (!ChangesTheDevice(answer.command)) continue;
         // A busy device is asked again: only the answer that ended a try counts against a write.
         if (Answered(answer) && answer.code == quillon::hart::kBusy) continue;
         if (ownTries[answer.command] > 0) {
@@ -102,6 +141,9 @@ ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<
 
 void ControlWrites::Notice(std::size_t index)
 {
+    // The DTM tells every control when it starts and stops talking to the device: the tag its
+    // online view read is there to be seen at the next notice.
+    if (const std::optional<std::string> tag = DeviceValue(sim::id::tag)) deviceTags_.insert(*tag);
     const auto& [id, text] = watch_.Notice(index);
     if (id != NotificationId::WriteEnded) return;
     Held held;
@@ -113,6 +155,17 @@ void ControlWrites::Notice(std::size_t index)
         // A write the DTM names no parameter of, or describes no value of, is said without one.
     }
     endValues_.push_back(held);
+}
+
+std::optional<std::string> ControlWrites::DeviceValue(long parameterId)
+{
+    try {
+        const std::wstring image = watch_.Description(DtmControl::kOnlineKind, parameterId);
+        if (DescriptionValue(image, L"available") == L"0") return std::nullopt;
+        return Trimmed(DescriptionValue(image, L"value"));
+    } catch (const FrameError&) {
+        return std::nullopt;
+    }
 }
 
 bool ControlWrites::AwaitRelease(std::size_t mark, std::chrono::milliseconds timeout)
@@ -144,26 +197,26 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
         if (!held.count(id)) heldOrder.push_back(id);
         held[id] = value;
     };
-    // The last write of each parameter tells what the device holds of it.
-    std::map<long, std::pair<DtmControl::WriteAnswer, Held>> last;
-    std::vector<long> order;
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        const auto& [id, answer] = writes[i];
-        if (!last.count(id)) order.push_back(id);
-        last[id] = {answer, i < endValues_.size() ? endValues_[i] : Held()};
-    }
+    // Each write is named with its own value, in the order the writes ended: a later write of a
+    // parameter that the device did not take leaves it holding what an earlier one wrote, one that
+    // may have reached it leaves that unknown.
     std::vector<std::string> written;
     std::vector<std::string> lines;
-    for (const long id : order) {
-        const auto& [answer, held] = last[id];
-        const std::string value = Trimmed(held.value);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const auto& [id, answer] = writes[i];
+        const Held ended = i < endValues_.size() ? endValues_[i] : Held();
+        const std::string value = Trimmed(ended.value);
         if (answer.outcome == Outcome::Taken) {
             written.push_back(nameOf(id) + " = " + value + (answer.code == 0 ? "" : " (" + answer.Said() + ")"));
             hold(id, value);
             continue;
         }
+        if (answer.outcome == Outcome::Unconfirmed || answer.outcome == Outcome::Unanswered) {
+            held.erase(id);
+            std::erase(heldOrder, id);
+        }
         // A value the DTM took back after the device's refusal is the device's, not the one sent.
-        const bool sent = !held.current || answer.outcome == Outcome::Unconfirmed;
+        const bool sent = !ended.current || answer.outcome == Outcome::Unconfirmed;
         lines.push_back(
             DeviceFateLine(FateOf(answer.outcome), "the window's write of " + nameOf(id) + (sent ? " = " + value : ""),
                            answer.Said() + (sent ? "" : "; the DTM shows the device's " + value + " again")));
@@ -172,25 +225,36 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
     for (const Transaction& answer : methods) {
         std::vector<std::string> values;
         for (const long id : ValuesWritten(answer.command)) {
-            const std::wstring image = watch_.Description(DtmControl::kOnlineKind, id);
-            const std::string value = Trimmed(DescriptionValue(image, L"value"));
+            const std::string value = ImageValue(watch_, DtmControl::kOnlineKind, id).value_or("?");
             values.push_back(nameOf(id) + " = " + value);
             if (answer.CarriedOut()) hold(id, value);
         }
+        const std::string command = "command " + std::to_string(answer.command);
+        const bool flagReset = answer.command == kResetConfigurationChanged;
         if (!answer.CarriedOut()) {
-            lines.push_back(DeviceFateLine(Answered(answer) ? ChangeFate::Refused : ChangeFate::Unanswered,
-                                           "what a device method sent with command " + std::to_string(answer.command) +
-                                               " (" + Joined(values) + ")",
-                                           AnswerOf(answer)));
+            const std::string what = flagReset ? "the reset of the configuration-changed flag" : Joined(values);
+            lines.push_back(
+                DeviceFateLine(Answered(answer) ? ChangeFate::Refused : ChangeFate::Unanswered,
+                               "what a device method sent with " + command + (what.empty() ? "" : " (" + what + ")"),
+                               AnswerOf(answer)));
             continue;
         }
-        lines.push_back("a device method in the window wrote to the device with command " +
-                        std::to_string(answer.command) + ": " + Joined(values) +
-                        (answer.code == 0 ? "" : " (the device took it with a warning (" + AnswerOf(answer) + "))"));
+        const std::string warning =
+            answer.code == 0 ? "" : " (the device took it with a warning (" + AnswerOf(answer) + "))";
+        const std::string by = "a device method in the window ";
+        if (flagReset)
+            lines.push_back(by + "reset the device's configuration-changed flag with " + command + warning);
+        else if (values.empty())
+            lines.push_back(by + "changed the device with " + command + warning);
+        else
+            lines.push_back(by + "wrote to the device with " + command + ": " + Joined(values) + warning);
     }
     std::vector<std::string> differ;
     for (const long id : heldOrder) {
-        const std::string kept = Trimmed(DescriptionValue(offline.Description(DtmControl::kOfflineKind, id), L"value"));
+        // A value the project has no place for is not the project's to keep.
+        const std::optional<std::string> project = ImageValue(offline, DtmControl::kOfflineKind, id);
+        if (!project) continue;
+        const std::string& kept = *project;
         if (kept != held[id])
             differ.push_back(nameOf(id) + " = " + held[id] + " (the project keeps " +
                              (kept.empty() ? std::string("an empty value") : kept) + ")");

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@ public:
     // stores values and is no single write's was a device method's (the DTM tells its controls
     // nothing of a method's commands).
     std::vector<std::string> Lines(const std::string& userLevel);
+    // The device's tags the DTM's online view held while the watch ran (read, or written and
+    // taken), without the blanks that pad the field: the DTM takes such a tag as its own.
+    const std::set<std::string>& DeviceTags() const { return deviceTags_; }
 
 private:
     // At a write's end (the DTM's notices come to the frame after the DTM has moved on), what the
@@ -41,6 +46,8 @@ private:
     // not current, or the device's value it took back. Read later, the value may be gone from the
     // DTM's image (a later view's reads mark it unread).
     void Notice(std::size_t index);
+    // The parameter's current value in the DTM's online view; none when it holds no current one.
+    std::optional<std::string> DeviceValue(long parameterId);
     struct Held {
         std::wstring value;
         bool current = false;
@@ -50,6 +57,7 @@ private:
     std::string tag_;
     DtmControl watch_;
     std::vector<Held> endValues_;  // of each single write, in the order the writes ended
+    std::set<std::string> deviceTags_;
 };
 
 }  // namespace frame

@@ -1,6 +1,7 @@
 #include "frame/DtmControl.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -378,10 +379,20 @@ DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::millise
         giveUp();
         if (!PumpUntil(ended, timeout)) return answer;
     }
-    return Judge(from, end, wireFrom);
+    return Judge(from, end, WireUntil(wireFrom, end));
 }
 
-DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end, std::size_t wireFrom) const
+std::vector<ChannelGate::Transaction> DtmControl::WireUntil(std::size_t wireFrom, std::size_t end) const
+{
+    if (!marks_->wire) return {};
+    std::vector<ChannelGate::Transaction> during = marks_->wire->Since(wireFrom);
+    const std::size_t wireTo = marks_->atNotice[end];
+    during.resize(std::min(during.size(), wireTo > wireFrom ? wireTo - wireFrom : 0));
+    return during;
+}
+
+DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end,
+                                          const std::vector<ChannelGate::Transaction>& during) const
 {
     WriteAnswer answer;
     answer.command = NumberOf((*notices_)[end].second, L"commandNumber");
@@ -409,14 +420,12 @@ DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end, std
     // Without the device's answer the DTM cannot tell a write that went on the wire from one that
     // never did; the record can.
     if (answer.outcome == WriteAnswer::Outcome::Unconfirmed && marks_->wire && answer.command >= 0)
-        JudgeByTheWire(answer, wireFrom, marks_->atNotice[end]);
+        JudgeByTheWire(answer, during);
     return answer;
 }
 
-void DtmControl::JudgeByTheWire(WriteAnswer& answer, std::size_t wireFrom, std::size_t wireTo) const
+void DtmControl::JudgeByTheWire(WriteAnswer& answer, const std::vector<ChannelGate::Transaction>& during) const
 {
-    std::vector<ChannelGate::Transaction> during = marks_->wire->Since(wireFrom);
-    during.resize(std::min(during.size(), wireTo > wireFrom ? wireTo - wireFrom : 0));
     const WireVerdict verdict = WriteOnTheWire(during, static_cast<unsigned>(answer.command));
     switch (verdict.kind) {
     case WireVerdict::Kind::NotSent: {
@@ -437,17 +446,55 @@ void DtmControl::JudgeByTheWire(WriteAnswer& answer, std::size_t wireFrom, std::
     answer.outcome = verdict.last.CarriedOut() ? WriteAnswer::Outcome::Taken : WriteAnswer::Outcome::Refused;
 }
 
+namespace {
+// How many answers to the command the DTM named among the notices from `from` up to `end`.
+std::size_t AnswersNamed(const std::vector<std::pair<long, std::wstring>>& notices, std::size_t from, std::size_t end,
+                         long command)
+{
+    return static_cast<std::size_t>(std::count_if(notices.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  notices.begin() + static_cast<std::ptrdiff_t>(end),
+                                                  [&](const auto& notice) {
+                                                      return notice.first == NotificationId::ResponseCodeInformation &&
+                                                             NumberOf(notice.second, L"commandNumber") == command;
+                                                  }));
+}
+}  // namespace
+
 std::vector<std::pair<long, DtmControl::WriteAnswer>> DtmControl::WritesEnded() const
 {
     // The worker ends one write before it starts the next: what came between two ends is the
-    // later write's. On the wire the next write may have begun before the end notice came, so
-    // each is looked for from the watch's start: a try of an earlier write of the same command
-    // leaves it "on the wire", never "not sent".
+    // later write's. On the wire the next write may have begun before the end notice came, so a
+    // write's tries are those of its command up to its end notice that no earlier write took: one
+    // the DTM judged by the device's answers took as many answered tries as it names answers, one
+    // it could not judge every try of its command up to its end. A write the closed gate turned
+    // away finds none, whatever an earlier write of its command sent.
+    const std::vector<ChannelGate::Transaction> wire = WireSinceWatch();
+    std::map<long, std::size_t> taken;  // per command: where in the record its untaken tries begin
     std::vector<std::pair<long, WriteAnswer>> writes;
     std::size_t from = 0;
     for (std::size_t i = 0; i < notices_->size(); ++i) {
         if ((*notices_)[i].first != NotificationId::WriteEnded) continue;
-        writes.emplace_back(NumberOf((*notices_)[i].second, L"parameterId"), Judge(from, i, wireFrom_));
+        const long command = NumberOf((*notices_)[i].second, L"commandNumber");
+        std::size_t& next = taken[command];
+        const std::size_t upTo =
+            std::clamp(marks_->atNotice[i] > wireFrom_ ? marks_->atNotice[i] - wireFrom_ : 0, next, wire.size());
+        const std::vector<ChannelGate::Transaction> during(wire.begin() + static_cast<std::ptrdiff_t>(next),
+                                                           wire.begin() + static_cast<std::ptrdiff_t>(upTo));
+        const WriteAnswer answer = Judge(from, i, during);
+        if (answer.tries > 0 || answer.outcome == WriteAnswer::Outcome::Unconfirmed ||
+            answer.outcome == WriteAnswer::Outcome::Withheld) {
+            next = upTo;
+        } else {
+            // An answer no table defines is named only by the end notice.
+            std::size_t named =
+                AnswersNamed(*notices_, from, i, command) +
+                (command >= 0 && NumberOf((*notices_)[i].second, L"undefinedCodeCommand") == command ? 1 : 0);
+            for (; named > 0 && next < upTo; ++next)
+                if (wire[next].command == static_cast<unsigned>(command) &&
+                    wire[next].came == ChannelGate::Came::Answer)
+                    --named;
+        }
+        writes.emplace_back(NumberOf((*notices_)[i].second, L"parameterId"), answer);
         from = i + 1;
     }
     return writes;

@@ -234,12 +234,15 @@ private:
     // The first notice after `from` with the id among the ids, serving messages up to the
     // time-out; its index, or -1.
     long WaitForNotice(std::initializer_list<long> ids, std::size_t from, std::chrono::milliseconds timeout);
-    // The write that ended with the notice at `end`, judged by the answers from `from` on and the
-    // record's transactions from `wireFrom` up to that notice.
-    WriteAnswer Judge(std::size_t from, std::size_t end, std::size_t wireFrom) const;
+    // The write that ended with the notice at `end`, judged by the answers from `from` on; one the
+    // DTM ended without an answer it took is judged by `during`, the record's transactions that
+    // may be its own (none without a watched record).
+    WriteAnswer Judge(std::size_t from, std::size_t end, const std::vector<ChannelGate::Transaction>& during) const;
     // A write the DTM ended without an answer it took, judged by the record's tries of its
-    // command between the marks: never sent, on the wire without an answer, or answered.
-    void JudgeByTheWire(WriteAnswer& answer, std::size_t wireFrom, std::size_t wireTo) const;
+    // command among `during`: never sent, on the wire without an answer, or answered.
+    void JudgeByTheWire(WriteAnswer& answer, const std::vector<ChannelGate::Transaction>& during) const;
+    // The record's transactions from `wireFrom` up to the notice at `end`.
+    std::vector<ChannelGate::Transaction> WireUntil(std::size_t wireFrom, std::size_t end) const;
     // The single read or write queued and its notice 100 awaited.
     bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout, bool* timedOut = nullptr);
     // The method started once the online session has confirmed the device.

@@ -75,18 +75,19 @@ ICommunicationOptimizer* OptimizerOf(ICommunication* communication)
     return communication ? communication->GetOptimizer() : nullptr;
 }
 
-// Matches what the given predicate matches and keeps the parameter texts of the writes among
-// the matches.
+// Matches what the given predicate matches and keeps the parameter texts and keys of the writes
+// among the matches.
 class WriteRecordingPredicate : public Threading::CPredicateBase<CommandRequest> {
 public:
     explicit WriteRecordingPredicate(const Threading::CPredicateBase<CommandRequest>& inner) : inner_(inner) {}
     bool operator()(CommandRequest* request) const override
     {
         if (!inner_(request)) return false;
-        if (request->code == CDTMCoreImpl::EditWrite) writes.push_back(request->data);
+        if (request->code == CDTMCoreImpl::EditWrite) writes.emplace_back(request->data, request->key);
         return true;
     }
-    mutable std::vector<_bstr_t> writes;
+    // Each write's parameter text and key.
+    mutable std::vector<std::pair<_bstr_t, _bstr_t>> writes;
 
 private:
     const Threading::CPredicateBase<CommandRequest>& inner_;
@@ -514,9 +515,11 @@ void CDTMCoreImpl::RemoveEditRequests(const Threading::CPredicateBase<CommandReq
     const WriteRecordingPredicate removed(predicate);
     m_workerQueue.RemoveIf(removed);
     // A value whose write is gone will not reach the device: the device's value may replace it.
-    for (const _bstr_t& text : removed.writes) {
+    // The control that asked for the write is told it ended.
+    for (const auto& [text, key] : removed.writes) {
         try {
             ReleaseUnwrittenValue(ParameterIdOf(text));
+            TellWriteEnded(ParameterIdOf(text), key);
         } catch (...) {
             LogCaught();
         }
@@ -834,7 +837,12 @@ void CDTMCoreImpl::ExecuteEditSession(CommandRequest* request)
         RunEditSession(request);
         return;
     }
+    m_runningWriteKey = request->key;
+    m_runningWriteEndTold = false;
     RunEditSession(request);
+    // A write dropped on the way (the DTM no longer connected, a failure before its exchange)
+    // ends too: a control waits for every write it asked for.
+    TellRunningWriteEnded(parameterId);
     EndPendingWrite(parameterId, mark);
 }
 
@@ -883,7 +891,7 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr
     if (m_identityCheckState != IdentityConfirmed) {
         // The read the control waits for will not come: its values are not current.
         if (code == EditRead) InvalidateReadCommand(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
-        if (code == EditWrite) TellWriteEnded(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
+        if (code == EditWrite) TellRunningWriteEnded(static_cast<std::int32_t>(CConversions::to_unsigned_long(text)));
         return false;
     }
     ICommunication* communication = GetDeviceModel()->GetCommunicationService();
@@ -903,7 +911,8 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr
         if (addressWrite) ShowOwnAddressOnline();
         if (code == EditWrite) {
             auto* service = dynamic_cast<CHARTCommunicationService*>(communication);
-            TellWriteEnded(id, service && service->GetUnknownRefusal() ? &*service->GetUnknownRefusal() : nullptr);
+            TellRunningWriteEnded(id,
+                                  service && service->GetUnknownRefusal() ? &*service->GetUnknownRefusal() : nullptr);
         }
         return true;
     }
@@ -911,7 +920,13 @@ bool CDTMCoreImpl::ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr
     return HandleOtherEditCode(code, text);
 }
 
-void CDTMCoreImpl::TellWriteEnded(std::int32_t parameterId, const CDeviceAnswer* unknown)
+void CDTMCoreImpl::TellRunningWriteEnded(std::int32_t parameterId, const CDeviceAnswer* unknown)
+{
+    if (std::exchange(m_runningWriteEndTold, true)) return;
+    TellWriteEnded(parameterId, m_runningWriteKey, unknown);
+}
+
+void CDTMCoreImpl::TellWriteEnded(std::int32_t parameterId, const _bstr_t& key, const CDeviceAnswer* unknown)
 {
     try {
         std::wstring command;
@@ -920,15 +935,21 @@ void CDTMCoreImpl::TellWriteEnded(std::int32_t parameterId, const CDeviceAnswer*
         const CCommandSelector* selector = commands ? commands->GetCommandSelector() : nullptr;
         if (selector && selector->HasWriteCommand(parameterId))
             command = std::to_wstring(selector->GetCommandIdentifierForParameter(parameterId, true).GetCommandNumber());
-        std::wstring notice =
-            L"<WriteEnded parameterId='" + std::to_wstring(parameterId) + L"' commandNumber='" + command;
+        XmlDocument document = GetXMLLoader()->LoadFromString(L"<WriteEnded/>", false, GetNullNamespaceManager());
+        XmlNode notice = document.documentElement();
+        notice.setAttribute(L"parameterId", _variant_t(std::to_wstring(parameterId).c_str()));
+        notice.setAttribute(L"commandNumber", _variant_t(command.c_str()));
         // No notification 551 names an answer no table defines: the DTM's judgment of it comes here.
-        if (unknown)
-            notice += L"' undefinedCodeCommand='" + std::to_wstring(unknown->GetCommandNumber()) +
-                      L"' undefinedCode='" + std::to_wstring(unknown->GetCode()) + L"' undefinedCodeCarriedOut='" +
-                      (unknown->IsCarriedOut() ? L"1" : L"0");
-        notice += L"'/>";
-        if (CUIManager* controls = GetUIManager()) controls->NotifyAll(NotificationId::WriteEnded, notice.c_str());
+        if (unknown) {
+            notice.setAttribute(L"undefinedCodeCommand",
+                                _variant_t(std::to_wstring(unknown->GetCommandNumber()).c_str()));
+            notice.setAttribute(L"undefinedCode", _variant_t(std::to_wstring(unknown->GetCode()).c_str()));
+            notice.setAttribute(L"undefinedCodeCarriedOut", _variant_t(unknown->IsCarriedOut() ? L"1" : L"0"));
+        }
+        // Each control knows its own writes by the key it asked for them under.
+        notice.setAttribute(L"controlKey", _variant_t(key));
+        if (CUIManager* controls = GetUIManager())
+            controls->NotifyAll(NotificationId::WriteEnded, notice.xml().c_str());
     } catch (...) {
         LogCaught();
     }

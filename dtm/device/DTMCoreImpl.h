@@ -369,9 +369,11 @@ private:
     void ExecuteEditSession(CommandRequest* request);
     void RunEditSession(CommandRequest* request);
     bool ExecuteManageEditSessionFromOnlineView(LONG code, const _bstr_t& text);
-    // The controls told that a single write of the parameter ended (notification 552), with the
-    // answer no table defines that ended it, when one did.
-    void TellWriteEnded(std::int32_t parameterId, const CDeviceAnswer* unknown = nullptr);
+    // The controls told that a single write of the parameter, asked for under the control's key,
+    // ended (notification 552), with the answer no table defines that ended it, when one did.
+    void TellWriteEnded(std::int32_t parameterId, const _bstr_t& key, const CDeviceAnswer* unknown = nullptr);
+    // The same for the write the worker runs, once: its end is told however the write ends.
+    void TellRunningWriteEnded(std::int32_t parameterId, const CDeviceAnswer* unknown = nullptr);
     bool ExecuteCommandIdentifierRequest(LONG code, const _bstr_t& text);
     bool HandleOtherEditCode(LONG code, const _bstr_t& text);
     virtual void RunPreEditActions(LONG dataSetKind, const _bstr_t& controlList);
@@ -452,6 +454,9 @@ private:
     std::atomic<bool> m_cachePending{false};
     CHartAccessSynchron m_hartAccess;
     Threading::CWorkerQueue<CDTMCoreImpl, CommandRequest> m_workerQueue;
+    // The worker's only: the key of the single write it runs, and whether its end was told.
+    _bstr_t m_runningWriteKey{L""};
+    bool m_runningWriteEndTold = false;
     std::atomic<ULONG> m_maxNumberOfWorkerQueueItems{20};
     std::atomic<LONG> m_identityCheckState{NotChecked};
     _bstr_t m_moduleFolder{L""};

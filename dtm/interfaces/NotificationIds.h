@@ -39,14 +39,17 @@ enum : LONG {
     // A failed exchange's communication status; a response code the command defines.
     CommunicationStatus = 550,
     ResponseCodeInformation = 551,
-    // A control's single write has ended on the worker, whatever became of it: a WriteEnded
-    // element with the parameter's id and the number of the command that writes it (empty when
-    // none does). The device's answer to that command came before it as notification 551 (or 550),
-    // so a control that waits for this notice judges the write by the answer, not by a value the
-    // store happens to show. An answer no table defines for its command gets no notification 551:
-    // when one ended the write (a read the write needed, or the write itself), the element names
-    // its command (undefinedCodeCommand), its code (undefinedCode) and whether the DTM took it as
-    // carried out (undefinedCodeCarriedOut, 1 or 0). The DTM's own controls ignore it.
+    // A control's single write has ended, whatever became of it (carried out, refused, failed,
+    // dropped by the worker, or removed from the queue before it ran): a WriteEnded element with
+    // the parameter's id, the number of the command that writes it (empty when none does) and the
+    // key the control asked for the write under (controlKey). Every control hears it. The device's
+    // answer to that command came before it as notification 551 (or 550), so a control that waits
+    // for this notice judges the write by the answer, not by a value the store happens to show. An
+    // answer no table defines for its command gets no notification 551: when one ended the write (a
+    // read the write needed, or the write itself), the element names its command
+    // (undefinedCodeCommand), its code (undefinedCode) and whether the DTM took it as carried out
+    // (undefinedCodeCarriedOut, 1 or 0). The online control reads a value again that the DTM could
+    // not write, and ends its own record of the write under way by the key.
     WriteEnded = 552,
     // A pre-edit or post-edit action: its page, and its end.
     EditActionPage = 1600,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "frame/ConsoleReport.h"
 #include "frame/ControlWrites.h"
@@ -82,6 +83,13 @@ std::optional<std::wstring> OwnTag(DtmSession& session)
 std::string PicturePath(const std::string& folder, long id)
 {
     return (std::filesystem::path(folder) / ("function-" + std::to_string(id) + ".png")).string();
+}
+
+// A tag without the blanks that pad the device's field, as the online view's value is compared.
+std::string TrimmedTag(const std::wstring& tag)
+{
+    const std::size_t first = tag.find_first_not_of(L' ');
+    return first == std::wstring::npos ? "" : WideToUtf8(tag.substr(first, tag.find_last_not_of(L' ') - first + 1));
 }
 
 // The frame's thread as the user-interface thread and an apartment, for the window's life.
@@ -233,7 +241,8 @@ void GuiJob::Run()
     // the window's account says what it wrote and where the two now differ.
     std::optional<ControlWrites> writes;
     if (OffersControlAccess(session->Dtm())) writes.emplace(session->Dtm(), options_.tag, account_.Gate());
-    // The DTM takes the device's tag as its own by its rule when it reads it: the account says so.
+    // The DTM takes the device's tag as its own by its rule when its online view reads it: the
+    // account says so.
     const std::optional<std::wstring> tagBefore = OwnTag(*session);
     Show(host, *session, functions);
     // The window closed is the end on the wire: a write the DTM still has queued is answered by
@@ -249,17 +258,13 @@ void GuiJob::Run()
         report_.Note("the DTM did not say it let the device go within the time-out: the window's account may "
                      "miss a write that ended late");
     std::vector<std::string> account = account_.StopLines();
+    std::set<std::string> deviceTags;
     if (writes) {
         const std::vector<std::string> written = writes->Lines(options_.userLevel);
         account.insert(account.end(), written.begin(), written.end());
+        deviceTags = writes->DeviceTags();
     }
     writes.reset();
-    const std::optional<std::wstring> tag = OwnTag(*session);
-    const bool retagged = tag && tagBefore && *tag != *tagBefore;
-    if (retagged)
-        account.push_back("the DTM took the device's tag as its own: tag = " + WideToUtf8(*tag) + " (it was " +
-                          WideToUtf8(*tagBefore) + ")");
-    const std::string kept = retagged ? ", its own tag = " + WideToUtf8(*tag) : "";
     step_ = "saving the DTM";
     file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});
     step_ = "releasing the DTM";
@@ -272,10 +277,14 @@ void GuiJob::Run()
         report_.Note("  the project " + file.Path() + project);
         account_.Said();
     };
+    // The account says of the DTM's tag what the saved DTM holds as it loads back.
+    std::optional<std::wstring> savedTag;
     try {
         // The file is replaced only by a project whose DTM loads back from what it keeps.
         step_ = "reloading the DTM";
-        LoadDtm(host, *file.Contents().Find(Wide(options_.tag)))->Release();
+        const auto reloaded = LoadDtm(host, *file.Contents().Find(Wide(options_.tag)));
+        savedTag = OwnTag(*reloaded);
+        reloaded->Release();
         step_ = "saving the project";
         file.Save([this](const PutInPlace& put) { return account_.SaveProject(put); });
     } catch (...) {
@@ -283,7 +292,14 @@ void GuiJob::Run()
         throw;
     }
     report_.Note("project saved: " + file.Path());
-    say(" keeps the DTM's offline data set as the window left it" + kept);
+    const bool retagged = savedTag && tagBefore && *savedTag != *tagBefore;
+    // Only a tag the online view read from the device is the device's: an offline edit of the tag
+    // parameter gives the DTM a tag too.
+    if (retagged && deviceTags.count(TrimmedTag(*savedTag)))
+        account.push_back("the DTM took the device's tag as its own: tag = " + WideToUtf8(*savedTag) + " (it was " +
+                          WideToUtf8(*tagBefore) + ")");
+    say(" keeps the DTM's offline data set as the window left it" +
+        (retagged ? ", its own tag = " + WideToUtf8(*savedTag) : ""));
     step_ = "closing the channel";
     if (!host.Channel().Close()) throw FrameError("the HART channel's thread did not end");
     for (const std::string& line : UnsentFaultLines(options_, host.Channel().GetStatistics().commands))

@@ -184,8 +184,14 @@ std::wstring CConsistencyUploaderProxy::Text(const wchar_t* key) const
 void CConsistencyUploaderProxy::SayValuesRead(ViewRead read)
 {
     if (!m_saidRead) return;
-    const bool all = read == ViewRead::All || (read == ViewRead::UnderWay && !m_saidPartial);
-    SetStatusText(all ? L"ONLINE_CONSISTENCY_SUCCESS" : L"ONLINE_CONSISTENCY_PARTIAL");
+    // "Read" only of a view with no value marked unread; values still under way are being read,
+    // unless the upload itself said some were not.
+    if (read == ViewRead::All)
+        SetStatusText(L"ONLINE_CONSISTENCY_SUCCESS");
+    else if (read == ViewRead::SomeNot || m_saidPartial)
+        SetStatusText(L"ONLINE_CONSISTENCY_PARTIAL");
+    else
+        SetStatusText(L"ONLINE_CONSISTENCY_INPROGRESS");
 }
 
 void CConsistencyUploaderProxy::SetStatusText(const wchar_t* key)

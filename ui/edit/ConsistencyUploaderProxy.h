@@ -34,7 +34,8 @@ public:
     void Restore();
     // Whether the upload's end told the user that the device's values were read (all of them, or
     // some), and that word made true again for the values the user now sees: all read, some whose
-    // read ended without a value, or reads still under way (the upload's own word then).
+    // read ended without a value, or reads still under way (then that they are being read, or the
+    // upload's word that some were not).
     bool SaidValuesRead() const { return m_saidRead; }
     enum class ViewRead { All, SomeNot, UnderWay };
     void SayValuesRead(ViewRead read);

@@ -190,6 +190,8 @@ void CEditModel::OnDTMState(const std::wstring& state)
 {
     m_dtmOnline = state == L"Online";
     const bool reachable = state == L"CommunicationSet" || state == L"GoingOnline" || state == L"Online";
+    // The DTM lets go of the writes still queued with its connection to the device: they never end.
+    if (!reachable && state != L"GoingOffline" && state != L"Aborted") m_writesUnderWay.clear();
     if (state != L"CommunicationSet" && !(m_startRequest && reachable)) return;
     m_startRequest = false;
     const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
@@ -234,6 +236,9 @@ void CEditModel::OnConsistencyUploadFinished()
     // then would replace the view the user is looking at.
     if (!m_methodProxy.IsRunning()) BuildUserInterface();
     m_readClaim = m_consistencyProxy.SaidValuesRead();
+    // The upload's word that the values were read is made true of the view the user now sees at
+    // once: its values may still be under way.
+    if (m_readClaim) SayReadClaim();
     SayWhatWasRead();
     if (m_timerView) m_timerView->SetTimer(kStatusTextDelay, kStatusTextTimer);
 }
@@ -245,15 +250,25 @@ void CEditModel::SayWhatWasRead()
         return;
     const bool unread = !m_unreadEnded.empty();
     if (m_readClaim) {
-        using ViewRead = CConsistencyUploaderProxy::ViewRead;
-        m_consistencyProxy.SayValuesRead(unread                 ? ViewRead::SomeNot
-                                         : ViewHasUnreadValue() ? ViewRead::UnderWay
-                                                                : ViewRead::All);
+        SayReadClaim();
         return;
     }
     if (unread == m_saidUnread) return;
     m_saidUnread = unread;
     status->SetFreeText(unread && m_textProvider ? m_textProvider->GetTextByName(L"ONLINE_CONSISTENCY_PARTIAL") : L"");
+}
+
+void CEditModel::SayReadClaim()
+{
+    if (m_dataSetId != kOnlineDataSet) return;
+    using ViewRead = CConsistencyUploaderProxy::ViewRead;
+    const ViewRead read = !m_unreadEnded.empty() ? ViewRead::SomeNot
+                          : ViewHasUnreadValue() ? ViewRead::UnderWay
+                                                 : ViewRead::All;
+    m_consistencyProxy.SayValuesRead(read);
+    // Once the reads under way have ended, the line's word on them stands for the whole delay.
+    const bool wasUnderWay = std::exchange(m_claimUnderWay, read == ViewRead::UnderWay);
+    if (wasUnderWay && !m_claimUnderWay && m_timerView) m_timerView->SetTimer(kStatusTextDelay, kStatusTextTimer);
 }
 
 bool CEditModel::ViewHasUnreadValue()
@@ -301,8 +316,10 @@ void CEditModel::OnWriteEnded(const std::wstring& notice)
     if (!ended || !access) return;
     const long id = ParseTag(GetXmlNodeValue(ended, L"//@parameterId", L""), false).value_or(-1);
     if (id < 0) return;
-    if (const auto mine = m_writesUnderWay.find(static_cast<unsigned long>(id)); mine != m_writesUnderWay.end())
-        m_writesUnderWay.erase(mine);
+    // Every control hears every write's end; only its own ends one of its writes.
+    if (GetXmlNodeValue(ended, L"//@controlKey", L"") == m_progId)
+        if (const auto mine = m_writesUnderWay.find(static_cast<unsigned long>(id)); mine != m_writesUnderWay.end())
+            m_writesUnderWay.erase(mine);
     LONG kind = 0;
     BSTR text = nullptr;
     Check(access->GetParameterDescription(m_dataSetId, id, &kind, &text));
@@ -971,7 +988,11 @@ void CEditModel::StopCyclicTimer()
 void CEditModel::OnTimer(unsigned int timerId)
 {
     if (timerId == kStatusTextTimer) {
+        // The upload's word waits for the view's reads the control still awaits: the timer ticks
+        // on until they have ended.
+        if (m_readClaim && m_claimUnderWay && !m_readsAwaited.empty()) return;
         m_readClaim = false;
+        m_claimUnderWay = false;
         m_saidUnread = false;
         if (IStatusArea* status = m_controller ? m_controller->GetStatusArea() : nullptr) status->SetFreeText(L"");
         if (m_timerView) m_timerView->KillTimer(kStatusTextTimer);

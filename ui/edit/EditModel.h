@@ -118,10 +118,14 @@ private:
     // a command, or the exchange broke down, since the read was asked for).
     void NoteReadEnded(unsigned long id, const std::wstring& description);
     // The status line says that values were not read only of values the active view shows whose
-    // read ended without one; while the upload's end says the values were read, it says so when
-    // every value the view shows is read (values whose reads are still under way leave the line
-    // as it is).
+    // read ended without one; while the upload's end says the values were read, it says so only
+    // when no value the view shows is marked unread (while reads are still under way, that they
+    // are being read).
     void SayWhatWasRead();
+    // The upload's word on the values read, made true of the active view: all read, some whose
+    // read ended without a value, or reads still under way (then the line says they are being
+    // read).
+    void SayReadClaim();
     // Whether a readable value the active view shows is not current (its read under way or ended).
     bool ViewHasUnreadValue();
     // A single write has ended: a value the device did not take is read again, so that the view
@@ -182,8 +186,10 @@ private:
     CConsistencyUploaderProxy m_consistencyProxy{*this};
     // Until the first DTM state has been handled, which opens the control's edit session.
     bool m_startRequest = false;
-    // The status line tells how reading the device's values went, until its text is cleared.
+    // The status line tells how reading the device's values went, until its text is cleared; and
+    // whether it last said that the view's values are still being read.
     bool m_readClaim = false;
+    bool m_claimUnderWay = false;
     // The device's refusals and broken exchanges heard so far; the values of the active view whose
     // reads the DTM took and has not yet reported on, with the refusals heard when they were asked;
     // and those whose read ended without a value, of which the line says so (m_saidUnread).

@@ -630,6 +630,7 @@ class WriteEnd : public ControlAccess, public ::testing::WithParamInterface<Writ
 // No notification 551 names a code the command does not define, so the write's end carries the
 // DTM's judgment of it: the command it answered and that it was not carried out, whether it was a
 // read the write needed first or the write itself. A code the table defines is told by its 551.
+// The end names the key the control asked for the write under.
 TEST_P(WriteEnd, NamesAnUndefinedCodeThatEndedTheWrite)
 {
     const WriteEndCase& c = GetParam();
@@ -651,18 +652,32 @@ TEST_P(WriteEnd, NamesAnUndefinedCodeThatEndedTheWrite)
 
 INSTANTIATE_TEST_SUITE_P(
     ControlAccess, WriteEnd,
-    ::testing::Values(
-        WriteEndCase{"TheReadFirstUndefined", sim::id::upperRange_value, L"80", 15, 7,
-                     L"<WriteEnded parameterId='138' commandNumber='35' undefinedCodeCommand='15' undefinedCode='7' "
-                     L"undefinedCodeCarriedOut='0'/>",
-                     false},
-        WriteEndCase{"TheWriteUndefined", kDescriptor, L"CHOSEN", 18, 65,
-                     L"<WriteEnded parameterId='130' commandNumber='18' undefinedCodeCommand='18' undefinedCode='65' "
-                     L"undefinedCodeCarriedOut='0'/>",
-                     false},
-        WriteEndCase{"TheWriteRefusedByItsTable", kDescriptor, L"CHOSEN", 18, 7,
-                     L"<WriteEnded parameterId='130' commandNumber='18'/>", true}),
+    ::testing::Values(WriteEndCase{"TheReadFirstUndefined", sim::id::upperRange_value, L"80", 15, 7,
+                                   L"<WriteEnded parameterId=\"138\" commandNumber=\"35\" undefinedCodeCommand=\"15\" "
+                                   L"undefinedCode=\"7\" undefinedCodeCarriedOut=\"0\" controlKey=\"online-key\"/>",
+                                   false},
+                      WriteEndCase{"TheWriteUndefined", kDescriptor, L"CHOSEN", 18, 65,
+                                   L"<WriteEnded parameterId=\"130\" commandNumber=\"18\" undefinedCodeCommand=\"18\" "
+                                   L"undefinedCode=\"65\" undefinedCodeCarriedOut=\"0\" controlKey=\"online-key\"/>",
+                                   false},
+                      WriteEndCase{"TheWriteRefusedByItsTable", kDescriptor, L"CHOSEN", 18, 7,
+                                   L"<WriteEnded parameterId=\"130\" commandNumber=\"18\" controlKey=\"online-key\"/>",
+                                   true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A write the worker drops (the DTM not connected to the device) ends all the same, under the key
+// it was asked for under: a control waits for every write it asked for.
+TEST_F(ControlAccess, AWriteTheWorkerDropsEndsToo)
+{
+    RegisterBoth();
+    ASSERT_TRUE(Session(kOnlineKind, 1, L"")) << "the worker started, with no channel";
+    const std::size_t mark = online->Count();
+    ASSERT_TRUE(Write(kDescriptor));
+    const int ended = online->WaitFor(552, mark);
+    ASSERT_GE(ended, 0) << LogText();
+    EXPECT_NE(online->notices[ended].text.find(L"parameterId=\"130\""), std::wstring::npos);
+    EXPECT_NE(online->notices[ended].text.find(L"controlKey=\"online-key\""), std::wstring::npos);
+}
 
 // ---- edit codes carried out at once ---------------------------------------------------------
 

@@ -836,6 +836,167 @@ TEST_F(WindowJob, TheDtmsTagRuleIsInTheAccount)
         << Joined(account);
 }
 
+// The DTM's own tag, as its parameter document says it.
+std::wstring OwnTag(frame::GuiFrame& window)
+{
+    ComPtr<IDtmParameter> parameters;
+    window.Dtm()->QueryInterface(IDtmParameter::iid, reinterpret_cast<void**>(&parameters));
+    if (!parameters) return L"";
+    _bstr_t text;
+    parameters->GetParameters(_bstr_t(L""), text.GetAddress());
+    return text.length() ? frame::TagOf(text.str()) : L"";
+}
+
+// The window's account says of the DTM's tag only what the saved project holds (a later window
+// finds it so), and says the DTM took the device's tag only of a tag its online view read: not of
+// the device's tag written in the window when the saved DTM holds another, nor of an offline edit
+// of the tag parameter. (The tag the online view reads is TheDtmsTagRuleIsInTheAccount.) The DTM
+// keeps the tag it took when its view read the device's, not the one the window wrote after.
+struct TagRow {
+    const char* name;
+    std::function<void(frame::GuiFrame&, OnlineControl&)> change;
+    std::vector<std::wstring> deviceTags;  // the device's tags the online view read
+};
+
+class WindowTag : public WindowJob, public testing::WithParamInterface<TagRow> {};
+
+TEST_P(WindowTag, TheAccountSaysTheTagTheProjectKeeps)
+{
+    const TagRow& row = GetParam();
+    frame::FrameOptions made = options;
+    made.gui = false;
+    made.changes = {{"tag", "TI-101"}};
+    std::istringstream none;
+    ASSERT_EQ(frame::RunMainJob(made, out, errors, none), 0) << errors.str();
+    out.str("");
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        row.change(window, control);
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    const std::vector<std::string> account = AccountLines(out.str());
+    std::wstring kept;
+    ASSERT_EQ(Run([&](frame::GuiFrame& window, frame::FrameHost&) { kept = OwnTag(window); }), 0) << errors.str();
+    const std::string saved = WideToUtf8(kept);
+    ASSERT_FALSE(saved.empty());
+    const std::string text = Joined(account);
+    if (saved == "TI-101")
+        EXPECT_EQ(text.find("its own tag"), std::string::npos) << text;
+    else
+        EXPECT_NE(text.find(" keeps the DTM's offline data set as the window left it, its own tag = " + saved + "\n"),
+                  std::string::npos)
+            << text;
+    const std::string rule = "the DTM took the device's tag as its own: tag = " + saved + " (it was TI-101)";
+    const bool took = saved != "TI-101" && std::find(row.deviceTags.begin(), row.deviceTags.end(), Utf8ToWide(saved)) !=
+                                               row.deviceTags.end();
+    EXPECT_EQ(std::find(account.begin(), account.end(), rule) != account.end(), took) << text;
+    if (!took) {
+        EXPECT_EQ(text.find("the DTM took the device's tag"), std::string::npos) << text;
+    }
+}
+
+const TagRow kTagRows[] = {
+    {"TheDevicesTagWritten",
+     [](frame::GuiFrame& window, OnlineControl& control) {
+         OpenOnline(window, control);
+         ASSERT_TRUE(TypeInto(control, L"basic_setup", sim::id::tag, L"NEWTAG"));
+         ASSERT_TRUE(Wait([&] {
+             const XmlNode data = control.Description(sim::id::tag);
+             return Trimmed(AttributeOf(data, L"value")) == L"NEWTAG" && AttributeOf(data, L"available") == L"1";
+         }));
+     },
+     {L"QUILLON1", L"NEWTAG"}},
+    // The online view never opened: the tag parameter edited in the offline data set and applied,
+    // as the offline control applies it.
+    {"AnOfflineTagEdit",
+     [](frame::GuiFrame& window, OnlineControl&) {
+         ComPtr<IParameterAccess> access;
+         window.Dtm()->QueryInterface(IParameterAccess::iid, reinterpret_cast<void**>(&access));
+         ASSERT_TRUE(access);
+         BSTR refusal = nullptr;
+         ASSERT_EQ(access->SetEngineeringValue(1, sim::id::tag, _bstr_t(L"24").GetBSTR(), &refusal), S_OK);
+         EXPECT_EQ(Taken(refusal), L"");
+         VARIANT_BOOL answer = VARIANT_FALSE;
+         constexpr LONG kApply = 2;
+         ASSERT_EQ(access->ManageEditSession(1, kApply, _bstr_t(L"").GetBSTR(), &answer), S_OK);
+         ASSERT_EQ(OwnTag(window), L"24");
+     },
+     {}},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowTag, testing::ValuesIn(kTagRows),
+                         [](const testing::TestParamInfo<TagRow>& info) { return std::string(info.param.name); });
+
+// A device method's command that changes the device is in the window's account with what the
+// device answered, also one that stores no value of a view (write protection, the configuration-
+// changed flag's reset). The person answers each page with its OK; a choice list is moved down
+// first as often as the row says.
+struct MethodRow {
+    const char* name;
+    const wchar_t* buttonKey;
+    int downs;
+    unsigned command;
+    const char* said;  // a line of the account (a regular expression)
+};
+
+class WindowMethodWrites : public WindowJob, public testing::WithParamInterface<MethodRow> {};
+
+TEST_P(WindowMethodWrites, TheAccountNamesTheMethodsCommand)
+{
+    const MethodRow& row = GetParam();
+    unsigned sent = 0;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(control.Show(DtmText(L"diagnostics_and_service")));
+        const HWND button = controldriving::FindButton(control.View(), DtmText(row.buttonKey));
+        ASSERT_TRUE(button) << Dump(control.View());
+        SendMessageW(button, BM_CLICK, 0, 0);
+        const std::wstring returnView = DtmText(L"diagnostics_and_service");
+        bool answered = false;
+        std::vector<HWND> moved;
+        // The control is given back when the method ends: the tree usable again, the view the
+        // method started from on show.
+        const auto givenBack = [&] {
+            const HWND view = control.View();
+            return answered && IsWindowEnabled(control.Tree()) && view &&
+                   controldriving::FindByText(view, L"Static", returnView);
+        };
+        ASSERT_TRUE(Wait([&] {
+            if (givenBack()) return true;
+            const HWND page = control.View();
+            const HWND ok = page ? controldriving::FindButton(page, DtmText(L"METHOD_LABEL_OK")) : nullptr;
+            if (!ok || !IsWindowEnabled(ok)) return false;
+            for (const HWND list : controldriving::Find(page, L"ComboBox")) {
+                if (std::find(moved.begin(), moved.end(), list) != moved.end()) continue;
+                moved.push_back(list);
+                for (int step = 0; step < row.downs; ++step) quillon::ui::SimulateKey(list, VK_DOWN);
+                frame::PumpWaiting();
+            }
+            SendMessageW(ok, BM_CLICK, 0, 0);
+            answered = true;
+            return false;
+        })) << Dump(control.View());
+        const auto commands = host.Channel().GetStatistics().commands;
+        sent = commands.count(row.command) ? commands.at(row.command) : 0;
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_EQ(sent, 1u) << "command " << row.command;
+    const std::vector<std::string> account = AccountLines(out.str());
+    EXPECT_TRUE(std::any_of(account.begin(), account.end(),
+                            [&](const std::string& said) { return std::regex_match(said, std::regex(row.said)); }))
+        << row.said << "\n"
+        << Joined(account);
+}
+
+const MethodRow kMethodRows[] = {
+    {"WriteProtection", L"configProtectMode_Label", 1, 186,
+     "a device method in the window wrote to the device with command 186: protectMode = \\S+"},
+    {"ClearConfigurationChanged", L"clear_config_chg_flag_Label", 0, 38,
+     "a device method in the window reset the device's configuration-changed flag with command 38"},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowMethodWrites, testing::ValuesIn(kMethodRows),
+                         [](const testing::TestParamInfo<MethodRow>& info) { return std::string(info.param.name); });
+
 // The status line says values were not read only of reads that ended without a value: in a view
 // opened once the line of the first read has gone (the device refuses the command that reads the
 // range values), and no longer in a view without such values.
@@ -910,6 +1071,30 @@ TEST_F(WindowJob, TheStatusLineSaysNothingUnreadWhileTheFirstReadRuns)
     std::string lines;
     for (const std::wstring& line : said) lines += WideToUtf8(line) + "\n";
     EXPECT_EQ(std::find(said.begin(), said.end(), DtmText(L"ONLINE_CONSISTENCY_PARTIAL")), said.end()) << lines;
+}
+
+// While the first read of a slow device runs, the status line never says the values were read
+// while the view still marks one of them not read.
+TEST_F(WindowJob, TheStatusLineSaysReadOnlyOnceNoValueIsMarkedUnread)
+{
+    options.wireTime = true;
+    std::vector<std::string> early;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        ASSERT_TRUE(window.Open(kOnlineFunction));
+        const long mainView = control.Entries().front().second;
+        ASSERT_TRUE(Wait([&] {
+            const bool said = control.Status() == DtmText(L"ONLINE_CONSISTENCY_SUCCESS");
+            const std::vector<Shown> values = ShownValues(control, host, mainView);
+            const bool unread = std::any_of(values.begin(), values.end(), [](const Shown& v) {
+                return v.dtm == "(not read)" || (v.hasField && v.field == "?");
+            });
+            if (said && unread) early.push_back(Described(values));
+            return said && AllSame(values);
+        })) << WideToUtf8(control.Status());
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_TRUE(early.empty()) << "said read while marked unread:\n" << early.front();
 }
 
 // A print to a pipe is refused with the reason, in the window's language, without the pipe being

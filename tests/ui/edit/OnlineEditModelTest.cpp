@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dtm/interfaces/IParameterAccess.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "platform/base/Utf8.h"
 #include "platform/ui/Menus.h"
 #include "tests/support/NullDtm.h"
@@ -339,6 +340,68 @@ TEST_F(OnlineRefresh, AValueNotWrittenIsReadAgainAtTheWritesEnd)
         EXPECT_EQ(std::count(dtm->calls.begin(), dtm->calls.end(), L"read 138"), read ? 1 : 0);
     }
 }
+
+// While a write of this control is under way, a value the DTM marks not current without a refusal
+// is its write's mark, not a read that ended unread: the read is not asked for again. The entry of
+// the write ends only by its own end (the key it was asked for under) or with the DTM's connection,
+// which drops what it still had queued; another control's write of the parameter leaves it.
+struct WriteEntryCase {
+    const char* name;
+    // Notices after the write was asked for; id -1: a second write of the value asked for.
+    std::vector<std::pair<int, std::wstring>> between;
+    bool under;  // the write is still under way then
+};
+
+inline void PrintTo(const WriteEntryCase& c, std::ostream* out) { *out << c.name; }
+
+class WriteEntry : public OnlineRefresh, public testing::WithParamInterface<WriteEntryCase> {};
+
+TEST_P(WriteEntry, EndsOnlyWithItsOwnWrite)
+{
+    const WriteEntryCase& c = GetParam();
+    dtm->viewData = L"<ViewData><ControlData tag='42' parameterID='42' handling='ParameterHandlingBoth'/></ViewData>";
+    controller.LoadLayout(
+        L"<UILayoutDescription><ApplicationArea><GenericView viewId='1' layoutManager='SingleColumnLayout'>"
+        L"<FdtTextControl controlId='1' tag='42' label='a'/></GenericView></ApplicationArea></UILayoutDescription>");
+    online.OnUpdateUI(NotificationId::StatusNotice, L"<DTMInfo state='Online'/>");
+    controller.ActivateView(1);
+    quillon::test::PumpPending();
+    dtm->descriptions[42] = L"<ControlData parameterID='42' value='5' available='1' handling='ParameterHandlingBoth'/>";
+    CTextDataSetEventImpl event = Text(L"42", L"5");
+    ASSERT_TRUE(online.OnTextDataSet(event));
+    for (const auto& [id, text] : c.between) {
+        if (id < 0) {
+            CTextDataSetEventImpl again = Text(L"42", L"6");
+            ASSERT_TRUE(online.OnTextDataSet(again));
+            continue;
+        }
+        online.OnUpdateUI(id, text);
+    }
+    // The view's read, asked for anew, ends with a mark.
+    online.RefreshView();
+    dtm->descriptions[42] = L"<ControlData parameterID='42' value='5' available='0' handling='ParameterHandlingBoth'/>";
+    dtm->calls.clear();
+    online.OnUpdateUI(NotificationId::ParameterNotice, L"42");
+    EXPECT_EQ(std::count(dtm->calls.begin(), dtm->calls.end(), L"read 42"), c.under ? 0 : 1);
+}
+
+const std::wstring kOwnEnd = L"<WriteEnded parameterId='42' commandNumber='35' controlKey='QuillonOnline.UICtrl'/>";
+
+INSTANTIATE_TEST_SUITE_P(
+    OnlineRefresh, WriteEntry,
+    testing::Values(WriteEntryCase{"AnotherControlsWrite",
+                                   {{NotificationId::WriteEnded,
+                                     L"<WriteEnded parameterId='42' commandNumber='35' controlKey='frame'/>"}},
+                                   true},
+                    WriteEntryCase{"NotEnded", {}, true},
+                    WriteEntryCase{"ItsOwnEnd", {{NotificationId::WriteEnded, kOwnEnd}}, false},
+                    // Two writes of the value: the first one's end leaves the second under way.
+                    WriteEntryCase{"OneOfTwo", {{-1, L""}, {NotificationId::WriteEnded, kOwnEnd}}, true},
+                    WriteEntryCase{"TheConnectionLetGo",
+                                   {{NotificationId::StatusNotice, L"<DTMInfo state='Configured'/>"},
+                                    {NotificationId::StatusNotice, L"<DTMInfo state='Online'/>"}},
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OnlineRefresh, ManyViewsShownKeepTheFiveMostRecent)
 {
