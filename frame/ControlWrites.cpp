@@ -66,7 +66,7 @@ constexpr unsigned kResetConfigurationChanged = 38;
 
 // The values a command that changes the device stores there: its request's values. Empty for
 // any other command, and for one that sends no value of the device's.
-std::vector<long> ValuesWritten(unsigned command)
+std::vector<long> ValuesChanged(unsigned command)
 {
     std::vector<long> ids;
     if (!ChangesTheDevice(command) || command == kResetConfigurationChanged) return ids;
@@ -224,7 +224,7 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
     if (!written.empty()) lines.insert(lines.begin(), "the window wrote to the device: " + Joined(written));
     for (const Transaction& answer : methods) {
         std::vector<std::string> values;
-        for (const long id : ValuesWritten(answer.command)) {
+        for (const long id : ValuesChanged(answer.command)) {
             const std::string value = ImageValue(watch_, DtmControl::kOnlineKind, id).value_or("?");
             values.push_back(nameOf(id) + " = " + value);
             if (answer.CarriedOut()) hold(id, value);
