@@ -25,16 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using frametest::FileText;
+using frametest::InFolder;
 using frametest::Frame;
 using frametest::Outcome;
 using frametest::TempFolder;
 using frametest::WriteFile;
-
-std::string InFolder(std::string text, const TempFolder& folder)
-{
-    for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, folder.Path());
-    return text;
-}
 
 // One job of the frame as the unprivileged user, from the folder, which all may write.
 Outcome FrameAsNobody(const TempFolder& folder, const std::string& arguments)

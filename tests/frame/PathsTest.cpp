@@ -28,16 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using frametest::FileText;
+using frametest::InFolder;
 using frametest::Frame;
 using frametest::Outcome;
 using frametest::TempFolder;
 using frametest::WriteFile;
-
-std::string InFolder(std::string text, const TempFolder& folder)
-{
-    for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, folder.Path());
-    return text;
-}
 
 // Every file under the folder but the job's own output (and the registry, where asked), with what it holds.
 std::vector<std::string> Files(const TempFolder& folder, bool withRegistry = true)

@@ -25,6 +25,13 @@ private:
     std::string path_;
 };
 
+// A test's text with each "{}" standing for the folder's path.
+inline std::string InFolder(std::string text, const TempFolder& folder)
+{
+    for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, folder.Path());
+    return text;
+}
+
 // A file's whole text ("" when it cannot be read), and a file made to hold the text.
 std::string FileText(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);

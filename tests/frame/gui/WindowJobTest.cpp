@@ -495,12 +495,6 @@ struct PictureFolderRow {
     const char* refusal;                                            // "{}" stands for the test's folder
 };
 
-std::string InFolder(std::string text, const frametest::TempFolder& folder)
-{
-    for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, folder.Path());
-    return text;
-}
-
 const PictureFolderRow kPictureFolders[] = {
     {"ADanglingLink",
      [](const frametest::TempFolder& f) {
@@ -533,7 +527,7 @@ TEST_P(PictureFolder, IsRefusedBeforeAnythingIsReadWithWhatItIs)
     if (options.screenshotFolder.starts_with("skip: ")) GTEST_SKIP() << options.screenshotFolder.substr(6);
 
     EXPECT_EQ(frame::RunGuiJob(options, out, errors), 1);
-    EXPECT_NE(errors.str().find(InFolder(row.refusal, folder)), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find(frametest::InFolder(row.refusal, folder)), std::string::npos) << errors.str();
     EXPECT_EQ(out.str().find("project: "), std::string::npos) << out.str();
     EXPECT_FALSE(std::filesystem::exists(folder.File("classes.reg"))) << "nothing registered";
     EXPECT_FALSE(std::filesystem::exists(folder.File("window.qfp")));
