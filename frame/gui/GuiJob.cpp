@@ -123,6 +123,7 @@ public:
     }
     void Run();
     const std::string& Step() const { return step_; }
+    bool ProjectOpened() const { return projectOpened_; }
 
 private:
     // How the window's job names itself to the jobs that find its project or registry taken.
@@ -156,6 +157,7 @@ private:
     std::string step_ = "starting";
     std::string notOpened_;  // the functions whose pictures show a control that did not open
     OwnFiles own_;           // the registry and the project: no picture and no print is one of them
+    bool projectOpened_ = false;
 };
 
 void GuiJob::Register()
@@ -226,6 +228,7 @@ void GuiJob::Run()
     if (!file.StaleLock().empty()) report_.Note(StaleLockNote("the project", file.StaleLock()));
     report_.Note("project: " + file.Path());
     account_.ProjectAt(file.Path());
+    projectOpened_ = true;
     own_.Add("the job's project", file.Path());
     auto session = OpenDtm(host, file.Contents());
     const std::wstring functions = session->Functions(OperationPhaseDocument(L"engineering"));
@@ -508,6 +511,17 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
     if (!failed.empty()) notOpened_ = "the control did not open for " + failed + " (its picture shows why)";
 }
 
+// The account of a window's job that opened no project: one account, unless the watchdog says it.
+void SayUnopenedAccount(JobAccount& account, std::ostream& errors)
+{
+    const std::optional<JobAccount::Words> words = account.Say();
+    if (!words) return;
+    errors << "the window's account:\n";
+    for (const std::string& line : words->lines) errors << "  " << line << "\n";
+    errors.flush();
+    account.Said();
+}
+
 }  // namespace
 
 int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors)
@@ -532,6 +546,9 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
         job.Run();
     } catch (const std::exception& e) {
         report.Error(job.Step() + ": " + e.what());
+        // A window that ended before its project says what the main job says of such a job; once
+        // it held one, its own account (with the window's writes) is the one said.
+        if (!job.ProjectOpened()) SayUnopenedAccount(account, errors);
         return 1;
     }
     if (const std::string signal = account.InterruptedBy(); !signal.empty()) {

@@ -132,7 +132,9 @@ const JobRow kJobRows[] = {
      {"method AlarmAck was still running when the job's time (--job-timeout 24000 ms) was nearly out; the frame "
       "cancelled it",
       "OnPreparedToRelease QUILLON-1"},
-     "method AlarmAck (IMethodInteraction): method AlarmAck did not do its work: it was cancelled",
+     // The cancel or the closed channel ends the method first: its busy device's next try is turned
+     // away once the job's time has stopped the job, and either way it did not do its work.
+     "method AlarmAck (IMethodInteraction): method AlarmAck did not do its work: it ",
      {"did not finish within", "cannot be closed"}},
 };
 

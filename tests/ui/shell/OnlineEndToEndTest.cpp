@@ -179,9 +179,13 @@ TEST_F(OnlineEndToEnd, OpeningRunsTheIdentityCheckAndConsistencyUploadWithTheirT
     EXPECT_TRUE(IsWindowEnabled(tree));
     EXPECT_TRUE(IsWindowVisible(FindFirst(controlWindow, L"ToolbarWindow32")));
     EXPECT_NE(Item(tree, TVGN_CARET), nullptr);
-    // The one-shot timer clears the text.
-    SendMessageW(timerView, WM_TIMER, kStatusTextTimer, 0);
-    EXPECT_EQ(StatusText(), L"");
+    // The one-shot timer clears the text once the view's own reads have ended: until then the line
+    // says they are under way, and the timer ticks on.
+    EXPECT_TRUE(WaitForValuesRead(controlWindow));
+    EXPECT_TRUE(WaitUntil([&] {
+        SendMessageW(timerView, WM_TIMER, kStatusTextTimer, 0);
+        return StatusText().empty();
+    })) << WideToUtf8(StatusText());
 }
 
 TEST_F(OnlineEndToEnd, RefreshingParametersAreReadOnEachTick)
