@@ -516,6 +516,11 @@ void SayUnopenedAccount(JobAccount& account, std::ostream& errors)
 {
     const std::optional<JobAccount::Words> words = account.Say();
     if (!words) return;
+    // A job that failed before it did anything has nothing to account for.
+    if (words->lines.empty()) {
+        account.Said();
+        return;
+    }
     errors << "the window's account:\n";
     for (const std::string& line : words->lines) errors << "  " << line << "\n";
     errors.flush();
