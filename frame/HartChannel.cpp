@@ -134,6 +134,8 @@ private:
     // A request the closed gate keeps from the device: answered at once with a communication error.
     void TurnAway(DWORD sink, SinkMethod method, const std::wstring& invokeId, const std::wstring& tag);
     bool WaitFor(std::chrono::microseconds time, const std::wstring& reference);
+    // Adds an answer delivered (+1) or takes back one whose sink failed (-1).
+    void Count(int answers, bool error);
     void Deliver(DWORD sink, SinkMethod method, const std::wstring& invokeId, const std::wstring& document,
                  bool error);
     // The sink and the tag of a connection; no sink (0) when it is gone.
@@ -600,6 +602,9 @@ void HartChannel::Core::Deliver(DWORD sink, SinkMethod method, const std::wstrin
                       : E_INVALIDARG;
     std::chrono::nanoseconds inSink{0};
     if (SUCCEEDED(hr)) {
+        // Counted before the DTM hears it: what the DTM does with the answer (a refusal its control
+        // reports at once) may reach the frame before this thread is back from the sink.
+        Count(+1, error);
         const _bstr_t id(invokeId);
         const _bstr_t text(document);
         const std::chrono::nanoseconds start = CurrentThreadCpuTime();
@@ -617,14 +622,18 @@ void HartChannel::Core::Deliver(DWORD sink, SinkMethod method, const std::wstrin
         }
         inSink = CurrentThreadCpuTime() - start;
     }
+    const bool delivered = SUCCEEDED(hr);
+    if (!delivered && events) Count(-1, error);
     Locked locked(lock_);
     inSinks_ += inSink;
-    if (FAILED(hr)) {
-        ++stats_.undelivered;
-        return;
-    }
-    ++stats_.answers;
-    if (error) ++stats_.errorAnswers;
+    if (!delivered) ++stats_.undelivered;
+}
+
+void HartChannel::Core::Count(int answers, bool error)
+{
+    Locked locked(lock_);
+    stats_.answers += answers;
+    if (error) stats_.errorAnswers += answers;
 }
 
 // ----- the COM object
