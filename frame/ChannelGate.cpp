@@ -40,6 +40,7 @@ void ChannelGate::MethodRuns(std::shared_ptr<const MethodAbort> abort)
     method_ = std::move(abort);
     methodFrom_ = transactions_.size();
     methodTo_.reset();
+    methodCancelled_ = false;
     lastAbort_.reset();
 }
 
@@ -47,6 +48,12 @@ void ChannelGate::MethodEnded()
 {
     const Locked locked(lock_);
     if (method_ && !methodTo_) methodTo_ = transactions_.size();
+}
+
+void ChannelGate::MethodCancelled()
+{
+    const Locked locked(lock_);
+    if (method_ && !methodTo_) methodCancelled_ = true;
 }
 
 bool ChannelGate::MethodRunning() const
@@ -58,7 +65,7 @@ bool ChannelGate::MethodRunning() const
 std::vector<std::string> ChannelGate::MethodAccount() const
 {
     const Locked locked(lock_);
-    if (!methodAtStop_) return {};
+    if (!methodAtStop_ && !methodCancelled_) return {};
     const std::size_t to = methodTo_.value_or(transactions_.size());
     return method_->Account({transactions_.begin() + static_cast<std::ptrdiff_t>(methodFrom_),
                              transactions_.begin() + static_cast<std::ptrdiff_t>(to)},
@@ -99,9 +106,9 @@ std::optional<std::size_t> ChannelGate::PassLocked(unsigned command, bool carrie
     const bool running = method_ && !methodTo_;
     const bool abort = running && method_->Admits(command, data, lastAbort_);
     if (stopped_ && (!abort || sealed_)) return std::nullopt;
-    if (abort) lastAbort_ = command;
+    if (abort && !method_->Completes(command)) lastAbort_ = command;
     if (abort && stopped_) ++abortPassed_;
-    transactions_.push_back({command, carriesData, Came::Nothing, 0, abort});
+    transactions_.push_back({command, carriesData, Came::Nothing, 0, abort, data});
     return transactions_.size() - 1;
 }
 

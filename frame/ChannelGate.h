@@ -42,6 +42,7 @@ public:
         Came came = Came::Nothing;
         std::uint8_t code = 0;  // of an answer; bit 7: the device received the request garbled
         bool abort = false;     // one of the running method's abort requests
+        std::vector<std::uint8_t> request;  // the request's data, as the device received it
         // The device answered that it carried the command out (a success, or one of HART's warnings).
         bool CarriedOut() const;
     };
@@ -64,8 +65,11 @@ public:
     void MethodRuns(std::shared_ptr<const MethodAbort> abort);
     void MethodEnded();
     bool MethodRunning() const;
-    // The account of the method that ran when the gate closed: what its abort sent, and the state
-    // it may have left the device in. None when no method ran then.
+    // The running method was cancelled from outside the job's own steps (the window's close): its
+    // abort is accounted for as a stop's is.
+    void MethodCancelled();
+    // The account of the method that ran when the gate closed, or that was cancelled: what its
+    // abort sent, and the state it may have left the device in. None when no method ran then.
     std::vector<std::string> MethodAccount() const;
 
     // The channel's side. A transaction about to go on the wire: its place in the record, or none
@@ -108,6 +112,7 @@ private:
     std::size_t methodFrom_ = 0;
     std::optional<std::size_t> methodTo_;
     bool methodAtStop_ = false;
+    bool methodCancelled_ = false;
     std::optional<unsigned> lastAbort_;  // the command of its abort's last request
     unsigned abortPassed_ = 0;           // of its abort's requests after the stop
 };

@@ -9,6 +9,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/JobAccount.h"
+#include "frame/MethodAbort.h"
 #include "frame/SetRules.h"
 #include "frame/SimulatedDevice.h"
 #include "frame/Text.h"
@@ -223,6 +224,15 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
     }
     if (!written.empty()) lines.insert(lines.begin(), "the window wrote to the device: " + Joined(written));
     for (const Transaction& answer : methods) {
+        // A command that keeps no value in the device is named by what it asked of it.
+        if (const std::string asked = LoopCurrentRequest(answer); !asked.empty()) {
+            const std::string sent = "command " + std::to_string(answer.command) + " (" + asked + ")";
+            lines.push_back(answer.CarriedOut()
+                                ? "a device method in the window sent " + sent + ": " + AnswerOf(answer)
+                                : DeviceFateLine(Answered(answer) ? ChangeFate::Refused : ChangeFate::Unanswered,
+                                                 "what a device method sent with " + sent, AnswerOf(answer)));
+            continue;
+        }
         std::vector<std::string> values;
         for (const long id : ValuesChanged(answer.command)) {
             const std::string value = ImageValue(watch_, DtmControl::kOnlineKind, id).value_or("?");

@@ -581,11 +581,9 @@ namespace {
 // A method's page answered with OK.
 void AnswerOk(IMethodInteraction& methods)
 {
-    // OK alone: the frame gives no value of its own, and a value the page offers may be one the DTM
-    // never read from the device.
-    constexpr wchar_t kOk[] = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
     VARIANT_BOOL done = VARIANT_FALSE;
-    ThrowIfFailed(methods.SendMethodResponse(_bstr_t(kOk).GetBSTR(), &done), "the DTM does not take the answer");
+    ThrowIfFailed(methods.SendMethodResponse(_bstr_t(kMethodPageOk).GetBSTR(), &done),
+                  "the DTM does not take the answer");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "frame/MethodAbort.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "sim/HartCoding.h"
 
@@ -9,21 +10,28 @@ namespace frame {
 namespace {
 
 constexpr unsigned kReadDeviceVariables = 9;
+constexpr unsigned kReadAdditionalStatus = 48;
 constexpr unsigned kFixLoopCurrent = 40;
 constexpr unsigned kStartCalibration = 182;
 constexpr unsigned kAbortCalibration = 183;
 
-// 0 mA ends fixed current mode: a body fixes the loop at 4 mA or more, never at 0.
-bool LeavesFixedCurrent(const std::vector<std::uint8_t>& data)
+std::optional<float> CurrentOf(const std::vector<std::uint8_t>& data)
 {
-    return data.size() >= 4 && sim::DecodeFloat(sim::ByteView(data).first(4)) == 0.0F;
+    if (data.size() < 4) return std::nullopt;
+    return sim::DecodeFloat(sim::ByteView(data).first(4));
 }
+
+// 0 mA ends fixed current mode: a body fixes the loop at 4 mA or more, never at 0.
+bool LeavesFixedCurrent(const std::vector<std::uint8_t>& data) { return CurrentOf(data) == 0.0F; }
 
 // The abort's command carries the flag that ends the calibration.
 bool EndsCalibration(const std::vector<std::uint8_t>& data) { return !data.empty() && data.front() != 0; }
 
 const MethodAbort::Step kLeaveFixedCurrent{kFixLoopCurrent, &LeavesFixedCurrent, std::nullopt,
                                            "leaving fixed current mode at 0 mA"};
+// The DTM reads the additional status right after an answer that says more is available.
+const MethodAbort::Step kReadStatus{kReadAdditionalStatus, nullptr, std::nullopt,
+                                    "reading the device's additional status its answer announced"};
 const MethodAbort::Hold kFixedCurrent{kFixLoopCurrent, "the loop current may still be fixed",
                                       "the online control's Loop test (transmitter_loop_test) leaves it at its end"};
 
@@ -65,12 +73,16 @@ std::shared_ptr<const MethodAbort> MethodAbort::Of(const std::string& method)
 
 const MethodAbort::Step* MethodAbort::StepOf(unsigned command) const
 {
+    if (Completes(command)) return &kReadStatus;
     const auto found = std::find_if(steps_.begin(), steps_.end(), [&](const Step& s) { return s.command == command; });
     return found == steps_.end() ? nullptr : &*found;
 }
 
+bool MethodAbort::Completes(unsigned command) const { return command == kReadAdditionalStatus && !steps_.empty(); }
+
 bool MethodAbort::Admits(unsigned command, const std::vector<std::uint8_t>& data, std::optional<unsigned> last) const
 {
+    if (Completes(command)) return last.has_value();
     const Step* step = StepOf(command);
     if (!step || (step->dataFits && !step->dataFits(data))) return false;
     // A request that follows another of the abort's passes only right after it: the same command
@@ -107,6 +119,16 @@ std::vector<std::string> MethodAbort::Account(const std::vector<ChannelGate::Tra
     lines.push_back(std::string(hold_->state) + ": method " + method_ + " sent command " +
                     std::to_string(hold_->command) + " and its abort " + why + "; " + hold_->leavesIt);
     return lines;
+}
+
+std::string LoopCurrentRequest(const ChannelGate::Transaction& sent)
+{
+    const std::optional<float> current = sent.command == kFixLoopCurrent ? CurrentOf(sent.request) : std::nullopt;
+    if (!current) return "";
+    if (*current == 0.0F) return "leaving fixed current mode";
+    char text[48] = {};
+    std::snprintf(text, sizeof text, "fixing the loop current at %.3f mA", static_cast<double>(*current));
+    return text;
 }
 
 }  // namespace frame

@@ -42,6 +42,10 @@ public:
     // Whether the request is one of this abort's, after the abort's last admitted command (none
     // yet: nullopt).
     bool Admits(unsigned command, const std::vector<std::uint8_t>& data, std::optional<unsigned> last) const;
+    // Whether the request completes the exchange of the abort's request before it (the read of the
+    // device's additional status its answer announced) rather than being a request of its own:
+    // the request after it is judged by the one before.
+    bool Completes(unsigned command) const;
     // The account of the abort from the channel's record of the method's run (its abort's
     // transactions marked), and whether the method ended: a line for each request the abort sent
     // and how the device answered, and a line for the state the device may be left in where the
@@ -56,5 +60,10 @@ private:
     std::vector<Step> steps_;
     std::optional<Hold> hold_;
 };
+
+// What a request of command 40 asked of the device by its data: "fixing the loop current at
+// 4.000 mA", or at 0 mA "leaving fixed current mode"; empty for another command, or for a request
+// without a current. The command keeps no value in the device: it is named by what it does.
+std::string LoopCurrentRequest(const ChannelGate::Transaction& sent);
 
 }  // namespace frame

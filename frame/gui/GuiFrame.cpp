@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "dtm/interfaces/IMethodInteraction.h"
+#include "frame/DtmControl.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
 #include "frame/gui/PrintedDocumentation.h"
@@ -42,8 +43,6 @@ constexpr int kStatusHeight = 22;
 constexpr int kGap = 4;
 // A control lays itself out from messages it posts itself; these rounds are more than enough.
 constexpr int kSettleRounds = 200;
-// How often a control whose device method was cancelled is asked again whether it lets go.
-constexpr std::chrono::milliseconds kMethodEndRound{100};
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure)
 {
@@ -91,6 +90,10 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
       systemTag_(std::move(systemTag)),
       functions_(UserInterfaceFunctions(functions))
 {
+    watched_ = std::make_unique<WatchedDtm>(
+        dtm_, WatchedDtm::Observer{[this](const std::wstring& method) { OnMethod(MethodEvent::Started, method); },
+                                   [this](const std::wstring&) { ++methodPages_; },
+                                   [this](const std::wstring&) { OnMethod(MethodEvent::Ended, L""); }});
     for (UiFunction& function : functions_) function.label = texts_.FunctionName(function);
     RegisterWindowClass(kFrameClass, &GuiFrame::WindowProc);
     RegisterWindowClass(kHostClass, &DefWindowProcW);
@@ -325,7 +328,8 @@ bool GuiFrame::OpenCall(long functionId, const std::wstring& functionCall)
         const std::wstring invokeId =
             L"gui-" + systemTag_ + L"-" + std::to_wstring(functionId) + L"-" + std::to_wstring(++opened_);
         ShowWindow(notice_, SW_HIDE);
-        control_ = std::make_unique<HostedControl>(classId, host_, HostArea(), invokeId, functionCall, dtm_.get());
+        control_ =
+            std::make_unique<HostedControl>(classId, host_, HostArea(), invokeId, functionCall, watched_->Get());
     } catch (const ControlNotPlaced& e) {
         reason = NotPlacedText(e, label);
     } catch (const FrameError& e) {
@@ -421,40 +425,54 @@ namespace {
 // a question (more than an OK) is still the user's.
 bool IsNotice(const UserMessage& message) { return ButtonsOf(message.buttons).size() == 1; }
 
-void CancelMethod(IMethodInteraction& methods)
-{
-    // The method's page, or a page of its abort path, that waits for an answer gets its cancel; a
-    // page no longer waits after the cancel, and then the answer finds none.
-    constexpr wchar_t kCancel[] = L"<MethodPage><Response clicked='cancel'></Response></MethodPage>";
-    VARIANT_BOOL done = VARIANT_FALSE;
-    methods.CancelMethod(_bstr_t(L"").GetBSTR(), &done);
-    methods.SendMethodResponse(_bstr_t(kCancel).GetBSTR(), &done);
-}
-
 }  // namespace
+
+void GuiFrame::OnMethod(MethodEvent event, const std::wstring& method)
+{
+    method_ = method;
+    methodPages_ = 0;
+    if (methodObserver_) methodObserver_(event, method);
+}
 
 bool GuiFrame::CloseControlForWindow()
 {
+    // A close asked while the window serves a method to its end for its close is that close.
+    if (closing_) return false;
     if (CloseControl()) return true;
-    // A control the user kept open stays; one that refuses by itself may have a device method
-    // running, which the window's close cancels.
-    ComPtr<IMethodInteraction> methods;
-    if (!window_ || releaseAnswer_ == L"buttonCancel" || FAILED(dtm_.As(methods))) return false;
-    const auto deadline = std::chrono::steady_clock::now() + methodEndLimit_;
-    endingMethod_ = true;
-    bool released = false;
-    while (!released && window_ && releaseAnswer_ != L"buttonCancel" && std::chrono::steady_clock::now() < deadline) {
-        CancelMethod(*methods);
-        PumpUntil([] { return false; }, kMethodEndRound);
-        released = window_ && CloseControl();
-    }
-    endingMethod_ = false;
+    // A control the user kept open stays; one that refuses while a device method of it runs lets
+    // go once the window's close has ended the method.
+    if (!window_ || releaseAnswer_ == L"buttonCancel" || method_.empty()) return false;
+    closing_ = true;
+    const bool released = EndMethod() && window_ && CloseControl();
+    closing_ = false;
     return released;
+}
+
+bool GuiFrame::EndMethod()
+{
+    ComPtr<IMethodInteraction> methods;
+    if (FAILED(dtm_.As(methods))) return false;
+    if (methodObserver_) methodObserver_(MethodEvent::Cancelled, method_);
+    // One cancel ends the page that waits and the step under way; a second would end the first
+    // page of the abort path, and with it the abort (its wait before it puts the device back).
+    VARIANT_BOOL done = VARIANT_FALSE;
+    methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
+    // The abort's pages are answered as the person answers them after the page's Cancel: with OK.
+    std::size_t answered = methodPages_;
+    const auto deadline = std::chrono::steady_clock::now() + methodEndLimit_;
+    const auto settled = [&] { return method_.empty() || !window_ || methodPages_ != answered; };
+    while (!method_.empty() && window_ && std::chrono::steady_clock::now() < deadline) {
+        PumpUntil(settled, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+        if (method_.empty() || methodPages_ == answered) continue;
+        answered = methodPages_;
+        methods->SendMethodResponse(_bstr_t(kMethodPageOk).GetBSTR(), &done);
+    }
+    return method_.empty();
 }
 
 std::wstring GuiFrame::AskUser(const std::wstring& systemTag, const UserMessage& message)
 {
-    if (endingMethod_ && releasing_ && IsNotice(message)) return ButtonsOf(message.buttons).front();
+    if (closing_ && releasing_ && IsNotice(message)) return ButtonsOf(message.buttons).front();
     std::wstring answer = ShowUserMessageBox(window_, systemTag, message);
     if (releasing_) releaseAnswer_ = answer;
     return answer;

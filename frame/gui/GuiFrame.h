@@ -17,6 +17,7 @@
 #include "frame/UserDialogs.h"
 #include "frame/gui/FrameTexts.h"
 #include "frame/gui/HostedControl.h"
+#include "frame/gui/WatchedDtm.h"
 #include "platform/ui/Printing.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WinUser.h"
@@ -61,6 +62,15 @@ public:
     // (within the limit).
     void Close();
     void SetMethodEndLimit(std::chrono::milliseconds limit) { methodEndLimit_ = limit; }
+    // What becomes of the device methods the window's controls run: one started (its name), the
+    // window cancelled it (its close), it ended.
+    enum class MethodEvent { Started, Cancelled, Ended };
+    void SetMethodObserver(std::function<void(MethodEvent, const std::wstring& method)> observer)
+    {
+        methodObserver_ = std::move(observer);
+    }
+    // The device method a control of the window runs; empty when none does.
+    const std::wstring& RunningMethod() const { return method_; }
     // Serves the thread until what is waiting has been handled: a control that was just placed
     // has laid itself out.
     void Settle() const;
@@ -117,6 +127,10 @@ private:
     void Select(long functionId);
     // The open control let go for the window's close, a device method of it ended first.
     bool CloseControlForWindow();
+    // The running method cancelled once, as its page's Cancel does, and the pages of its abort path
+    // answered with OK until it ends (within the limit); whether it ended.
+    bool EndMethod();
+    void OnMethod(MethodEvent event, const std::wstring& method);
     void ServeRequests();
     void ShowNotice(const std::wstring& text);
     void SetStatus(const std::wstring& text);
@@ -145,10 +159,15 @@ private:
     bool busy_ = false;       // a control is being opened or closed
     bool releasing_ = false;  // the open control is being asked to let go
     std::wstring releaseAnswer_;  // the user's last answer while it was asked
-    // The window waits for a cancelled method to end: the DTM's word that the control cannot close
-    // yet is the window's to hear, not the user's.
-    bool endingMethod_ = false;
     std::chrono::milliseconds methodEndLimit_{20000};
+    // The window's close serves a method to its end: a close asked meanwhile is that one, and the
+    // control's word that it cannot close yet is the window's to hear, not the user's.
+    bool closing_ = false;
+    std::wstring method_;          // the device method a control runs; empty: none
+    std::size_t methodPages_ = 0;  // the pages the DTM has sent it so far
+    std::function<void(MethodEvent, const std::wstring&)> methodObserver_;
+    // Last: it goes first, so that no call of a control reaches the window while it goes.
+    std::unique_ptr<WatchedDtm> watched_;
     std::deque<Request> requests_;
     std::function<void(const Printout&)> printObserver_;
     quillon::ui::PrintFileCheck printFileCheck_;

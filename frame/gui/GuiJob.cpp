@@ -17,6 +17,7 @@
 #include "frame/Installation.h"
 #include "frame/JobAccount.h"
 #include "frame/MessagePump.h"
+#include "frame/MethodAbort.h"
 #include "frame/OwnFiles.h"
 #include "frame/ProjectFile.h"
 #include "frame/SimulatedDevice.h"
@@ -371,6 +372,15 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     window_ = &window;
     // A device method the window's close cancels has the frame's time-out to end.
     window.SetMethodEndLimit(options_.timeout);
+    // The channel knows the method a control runs: a stop lets its abort, and nothing else, reach
+    // the device, and the account says what the abort sent.
+    window.SetMethodObserver([gate = account_.Gate()](GuiFrame::MethodEvent event, const std::wstring& method) {
+        switch (event) {
+        case GuiFrame::MethodEvent::Started: gate->MethodRuns(MethodAbort::Of(WideToUtf8(method))); break;
+        case GuiFrame::MethodEvent::Cancelled: gate->MethodCancelled(); break;
+        case GuiFrame::MethodEvent::Ended: gate->MethodEnded(); break;
+        }
+    });
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
     window.SetPrintFileCheck([this](const std::string& path) { return Utf8ToWide(own_.WhyOwn(path)); });

@@ -1,10 +1,13 @@
 #include "ui/controls/FdtTextControl.h"
 
+#include <utility>
+
 #include "platform/com/ComError.h"
 #include "ui/controls/BlockEvents.h"
 #include "ui/edit/Conversions.h"
 #include "ui/edit/ValidatorFactory.h"
 #include "ui/shell/IUIController.h"
+#include "ui/shell/MethodProxy.h"
 #include "ui/shell/ResourceLibrary.h"
 #include "ui/shell/UIEvents.h"
 #include "ui/shell/UIUtilities.h"
@@ -271,15 +274,29 @@ LRESULT CFdtTextControl::OnPaste(UINT, WPARAM, LPARAM, BOOL& handled)
     return 0;
 }
 
+LRESULT CFdtTextControl::OnKeyDown(UINT, WPARAM key, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    m_enterDown = key == kEnterKey;
+    return 0;
+}
+
 LRESULT CFdtTextControl::OnKeyUp(UINT, WPARAM key, LPARAM, BOOL& handled)
 {
     handled = FALSE;
     if (key != kEnterKey) return 0;
+    const bool pressedHere = std::exchange(m_enterDown, false);
     m_enterCommit = true;
     Commit();
     m_enterCommit = false;
     m_sentWithEnter = !IsEditModified() && !m_refusal;
     UpdateStateIcon();
+    // Enter in a field of a method's page answers the page as its OK does, once the text has gone
+    // to the page; a text the page cannot take leaves it waiting with the field's error. The answer
+    // may replace the page and this field with it: nothing of the field is touched after it.
+    if (!pressedHere || GetViewId() != CMethodProxy::kMethodViewId || m_refusal || !Validate() || !IsEnabled())
+        return 0;
+    if (const HWND button = PageDefaultButton(::GetParent(m_hWnd))) ::SendMessage(button, BM_CLICK, 0, 0);
     return 0;
 }
 

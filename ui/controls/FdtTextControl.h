@@ -77,6 +77,7 @@ public:
     BEGIN_MSG_MAP(CFdtTextControl)
     MESSAGE_HANDLER(WM_CHAR, OnChar)
     MESSAGE_HANDLER(WM_PASTE, OnPaste)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
     MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
     MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
     MESSAGE_HANDLER(WM_KILLFOCUS, OnKillFocus)
@@ -112,6 +113,7 @@ protected:
 private:
     LRESULT OnChar(UINT, WPARAM character, LPARAM, BOOL& handled);
     LRESULT OnPaste(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnKeyDown(UINT, WPARAM key, LPARAM, BOOL& handled);
     LRESULT OnKeyUp(UINT, WPARAM key, LPARAM, BOOL& handled);
     LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled);
@@ -127,6 +129,9 @@ private:
     HWND m_unit = nullptr;
     bool m_hasFocus = false;
     bool m_enterCommit = false;
+    // Enter went down in this field: its release is judged by its press, so that the release of an
+    // Enter that answered the page before (and put the keyboard here) answers nothing.
+    bool m_enterDown = false;
     // The text in the focused field was sent with Enter, the DTM took it, and nothing was typed
     // since: what the DTM then says of the value (the device's own after a refused write) is shown,
     // as during the commit.
