@@ -409,5 +409,75 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowMethodStops, testing::Combine(testing::Va
                              return name + "_" + std::get<1>(info.param).name;
                          });
 
+// ---- 97: the keyboard alone -----------------------------------------------------------------------
+
+// Does `then` each time `shown` holds, looked at from every loop of the user-interface thread (the
+// toolkit's dialogs serve only the toolkit's own queue).
+class LoopWatch : public std::enable_shared_from_this<LoopWatch> {
+public:
+    LoopWatch(std::function<bool()> shown, std::function<void()> then) : shown_(std::move(shown)), then_(std::move(then))
+    {
+    }
+    void Look()
+    {
+        if (shown_()) then_();
+        quillon::ui::CallFromEveryLoop([self = shared_from_this()] { self->Look(); });
+    }
+
+private:
+    std::function<bool()> shown_;
+    std::function<void()> then_;
+};
+
+// A message box of the layer has the keyboard.
+bool BoxShown()
+{
+    const HWND focus = GetFocus();
+    const HWND root = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+    return root && controldriving::ClassOf(root) == WC_DIALOG;
+}
+
+// The window closed as its close box closes it, the DTM's boxes shown to the person, who answers
+// each with Enter alone: how many boxes came, and whether the window closed.
+void CloseByKeyboard(frame::GuiFrame& window, frame::FrameHost& host, std::ostream& said)
+{
+    int boxes = 0;
+    host.Container().SetDialogHandler([&](const std::wstring& tag, const std::wstring& request) {
+        ++boxes;
+        return frame::AnswerUserMessage(request, window.AskUser(tag, frame::ReadUserMessage(request)));
+    });
+    std::make_shared<LoopWatch>(BoxShown, [] { quillon::ui::SimulateKey(GetFocus(), VK_RETURN); })->Look();
+    PostMessageW(window.Window(), WM_CLOSE, 0, 0);
+    const bool closed = Wait([&] { return window.IsClosed(); });
+    said << "boxes: " << boxes << "\nclosed: " << closed << "\n";
+}
+
+class WindowMethodKeys : public WindowMethodEnd, public testing::WithParamInterface<Method> {};
+
+// Closing during a method that holds the device, the control's notice answered with Enter: the
+// notice is asked once, the method ends by its abort, the window closes; no close starts again.
+TEST_P(WindowMethodKeys, ClosingAnsweredByEnterEndsTheMethodAndTheWindow)
+{
+    const Method& method = GetParam();
+    const std::string said = folder.File("said");
+    const Ended ended = RunApart(method, [&](frame::GuiFrame& window, frame::FrameHost& host) {
+        std::ofstream file(said);
+        CloseByKeyboard(window, host, file);
+    });
+    EXPECT_EQ(ended.code, 0) << ended.out;
+    EXPECT_EQ(FileText(said), "boxes: 1\nclosed: 1\n") << ended.out;
+    const auto stopAt = std::find(ended.record.begin(), ended.record.end(), kStopLine);
+    ASSERT_NE(stopAt, ended.record.end()) << ended.out;
+    std::vector<std::string> changing;
+    std::copy_if(stopAt + 1, ended.record.end(), std::back_inserter(changing), [](const auto& l) { return !Reads(l); });
+    EXPECT_EQ(changing, std::vector<std::string>{method.holds == 40 ? "40 0.000 0" : "183 0"}) << ended.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowMethodKeys, testing::ValuesIn(kMethods), [](const auto& info) {
+    std::string name = info.param.name;
+    std::erase(name, '_');
+    return name;
+});
+
 }  // namespace
 }  // namespace windowmethodend
