@@ -479,5 +479,25 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowMethodKeys, testing::ValuesIn(kMethods), 
     return name;
 });
 
+// Enter in the number field of a method's page (the D/A trim's reading of the reference meter)
+// answers the page as its OK does: the trim's command 45 goes to the device with the value typed.
+TEST_F(WindowMethodEnd, EnterInAPagesNumberFieldAnswersThePage)
+{
+    const std::string said = folder.File("said");
+    const Ended ended = RunApart(kDacTrim, [&](frame::GuiFrame&, frame::FrameHost& host) {
+        std::ofstream file(said);
+        const HWND field = GetFocus();
+        file << "an edit field: " << controldriving::IsClass(field, L"Edit") << "\n";
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        for (const wchar_t c : std::wstring(L"4.002")) SendMessageW(field, WM_CHAR, c, 0);
+        quillon::ui::SimulateKey(field, VK_RETURN);
+        const auto trimmed = [&] { return host.Channel().GetStatistics().commands.count(45) != 0; };
+        file << "answered: " << Wait(trimmed) << "\n";
+    });
+    EXPECT_EQ(FileText(said), "an edit field: 1\nanswered: 1\n") << ended.out;
+    const auto stopAt = std::find(ended.record.begin(), ended.record.end(), kStopLine);
+    EXPECT_NE(std::find(stopAt, ended.record.end(), "45 0"), ended.record.end()) << ended.out;
+}
+
 }  // namespace
 }  // namespace windowmethodend
