@@ -88,6 +88,9 @@ std::vector<ShownText> ShownTexts(HWND hwnd);
 // drop-down list), the key goes to it, as a person's does.
 bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false, bool alt = false);
 bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
+// A left click as the window system delivers it: the toolkit moves the keyboard for it first, as
+// for a person's click.
+bool SimulateSystemClick(HWND hwnd, POINT clientPoint);
 // A left double click: a click, then the second press as the window system tells it, and its end.
 bool SimulateDoubleClick(HWND hwnd, POINT clientPoint);
 // The mouse moved to the point of the window's client area, no button held.

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QtTest/qtestspontaneevent.h>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
@@ -67,6 +69,15 @@ POINT cursor;
 HWND cursorWindow = nullptr;  // the window whose WM_SETCURSOR runs: SetCursor shapes its widget
 bool replaying = false;       // input handed back to a control's widget passes the filter
 bool syncingFocus = false;    // the toolkit's focus follows the layer's: not a change of its own
+// A click moves the keyboard only to a window that takes the click: the toolkit gives it to the
+// nearest enabled window around a greyed one before the click arrives, and the click on the greyed
+// window then gives it back to the window that had it (a method's page keeps the keyboard when
+// the greyed tree beside it is clicked).
+struct ClickFocus {
+    QPointer<QWidget> taker;
+    HWND before = nullptr;
+};
+ClickFocus clickFocus;
 
 // The modifiers of the message being handled, for the events replayed to a control.
 Qt::KeyboardModifiers Modifiers()
@@ -207,6 +218,14 @@ bool IsInput(QEvent::Type type)
     }
 }
 
+void GiveBackClickFocus(QWidget* pressed)
+{
+    const ClickFocus taken = std::exchange(clickFocus, {});
+    if (taken.taker && taken.taker != pressed && taken.taker->isAncestorOf(pressed) && taken.before &&
+        IsWindow(taken.before))
+        SetFocus(taken.before);
+}
+
 class InputFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -216,7 +235,11 @@ protected:
         if (!hwnd || replaying) return false;
         // A disabled window (or one in a disabled window) hears no input, as the window system's
         // do not: the toolkit hands its filters a click on a greyed widget all the same.
-        if (!widget->isEnabled() && IsInput(event->type())) return true;
+        if (!widget->isEnabled() && IsInput(event->type())) {
+            if (event->type() == QEvent::MouseButtonPress) GiveBackClickFocus(widget);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) clickFocus = {};
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return PostKey(hwnd, static_cast<QKeyEvent*>(event));
@@ -226,6 +249,8 @@ protected:
         case QEvent::MouseMove: return PostMouse(hwnd, static_cast<QMouseEvent*>(event));
         case QEvent::Wheel: return PostWheel(hwnd, static_cast<QWheelEvent*>(event));
         case QEvent::FocusIn:
+            clickFocus = {};
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) clickFocus = {widget, GetFocus()};
             if (!syncingFocus && GetFocus() != hwnd) SetFocus(hwnd);
             return false;
         default: return false;
@@ -412,6 +437,23 @@ bool SimulateClick(HWND hwnd, POINT clientPoint, bool right)
     QCoreApplication::sendEvent(backing->widget, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(backing->widget, &release);
+    return true;
+}
+
+bool SimulateSystemClick(HWND hwnd, POINT clientPoint)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return false;
+    QPointF local(clientPoint.x, clientPoint.y);
+    QPointF global = backing->widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&press);
+    QApplication::instance()->notify(backing->widget, &press);
+    backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return true;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&release);
+    QApplication::instance()->notify(backing->widget, &release);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -497,6 +498,31 @@ TEST_F(WindowMethodEnd, EnterInAPagesNumberFieldAnswersThePage)
     EXPECT_EQ(FileText(said), "an edit field: 1\nanswered: 1\n") << ended.out;
     const auto stopAt = std::find(ended.record.begin(), ended.record.end(), kStopLine);
     EXPECT_NE(std::find(stopAt, ended.record.end(), "45 0"), ended.record.end()) << ended.out;
+}
+
+// A click on the control's greyed tree while a method's page waits, as the window system delivers
+// it, leaves the page the keyboard: Enter then answers the page (the D/A trim's reading goes to the
+// device with the trim's command 45).
+TEST_F(WindowMethodEnd, AClickOnTheGreyedTreeLeavesThePageTheKeyboard)
+{
+    const std::string said = folder.File("said");
+    const Ended ended = RunApart(kDacTrim, [&](frame::GuiFrame& window, frame::FrameHost& host) {
+        std::ofstream file(said);
+        const HWND field = GetFocus();
+        const HWND tree = ControlTree(window);
+        RECT line{};
+        const HTREEITEM first = controldriving::Item(tree, TVGN_ROOT);
+        std::memcpy(static_cast<void*>(&line), &first, sizeof first);
+        SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&line));
+        file << "greyed: " << !IsWindowEnabled(tree) << "\n";
+        quillon::ui::SimulateSystemClick(tree, POINT{(line.left + line.right) / 2, (line.top + line.bottom) / 2});
+        frame::PumpWaiting();
+        file << "keyboard on the field: " << (GetFocus() == field) << "\n";
+        quillon::ui::SimulateKey(GetFocus(), VK_RETURN);
+        const auto trimmed = [&] { return host.Channel().GetStatistics().commands.count(45) != 0; };
+        file << "answered: " << Wait(trimmed) << "\n";
+    });
+    EXPECT_EQ(FileText(said), "greyed: 1\nkeyboard on the field: 1\nanswered: 1\n") << ended.out;
 }
 
 }  // namespace
