@@ -328,8 +328,7 @@ bool GuiFrame::OpenCall(long functionId, const std::wstring& functionCall)
         const std::wstring invokeId =
             L"gui-" + systemTag_ + L"-" + std::to_wstring(functionId) + L"-" + std::to_wstring(++opened_);
         ShowWindow(notice_, SW_HIDE);
-        control_ =
-            std::make_unique<HostedControl>(classId, host_, HostArea(), invokeId, functionCall, watched_->Get());
+        control_ = std::make_unique<HostedControl>(classId, host_, HostArea(), invokeId, functionCall, watched_->Get());
     } catch (const ControlNotPlaced& e) {
         reason = NotPlacedText(e, label);
     } catch (const FrameError& e) {
@@ -462,7 +461,8 @@ bool GuiFrame::EndMethod()
     const auto deadline = std::chrono::steady_clock::now() + methodEndLimit_;
     const auto settled = [&] { return method_.empty() || !window_ || methodPages_ != answered; };
     while (!method_.empty() && window_ && std::chrono::steady_clock::now() < deadline) {
-        PumpUntil(settled, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+        PumpUntil(settled,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
         if (method_.empty() || methodPages_ == answered) continue;
         answered = methodPages_;
         methods->SendMethodResponse(_bstr_t(kMethodPageOk).GetBSTR(), &done);

@@ -67,7 +67,8 @@ private:
 // interface is the DTM's own.
 class DtmFacade : public ComObject<DtmFacade, IDtm, IMethodInteraction, IDTMBaseServices> {
 public:
-    DtmFacade(ComPtr<IDtm> dtm, std::shared_ptr<Observer> observer) : dtm_(std::move(dtm)), observer_(std::move(observer))
+    DtmFacade(ComPtr<IDtm> dtm, std::shared_ptr<Observer> observer)
+        : dtm_(std::move(dtm)), observer_(std::move(observer))
     {
         dtm_.As(methods_);
         dtm_.As(services_);

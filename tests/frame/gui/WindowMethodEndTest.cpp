@@ -20,8 +20,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -391,19 +391,20 @@ TEST_P(WindowMethodStops, EndTheMethodAsItsOwnCancelDoes)
     EXPECT_EQ(account.find("loopCurrent ="), std::string::npos) << account;
     EXPECT_EQ(account.find("may still be"), std::string::npos) << account;
     if (stop.signal) {
-        EXPECT_NE(account.find("the job was interrupted (" + std::string(stop.name) +
-                               "): the device was asked for nothing after that but method " + method.name +
-                               "'s abort\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            account.find("the job was interrupted (" + std::string(stop.name) +
+                         "): the device was asked for nothing after that but method " + method.name + "'s abort\n"),
+            std::string::npos)
             << account;
     }
 }
 
 const Method kMethods[] = {kDacTrim, kLoopTest, kSensorTrim};
-const Stop kStops[] = {{"CloseBox", 0}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
-                       {"SIGQUIT", SIGQUIT}};
+const Stop kStops[] = {
+    {"CloseBox", 0}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
 
-INSTANTIATE_TEST_SUITE_P(Window, WindowMethodStops, testing::Combine(testing::ValuesIn(kMethods), testing::ValuesIn(kStops)),
+INSTANTIATE_TEST_SUITE_P(Window, WindowMethodStops,
+                         testing::Combine(testing::ValuesIn(kMethods), testing::ValuesIn(kStops)),
                          [](const auto& info) {
                              std::string name = std::get<0>(info.param).name;
                              std::erase(name, '_');
@@ -416,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowMethodStops, testing::Combine(testing::Va
 // toolkit's dialogs serve only the toolkit's own queue).
 class LoopWatch : public std::enable_shared_from_this<LoopWatch> {
 public:
-    LoopWatch(std::function<bool()> shown, std::function<void()> then) : shown_(std::move(shown)), then_(std::move(then))
+    LoopWatch(std::function<bool()> shown, std::function<void()> then)
+        : shown_(std::move(shown)), then_(std::move(then))
     {
     }
     void Look()
