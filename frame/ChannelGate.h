@@ -42,7 +42,7 @@ public:
         Came came = Came::Nothing;
         std::uint8_t code = 0;  // of an answer; bit 7: the device received the request garbled
         bool abort = false;     // one of the running method's abort requests
-        std::vector<std::uint8_t> request;  // the request's data, as the device received it
+        std::vector<std::uint8_t> request{};  // the request's data, as the device received it
         // The device answered that it carried the command out (a success, or one of HART's warnings).
         bool CarriedOut() const;
     };
