@@ -38,6 +38,9 @@ public:
 
     HWND Window() const { return window_; }
     IDtm* Dtm() const { return dtm_.get(); }
+    // The DTM as the window hands it to its controls: the DTM's own interfaces, its device methods
+    // watched.
+    IDtm* ControlsDtm() const { return watched_->Get(); }
     HWND FunctionTree() const { return tree_; }
     // The area the controls are placed in, and the notice it shows while none is open.
     HWND Host() const { return host_; }

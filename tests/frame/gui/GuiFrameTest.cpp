@@ -121,8 +121,7 @@ protected:
         frameSide->SetControlHandlers(
             [this](const std::wstring& tag, const std::wstring& call) { return window->RequestOpen(tag, call); },
             [this](const std::wstring& invokeId) { return window->RequestClose(invokeId); });
-        references = dtm->AddRef() - 1;
-        dtm->Release();
+        references = DtmReferences();
     }
     ~GuiFrameTest() override
     {
@@ -134,10 +133,12 @@ protected:
         CoUninitialize();
     }
     void SetUp() override { ASSERT_TRUE(record) << TEST_CONTROL_PATH << " exports no record"; }
+    // Of the DTM as the window hands it to its controls.
     ULONG DtmReferences()
     {
-        const ULONG now = dtm->AddRef() - 1;
-        dtm->Release();
+        IDtm* given = window->ControlsDtm();
+        const ULONG now = given->AddRef() - 1;
+        given->Release();
         return now;
     }
 
@@ -168,7 +169,14 @@ TEST_F(GuiFrameTest, OpeningCreatesActivatesAndInitialisesTheControlInTheControl
     EXPECT_EQ(record->parent, window->Host());
     EXPECT_TRUE(Same(record->position, ClientOf(window->Host())));
     EXPECT_GT(record->position.right, 0);
-    EXPECT_EQ(record->dtm, dtm.get());
+    // The control is given the DTM as the window hands it, which answers with the DTM's own
+    // interfaces.
+    EXPECT_EQ(record->dtm, window->ControlsDtm());
+    ComPtr<IDtmActiveXInformation> given;
+    ComPtr<IDtmActiveXInformation> own;
+    ASSERT_EQ(record->dtm->QueryInterface(IDtmActiveXInformation::iid, reinterpret_cast<void**>(&given)), S_OK);
+    ASSERT_EQ(dtm->QueryInterface(IDtmActiveXInformation::iid, reinterpret_cast<void**>(&own)), S_OK);
+    EXPECT_EQ(given.get(), own.get());
     EXPECT_EQ(record->invokeId, window->Control()->InvokeId());
     EXPECT_NE(record->functionCall.find(L"x-schema:DTMFunctionCallSchema.xml"), std::wstring::npos);
     EXPECT_EQ(frame::FunctionIdOf(record->functionCall), 3);
