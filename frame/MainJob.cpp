@@ -601,6 +601,7 @@ int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& err
         job.Account(true);
         return 1;
     }();
+    watchdog.JobEnds(exitCode);
     if (probes.holdEnd) probes.holdEnd();
     return exitCode;
 }

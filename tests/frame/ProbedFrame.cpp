@@ -15,6 +15,9 @@
 //     decided (its watchdog still watching), until a line can be read from PATH;
 //     QUILLON_FRAME_TEST_HOLD_EXIT=PATH holds the process's end after the job (its watchdog gone)
 //     so. The line "after-signal" holds it on until a signal sent meanwhile has been handled.
+//   QUILLON_FRAME_TEST_HOLD_AT_EXIT=PATH holds the process inside exit(), once the statics made
+//     after main began are destroyed (the console's handlers among them, but for what is never
+//     destroyed), until a line can be read from PATH ("after-signal" as above).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -114,10 +117,22 @@ std::function<void()> EndHold(const char* variable)
     };
 }
 
+// Run by exit() after the destructors of every static made once main began: it reads only what
+// lives on (the environment, a count that is never destroyed).
+void HoldAtExit()
+{
+    const char* path = std::getenv("QUILLON_FRAME_TEST_HOLD_AT_EXIT");
+    if (!path) return;
+    const unsigned long handled = ConsoleEventsHandled();
+    if (LineFrom(path) == "after-signal") AwaitUpToAMinute([handled] { return ConsoleEventsHandled() > handled; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Registered before anything of the job is made, so that it runs after all of it is gone.
+    std::atexit(&HoldAtExit);
     IgnoreFileSizeSignal();
     frame::FrameOptions options;
     try {

@@ -12,9 +12,11 @@
 #include <QTranslator>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/AnalogGauge.h"
 #include "platform/ui/Backing.h"
@@ -49,6 +51,27 @@ QApplication* application = nullptr;
 std::mutex applicationLock;
 // Modal loops end as they open, until the user interface stops.
 bool modalLoopsEnded = false;
+// The calls of other threads for the user-interface thread, under callsLock. The toolkit's queue
+// carries only the call that runs them, which the toolkit hands over under a lock of its own that
+// ThreadSanitizer does not see; every call of ours goes from thread to thread under callsLock.
+std::mutex callsLock;
+std::vector<std::function<void()>> calls;
+
+void RunCallsOfOtherThreads()
+{
+    std::vector<std::function<void()>> taken;
+    {
+        const std::lock_guard<std::mutex> locked(callsLock);
+        taken.swap(calls);
+    }
+    for (const std::function<void()>& call : taken) call();
+}
+
+// The toolkit's hand-over: a plain function, nothing else of ours (cmake/tsan.supp names this).
+bool PostRunOfCalls(QObject* receiver)
+{
+    return QMetaObject::invokeMethod(receiver, &RunCallsOfOtherThreads, Qt::QueuedConnection);
+}
 
 // Sleeps in the toolkit's dispatcher: its wakeUp ends the sleep from any thread, and a wake-up
 // that comes before the sleep ends the next one at once, so none is lost.
@@ -172,6 +195,8 @@ void StopUserInterface()
         // Calls queued by other threads and not yet run go with the application.
         const std::lock_guard<std::mutex> locked(applicationLock);
         ending = std::exchange(application, nullptr);
+        const std::lock_guard<std::mutex> dropped(callsLock);
+        calls.clear();
     }
     delete ending;
     modalLoopsEnded = false;
@@ -193,7 +218,11 @@ bool CallFromEveryLoop(std::function<void()> call)
     // dialogs' too.
     const std::lock_guard<std::mutex> locked(applicationLock);
     if (!application) return false;
-    return QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
+    {
+        const std::lock_guard<std::mutex> queued(callsLock);
+        calls.push_back(std::move(call));
+    }
+    return PostRunOfCalls(application);
 }
 
 void EndModalLoops()
