@@ -88,6 +88,8 @@ public:
           report_(out, errors, options.quiet, options.terminal),
           job_(options, report_, account)
     {
+        if (probes.holdMethodStart)
+            job_.methodStarting = [hold = probes.holdMethodStart, &account] { hold(*account.Gate()); };
     }
     void Run();
     ConsoleReport& Report() { return report_; }

@@ -77,6 +77,7 @@ DtmControl::MethodRun RunToItsEnd(JobContext& job, DtmControl& control, const st
     } const hears{gate.get(), control};
     DtmControl::MethodLimits limits = MethodLimits(job, name);
     if (gate) limits.started = [&gate] { gate->MethodStarted(); };
+    if (job.methodStarting) job.methodStarting();
     try {
         DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), limits);
         if (run.end.empty()) run.end = control.ServeToItsEnd();
