@@ -12,11 +12,11 @@
 #include <QTranslator>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "platform/ui/AnalogGauge.h"
 #include "platform/ui/Backing.h"
@@ -55,22 +55,26 @@ bool modalLoopsEnded = false;
 // carries only the call that runs them, which the toolkit hands over under a lock of its own that
 // ThreadSanitizer does not see; every call of ours goes from thread to thread under callsLock.
 std::mutex callsLock;
-std::vector<std::function<void()>> calls;
+std::deque<std::function<void()>> calls;
 
-void RunCallsOfOtherThreads()
+// One call for each one posted, the oldest first: a call that opens a modal loop leaves the later
+// ones to that loop, as the toolkit's queue would.
+void RunCallOfOtherThreads()
 {
-    std::vector<std::function<void()>> taken;
+    std::function<void()> call;
     {
         const std::lock_guard<std::mutex> locked(callsLock);
-        taken.swap(calls);
+        if (calls.empty()) return;
+        call = std::move(calls.front());
+        calls.pop_front();
     }
-    for (const std::function<void()>& call : taken) call();
+    call();
 }
 
 // The toolkit's hand-over: a plain function, nothing else of ours (cmake/tsan.supp names this).
 bool PostRunOfCalls(QObject* receiver)
 {
-    return QMetaObject::invokeMethod(receiver, &RunCallsOfOtherThreads, Qt::QueuedConnection);
+    return QMetaObject::invokeMethod(receiver, &RunCallOfOtherThreads, Qt::QueuedConnection);
 }
 
 // Sleeps in the toolkit's dispatcher: its wakeUp ends the sleep from any thread, and a wake-up
