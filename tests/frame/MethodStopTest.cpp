@@ -193,7 +193,13 @@ TEST_P(JobTimeAcrossAMethod, EndsOnlyAfterTheMethod)
     EXPECT_TRUE(exitCode == 0 || exitCode == 1) << exitCode << "\n" << out;
     EXPECT_EQ(out.find("cannot be closed while a device method runs"), std::string::npos) << out;
     if (exitCode == 1) {
-        EXPECT_NE(out.find("the job's account:"), std::string::npos) << out;
+        // A job ended by its time says so; its account, when it has one (a job that asked for no
+        // change and changed nothing has none), comes with its lines.
+        EXPECT_NE(out.find("(--job-timeout"), std::string::npos) << out;
+        const std::size_t account = out.find("the job's account:\n");
+        if (account != std::string::npos) {
+            EXPECT_EQ(out.compare(account + 19, 2, "  "), 0) << "an account with nothing under it\n" << out;
+        }
     }
 }
 
