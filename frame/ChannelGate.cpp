@@ -37,11 +37,40 @@ void ChannelGate::Seal(const std::string& why)
 void ChannelGate::MethodRuns(std::shared_ptr<const MethodAbort> abort)
 {
     const Locked locked(lock_);
+    beforeStart_ = {method_, methodFrom_, methodTo_, lastAbort_, stopped_, methodCancelled_};
     method_ = std::move(abort);
     methodFrom_ = transactions_.size();
     methodTo_.reset();
     methodCancelled_ = false;
     lastAbort_.reset();
+    methodStarting_ = true;
+}
+
+void ChannelGate::MethodStarted()
+{
+    const Locked locked(lock_);
+    methodStarting_ = false;
+}
+
+void ChannelGate::MethodNotStarted()
+{
+    const Locked locked(lock_);
+    if (!methodStarting_) return;
+    methodStarting_ = false;
+    method_ = std::move(beforeStart_.method);
+    methodFrom_ = beforeStart_.from;
+    methodTo_ = beforeStart_.to;
+    lastAbort_ = beforeStart_.lastAbort;
+    methodCancelled_ = beforeStart_.cancelled;
+    // A stop while the start was asked for met the method before it, which had ended.
+    if (stopped_ && !beforeStart_.stopped) methodAtStop_ = method_ && !methodTo_;
+    beforeStart_ = {};
+}
+
+bool ChannelGate::MethodStarting() const
+{
+    const Locked locked(lock_);
+    return methodStarting_ && method_ && !methodTo_;
 }
 
 void ChannelGate::MethodEnded()
@@ -149,12 +178,20 @@ WireVerdict WriteOnTheWire(const std::vector<ChannelGate::Transaction>& since, s
 {
     WireVerdict verdict;
     bool unanswered = false;
+    std::optional<ChannelGate::Transaction> carriedOut;
     for (const ChannelGate::Transaction& transaction : since) {
         if (command ? transaction.command != *command : !transaction.carriesData) continue;
         ++verdict.tries;
         verdict.last = transaction;
         // A try without the device's answer may have been carried out, whatever came of the others.
         if (transaction.came != ChannelGate::Came::Answer) unanswered = true;
+        if (transaction.CarriedOut()) carriedOut = transaction;
+    }
+    // A try the device carried out wrote the value: a later one of the same write without an
+    // answer (a download's command sent again) leaves it written.
+    if (carriedOut && command) {
+        verdict.last = *carriedOut;
+        unanswered = false;
     }
     verdict.kind = verdict.tries == 0 ? WireVerdict::Kind::NotSent
                    : unanswered       ? WireVerdict::Kind::Unanswered

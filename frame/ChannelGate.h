@@ -68,6 +68,13 @@ public:
     // The running method was cancelled from outside the job's own steps (the window's close): its
     // abort is accounted for as a stop's is.
     void MethodCancelled();
+    // MethodRuns is said as the method is being started: the DTM may run it as soon as it takes the
+    // start. It took it (MethodStarted), or it never did: the gate is then as it was before
+    // MethodRuns, and a stop meanwhile met no method.
+    void MethodStarted();
+    void MethodNotStarted();
+    // Said, and not taken by the DTM yet.
+    bool MethodStarting() const;
     // The account of the method that ran when the gate closed, or that was cancelled: what its
     // abort sent, and the state it may have left the device in. None when no method ran then.
     std::vector<std::string> MethodAccount() const;
@@ -115,6 +122,18 @@ private:
     bool methodCancelled_ = false;
     std::optional<unsigned> lastAbort_;  // the command of its abort's last request
     unsigned abortPassed_ = 0;           // of its abort's requests after the stop
+    bool methodStarting_ = false;        // the DTM has not taken the start yet
+    // The method's record as MethodRuns found it, and whether the gate was closed then: a method
+    // never started leaves it so.
+    struct MethodRecord {
+        std::shared_ptr<const MethodAbort> method;
+        std::size_t from = 0;
+        std::optional<std::size_t> to;
+        std::optional<unsigned> lastAbort;
+        bool stopped = false;
+        bool cancelled = false;
+    };
+    MethodRecord beforeStart_;
 };
 
 // What the record since a write began says of the write: its command never went on the wire, it

@@ -374,7 +374,19 @@ DtmControl::WriteAnswer DtmControl::Write(long parameterId, std::chrono::millise
             }
         return false;
     };
-    if (!PumpUntil(ended, timeout)) {
+    // Each answer within the time-out, as a read's: a busy device the DTM asks again takes as long
+    // as its tries, and a write is given up only when the device or the DTM falls silent.
+    const auto endedInTime = [&] {
+        bool done = false;
+        std::size_t mark = WireMark();
+        const auto endedOrAnswered = [&] {
+            done = ended();
+            return done || WireMark() != mark;
+        };
+        while (PumpUntil(endedOrAnswered, timeout) && !done) mark = WireMark();
+        return done;
+    };
+    if (!endedInTime()) {
         if (!giveUp) return answer;
         giveUp();
         if (!PumpUntil(ended, timeout)) return answer;
@@ -549,7 +561,8 @@ long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from
     return found;
 }
 
-void DtmControl::StartMethod(IMethodInteraction& methods, const std::wstring& name, std::chrono::milliseconds timeout)
+void DtmControl::StartMethod(IMethodInteraction& methods, const std::wstring& name, std::chrono::milliseconds timeout,
+                             const std::function<void()>& taken)
 {
     // The DTM queues a start behind the session's check of the device and would run the method
     // whatever the check found: the control starts nothing before the device is confirmed.
@@ -562,18 +575,20 @@ void DtmControl::StartMethod(IMethodInteraction& methods, const std::wstring& na
     }
     // The DTM says nothing when its data set is ready, so the start is tried again between
     // messages until the time-out.
-    bool started = false;
+    // An interrupt ends the waits between the tries, never a try the DTM took: a method it took
+    // is known started whatever comes after.
     const auto start = [&] {
         VARIANT_BOOL yes = VARIANT_FALSE;
-        started = SUCCEEDED(methods.StartMethod(_bstr_t(progId_).GetBSTR(), _bstr_t(name).GetBSTR(), &yes)) &&
-                  yes == VARIANT_TRUE;
-        return started;
+        started_ = SUCCEEDED(methods.StartMethod(_bstr_t(progId_).GetBSTR(), _bstr_t(name).GetBSTR(), &yes)) &&
+                   yes == VARIANT_TRUE;
+        if (started_ && taken) taken();
+        return started_;
     };
     constexpr std::chrono::milliseconds kRetry{50};
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!PumpUntil(start, kRetry) && std::chrono::steady_clock::now() < deadline) {
     }
-    if (!started) throw FrameError("the DTM does not start the method");
+    if (!started_) throw FrameError("the DTM does not start the method");
 }
 
 namespace {
@@ -592,6 +607,7 @@ DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, const Meth
 {
     using Clock = std::chrono::steady_clock;
     method_ = nullptr;
+    started_ = false;
     if (FAILED(dtm_->QueryInterface(IMethodInteraction::iid, reinterpret_cast<void**>(&method_))))
         throw FrameError("the DTM runs no device methods for its controls");
     IMethodInteraction& methods = *method_;
@@ -600,7 +616,7 @@ DtmControl::MethodRun DtmControl::RunMethod(const std::wstring& name, const Meth
     // The first page may come while the start is still being served.
     std::size_t& from = methodFrom_;
     from = notices_->size();
-    StartMethod(methods, name, limits.timeout);
+    StartMethod(methods, name, limits.timeout, limits.started);
     MethodRun run;
     const auto cancelled = [&] { return run.timedOut || run.outOfTime; };
     try {
@@ -688,7 +704,8 @@ std::wstring DtmControl::ServePages()
 
 std::wstring DtmControl::ServeToItsEnd()
 {
-    if (!method_) return L"";
+    // A method the DTM never took has no end to wait for.
+    if (!method_ || !started_) return L"";
     try {
         return ServePages();
     } catch (const JobInterrupted&) {

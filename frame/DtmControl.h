@@ -98,9 +98,10 @@ public:
         // The device's answer alone: "command N answered with response code C: words".
         std::string Answered() const;
     };
-    // With `giveUp`, a write not ended within the time-out is given up (giveUp closes the channel's
-    // gate) and waited for once more: with nothing more reaching the device, the DTM ends it within
-    // one answer.
+    // The time-out bounds the wait for each answer (a busy device is asked again as the DTM asks
+    // it, each try within the time-out). With `giveUp`, a write not ended so is given up (giveUp
+    // closes the channel's gate) and waited for once more: with nothing more reaching the device,
+    // the DTM ends it within one answer.
     WriteAnswer Write(long parameterId, std::chrono::milliseconds timeout, const std::function<void()>& giveUp = {});
     // Whether the DTM reported on the write within the time-out.
     bool WriteValue(long parameterId, std::chrono::milliseconds timeout);
@@ -126,6 +127,8 @@ public:
         std::function<unsigned()> busyAnswers;
         // Called at the deadline before the cancel: the job's time stops the job there.
         std::function<void()> outOfTime = {};
+        // Called as the DTM takes the start: from then on the method may be running.
+        std::function<void()> started = {};
     };
     struct MethodRun {
         std::vector<std::wstring> pages;
@@ -144,6 +147,8 @@ public:
     std::wstring ServeToItsEnd();
     // Whether the DTM has said that the method RunMethod started ended.
     bool MethodEnded() const;
+    // Whether the DTM took the start of RunMethod's method: one it never took is not waited for.
+    bool MethodStarted() const { return started_; }
     MethodRun RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
     {
         return RunMethod(
@@ -245,14 +250,17 @@ private:
     std::vector<ChannelGate::Transaction> WireUntil(std::size_t wireFrom, std::size_t end) const;
     // The single read or write queued and its notice 100 awaited.
     bool AccessValue(long parameterId, bool write, std::chrono::milliseconds timeout, bool* timedOut = nullptr);
-    // The method started once the online session has confirmed the device.
-    void StartMethod(IMethodInteraction& methods, const std::wstring& name, std::chrono::milliseconds timeout);
+    // The method started once the online session has confirmed the device; `taken` is called as
+    // the DTM takes the start.
+    void StartMethod(IMethodInteraction& methods, const std::wstring& name, std::chrono::milliseconds timeout,
+                     const std::function<void()>& taken);
     // The running method's pages answered until its end notice; its text.
     std::wstring ServePages();
     void CancelMethod();
     // The method RunMethod started, and the first notice not looked at yet.
     ComPtr<IMethodInteraction> method_;
     std::size_t methodFrom_ = 0;
+    bool started_ = false;  // the DTM took method_'s start
 };
 
 // A method's page answered with OK alone: the frame gives no value of its own, and a value the page

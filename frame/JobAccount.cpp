@@ -150,7 +150,7 @@ WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::st
     }
     if (verdict.last.CarriedOut())
         return {ChangeFate::TakenUnread,
-                "the device answered " + AnsweredText(verdict.last) + "; " + ended + " before the DTM ended the write"};
+                AnsweredText(verdict.last) + "; " + ended + " before the DTM ended the write"};
     return {ChangeFate::Refused, "the device refused it (" + AnsweredText(verdict.last) + ")"};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -47,6 +48,8 @@ struct JobContext {
     KnownValues knownValues;
     // The --set changes of the device's parameters.
     ParameterChanges changes{nullptr, "", "", {}};
+    // Called as a device method's start is about to be asked for (a test's probe); none: nothing.
+    std::function<void()> methodStarting;
 
     std::wstring Tag() const;
     FrameHost& Host() { return *host; }

@@ -88,6 +88,8 @@ public:
           report_(out, errors, options.quiet, options.terminal),
           job_(options, report_, account)
     {
+        if (probes.holdMethodStart)
+            job_.methodStarting = [hold = probes.holdMethodStart, &account] { hold(*account.Gate()); };
     }
     void Run();
     ConsoleReport& Report() { return report_; }
@@ -601,6 +603,7 @@ int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& err
         job.Account(true);
         return 1;
     }();
+    watchdog.JobEnds(exitCode);
     if (probes.holdEnd) probes.holdEnd();
     return exitCode;
 }

@@ -21,6 +21,9 @@ struct JobProbes {
     std::function<void()> holdSave;
     // Called once the job's account is said and its exit code decided, its watchdog still watching.
     std::function<void()> holdEnd;
+    // Called as a device method's start is about to be asked for: the gate knows the method, the
+    // DTM has not taken its start.
+    std::function<void(const ChannelGate& gate)> holdMethodStart;
 };
 
 // Runs the job; the exit code: 0 done, 1 a step failed or the job was interrupted (the reason went

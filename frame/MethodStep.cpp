@@ -57,26 +57,40 @@ DtmControl::MethodLimits MethodLimits(JobContext& job, const std::string& name)
 }
 
 // The method run to its end: the DTM is taken offline only after its method ended, however the
-// job is stopped meanwhile. The channel's gate knows the method's abort while it runs.
+// job is stopped meanwhile. The channel's gate knows the method's abort from its start on, and
+// hears of its end however the run ends: a method the DTM never took leaves the gate as it was.
 DtmControl::MethodRun RunToItsEnd(JobContext& job, DtmControl& control, const std::string& name)
 {
     const std::shared_ptr<ChannelGate>& gate = job.account.Gate();
     if (gate) gate->MethodRuns(MethodAbort::Of(name));
-    DtmControl::MethodRun run;
+    struct GateHears {
+        ChannelGate* gate;
+        const DtmControl& control;
+        ~GateHears()
+        {
+            if (!gate) return;
+            if (control.MethodStarted())
+                gate->MethodEnded();
+            else
+                gate->MethodNotStarted();
+        }
+    } const hears{gate.get(), control};
+    DtmControl::MethodLimits limits = MethodLimits(job, name);
+    if (gate) limits.started = [&gate] { gate->MethodStarted(); };
+    if (job.methodStarting) job.methodStarting();
     try {
-        run = control.RunMethod(Utf8ToWide(name), MethodLimits(job, name));
+        DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), limits);
         if (run.end.empty()) run.end = control.ServeToItsEnd();
+        return run;
     } catch (const JobInterrupted&) {
-        // The interrupt that stopped the job is the one raised, once the method has ended.
+        // The interrupt that stopped the job is the one raised, once the method has ended. A stop
+        // before the DTM took the start ends the job at once: nothing runs that needs serving.
         try {
-            if (!control.MethodEnded()) control.ServeToItsEnd();
+            if (control.MethodStarted() && !control.MethodEnded()) control.ServeToItsEnd();
         } catch (const JobInterrupted&) {
         }
-        if (gate) gate->MethodEnded();
         throw;
     }
-    if (gate) gate->MethodEnded();
-    return run;
 }
 
 }  // namespace

@@ -23,6 +23,15 @@ constexpr std::chrono::milliseconds kSayingBound{2000};
 
 std::atomic<Watchdog*> watching{nullptr};
 
+// The exit status the job decided with its account; until it has, a job that said no success.
+std::atomic<int> accountStatus{1};
+int AccountStatus() { return accountStatus.load(); }
+
+// A signal once the account is being said changes nothing the job did, but a process whose end
+// hangs (the DTM's release, the channel, the toolkit) is not left to SIGKILL: it ends with the
+// account's status once the grace is over.
+void EndAfterTheAccount();
+
 BOOL OnControl(DWORD type)
 {
     Watchdog* watchdog = watching.load();
@@ -34,7 +43,19 @@ BOOL OnControl(DWORD type)
 // Under every watchdog's handler, from the first job on and never taken away: a signal that comes
 // after a job has ended (its account said, its watchdog gone) takes no default action, so the
 // process ends with the status of the account it said.
-BOOL AfterTheJob(DWORD) { return TRUE; }
+BOOL AfterTheJob(DWORD)
+{
+    EndAfterTheAccount();
+    return TRUE;
+}
+
+void EndAfterTheAccount()
+{
+    static constexpr char kLastWords[] =
+        "quillon-frame: the process did not end within 5000 ms of a signal that came after the job's account; "
+        "it ends with the account's exit status\n";
+    EndProcessWithin(kInterruptGrace, kLastWords, &AccountStatus);
+}
 
 }  // namespace
 
@@ -70,11 +91,16 @@ void Watchdog::Interrupt(const char* signal)
     // First the gate: whatever the job's thread and the DTM's do next, nothing more reaches the
     // device. Once the account is being said, the job has ended as it says: the signal changes
     // nothing, and the process ends with the account's status.
-    if (!account_.Interrupted(signal)) return;
+    if (!account_.Interrupted(signal)) {
+        EndAfterTheAccount();
+        return;
+    }
     if (signal_.exchange(signal)) StopNow(std::string("the job was interrupted again (") + signal + ")");
     InterruptWaits(jobThread_, std::string("the job was interrupted (") + signal + ")");
     SetEvent(interrupted_);
 }
+
+void Watchdog::JobEnds(int exitStatus) const { accountStatus.store(exitStatus); }
 
 void Watchdog::StopNow(const std::string& why)
 {
@@ -91,7 +117,8 @@ void Watchdog::StopNow(const std::string& why)
     account_.Stopped();
     if (!RemoveUnfinishedFiles(kRemovalBound).empty()) account_.SaveWithdrawn();
     if (const std::optional<JobAccount::Words> words = account_.Say()) {
-        errors_ << "the job's account:\n";
+        // A job that asked for no change and changed nothing has no account to say.
+        if (!words->lines.empty()) errors_ << "the job's account:\n";
         for (const std::string& line : words->lines) errors_ << "  " << line << "\n";
         errors_.flush();
     } else {
@@ -127,12 +154,20 @@ void Watchdog::OutOfTime(const std::string& why)
     // an interrupt stops it, and given the same grace to serve the abort to its end.
     const std::shared_ptr<ChannelGate>& gate = account_.Gate();
     if (!gate || !gate->MethodRunning()) StopNow(why);
+    // A method whose start the DTM has not taken yet runs nothing to serve: the job stops at once,
+    // and lets go of its DTM as an interrupted one does.
+    const bool starting = gate->MethodStarting();
     account_.CutShort(why);
-    errors_ << "quillon-frame: " << why << "; the running method's abort is served to its end, for " << kInterruptGrace
-            << " ms at most" << std::endl;
+    errors_ << "quillon-frame: " << why
+            << (starting ? "; a device method was being started: the job stops, or serves the method's abort to its "
+                           "end if the DTM took it, within "
+                         : "; the running method's abort is served to its end, for ")
+            << kInterruptGrace << " ms at most" << std::endl;
     InterruptWaits(jobThread_, why);
     if (WaitForSingleObject(done_, kInterruptGrace) == WAIT_OBJECT_0) return;
-    StopNow(why + ", and its running method did not end within " + std::to_string(kInterruptGrace) + " ms after that");
+    StopNow(why + (starting || gate->MethodStarting() ? ", and the job did not stop within "
+                                                      : ", and its running method did not end within ") +
+            std::to_string(kInterruptGrace) + " ms after that");
 }
 
 }  // namespace frame

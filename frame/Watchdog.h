@@ -7,8 +7,9 @@
 // interrupt stops it, so that the method's abort puts the device back. Neither the interrupt nor
 // the end waits on the job's thread: they take only the account's and the gate's short locks, and
 // the end removes the temporary file of a save under way. Once the account is being said, and
-// after the job up to the process's end, a signal changes nothing: the process ends with the
-// status of the account it said.
+// after the job up to the process's end, a signal changes nothing the job did: the process ends
+// with the status of the account it said, and one whose end outlives the grace time after such a
+// signal is ended with that status.
 #pragma once
 
 #include <atomic>
@@ -29,13 +30,16 @@ public:
     // Watches the calling thread's job, which reaches the device only through the account's gate.
     Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account);
     // Once it returns, no interrupt reaches the watchdog, the account or the gate any more; the
-    // signals stay caught, and change nothing, until the process ends.
+    // signals stay caught until the process ends, and only end a process's end that hangs.
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
 
     // The job interrupted by the named signal (from any thread).
     void Interrupt(const char* signal);
+    // The exit status the job decided with its account: a process ended after a signal that came
+    // once the account was said ends with it.
+    void JobEnds(int exitStatus) const;
 
 private:
     static DWORD Watch(void* parameter);

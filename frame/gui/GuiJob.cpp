@@ -233,7 +233,9 @@ void GuiJob::Run()
     own_.Add("the job's project", file.Path());
     auto session = OpenDtm(host, file.Contents());
     const std::wstring functions = session->Functions(OperationPhaseDocument(L"engineering"));
-    // The pictures' names are known from here on: none may be the job's own file.
+    // The pictures' names are known from here on: none may be the job's own file. A refusal is
+    // the pictures', not the DTM's.
+    if (!options_.screenshotFolder.empty()) step_ = "pictures";
     for (const UiFunction& function : UserInterfaceFunctions(functions)) {
         const std::string path = PicturePath(options_.screenshotFolder, function.id);
         const std::string refusal = options_.screenshotFolder.empty() ? "" : own_.Refusal("the picture", path);
@@ -555,23 +557,29 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     GuiJob job(options, out, report, hand, account);
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
         report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");
-    try {
-        // The window's waits end when the window does, never in the middle of a control's work.
-        const UninterruptedWaits windowWaits;
-        job.Run();
-    } catch (const std::exception& e) {
-        report.Error(job.Step() + ": " + e.what());
-        // A window that ended before its project says what the main job says of such a job; once
-        // it held one, its own account (with the window's writes) is the one said.
-        if (!job.ProjectOpened()) SayUnopenedAccount(account, errors);
-        return 1;
-    }
-    if (const std::string signal = account.InterruptedBy(); !signal.empty()) {
-        report.Error("the window was closed by an interrupt (" + signal + ")");
-        return 1;
-    }
-    report.Note("done");
-    return 0;
+    const int exitCode = [&] {
+        try {
+            // The window's waits end when the window does, never in the middle of a control's work.
+            const UninterruptedWaits windowWaits;
+            job.Run();
+        } catch (const std::exception& e) {
+            report.Error(job.Step() + ": " + e.what());
+            // A window that ended before its project says what the main job says of such a job; once
+            // it held one, its own account (with the window's writes) is the one said.
+            if (!job.ProjectOpened()) SayUnopenedAccount(account, errors);
+            return 1;
+        }
+        if (const std::string signal = account.InterruptedBy(); !signal.empty()) {
+            report.Error("the window was closed by an interrupt (" + signal + ")");
+            return 1;
+        }
+        report.Note("done");
+        return 0;
+    }();
+    // The window and its DTM go after this: an end of theirs that hangs after a signal is ended
+    // with this status.
+    watchdog.JobEnds(exitCode);
+    return exitCode;
 }
 
 }  // namespace frame

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <csignal>
 #include <iterator>
 #include <mutex>
@@ -18,24 +22,26 @@ namespace {
 // it and asks the handlers, where anything may be done.
 int pipeEnds[2] = {-1, -1};
 
+// What the dispatching thread reads is never destroyed: the thread is detached and runs on while
+// exit() destroys the process's statics, and a signal may come then.
 std::mutex& HandlersLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::vector<PHANDLER_ROUTINE>& Handlers()
 {
-    static std::vector<PHANDLER_ROUTINE> handlers;
-    return handlers;
+    static auto* handlers = new std::vector<PHANDLER_ROUTINE>;
+    return *handlers;
 }
 
 // Held by the dispatching thread from the moment it takes the handlers until they have answered:
 // a handler taken away is waited for until no dispatch that may call it is left.
 std::mutex& DispatchLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::atomic<unsigned long> handledEvents{0};
@@ -114,6 +120,24 @@ bool Install()
 }  // namespace
 
 unsigned long ConsoleEventsHandled() { return handledEvents.load(); }
+
+void EndProcessWithin(DWORD grace, const char* lastWords, int (*status)())
+{
+    // One end: the first call's. Its thread reads nothing exit() destroys, and ends the process
+    // whatever the other threads hold.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) return;
+    std::thread([grace, lastWords, status] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(grace));
+        // What the process said is not lost, unless a thread hangs in the middle of saying it.
+        if (ftrylockfile(stdout) == 0) {
+            fflush_unlocked(stdout);
+            funlockfile(stdout);
+        }
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, lastWords, std::strlen(lastWords));
+        std::_Exit(status());
+    }).detach();
+}
 
 const char* ConsoleEventSignal(DWORD controlType)
 {

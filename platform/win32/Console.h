@@ -24,3 +24,10 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
 // How many events a handler has taken so far in this process (a test waits with it for a signal's
 // dispatch to be over).
 unsigned long ConsoleEventsHandled();
+
+// The process ended with the status `status()` gives, after `lastWords` on the standard error, once
+// `grace` ms have passed from the first call, unless it ended by itself before: a process's end
+// that hangs (in a library's release, in the toolkit) is ended all the same. From any thread, a
+// handler's too, at any moment up to the process's end; later calls change nothing. `lastWords`
+// and `status` must live until the process ends.
+void EndProcessWithin(DWORD grace, const char* lastWords, int (*status)());

@@ -66,4 +66,26 @@ TEST_P(BusyReadBack, IsAskedAsTheDtmAsksItAndNamedBusy)
 INSTANTIATE_TEST_SUITE_P(Frame, BusyReadBack, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
+// A write the device answers busy every time gets the DTM's tries as a read back does, each answer
+// within --timeout while the tries together take longer: it is refused with the DTM's words on
+// busy, never given up while the device answers.
+TEST(BusyWrite, IsAskedAsTheDtmAsksItAndNamedBusy)
+{
+    TempFolder folder;
+    // The DTM's tries of a busy device are 200 ms apart: twelve take longer than this time-out.
+    BackgroundFrame job(folder, QUILLON_PROBED_FRAME_PATH,
+                        "--timeout 2000 --job-timeout 60000 --set longTag=ABC --device-fault 22:32",
+                        "QUILLON_FRAME_TEST_WIRE_LOG=" + folder.File("wire"));
+    const int exitCode = job.Wait();
+    const std::string& out = job.Output();
+    EXPECT_EQ(exitCode, 1) << out;
+    EXPECT_NE(out.find("command 22 answered with response code 32: Device busy"), std::string::npos) << out;
+    EXPECT_EQ(out.find("gave up"), std::string::npos) << out;
+    EXPECT_EQ(out.find("was asked for nothing after"), std::string::npos) << out;
+    const std::vector<unsigned> wire = frametest::WireLog(folder.File("wire"));
+    std::string sent;
+    for (unsigned command : wire) sent += std::to_string(command) + " ";
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), 22u), kDtmTries) << sent;
+}
+
 }  // namespace busyread

@@ -84,8 +84,8 @@ TEST(StoppedDownload, SaysWhatTheDeviceAnsweredForAValueItsEarlierWriteCarried)
     const std::string& out = job.Output();
     EXPECT_EQ(exitCode, 1) << out;
     EXPECT_NE(out.find("the job was interrupted again ("), std::string::npos) << out;
-    EXPECT_NE(out.find("the device took the write of descriptor = SIG: the device answered command 18 answered with "
-                       "response code 0; the job ended before the DTM ended the write"),
+    EXPECT_NE(out.find("the device took the write of descriptor = SIG: command 18 answered with response code 0; the "
+                       "job ended before the DTM ended the write"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("may hold descriptor"), std::string::npos) << out;

@@ -34,6 +34,7 @@ public:
     // The last page of the path comes again after each answer, for ever.
     bool pagesRepeat = false;
     bool abortRepeats = false;
+    bool refusesStart = false;  // every start is answered "not started"
     bool started = false;
     bool cancelled = false;
     std::vector<std::string> calls;  // the control's answers, cancels and its unregistration
@@ -72,6 +73,10 @@ public:
     // IMethodInteraction
     HRESULT StartMethod(BSTR, BSTR, VARIANT_BOOL* done) override
     {
+        if (refusesStart) {
+            *done = VARIANT_FALSE;
+            return S_OK;
+        }
         started = true;
         *done = VARIANT_TRUE;
         NextPage();
@@ -208,6 +213,36 @@ TEST_F(OnlineControl, NoMethodStartsBeforeTheDtmConfirmsTheDevice)
             << e.what();
     }
     EXPECT_FALSE(fake->started);
+}
+
+// A method whose start failed was never the DTM's to run: nothing of it is served, and serving it
+// to its end returns at once.
+TEST_F(OnlineControl, AStartTheDtmNeverTookLeavesNoMethodToServe)
+{
+    struct Case {
+        const char* name;
+        std::wstring checkResult;
+        bool refusesStart;
+    };
+    const Case cases[] = {
+        {"the DTM refuses the device", L"2", false},
+        {"the DTM does not answer its check of the device", L"", false},
+        {"the DTM refuses the start", L"1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(MethodDtm::CreateInstance(&dtm), S_OK);
+        fake = static_cast<MethodDtm*>(dtm.get());
+        fake->checkResult = c.checkResult;
+        fake->refusesStart = c.refusesStart;
+        fake->pages = {L"start screen"};
+        DtmControl control = Control();
+        EXPECT_THROW(control.RunMethod(L"AlarmAck", 50ms), frame::FrameError);
+        EXPECT_FALSE(control.MethodStarted());
+        EXPECT_EQ(control.ServeToItsEnd(), L"");
+        EXPECT_FALSE(fake->started);
+        EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "answer"), 0) << "no page was answered";
+    }
 }
 
 TEST_F(OnlineControl, AMethodThatKeepsShowingPagesIsLeftAtTheDeadline)

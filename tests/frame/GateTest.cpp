@@ -218,6 +218,12 @@ const WireRow kWireRows[] = {
      35u,
      frame::WireVerdict::Kind::Answered,
      1},
+    // A download's command carried out, then sent again and not answered: the device holds the value.
+    {"TakenThenSentAgainWithoutAnAnswer",
+     {{18, true, Came::Answer, 0}, {18, true, Came::Nothing, 0}},
+     18u,
+     frame::WireVerdict::Kind::Answered,
+     2},
 };
 
 class WireVerdicts : public ::testing::TestWithParam<WireRow> {};

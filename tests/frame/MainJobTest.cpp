@@ -329,4 +329,16 @@ TEST_F(MainJob, AStuckDtmDoesNotHangTheProgram)
         << errors;
 }
 
+// A job that asked for no change and changed nothing has no account to say when the watchdog ends
+// it: no heading with nothing under it.
+TEST_F(MainJob, AStuckJobThatAskedForNothingSaysNoEmptyAccount)
+{
+    const std::string run = "--register " + std::string(TEST_DTM_PATH) + " --registry " + folder.File("p.reg") +
+                            " --progid QuillonFrame.TestDtm --project " + folder.File("p.qfp") + " --job-timeout 300";
+    EXPECT_EQ(Program(run, folder, "QUILLON_FRAME_TEST_DTM_HANGS=1"), 1);
+    const std::string errors = FileText(folder.File("errors.txt"));
+    EXPECT_NE(errors.find("the job did not finish within 300 ms"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("the job's account:"), std::string::npos) << errors;
+}
+
 }  // namespace

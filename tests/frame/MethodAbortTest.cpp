@@ -107,6 +107,70 @@ TEST(AbortWay, AStopAfterTheMethodEndedSaysNothingOfIt)
     EXPECT_EQ(gate.AtStop().method, "");
 }
 
+// A method the DTM never took (it refused the device or the start, or a stop came first) leaves the
+// gate as it was before its start: no method runs, a stop meanwhile met none, and its abort's
+// requests are turned away like any other. Before it, a method that ran and ended, or none.
+struct NotStartedRow {
+    const char* name;
+    const char* before;     // the method that ran and ended before; empty: none
+    bool stopDuringStart;   // the gate closed while the start was asked for
+    bool stopAfter;         // the gate closed once the start was given up
+};
+
+void PrintTo(const NotStartedRow& row, std::ostream* out) { *out << row.name; }
+
+const NotStartedRow kNotStartedRows[] = {
+    {"RefusedWithNoMethodBefore", "", false, true},
+    {"RefusedAfterAMethodThatEnded", "transmitter_dac_trim", false, true},
+    {"StoppedDuringItsStart", "", true, false},
+    {"StoppedDuringItsStartAfterAMethodThatEnded", "device_variable_trim", true, false},
+};
+
+class MethodNotStarted : public ::testing::TestWithParam<NotStartedRow> {};
+
+TEST_P(MethodNotStarted, LeavesTheGateAsItWasBeforeTheStart)
+{
+    const NotStartedRow& row = GetParam();
+    ChannelGate gate;
+    if (*row.before) {
+        gate.MethodRuns(MethodAbort::Of(row.before));
+        gate.MethodStarted();
+        gate.Answered(*gate.Pass(48, Bytes{}), ChannelGate::Came::Answer, 0);
+        gate.MethodEnded();
+    }
+    gate.MethodRuns(MethodAbort::Of("transmitter_loop_test"));
+    EXPECT_TRUE(gate.MethodRunning());
+    EXPECT_TRUE(gate.MethodStarting());
+    if (row.stopDuringStart) gate.Stop("the job was interrupted (SIGINT)");
+    gate.MethodNotStarted();
+    if (row.stopAfter) gate.Stop("the job's step failed");
+    EXPECT_FALSE(gate.MethodRunning());
+    EXPECT_FALSE(gate.MethodStarting());
+    EXPECT_FALSE(gate.Pass(40, kZeroMilliamps)) << "the abort of a method that never ran is turned away";
+    EXPECT_TRUE(gate.MethodAccount().empty());
+    EXPECT_EQ(gate.AtStop().method, "");
+    EXPECT_EQ(gate.AtStop().abortPassed, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, MethodNotStarted, ::testing::ValuesIn(kNotStartedRows),
+                         [](const ::testing::TestParamInfo<NotStartedRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A method the DTM took is one that runs: its abort passes after a stop until it has ended.
+TEST(MethodNotStarted, AMethodTheDtmTookRunsOn)
+{
+    ChannelGate gate;
+    gate.MethodRuns(MethodAbort::Of("transmitter_loop_test"));
+    gate.MethodStarted();
+    gate.MethodNotStarted();
+    EXPECT_TRUE(gate.MethodRunning());
+    EXPECT_FALSE(gate.MethodStarting());
+    gate.Stop("the job was interrupted (SIGINT)");
+    EXPECT_TRUE(gate.Pass(40, kZeroMilliamps));
+    EXPECT_EQ(gate.AtStop().method, "transmitter_loop_test");
+}
+
 // What the method sent before the stop, and the abort after it, with how each was answered; how
 // the method ended; the account's lines of the method.
 struct AccountRow {

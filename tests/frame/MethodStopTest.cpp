@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -191,7 +193,13 @@ TEST_P(JobTimeAcrossAMethod, EndsOnlyAfterTheMethod)
     EXPECT_TRUE(exitCode == 0 || exitCode == 1) << exitCode << "\n" << out;
     EXPECT_EQ(out.find("cannot be closed while a device method runs"), std::string::npos) << out;
     if (exitCode == 1) {
-        EXPECT_NE(out.find("the job's account:"), std::string::npos) << out;
+        // A job ended by its time says so; its account, when it has one (a job that asked for no
+        // change and changed nothing has none), comes with its lines.
+        EXPECT_NE(out.find("(--job-timeout"), std::string::npos) << out;
+        const std::size_t account = out.find("the job's account:\n");
+        if (account != std::string::npos) {
+            EXPECT_EQ(out.compare(account + 19, 2, "  "), 0) << "an account with nothing under it\n" << out;
+        }
     }
 }
 
@@ -204,5 +212,60 @@ INSTANTIATE_TEST_SUITE_P(Frame, JobTimeAcrossAMethod, ::testing::ValuesIn(kTimeR
                          [](const ::testing::TestParamInfo<TimeRow>& info) {
                              return std::string(info.param.method) + "_" + info.param.jobTimeout;
                          });
+
+// A stop while the method's start is asked for, before the DTM took it (the probed frame holds the
+// start until the stop): nothing of the method is served or sent, the job lets go of its DTM and
+// its project's lock at once, and no grace runs out.
+struct StartRow {
+    const char* name;
+    int stop;  // a signal, or kJobTimeStop
+};
+
+void PrintTo(const StartRow& row, std::ostream* out) { *out << row.name; }
+
+const StartRow kStartRows[] = {
+    {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}, {"JobTime", kJobTimeStop},
+};
+
+class MethodStartStops : public ::testing::TestWithParam<StartRow> {};
+
+TEST_P(MethodStartStops, EndTheJobAtOnceWithNothingServed)
+{
+    const StartRow& row = GetParam();
+    TempFolder folder;
+    const std::string hold = frametest::MakePipe(folder, "start");
+    const std::string limits = row.stop > 0 ? "--timeout 10000 --job-timeout 120000"
+                                            : std::string("--timeout 60000 --job-timeout ") + kJobTime;
+    BackgroundFrame job(folder, QUILLON_PROBED_FRAME_PATH, limits + " --method transmitter_dac_trim",
+                        "QUILLON_FRAME_TEST_HOLD_METHOD_START=" + hold +
+                            " QUILLON_FRAME_TEST_WIRE_LOG=" + folder.File("wire"));
+    const int held = frametest::OpenWhenHeld(hold);
+    ASSERT_GE(held, 0) << "the job never came to the method's start";
+    if (row.stop > 0) job.Signal(row.stop);
+    const std::string line = row.stop > 0 ? "after-interrupt\n" : "after-stop\n";
+    EXPECT_EQ(write(held, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    const int exitCode = job.Wait();
+    close(held);
+    const std::string& out = job.Output();
+    EXPECT_EQ(exitCode, 1) << out;
+    const std::string stop = row.stop > 0 ? "the job was interrupted (" + SignalName(row.stop) + ")"
+                                          : std::string("the job did not finish within ") + kJobTime +
+                                                " ms (--job-timeout)";
+    EXPECT_NE(out.find(stop), std::string::npos) << out;
+    EXPECT_EQ(out.find("did not stop within"), std::string::npos) << out;
+    EXPECT_EQ(out.find("did not end within"), std::string::npos) << out;
+    EXPECT_EQ(out.find("page 1:"), std::string::npos) << "no page was served\n" << out;
+    EXPECT_EQ(out.find("method transmitter_dac_trim's abort"), std::string::npos) << out;
+    EXPECT_EQ(out.find("may still be fixed"), std::string::npos) << out;
+    EXPECT_NE(out.find("OnPreparedToRelease QUILLON-1"), std::string::npos) << "the DTM was let go\n" << out;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("quillon.qfp.lock"))) << "the project's lock went with the job";
+    const std::vector<unsigned> wire = frametest::WireLog(folder.File("wire"));
+    std::string sent;
+    for (unsigned command : wire) sent += std::to_string(command) + " ";
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), 40u), 0) << sent;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, MethodStartStops, ::testing::ValuesIn(kStartRows),
+                         [](const ::testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
 
 }  // namespace methodstop

@@ -7,6 +7,9 @@
 //     "after-interrupt" holds it on until the job has been interrupted, "after-stop" until the
 //     channel's gate has closed (any stop: an interrupt, a give-up at --timeout); any other lets
 //     it go.
+//   QUILLON_FRAME_TEST_HOLD_METHOD_START=PATH holds a device method's start, before the DTM is
+//     asked to start it, until a line can be read from PATH ("after-interrupt" and "after-stop" as
+//     above).
 //   QUILLON_FRAME_TEST_WIRE_LOG=PATH appends each command the device receives to PATH, a line
 //     each, as it goes on the wire.
 //   QUILLON_FRAME_TEST_HOLD_SAVE=PATH holds the project file's put in place until a line can be
@@ -15,6 +18,9 @@
 //     decided (its watchdog still watching), until a line can be read from PATH;
 //     QUILLON_FRAME_TEST_HOLD_EXIT=PATH holds the process's end after the job (its watchdog gone)
 //     so. The line "after-signal" holds it on until a signal sent meanwhile has been handled.
+//   QUILLON_FRAME_TEST_HOLD_AT_EXIT=PATH holds the process inside exit(), once the statics made
+//     after main began are destroyed (the console's handlers among them, but for what is never
+//     destroyed), until a line can be read from PATH ("after-signal" as above).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,6 +68,14 @@ void AwaitUpToAMinute(Condition condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// The line read from the pipe, and the wait it asks for.
+void HoldUntil(const std::string& path, const frame::ChannelGate& gate)
+{
+    const std::string line = LineFrom(path);
+    if (line == "after-interrupt") AwaitUpToAMinute([] { return frame::AnyWaitsInterrupted(); });
+    if (line == "after-stop") AwaitUpToAMinute([&] { return gate.Stopped(); });
+}
+
 std::function<void(unsigned, const frame::ChannelGate&)> AnswerHold()
 {
     const std::string text = Variable("QUILLON_FRAME_TEST_HOLD_ANSWER");
@@ -74,10 +88,15 @@ std::function<void(unsigned, const frame::ChannelGate&)> AnswerHold()
     auto answers = std::make_shared<unsigned>(0);
     return [command, nth, path = text.substr(colon + 1), answers](unsigned answered, const frame::ChannelGate& gate) {
         if (answered != command || ++*answers != nth) return;
-        const std::string line = LineFrom(path);
-        if (line == "after-interrupt") AwaitUpToAMinute([] { return frame::AnyWaitsInterrupted(); });
-        if (line == "after-stop") AwaitUpToAMinute([&] { return gate.Stopped(); });
+        HoldUntil(path, gate);
     };
+}
+
+std::function<void(const frame::ChannelGate&)> MethodStartHold()
+{
+    const std::string path = Variable("QUILLON_FRAME_TEST_HOLD_METHOD_START");
+    if (path.empty()) return {};
+    return [path](const frame::ChannelGate& gate) { HoldUntil(path, gate); };
 }
 
 std::function<void(unsigned)> WireLog()
@@ -114,10 +133,22 @@ std::function<void()> EndHold(const char* variable)
     };
 }
 
+// Run by exit() after the destructors of every static made once main began: it reads only what
+// lives on (the environment, a count that is never destroyed).
+void HoldAtExit()
+{
+    const char* path = std::getenv("QUILLON_FRAME_TEST_HOLD_AT_EXIT");
+    if (!path) return;
+    const unsigned long handled = ConsoleEventsHandled();
+    if (LineFrom(path) == "after-signal") AwaitUpToAMinute([handled] { return ConsoleEventsHandled() > handled; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Registered before anything of the job is made, so that it runs after all of it is gone.
+    std::atexit(&HoldAtExit);
     IgnoreFileSizeSignal();
     frame::FrameOptions options;
     try {
@@ -133,7 +164,7 @@ int main(int argc, char** argv)
     options.terminal = IsStandardOutputTerminal();
     const int exitCode =
         frame::RunMainJob(options, std::cout, std::cerr, std::cin,
-                          {AnswerHold(), WireLog(), SaveHold(), EndHold("QUILLON_FRAME_TEST_HOLD_END")});
+                          {AnswerHold(), WireLog(), SaveHold(), EndHold("QUILLON_FRAME_TEST_HOLD_END"), MethodStartHold()});
     if (const std::function<void()> hold = EndHold("QUILLON_FRAME_TEST_HOLD_EXIT")) hold();
     return exitCode;
 }

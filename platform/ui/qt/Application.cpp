@@ -12,6 +12,8 @@
 #include <QTranslator>
 #include <atomic>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -49,6 +51,31 @@ QApplication* application = nullptr;
 std::mutex applicationLock;
 // Modal loops end as they open, until the user interface stops.
 bool modalLoopsEnded = false;
+// The calls of other threads for the user-interface thread, under callsLock. The toolkit's queue
+// carries only the call that runs them, which the toolkit hands over under a lock of its own that
+// ThreadSanitizer does not see; every call of ours goes from thread to thread under callsLock.
+std::mutex callsLock;
+std::deque<std::function<void()>> calls;
+
+// One call for each one posted, the oldest first: a call that opens a modal loop leaves the later
+// ones to that loop, as the toolkit's queue would.
+void RunCallOfOtherThreads()
+{
+    std::function<void()> call;
+    {
+        const std::lock_guard<std::mutex> locked(callsLock);
+        if (calls.empty()) return;
+        call = std::move(calls.front());
+        calls.pop_front();
+    }
+    call();
+}
+
+// The toolkit's hand-over: a plain function, nothing else of ours (cmake/tsan.supp names this).
+bool PostRunOfCalls(QObject* receiver)
+{
+    return QMetaObject::invokeMethod(receiver, &RunCallOfOtherThreads, Qt::QueuedConnection);
+}
 
 // Sleeps in the toolkit's dispatcher: its wakeUp ends the sleep from any thread, and a wake-up
 // that comes before the sleep ends the next one at once, so none is lost.
@@ -172,6 +199,8 @@ void StopUserInterface()
         // Calls queued by other threads and not yet run go with the application.
         const std::lock_guard<std::mutex> locked(applicationLock);
         ending = std::exchange(application, nullptr);
+        const std::lock_guard<std::mutex> dropped(callsLock);
+        calls.clear();
     }
     delete ending;
     modalLoopsEnded = false;
@@ -193,7 +222,11 @@ bool CallFromEveryLoop(std::function<void()> call)
     // dialogs' too.
     const std::lock_guard<std::mutex> locked(applicationLock);
     if (!application) return false;
-    return QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
+    {
+        const std::lock_guard<std::mutex> queued(callsLock);
+        calls.push_back(std::move(call));
+    }
+    return PostRunOfCalls(application);
 }
 
 void EndModalLoops()

@@ -555,6 +555,24 @@ TEST_F(WindowJob, AFailedPictureIsSaidAsThePicturesWrite)
     EXPECT_EQ(errors.str().find(": opening "), std::string::npos) << errors.str();
 }
 
+// A picture whose name leads to the job's own project is refused under the pictures' step, before
+// the window reaches the device, and the project stays whole.
+TEST_F(WindowJob, APictureThatIsTheJobsProjectIsRefusedAsAPicture)
+{
+    options.screenshotFolder = folder.File("shots");
+    std::filesystem::create_directory(folder.File("shots"));
+    for (int id = 0; id < 100; ++id)
+        std::filesystem::create_symlink(options.projectFile,
+                                        folder.File("shots/function-" + std::to_string(id) + ".png"));
+
+    EXPECT_EQ(frame::RunGuiJob(options, out, errors), 1);
+    const std::regex said("pictures: the picture " + folder.File("shots/function-") +
+                          "[0-9]+\\.png cannot be written: it is the job's project " + options.projectFile);
+    EXPECT_TRUE(std::regex_search(errors.str(), said)) << errors.str();
+    EXPECT_EQ(errors.str().find("creating the DTM:"), std::string::npos) << errors.str();
+    EXPECT_FALSE(std::filesystem::exists(options.projectFile + ".lock")) << "the project's lock is let go";
+}
+
 // The main view in the window's own picture run: each of its values read and shown as the device
 // holds it (what the picture shows), under the line that says so.
 TEST_F(WindowJob, TheMainViewShowsEveryValueRead)
