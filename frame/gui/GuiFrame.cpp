@@ -92,6 +92,10 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
 {
     watched_ = std::make_unique<WatchedDtm>(
         dtm_, WatchedDtm::Observer{[this](const std::wstring& method) { OnMethod(MethodEvent::Started, method); },
+                                   [this](bool taken) {
+                                       if (taken) OnMethod(MethodEvent::Taken, method_);
+                                       else OnMethod(MethodEvent::NotTaken, L"");
+                                   },
                                    [this](const std::wstring&) { ++methodPages_; },
                                    [this](const std::wstring&) { OnMethod(MethodEvent::Ended, L""); }});
     for (UiFunction& function : functions_) function.label = texts_.FunctionName(function);
@@ -428,8 +432,10 @@ bool IsNotice(const UserMessage& message) { return ButtonsOf(message.buttons).si
 
 void GuiFrame::OnMethod(MethodEvent event, const std::wstring& method)
 {
-    method_ = method;
-    methodPages_ = 0;
+    if (event != MethodEvent::Taken) {
+        method_ = method;
+        methodPages_ = 0;
+    }
     if (methodObserver_) methodObserver_(event, method);
 }
 

@@ -67,7 +67,7 @@ public:
     void SetMethodEndLimit(std::chrono::milliseconds limit) { methodEndLimit_ = limit; }
     // What becomes of the device methods the window's controls run: one started (its name), the
     // window cancelled it (its close), it ended.
-    enum class MethodEvent { Started, Cancelled, Ended };
+    enum class MethodEvent { Started, Taken, NotTaken, Cancelled, Ended };
     void SetMethodObserver(std::function<void(MethodEvent, const std::wstring& method)> observer)
     {
         methodObserver_ = std::move(observer);

@@ -379,6 +379,8 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     window.SetMethodObserver([gate = account_.Gate()](GuiFrame::MethodEvent event, const std::wstring& method) {
         switch (event) {
         case GuiFrame::MethodEvent::Started: gate->MethodRuns(MethodAbort::Of(WideToUtf8(method))); break;
+        case GuiFrame::MethodEvent::Taken: gate->MethodStarted(); break;
+        case GuiFrame::MethodEvent::NotTaken: gate->MethodNotStarted(); break;
         case GuiFrame::MethodEvent::Cancelled: gate->MethodCancelled(); break;
         case GuiFrame::MethodEvent::Ended: gate->MethodEnded(); break;
         }

@@ -117,7 +117,7 @@ public:
     {
         if (observer_->started) observer_->started(Text(name));
         const HRESULT hr = methods_->StartMethod(controlId, name, started);
-        if ((FAILED(hr) || !started || *started != VARIANT_TRUE) && observer_->ended) observer_->ended(L"");
+        if (observer_->taken) observer_->taken(SUCCEEDED(hr) && started && *started == VARIANT_TRUE);
         return hr;
     }
     HRESULT CancelMethod(BSTR request, VARIANT_BOOL* done) override { return methods_->CancelMethod(request, done); }

@@ -22,6 +22,8 @@ public:
     // of its end.
     struct Observer {
         std::function<void(const std::wstring& method)> started;
+        // Whether the DTM took the start: a method it refused never ran.
+        std::function<void(bool taken)> taken;
         std::function<void(const std::wstring& page)> page;
         std::function<void(const std::wstring& end)> ended;
     };
