@@ -161,6 +161,11 @@ void Job::Run()
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
     own_.Add("the job's class registry", registry);
+    // The project is never the registry nor a lock of either, by any name.
+    if (options_.until == JobStage::Project) {
+        if (const std::string refusal = own_.RoleRefusal("--project", options_.projectFile); !refusal.empty())
+            throw FrameError(refusal);
+    }
     const RegistryWait registryWait(options_, Holder(options_),
                                     [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {

@@ -37,6 +37,7 @@ public:
     void Save(const Replacement& replacement = {});
 
 private:
+    FileTarget target_;  // the file as the walk found it: read, locked and written in its folder
     std::string path_;
     FileLock lock_;
     bool isNew_ = false;
