@@ -305,6 +305,16 @@ std::string TemporaryRefused(const std::string& folder, int error)
     return SystemText(error);
 }
 
+// Why a file put in the judged file's place while it was written is left there (`now`, as the
+// name was looked at, when it could be): a link the kernel's protection would not follow named as
+// such, any other as another file.
+std::string ReplacedMeanwhile(const FileTarget& target, const struct stat* now)
+{
+    if (now && S_ISLNK(now->st_mode))
+        if (std::string why = UnfollowedLink(target.handle->Get(), *now); !why.empty()) return "it is now " + why;
+    return "another file was put in its place while it was being written; nothing is written";
+}
+
 }  // namespace
 
 // The signal the system sends first would end the process without a word.
@@ -552,9 +562,13 @@ std::string ReplaceFileContents(const FileTarget& target, std::span<const std::u
     // The temporary file is made and renamed in the folder the walk found, whatever its path meets later.
     const int folder = target.handle->Get();
     struct stat old {};
-    const bool replacing = target.kind == FileKind::Regular &&
-                           ::fstatat(folder, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           S_ISREG(old.st_mode);
+    const bool replacing = target.kind == FileKind::Regular;
+    // The file replaced is the file judged: another put in its place since (a link) keeps its place.
+    if (replacing) {
+        const bool looked = ::fstatat(folder, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!looked || !S_ISREG(old.st_mode) || old.st_dev != target.device || old.st_ino != target.inode)
+            return ReplacedMeanwhile(target, looked ? &old : nullptr);
+    }
     const std::string& name = target.name;
     const std::string temporary = TemporaryName(name);
     // A process ended at once while the file is written or put in place removes it first; a

@@ -67,9 +67,11 @@ std::vector<std::string> PrivateNames(const TempFolder& folder)
 }
 
 // The refusal of nobody's link in root's sticky folder: the link (on the way; the caller names the
-// path's own), its owner and the rule.
+// path's own), its owner and the rule. A file the writer judged and found swapped for another when
+// it put its own in place (the link, or a file once a write took the link's place) is named so.
 bool NamesTheLink(const std::string& why, const std::string& shared)
 {
+    if (why == "another file was put in its place while it was being written; nothing is written") return true;
     const bool onTheWay = why.starts_with("the way to it goes through ");
     return (!onTheWay || why.starts_with("the way to it goes through " + shared + "/d, ")) &&
            why.find("a symbolic link of user nobody (uid 65534) in " + shared +
