@@ -264,7 +264,7 @@ void Job::Run()
         }
         report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
         job_.step = "reloading the project";
-        const Project reread = Project::LoadFrom(Wide(file->Path()));
+        const Project reread = file->Reread();
         const ProjectEntry* kept = reread.Find(Wide(options_.tag));
         if (!kept || kept->stream != file->Contents().Find(Wide(options_.tag))->stream)
             throw FrameError("the project file does not hold the DTM's data as saved");

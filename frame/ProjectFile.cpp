@@ -54,13 +54,23 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     target_ = FileBeside(target_, target_.name);
     isNew_ = !target_.exists;
     if (isNew_) return;
-    std::string bytes;
-    if (const std::string why = ReadWholeFile(target_, Project::kSizeLimit, bytes); !why.empty())
-        throw FrameError("cannot open the project " + path_ + ": " + why + "; the file is left as it is");
     try {
-        project_ = Project::Parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        project_ = Reread();
     } catch (const FrameError& e) {
-        throw FrameError(path_ + ": " + e.what() + "; the file is left as it is");
+        throw FrameError(std::string(e.what()) + "; the file is left as it is");
+    }
+}
+
+Project ProjectFile::Reread() const
+{
+    std::string bytes;
+    if (const std::string why = ReadWholeFile(FileBeside(target_, target_.name), Project::kSizeLimit, bytes);
+        !why.empty())
+        throw FrameError("cannot open the project " + path_ + ": " + why);
+    try {
+        return Project::Parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    } catch (const FrameError& e) {
+        throw FrameError(path_ + ": " + e.what());
     }
 }
 

@@ -118,6 +118,25 @@ TEST_P(OneRole, IsRefusedBeforeAnythingIsReadLockedOrWritten)
 INSTANTIATE_TEST_SUITE_P(Frame, OneRole, testing::ValuesIn(kRoles),
                          [](const testing::TestParamInfo<RoleRow>& info) { return std::string(info.param.name); });
 
+// The window's job holds the same four files: the registry's lock as its project is refused before
+// the registry is written or the window opens.
+TEST(OneRoleInTheWindow, IsRefusedBeforeAnythingIsReadLockedOrWritten)
+{
+    TempFolder folder;
+    ASSERT_EQ(Frame(folder, "--set descriptor=GB").exitCode, 0);
+    const std::vector<std::string> before = Files(folder);
+
+    const Outcome run = Frame(folder, "--gui --project classes.reg.lock", "QT_QPA_PLATFORM=offscreen ");
+
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.errors;
+    EXPECT_NE(run.errors.find("--project classes.reg.lock cannot be used: it is the lock file of the job's class "
+                              "registry " +
+                              folder.File("classes.reg.lock")),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(Files(folder), before) << "every file is as it was";
+}
+
 // A second mount of the job's folder names the registry's lock, not there yet, as the first does:
 // no output over it.
 TEST(SecondMount, NamesTheJobsOwnFilesAsTheFirstDoes)
