@@ -163,6 +163,11 @@ void Job::Run()
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
     own_.Add("the job's class registry", registry);
+    // The project is never the registry nor a lock of either, by any name.
+    if (options_.until == JobStage::Project) {
+        if (const std::string refusal = own_.RoleRefusal("--project", options_.projectFile); !refusal.empty())
+            throw FrameError(refusal);
+    }
     const RegistryWait registryWait(options_, Holder(options_),
                                     [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
@@ -261,7 +266,7 @@ void Job::Run()
         }
         report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
         job_.step = "reloading the project";
-        const Project reread = Project::LoadFrom(Wide(file->Path()));
+        const Project reread = file->Reread();
         const ProjectEntry* kept = reread.Find(Wide(options_.tag));
         if (!kept || kept->stream != file->Contents().Find(Wide(options_.tag))->stream)
             throw FrameError("the project file does not hold the DTM's data as saved");

@@ -1,12 +1,15 @@
-// The files a job holds while it runs: its class registry, its project and the lock file of each.
-// A file the job writes for its user (--output, a picture, a print to a file) is never one of them,
-// by whatever spelling its path takes (a link, "..", a second hard link): written over, the
-// project would lose its DTMs, the registry every later job, the lock the document it then held.
+// The files a job holds while it runs: its class registry, its project and the lock file of each,
+// four distinct files. A file the job writes for its user (--output, a picture, a print to a file)
+// is never one of them, and none of them is another in a second role, by whatever spelling its path
+// takes (a link, "..", a second hard link, a second mount of its folder): written over, the project
+// would lose its DTMs, the registry every later job, the lock the document it then held.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/win32/FileReplace.h"
 
 namespace frame {
 
@@ -15,14 +18,20 @@ public:
     // The file `path` leads to, and its lock file beside it; `what` names it ("the job's project").
     void Add(const std::string& what, const std::string& path);
     // Why the file `path` leads to is none the job may write ("it is the job's project /p/q.qfp,
-    // ..."): the same file where both are there, the same folder and name where either is not;
-    // empty when it is none of them.
+    // ..."): the same file (its device and inode), or the same folder and name where either is not
+    // there; empty when it is none of them.
     std::string WhyOwn(const std::string& path) const;
     // The refusal of `path` as the output `what` names ("--output"); empty when it is none of them.
     std::string Refusal(const std::string& what, const std::string& path) const;
+    // The refusal of `path` as another of the job's files, `what` naming its role ("--project"):
+    // it, or the lock file it would have, is one of the files the job holds already; empty when
+    // neither is. Asked before the file is read, locked or written.
+    std::string RoleRefusal(const std::string& what, const std::string& path) const;
 
 private:
-    std::vector<std::pair<std::string, std::string>> files_;  // what, the file as the kernel names it
+    std::string WhyOwn(const FileTarget& target) const;
+
+    std::vector<std::pair<std::string, FileTarget>> files_;  // what, the file as the walk found it
 };
 
 }  // namespace frame

@@ -219,6 +219,12 @@ void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes, 
         throw FrameError("cannot write " + Utf8Path(path) + ": " + why);
 }
 
+void ReplaceFile(const FileTarget& target, std::span<const std::uint8_t> bytes, const Replacement& replacement)
+{
+    if (const std::string why = ReplaceFileContents(target, bytes, replacement); !why.empty())
+        throw FrameError("cannot write " + target.path + ": " + why);
+}
+
 void RefuseUnwritable(const std::string& path)
 {
     if (const std::string why = WhyNotReplaceable(FindFileTarget(path)); !why.empty())

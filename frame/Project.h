@@ -69,6 +69,8 @@ private:
 // the access it had. A folder, device, pipe or socket, a file the user may not write or a missing
 // folder, and a write that fails, are a FrameError with the reason; nothing is written then.
 void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes, const Replacement& replacement = {});
+// The same for a file found before (FindFileTarget), written in the folder found then.
+void ReplaceFile(const FileTarget& target, std::span<const std::uint8_t> bytes, const Replacement& replacement = {});
 // The FrameError ReplaceFile would end in before it writes anything (the path, a file's marks, its
 // folder's rules), asked before a job changes anything, so that a file the job cannot write fails
 // it before the device is written.

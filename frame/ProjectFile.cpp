@@ -28,7 +28,8 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
                          const std::function<void(const std::string&)>& waiting)
 {
     // The rules of every file the frame writes: a project is read where it will be written.
-    const FileTarget target = FindFileTarget(path);
+    target_ = FindFileTarget(path);
+    const FileTarget& target = target_;
     path_ = target.path;
     // The file is read and written through wide text: a folder on the way whose name is no UTF-8
     // (a link's end, the working folder) would make it another file than the one checked and locked.
@@ -36,7 +37,7 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     if (target.folderMissing && target.folderError == ENOENT)
         throw FrameError("cannot create " + path_ + ": the folder " + target.folder + " does not exist");
     if (const std::string reason = WhyNotReplaceable(target); !reason.empty()) throw FrameError(Refused(path, reason));
-    const std::string lockFile = LockFileBeside(path_);
+    const FileTarget lockFile = LockFileOf(target_);
     // An interrupt ends the wait at once: the job stops as a failed step does, in its grace time.
     switch (lock_.Acquire(lockFile, holder, wait, waiting, [] { return AnyWaitsInterrupted(); })) {
     case FileLock::Result::Taken: break;
@@ -46,25 +47,41 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     case FileLock::Result::Busy:
         throw FrameError(path_ + " is in use by " + (lock_.Detail().empty() ? "another job" : lock_.Detail()) +
                          "; gave up after waiting " + std::to_string(wait.count()) + " ms");
-    case FileLock::Result::Failed: throw FrameError("cannot lock " + path_ + " (" + lockFile + "): " + lock_.Detail());
+    case FileLock::Result::Failed:
+        throw FrameError("cannot lock " + path_ + " (" + lockFile.path + "): " + lock_.Detail());
     }
     // Another job may have made the file while this one waited.
-    std::error_code error;
-    isNew_ = !fs::exists(fs::symlink_status(path_, error));
+    target_ = FileBeside(target_, target_.name);
+    isNew_ = !target_.exists;
     if (isNew_) return;
     try {
-        project_ = Project::LoadFrom(Utf8ToWide(path_));
+        project_ = Reread();
     } catch (const FrameError& e) {
         throw FrameError(std::string(e.what()) + "; the file is left as it is");
     }
 }
 
+Project ProjectFile::Reread() const
+{
+    std::string bytes;
+    if (const std::string why = ReadWholeFile(FileBeside(target_, target_.name), Project::kSizeLimit, bytes);
+        !why.empty())
+        throw FrameError("cannot open the project " + path_ + ": " + why);
+    try {
+        return Project::Parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    } catch (const FrameError& e) {
+        throw FrameError(path_ + ": " + e.what());
+    }
+}
+
 void ProjectFile::Save(const Replacement& replacement)
 {
-    project_.SaveTo(Utf8ToWide(path_), replacement);
+    // What is there now, in the folder locked: a save keeps the access of the file it replaces.
+    target_ = FileBeside(target_, target_.name);
+    ReplaceFile(target_, project_.Serialize(), replacement);
     isNew_ = false;
     // The lock is held, so no other save is writing one now.
-    RemoveStaleTemporaries(path_);
+    RemoveStaleTemporaries(target_);
 }
 
 }  // namespace frame

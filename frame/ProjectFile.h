@@ -35,8 +35,11 @@ public:
 
     // `replacement` puts the file in place with what the caller records of it (ReplaceFileContents).
     void Save(const Replacement& replacement = {});
+    // What the file holds now, read in the folder it was found in and is locked and saved in.
+    Project Reread() const;
 
 private:
+    FileTarget target_;  // the file as the walk found it: read, locked and written in its folder
     std::string path_;
     FileLock lock_;
     bool isNew_ = false;

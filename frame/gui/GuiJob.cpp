@@ -168,6 +168,9 @@ void GuiJob::Register()
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + registry);
     own_.Add("the job's class registry", registry);
+    // The project is never the registry nor a lock of either, by any name.
+    if (const std::string refusal = own_.RoleRefusal("--project", options_.projectFile); !refusal.empty())
+        throw FrameError(refusal);
     const RegistryWait registryWait(options_, Holder(), [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
         step_ = "registering " + library;

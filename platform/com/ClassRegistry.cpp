@@ -12,6 +12,7 @@
 #include <cwctype>
 #include <map>
 #include <memory>
+#include <limits>
 #include <mutex>
 #include <sstream>
 
@@ -115,8 +116,6 @@ void WriteKey(std::wostringstream& out, const Key& key, const std::wstring& path
 // The registry's callers learn the cause (path, line, system error) beside the HRESULT.
 HRESULT Fail(HRESULT hr, const std::wstring& text) { return FailWithErrorInfo(hr, L"class registry", text); }
 
-std::wstring SystemError(int error) { return Utf8ToWide(std::strerror(error)); }
-
 // Why one line cannot be read; empty when it reads. `current` is the key the line's values go to.
 std::wstring ParseLine(Key& root, Key*& current, const std::string& bytes)
 {
@@ -164,44 +163,41 @@ HRESULT Parse(const std::string& path, const std::string& bytes, Key& root)
 }
 
 // The one reader of the registry file: a missing file is an empty registry; a file that cannot be
-// read or parsed is REGDB_E_READREGDB with error information that names it and the cause.
-HRESULT ReadRegistryFile(const std::string& path, Key& root)
+// read or parsed is REGDB_E_READREGDB with error information that names it and the cause. The file
+// is read in the folder `target` found, as it is written and locked there.
+HRESULT ReadRegistryTarget(const std::string& path, const FileTarget& target, Key& root)
 {
     root = Key{};
     if (path.empty()) return Fail(REGDB_E_READREGDB, Utf8ToWide(WhyNoLocation()));
     // A pipe or a device would hold the reader, or give what no registry is: only a file is read.
-    const FileTarget target = FindFileTarget(path);
     const bool unreachable = target.endsInSlash || (target.folderMissing && target.folderError != ENOENT) ||
                              target.lookError != 0 || !target.unfollowedLink.empty();
     if (!unreachable && target.kind == FileKind::Missing) return S_OK;
     if (unreachable || target.kind != FileKind::Regular)
         return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " +
                                            Utf8ToWide(WhyNotReplaceable(target)));
-    std::FILE* file = std::fopen(target.path.c_str(), "rb");
-    if (!file) {
-        if (errno == ENOENT) return S_OK;
-        return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " + SystemError(errno));
-    }
     std::string bytes;
-    char buffer[8192];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error)
-        return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " + SystemError(error));
+    const FileTarget now = FileBeside(target, target.name);
+    if (!now.exists) return S_OK;
+    if (const std::string why = ReadWholeFile(now, std::numeric_limits<std::uint64_t>::max(), bytes); !why.empty())
+        return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
     return Parse(path, bytes, root);
+}
+
+HRESULT ReadRegistryFile(const std::string& path, Key& root)
+{
+    return ReadRegistryTarget(path, FindFileTarget(path), root);
 }
 
 // Writes the registry as every file is written (ReplaceFileContents); REGDB_E_WRITEREGDB with the
 // cause as error information when that fails, the file then as it was.
-HRESULT WriteRegistryFile(const std::string& path, const Key& root)
+HRESULT WriteRegistryFile(const std::string& path, const FileTarget& target, const Key& root)
 {
     std::wostringstream out;
     WriteKey(out, root, L"");
     const std::string bytes = WideToUtf8(out.str());
     const std::string why =
-        ReplaceFileContents(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        ReplaceFileContents(target, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (why.empty()) return S_OK;
     return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
 }
@@ -260,18 +256,20 @@ public:
             return;
         }
         if (location_ == DefaultLocation()) MakeParents(location_);
-        const FileTarget target = FindFileTarget(location_);
+        target_ = FindFileTarget(location_);
+        const FileTarget& target = target_;
         path_ = target.path;
         // Nothing, not even the lock, is written beside a registry path that no file may replace,
         // nor beside a file that is no registry.
         refusal_ = WhyNotReplaceable(target);
         if (!refusal_.empty()) return;
         Key probe;
-        if (unreadable_ = ReadRegistryFile(path_, probe); FAILED(unreadable_)) return;
+        if (unreadable_ = ReadRegistryTarget(path_, target_, probe); FAILED(unreadable_)) return;
         const LockWait lockWait = TakeLockWait();
         wait_ = lockWait.wait;
-        lockFile_ = LockFileBeside(path_);
-        result_ = lock_.Acquire(lockFile_, lockWait.holder, lockWait.wait, lockWait.waiting, lockWait.stopped);
+        const FileTarget lockFile = LockFileOf(target_);
+        lockFile_ = lockFile.path;
+        result_ = lock_.Acquire(lockFile, lockWait.holder, lockWait.wait, lockWait.waiting, lockWait.stopped);
         if (result_ == FileLock::Result::Taken && !lock_.Stale().empty() && lockWait.stale)
             lockWait.stale(lock_.Stale());
     }
@@ -297,16 +295,19 @@ public:
         return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(path_) + L" (" +
                                             Utf8ToWide(lockFile_) + L"): " + Utf8ToWide(lock_.Detail()));
     }
-    HRESULT Read(Key& root) const { return ReadRegistryFile(path_, root); }
+    HRESULT Read(Key& root) const { return ReadRegistryTarget(path_, FileBeside(target_, target_.name), root); }
     HRESULT Write(const Key& root) const
     {
-        const HRESULT hr = WriteRegistryFile(path_, root);
+        // What is there now, in the folder locked: the write keeps the access of the file it replaces.
+        const FileTarget now = FileBeside(target_, target_.name);
+        const HRESULT hr = WriteRegistryFile(path_, now, root);
         // As a project's: what a killed write left beside the registry goes with the next write.
-        if (SUCCEEDED(hr)) RemoveStaleTemporaries(path_);
+        if (SUCCEEDED(hr)) RemoveStaleTemporaries(now);
         return hr;
     }
 
 private:
+    FileTarget target_;  // the registry as the walk found it: read, locked and written in its folder
     std::string path_;
     std::string location_;  // the path as given
     std::string lockFile_;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/win32/FileReplace.h"
+
 class FileLock {
 public:
     enum class Result { Taken, Busy, Failed, Stopped };
@@ -33,6 +35,11 @@ public:
     Result Acquire(const std::string& lockFile, const std::string& holder, std::chrono::milliseconds wait,
                    const std::function<void(const std::string&)>& waiting = {},
                    const std::function<bool()>& stopped = {});
+    // The same for a lock file found beside its file (LockFileOf): made, locked, checked and
+    // removed in the folder found then, never through its path again.
+    Result Acquire(const FileTarget& lockFile, const std::string& holder, std::chrono::milliseconds wait,
+                   const std::function<void(const std::string&)>& waiting = {},
+                   const std::function<bool()>& stopped = {});
     // Removes the lock file and lets go of the lock; nothing when not held.
     void Release();
     const std::string& Detail() const { return detail_; }
@@ -43,13 +50,16 @@ public:
 
 private:
     // Whether the open file is still the one the name leads to (not removed by its last holder).
-    bool StillNamed(int fd, const std::string& lockFile) const;
+    bool StillNamed(int fd) const;
     // The taken lock made the holder's: its line written, or a file this user may not write
     // replaced by one of its own where it may. False when the lock file was replaced: lock again.
-    bool MakeOwn(int fd, bool writable, const std::string& lockFile, const std::string& holder);
+    bool MakeOwn(int fd, bool writable, const std::string& holder);
+    // One open of the lock file, refused in words when it cannot be (detail_ then); -1 then.
+    int Open(bool& writable);
 
     int fd_ = -1;
-    std::string file_;
+    SharedFolder folder_;  // the lock file's folder and its name in it
+    std::string name_;
     std::string detail_;
     std::string stale_;
 };
@@ -57,3 +67,5 @@ private:
 // The lock file of the file at `path`: "<name>.lock" beside it, or, when the folder's file system
 // takes no name that long, a short name made from the file's name, the same for every process.
 std::string LockFileBeside(const std::string& path);
+// The lock file of the file the target found, in the folder found then (never followed).
+FileTarget LockFileOf(const FileTarget& file);

@@ -1,5 +1,6 @@
 #include "platform/win32/FileReplace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <pwd.h>
@@ -21,6 +22,7 @@
 #include "platform/base/PrintableText.h"
 #include "platform/base/Utf8.h"
 #include "platform/com/Guid.h"
+#include "platform/win32/PathWalk.h"
 #include "platform/win32/UnfinishedFiles.h"
 
 namespace fs = std::filesystem;
@@ -48,29 +50,6 @@ FileKind KindOf(mode_t mode)
 
 std::string SystemText(int error) { return std::strerror(error); }
 
-// The kernel's own name of the folder the path names, as the kernel walks to it (its links, its
-// "..", its protection of links where the system sets it); the error number when it cannot be
-// reached, else 0.
-int KernelFolder(const std::string& path, std::string& name)
-{
-    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[PATH_MAX];
-    const std::string handle = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(handle.c_str(), buffer, sizeof buffer);
-    ::close(fd);
-    if (n > 0 && buffer[0] == '/' && static_cast<std::size_t>(n) < sizeof buffer) {
-        name.assign(buffer, static_cast<std::size_t>(n));
-        return 0;
-    }
-    // Without /proc the C library walks the path the same way.
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return errno;
-    name = real;
-    std::free(real);
-    return 0;
-}
-
 std::string Joined(const std::string& folder, const std::string& name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
@@ -82,10 +61,12 @@ struct Marks {
     bool appendOnly = false;
 };
 
-Marks MarksOf(const std::string& path)
+// The marks of `name` in the folder (of the folder itself when `name` is empty), never followed.
+Marks MarksOf(int folder, const std::string& name)
 {
     struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info) != 0) return {};
+    const int flags = AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0);
+    if (::statx(folder, name.c_str(), flags, STATX_BASIC_STATS, &info) != 0) return {};
     const auto marked = [&](std::uint64_t mark) {
         return (info.stx_attributes_mask & mark) != 0 && (info.stx_attributes & mark) != 0;
     };
@@ -102,98 +83,18 @@ bool ActsAsAnyOwner()
     return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
 }
 
-// Why the kernel's protection of links would not follow the link `info` in `folder` ("a symbolic
-// link of ..., and the rule"); empty when it would. The rule holds here whatever the system's
-// setting: in a sticky folder all may write, a link is followed only when it belongs to the user
-// who follows it or to the folder's owner.
-std::string UnfollowedLink(const std::string& folder, const struct stat& info)
-{
-    if (info.st_uid == ::geteuid()) return {};
-    struct stat holder {};
-    if (::stat(folder.c_str(), &holder) != 0) return {};
-    if ((holder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return {};
-    if (holder.st_uid == info.st_uid) return {};
-    return "a symbolic link of " + UserNameOf(info.st_uid) + " in " + folder +
-           ", a sticky folder that all may write; such a link is followed only when it belongs to this user or to "
-           "the folder's owner (" +
-           UserNameOf(holder.st_uid) + ")";
-}
-
-// A link on the way to a folder that the kernel's protection would not follow: the link and why.
-struct RefusedLink {
-    std::string link;
-    std::string why;
-};
-
-// The path's parts after its root, in order ("a//./b/" gives "a", ".", "b").
-void PushParts(std::deque<std::string>& left, const fs::path& path)
-{
-    std::vector<std::string> parts;
-    for (const fs::path& part : path.relative_path())
-        if (!part.empty()) parts.push_back(part.string());
-    left.insert(left.begin(), parts.begin(), parts.end());
-}
-
-// Walks the way to `folder` as the kernel walks it (a link's target in its turn, ".." from where
-// the walk is) and finds the first link on it, a link to a folder too, that the kernel's
-// protection would not follow. Where the way meets what is no folder, cannot be looked at or has
-// links without end, the walk stops: the kernel's own walk names that.
-RefusedLink RefusedLinkOnTheWay(const std::string& folder)
-{
-    std::error_code error;
-    std::string at = fs::path(folder).is_absolute() ? "/" : fs::current_path(error).string();
-    if (error) return {};  // no working folder: the kernel's walk says so
-    std::deque<std::string> left;
-    PushParts(left, folder);
-    for (int hops = 0; !left.empty();) {
-        const std::string part = left.front();
-        left.pop_front();
-        if (part == ".") continue;
-        if (part == "..") {
-            at = fs::path(at).parent_path().string();
-            continue;
-        }
-        const std::string next = Joined(at, part);
-        struct stat info {};
-        if (::lstat(next.c_str(), &info) != 0) return {};
-        if (!S_ISLNK(info.st_mode)) {
-            if (!S_ISDIR(info.st_mode)) return {};
-            at = next;
-            continue;
-        }
-        if (std::string why = UnfollowedLink(at, info); !why.empty()) return {next, std::move(why)};
-        const fs::path target = fs::read_symlink(next, error);
-        if (error || ++hops > kMostLinks) return {};
-        if (target.is_absolute()) at = "/";
-        PushParts(left, target);
-    }
-    return {};
-}
-
-// The refusal of a path whose way goes through a link the kernel's protection would not follow;
-// false when there is none.
-bool RefusedOnTheWay(FileTarget& target, const std::string& folder)
-{
-    const RefusedLink refused = RefusedLinkOnTheWay(folder);
-    if (refused.link.empty()) return false;
-    target.path = refused.link;
-    target.folder = fs::path(refused.link).parent_path().string();
-    target.kind = FileKind::Other;
-    target.unfollowedLink = "the way to it goes through " + refused.link + ", " + refused.why;
-    return true;
-}
-
 // What is at the kernel's name of a file that is not a link.
 void Describe(FileTarget& target, const struct stat& info)
 {
     target.kind = KindOf(info.st_mode);
     if (target.kind != FileKind::Regular) return;
-    const Marks marks = MarksOf(target.path);
+    const int folder = target.handle->Get();
+    const Marks marks = MarksOf(folder, target.name);
     target.immutable = marks.immutable;
     target.appendOnly = marks.appendOnly;
     // The system answers for the process's own user (its rights, a read-only mount); a file no one
     // may write keeps that mark also for a user whom the system would let write anyway.
-    const bool denied = ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
+    const bool denied = ::faccessat(folder, target.name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
     target.readOnly = (info.st_mode & 0222) == 0 || (denied && errno == EROFS);
     target.deniedToUser = denied;
 }
@@ -202,45 +103,19 @@ void Describe(FileTarget& target, const struct stat& info)
 // old one. `file` is the old file, when there is one.
 void DescribeFolder(FileTarget& target, const struct stat* file)
 {
-    if (::faccessat(AT_FDCWD, target.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) target.folderDenied = errno;
-    const Marks marks = MarksOf(target.folder);
+    const int handle = target.handle->Get();
+    if (::faccessat(handle, ".", W_OK | X_OK, AT_EACCESS) != 0) target.folderDenied = errno;
+    const Marks marks = MarksOf(handle, "");
     target.folderImmutable = marks.immutable;
     target.folderAppendOnly = marks.appendOnly;
     struct stat folder {};
-    if (file && ::stat(target.folder.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-        file->st_uid != ::geteuid() && folder.st_uid != ::geteuid() && !ActsAsAnyOwner()) {
+    if (file && ::fstat(handle, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && file->st_uid != ::geteuid() &&
+        folder.st_uid != ::geteuid() && !ActsAsAnyOwner()) {
         target.stickyRefusal = true;
         target.owner = file->st_uid;
     }
-    const long limit = ::pathconf(target.folder.c_str(), _PC_NAME_MAX);
+    const long limit = ::fpathconf(handle, _PC_NAME_MAX);
     target.nameLimit = limit > 0 ? limit : 0;
-}
-
-// A path that names a folder ("/", "a/", "a/.", "a/.."), wherever the kernel finds it.
-FileTarget FolderNamed(const fs::path& given, const std::string& name)
-{
-    FileTarget target;
-    if (RefusedOnTheWay(target, given.string())) return target;
-    std::error_code ignored;
-    std::string real;
-    const int error = KernelFolder(given.string(), real);
-    if (error == 0) {
-        target.path = real;
-        struct stat info {};
-        if (::stat(real.c_str(), &info) == 0) target.kind = KindOf(info.st_mode);
-        target.folder = fs::path(real).parent_path().string();
-        return target;
-    }
-    target.path = fs::absolute(given, ignored).string();
-    // "a/" when a is a file or is not there: the "/" asks for a folder, and no file is one.
-    if (name.empty() && (error == ENOENT || error == ENOTDIR)) {
-        target.endsInSlash = true;
-        return target;
-    }
-    target.folderMissing = true;
-    target.folderError = error;
-    target.folder = fs::absolute(given.parent_path(), ignored).string();
-    return target;
 }
 
 std::string FolderUnreachable(const std::string& folder, int error)
@@ -358,9 +233,9 @@ void KeepOwner(int fd, const struct stat& old)
 }
 
 // The new name reaches the disk with the folder, not only the file's bytes.
-void SyncFolder(const std::string& folder)
+void SyncFolder(int folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     // The file is in place already: a folder that cannot be synced (some file systems) leaves it so.
     ::fsync(fd);
@@ -430,6 +305,16 @@ std::string TemporaryRefused(const std::string& folder, int error)
     return SystemText(error);
 }
 
+// Why a file put in the judged file's place while it was written is left there (`now`, as the
+// name was looked at, when it could be): a link the kernel's protection would not follow named as
+// such, any other as another file.
+std::string ReplacedMeanwhile(const FileTarget& target, const struct stat* now)
+{
+    if (now && S_ISLNK(now->st_mode))
+        if (std::string why = UnfollowedLink(target.handle->Get(), *now); !why.empty()) return "it is now " + why;
+    return "another file was put in its place while it was being written; nothing is written";
+}
+
 }  // namespace
 
 // The signal the system sends first would end the process without a word.
@@ -442,64 +327,169 @@ void IgnoreFileSizeSignal()
     });
 }
 
+namespace {
+
+// Which file the target is, and which folder holds it; `file` is the file's own status, when it is there.
+void Identify(FileTarget& target, const struct stat* file)
+{
+    struct stat folder {};
+    if (target.handle && ::fstat(target.handle->Get(), &folder) == 0) {
+        target.folderDevice = folder.st_dev;
+        target.folderInode = folder.st_ino;
+    }
+    if (!file) return;
+    target.exists = true;
+    target.device = file->st_dev;
+    target.inode = file->st_ino;
+}
+
+// Looks at the target's name in its folder, never following it: a link's descriptor (its status in
+// `info`) for the caller to judge and read, or -1 once what is there, or that nothing is, is described.
+int LookAtName(FileTarget& target, struct stat& info)
+{
+    const int fd = ::openat(target.handle->Get(), target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        if (error != ENOENT) {
+            target.lookError = error;
+            return -1;
+        }
+        Identify(target, nullptr);
+        DescribeFolder(target, nullptr);
+        return -1;
+    }
+    Identify(target, &info);
+    if (S_ISLNK(info.st_mode)) return fd;
+    ::close(fd);
+    Describe(target, info);
+    if (target.kind == FileKind::Regular) DescribeFolder(target, &info);
+    return -1;
+}
+
+// The path as given, from where its walk began (a link's folder for a relative link's target).
+fs::path GivenPath(const std::string& current, const std::string& from)
+{
+    std::error_code ignored;
+    if (!from.empty() && current.front() != '/') return fs::path(from) / current;
+    return fs::absolute(current, ignored);
+}
+
+// Where the walk stopped before the file's folder: a link not followed, a folder that is not there
+// or may not be searched; or the folder the path names ("/", "a/", "a/..").
+FileTarget Unreached(const PathWalk& walk, const fs::path& given)
+{
+    FileTarget target;
+    if (!walk.link.empty()) {
+        target.path = walk.link;
+        target.folder = fs::path(walk.link).parent_path().string();
+        target.kind = FileKind::Other;
+        target.unfollowedLink = "the way to it goes through " + walk.link + ", " + walk.why;
+        return target;
+    }
+    if (walk.error == 0) {
+        target.path = KernelNameOf(walk.folder->Get());
+        struct stat info {};
+        if (::fstat(walk.folder->Get(), &info) == 0) target.kind = KindOf(info.st_mode);
+        target.folder = fs::path(target.path).parent_path().string();
+        return target;
+    }
+    target.path = given.string();
+    // "a/" when a is a file or is not there: the "/" asks for a folder, and no file is one.
+    if (given.filename().empty() && (walk.error == ENOENT || walk.error == ENOTDIR)) {
+        target.endsInSlash = true;
+        return target;
+    }
+    target.folderMissing = true;
+    target.folderError = walk.error;
+    target.folder = given.has_parent_path() ? given.parent_path().string() : ".";
+    return target;
+}
+
+}  // namespace
+
 FileTarget FindFileTarget(const std::string& path)
 {
     FileTarget target;
     std::string current = path.empty() ? "." : path;
+    SharedFolder from;  // a relative link's target is walked from the link's folder
     for (int hop = 0;; ++hop) {
-        const fs::path given(current);
-        const std::string name = given.filename().string();
-        if (name.empty() || name == "." || name == "..") {
+        const PathWalk walk = WalkPath(current, from ? from->Get() : AT_FDCWD);
+        if (!walk.link.empty() || walk.error != 0 || walk.name.empty()) {
             const bool linked = target.linked;
-            target = FolderNamed(given, name);
+            target = Unreached(walk, GivenPath(current, from ? target.folder : std::string()));
             target.linked = linked;
             return target;
         }
-        const std::string folderGiven = given.has_parent_path() ? given.parent_path().string() : ".";
-        if (RefusedOnTheWay(target, folderGiven)) return target;
-        std::string folder;
-        if (const int error = KernelFolder(folderGiven, folder); error != 0) {
-            std::error_code ignored;
-            target.path = fs::absolute(given, ignored).string();
-            target.folderMissing = true;
-            target.folderError = error;
-            target.folder = fs::absolute(folderGiven, ignored).string();
-            return target;
-        }
-        target.path = Joined(folder, name);
+        std::string folder = KernelNameOf(walk.folder->Get());
+        if (folder.empty()) folder = GivenPath(current, from ? target.folder : std::string()).parent_path().string();
+        target.path = Joined(folder, walk.name);
         target.folder = folder;
+        target.handle = walk.folder;
+        target.name = walk.name;
+        // The name is looked at once, without following it: the link judged is the link read.
         struct stat info {};
-        if (::lstat(target.path.c_str(), &info) != 0) {
-            if (errno != ENOENT) {
-                target.lookError = errno;
-                return target;
-            }
-            DescribeFolder(target, nullptr);
-            return target;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            Describe(target, info);
-            if (target.kind == FileKind::Regular) DescribeFolder(target, &info);
-            return target;
-        }
-        if (const std::string why = UnfollowedLink(folder, info); !why.empty()) {
+        const Descriptor file(LookAtName(target, info));
+        if (file.Get() < 0) return target;
+        if (const std::string why = UnfollowedLink(walk.folder->Get(), info); !why.empty()) {
             target.unfollowedLink = (target.linked ? "it leads to " + target.path + ", and it is " : "it is ") + why;
             target.kind = FileKind::Other;
             return target;
         }
-        if (hop == kMostLinks) {
+        std::string next;
+        if (hop == kMostLinks || !ReadLinkOf(file.Get(), next)) {
             target.kind = FileKind::LinkLoop;
             return target;
         }
-        std::error_code error;
-        const fs::path next = fs::read_symlink(target.path, error);
-        if (error) {
-            target.kind = FileKind::LinkLoop;
-            return target;
-        }
-        // A relative link is read from the folder that holds it, as the kernel reads it.
         target.linked = true;
-        current = next.is_absolute() ? next.string() : Joined(folder, next.string());
+        target.exists = false;
+        current = next;
+        from = walk.folder;
+    }
+}
+
+FileTarget FileBeside(const FileTarget& target, const std::string& name)
+{
+    FileTarget beside;
+    beside.folder = target.folder;
+    beside.path = Joined(target.folder, name);
+    beside.handle = target.handle;
+    beside.name = name;
+    if (!beside.handle) return beside;
+    struct stat info {};
+    // A link there is never followed: it is no file of the folder's to read, lock or replace.
+    if (const Descriptor link(LookAtName(beside, info)); link.Get() >= 0) beside.kind = FileKind::Other;
+    return beside;
+}
+
+bool SameFile(const FileTarget& a, const FileTarget& b)
+{
+    if (a.exists && b.exists && a.device == b.device && a.inode == b.inode) return true;
+    return a.handle && b.handle && a.folderDevice == b.folderDevice && a.folderInode == b.folderInode &&
+           a.name == b.name;
+}
+
+std::string ReadWholeFile(const FileTarget& target, std::uint64_t limit, std::string& bytes)
+{
+    bytes.clear();
+    if (!target.handle) return WhyNotReplaceable(target);
+    // Never a link put in its place since, nor what would hold the reader (a pipe).
+    const Descriptor file(
+        ::openat(target.handle->Get(), target.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0)
+        return errno == ELOOP ? "a symbolic link was put in its place"
+                              : "it cannot be opened (" + SystemText(errno) + ")";
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return "it is not a regular file";
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return "it cannot be read (" + SystemText(errno) + ")";
+        if (n == 0) return {};
+        if (bytes.size() + static_cast<std::size_t>(n) > limit)
+            return "it is larger than " + std::to_string(limit) + " bytes";
+        bytes.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
@@ -537,46 +527,65 @@ bool IsTemporaryOf(const std::string& name, const std::string& fileName)
     return GuidFromString(Utf8ToWide(name.substr(older.size(), name.size() - older.size() - 4)), unique);
 }
 
-void RemoveStaleTemporaries(const std::string& path)
+void RemoveStaleTemporaries(const std::string& path) { RemoveStaleTemporaries(FindFileTarget(path)); }
+
+void RemoveStaleTemporaries(const FileTarget& target)
 {
-    const fs::path file(path);
-    const std::string own = file.filename().string();
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), error)) {
-        if (!IsTemporaryOf(entry.path().filename().string(), own)) continue;
-        std::error_code ignored;
-        if (entry.is_symlink(ignored) || !entry.is_regular_file(ignored)) continue;
-        fs::remove(entry.path(), ignored);
+    if (!target.handle) return;
+    const int fd = ::openat(target.handle->Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return;
     }
+    while (const struct dirent* entry = ::readdir(folder)) {
+        if (!IsTemporaryOf(entry->d_name, target.name)) continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(folder);
 }
 
 std::string ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes,
                                 const Replacement& replacement)
 {
-    const FileTarget target = FindFileTarget(path);
+    return ReplaceFileContents(FindFileTarget(path), bytes, replacement);
+}
+
+std::string ReplaceFileContents(const FileTarget& target, std::span<const std::uint8_t> bytes,
+                                const Replacement& replacement)
+{
     if (std::string why = WhyNotReplaceable(target); !why.empty()) return why;
-    // The temporary file is made and renamed in the folder found, whatever its path meets later.
-    const Descriptor folder(::open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0) return FolderUnreachable(target.folder, errno);
+    if (!target.handle) return FolderUnreachable(target.folder, ENOENT);
+    // The temporary file is made and renamed in the folder the walk found, whatever its path meets later.
+    const int folder = target.handle->Get();
     struct stat old {};
-    const bool replacing = target.kind == FileKind::Regular && ::stat(target.path.c_str(), &old) == 0;
-    const std::string name = fs::path(target.path).filename().string();
+    const bool replacing = target.kind == FileKind::Regular;
+    // The file replaced is the file judged: another put in its place since (a link) keeps its place.
+    if (replacing) {
+        const bool looked = ::fstatat(folder, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!looked || !S_ISREG(old.st_mode) || old.st_dev != target.device || old.st_ino != target.inode)
+            return ReplacedMeanwhile(target, looked ? &old : nullptr);
+    }
+    const std::string& name = target.name;
     const std::string temporary = TemporaryName(name);
     // A process ended at once while the file is written or put in place removes it first; a
     // process that is ending makes none. A new file gets what the process's file mask leaves of the
     // usual access, as any file the user makes.
-    const UnfinishedFile unfinished((fs::path(target.folder) / temporary).string(), [&] {
-        return ::openat(folder.Get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    const UnfinishedFile unfinished(Joined(target.folder, temporary), [&] {
+        return ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         replacing ? 0600 : 0666);
     });
-    Temporary written(folder.Get(), unfinished, temporary);
+    Temporary written(folder, unfinished, temporary);
     if (const int error = WriteTemporary(unfinished, replacing ? &old : nullptr, bytes); error != 0)
         return TemporaryRefused(target.folder, error);
     const PutInPlace put = [&]() -> std::string {
-        if (::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0)
+        if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
             return "it could not be put in place (" + SystemText(errno) + ")";
         written.PutInPlace();
-        SyncFolder(target.folder);
+        SyncFolder(folder);
         return {};
     };
     return replacement ? replacement(put) : put();

@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 
+#include "platform/win32/FolderHandle.h"
+
 enum class FileKind { Missing, Regular, Folder, Device, Pipe, Socket, Other, LinkLoop };
 
 // What a path leads to once its folders and symbolic links are resolved by the kernel, and what a
@@ -44,9 +46,32 @@ struct FileTarget {
     bool stickyRefusal = false;
     uid_t owner = 0;
     long nameLimit = 0;  // the longest name the folder's file system takes; 0: unknown
+    // The folder as the walk found it, and the file's name in it: what is read, locked and written
+    // goes through this descriptor, never through the path again. Empty where no folder was reached.
+    SharedFolder handle;
+    std::string name;
+    // Which file it is, whatever name leads to it: the file's device and inode where it is there (a
+    // link not followed: the link's), and its folder's, which with the name say where it would be.
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
 };
 
 FileTarget FindFileTarget(const std::string& path);
+
+// The name `name` in the target's folder as it is, never followed (a lock file beside the target).
+FileTarget FileBeside(const FileTarget& target, const std::string& name);
+
+// Whether two targets are one file, by whatever names, links or mounts they were reached: the same
+// device and inode, or the same folder (its device and inode) and name, which holds for a file not
+// there yet and for one replaced since.
+bool SameFile(const FileTarget& a, const FileTarget& b);
+
+// Reads the regular file the target found, through its folder's descriptor, at most `limit` bytes;
+// why it could not (it is gone, no file, larger than the limit), empty when it read it.
+std::string ReadWholeFile(const FileTarget& target, std::uint64_t limit, std::string& bytes);
 
 // Why the target cannot be replaced by a file ("it is a device", "it leads to /dev/full, which is
 // a device", "the folder /x is append-only: ..."); empty when it can. Everything the replacement
@@ -63,6 +88,7 @@ bool IsTemporaryOf(const std::string& name, const std::string& fileName);
 // Removes the temporary files a killed write of the file at `path` left beside it (never a link,
 // nor what is no file). Called by a holder of the file's lock, so that no write is under way.
 void RemoveStaleTemporaries(const std::string& path);
+void RemoveStaleTemporaries(const FileTarget& target);
 
 // A short name that stands for the file name in the names of the files kept beside it (".qf-"
 // and 16 hexadecimal digits): the same for every process, whatever the name's length.
@@ -86,4 +112,7 @@ using Replacement = std::function<std::string(const PutInPlace&)>;
 // written) is gone again however the write ends. Empty when all of the bytes reached the disk;
 // else the reason, which never names the temporary file, and the file is as it was.
 std::string ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes,
+                                const Replacement& replacement = {});
+// The same for a target found before (FindFileTarget): written in the folder that was found then.
+std::string ReplaceFileContents(const FileTarget& target, std::span<const std::uint8_t> bytes,
                                 const Replacement& replacement = {});

@@ -31,7 +31,7 @@ TEST(FileLock, OneHolderAtATimeAndTheOthersLearnWhoHoldsIt)
     FileLock nowhere;
     EXPECT_EQ(nowhere.Acquire(std::string(folder) + "/missing/project.lock", "x", std::chrono::milliseconds(0)),
               FileLock::Result::Failed);
-    EXPECT_EQ(nowhere.Detail(), "No such file or directory");
+    EXPECT_EQ(nowhere.Detail(), "its folder is not there (No such file or directory)");
     std::filesystem::remove_all(folder);
 }
 
