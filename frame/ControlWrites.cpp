@@ -194,7 +194,11 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
     DtmControl offline(dtm_, ControlProgId::kOffline, Utf8ToWide("frame-writes-offline-" + tag_));
     const SetRules rules(watch_, offline, userLevel);
     std::map<long, std::string> names;
-    for (const SetRule& rule : rules.All()) names[rule.id] = rule.name;
+    std::set<long> uploaded;  // the values an upload takes into the offline data set: the download's
+    for (const SetRule& rule : rules.All()) {
+        names[rule.id] = rule.name;
+        if (rule.route == SetRoute::Download) uploaded.insert(rule.id);
+    }
     const auto nameOf = [&](long id) { return names.count(id) ? names[id] : DeviceParameterName(id); };
     // The value each parameter now has on the device from the window, as the DTM held it then.
     std::map<long, std::string> held;
@@ -244,18 +248,22 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
             lines.push_back(by + "wrote to the device with " + command + ": " + Joined(values) + warning);
     }
     std::vector<std::string> differ;
+    std::vector<std::string> uploadable;
     for (const long id : heldOrder) {
         // A value the project has no place for is not the project's to keep.
         const std::optional<std::string> project = ImageValue(offline, DtmControl::kOfflineKind, id);
-        if (!project) continue;
-        const std::string& kept = *project;
-        if (kept != held[id])
-            differ.push_back(nameOf(id) + " = " + held[id] + " (the project keeps " +
-                             (kept.empty() ? std::string("an empty value") : kept) + ")");
+        if (!project || *project == held[id]) continue;
+        differ.push_back(nameOf(id) + " = " + held[id] + " (the project keeps " +
+                         (project->empty() ? std::string("an empty value") : *project) + ")");
+        if (uploaded.count(id)) uploadable.push_back(nameOf(id));
     }
-    if (!differ.empty())
-        lines.push_back("the device holds what the project does not keep: " + Joined(differ) +
-                        "; an upload (--upload) takes the device's values into the project");
+    // The advice only for the values an upload takes.
+    const std::string advice =
+        uploadable.empty()                  ? ""
+        : uploadable.size() == differ.size() ? "; an upload (--upload) takes the device's values into the project"
+                                             : "; an upload (--upload) takes the device's " + JoinedNames(uploadable) +
+                                                  " into the project";
+    if (!differ.empty()) lines.push_back("the device holds what the project does not keep: " + Joined(differ) + advice);
     return lines;
 }
 

@@ -722,8 +722,7 @@ const WriteRow kWriteRows[] = {
      {{L"basic_setup", sim::id::longTag, L"KESSEL 7"}, {L"signal_condition", sim::id::upperRange_value, L"80"}},
      {"the window wrote to the device: longTag = KESSEL 7, upperRange_value = 80\\.000",
       "the device holds what the project does not keep: longTag = KESSEL 7 \\(the project keeps an empty value\\), "
-      "upperRange_value = 80\\.000 \\(the project keeps 0\\.000\\); an upload \\(--upload\\) takes the device's "
-      "values into the project"}},
+      "upperRange_value = 80\\.000 \\(the project keeps 0\\.000\\)"}},
     {"AWriteTakenWithAWarning",
      {{35, 8}},
      {{L"signal_condition", sim::id::upperRange_value, L"80"}},
@@ -798,8 +797,7 @@ TEST_F(WindowJob, AMethodsWriteIsInTheAccount)
     const std::vector<std::string> account = AccountLines(out.str());
     for (const char* line :
          {"a device method in the window wrote to the device with command 176: avgInterval = 24",
-          "the device holds what the project does not keep: avgInterval = 24 (the project keeps 0); an upload "
-          "(--upload) takes the device's values into the project"})
+          "the device holds what the project does not keep: avgInterval = 24 (the project keeps 0)"})
         EXPECT_NE(std::find(account.begin(), account.end(), line), account.end()) << line << "\n" << Joined(account);
 }
 
@@ -1669,6 +1667,29 @@ const LanguageRow kLanguageRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowAccountLanguage, testing::ValuesIn(kLanguageRows),
                          [](const testing::TestParamInfo<LanguageRow>& info) { return std::string(info.param.name); });
+
+// The account's advice names an upload only for the values an upload takes into the project (the
+// download's: the descriptor), not for the others the device holds (the range values).
+TEST_F(WindowJob, TheUploadAdviceNamesOnlyWhatAnUploadTakes)
+{
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(TypeInto(control, L"device_information", sim::id::descriptor, L"GAS DET 7"));
+        ASSERT_TRUE(Wait([&] { return DeviceValue(host, sim::id::descriptor) == "GAS DET 7"; }));
+        ASSERT_TRUE(TypeInto(control, L"signal_condition", sim::id::upperRange_value, L"80"));
+        ASSERT_TRUE(Wait([&] { return frame::SameValue(DeviceValue(host, sim::id::upperRange_value), "80"); }));
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    const std::vector<std::string> account = AccountLines(out.str());
+    const std::regex line(
+        "the device holds what the project does not keep: descriptor = GAS DET 7 \\(the project keeps [^)]*\\), "
+        "upperRange_value = 80\\.000 \\(the project keeps 0\\.000\\); an upload \\(--upload\\) takes the "
+        "device's descriptor into the project");
+    EXPECT_TRUE(std::any_of(account.begin(), account.end(),
+                            [&](const std::string& said) { return std::regex_match(said, line); }))
+        << Joined(account);
+}
 
 }  // namespace
 }  // namespace windowjob
