@@ -20,30 +20,14 @@
 
 namespace frame {
 
-namespace {
-// A value as one line, without the blanks that pad a field.
-std::string Trimmed(const std::wstring& value)
+std::string FieldText(const std::wstring& value)
 {
     const std::size_t first = value.find_first_not_of(L' ');
     if (first == std::wstring::npos) return "";
     return PrintableText(value.substr(first, value.find_last_not_of(L' ') - first + 1));
 }
 
-// Where a write the device did not plainly take leaves its value, in the console's terms: one the
-// device refused or the DTM never sent is not held; one without an answer the DTM took may be.
-ChangeFate FateOf(DtmControl::WriteAnswer::Outcome outcome)
-{
-    using Outcome = DtmControl::WriteAnswer::Outcome;
-    switch (outcome) {
-    case Outcome::Taken: return ChangeFate::Held;
-    case Outcome::Refused:
-    case Outcome::NotSent: return ChangeFate::Refused;
-    case Outcome::Withheld: return ChangeFate::Unsent;
-    case Outcome::Unconfirmed:
-    case Outcome::Unanswered: break;
-    }
-    return ChangeFate::Unanswered;
-}
+namespace {
 
 std::string Joined(const std::vector<std::string>& parts)
 {
@@ -65,8 +49,14 @@ bool ChangesTheDevice(unsigned command)
 // device's change counter as a check, no value it keeps.
 constexpr unsigned kResetConfigurationChanged = 38;
 
-// The values a command that changes the device stores there: its request's values. Empty for
-// any other command, and for one that sends no value of the device's.
+}  // namespace
+
+std::string DeviceParameterName(long id)
+{
+    const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(id));
+    return definition ? std::string(definition->name) : "parameter " + std::to_string(id);
+}
+
 std::vector<long> ValuesChanged(unsigned command)
 {
     std::vector<long> ids;
@@ -82,11 +72,13 @@ std::vector<long> ValuesChanged(unsigned command)
 std::optional<std::string> ImageValue(DtmControl& control, long kind, long id)
 {
     try {
-        return Trimmed(DescriptionValue(control.Description(kind, id), L"value"));
+        return FieldText(DescriptionValue(control.Description(kind, id), L"value"));
     } catch (const FrameError&) {
         return std::nullopt;
     }
 }
+
+namespace {
 
 using Transaction = ChannelGate::Transaction;
 
@@ -99,9 +91,10 @@ std::string AnswerOf(const Transaction& transaction)
                : "command " + std::to_string(transaction.command) + " brought no answer the DTM could take";
 }
 
-// The commands a device method sent that change the device: those of the record left once each
-// single write's own command is set against it, the last of each command (what the device holds of
-// it).
+}  // namespace
+
+// A single write's own command is set against the record's; the commands left are a device
+// method's.
 std::vector<Transaction> MethodWrites(const std::vector<Transaction>& wire,
                                      const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles)
 {
@@ -124,7 +117,6 @@ std::vector<Transaction> MethodWrites(const std::vector<Transaction>& wire,
     }
     return methods;
 }
-}  // namespace
 
 namespace {
 // The watch's own key: under the online control's, the DTM would send it the values read and the
@@ -133,9 +125,14 @@ namespace {
 constexpr wchar_t kWatchKey[] = L"QuillonFrame.WritesWatch";
 }  // namespace
 
-ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<const ChannelGate> wire)
-    : dtm_(dtm), tag_(tag), watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey)
+ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<const ChannelGate> wire,
+                             std::shared_ptr<WindowRecord> record, const std::string& dtmLanguage)
+    : dtm_(dtm),
+      tag_(tag),
+      watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey),
+      record_(std::move(record))
 {
+    watch_.SetDtmLanguage(dtmLanguage);
     watch_.Watch(std::move(wire));
     watch_.ObserveNotices([this](std::size_t index) { Notice(index); });
 }
@@ -156,6 +153,19 @@ void ControlWrites::Notice(std::size_t index)
         // A write the DTM names no parameter of, or describes no value of, is said without one.
     }
     endValues_.push_back(held);
+    // Named without the DTM: the record is read where the DTM cannot be asked.
+    if (record_) record_->Writes(Ended(&DeviceParameterName));
+}
+
+std::vector<EndedWrite> ControlWrites::Ended(const std::function<std::string(long)>& nameOf) const
+{
+    const auto writes = watch_.WritesEnded();
+    std::vector<EndedWrite> ended;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const Held held = i < endValues_.size() ? endValues_[i] : Held();
+        ended.push_back({writes[i].first, nameOf(writes[i].first), FieldText(held.value), held.current, writes[i].second});
+    }
+    return ended;
 }
 
 std::optional<std::string> ControlWrites::DeviceValue(long parameterId)
@@ -163,7 +173,7 @@ std::optional<std::string> ControlWrites::DeviceValue(long parameterId)
     try {
         const std::wstring image = watch_.Description(DtmControl::kOnlineKind, parameterId);
         if (DescriptionValue(image, L"available") == L"0") return std::nullopt;
-        return Trimmed(DescriptionValue(image, L"value"));
+        return FieldText(DescriptionValue(image, L"value"));
     } catch (const FrameError&) {
         return std::nullopt;
     }
@@ -185,12 +195,12 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
     DtmControl offline(dtm_, ControlProgId::kOffline, Utf8ToWide("frame-writes-offline-" + tag_));
     const SetRules rules(watch_, offline, userLevel);
     std::map<long, std::string> names;
-    for (const SetRule& rule : rules.All()) names[rule.id] = rule.name;
-    const auto nameOf = [&](long id) {
-        if (names.count(id)) return names[id];
-        const sim::ParameterDefinition* definition = sim::FindParameter(static_cast<sim::ParameterId>(id));
-        return definition ? std::string(definition->name) : "parameter " + std::to_string(id);
-    };
+    std::set<long> uploaded;  // the values an upload takes into the offline data set: the download's
+    for (const SetRule& rule : rules.All()) {
+        names[rule.id] = rule.name;
+        if (rule.route == SetRoute::Download) uploaded.insert(rule.id);
+    }
+    const auto nameOf = [&](long id) { return names.count(id) ? names[id] : DeviceParameterName(id); };
     // The value each parameter now has on the device from the window, as the DTM held it then.
     std::map<long, std::string> held;
     std::vector<long> heldOrder;
@@ -201,28 +211,16 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
     // Each write is named with its own value, in the order the writes ended: a later write of a
     // parameter that the device did not take leaves it holding what an earlier one wrote, one that
     // may have reached it leaves that unknown.
-    std::vector<std::string> written;
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        const auto& [id, answer] = writes[i];
-        const Held ended = i < endValues_.size() ? endValues_[i] : Held();
-        const std::string value = Trimmed(ended.value);
-        if (answer.outcome == Outcome::Taken) {
-            written.push_back(nameOf(id) + " = " + value + (answer.code == 0 ? "" : " (" + answer.Said() + ")"));
-            hold(id, value);
-            continue;
+    const std::vector<EndedWrite> ended = Ended(nameOf);
+    for (const EndedWrite& write : ended) {
+        if (write.answer.outcome == Outcome::Taken) {
+            hold(write.id, write.value);
+        } else if (write.answer.outcome == Outcome::Unconfirmed || write.answer.outcome == Outcome::Unanswered) {
+            held.erase(write.id);
+            std::erase(heldOrder, write.id);
         }
-        if (answer.outcome == Outcome::Unconfirmed || answer.outcome == Outcome::Unanswered) {
-            held.erase(id);
-            std::erase(heldOrder, id);
-        }
-        // A value the DTM took back after the device's refusal is the device's, not the one sent.
-        const bool sent = !ended.current || answer.outcome == Outcome::Unconfirmed;
-        lines.push_back(
-            DeviceFateLine(FateOf(answer.outcome), "the window's write of " + nameOf(id) + (sent ? " = " + value : ""),
-                           answer.Said() + (sent ? "" : "; the DTM shows the device's " + value + " again")));
     }
-    if (!written.empty()) lines.insert(lines.begin(), "the window wrote to the device: " + Joined(written));
+    std::vector<std::string> lines = EndedWriteLines(ended);
     for (const Transaction& answer : methods) {
         // A command that keeps no value in the device is named by what it asked of it.
         if (const std::string asked = LoopCurrentRequest(answer); !asked.empty()) {
@@ -260,18 +258,22 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
             lines.push_back(by + "wrote to the device with " + command + ": " + Joined(values) + warning);
     }
     std::vector<std::string> differ;
+    std::vector<std::string> uploadable;
     for (const long id : heldOrder) {
         // A value the project has no place for is not the project's to keep.
         const std::optional<std::string> project = ImageValue(offline, DtmControl::kOfflineKind, id);
-        if (!project) continue;
-        const std::string& kept = *project;
-        if (kept != held[id])
-            differ.push_back(nameOf(id) + " = " + held[id] + " (the project keeps " +
-                             (kept.empty() ? std::string("an empty value") : kept) + ")");
+        if (!project || *project == held[id]) continue;
+        differ.push_back(nameOf(id) + " = " + held[id] + " (the project keeps " +
+                         (project->empty() ? std::string("an empty value") : *project) + ")");
+        if (uploaded.count(id)) uploadable.push_back(nameOf(id));
     }
-    if (!differ.empty())
-        lines.push_back("the device holds what the project does not keep: " + Joined(differ) +
-                        "; an upload (--upload) takes the device's values into the project");
+    // The advice only for the values an upload takes.
+    const std::string advice =
+        uploadable.empty()                  ? ""
+        : uploadable.size() == differ.size() ? "; an upload (--upload) takes the device's values into the project"
+                                             : "; an upload (--upload) takes the device's " + JoinedNames(uploadable) +
+                                                  " into the project";
+    if (!differ.empty()) lines.push_back("the device holds what the project does not keep: " + Joined(differ) + advice);
     return lines;
 }
 

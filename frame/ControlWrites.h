@@ -6,16 +6,31 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/DtmControl.h"
+#include "frame/WindowRecord.h"
 #include "platform/fdt/IDtm.h"
 
 namespace frame {
+
+// A value as one line, without the blanks that pad a field.
+std::string FieldText(const std::wstring& value);
+// The device's name of its parameter ("parameter N" for one it does not have).
+std::string DeviceParameterName(long id);
+// The values a command that changes the device stores there: its request's values. Empty for any
+// other command, and for one that sends no value of the device's.
+std::vector<long> ValuesChanged(unsigned command);
+// The commands of the record that changed the device and are no single write's of `singles` (a
+// device method's): the last of each command (what the device holds of it).
+std::vector<ChannelGate::Transaction> MethodWrites(const std::vector<ChannelGate::Transaction>& wire,
+                                                   const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles);
 
 class ControlWrites {
 public:
@@ -23,7 +38,10 @@ public:
     // tells every control, never a notice meant for the window's control. With the channel's
     // record, a write whose command never went on the wire is said never sent, and what a device
     // method stored in the device is told from the commands that went on the wire.
-    ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<const ChannelGate> wire = nullptr);
+    // With a record, each write's end is kept there too, as the DTM tells it. The device's words
+    // for its answers are said in the account's language whatever the DTM's (`dtmLanguage`).
+    ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<const ChannelGate> wire = nullptr,
+                  std::shared_ptr<WindowRecord> record = nullptr, const std::string& dtmLanguage = "en");
 
     // Where the DTM's notices stand now; after the DTM has let its communication go, AwaitRelease
     // waits (up to the time-out) for its notice of the state it moved to, which it sends after the
@@ -48,6 +66,8 @@ private:
     void Notice(std::size_t index);
     // The parameter's current value in the DTM's online view; none when it holds no current one.
     std::optional<std::string> DeviceValue(long parameterId);
+    // The writes ended so far, each named by `nameOf`.
+    std::vector<EndedWrite> Ended(const std::function<std::string(long)>& nameOf) const;
     struct Held {
         std::wstring value;
         bool current = false;
@@ -58,6 +78,7 @@ private:
     DtmControl watch_;
     std::vector<Held> endValues_;  // of each single write, in the order the writes ended
     std::set<std::string> deviceTags_;
+    std::shared_ptr<WindowRecord> record_;
 };
 
 }  // namespace frame

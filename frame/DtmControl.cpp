@@ -262,9 +262,17 @@ std::string DtmControl::WriteAnswer::Said() const
 }
 
 namespace {
+// The device's words for the code a notice of an answer names, in the frame's language.
+std::wstring AnswerWords(const std::wstring& notice, bool dtmSpeaksEnglish)
+{
+    if (dtmSpeaksEnglish) return DescriptionValue(notice, L"responseCodeDescription");
+    const char* words = quillon::hart::SingleMeaningWords(static_cast<std::uint8_t>(NumberOf(notice, L"responseCode")));
+    return words ? Utf8ToWide(words) : L"";
+}
+
 // The first refusal among the notices from `from` on, as a refused write's answer.
 std::optional<DtmControl::WriteAnswer> RefusalAmong(const std::vector<std::pair<long, std::wstring>>& notices,
-                                                    std::size_t from)
+                                                    std::size_t from, bool dtmSpeaksEnglish)
 {
     for (std::size_t i = from; i < notices.size(); ++i) {
         const auto& [id, text] = notices[i];
@@ -274,7 +282,7 @@ std::optional<DtmControl::WriteAnswer> RefusalAmong(const std::vector<std::pair<
         answer.outcome = DtmControl::WriteAnswer::Outcome::Refused;
         answer.answeredCommand = NumberOf(text, L"commandNumber");
         answer.code = NumberOf(text, L"responseCode");
-        answer.words = DescriptionValue(text, L"responseCodeDescription");
+        answer.words = AnswerWords(text, dtmSpeaksEnglish);
         return answer;
     }
     return std::nullopt;
@@ -295,13 +303,13 @@ void JudgeUndefinedCode(const std::wstring& ended, DtmControl::WriteAnswer& answ
 
 std::string DtmControl::FirstRefusal() const
 {
-    const std::optional<WriteAnswer> answer = RefusalAmong(*notices_, 0);
+    const std::optional<WriteAnswer> answer = RefusalAmong(*notices_, 0, dtmSpeaksEnglish_);
     return answer ? answer->Said() : "";
 }
 
 std::string DtmControl::RefusalSince(std::size_t from) const
 {
-    const std::optional<WriteAnswer> answer = RefusalAmong(*notices_, from);
+    const std::optional<WriteAnswer> answer = RefusalAmong(*notices_, from, dtmSpeaksEnglish_);
     return answer ? answer->Answered() : "";
 }
 
@@ -423,7 +431,7 @@ DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end,
         answer.answeredCommand = command;
         answer.code = NumberOf(text, L"responseCode");
         answer.type = type;
-        answer.words = DescriptionValue(text, L"responseCodeDescription");
+        answer.words = AnswerWords(text, dtmSpeaksEnglish_);
         answer.outcome = !written             ? WriteAnswer::Outcome::NotSent
                          : IsErrorClass(type) ? WriteAnswer::Outcome::Refused
                                               : WriteAnswer::Outcome::Taken;

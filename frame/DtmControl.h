@@ -46,6 +46,10 @@ public:
     DtmControl(const DtmControl&) = delete;
     DtmControl& operator=(const DtmControl&) = delete;
 
+    // The DTM's words come in the language the frame told it (IDtm::SetLanguage); the frame's lines
+    // speak English. In another language the device's words for an answer's code give way to
+    // HART's own for a code whose meaning is the same for every command, or to none.
+    void SetDtmLanguage(const std::string& language) { dtmSpeaksEnglish_ = language == "en"; }
     // From now on the writes the DTM ends are judged with the channel's record too: a write whose
     // command never went on the wire is Withheld, whatever the DTM made of the exchange, and a read
     // refused with a code no table of the DTM's defines is named by the record's answer.
@@ -235,6 +239,7 @@ private:
     };
     std::shared_ptr<Marks> marks_;
     std::size_t wireFrom_ = 0;  // the record's mark when the watch began
+    bool dtmSpeaksEnglish_ = true;
     std::shared_ptr<std::function<void(std::size_t)>> observer_;
     // The first notice after `from` with the id among the ids, serving messages up to the
     // time-out; its index, or -1.

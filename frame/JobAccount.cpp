@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "frame/Locked.h"
+#include "platform/win32/FileLock.h"
+#include "platform/win32/FileReplace.h"
 #include "platform/win32/Win32.h"
 
 namespace frame {
@@ -85,6 +87,12 @@ void JobAccount::UnusedFrom(std::function<std::vector<std::string>()> lines)
     unusedNow_ = std::move(lines);
 }
 
+void JobAccount::RecordFrom(std::function<std::vector<std::string>(bool projectSaved)> lines)
+{
+    const Locked locked(lock_);
+    record_ = std::move(lines);
+}
+
 bool JobAccount::Interrupted(const std::string& signal)
 {
     const Locked locked(lock_);
@@ -122,6 +130,10 @@ void JobAccount::Stopped()
     if (unusedNow_) unused_ = unusedNow_();
     if (project_ == ProjectState::Untouched) project_ = ProjectState::Unsaved;
     stopped_ = true;
+    // The process ends without letting go of the project: the next job finds the lock stale.
+    if (const std::string lock = projectFile_.empty() ? "" : LockFileBeside(projectFile_);
+        !lock.empty() && FindFileTarget(lock).kind != FileKind::Missing)
+        lockLeft_ = lock;
     for (Entry& e : changes_)
         if (e.underWaySince && e.fate == ChangeFate::Unanswered) JudgeUnderWay(e);
 }
@@ -285,6 +297,10 @@ std::vector<std::string> JobAccount::LinesLocked() const
     std::vector<std::string> lines = StopLinesLocked();
     const std::vector<std::string> held = LinesHeld();
     lines.insert(lines.end(), held.begin(), held.end());
+    if (record_) {
+        const std::vector<std::string> recorded = record_(ProjectNow() == ProjectState::Saved);
+        lines.insert(lines.end(), recorded.begin(), recorded.end());
+    }
     if (!replaced_.empty())
         lines.push_back("the upload replaced values of the offline data set that the device did not hold: " +
                         Joined(replaced_));
@@ -348,6 +364,9 @@ std::vector<std::string> JobAccount::LinesLocked() const
         return WithUnused(lines);
     }
     if (!gone.empty()) lines.push_back("gone with the job, which the project does not keep: " + Joined(gone));
+    if (!lockLeft_.empty())
+        lines.push_back("the project's lock file " + lockLeft_ +
+                        " was left: the next job that opens the project takes it over");
     return WithUnused(lines);
 }
 

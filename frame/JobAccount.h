@@ -90,6 +90,10 @@ public:
     // Where the unused options stand while the job runs, asked when the job is stopped from
     // outside; none: they stand as Unused last said.
     void UnusedFrom(std::function<std::vector<std::string>()> lines);
+    // What a job's own record adds to an account said from outside, after what the device holds
+    // (the window's writes and offline edits): lines from a record that needs neither the DTM nor
+    // the job's thread, given whether the project was saved. Called under the account's lock.
+    void RecordFrom(std::function<std::vector<std::string>(bool projectSaved)> lines);
     // The job was interrupted by the signal (from any thread): the gate closes, so that the device is
     // asked for nothing more. False once the account is being said: the job has ended as the
     // account says, and the signal changes nothing.
@@ -106,7 +110,8 @@ public:
     const std::shared_ptr<ChannelGate>& Gate() const { return gate_; }
     // Where the job is when it is stopped from outside (it outlived its time, or did not stop after
     // an interrupt): what it did not save it leaves unsaved, a write under way is judged by what
-    // went on the wire, the unused options stand as they are. It waits for nothing.
+    // went on the wire, the unused options stand as they are; a project lock file still there is
+    // left for the next job. It waits for nothing.
     void Stopped();
     // The save under way was kept from its place: its temporary file was removed before the
     // rename (the process is ended at once).
@@ -171,6 +176,8 @@ private:
     std::vector<std::string> replaced_;
     std::vector<std::string> unused_;
     std::function<std::vector<std::string>()> unusedNow_;
+    std::function<std::vector<std::string>(bool)> record_;
+    std::string lockLeft_;  // the project's lock file the stopped job leaves behind; empty: none
     ProjectState project_ = ProjectState::Untouched;
     bool stopped_ = false;  // the account is said as the job stands: the project stays as it is
     std::string interrupted_;  // the signal that interrupted the job; empty: none

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "frame/MessagePump.h"
 #include "platform/win32/Console.h"
@@ -59,8 +60,8 @@ void EndAfterTheAccount()
 
 }  // namespace
 
-Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account)
-    : limit_(limit), errors_(errors), account_(account), jobThread_(GetCurrentThreadId())
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account, std::string heading)
+    : limit_(limit), errors_(errors), account_(account), heading_(std::move(heading)), jobThread_(GetCurrentThreadId())
 {
     done_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     interrupted_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -118,7 +119,7 @@ void Watchdog::StopNow(const std::string& why)
     if (!RemoveUnfinishedFiles(kRemovalBound).empty()) account_.SaveWithdrawn();
     if (const std::optional<JobAccount::Words> words = account_.Say()) {
         // A job that asked for no change and changed nothing has no account to say.
-        if (!words->lines.empty()) errors_ << "the job's account:\n";
+        if (!words->lines.empty()) errors_ << heading_ << "\n";
         for (const std::string& line : words->lines) errors_ << "  " << line << "\n";
         errors_.flush();
     } else {

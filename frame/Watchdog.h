@@ -28,7 +28,9 @@ public:
     static constexpr std::chrono::milliseconds kNoLimit{INFINITE};
 
     // Watches the calling thread's job, which reaches the device only through the account's gate.
-    Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account);
+    // The account it says is headed as the job heads its own.
+    Watchdog(std::chrono::milliseconds limit, std::ostream& errors, JobAccount& account,
+             std::string heading = "the job's account:");
     // Once it returns, no interrupt reaches the watchdog, the account or the gate any more; the
     // signals stay caught until the process ends, and only end a process's end that hangs.
     ~Watchdog();
@@ -51,6 +53,7 @@ private:
     std::chrono::milliseconds limit_;
     std::ostream& errors_;
     JobAccount& account_;
+    const std::string heading_;
     DWORD jobThread_ = 0;
     HANDLE done_ = nullptr;
     HANDLE interrupted_ = nullptr;

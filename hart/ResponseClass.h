@@ -30,6 +30,24 @@ constexpr ResponseClass ClassOf(std::uint8_t code)
     return IsWarning(code) ? ResponseClass::Warning : ResponseClass::Error;
 }
 
+// HART's own words for a code whose meaning is the same for every command (2 to 7, 16, 32 and
+// 64), in English; null for a code whose meaning is the command's own.
+constexpr const char* SingleMeaningWords(std::uint8_t code)
+{
+    switch (code) {
+    case 2: return "Invalid selection";
+    case 3: return "Value too large";
+    case 4: return "Value too small";
+    case 5: return "Too few data bytes received";
+    case 6: return "Device-specific command error";
+    case 7: return "In write protect mode";
+    case kAccessRestricted: return "Access restricted";
+    case kBusy: return "Device busy";
+    case kCommandNotImplemented: return "Command not implemented";
+    default: return nullptr;
+    }
+}
+
 // Whether a device that answers with the code has carried the command out.
 constexpr bool IsCarriedOut(std::uint8_t code) { return ClassOf(code) != ResponseClass::Error; }
 

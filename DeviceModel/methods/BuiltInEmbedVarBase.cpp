@@ -19,6 +19,14 @@ bool IsIndex(const std::wstring& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
+// A value in a sentence has no field to fill: the blanks that pad its field's width would stand
+// in the sentence.
+std::wstring Unpadded(const std::wstring& value)
+{
+    const std::size_t first = value.find_first_not_of(L' ');
+    return first == std::wstring::npos ? std::wstring() : value.substr(first, value.find_last_not_of(L' ') - first + 1);
+}
+
 }  // namespace
 
 CBuiltInEmbedVarBase::CBuiltInEmbedVarBase(CMethodEnvironment* environment, ILocalVariableAccess* locals,
@@ -44,7 +52,7 @@ std::wstring CBuiltInEmbedVarBase::ExpandMessage(const std::wstring& message) co
         }
         out.append(message, pos, percent - pos);
         const std::wstring inside = message.substr(open + 1, close - open - 1);
-        out += IsIndex(inside) ? ParameterText(inside) : LocalVariableText(inside);
+        out += Unpadded(IsIndex(inside) ? ParameterText(inside) : LocalVariableText(inside));
         pos = close + 1;
     }
     out.append(message, pos, std::wstring::npos);

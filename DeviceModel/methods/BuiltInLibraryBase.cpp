@@ -153,9 +153,9 @@ void CBuiltInLibraryBase::Delay(std::int32_t seconds, const std::wstring& messag
 }
 
 std::int32_t CBuiltInLibraryBase::SelectFromList(const std::wstring& prompt, const VariableIds& ids,
-                                                 const std::wstring& choices)
+                                                 const std::wstring& choices, std::int32_t initial)
 {
-    CBuiltInSelectFromList builtIn(m_title, m_environment, m_locals, prompt, ids, choices);
+    CBuiltInSelectFromList builtIn(m_title, m_environment, m_locals, prompt, ids, choices, initial);
     ExecuteUIBuiltIn(builtIn);
     return builtIn.GetSelection();
 }

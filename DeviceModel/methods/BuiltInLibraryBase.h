@@ -64,7 +64,9 @@ public:
     void PutMessage(const std::wstring& message, const VariableIds& ids = {});
     std::int32_t Acknowledge(const std::wstring& message, const VariableIds& ids = {});
     void Delay(std::int32_t seconds, const std::wstring& message, const VariableIds& ids = {});
-    std::int32_t SelectFromList(const std::wstring& prompt, const VariableIds& ids, const std::wstring& choices);
+    // The list opens on the entry of `initial`.
+    std::int32_t SelectFromList(const std::wstring& prompt, const VariableIds& ids, const std::wstring& choices,
+                                std::int32_t initial = 0);
     std::int32_t GetLocalVarValue(const std::wstring& prompt, const VariableIds& ids, const std::wstring& name);
     std::int32_t GetDevVarValue(const std::wstring& prompt, const VariableIds& ids, std::int32_t parameterId);
 

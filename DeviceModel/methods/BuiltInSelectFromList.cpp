@@ -8,7 +8,8 @@
 
 CBuiltInSelectFromList::CBuiltInSelectFromList(const std::wstring& title, CMethodEnvironment* environment,
                                                ILocalVariableAccess* locals, const std::wstring& prompt,
-                                               const VariableIds& ids, const std::wstring& choices)
+                                               const VariableIds& ids, const std::wstring& choices,
+                                               std::int32_t initial)
     : CBuiltInUIBase(title), CBuiltInEmbedVarBase(environment, locals, ids)
 {
     const std::wstring text = StripLeadingLineBreak(ExpandMessage(prompt));
@@ -25,11 +26,12 @@ CBuiltInSelectFromList::CBuiltInSelectFromList(const std::wstring& title, CMetho
     }
     AddButton(writer, 3, L"ok");
     AddButton(writer, 4, L"cancel");
+    const std::wstring first = std::to_wstring(initial >= 0 && static_cast<unsigned>(initial) < index ? initial : 0);
     XmlNode data = Page().selectSingleNode(L"//ControlData");
     data.setAttribute(L"tag", L"user_selection");
-    data.setAttribute(L"value", L"0");
+    data.setAttribute(L"value", first.c_str());
     const std::wstring tag = L"user_selection";
-    AddResponseValue(&tag, L"0");
+    AddResponseValue(&tag, first.c_str());
     SetResponseAttribute(L"clicked", L"ok");
 }
 

@@ -26,6 +26,7 @@ constexpr std::int32_t kResetTrim = 83;
 
 // The device's own commands.
 constexpr std::int32_t kReadAlarmActions = 132;
+constexpr std::int32_t kReadAverages = 133;
 constexpr std::int32_t kReadRelaySettings = 144;
 constexpr std::int32_t kWriteAlarmSetpoint = 174;
 constexpr std::int32_t kWriteAlarmAction = 175;

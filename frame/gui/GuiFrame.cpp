@@ -402,6 +402,7 @@ bool GuiFrame::CloseControl()
     releaseAnswer_.clear();
     releasing_ = true;
     bool released = false;
+    if (releaseAsking_) releaseAsking_();
     try {
         released = control_->Release();
     } catch (...) {
@@ -417,6 +418,7 @@ bool GuiFrame::CloseControl()
     }
     control_.reset();
     openFunction_ = -1;
+    if (releaseLetGo_) releaseLetGo_();
     ShowNotice(texts_(FrameText::Choose));
     SetStatus(texts_(FrameText::Closed, {label}));
     return true;
@@ -511,11 +513,21 @@ bool GuiFrame::RequestPrint(const std::wstring& systemTag, const std::wstring& f
     return PostMessageW(window_, WM_SERVE_REQUESTS, 0, 0) != FALSE;
 }
 
+void GuiFrame::Later(std::function<void()> call)
+{
+    requests_.push_back({Request::Call, L"", std::move(call)});
+    if (window_) PostMessageW(window_, WM_SERVE_REQUESTS, 0, 0);
+}
+
 void GuiFrame::ServeRequests()
 {
     while (!requests_.empty() && window_ && !busy_) {
         const Request request = requests_.front();
         requests_.pop_front();
+        if (request.kind == Request::Call) {
+            request.call();
+            continue;
+        }
         if (request.kind == Request::Close) {
             // A control closed or replaced since the request is not closed again.
             if (control_ && control_->InvokeId() == request.text) CloseControl();

@@ -102,13 +102,23 @@ public:
         std::wstring status;
     };
     void SetPrintObserver(std::function<void(const Printout&)> observer) { printObserver_ = std::move(observer); }
+    // Told before a control is asked to let go, and once it has: what it discarded is the job's
+    // to say.
+    void SetReleaseWatch(std::function<void()> asking, std::function<void()> letGo)
+    {
+        releaseAsking_ = std::move(asking);
+        releaseLetGo_ = std::move(letGo);
+    }
+    // Runs the call from the window's queue, after the DTM's call that is under way has returned.
+    void Later(std::function<void()> call);
     // The job's own judgement of a file chosen to print into (quillon::ui::PrintFileCheck).
     void SetPrintFileCheck(quillon::ui::PrintFileCheck check) { printFileCheck_ = std::move(check); }
 
 private:
     struct Request {
-        enum Kind { Open, Close, Print } kind;
+        enum Kind { Open, Close, Print, Call } kind;
         std::wstring text;  // the function call, or the invoke id
+        std::function<void()> call = {};
     };
 
     class Busy;
@@ -174,6 +184,8 @@ private:
     std::deque<Request> requests_;
     std::function<void(const Printout&)> printObserver_;
     quillon::ui::PrintFileCheck printFileCheck_;
+    std::function<void()> releaseAsking_;
+    std::function<void()> releaseLetGo_;
 };
 
 }  // namespace frame

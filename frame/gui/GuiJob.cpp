@@ -18,10 +18,12 @@
 #include "frame/JobAccount.h"
 #include "frame/MessagePump.h"
 #include "frame/MethodAbort.h"
+#include "frame/OfflineEdits.h"
 #include "frame/OwnFiles.h"
 #include "frame/ProjectFile.h"
 #include "frame/SimulatedDevice.h"
 #include "frame/Watchdog.h"
+#include "frame/WindowRecord.h"
 #include "frame/gui/GuiFrame.h"
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Apartment.h"
@@ -139,7 +141,7 @@ private:
     std::unique_ptr<DtmSession> OpenDtm(FrameHost& host, Project& project);
     // The project's DTM loaded from its stored data and configured.
     std::unique_ptr<DtmSession> LoadDtm(FrameHost& host, const ProjectEntry& entry);
-    void Show(FrameHost& host, DtmSession& session, const std::wstring& functions);
+    void Show(FrameHost& host, DtmSession& session, const std::wstring& functions, OfflineEdits* edits);
     void Screenshots(FrameHost& host, GuiFrame& window);
     // Serves the window until the control that was just opened is done with what its opening
     // started; false when the time-out came first.
@@ -248,12 +250,21 @@ void GuiJob::Run()
     session->SetCommunication(host.Communication());
     // What the window's controls write goes to the device, not to the data set the project keeps:
     // the window's account says what it wrote and where the two now differ.
+    // What the window did is kept as it happens too: a second signal ends the process at once, and
+    // its account is said from that record, without the DTM.
+    const auto record = std::make_shared<WindowRecord>(account_.Gate());
     std::optional<ControlWrites> writes;
-    if (OffersControlAccess(session->Dtm())) writes.emplace(session->Dtm(), options_.tag, account_.Gate());
+    std::optional<OfflineEdits> edits;
+    if (OffersControlAccess(session->Dtm())) {
+        writes.emplace(session->Dtm(), options_.tag, account_.Gate(), record, ChosenLanguage(options_));
+        edits.emplace(session->Dtm(), options_.tag, record);
+        account_.RecordFrom([record](bool projectSaved) { return record->Lines(projectSaved); });
+    }
     // The DTM takes the device's tag as its own by its rule when its online view reads it: the
     // account says so.
     const std::optional<std::wstring> tagBefore = OwnTag(*session);
-    Show(host, *session, functions);
+    Show(host, *session, functions, edits ? &*edits : nullptr);
+    edits.reset();
     // The window closed is the end on the wire: a write the DTM still has queued is answered by
     // the channel, not by the device.
     account_.Gate()->Stop("the window was closed");
@@ -271,6 +282,8 @@ void GuiJob::Run()
     if (writes) {
         const std::vector<std::string> written = writes->Lines(options_.userLevel);
         account.insert(account.end(), written.begin(), written.end());
+        const std::vector<std::string> discarded = record->DiscardedLines();
+        account.insert(account.end(), discarded.begin(), discarded.end());
         deviceTags = writes->DeviceTags();
     }
     writes.reset();
@@ -370,7 +383,7 @@ private:
     FrameContainer& container_;
 };
 
-void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& functions)
+void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& functions, OfflineEdits* edits)
 {
     step_ = "the frame's window";
     GuiFrame window(session.Dtm(), session.SystemTag(), functions, ChosenLanguage(options_));
@@ -391,6 +404,24 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
     window.SetPrintFileCheck([this](const std::string& path) { return Utf8ToWide(own_.WhyOwn(path)); });
+    if (edits) {
+        window.SetReleaseWatch([edits] { edits->Asking(); }, [edits] { edits->LetGo(); });
+        // The DTM asks for the save of what it applied inside its own call: the data set is read
+        // once that call has returned.
+        host.Container().Events().SetObserver([this, edits, &window](const FrameEvent& e) {
+            report_.Show(e);
+            if (e.kind == EventKind::SaveRequest) window.Later([edits] { edits->Applied(); });
+        });
+    }
+    // The window's calls go with the window.
+    struct RestoredObserver {
+        FrameEvents& events;
+        ConsoleReport& report;
+        ~RestoredObserver()
+        {
+            events.SetObserver([&shown = report](const FrameEvent& e) { shown.Show(e); });
+        }
+    } const restored{host.Container().Events(), report_};
     // An interrupt ends the modal loops open in the window (its dialogs', the toolkit's, the DTM's
     // boxes') as their cancel would, wherever the thread is: the window's loop below then closes
     // the window as its close box does.
@@ -558,7 +589,7 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     // as the user would; one that does not end the job in its grace time is ended as a job is.
     // The account names the project once the job has opened it, as the main job's does.
     JobAccount account({}, std::make_shared<ChannelGate>());
-    const Watchdog watchdog(Watchdog::kNoLimit, errors, account);
+    const Watchdog watchdog(Watchdog::kNoLimit, errors, account, "the window's account:");
     GuiJob job(options, out, report, hand, account);
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
         report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -88,6 +89,73 @@ TEST_P(HeldSave, TheStopEndsTheJobWithoutWaitingForTheSave)
 
 INSTANTIATE_TEST_SUITE_P(Frame, HeldSave, ::testing::ValuesIn(kHeldSaves),
                          [](const ::testing::TestParamInfo<HeldSaveRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ----- a second signal soon after the first
+
+struct SecondSignalRow {
+    const char* name;
+    int first;
+    int second;
+    int gapMs;
+};
+
+void PrintTo(const SecondSignalRow& row, std::ostream* out) { *out << row.name; }
+
+const SecondSignalRow kSecondSignals[] = {
+    {"SigintTwice20ms", SIGINT, SIGINT, 20},     {"SigtermTwice40ms", SIGTERM, SIGTERM, 40},
+    {"SighupTwice60ms", SIGHUP, SIGHUP, 60},     {"SigquitTwice20ms", SIGQUIT, SIGQUIT, 20},
+    {"SigintThenSigterm40ms", SIGINT, SIGTERM, 40}, {"SigquitThenSighup60ms", SIGQUIT, SIGHUP, 60},
+};
+
+class SecondSignal : public ::testing::TestWithParam<SecondSignalRow> {};
+
+// Two signals a moment apart while the job saves (held there): the process ends at once, and its
+// account names the write the device took (the wire's only write, answered), the offline edit the
+// unsaved project loses, and the project's lock file left for the next job.
+TEST_P(SecondSignal, EndsAtOnceAndSaysTheWriteTheEditAndTheLock)
+{
+    const SecondSignalRow& row = GetParam();
+    TempFolder folder;
+    ASSERT_EQ(Frame(folder, "--upload").exitCode, 0);
+    const std::string before = FileText(folder.File("quillon.qfp"));
+    const std::string hold = frametest::MakePipe(folder, "save");
+    BackgroundFrame job(folder, QUILLON_PROBED_FRAME_PATH,
+                        "--timeout 10000 --job-timeout 120000 --set longTag=ABC --set descriptor=EDITED",
+                        "QUILLON_FRAME_TEST_HOLD_SAVE=" + hold + " QUILLON_FRAME_TEST_WIRE_LOG=" + folder.File("wire.log"));
+    const int held = frametest::OpenWhenHeld(hold);
+    ASSERT_GE(held, 0) << "the job never came to its save";
+    job.Signal(row.first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.gapMs));
+    job.Signal(row.second);
+    const int exitCode = job.Wait();
+    close(held);
+    const std::string& out = job.Output();
+    EXPECT_EQ(exitCode, 1) << out;
+    EXPECT_NE(out.find("quillon-frame: the job was interrupted again (SIG"), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "the job's account:"), 1u) << out;
+    const std::vector<unsigned> wire = frametest::WireLog(folder.File("wire.log"));
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), 22u), 1) << "the long tag is written once";
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), 17u) + std::count(wire.begin(), wire.end(), 18u), 0)
+        << "the descriptor waits for a download";
+    EXPECT_NE(out.find("the device now holds from this job's single writes: longTag = ABC"), std::string::npos) << out;
+    EXPECT_NE(out.find("was not saved and keeps what it held before"), std::string::npos) << out;
+    EXPECT_NE(out.find("gone with the job, which the project does not keep: descriptor = EDITED (waits for a download)"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("the project's lock file " + folder.File("quillon.qfp") +
+                       ".lock was left: the next job that opens the project takes it over"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(FileText(folder.File("quillon.qfp")), before);
+    EXPECT_TRUE(NoTemporary(folder));
+    // The next job takes the lock over.
+    EXPECT_EQ(Frame(folder, "--list").exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, SecondSignal, ::testing::ValuesIn(kSecondSignals),
+                         [](const ::testing::TestParamInfo<SecondSignalRow>& info) {
                              return std::string(info.param.name);
                          });
 

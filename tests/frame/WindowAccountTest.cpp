@@ -105,9 +105,9 @@ TEST(WindowAccount, SaysWhatItWroteAndWhereTheDeviceAndTheProjectDiffer)
                                "(command 178 answered with response code 16: Access restricted)"),
                   std::string::npos)
             << account;
+        // An upload does not take the range values into the project: no advice says it does.
         EXPECT_NE(account.find("the device holds what the project does not keep: upperRange_value = 80.000 (the "
-                               "project keeps 0.000); an upload (--upload) takes the device's values into the "
-                               "project"),
+                               "project keeps 0.000)\n"),
                   std::string::npos)
             << account;
     });
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "the device was never sent the window's write of lowerRange_value = 10.000: its command never "
                   "reached the device: the frame had stopped the channel (the window was closed)",
                   "the device holds what the project does not keep: upperRange_value = 80.000 (the project keeps "
-                  "0.000); an upload (--upload) takes the device's values into the project"},
+                  "0.000)"},
                  0.0},
         StopCase{"UpperTwice",
                  sim::id::upperRange_value,
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "the device was never sent the window's write of upperRange_value = 90.000: its command never "
                   "reached the device: the frame had stopped the channel (the window was closed)",
                   "the device holds what the project does not keep: upperRange_value = 80.000 (the project keeps "
-                  "0.000); an upload (--upload) takes the device's values into the project"},
+                  "0.000)"},
                  80.0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,6 @@
 #include "ui/shell/StatusArea.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dtm/interfaces/NotificationIds.h"
@@ -74,16 +75,7 @@ HWND CStatusArea::Create(HWND parent)
                                reinterpret_cast<HMENU>(static_cast<LONG_PTR>(kStatusBarId)), nullptr, nullptr);
     if (!bar) return nullptr;
     m_statusBar.SubclassWindow(bar);
-    int borders[3] = {};
-    SendMessageW(bar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
-    std::array<int, kPaneCount> edges{};
-    for (int i = 0; i < kPaneCount; ++i) {
-        const int width = kPaneWidths[static_cast<std::size_t>(i)];
-        edges[static_cast<std::size_t>(i)] = width < 0 ? -1
-                                             : i == 0  ? width
-                                                       : edges[static_cast<std::size_t>(i - 1)] + borders[2] + width;
-    }
-    SendMessageW(bar, SB_SETPARTS, kPaneCount, reinterpret_cast<LPARAM>(edges.data()));
+    LayOutPanes();
     const RECT pane = PaneRect(kProgressPane);
     m_progressBar =
         CreateWindowExW(0, PROGRESS_CLASSW, L"", kProgressStyle, pane.left + 2, pane.top + 2,
@@ -96,6 +88,43 @@ void CStatusArea::Move(int x, int y, int width, int height, bool repaint)
 {
     if (!m_statusBar.m_hWnd) return;
     MoveWindow(m_statusBar.m_hWnd, x, y, width, height, repaint ? TRUE : FALSE);
+    LayOutPanes();
+}
+
+void CStatusArea::LayOutPanes()
+{
+    HWND bar = m_statusBar.m_hWnd;
+    if (!bar) return;
+    int borders[3] = {};
+    SendMessageW(bar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+    std::array<int, kPaneCount> widths = kPaneWidths;
+    RECT client{};
+    GetClientRect(bar, &client);
+    // The text's width, its pane's margins and the size grip's room.
+    constexpr int kFreeTextSlack = 24;
+    const int needed = m_freeText.empty() ? 0 : MeasureTextWidth(bar, m_freeText) + kFreeTextSlack;
+    int fixed = 0;
+    for (int i = 0; i < kFreeTextPane; ++i) fixed += widths[static_cast<std::size_t>(i)] + borders[2];
+    int missing = needed > 0 ? needed - std::max(static_cast<int>(client.right - client.left) - fixed, 0) : 0;
+    // A text pane keeps at least an icon's room; the progress pane gives all of its while its bar
+    // is hidden.
+    constexpr int kNarrowest = 24;
+    for (const int pane : {kProgressPane, kUserLevelPane, kDataTargetPane, kConnectionPane}) {
+        if (pane == kProgressPane && m_progressShown) continue;
+        int& width = widths[static_cast<std::size_t>(pane)];
+        const int narrowest = pane == kProgressPane ? 0 : kNarrowest;
+        const int taken = std::clamp(missing, 0, std::max(width - narrowest, 0));
+        width -= taken;
+        missing -= taken;
+    }
+    std::array<int, kPaneCount> edges{};
+    for (int i = 0; i < kPaneCount; ++i) {
+        const int width = widths[static_cast<std::size_t>(i)];
+        edges[static_cast<std::size_t>(i)] = width < 0 ? -1
+                                             : i == 0  ? width
+                                                       : edges[static_cast<std::size_t>(i - 1)] + borders[2] + width;
+    }
+    SendMessageW(bar, SB_SETPARTS, kPaneCount, reinterpret_cast<LPARAM>(edges.data()));
     PlaceProgressBar();
 }
 
@@ -174,6 +203,8 @@ void CStatusArea::ShowPane(int pane, int icon, int text, int tooltip)
 
 void CStatusArea::SetFreeText(const std::wstring& text)
 {
+    m_freeText = text;
+    LayOutPanes();
     ClearPane(kFreeTextPane);
     if (m_statusBar.m_hWnd)
         SendMessageW(m_statusBar.m_hWnd, SB_SETTEXTW, kFreeTextPane, reinterpret_cast<LPARAM>(text.c_str()));
@@ -264,6 +295,8 @@ void CStatusArea::HideDataSetState()
 
 void CStatusArea::ShowProgress(bool show)
 {
+    m_progressShown = show;
+    LayOutPanes();
     if (m_progressBar) ShowWindow(m_progressBar, show ? SW_SHOW : SW_HIDE);
 }
 

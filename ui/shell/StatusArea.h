@@ -106,6 +106,10 @@ private:
     bool IsDiagnosticClickable() const;
     RECT PaneRect(int pane) const;
     void PlaceProgressBar();
+    // The panes' edges for the bar's width: where the bar is too narrow for the free text, the text
+    // takes what it needs from the panes before it: the progress pane's while its bar is hidden,
+    // then the user level's, the data target's and the connection's.
+    void LayOutPanes();
     LRESULT SendProgress(UINT message, WPARAM wParam, LPARAM lParam);
 
     CContainedWindowT<> m_statusBar;
@@ -118,4 +122,6 @@ private:
     bool m_diagnosticClickEnabled = true;
     int m_connectionState = 1;
     int m_valueState = 3;
+    std::wstring m_freeText;
+    bool m_progressShown = false;
 };

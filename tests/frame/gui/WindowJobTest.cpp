@@ -16,15 +16,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dtm/interfaces/ControlProgIds.h"
 #include "dtm/interfaces/IParameterAccess.h"
 #include "frame/CommandLine.h"
+#include "frame/ControlWrites.h"
 #include "frame/DeviceReport.h"
 #include "frame/DtmControl.h"
 #include "frame/FdtDocuments.h"
@@ -668,9 +671,10 @@ std::string Joined(const std::vector<std::string>& lines)
 
 // Types the text into the parameter's field in the view and sends it with Enter, as a person does;
 // the field's window.
-HWND TypeInto(OnlineControl& control, const std::wstring& viewKey, long id, const std::wstring& text)
+HWND TypeInto(OnlineControl& control, const std::wstring& viewKey, long id, const std::wstring& text,
+              const std::wstring& language = L"en")
 {
-    EXPECT_TRUE(control.Show(DtmText(viewKey))) << WideToUtf8(viewKey);
+    EXPECT_TRUE(control.Show(DtmText(viewKey, language))) << WideToUtf8(viewKey);
     const HWND field = control.Field(AttributeOf(control.Description(id), L"label"));
     EXPECT_TRUE(field && controldriving::IsClass(field, L"Edit")) << Dump(control.View());
     if (!field) return nullptr;
@@ -736,8 +740,7 @@ const WriteRow kWriteRows[] = {
      {{L"basic_setup", sim::id::longTag, L"KESSEL 7"}, {L"signal_condition", sim::id::upperRange_value, L"80"}},
      {"the window wrote to the device: longTag = KESSEL 7, upperRange_value = 80\\.000",
       "the device holds what the project does not keep: longTag = KESSEL 7 \\(the project keeps an empty value\\), "
-      "upperRange_value = 80\\.000 \\(the project keeps 0\\.000\\); an upload \\(--upload\\) takes the device's "
-      "values into the project"}},
+      "upperRange_value = 80\\.000 \\(the project keeps 0\\.000\\)"}},
     {"AWriteTakenWithAWarning",
      {{35, 8}},
      {{L"signal_condition", sim::id::upperRange_value, L"80"}},
@@ -812,8 +815,7 @@ TEST_F(WindowJob, AMethodsWriteIsInTheAccount)
     const std::vector<std::string> account = AccountLines(out.str());
     for (const char* line :
          {"a device method in the window wrote to the device with command 176: avgInterval = 24",
-          "the device holds what the project does not keep: avgInterval = 24 (the project keeps 0); an upload "
-          "(--upload) takes the device's values into the project"})
+          "the device holds what the project does not keep: avgInterval = 24 (the project keeps 0)"})
         EXPECT_NE(std::find(account.begin(), account.end(), line), account.end()) << line << "\n" << Joined(account);
 }
 
@@ -1463,6 +1465,249 @@ TEST_P(WindowStop, EndsTheModalLoopAndClosesTheWindowWithItsAccount)
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowStop, testing::ValuesIn(kStopRows),
                          [](const testing::TestParamInfo<StopRow>& info) { return std::string(info.param.name); });
+
+
+// ----- a second signal, and the offline edits a stop leaves behind
+
+constexpr LONG kOfflineKind = 1;
+
+// An edit of the offline data set as the offline control makes it (applied with `apply`, as its
+// Apply button does); once applied, the window has heard the DTM's save request out.
+void EditOffline(frame::GuiFrame& window, frame::FrameHost& host, long id, const std::wstring& value, bool apply)
+{
+    ComPtr<IParameterAccess> access;
+    window.Dtm()->QueryInterface(IParameterAccess::iid, reinterpret_cast<void**>(&access));
+    ASSERT_TRUE(access);
+    BSTR refusal = nullptr;
+    ASSERT_EQ(access->SetEngineeringValue(kOfflineKind, id, _bstr_t(value.c_str()).GetBSTR(), &refusal), S_OK);
+    ASSERT_EQ(Taken(refusal), L"");
+    if (!apply) return;
+    const std::size_t saves = host.Container().Events().Count(frame::EventKind::SaveRequest);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    constexpr LONG kApply = 2;
+    ASSERT_EQ(access->ManageEditSession(kOfflineKind, kApply, _bstr_t(L"").GetBSTR(), &answer), S_OK);
+    ASSERT_TRUE(Wait([&] { return host.Container().Events().Count(frame::EventKind::SaveRequest) > saves; }));
+    frame::PumpWaiting();
+}
+
+// The window's function of the standard name (its label in the window).
+long FunctionNamed(frame::GuiFrame& window, const std::wstring& label)
+{
+    for (const frame::UiFunction& function : window.Functions())
+        if (function.label == label) return function.id;
+    return -1;
+}
+
+struct SecondSignalRow {
+    const char* name;
+    int first;
+    int second;
+    const char* firstName;
+    std::chrono::milliseconds gap;
+};
+void PrintTo(const SecondSignalRow& row, std::ostream* out) { *out << row.name; }
+
+// The commands of the channel's record that change the device, a line each with the device's
+// answer, as the dying process wrote them before the signals.
+std::vector<std::string> WireWrites(const std::string& output)
+{
+    std::vector<std::string> writes;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("wire: ", 0) == 0) writes.push_back(line.substr(6));
+    return writes;
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The account a second signal says, against the record of the wire: the one write the device
+// took named with its value and nothing of it unsaid, the project not saved, the offline edit
+// named lost, the lock file left.
+bool SaysTheRecord(const std::string& output, const char* firstName)
+{
+    const std::vector<std::string> account = AccountLines(output);
+    const std::string text = Joined(account);
+    const std::vector<std::string> wire = WireWrites(output);
+    const std::vector<std::string> expected = {
+        "the job was interrupted (" + std::string(firstName) + ")",
+        "the window wrote to the device: upperRange_value = 80.000",
+        "the offline edits the project does not keep are lost with it: descriptor = OFFLINE EDIT",
+        "was not saved and keeps what it held before",
+        ".qfp.lock was left: the next job that opens the project takes it over",
+    };
+    return wire == std::vector<std::string>{"command 35 answered 0"} && Count(output, "the window's account:") == 1 &&
+           output.find("quillon-frame: the job was interrupted again (SIG") != std::string::npos &&
+           std::all_of(expected.begin(), expected.end(),
+                       [&](const std::string& line) { return text.find(line) != std::string::npos; }) &&
+           text.find("the device took command") == std::string::npos && text.find("hold") == std::string::npos &&
+           text.find("never sent") == std::string::npos;
+}
+
+class WindowSecondSignal : public WindowJob, public testing::WithParamInterface<SecondSignalRow> {};
+
+// A second signal ends the process at once, with the job's thread held where it is (as one stuck
+// in the DTM): the account is said from the record the job holds, without the DTM.
+TEST_P(WindowSecondSignal, EndsAtOnceWithTheAccountOfTheWindowsRecord)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SecondSignalRow& row = GetParam();
+    const frame::WindowHand hand = [&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        // The DTM tells every control of a write's end, those registered first first: once this
+        // one has heard it, the job's record has.
+        frame::DtmControl ends(window.Dtm(), ControlProgId::kOnline, L"test-write-ends", L"Test.WriteEnds");
+        TypeInto(control, L"signal_condition", sim::id::upperRange_value, L"80");
+        ASSERT_TRUE(Wait([&] { return !ends.WritesEnded().empty(); }));
+        EditOffline(window, host, sim::id::descriptor, L"OFFLINE EDIT", true);
+        for (const frame::ChannelGate::Transaction& t : host.Channel().Gate()->Since(0))
+            if (!frame::ValuesChanged(t.command).empty())
+                std::cerr << "wire: command " << t.command << " answered " << static_cast<int>(t.code) << "\n";
+        std::cerr.flush();
+        SignalNow(row.first);
+        std::this_thread::sleep_for(row.gap);
+        SignalNow(row.second);
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+    };
+    EXPECT_EXIT(frame::RunGuiJob(options, std::cout, std::cerr, hand), testing::ExitedWithCode(1),
+                testing::Truly([&](const std::string& output) { return SaysTheRecord(output, row.firstName); }));
+}
+
+const SecondSignalRow kSecondSignalRows[] = {
+    {"SigintTwice20ms", SIGINT, SIGINT, "SIGINT", std::chrono::milliseconds(20)},
+    {"SigtermThenSighup40ms", SIGTERM, SIGHUP, "SIGTERM", std::chrono::milliseconds(40)},
+    {"SigquitThenSigint60ms", SIGQUIT, SIGINT, "SIGQUIT", std::chrono::milliseconds(60)},
+    {"SighupThenSigquit20ms", SIGHUP, SIGQUIT, "SIGHUP", std::chrono::milliseconds(20)},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowSecondSignal, testing::ValuesIn(kSecondSignalRows),
+                         [](const testing::TestParamInfo<SecondSignalRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A signal while the offline control holds edits that were not applied: the window closes as its
+// close box does, no one is asked, the edits are discarded, and the account names them.
+TEST_F(WindowJob, ASignalSaysTheOfflineEditsItDiscarded)
+{
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const long offline = FunctionNamed(window, L"Offline parameterization");
+        ASSERT_TRUE(window.Open(offline)) << WideToUtf8(window.Status());
+        window.Settle();
+        EditOffline(window, host, sim::id::descriptor, L"NOT APPLIED", false);
+        SignalNow(SIGINT);
+        ASSERT_TRUE(Wait([] { return frame::AnyWaitsInterrupted(); }));
+    });
+    EXPECT_EQ(code, 1) << errors.str();
+    const std::string text = Joined(AccountLines(out.str()));
+    EXPECT_NE(text.find("the offline edits that were not applied were discarded as their control closed: descriptor = "
+                        "NOT APPLIED (the data set keeps "),
+              std::string::npos)
+        << text << errors.str();
+}
+
+// Closed by the person, the window says the same of what its control's close discarded.
+TEST_F(WindowJob, AClosedWindowSaysTheOfflineEditsItDiscarded)
+{
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        ASSERT_TRUE(window.Open(FunctionNamed(window, L"Offline parameterization"))) << WideToUtf8(window.Status());
+        window.Settle();
+        EditOffline(window, host, sim::id::descriptor, L"NOT APPLIED", false);
+        window.Close();
+    });
+    EXPECT_EQ(code, 0) << errors.str();
+    const std::string text = Joined(AccountLines(out.str()));
+    EXPECT_NE(text.find("the offline edits that were not applied were discarded as their control closed: descriptor = "
+                        "NOT APPLIED (the data set keeps "),
+              std::string::npos)
+        << text << errors.str();
+}
+
+// The averaging interval's list opens on the interval the device holds, and its last page says
+// the interval in a plain sentence, without the blanks of the value's field.
+TEST_F(WindowJob, TheAveragingListOpensOnTheDevicesIntervalAndTheLastPageSaysItPlainly)
+{
+    std::wstring first;
+    bool said = false;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_EQ(DeviceValue(host, sim::id::avgInterval), "8");
+        const HWND list = AveragingChoice(control);
+        ASSERT_TRUE(list) << Dump(control.View());
+        first = FieldText(list);
+        ASSERT_TRUE(quillon::ui::SimulateKey(list, VK_RETURN));
+        said = Wait([&] {
+            return controldriving::FindByText(control.View(), L"Static", L"The averaging interval is 8 h.") != nullptr;
+        });
+        ASSERT_TRUE(AnswerToTheEnd(control));
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    EXPECT_EQ(first, L"8 h");
+    EXPECT_TRUE(said) << "the last page says \"The averaging interval is 8 h.\"";
+}
+
+// The account speaks one language whatever the DTM's: after --language de the device's answer is
+// said in HART's own words where its code means the same for every command, else by its code.
+struct LanguageRow {
+    const char* name;
+    int code;
+    const char* said;  // the refusal as the account says it
+};
+void PrintTo(const LanguageRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowAccountLanguage : public WindowJob, public testing::WithParamInterface<LanguageRow> {};
+
+TEST_P(WindowAccountLanguage, SaysTheDevicesAnswerInTheAccountsLanguage)
+{
+    const LanguageRow& row = GetParam();
+    options.language = "de";
+    options.deviceFaults = {{35, row.code}};
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control, L"de");
+        ASSERT_TRUE(TypeInto(control, L"signal_condition", sim::id::upperRange_value, L"80", L"de"));
+        ASSERT_TRUE(Wait([&] { return Sent(host, 35) > 0 && !InputWaiting(); }));
+        Wait([&] { return AttributeOf(control.Description(sim::id::upperRange_value), L"available") == L"1"; });
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    const std::string text = Joined(AccountLines(out.str()));
+    EXPECT_NE(text.find(row.said), std::string::npos) << text;
+    for (const char* german : {"Wert", "Schreibschutz", "zu hoch", "Unter"}) EXPECT_EQ(text.find(german), std::string::npos) << text;
+}
+
+const LanguageRow kLanguageRows[] = {
+    {"ACodeOfOneMeaning", 7, "the device refused it (command 35 answered with response code 7: In write protect mode)"},
+    {"ACodeOfTheCommandsOwn", 9, "the device refused it (command 35 answered with response code 9)"},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowAccountLanguage, testing::ValuesIn(kLanguageRows),
+                         [](const testing::TestParamInfo<LanguageRow>& info) { return std::string(info.param.name); });
+
+// The account's advice names an upload only for the values an upload takes into the project (the
+// download's: the descriptor), not for the others the device holds (the range values).
+TEST_F(WindowJob, TheUploadAdviceNamesOnlyWhatAnUploadTakes)
+{
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        ASSERT_TRUE(TypeInto(control, L"device_information", sim::id::descriptor, L"GAS DET 7"));
+        ASSERT_TRUE(Wait([&] { return DeviceValue(host, sim::id::descriptor) == "GAS DET 7"; }));
+        ASSERT_TRUE(TypeInto(control, L"signal_condition", sim::id::upperRange_value, L"80"));
+        ASSERT_TRUE(Wait([&] { return frame::SameValue(DeviceValue(host, sim::id::upperRange_value), "80"); }));
+    });
+    ASSERT_EQ(code, 0) << errors.str();
+    const std::vector<std::string> account = AccountLines(out.str());
+    const std::regex line(
+        "the device holds what the project does not keep: descriptor = GAS DET 7 \\(the project keeps [^)]*\\), "
+        "upperRange_value = 80\\.000 \\(the project keeps 0\\.000\\); an upload \\(--upload\\) takes the "
+        "device's descriptor into the project");
+    EXPECT_TRUE(std::any_of(account.begin(), account.end(),
+                            [&](const std::string& said) { return std::regex_match(said, line); }))
+        << Joined(account);
+}
 
 }  // namespace
 }  // namespace windowjob

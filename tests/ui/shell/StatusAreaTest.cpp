@@ -6,6 +6,7 @@
 #include "platform/ui/StatusBar.h"
 #include "tests/ui/shell/AreaTestSupport.h"
 #include "ui/shell/StatusArea.h"
+#include "ui/shell/UIUtilities.h"
 
 namespace uiareastest {
 namespace {
@@ -68,6 +69,29 @@ TEST_F(StatusAreaTest, TenPanesWithTheirWidths)
     area.SetProgressPos(10);
     EXPECT_EQ(area.OffsetProgressPos(5), 10);
     EXPECT_EQ(SendMessageW(area.GetProgressBar(), PBM_GETPOS, 0, 0), 15);
+}
+
+// A bar narrower than its panes and the free text together: the free text keeps the room it needs,
+// taken from the hidden progress bar's pane and the text panes before it, each of which keeps an
+// icon's room; with room enough the panes keep their widths.
+TEST_F(StatusAreaTest, TheFreeTextKeepsTheRoomItNeedsInANarrowBar)
+{
+    const std::wstring text = L"Some values could not be read from the device (marked ?).";
+    const int height = area.GetHeight();
+    for (const int width : {700, 800, 2000}) {
+        MoveWindow(parent, 0, 0, width, 8 * height, TRUE);
+        area.Move(0, 0, width, height, true);
+        area.SetFreeText(text);
+        RECT pane{};
+        SendMessageW(area.GetWindow(), SB_GETRECT, CStatusArea::kFreeTextPane, reinterpret_cast<LPARAM>(&pane));
+        EXPECT_GE(pane.right - pane.left, MeasureTextWidth(area.GetWindow(), text)) << width;
+        int edges[16] = {};
+        SendMessageW(area.GetWindow(), SB_GETPARTS, 16, reinterpret_cast<LPARAM>(edges));
+        EXPECT_GE(edges[CStatusArea::kConnectionPane], 24) << width;
+        if (width == 2000) {
+            EXPECT_EQ(edges[CStatusArea::kProgressPane], 632);
+        }
+    }
 }
 
 TEST_F(StatusAreaTest, EachCodeShowsItsIconAndText)
