@@ -214,6 +214,7 @@ HRESULT WriteRegistryFile(const std::string& path, const Key& root)
 struct Place {
     std::string file;
     std::string home;
+    bool madeHome = false;  // the home is the configuration folder, made where it is missing
     std::string why;
 };
 
@@ -260,6 +261,7 @@ Place DefaultPlace()
     if (home.empty()) home = UserHomeFolder();
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     place.home = config.empty() ? home : config;
+    place.madeHome = !config.empty();
     if (place.home.empty()) {
         // A relative value counts as unset (AbsoluteVariable).
         place.why = "the class registry has no place of the user's own: neither QUILLON_CLASS_REGISTRY, "
@@ -291,11 +293,14 @@ Place DefaultPlace()
 
 std::string DefaultLocation() { return DefaultPlace().file; }
 
-// Only the registry's own default place gets its folders made, below the home and for this user
-// alone: a registry someone names is refused in a missing folder, as every file written is.
+// Only the registry's own default place gets its folders made, for this user alone: below the
+// home, and the configuration folder XDG_CONFIG_HOME names itself, as the XDG convention has it
+// (never a missing home). A registry someone names is refused in a missing folder, as every file
+// written is.
 void MakeFolders(const Place& place)
 {
     const std::string& file = place.file;
+    if (place.madeHome) ::mkdir(place.home.c_str(), 0700);
     for (std::size_t pos = file.find('/', place.home.size() + 1); pos != std::string::npos; pos = file.find('/', pos + 1))
         ::mkdir(file.substr(0, pos).c_str(), 0700);
 }
@@ -333,7 +338,11 @@ public:
             unreadable_ = ReadRegistryFile(location_, none);
             return;
         }
-        if (const Place place = DefaultPlace(); location_ == place.file) MakeFolders(place);
+        if (const Place place = DefaultPlace(); location_ == place.file) {
+            MakeFolders(place);
+            // A folder another user made first is not this job's: the place is judged again.
+            if (refusal_ = DefaultPlace().why; !refusal_.empty()) return;
+        }
         const FileTarget target = FindFileTarget(location_);
         path_ = target.path;
         // Nothing, not even the lock, is written beside a registry path that no file may replace,

@@ -176,6 +176,9 @@ const HomeRow kHomes[] = {
          return InFolder("XDG_CONFIG_HOME=cfg HOME={}/home", f);
      },
      "class registry: {}/home/.config/quillon/classes.reg\n", "{}/home/.config/quillon/classes.reg"},
+    // The configuration folder XDG_CONFIG_HOME names is made, as the XDG convention has it: the user's alone.
+    {"AMissingConfigurationFolderIsMade", [](const TempFolder& f) { return InFolder("XDG_CONFIG_HOME={}/config", f); },
+     "class registry: {}/config/quillon/classes.reg\n", "{}/config/quillon/classes.reg"},
     {"AnEmptyConfigurationFolderIsIgnored",
      [](const TempFolder& f) {
          OwnFolder(f.File("home"));
@@ -203,7 +206,9 @@ TEST_P(RegistryHome, IsTakenOnlyWhereNoOtherUserMayWrite)
         EXPECT_NE(run.out.find(said), std::string::npos) << Said(run);
         EXPECT_TRUE(fs::is_regular_file(InFolder(row.registry, folder))) << Said(run);
         EXPECT_FALSE(fs::exists(folder.File("cfg/quillon"))) << "no folder of a relative name is made";
-        EXPECT_EQ(fs::status(InFolder(row.registry, folder)).permissions() & fs::perms::group_write, fs::perms::none);
+        const fs::path registry = InFolder(row.registry, folder);
+        EXPECT_EQ(fs::status(registry).permissions() & fs::perms::group_write, fs::perms::none);
+        EXPECT_EQ(fs::status(registry.parent_path()).permissions(), fs::perms::owner_all) << "made for the user alone";
         return;
     }
     EXPECT_EQ(run.exitCode, 1) << Said(run);
