@@ -9,6 +9,7 @@
 #include "frame/HartDocuments.h"
 #include "frame/MessagePump.h"
 #include "frame/PathText.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Module.h"
@@ -33,6 +34,16 @@ bool IsFolder(const std::filesystem::path& path)
 {
     std::error_code ignored;
     return std::filesystem::is_directory(path, ignored);
+}
+
+// The kernel's own name of what the path names, where the path leads anywhere: a link and a ".."
+// after it are taken as the kernel takes them, as the loader and the DTMs will. The path as given
+// where nothing is there (its user is told so by the caller's own check).
+std::string KernelNameOr(const std::string& path)
+{
+    std::string why;
+    const std::string name = KernelFileName(path, why);
+    return name.empty() ? path : name;
 }
 
 }  // namespace
@@ -62,8 +73,10 @@ std::string RegistryFile(const FrameOptions& options)
     // folder is refused as for every file the frame writes.
     const FileTarget target = FindFileTarget(options.registryFile);
     if (target.folderMissing && target.folderError == ENOENT)
-        throw FrameError("cannot create " + target.path + ": the folder " + target.folder + " does not exist");
-    if (target.folderMissing) throw FrameError("cannot use " + target.path + ": " + WhyNotReplaceable(target));
+        throw FrameError("cannot create " + ShownPath(target.path) + ": the folder " + ShownPath(target.folder) +
+                         " does not exist");
+    if (target.folderMissing)
+        throw FrameError("cannot use " + ShownPath(target.path) + ": " + WhyNotReplaceable(target));
     std::error_code ignored;
     // The job hands the registry on in its environment, as wide text.
     return RequireText("--registry", std::filesystem::absolute(options.registryFile, ignored).string());
@@ -123,7 +136,7 @@ std::string Complete(const std::string& folder)
     for (const char* schema : kFdtSchemas)
         if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / schema, ignored))
             missing += (missing.empty() ? "" : ", ") + std::string(schema);
-    if (!missing.empty()) throw FrameError("the schema folder " + folder + " lacks " + missing);
+    if (!missing.empty()) throw FrameError("the schema folder " + ShownPath(folder) + " lacks " + missing);
     return folder;
 }
 }  // namespace
@@ -136,17 +149,19 @@ namespace {
 std::filesystem::path InstalledDataFolder()
 {
     const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
+    // A program whose path is no text has no folder here: none is looked for beside it.
+    if (program.empty()) return {};
     return (program.parent_path() / QUILLON_FRAME_DATA_FROM_PROGRAM).lexically_normal();
 }
 
-// Whether a class of the registry is served by the library at `path`.
-bool Registered(const std::filesystem::path& path)
+// Whether a class of the registry is served by the library at `path` (the kernel's name of it).
+bool Registered(const std::string& path)
 {
     namespace registry = quillon::com::registry;
     for (const std::wstring& clsid : registry::SubKeys(L"CLSID")) {
         std::wstring module;
         if (SUCCEEDED(registry::GetValue(L"CLSID\\" + clsid + L"\\InprocServer32", L"", module)) &&
-            std::filesystem::path(WideToUtf8(module)).lexically_normal() == path)
+            WideToUtf8(module) == path)
             return true;
     }
     return false;
@@ -156,18 +171,21 @@ bool Registered(const std::filesystem::path& path)
 std::vector<std::string> RegisterInstalledLibraries()
 {
     const std::filesystem::path data = InstalledDataFolder();
+    if (data.empty()) return {};
     std::ifstream list(data / "registered-libraries");
     std::vector<std::string> registered;
     std::string line;
     while (std::getline(list, line)) {
         if (line.empty()) continue;
-        const std::filesystem::path library = (data / line).lexically_normal();
+        const std::filesystem::path listed = data / line;
         std::error_code ignored;
-        if (!std::filesystem::is_regular_file(library, ignored))
-            throw FrameError("the installation lacks " + library.string() + ", which " +
-                             (data / "registered-libraries").string() + " names");
+        if (!std::filesystem::is_regular_file(listed, ignored))
+            throw FrameError("the installation lacks " + ShownPath(listed.string()) + ", which " +
+                             ShownPath((data / "registered-libraries").string()) + " names");
+        // The registry names a library as the kernel names it (RegisterLibrary).
+        const std::string library = KernelNameOr(listed.string());
         if (Registered(library)) continue;
-        registered.push_back(RegisterLibrary(library.string()));
+        registered.push_back(RegisterLibrary(library));
     }
     return registered;
 }
@@ -175,32 +193,58 @@ std::vector<std::string> RegisterInstalledLibraries()
 std::string SchemaFolder(const FrameOptions& options)
 {
     if (!options.schemaFolder.empty()) {
-        if (!IsFolder(options.schemaFolder)) throw FrameError("no schema folder " + options.schemaFolder);
-        return Complete(std::filesystem::absolute(options.schemaFolder).lexically_normal().string() + "/");
+        if (!IsFolder(options.schemaFolder)) throw FrameError("no schema folder " + ShownPath(options.schemaFolder));
+        return Complete(KernelNameOr(options.schemaFolder) + "/");
     }
     const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
     const std::string version = "FDT" + options.fdtVersion;
+    if (program.empty())
+        throw FrameError("no " + version + " schema folder: the program's own path is not UTF-8 text (--schemas "
+                         "FOLDER names one)");
     for (const std::filesystem::path& candidate :
          {program.parent_path() / "schemas" / version, InstalledDataFolder() / "schemas" / version}) {
         if (IsFolder(candidate)) return Complete(candidate.lexically_normal().string() + "/");
     }
-    throw FrameError("no " + version + " schema folder beside " + program.string() + " (--schemas FOLDER names one)");
+    throw FrameError("no " + version + " schema folder beside " + ShownPath(program.string()) +
+                     " (--schemas FOLDER names one)");
 }
+
+namespace {
+// The file the loader is given: the kernel's own name of the one the path leads to, which the
+// registry can hold as text. A name the registry's text would change names another file (one
+// another user may have made, whose code would run in every later job): refused, nothing loaded.
+std::string LibraryFile(const std::string& path)
+{
+    std::string why;
+    const std::string file = KernelFileName(path, why);
+    if (file.empty()) throw FrameError("cannot load the library " + ShownPath(path) + ": " + why);
+    if (const std::string reason = UntextualReason(file); !reason.empty())
+        throw FrameError("cannot register the library " + ShownPath(path) + ": it is the file " + ShownPath(file) +
+                         ", whose " + reason +
+                         "; the class registry holds paths as text, in which it would name another file, so it "
+                         "is neither loaded nor registered");
+    return file;
+}
+}  // namespace
 
 std::string RegisterLibrary(const std::string& path)
 {
-    // The library registers the path it was loaded from: an absolute one serves every folder.
-    std::error_code ignored;
-    const std::string absolute =
-        RequireText("the library", std::filesystem::absolute(path, ignored).lexically_normal().string());
-    HMODULE library = LoadLibraryW(Wide(absolute).c_str());
-    if (!library) throw FrameError("cannot load the library " + absolute + ": " + WideToUtf8(LibraryLoadError()));
+    const std::string file = LibraryFile(path);
+    HMODULE library = LoadLibraryW(Wide(file).c_str());
+    if (!library)
+        throw FrameError("cannot load the library " + ShownPath(file) + ": " + PrintableText(LibraryLoadError()));
     using Register = HRESULT (*)();
     auto registerServer = reinterpret_cast<Register>(GetProcAddress(library, "DllRegisterServer"));
-    if (!registerServer) throw FrameError(absolute + " has no DllRegisterServer");
+    if (!registerServer) throw FrameError(ShownPath(file) + " has no DllRegisterServer");
+    // The library registers the path the loader found it at: only the file checked above, never
+    // one that took its place meanwhile, is registered.
+    const std::string loaded = WideToUtf8(ModulePathOf(reinterpret_cast<const void*>(registerServer)));
+    if (loaded != file)
+        throw FrameError("the library " + ShownPath(file) + " was loaded as " + ShownPath(loaded) +
+                         ", another file: it is not registered");
     // The library stays loaded: the frame creates its objects next.
-    ThrowIfFailed(registerServer(), "DllRegisterServer of " + absolute);
-    return absolute;
+    ThrowIfFailed(registerServer(), "DllRegisterServer of " + ShownPath(file));
+    return file;
 }
 
 }  // namespace frame

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frame/Locked.h"
+#include "frame/Text.h"
 #include "platform/win32/FileLock.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/Win32.h"
@@ -334,7 +335,7 @@ std::vector<std::string> JobAccount::LinesLocked() const
             gone.push_back(value + what);
     }
     if (!notSet.empty()) lines.push_back("not set: " + Joined(notSet) + " (the job ended before it set them)");
-    const std::string project = "the project " + projectFile_;
+    const std::string project = "the project " + PrintableText(projectFile_);
     // The account names no project the job did not open.
     switch (projectFile_.empty() ? ProjectState::Untouched : ProjectNow()) {
     case ProjectState::Saved:

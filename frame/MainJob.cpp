@@ -57,7 +57,7 @@ std::string DescribeProject(ProjectFile& file)
     if (file.IsNew()) return " (new)";
     std::string tags;
     for (const ProjectEntry& entry : file.Contents().Entries())
-        tags += (tags.empty() ? "" : ", ") + WideToUtf8(entry.tag);
+        tags += (tags.empty() ? "" : ", ") + PrintableText(entry.tag);
     return " (" + Count(file.Contents().Entries().size(), "DTM") + (tags.empty() ? "" : ": " + tags) + ")";
 }
 
@@ -161,7 +161,7 @@ void Job::Run()
     job_.step = "class registry";
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
-    report_.Note("class registry: " + registry);
+    report_.Note("class registry: " + PrintableText(registry));
     own_.Add("the job's class registry", registry);
     // The project is never the registry nor a lock of either, by any name.
     if (options_.until == JobStage::Project) {
@@ -171,15 +171,15 @@ void Job::Run()
     const RegistryWait registryWait(options_, Holder(options_),
                                     [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
-        job_.step = "registering " + library;
-        report_.Note("registered the DTM library " + RegisterLibrary(library));
+        job_.step = "registering " + PrintableText(library);
+        report_.Note("registered the DTM library " + PrintableText(RegisterLibrary(library)));
     }
     job_.step = "registering the installed libraries";
     for (const std::string& library : RegisterInstalledLibraries())
-        report_.Note("registered the installed library " + library);
+        report_.Note("registered the installed library " + PrintableText(library));
     job_.step = "schema folder";
     const std::string schemas = SchemaFolder(options_);
-    report_.Note("FDT schemas: " + schemas);
+    report_.Note("FDT schemas: " + PrintableText(schemas));
 
     Apartment apartment;
     auto device = MakeSimulatedDevice(options_);
@@ -230,7 +230,7 @@ void Job::Run()
     ThrowIfFailed(CoGetClassObject(classId, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
                                    reinterpret_cast<void**>(&factory)),
                   "the library of " + options_.progId + " gives no class factory");
-    report_.Note("the class registry finds " + options_.progId + " in " + WideToUtf8(LibraryOf(classId)));
+    report_.Note("the class registry finds " + PrintableText(options_.progId) + " in " + PrintableText(LibraryOf(classId)));
     factory = nullptr;
     if (options_.until == JobStage::Class) {
         report_.Note("stopped as asked; no DTM was created");
@@ -264,7 +264,7 @@ void Job::Run()
             job_.account.Project(file->IsNew() ? JobAccount::ProjectState::Unmade : JobAccount::ProjectState::Unsaved);
             throw;
         }
-        report_.Note("project saved: " + file->Path() + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
+        report_.Note("project saved: " + PrintableText(file->Path()) + " (" + Count(file->Contents().Entries().size(), "DTM") + ")");
         job_.step = "reloading the project";
         const Project reread = file->Reread();
         const ProjectEntry* kept = reread.Find(Wide(options_.tag));
@@ -467,7 +467,7 @@ void Job::SaveAfterFailure(FrameHost& host, ProjectFile& file)
         Reloaded(host, file.Contents())->Release();
         job_.step = "saving the project";
         file.Save(RecordedSave());
-        report_.Note("project saved: " + file.Path() + " (it keeps what the device confirmed before the failure)");
+        report_.Note("project saved: " + PrintableText(file.Path()) + " (it keeps what the device confirmed before the failure)");
     } catch (const std::exception& e) {
         report_.Note("the project could not be saved after the failed step: " + job_.step + ": " + e.what());
     }
@@ -482,7 +482,7 @@ void Job::OpenFiles(std::optional<ProjectFile>& file)
             report_.Note(InUseNote("the project", holder, options_.projectWait));
         });
         if (!file->StaleLock().empty()) report_.Note(StaleLockNote("the project", file->StaleLock()));
-        report_.Note("project: " + file->Path() + DescribeProject(*file));
+        report_.Note("project: " + PrintableText(file->Path()) + DescribeProject(*file));
         job_.account.ProjectAt(file->Path());
         own_.Add("the job's project", file->Path());
     }

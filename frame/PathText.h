@@ -8,12 +8,16 @@
 
 namespace frame {
 
-// A path's bytes on one line as the terminal shows them: its characters as they are, a control
-// character and each byte of no UTF-8 character as \xNN.
+// A path's bytes on one line as the terminal shows them: PrintableText, the one helper of every
+// text from a file or another user, under the name the path's callers know.
 std::string ShownPath(const std::string& path);
 
-// Why the path cannot be used as the file its bytes name (it holds a NUL, or a byte of no UTF-8
-// character), with `what` ("--project", "the class registry") and the path shown; empty when it can.
+// Why the path cannot be used as the file its bytes name (it holds a NUL, a byte of no UTF-8
+// character or a surrogate, or it is longer than the system takes a path), with `what`
+// ("--project", "the class registry") and the path shown; empty when it can.
 std::string PathTextRefusal(const std::string& what, const std::string& path);
+// Only the reason ("byte 5 (0xE9) starts no character of UTF-8, ..."); empty when the path's bytes
+// come back unchanged through the wide texts.
+std::string UntextualReason(const std::string& path);
 
 }  // namespace frame

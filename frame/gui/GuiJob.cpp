@@ -22,6 +22,7 @@
 #include "frame/OwnFiles.h"
 #include "frame/ProjectFile.h"
 #include "frame/SimulatedDevice.h"
+#include "frame/Text.h"
 #include "frame/Watchdog.h"
 #include "frame/WindowRecord.h"
 #include "frame/gui/GuiFrame.h"
@@ -41,16 +42,19 @@ namespace frame {
 namespace {
 
 // Why the pictures cannot go to the folder; empty when they can (it is a folder, or a missing one
-// in a folder that is there, which is made). The folder is asked as every file the frame writes
-// is; a path that is something else (a pipe, a device, a file) is refused with what it is.
+// the user may make: its name fits the file system, its parent is there and the user may search
+// and write it). The folder is asked as every file the frame writes is; a path that is something
+// else (a pipe, a device, a file) is refused with what it is.
 std::string ScreenshotFolderRefusal(const std::filesystem::path& folder)
 {
     const FileTarget target = FindFileTarget(folder.string());
     // The system makes no folder through a link: its end is named, not "File exists".
     if (target.kind == FileKind::Missing && target.linked)
-        return "it is a symbolic link to " + target.path + ", which is not there (no folder is made through a link)";
-    if (target.kind == FileKind::Missing && !target.folderMissing) return {};
+        return "it is a symbolic link to " + PrintableText(target.path) +
+               ", which is not there (no folder is made through a link)";
     if (target.kind == FileKind::Folder) return {};
+    // What would refuse a new file there refuses the folder made in its place.
+    if (target.kind == FileKind::Missing) return WhyNotReplaceable(target);
     const std::string why = WhyNotReplaceable(target);
     return why.empty() ? "it is a file" : why;
 }
@@ -168,19 +172,19 @@ void GuiJob::Register()
     step_ = "class registry";
     const std::string registry = RegistryFile(options_);
     SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
-    report_.Note("class registry: " + registry);
+    report_.Note("class registry: " + PrintableText(registry));
     own_.Add("the job's class registry", registry);
     // The project is never the registry nor a lock of either, by any name.
     if (const std::string refusal = own_.RoleRefusal("--project", options_.projectFile); !refusal.empty())
         throw FrameError(refusal);
     const RegistryWait registryWait(options_, Holder(), [this](const std::string& line) { report_.Note(line); });
     for (const std::string& library : options_.registerLibraries) {
-        step_ = "registering " + library;
-        report_.Note("registered the library " + RegisterLibrary(library));
+        step_ = "registering " + PrintableText(library);
+        report_.Note("registered the library " + PrintableText(RegisterLibrary(library)));
     }
     step_ = "registering the installed libraries";
     for (const std::string& library : RegisterInstalledLibraries())
-        report_.Note("registered the installed library " + library);
+        report_.Note("registered the installed library " + PrintableText(library));
 }
 
 void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder)
@@ -204,7 +208,7 @@ void GuiJob::Run()
     if (!options_.screenshotFolder.empty()) {
         step_ = "screenshot folder";
         if (const std::string why = ScreenshotFolderRefusal(options_.screenshotFolder); !why.empty())
-            throw FrameError("cannot make the folder " + options_.screenshotFolder + ": " + why);
+            throw FrameError("cannot make the folder " + PrintableText(options_.screenshotFolder) + ": " + why);
     }
     Register();
     step_ = "schema folder";
@@ -232,7 +236,7 @@ void GuiJob::Run()
         report_.Note(InUseNote("the project", holder, options_.projectWait));
     });
     if (!file.StaleLock().empty()) report_.Note(StaleLockNote("the project", file.StaleLock()));
-    report_.Note("project: " + file.Path());
+    report_.Note("project: " + PrintableText(file.Path()));
     account_.ProjectAt(file.Path());
     projectOpened_ = true;
     own_.Add("the job's project", file.Path());
@@ -296,7 +300,7 @@ void GuiJob::Run()
         if (!account_.Say()) return;
         report_.Note("the window's account:");
         for (const std::string& line : account) report_.Note("  " + line);
-        report_.Note("  the project " + file.Path() + project);
+        report_.Note("  the project " + PrintableText(file.Path()) + project);
         account_.Said();
     };
     // The account says of the DTM's tag what the saved DTM holds as it loads back.
@@ -313,7 +317,7 @@ void GuiJob::Run()
         say(" was not saved and keeps what it held before");
         throw;
     }
-    report_.Note("project saved: " + file.Path());
+    report_.Note("project saved: " + PrintableText(file.Path()));
     const bool retagged = savedTag && tagBefore && *savedTag != *tagBefore;
     // Only a tag the online view read from the device is the device's: an offline edit of the tag
     // parameter gives the DTM a tag too.
@@ -530,7 +534,7 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
         std::filesystem::create_directory(folder, error);
         if (error) why = error.message();
     }
-    if (!why.empty()) throw FrameError("cannot make the folder " + folder.string() + ": " + why);
+    if (!why.empty()) throw FrameError("cannot make the folder " + PrintableText(folder.string()) + ": " + why);
     std::string failed;
     for (const UiFunction& function : window.Functions()) {
         if (AnyWaitsInterrupted()) break;
@@ -544,7 +548,7 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
         const std::string path = PicturePath(folder.string(), function.id);
         step_ = "writing the picture of " + label;
         if (const std::string why = window.SaveImage(path); !why.empty())
-            throw FrameError("cannot write " + path + ": " + why);
+            throw FrameError("cannot write " + PrintableText(path) + ": " + why);
         const std::wstring controlStatus = window.ControlStatusText();
         report_.Note("wrote " + path + ": " + WideToUtf8(window.Status()) + waited +
                      (controlStatus.empty() ? "" : " The control's status bar: " + WideToUtf8(controlStatus)));

@@ -10,12 +10,15 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <limits>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
+#include "platform/base/PrintableText.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassObjectTable.h"
 #include "platform/com/ComError.h"
@@ -202,24 +205,100 @@ HRESULT WriteRegistryFile(const std::string& path, const FileTarget& target, con
     return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
 }
 
-// The place of the registry when no one names one: the user's configuration folder. Without HOME
-// the system's user database says where the user's home is; never a folder all may write, where
-// another user could have made the registry first and named the libraries this one loads. Empty
-// when the user has no home.
-std::string DefaultLocation()
+// The place of the registry when no one names one: quillon/classes.reg in the user's configuration
+// folder, below a home of the user's own (`home`, which is there); `why` says why there is none.
+struct Place {
+    std::string file;
+    std::string home;
+    bool madeHome = false;  // the home is the configuration folder, made where it is missing
+    std::string why;
+};
+
+std::string Joined(const std::string& folder, const std::string& name)
 {
-    if (const char* p = std::getenv("XDG_CONFIG_HOME"); p && *p) return std::string(p) + "/quillon/classes.reg";
-    const char* home = std::getenv("HOME");
-    const std::string folder = home && *home ? std::string(home) : UserHomeFolder();
-    return folder.empty() ? std::string() : folder + "/.config/quillon/classes.reg";
+    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Only the registry's own default place gets its folders made: a registry someone names is refused
-// in a missing folder, as every file written is.
-void MakeParents(const std::string& file)
+// An environment folder only when absolute: a relative value would name a folder of wherever the
+// job runs, which the XDG convention says to ignore; an empty one is unset.
+std::string AbsoluteVariable(const char* name)
 {
-    for (std::size_t pos = file.find('/', 1); pos != std::string::npos; pos = file.find('/', pos + 1))
-        ::mkdir(file.substr(0, pos).c_str(), 0755);
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/') return {};
+    std::string folder = value;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// Why the folder or file at `path` could hold what another user wrote (it belongs to that user, or
+// its group or everyone may write it), as a secure shell judges its own folder; empty when only
+// this user (or root) may change it, or when it is not there.
+std::string NotOwn(const std::string& path)
+{
+    const std::string shown = PrintableText(path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string() : shown + " cannot be looked at (" + std::strerror(errno) + ")";
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return shown + " belongs to " + UserNameOf(info.st_uid) + ", not to this user";
+    if ((info.st_mode & S_IWOTH) != 0) return shown + " may be written by every user";
+    if ((info.st_mode & S_IWGRP) != 0) return shown + " may be written by its group";
+    return {};
+}
+
+// The registry's default place, refused where another user could have put a registry there that
+// names the libraries every later job of this user loads: each folder from the home down and the
+// file must be this user's (or root's) and writable by no one else.
+Place DefaultPlace()
+{
+    Place place;
+    const std::string config = AbsoluteVariable("XDG_CONFIG_HOME");
+    std::string home = AbsoluteVariable("HOME");
+    if (home.empty()) home = UserHomeFolder();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    place.home = config.empty() ? home : config;
+    place.madeHome = !config.empty();
+    if (place.home.empty()) {
+        // A relative value counts as unset (AbsoluteVariable).
+        place.why = "the class registry has no place of the user's own: neither QUILLON_CLASS_REGISTRY, "
+                    "XDG_CONFIG_HOME nor HOME is set, and the system's user database names no home folder for "
+                    "this user";
+        return place;
+    }
+    std::vector<std::string> chain{place.home};
+    if (config.empty()) chain.push_back(Joined(place.home, ".config"));
+    chain.push_back(Joined(chain.back(), "quillon"));
+    chain.push_back(Joined(chain.back(), "classes.reg"));
+    const std::string refused = "the class registry's own place " + PrintableText(chain.back()) + " is refused: ";
+    // The root folder holds every user's folders: no one's configuration is kept in it.
+    std::error_code ignored;
+    if (std::filesystem::equivalent(place.home, "/", ignored)) {
+        place.why = refused + "the root folder is no user's own configuration folder";
+        return place;
+    }
+    for (const std::string& step : chain) {
+        if (std::string why = NotOwn(step); !why.empty()) {
+            place.why = refused + why + "; another user could put a registry there that names the libraries this "
+                                        "user's jobs load";
+            return place;
+        }
+    }
+    place.file = chain.back();
+    return place;
+}
+
+std::string DefaultLocation() { return DefaultPlace().file; }
+
+// Only the registry's own default place gets its folders made, for this user alone: below the
+// home, and the configuration folder XDG_CONFIG_HOME names itself, as the XDG convention has it
+// (never a missing home). A registry someone names is refused in a missing folder, as every file
+// written is.
+void MakeFolders(const Place& place)
+{
+    const std::string& file = place.file;
+    if (place.madeHome) ::mkdir(place.home.c_str(), 0700);
+    for (std::size_t pos = file.find('/', place.home.size() + 1); pos != std::string::npos; pos = file.find('/', pos + 1))
+        ::mkdir(file.substr(0, pos).c_str(), 0700);
 }
 
 LockWait& CurrentLockWait()
@@ -255,7 +334,11 @@ public:
             unreadable_ = ReadRegistryFile(location_, none);
             return;
         }
-        if (location_ == DefaultLocation()) MakeParents(location_);
+        if (const Place place = DefaultPlace(); location_ == place.file) {
+            MakeFolders(place);
+            // A folder another user made first is not this job's: the place is judged again.
+            if (refusal_ = DefaultPlace().why; !refusal_.empty()) return;
+        }
         target_ = FindFileTarget(location_);
         const FileTarget& target = target_;
         path_ = target.path;
@@ -381,11 +464,7 @@ void SetLockWait(LockWait lockWait)
     CurrentLockWait() = std::move(lockWait);
 }
 
-std::string WhyNoLocation()
-{
-    return "the class registry has no place of the user's own: neither QUILLON_CLASS_REGISTRY, XDG_CONFIG_HOME "
-           "nor HOME is set, and the system's user database names no home folder for this user";
-}
+std::string WhyNoLocation() { return DefaultPlace().why; }
 
 std::string Location()
 {
@@ -478,6 +557,11 @@ const std::wstring kCategories = L"Implemented Categories";
 
 HRESULT RegisterClassEntries(const ClassRegistration& r)
 {
+    // A class without its library's path would name no file, or another one (ModulePathOf).
+    if (r.modulePath.empty())
+        return reg::Fail(E_INVALIDARG, L"the class " + GuidToString(r.clsid) +
+                                           L" has no library path the class registry can hold (the library's "
+                                           L"path is not UTF-8 text); nothing is registered");
     const std::wstring clsid = GuidToString(r.clsid);
     const std::wstring classKey = L"CLSID\\" + clsid;
     return reg::Modify([&](reg::Key& root) {

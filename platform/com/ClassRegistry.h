@@ -5,7 +5,10 @@
 // Key paths use "\" between names, as the registry does: "CLSID\{...}\InprocServer32".
 // A value name "" is the key's default value. The file lives at $QUILLON_CLASS_REGISTRY, else
 // $XDG_CONFIG_HOME/quillon/classes.reg, else ~/.config/quillon/classes.reg (the home of HOME, else
-// the one the system's user database gives the user). Every change is a
+// the one the system's user database gives the user; a relative XDG_CONFIG_HOME or HOME counts as
+// unset). That default place is taken only where each folder from the home down and the file
+// belong to the user or root and no one else may write them, as a secure shell judges its own
+// folder; the root folder is no one's home. Every change is a
 // locked read-modify-write of the whole file, so separate processes may share it; the file is
 // replaced whole, so a read needs no lock.
 #pragma once
@@ -20,7 +23,8 @@
 
 namespace quillon::com::registry {
 
-// Where the registry is; empty when the user has no place of their own for it (WhyNoLocation).
+// Where the registry is; empty when the user has no place of their own for it, or when the default
+// place is one others could write (WhyNoLocation says which).
 std::string Location();
 std::string WhyNoLocation();
 

@@ -11,14 +11,26 @@
 #include <utility>
 
 #include "platform/base/ProcessLifetime.h"
+#include "platform/base/Utf8.h"
 #include "platform/com/Bstr.h"
+
+namespace {
+
+// A path as wide text only when the text gives its bytes back: a byte of no character would become
+// U+FFFD, which names another file (one another user may have made).
+std::wstring TextOf(std::string_view path)
+{
+    return FirstUntextualByte(path) == std::string_view::npos ? Utf8ToWide(path) : std::wstring();
+}
+
+}  // namespace
 
 std::wstring ModulePathOf(const void* addressInModule)
 {
     if (!addressInModule) {
         char program[PATH_MAX];
         ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
-        return n > 0 ? Utf8ToWide(std::string_view(program, static_cast<std::size_t>(n))) : std::wstring();
+        return n > 0 ? TextOf(std::string_view(program, static_cast<std::size_t>(n))) : std::wstring();
     }
     Dl_info info{};
     if (!::dladdr(addressInModule, &info) || !info.dli_fname) return {};
@@ -37,8 +49,8 @@ std::wstring ModulePathOf(const void* addressInModule)
         if (auto found = resolved.paths.find(key); found != resolved.paths.end()) return found->second;
     }
     char real[PATH_MAX];
-    if (!::realpath(info.dli_fname, real)) return Utf8ToWide(info.dli_fname);
-    std::wstring path = Utf8ToWide(real);
+    if (!::realpath(info.dli_fname, real)) return TextOf(info.dli_fname);
+    std::wstring path = TextOf(real);
     std::lock_guard<std::mutex> guard(resolved.lock);
     resolved.paths.emplace(std::move(key), path);
     return path;

@@ -63,6 +63,8 @@ HRESULT WriteControlKeys(const ControlRegistration& r)
 
 HRESULT CheckModulePath(const std::wstring& modulePath)
 {
+    // ModulePathOf gives no path whose bytes the registry's text would change.
+    if (modulePath.empty()) return E_INVALIDARG;
     return modulePath.size() >= kMaxModulePath ? HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) : S_OK;
 }
 

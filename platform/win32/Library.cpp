@@ -1,7 +1,12 @@
 #include "platform/win32/Library.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -90,6 +95,30 @@ HMODULE LoadLibraryW(LPCWSTR path)
 }
 
 std::wstring LibraryLoadError() { return LoadError(); }
+
+std::string KernelFileName(const std::string& path, std::string& why)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return {};
+    }
+    char buffer[PATH_MAX];
+    const std::string handle = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(handle.c_str(), buffer, sizeof buffer);
+    ::close(fd);
+    if (n > 0 && buffer[0] == '/' && static_cast<std::size_t>(n) < sizeof buffer)
+        return std::string(buffer, static_cast<std::size_t>(n));
+    // Without /proc the C library walks the path the same way.
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) {
+        why = std::strerror(errno);
+        return {};
+    }
+    std::string name = real;
+    std::free(real);
+    return name;
+}
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 {

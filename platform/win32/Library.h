@@ -23,6 +23,10 @@ constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
 HMODULE LoadLibraryExW(LPCWSTR path, HANDLE file, DWORD flags);
 // The folder of a module loaded as a data file; empty for any other handle.
 std::wstring DataFileFolder(HMODULE module);
+// The kernel's own name of what the path names (its links and its ".." taken as the kernel walks
+// them, not as text), read from the descriptor of what was opened, as bytes: the file a loader
+// given this name loads. Empty, with the system's reason in `why`, when nothing is there.
+std::string KernelFileName(const std::string& path, std::string& why);
 // The loader's reason for the calling thread's last failed LoadLibraryW ("...: cannot open
 // shared object file: No such file or directory"); empty when none failed.
 std::wstring LibraryLoadError();

@@ -1,5 +1,6 @@
 #include "platform/win32/SystemInfo.h"
 
+#include <limits.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ std::string UserHomeFolder()
     const std::string home = found->pw_dir;
     return home.starts_with('/') ? home : std::string();
 }
+
+std::size_t LongestPath() { return PATH_MAX - 1; }
 
 namespace {
 

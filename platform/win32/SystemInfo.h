@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "platform/win32/Win32Types.h"
@@ -25,6 +26,8 @@ bool IsStandardOutputTerminal();
 // The home folder the system's user database gives the process's user (the one HOME names when the
 // environment is the user's own); empty when the database names no absolute folder.
 std::string UserHomeFolder();
+// The most bytes of a path the system takes, its terminating NUL not counted.
+std::size_t LongestPath();
 // The CPU time the calling thread has used so far (in place of GetThreadTimes on the current
 // thread).
 std::chrono::nanoseconds CurrentThreadCpuTime();
