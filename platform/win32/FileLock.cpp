@@ -206,7 +206,7 @@ FileLock::Result FileLock::Acquire(const std::string& lockFile, const std::strin
     if (!walk.link.empty() || walk.error != 0 || walk.name.empty()) {
         Release();
         stale_.clear();
-        detail_ = !walk.link.empty() ? "the way to it goes through " + walk.link + ", " + walk.why
+        detail_ = !walk.link.empty() ? "the way to it goes through " + PrintableText(walk.link) + ", " + walk.why
                   : walk.error != 0  ? OpenRefusal(AT_FDCWD, lockFile, walk.error)
                                      : NotALockFile("a folder");
         return Result::Failed;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <utility>
 
+#include "platform/base/PrintableText.h"
 #include "platform/win32/FileReplace.h"
 
 namespace {
@@ -137,7 +138,7 @@ std::string UnfollowedLink(int folder, const struct stat& link)
     if (::fstat(folder, &holder) != 0) return {};
     if ((holder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return {};
     if (holder.st_uid == link.st_uid) return {};
-    return "a symbolic link of " + UserNameOf(link.st_uid) + " in " + KernelNameOf(folder) +
+    return "a symbolic link of " + UserNameOf(link.st_uid) + " in " + PrintableText(KernelNameOf(folder)) +
            ", a sticky folder that all may write; such a link is followed only when it belongs to this user or to "
            "the folder's owner (" +
            UserNameOf(holder.st_uid) + ")";
