@@ -29,13 +29,6 @@ std::string FieldText(const std::wstring& value)
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
-
 // Whether a command changes the device: one write protection would refuse, or one that changes
 // its configuration (write protection itself among them). A selection the device keeps for its
 // next answer changes nothing.

@@ -11,17 +11,6 @@
 
 namespace frame {
 
-namespace {
-
-std::string Joined(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
-
-}  // namespace
-
 JobAccount::JobAccount(std::string projectFile, std::shared_ptr<ChannelGate> gate)
     : projectFile_(std::move(projectFile)), gate_(std::move(gate))
 {

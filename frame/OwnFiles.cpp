@@ -16,7 +16,7 @@ std::string OwnFiles::WhyOwn(const FileTarget& target) const
 {
     for (const auto& [what, file] : files_) {
         // A second hard link, a second mount of the folder: the device and inode say so.
-        if ((!target.path.empty() && target.path == file.path) || SameFile(target, file))
+        if ((!target.path.empty() && target.path == file.path) || SameFile(target, AsItIsNow(file)))
             return what + " " + ShownPath(file.path) + ", which the job holds while it runs";
     }
     return {};

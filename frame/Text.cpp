@@ -22,4 +22,11 @@ std::string JoinedText(const std::string& text, std::string next)
     return text + (text.back() == '.' ? " " : ". ") + WideToUtf8(wide);
 }
 
+std::string Joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
 }  // namespace frame

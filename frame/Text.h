@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/base/PrintableText.h"
 
@@ -17,5 +18,7 @@ std::string Count(std::size_t n, const std::string& what);
 // The text with the next part after it as a sentence of its own (its first letter upper-case):
 // the DTM's messages are sentences, some without their full stop.
 std::string JoinedText(const std::string& text, std::string next);
+// "a, b, c": the parts of a list in one line.
+std::string Joined(const std::vector<std::string>& parts);
 
 }  // namespace frame

@@ -5,17 +5,11 @@
 #include "frame/ControlWrites.h"
 #include "frame/JobAccount.h"
 #include "frame/Locked.h"
+#include "frame/Text.h"
 
 namespace frame {
 
 namespace {
-
-std::string Joined(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
 
 // Where a write the device did not plainly take leaves its value, in the console's terms: one the
 // device refused or the DTM never sent is not held; one without an answer the DTM took may be.

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/ProcessLifetime.h"
+
 namespace {
 
 // The signal handler only writes the signal's number into the pipe; the dispatching thread reads
@@ -26,22 +28,23 @@ int pipeEnds[2] = {-1, -1};
 // exit() destroys the process's statics, and a signal may come then.
 std::mutex& HandlersLock()
 {
-    static auto* lock = new std::mutex;
-    return *lock;
+    static auto& lock = quillon::ProcessLifetime<std::mutex>("the detached dispatching thread takes it after exit()");
+    return lock;
 }
 
 std::vector<PHANDLER_ROUTINE>& Handlers()
 {
-    static auto* handlers = new std::vector<PHANDLER_ROUTINE>;
-    return *handlers;
+    static auto& handlers =
+        quillon::ProcessLifetime<std::vector<PHANDLER_ROUTINE>>("the detached dispatching thread reads it after exit()");
+    return handlers;
 }
 
 // Held by the dispatching thread from the moment it takes the handlers until they have answered:
 // a handler taken away is waited for until no dispatch that may call it is left.
 std::mutex& DispatchLock()
 {
-    static auto* lock = new std::mutex;
-    return *lock;
+    static auto& lock = quillon::ProcessLifetime<std::mutex>("the detached dispatching thread takes it after exit()");
+    return lock;
 }
 
 std::atomic<unsigned long> handledEvents{0};

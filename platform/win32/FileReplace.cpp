@@ -472,6 +472,18 @@ bool SameFile(const FileTarget& a, const FileTarget& b)
            a.name == b.name;
 }
 
+FileTarget AsItIsNow(const FileTarget& target)
+{
+    FileTarget now = target;
+    now.exists = false;
+    now.device = 0;
+    now.inode = 0;
+    struct stat info {};
+    if (now.handle && ::fstatat(now.handle->Get(), now.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        Identify(now, &info);
+    return now;
+}
+
 std::string ReadWholeFile(const FileTarget& target, std::uint64_t limit, std::string& bytes)
 {
     bytes.clear();

@@ -329,8 +329,8 @@ TEST_F(MainJob, AStuckDtmDoesNotHangTheProgram)
         << errors;
 }
 
-// A job that asked for no change and changed nothing has no account to say when the watchdog ends
-// it: no heading with nothing under it.
+// A job that asked for no change and changed nothing has nothing of its own to account for when the
+// watchdog ends it: no heading with nothing under it (the lock file it leaves is said, where it is).
 TEST_F(MainJob, AStuckJobThatAskedForNothingSaysNoEmptyAccount)
 {
     const std::string run = "--register " + std::string(TEST_DTM_PATH) + " --registry " + folder.File("p.reg") +
@@ -338,7 +338,10 @@ TEST_F(MainJob, AStuckJobThatAskedForNothingSaysNoEmptyAccount)
     EXPECT_EQ(Program(run, folder, "QUILLON_FRAME_TEST_DTM_HANGS=1"), 1);
     const std::string errors = FileText(folder.File("errors.txt"));
     EXPECT_NE(errors.find("the job did not finish within 300 ms"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("the job's account:"), std::string::npos) << errors;
+    const std::string heading = "the job's account:\n";
+    if (const std::size_t at = errors.find(heading); at != std::string::npos) {
+        EXPECT_EQ(errors.compare(at + heading.size(), 2, "  "), 0) << errors;
+    }
 }
 
 }  // namespace
