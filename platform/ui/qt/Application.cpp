@@ -71,8 +71,9 @@ void RunCallOfOtherThreads()
     call();
 }
 
-// The toolkit's hand-over: a plain function, nothing else of ours (cmake/tsan.supp names this).
-bool PostRunOfCalls(QObject* receiver)
+// The toolkit's hand-over: a plain function, nothing else of ours (cmake/tsan.supp names this, so
+// it stays a call of its own: inlined, the suppression would find no frame of that name).
+[[gnu::noinline]] bool PostRunOfCalls(QObject* receiver)
 {
     return QMetaObject::invokeMethod(receiver, &RunCallOfOtherThreads, Qt::QueuedConnection);
 }
