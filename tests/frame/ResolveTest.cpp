@@ -33,19 +33,7 @@ using frametest::Outcome;
 using frametest::TempFolder;
 
 // Every file under the folder but the job's output, with its kind and what it holds.
-std::vector<std::string> Files(const TempFolder& folder)
-{
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
-        const std::string name = entry.path().string().substr(folder.Path().size() + 1);
-        if (name == "out.txt" || name == "errors.txt") continue;
-        std::string shape = name + " " + std::to_string(static_cast<int>(entry.symlink_status().type()));
-        if (entry.is_regular_file() && !entry.is_symlink()) shape += ":" + FileText(entry.path());
-        files.push_back(shape);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+std::vector<std::string> Files(const TempFolder& folder) { return folder.Shapes({"out.txt", "errors.txt"}); }
 
 // ---- Four files, four roles ---------------------------------------------------------------------
 

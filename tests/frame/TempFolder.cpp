@@ -41,4 +41,21 @@ std::vector<std::string> TempFolder::Names() const
     return names;
 }
 
+std::vector<std::string> TempFolder::Shapes(const std::vector<std::string>& leftOut) const
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> shapes;
+    for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+        const std::string name = entry.path().string().substr(path_.size() + 1);
+        if (std::find(leftOut.begin(), leftOut.end(), name) != leftOut.end()) continue;
+        const fs::file_status status = fs::symlink_status(entry.path());
+        std::string shape = name + " " + std::to_string(static_cast<int>(status.type()));
+        if (fs::is_symlink(status)) shape += "->" + fs::read_symlink(entry.path()).string();
+        if (fs::is_regular_file(status)) shape += ":" + FileText(entry.path());
+        shapes.push_back(shape);
+    }
+    std::sort(shapes.begin(), shapes.end());
+    return shapes;
+}
+
 }  // namespace frametest

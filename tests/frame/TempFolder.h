@@ -20,6 +20,9 @@ public:
     std::wstring WideFile(const std::string& name) const;
     // Names of the files in the folder, sorted.
     std::vector<std::string> Names() const;
+    // Everything under the folder but the left-out names, sorted, each as its path from the folder,
+    // its kind, a link's target and a file's text: two calls differ when anything was written.
+    std::vector<std::string> Shapes(const std::vector<std::string>& leftOut = {}) const;
 
 private:
     std::string path_;

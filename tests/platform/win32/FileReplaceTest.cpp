@@ -35,22 +35,6 @@ using frametest::Bytes;
 using frametest::FileText;
 using frametest::WriteFile;
 
-// Every path under the folder with what it is and, for a file, what it holds.
-std::vector<std::string> Contents(const TempFolder& folder)
-{
-    std::vector<std::string> all;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
-        const std::string name = entry.path().string().substr(folder.Path().size());
-        const fs::file_status status = fs::symlink_status(entry.path());
-        std::string shape = name + " " + std::to_string(static_cast<int>(status.type()));
-        if (fs::is_symlink(status)) shape += "->" + fs::read_symlink(entry.path()).string();
-        if (fs::is_regular_file(status)) shape += ":" + FileText(entry.path());
-        all.push_back(shape);
-    }
-    std::sort(all.begin(), all.end());
-    return all;
-}
-
 bool NoTemporary(const TempFolder& folder)
 {
     for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
@@ -171,7 +155,7 @@ TEST_P(PathShapes, ReplaceTheFileTheKernelNamesOrNothing)
     TempFolder folder;
     const std::string path = row.make(folder);
     if (path.empty()) GTEST_SKIP() << "this system does not let the test make the path";
-    const std::vector<std::string> before = Contents(folder);
+    const std::vector<std::string> before = folder.Shapes();
 
     const std::string why = ReplaceFileContents(path, Bytes("the new bytes"));
 
@@ -179,18 +163,18 @@ TEST_P(PathShapes, ReplaceTheFileTheKernelNamesOrNothing)
     EXPECT_EQ(why.find(".tmp"), std::string::npos) << why;
     if (row.refusal) {
         EXPECT_NE(why.find(row.refusal), std::string::npos) << why;
-        EXPECT_EQ(Contents(folder), before) << "nothing was written";
+        EXPECT_EQ(folder.Shapes(), before) << "nothing was written";
         return;
     }
     ASSERT_EQ(why, "");
     EXPECT_EQ(FileText(folder.File(row.written)), "the new bytes");
     // Whatever else was there (the decoy beside the link, the links themselves) is as it was.
-    std::vector<std::string> after = Contents(folder);
+    std::vector<std::string> after = folder.Shapes();
     std::erase_if(after,
-                  [&](const std::string& line) { return line.starts_with("/" + std::string(row.written) + " "); });
+                  [&](const std::string& line) { return line.starts_with(std::string(row.written) + " "); });
     std::vector<std::string> others = before;
     std::erase_if(others,
-                  [&](const std::string& line) { return line.starts_with("/" + std::string(row.written) + " "); });
+                  [&](const std::string& line) { return line.starts_with(std::string(row.written) + " "); });
     EXPECT_EQ(after, others);
 }
 
