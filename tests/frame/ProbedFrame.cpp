@@ -22,11 +22,12 @@
 //     after main began are destroyed (the console's handlers among them, but for what is never
 //     destroyed), until a line can be read from PATH ("after-signal" as above).
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -52,11 +53,24 @@ std::string Variable(const char* name)
     return value ? value : "";
 }
 
+// The pipe's first line; "" once its writer has closed it without one. The wait goes in short
+// slices: a signal that comes meanwhile is handled at once even where a sanitizer's runtime holds
+// a thread's signals until its blocking call returns.
 std::string LineFrom(const std::string& path)
 {
-    std::ifstream pipe(path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";
     std::string line;
-    std::getline(pipe, line);
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 10) <= 0) continue;
+        char byte = 0;
+        const ssize_t got = ::read(fd, &byte, 1);
+        if (got < 0 && errno == EAGAIN) continue;
+        if (got <= 0 || byte == '\n') break;
+        line += byte;
+    }
+    ::close(fd);
     return line;
 }
 
