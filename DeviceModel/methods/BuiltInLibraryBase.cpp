@@ -77,6 +77,9 @@ void CBuiltInLibraryBase::ExecuteUIBuiltIn(CBuiltInUIBase& builtIn)
             builtIn.ProcessAnswer();
         } else {
             cancelled = WaitForAnswer();
+            // The page stops taking answers before it is read: a control that answers again
+            // before the next page comes must not change the answer the method goes on with.
+            ClearPendingPage();
             if (!cancelled && builtIn.GetAnswerCode() != CBuiltInUIBase::Cancel) TakeAnswer(builtIn);
         }
     } catch (...) {

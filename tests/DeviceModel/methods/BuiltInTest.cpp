@@ -3,6 +3,7 @@
 // and the transmitter status display.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -333,6 +334,30 @@ TEST_F(BuiltIns, DelayIgnoresAnswersOtherThanCancel)
     EXPECT_EQ(runDelay(3, {}), std::make_pair(true, std::size_t{2}));
     EXPECT_EQ(Attribute(rig.control.Pages().back(), L"//ControlData/@label"), L"Waiting\nUpdate in 1 s");
     rig.control.RefusePage(0);
+}
+
+// A control may answer again before the next page comes (a double click, a key held down, a
+// frame that repeats its answer): an answer that finds a waiting page answers it, one that finds
+// none is dropped, and the method reads each page's answer without a later one changing it.
+TEST_F(BuiltIns, AnswersFasterThanThePagesComeLeaveEachPageItsOwn)
+{
+    constexpr int kPages = 40;
+    int acknowledged = 0;
+    std::atomic<bool> clicking{true};
+    std::thread clicker([&] {
+        while (clicking) rig.operations->Response(AnswerText(L"ok"));
+    });
+    Run([&](TestMethod& m) {
+        for (int page = 0; page < kPages; ++page) {
+            m.Library().Acknowledge(L"Next");
+            ++acknowledged;
+        }
+        return std::wstring();
+    });
+    clicking = false;
+    clicker.join();
+    EXPECT_EQ(acknowledged, kPages);
+    EXPECT_EQ(rig.control.Pages().size(), static_cast<std::size_t>(kPages));
 }
 
 TEST_F(BuiltIns, TransmitterStatusTexts)
