@@ -73,21 +73,19 @@ void CBuiltInLibraryBase::ExecuteUIBuiltIn(CBuiltInUIBase& builtIn)
     bool cancelled = false;
     try {
         SendPage(builtIn);
-        if (!builtIn.ExpectsAnswer()) {
-            builtIn.ProcessAnswer();
-        } else {
+        if (builtIn.ExpectsAnswer())
             cancelled = WaitForAnswer();
-            // The page stops taking answers before it is read: a control that answers again
-            // before the next page comes must not change the answer the method goes on with.
-            ClearPendingPage();
-            if (!cancelled && builtIn.GetAnswerCode() != CBuiltInUIBase::Cancel) TakeAnswer(builtIn);
-        }
+        else
+            builtIn.ProcessAnswer();
     } catch (...) {
         ClearPendingPage();
         throw;
     }
+    // The page stops taking answers before its answer is read: a control that answers again
+    // before the next page comes must not change the answer the method goes on with.
     ClearPendingPage();
     if (cancelled || builtIn.GetAnswerCode() == CBuiltInUIBase::Cancel) throw cancel_exception();
+    if (builtIn.ExpectsAnswer()) TakeAnswer(builtIn);
 }
 
 void CBuiltInLibraryBase::TakeAnswer(CBuiltInUIBase& builtIn)
