@@ -7,7 +7,8 @@
 // First the words for each command, from a transaction as the channel records it; then the
 // sensor trim, the D/A trim and the loop test aborted in the frame's window, as a person aborts
 // them (the page's Cancel, the window's close box), with the real DTM, its online control and the
-// simulated device: each row's account against the channel's whole record.
+// simulated device: each row's account against every command of the channel's record from the
+// method's start that changed the device or asked it to.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
