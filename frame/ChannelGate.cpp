@@ -94,11 +94,19 @@ bool ChannelGate::MethodRunning() const
 std::vector<std::string> ChannelGate::MethodAccount() const
 {
     const Locked locked(lock_);
-    if (!methodAtStop_ && !methodCancelled_) return {};
+    if (!MethodAccountedLocked()) return {};
     const std::size_t to = methodTo_.value_or(transactions_.size());
     return method_->Account({transactions_.begin() + static_cast<std::ptrdiff_t>(methodFrom_),
                              transactions_.begin() + static_cast<std::ptrdiff_t>(to)},
                             methodTo_.has_value());
+}
+
+bool ChannelGate::NamedByMethodAccount(std::size_t transaction) const
+{
+    const Locked locked(lock_);
+    // The job's account names the method's abort only once the gate is closed (JobAccount).
+    return stopped_ && MethodAccountedLocked() && transaction >= methodFrom_ &&
+           transaction < methodTo_.value_or(transactions_.size()) && transactions_[transaction].abort;
 }
 
 bool ChannelGate::Stopped() const
@@ -141,12 +149,13 @@ std::optional<std::size_t> ChannelGate::PassLocked(unsigned command, bool carrie
     return transactions_.size() - 1;
 }
 
-void ChannelGate::Answered(std::size_t transaction, Came came, std::uint8_t code)
+void ChannelGate::Answered(std::size_t transaction, Came came, std::uint8_t code, std::vector<std::uint8_t> data)
 {
     const Locked locked(lock_);
     if (transaction >= transactions_.size()) return;
     transactions_[transaction].came = came;
     transactions_[transaction].code = code;
+    transactions_[transaction].response = std::move(data);
 }
 
 void ChannelGate::TurnedAway()

@@ -42,7 +42,8 @@ public:
         Came came = Came::Nothing;
         std::uint8_t code = 0;  // of an answer; bit 7: the device received the request garbled
         bool abort = false;     // one of the running method's abort requests
-        std::vector<std::uint8_t> request{};  // the request's data, as the device received it
+        std::vector<std::uint8_t> request{};   // the request's data, as the device received it
+        std::vector<std::uint8_t> response{};  // an answer's data after its two status bytes, as sent
         // The device answered that it carried the command out (a success, or one of HART's warnings).
         bool CarriedOut() const;
     };
@@ -78,12 +79,15 @@ public:
     // The account of the method that ran when the gate closed, or that was cancelled: what its
     // abort sent, and the state it may have left the device in. None when no method ran then.
     std::vector<std::string> MethodAccount() const;
+    // Whether the transaction at this place in the record is one the account of a stopped gate
+    // names through MethodAccount (its method's abort's): no other line names it again.
+    bool NamedByMethodAccount(std::size_t transaction) const;
 
     // The channel's side. A transaction about to go on the wire: its place in the record, or none
     // when the gate is closed (the request is then turned away).
     std::optional<std::size_t> Pass(unsigned command, bool carriesData);
     std::optional<std::size_t> Pass(unsigned command, const std::vector<std::uint8_t>& data);
-    void Answered(std::size_t transaction, Came came, std::uint8_t code = 0);
+    void Answered(std::size_t transaction, Came came, std::uint8_t code = 0, std::vector<std::uint8_t> data = {});
     // A request answered with a communication error because the gate was closed.
     void TurnedAway();
 
@@ -104,6 +108,7 @@ public:
 
 private:
     std::optional<std::size_t> PassLocked(unsigned command, bool carriesData, const std::vector<std::uint8_t>& data);
+    bool MethodAccountedLocked() const { return method_ && (methodAtStop_ || methodCancelled_); }
 
     mutable CRITICAL_SECTION lock_;
     // Guarded by lock_.

@@ -6,10 +6,11 @@
 
 #include "dtm/interfaces/ControlProgIds.h"
 #include "dtm/interfaces/NotificationIds.h"
+#include "frame/CommandWords.h"
+#include "frame/DeviceReport.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/JobAccount.h"
-#include "frame/MethodAbort.h"
 #include "frame/SetRules.h"
 #include "frame/SimulatedDevice.h"
 #include "frame/Text.h"
@@ -80,24 +81,44 @@ bool Answered(const Transaction& transaction) { return transaction.came == Chann
 std::string AnswerOf(const Transaction& transaction)
 {
     return Answered(transaction)
-               ? AnsweredText(transaction)
+               ? AnswerWords(transaction)
                : "command " + std::to_string(transaction.command) + " brought no answer the DTM could take";
+}
+
+std::string ValuesText(const std::vector<WireValue>& values, const std::function<std::string(long)>& nameOf)
+{
+    std::vector<std::string> named;
+    for (const WireValue& value : values) named.push_back(nameOf(value.id) + " = " + value.text);
+    return Joined(named);
+}
+
+// A command that keeps no value, said by what it asked of the device.
+std::string AskedLine(const Transaction& sent, const std::string& asked)
+{
+    const std::string command = "command " + std::to_string(sent.command);
+    const std::string what = "a device method in the window sent " + command + " (" + asked + "): ";
+    if (!Answered(sent)) return what + AnswerOf(sent) + "; the device may have carried it out";
+    if (!sent.CarriedOut()) return what + "the device refused it (" + AnswerOf(sent) + ")";
+    return what + AnswerOf(sent) + (sent.code == 0 ? "" : " (carried out with a warning)");
 }
 
 }  // namespace
 
 // A single write's own command is set against the record's; the commands left are a device
 // method's.
-std::vector<Transaction> MethodWrites(const std::vector<Transaction>& wire,
-                                     const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles)
+std::vector<Transaction> MethodCommands(const ChannelGate* gate, std::size_t from,
+                                        const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles)
 {
+    if (!gate) return {};
     std::map<unsigned, long> ownTries;
     for (const auto& [id, answer] : singles)
         if (answer.command >= 0 && answer.outcome != DtmControl::WriteAnswer::Outcome::NotSent &&
             answer.outcome != DtmControl::WriteAnswer::Outcome::Withheld)
             ++ownTries[static_cast<unsigned>(answer.command)];
+    const std::vector<Transaction> wire = gate->Since(from);
     std::vector<Transaction> methods;
-    for (const Transaction& answer : wire) {
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        const Transaction& answer = wire[i];
         if (!ChangesTheDevice(answer.command)) continue;
         // A busy device is asked again: only the answer that ended a try counts against a write.
         if (Answered(answer) && answer.code == quillon::hart::kBusy) continue;
@@ -105,10 +126,29 @@ std::vector<Transaction> MethodWrites(const std::vector<Transaction>& wire,
             --ownTries[answer.command];
             continue;
         }
-        std::erase_if(methods, [&](const Transaction& earlier) { return earlier.command == answer.command; });
+        if (gate->NamedByMethodAccount(from + i)) continue;
         methods.push_back(answer);
     }
     return methods;
+}
+
+std::string MethodCommandLine(const Transaction& sent, const std::function<std::string(long)>& nameOf)
+{
+    if (const std::string asked = AskedOfTheDevice(sent); !asked.empty()) return AskedLine(sent, asked);
+    const std::string command = "command " + std::to_string(sent.command);
+    const bool flagReset = sent.command == kResetConfigurationChanged;
+    const std::string values = flagReset ? "" : ValuesText(SentValues(sent), nameOf);
+    if (!sent.CarriedOut()) {
+        const std::string what = flagReset ? "the reset of the configuration-changed flag" : values;
+        return DeviceFateLine(Answered(sent) ? ChangeFate::Refused : ChangeFate::Unanswered,
+                              "what a device method sent with " + command + (what.empty() ? "" : " (" + what + ")"),
+                              AnswerOf(sent));
+    }
+    const std::string warning = sent.code == 0 ? "" : " (the device took it with a warning (" + AnswerOf(sent) + "))";
+    const std::string by = "a device method in the window ";
+    if (flagReset) return by + "reset the device's configuration-changed flag with " + command + warning;
+    if (values.empty()) return by + "changed the device with " + command + warning;
+    return by + "wrote to the device with " + command + ": " + values + warning;
 }
 
 namespace {
@@ -123,7 +163,9 @@ ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<
     : dtm_(dtm),
       tag_(tag),
       watch_(dtm, ControlProgId::kOnline, Utf8ToWide("frame-writes-watch-" + tag), kWatchKey),
-      record_(std::move(record))
+      record_(std::move(record)),
+      wire_(wire),
+      wireFrom_(wire ? wire->Mark() : 0)
 {
     watch_.SetDtmLanguage(dtmLanguage);
     watch_.Watch(std::move(wire));
@@ -180,10 +222,9 @@ bool ControlWrites::AwaitRelease(std::size_t mark, std::chrono::milliseconds tim
 
 std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
 {
-    const std::vector<Transaction> wire = watch_.WireSinceWatch();
     using Outcome = DtmControl::WriteAnswer::Outcome;
     const auto writes = watch_.WritesEnded();
-    const std::vector<Transaction> methods = MethodWrites(wire, writes);
+    const std::vector<Transaction> methods = MethodCommands(wire_.get(), wireFrom_, writes);
     if (writes.empty() && methods.empty()) return {};
     DtmControl offline(dtm_, ControlProgId::kOffline, Utf8ToWide("frame-writes-offline-" + tag_));
     const SetRules rules(watch_, offline, userLevel);
@@ -194,7 +235,8 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
         if (rule.route == SetRoute::Download) uploaded.insert(rule.id);
     }
     const auto nameOf = [&](long id) { return names.count(id) ? names[id] : DeviceParameterName(id); };
-    // The value each parameter now has on the device from the window, as the DTM held it then.
+    // The value each parameter now has on the device from the window: a single write's as the DTM
+    // held it then, a method's as the device's answer gave it.
     std::map<long, std::string> held;
     std::vector<long> heldOrder;
     const auto hold = [&](long id, const std::string& value) {
@@ -214,48 +256,16 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
         }
     }
     std::vector<std::string> lines = EndedWriteLines(ended);
-    for (const Transaction& answer : methods) {
-        // A command that keeps no value in the device is named by what it asked of it.
-        if (const std::string asked = LoopCurrentRequest(answer); !asked.empty()) {
-            const std::string sent = "command " + std::to_string(answer.command) + " (" + asked + ")";
-            lines.push_back(answer.CarriedOut()
-                                ? "a device method in the window sent " + sent + ": " + AnswerOf(answer)
-                                : DeviceFateLine(Answered(answer) ? ChangeFate::Refused : ChangeFate::Unanswered,
-                                                 "what a device method sent with " + sent, AnswerOf(answer)));
-            continue;
-        }
-        std::vector<std::string> values;
-        for (const long id : ValuesChanged(answer.command)) {
-            const std::string value = ImageValue(watch_, DtmControl::kOnlineKind, id).value_or("?");
-            values.push_back(nameOf(id) + " = " + value);
-            if (answer.CarriedOut()) hold(id, value);
-        }
-        const std::string command = "command " + std::to_string(answer.command);
-        const bool flagReset = answer.command == kResetConfigurationChanged;
-        if (!answer.CarriedOut()) {
-            const std::string what = flagReset ? "the reset of the configuration-changed flag" : Joined(values);
-            lines.push_back(
-                DeviceFateLine(Answered(answer) ? ChangeFate::Refused : ChangeFate::Unanswered,
-                               "what a device method sent with " + command + (what.empty() ? "" : " (" + what + ")"),
-                               AnswerOf(answer)));
-            continue;
-        }
-        const std::string warning =
-            answer.code == 0 ? "" : " (the device took it with a warning (" + AnswerOf(answer) + "))";
-        const std::string by = "a device method in the window ";
-        if (flagReset)
-            lines.push_back(by + "reset the device's configuration-changed flag with " + command + warning);
-        else if (values.empty())
-            lines.push_back(by + "changed the device with " + command + warning);
-        else
-            lines.push_back(by + "wrote to the device with " + command + ": " + Joined(values) + warning);
+    for (const Transaction& sent : methods) {
+        lines.push_back(MethodCommandLine(sent, nameOf));
+        for (const WireValue& value : HeldValues(sent)) hold(value.id, value.text);
     }
     std::vector<std::string> differ;
     std::vector<std::string> uploadable;
     for (const long id : heldOrder) {
         // A value the project has no place for is not the project's to keep.
         const std::optional<std::string> project = ImageValue(offline, DtmControl::kOfflineKind, id);
-        if (!project || *project == held[id]) continue;
+        if (!project || SameValue(*project, held[id])) continue;
         differ.push_back(nameOf(id) + " = " + held[id] + " (the project keeps " +
                          (project->empty() ? std::string("an empty value") : *project) + ")");
         if (uploaded.count(id)) uploadable.push_back(nameOf(id));

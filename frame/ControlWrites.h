@@ -27,10 +27,15 @@ std::string DeviceParameterName(long id);
 // The values a command that changes the device stores there: its request's values. Empty for any
 // other command, and for one that sends no value of the device's.
 std::vector<long> ValuesChanged(unsigned command);
-// The commands of the record that changed the device and are no single write's of `singles` (a
-// device method's): the last of each command (what the device holds of it).
-std::vector<ChannelGate::Transaction> MethodWrites(const std::vector<ChannelGate::Transaction>& wire,
-                                                   const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles);
+// The commands of the gate's record from `from` on that changed the device, or asked it to, and
+// are no single write's of `singles`: a device method's, each once and in the order they went. A
+// busy answer ends no command (its try is asked again); a command the account names as a method's
+// abort's (ChannelGate::NamedByMethodAccount) is left to that line. None without a gate.
+std::vector<ChannelGate::Transaction> MethodCommands(
+    const ChannelGate* gate, std::size_t from, const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles);
+// A device method's command as the account says it, by what the device received and answered:
+// what it asked of the device, or the values it wrote (each named by `nameOf`).
+std::string MethodCommandLine(const ChannelGate::Transaction& sent, const std::function<std::string(long)>& nameOf);
 
 class ControlWrites {
 public:
@@ -51,8 +56,8 @@ public:
     // Lines for the account: what the controls wrote to the device (or tried to, and why not),
     // each with its value and the device's answer, and each value the device now holds from them
     // that the project does not keep, with how to keep it. A command of the channel's record that
-    // stores values and is no single write's was a device method's (the DTM tells its controls
-    // nothing of a method's commands).
+    // changes the device and is no single write's was a device method's (the DTM tells its
+    // controls nothing of a method's commands): it is said from the record's bytes.
     std::vector<std::string> Lines(const std::string& userLevel);
     // The device's tags the DTM's online view held while the watch ran (read, or written and
     // taken), without the blanks that pad the field: the DTM takes such a tag as its own.
@@ -79,6 +84,8 @@ private:
     std::vector<Held> endValues_;  // of each single write, in the order the writes ended
     std::set<std::string> deviceTags_;
     std::shared_ptr<WindowRecord> record_;
+    std::shared_ptr<const ChannelGate> wire_;
+    std::size_t wireFrom_ = 0;  // the record's mark when the watch began
 };
 
 }  // namespace frame

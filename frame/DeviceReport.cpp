@@ -61,7 +61,11 @@ std::string UnitName(int code)
 
 std::string DeviceValueText(sim::QuillonDevice& device, const sim::ParameterDefinition& definition)
 {
-    const sim::Bytes bytes = device.Value(definition.id);
+    return WireValueText(definition, device.Value(definition.id));
+}
+
+std::string WireValueText(const sim::ParameterDefinition& definition, sim::ByteView bytes)
+{
     if (definition.type == sim::ValueType::PackedAscii) return Trimmed(sim::UnpackAscii(bytes));
     if (definition.type == sim::ValueType::Ascii) return Trimmed(PrintableText(Latin1Text(bytes)));
     if (definition.type == sim::ValueType::Date) {

@@ -19,6 +19,8 @@ std::vector<std::string> DescribeDevice(sim::QuillonDevice& device, int shortAdd
 // One value as the device holds it; a text decoded as the DTM decodes it (Latin-1 up to the first
 // zero byte, its fill bytes 0xFF left out).
 std::string DeviceValueText(sim::QuillonDevice& device, const sim::ParameterDefinition& definition);
+// The same for a value's bytes as a command carried them on the wire.
+std::string WireValueText(const sim::ParameterDefinition& definition, sim::ByteView bytes);
 // The name of a HART unit code ("%LEL"), else "unit code N".
 std::string UnitName(int code);
 // Whether the DTM's text of a value and the device's say the same: texts alike, numbers equal

@@ -522,7 +522,7 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
     if (error)
         gate_->Answered(*passed, ChannelGate::Came::Broken);
     else
-        gate_->Answered(*passed, ChannelGate::Came::Answer, answer.status);
+        gate_->Answered(*passed, ChannelGate::Came::Answer, answer.status, answer.data);
     if (settings_.answerDocuments) document = settings_.answerDocuments(number, std::move(document));
     Deliver(sink, SinkMethod::Transaction, job.invokeId, document, error);
 }

@@ -1,7 +1,6 @@
 #include "frame/MethodAbort.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "sim/HartCoding.h"
 
@@ -119,16 +118,6 @@ std::vector<std::string> MethodAbort::Account(const std::vector<ChannelGate::Tra
     lines.push_back(std::string(hold_->state) + ": method " + method_ + " sent command " +
                     std::to_string(hold_->command) + " and its abort " + why + "; " + hold_->leavesIt);
     return lines;
-}
-
-std::string LoopCurrentRequest(const ChannelGate::Transaction& sent)
-{
-    const std::optional<float> current = sent.command == kFixLoopCurrent ? CurrentOf(sent.request) : std::nullopt;
-    if (!current) return "";
-    if (*current == 0.0F) return "leaving fixed current mode";
-    char text[48] = {};
-    std::snprintf(text, sizeof text, "fixing the loop current at %.3f mA", static_cast<double>(*current));
-    return text;
 }
 
 }  // namespace frame

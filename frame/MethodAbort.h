@@ -61,9 +61,4 @@ private:
     std::optional<Hold> hold_;
 };
 
-// What a request of command 40 asked of the device by its data: "fixing the loop current at
-// 4.000 mA", or at 0 mA "leaving fixed current mode"; empty for another command, or for a request
-// without a current. The command keeps no value in the device: it is named by what it does.
-std::string LoopCurrentRequest(const ChannelGate::Transaction& sent);
-
 }  // namespace frame

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "frame/CommandWords.h"
 #include "frame/ControlWrites.h"
 #include "frame/JobAccount.h"
 #include "frame/Locked.h"
@@ -28,14 +29,18 @@ ChangeFate FateOf(DtmControl::WriteAnswer::Outcome outcome)
 }
 
 // A command of the channel's record that changed the device and is no ended write's: a device
-// method's, or a write whose end the job did not hear. Its values are named, not what it sent:
-// the DTM is not asked.
+// method's, or a write whose end the job did not hear. It is named by what the record's bytes say
+// it asked or carried: the DTM is not asked.
 std::string UnheardLine(const ChannelGate::Transaction& command)
 {
-    std::vector<std::string> names;
-    for (const long id : ValuesChanged(command.command)) names.push_back(DeviceParameterName(id));
-    const std::string what = "command " + std::to_string(command.command) +
-                             (names.empty() ? std::string() : " (" + Joined(names) + ")");
+    std::string asked = AskedOfTheDevice(command);
+    if (asked.empty()) {
+        std::vector<std::string> values;
+        for (const WireValue& value : SentValues(command))
+            values.push_back(DeviceParameterName(value.id) + " = " + value.text);
+        asked = Joined(values);
+    }
+    const std::string what = "command " + std::to_string(command.command) + (asked.empty() ? "" : " (" + asked + ")");
     if (command.came != ChannelGate::Came::Answer)
         return DeviceFateLine(ChangeFate::Unanswered, "what " + what + " carried",
                               "it brought no answer the DTM could take");
@@ -109,12 +114,12 @@ std::vector<std::string> WindowRecord::DiscardedLocked() const
 
 std::vector<std::string> WindowRecord::Lines(bool projectSaved) const
 {
-    const std::vector<ChannelGate::Transaction> wire = wire_ ? wire_->Since(wireFrom_) : std::vector<ChannelGate::Transaction>();
     const Locked locked(lock_);
     std::vector<std::string> lines = EndedWriteLines(writes_);
     std::vector<std::pair<long, DtmControl::WriteAnswer>> singles;
     for (const EndedWrite& write : writes_) singles.emplace_back(write.id, write.answer);
-    for (const ChannelGate::Transaction& command : MethodWrites(wire, singles)) lines.push_back(UnheardLine(command));
+    for (const ChannelGate::Transaction& command : MethodCommands(wire_.get(), wireFrom_, singles))
+        lines.push_back(UnheardLine(command));
     const std::vector<std::string> discarded = DiscardedLocked();
     lines.insert(lines.end(), discarded.begin(), discarded.end());
     if (!projectSaved && !applied_.empty())
