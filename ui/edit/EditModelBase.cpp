@@ -30,9 +30,9 @@ void ReplaceFirst(std::wstring& text, const std::wstring& mark, const std::wstri
     if (const std::size_t at = text.find(mark); at != std::wstring::npos) text.replace(at, mark.size(), by);
 }
 
-std::wstring TextOrOwn(CTextProvider& texts, const wchar_t* key, const wchar_t* own)
+std::wstring TextOrOwn(CTextProvider* texts, const wchar_t* key, const wchar_t* own)
 {
-    const std::wstring text = texts.GetTextByName(key);
+    const std::wstring text = texts ? texts->GetTextByName(key) : std::wstring();
     return text.empty() || text.starts_with(L"##") ? std::wstring(own) : text;
 }
 
@@ -128,13 +128,14 @@ void CEditModelBase2::GiveKeyboardBack(HWND window)
 void CEditModelBase2::SayNotApplied(long dataSetId, const wchar_t* titleKey, const UntakenValue& value)
 {
     const ComPtr<IUserInteraction> user = DtmInterface<IUserInteraction>();
-    if (!user || !m_textProvider) return;
-    std::wstring text = TextOrOwn(*m_textProvider, kNotAppliedKey, kNotApplied);
+    if (!user) return;
+    std::wstring text = TextOrOwn(m_textProvider, kNotAppliedKey, kNotApplied);
     // The typed text goes in last: whatever it holds stays as typed.
     ReplaceFirst(text, L"%2", ParameterLabel(dataSetId, value.tag));
     ReplaceFirst(text, L"%1", value.text);
-    text += L"\n" + (value.why.empty() ? TextOrOwn(*m_textProvider, kNotValidKey, kNotValid) : value.why);
-    ShowUserMessage(*user, MessageType::Exclamation, m_textProvider->GetTextByName(titleKey).c_str(), text.c_str());
+    text += L"\n" + (value.why.empty() ? TextOrOwn(m_textProvider, kNotValidKey, kNotValid) : value.why);
+    const std::wstring title = m_textProvider ? m_textProvider->GetTextByName(titleKey) : std::wstring(titleKey);
+    ShowUserMessage(*user, MessageType::Exclamation, title.c_str(), text.c_str());
 }
 
 // The label the DTM gives the parameter; the tag itself where it names no parameter of the DTM's.
