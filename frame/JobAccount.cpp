@@ -83,6 +83,25 @@ void JobAccount::RecordFrom(std::function<std::vector<std::string>(bool projectS
     record_ = std::move(lines);
 }
 
+void JobAccount::NotApplied(const std::string& said)
+{
+    const Locked locked(lock_);
+    notApplied_.push_back(said);
+}
+
+std::vector<std::string> JobAccount::NotAppliedLines() const
+{
+    const Locked locked(lock_);
+    return NotAppliedLocked();
+}
+
+std::vector<std::string> JobAccount::NotAppliedLocked() const
+{
+    std::vector<std::string> lines;
+    for (const std::string& said : notApplied_) lines.push_back("a typed value was not applied: " + said);
+    return lines;
+}
+
 bool JobAccount::Interrupted(const std::string& signal)
 {
     const Locked locked(lock_);
@@ -291,6 +310,8 @@ std::vector<std::string> JobAccount::LinesLocked() const
         const std::vector<std::string> recorded = record_(ProjectNow() == ProjectState::Saved);
         lines.insert(lines.end(), recorded.begin(), recorded.end());
     }
+    const std::vector<std::string> notApplied = NotAppliedLocked();
+    lines.insert(lines.end(), notApplied.begin(), notApplied.end());
     if (!replaced_.empty())
         lines.push_back("the upload replaced values of the offline data set that the device did not hold: " +
                         Joined(replaced_));

@@ -94,6 +94,11 @@ public:
     // (the window's writes and offline edits): lines from a record that needs neither the DTM nor
     // the job's thread, given whether the project was saved. Called under the account's lock.
     void RecordFrom(std::function<std::vector<std::string>(bool projectSaved)> lines);
+    // A value the user typed into a control that the control did not apply, as the control said
+    // it while it closed (its words, its lines joined).
+    void NotApplied(const std::string& said);
+    // The lines on those values; none when there were none.
+    std::vector<std::string> NotAppliedLines() const;
     // The job was interrupted by the signal (from any thread): the gate closes, so that the device is
     // asked for nothing more. False once the account is being said: the job has ended as the
     // account says, and the signal changes nothing.
@@ -161,6 +166,7 @@ private:
     std::vector<std::string> LinesHeld() const;
     std::vector<std::string> LinesLocked() const;
     std::vector<std::string> StopLinesLocked() const;
+    std::vector<std::string> NotAppliedLocked() const;
     ProjectState ProjectNow() const;
     // The lines with the unused options after them.
     std::vector<std::string> WithUnused(std::vector<std::string> lines) const;
@@ -174,6 +180,7 @@ private:
     std::vector<std::string> downloaded_;
     bool wholeDownload_ = false;
     std::vector<std::string> replaced_;
+    std::vector<std::string> notApplied_;
     std::vector<std::string> unused_;
     std::function<std::vector<std::string>()> unusedNow_;
     std::function<std::vector<std::string>(bool)> record_;

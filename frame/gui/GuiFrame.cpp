@@ -400,6 +400,7 @@ bool GuiFrame::CloseControl()
     const Busy busy(*this);
     const std::wstring label = LabelOf(openFunction_);
     releaseAnswer_.clear();
+    const HWND typedInto = TakeKeyboard();
     releasing_ = true;
     bool released = false;
     if (releaseAsking_) releaseAsking_();
@@ -412,6 +413,7 @@ bool GuiFrame::CloseControl()
     }
     releasing_ = false;
     if (!released) {
+        if (typedInto && IsWindow(typedInto)) SetFocus(typedInto);
         SetStatus(
             texts_(releaseAnswer_ == L"buttonCancel" ? FrameText::CloseCancelled : FrameText::CloseRefused, {label}));
         return false;
@@ -422,6 +424,17 @@ bool GuiFrame::CloseControl()
     ShowNotice(texts_(FrameText::Choose));
     SetStatus(texts_(FrameText::Closed, {label}));
     return true;
+}
+
+// A field of the control that holds a typed value sends it as it loses the keyboard: the control
+// is asked, and its working copy read for the account, with the value in it.
+HWND GuiFrame::TakeKeyboard()
+{
+    const HWND control = control_ ? control_->Window() : nullptr;
+    const HWND focus = GetFocus();
+    if (!control || !focus || !IsChild(control, focus)) return nullptr;
+    SetFocus(window_);
+    return focus;
 }
 
 namespace {

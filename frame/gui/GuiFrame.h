@@ -74,6 +74,8 @@ public:
     }
     // The device method a control of the window runs; empty when none does.
     const std::wstring& RunningMethod() const { return method_; }
+    // The open control is being asked to let go: what it says now, it says of its close.
+    bool Releasing() const { return releasing_; }
     // Serves the thread until what is waiting has been handled: a control that was just placed
     // has laid itself out.
     void Settle() const;
@@ -138,6 +140,9 @@ private:
     CLSID ControlClassOf(const std::wstring& functionCall, const std::wstring& label) const;
     std::wstring NotPlacedText(const ControlNotPlaced& failure, const std::wstring& label) const;
     void Select(long functionId);
+    // The keyboard taken from the open control to the window; the window of the control that had
+    // it, null when none had it.
+    HWND TakeKeyboard();
     // The open control let go for the window's close, a device method of it ended first.
     bool CloseControlForWindow();
     // The running method cancelled once, as its page's Cancel does, and the pages of its abort path

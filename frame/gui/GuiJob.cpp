@@ -1,5 +1,6 @@
 #include "frame/gui/GuiJob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -195,6 +196,15 @@ void GuiJob::AnswerDialogs(FrameContainer& container, DialogResponder& responder
     const bool pictures = !options_.screenshotFolder.empty() || hand_;
     container.SetDialogHandler([this, &responder, pictures](const std::wstring& tag, const std::wstring& request) {
         const UserMessage message = ReadUserMessage(request);
+        // A control warns of what it did not apply of the user's typing as it is asked to close:
+        // the account says it too.
+        if (window_ && window_->Releasing() && message.type == L"messageExclamation") {
+            std::string said;
+            for (const std::wstring& line : message.lines) said += (said.empty() ? "" : " ") + WideToUtf8(line);
+            // The account's line is one line, however the control broke its words.
+            std::replace(said.begin(), said.end(), '\n', ' ');
+            account_.NotApplied(said);
+        }
         // A window closed by an interrupt asks no one: the person may be gone with the terminal.
         return AnswerUserMessage(request, pictures || AnyWaitsInterrupted() ? responder.Answer(tag, message)
                                           : window_                         ? window_->AskUser(tag, message)
@@ -290,6 +300,8 @@ void GuiJob::Run()
         account.insert(account.end(), discarded.begin(), discarded.end());
         deviceTags = writes->DeviceTags();
     }
+    const std::vector<std::string> notApplied = account_.NotAppliedLines();
+    account.insert(account.end(), notApplied.begin(), notApplied.end());
     writes.reset();
     step_ = "saving the DTM";
     file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});

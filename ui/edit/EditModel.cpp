@@ -675,6 +675,8 @@ bool CEditModel::CanClose()
         TellCannotClose();
         return false;
     }
+    // What the user typed goes to the device as leaving the field sends it.
+    CommitTypedValue(m_dataSetId, L"ONLINEUI_MSGBOX_TITLE");
     const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
     if (!access) _com_issue_error(E_POINTER);
     VARIANT_BOOL answer = VARIANT_FALSE;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dtm/interfaces/IDTMBaseServices.h"
 #include "platform/com/ComPtr.h"
@@ -48,6 +49,17 @@ protected:
     // Asks the frame to close the user interface of this invocation; nothing without the services.
     void RequestFrameClose();
 
+    // A text typed into a field that the field's check or the DTM did not take: its parameter's
+    // tag, the text and the DTM's message (empty when the field's check refused it).
+    struct UntakenValue {
+        std::wstring tag;
+        std::wstring text;
+        std::wstring why;
+    };
+    // The texts not taken since the last close check, a later text taken for the same parameter
+    // removing its entry: they are said when the control is asked to close.
+    std::vector<UntakenValue> m_untaken;
+
     IUIController* m_controller = nullptr;
     ComPtr<IDTMBaseServices> m_baseServices;
     std::wstring m_invokeId;
@@ -69,6 +81,15 @@ public:
     virtual bool IsMethodRunning() const { return false; }
 
 protected:
+    // A value typed into a field of the views and not sent yet goes now, as the field's loss of the
+    // keyboard sends it: the keyboard moves to the views' parent. Then each typed value that was
+    // not taken is said through the DTM's user dialog (under the title of the key; `dataSetId`
+    // names the field by its parameter's label). The window that had the keyboard, so that a close
+    // the user refuses gives it back; null when no window of the views had it.
+    HWND CommitTypedValue(long dataSetId, const wchar_t* titleKey);
+    // The keyboard back to the window that had it, when the window is still there.
+    static void GiveKeyboardBack(HWND window);
+
     // The DTM's interface of that kind; empty without a DTM or when it does not offer one.
     template <class I>
     ComPtr<I> DtmInterface() const
@@ -79,4 +100,8 @@ protected:
     }
 
     ComPtr<IUnknown> m_dtm;
+
+private:
+    void SayNotApplied(long dataSetId, const wchar_t* titleKey, const UntakenValue& value);
+    std::wstring ParameterLabel(long dataSetId, const std::wstring& tag) const;
 };

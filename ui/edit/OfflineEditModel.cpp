@@ -256,6 +256,7 @@ void COfflineEditModel::ShowViewStates(const std::wstring& document)
     auto* navigation = dynamic_cast<CNavigationArea*>(m_controller->GetNavigationArea());
     if (!navigation) return;
     navigation->UpdateViewStates(document);
+    m_viewStatesDue = false;
     OnViewStateChanged(m_currentViewId);
 }
 
@@ -368,6 +369,7 @@ bool COfflineEditModel::SetValue(Event& event, bool precondition, const std::wst
         const ComPtr<IParameterAccess> access = RequireParameterAccess();
         BSTR answer = nullptr;
         Check(access->SetEngineeringValue(m_dataSetId, static_cast<LONG>(id), _bstr_t(value.c_str()), &answer));
+        m_viewStatesDue = true;
         if (const std::wstring message = Take(answer); !message.empty()) event.SetEditError(message);
     } catch (...) {
         // Dropped: the view is read again and shows the value the data set holds.
@@ -617,6 +619,15 @@ bool COfflineEditModel::CanClose()
         m_closeConfirmed = false;
         return false;
     }
+    // What the user typed counts as entered: the question below sees it.
+    const HWND typedInto = CommitTypedValue(m_dataSetId, kTitle);
+    const bool answer = CloseWorkingCopy();
+    if (!answer) GiveKeyboardBack(typedInto);
+    return answer;
+}
+
+bool COfflineEditModel::CloseWorkingCopy()
+{
     // A DTM without parameter access holds no working copy of this control to end.
     if (!DtmInterface<IParameterAccess>()) return true;
     if (m_closeConfirmed) {
@@ -624,6 +635,8 @@ bool COfflineEditModel::CanClose()
         ManageEditSession(kDiscard);
         return true;
     }
+    // The DTM's notice of the states a value just entered left is still on its way: they are read.
+    if (m_viewStatesDue) Quietly([&] { ReadViewStates(); });
     INavigationArea* navigation = m_controller ? m_controller->GetNavigationArea() : nullptr;
     const int state = navigation ? navigation->GetOverallState() : 0;
     bool answer = true;

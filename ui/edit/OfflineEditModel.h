@@ -93,6 +93,8 @@ private:
     void CancelMethod();
     void RequestClose();
     void Print();
+    // The close rules for the working copy, once what was typed has been entered.
+    bool CloseWorkingCopy();
     // The answer to a close question; Cancel and no answer keep the control open.
     bool CloseWithValidModifications();
     bool CloseWithInvalidModifications();
@@ -114,6 +116,8 @@ private:
     std::deque<int> m_recentViews;
     bool m_transferRunning = false;
     bool m_closeConfirmed = false;
+    // A value went into the working copy since the DTM last said the view states.
+    bool m_viewStatesDue = false;
     // One descriptor per parameter, over the DTM's parameter access.
     std::unique_ptr<CParameterDescriptionFactory> m_descriptionFactory;
     // Runs the device methods and shows their pages in the method view.

@@ -412,5 +412,39 @@ TEST(OfflineEditModel, DetachCancelsARunningMethodAndTheSession)
     bound.model.Detach();
     EXPECT_EQ(bound.record.calls, (std::vector<std::wstring>{L"cancel method", L"session 1 1"}));
 }
+// A typed text the field's check refused, or the DTM refused, is said as the control is asked to
+// close, once, with the value and why; a text taken later for the same parameter leaves nothing to
+// say. The close's own rules follow as before.
+TEST(OfflineEditModel, ATypedValueNotTakenIsSaidAtTheClose)
+{
+    struct Case {
+        const wchar_t* name;
+        std::vector<std::pair<std::wstring, bool>> typed;  // each text and whether its field took it
+        std::wstring refusal;                              // the DTM's answer to a value it is given
+        std::vector<std::wstring> messages;
+    };
+    const std::wstring notApplied = L"0 The value \"1e\" entered for \"42\" was not applied.\n";
+    const Case cases[] = {
+        {L"refused by the field", {{L"1e", false}}, L"", {notApplied + L"It is not valid."}},
+        {L"refused by the DTM", {{L"1e", true}}, L"Too high", {notApplied + L"Too high"}},
+        {L"taken later", {{L"1e", false}, {L"12", true}}, L"", {}},
+        {L"taken", {{L"12", true}}, L"", {}},
+    };
+    for (const Case& c : cases) {
+        Bound<DialogDtm> bound;
+        bound.record.setAnswer = c.refusal;
+        for (const auto& [text, valid] : c.typed) {
+            CTextDataSetEventImpl event({1, 7, L"42"}, text, valid, false);
+            bound.model.OnUIEvent(event);
+        }
+        bound.record.calls.clear();
+        EXPECT_TRUE(bound.model.CanClose()) << WideToUtf8(c.name);
+        EXPECT_EQ(bound.record.messages, c.messages) << WideToUtf8(c.name);
+        EXPECT_EQ(bound.record.calls, std::vector<std::wstring>{L"session 1 3"}) << WideToUtf8(c.name);
+        bound.record.messages.clear();
+        bound.model.CanClose();
+        EXPECT_TRUE(bound.record.messages.empty()) << WideToUtf8(c.name) << ": said once";
+    }
+}
 }  // namespace
 }  // namespace offlineeditmodeltest
