@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/base/PrintableText.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
@@ -243,7 +244,7 @@ HRESULT CreateFileStream(const std::wstring& path, DWORD mode, IStream** stream)
     if (fd < 0) {
         const int error = errno;
         return FailWithErrorInfo(error == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED, L"file stream",
-                                 L"cannot open " + path + L": " + Utf8ToWide(std::strerror(error)));
+                                 L"cannot open " + Utf8ToWide(PrintableText(path)) + L": " + Utf8ToWide(std::strerror(error)));
     }
     CFileStream* file = new (std::nothrow) CFileStream(fd, path, access);
     if (!file) {
