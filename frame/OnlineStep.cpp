@@ -75,7 +75,7 @@ void WaitUntilOnline(JobContext& job, DtmSession& session)
         const std::string device = std::to_string(options.shortAddress);
         const std::string where =
             !looked.empty() && WideToUtf8(looked) != device
-                ? "the DTM looks at short address " + WideToUtf8(looked) +
+                ? "the DTM looks at short address " + PrintableText(looked) +
                       " (its parameter document's SlaveAddress), the simulated device is at " + device
                 : "the simulated device is at short address " + device + ", which --address changes";
         throw FrameError(options.tag + " did not go online: it found no device it serves on the HART channel (" +
