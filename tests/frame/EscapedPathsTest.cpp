@@ -22,6 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "frame/gui/FrameTexts.h"
+#include "platform/base/Utf8.h"
+#include "platform/ui/UiLanguage.h"
 #include "platform/win32/FileLock.h"
 #include "tests/frame/FrameRun.h"
 #include "tests/frame/StoppedRun.h"
@@ -336,6 +339,23 @@ TEST(StoppedJob, NamesTheLockFileItLeavesEscaped)
     const Outcome run{exitCode, job.Output(), ""};
     EXPECT_EQ(exitCode, 1) << Said(run);
     ExpectEscaped(run, "the project's lock file");
+}
+
+// The window's words and the window layer's own, in English and in German, show a path placed in
+// them escaped: the printout's file and a folder the print dialog did not find.
+TEST(WindowTexts, ShowAPathEscapedInEitherLanguage)
+{
+    const std::wstring path = L"/tmp/e\x1B[31m\a/p.pdf";
+    const std::wstring shown = L"/tmp/e\\x1B[31m\\x07/p.pdf";
+    for (const char* language : {"en", "de"}) {
+        const std::wstring printed = frame::FrameTexts(language)(frame::FrameText::Printed, {L"Offline", path});
+        EXPECT_NE(printed.find(shown), std::wstring::npos) << language;
+        quillon::ui::SetUserInterfaceLanguage(std::string(language) == "de" ? 1031 : 1033);
+        const std::wstring missing = quillon::ui::TextOf(quillon::ui::LayerText::FolderMissing, path);
+        EXPECT_NE(missing.find(shown), std::wstring::npos) << language;
+        for (const std::wstring& text : {printed, missing}) EXPECT_EQ(RawControl(WideToUtf8(text)), "") << language;
+    }
+    quillon::ui::SetUserInterfaceLanguage(1033);
 }
 
 // The options that take a value, as the frame's help lists them ("  --name VALUE").
