@@ -127,8 +127,10 @@ const std::map<std::string, Option>& Options()
               const auto& stages = JobStages();
               auto it = std::find_if(stages.begin(), stages.end(), [&](const auto& s) { return s.first == v; });
               if (it == stages.end())
-                  throw UsageError("--until takes class, create, environment, device-type, config, "
-                                   "communication or project, not '" + PrintableText(v) + "'");
+                  throw UsageError(
+                      "--until takes class, create, environment, device-type, config, "
+                      "communication or project, not '" +
+                      PrintableText(v) + "'");
               o.until = it->second;
           }}},
         {"language",
@@ -166,8 +168,10 @@ const std::map<std::string, Option>& Options()
               const std::string name = v.substr(0, equals);
               // Which names the DTM has is the DTM's to say once it is up (--list lists them).
               if (equals == std::string::npos || name.empty() || !std::all_of(name.begin(), name.end(), IsNameCharacter))
-                  throw UsageError("--set takes tag=VALUE or a device parameter's NAME=VALUE (--list lists the "
-                                   "names), not '" + PrintableText(v) + "'");
+                  throw UsageError(
+                      "--set takes tag=VALUE or a device parameter's NAME=VALUE (--list lists the "
+                      "names), not '" +
+                      PrintableText(v) + "'");
               const std::string value = v.substr(equals + 1);
               RequireOneLine("--set " + name, value);
               // A device parameter's value is the DTM's to judge; only an empty one is no change.
@@ -180,8 +184,10 @@ const std::map<std::string, Option>& Options()
               // digits, blanks and a few signs.
               if (value.empty() || value.size() > 8 ||
                   !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x5F; }))
-                  throw UsageError("--set tag takes one to eight packed-ASCII characters (A-Z, 0-9, space and "
-                                   "signs), not '" + PrintableText(value) + "'");
+                  throw UsageError(
+                      "--set tag takes one to eight packed-ASCII characters (A-Z, 0-9, space and "
+                      "signs), not '" +
+                      PrintableText(value) + "'");
               o.changes.emplace_back(name, value);
           }}},
         {"method",

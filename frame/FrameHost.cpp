@@ -60,10 +60,12 @@ CLSID ClassOf(const std::wstring& progId)
 {
     CLSID classId{};
     const HRESULT hr = CLSIDFromProgID(progId.c_str(), &classId);
-    if (hr != CO_E_CLASSSTRING) ThrowIfFailed(hr, "the class registry cannot name the class of " + PrintableText(progId));
+    if (hr != CO_E_CLASSSTRING)
+        ThrowIfFailed(hr, "the class registry cannot name the class of " + PrintableText(progId));
     if (FAILED(hr))
         throw FrameError("the DTM class " + PrintableText(progId) + " is not registered in the class registry " +
-                         PrintableText(quillon::com::registry::Location()) + " (--register LIBRARY registers a DTM library)");
+                         PrintableText(quillon::com::registry::Location()) +
+                         " (--register LIBRARY registers a DTM library)");
     return classId;
 }
 

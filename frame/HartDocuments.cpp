@@ -30,7 +30,8 @@ XmlDocument Parse(const std::wstring& text, const std::shared_ptr<XmlSchemaCache
     if (schemas) document.setSchemas(schemas);
     if (!document.loadXML(_bstr_t(text))) {
         const XmlParseError error = document.parseError();
-        throw FrameError("the request is not a valid FDT HART communication document (" + PrintableText(error.reason) + ")");
+        throw FrameError("the request is not a valid FDT HART communication document (" + PrintableText(error.reason) +
+                         ")");
     }
     document.setProperty(L"SelectionNamespaces", _variant_t(kSelectionNamespaces));
     return document;
@@ -58,7 +59,8 @@ int Number(const std::wstring& text, int maximum, const char* what)
     int value = -1;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size() || value < 0 || value > maximum)
-        throw FrameError(std::string(what) + " '" + PrintableText(digits) + "' is not a number from 0 to " + std::to_string(maximum));
+        throw FrameError(std::string(what) + " '" + PrintableText(digits) + "' is not a number from 0 to " +
+                         std::to_string(maximum));
     return value;
 }
 
@@ -161,7 +163,8 @@ std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder)
         throw FrameError(reason);
     }
     if (!cache->Contains("x-schema:FDTHARTCommunicationSchema.xml")) {
-        std::string reason = "the schema folder " + PrintableText(folder) + " holds no usable FDTHARTCommunicationSchema.xml";
+        std::string reason =
+            "the schema folder " + PrintableText(folder) + " holds no usable FDTHARTCommunicationSchema.xml";
         for (const auto& failure : added.unusable)
             reason += "; " + PrintableText(failure.path) + ": " + PrintableText(failure.reason);
         throw FrameError(reason);

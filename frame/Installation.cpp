@@ -73,8 +73,8 @@ std::string RegistryFile(const FrameOptions& options)
     // folder is refused as for every file the frame writes.
     const FileTarget target = FindFileTarget(options.registryFile);
     if (target.folderMissing && target.folderError == ENOENT)
-        throw FrameError("cannot create " + PrintableText(target.path) + ": the folder " + PrintableText(target.folder) +
-                         " does not exist");
+        throw FrameError("cannot create " + PrintableText(target.path) + ": the folder " +
+                         PrintableText(target.folder) + " does not exist");
     if (target.folderMissing)
         throw FrameError("cannot use " + PrintableText(target.path) + ": " + WhyNotReplaceable(target));
     std::error_code ignored;
@@ -85,13 +85,13 @@ std::string RegistryFile(const FrameOptions& options)
 std::string InUseNote(const std::string& what, const std::string& holder, std::chrono::milliseconds wait)
 {
     return what + " is in use by " + (holder.empty() ? std::string("another job") : PrintableText(holder)) +
-           "; waiting up to " +
-           std::to_string(wait.count()) + " ms";
+           "; waiting up to " + std::to_string(wait.count()) + " ms";
 }
 
 std::string StaleLockNote(const std::string& what, const std::string& holder)
 {
-    return what + "'s lock was left by " + PrintableText(holder) + ", which ended without letting go: a stale lock, taken over";
+    return what + "'s lock was left by " + PrintableText(holder) +
+           ", which ended without letting go: a stale lock, taken over";
 }
 
 RegistryWait::RegistryWait(const FrameOptions& options, const std::string& holder,
@@ -194,7 +194,8 @@ std::vector<std::string> RegisterInstalledLibraries()
 std::string SchemaFolder(const FrameOptions& options)
 {
     if (!options.schemaFolder.empty()) {
-        if (!IsFolder(options.schemaFolder)) throw FrameError("no schema folder " + PrintableText(options.schemaFolder));
+        if (!IsFolder(options.schemaFolder))
+            throw FrameError("no schema folder " + PrintableText(options.schemaFolder));
         return Complete(KernelNameOr(options.schemaFolder) + "/");
     }
     const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
@@ -220,8 +221,8 @@ std::string LibraryFile(const std::string& path)
     const std::string file = KernelFileName(path, why);
     if (file.empty()) throw FrameError("cannot load the library " + PrintableText(path) + ": " + why);
     if (const std::string reason = UntextualReason(file); !reason.empty())
-        throw FrameError("cannot register the library " + PrintableText(path) + ": it is the file " + PrintableText(file) +
-                         ", whose " + reason +
+        throw FrameError("cannot register the library " + PrintableText(path) + ": it is the file " +
+                         PrintableText(file) + ", whose " + reason +
                          "; the class registry holds paths as text, in which it would name another file, so it "
                          "is neither loaded nor registered");
     return file;

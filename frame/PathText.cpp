@@ -52,7 +52,8 @@ std::string UntextualReason(const std::string& path)
 std::string PathTextRefusal(const std::string& what, const std::string& path)
 {
     if (const std::string reason = UntextualReason(path); !reason.empty())
-        return what + " " + PrintableText(path) + ": " + reason + ", so the file used would not be the one the path names";
+        return what + " " + PrintableText(path) + ": " + reason +
+               ", so the file used would not be the one the path names";
     // The whole path, not one of its names: the system takes no path of this length at all.
     if (path.size() > LongestPath())
         return what + " " + PrintableText(path.substr(0, 40)) + "... is too long: the path is " +

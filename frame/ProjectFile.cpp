@@ -47,10 +47,12 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
         ThrowIfInterrupted();
         throw JobInterrupted("the wait for " + PrintableText(path_) + " ended: the job was interrupted");
     case FileLock::Result::Busy:
-        throw FrameError(PrintableText(path_) + " is in use by " + (lock_.Detail().empty() ? "another job" : lock_.Detail()) +
-                         "; gave up after waiting " + std::to_string(wait.count()) + " ms");
+        throw FrameError(PrintableText(path_) + " is in use by " +
+                         (lock_.Detail().empty() ? "another job" : lock_.Detail()) + "; gave up after waiting " +
+                         std::to_string(wait.count()) + " ms");
     case FileLock::Result::Failed:
-        throw FrameError("cannot lock " + PrintableText(path_) + " (" + PrintableText(lockFile.path) + "): " + lock_.Detail());
+        throw FrameError("cannot lock " + PrintableText(path_) + " (" + PrintableText(lockFile.path) +
+                         "): " + lock_.Detail());
     }
     // Another job may have made the file while this one waited.
     target_ = FileBeside(target_, target_.name);

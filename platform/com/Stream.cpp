@@ -243,8 +243,9 @@ HRESULT CreateFileStream(const std::wstring& path, DWORD mode, IStream** stream)
     int fd = ::open(WideToUtf8(path).c_str(), flags, 0644);
     if (fd < 0) {
         const int error = errno;
-        return FailWithErrorInfo(error == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED, L"file stream",
-                                 L"cannot open " + Utf8ToWide(PrintableText(path)) + L": " + Utf8ToWide(std::strerror(error)));
+        return FailWithErrorInfo(
+            error == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED, L"file stream",
+            L"cannot open " + Utf8ToWide(PrintableText(path)) + L": " + Utf8ToWide(std::strerror(error)));
     }
     CFileStream* file = new (std::nothrow) CFileStream(fd, path, access);
     if (!file) {

@@ -154,17 +154,20 @@ std::string FileRefusal(const FileTarget& target, const std::string& subject)
 std::string FolderRefusal(const FileTarget& target, const std::string& subject)
 {
     const std::string& folder = target.folder;
-    if (target.folderImmutable) return "the folder " + PrintableText(folder) + " is immutable: no file in it may be made or replaced";
-    if (target.folderAppendOnly) return "the folder " + PrintableText(folder) + " is append-only: no file in it may be replaced";
+    if (target.folderImmutable)
+        return "the folder " + PrintableText(folder) + " is immutable: no file in it may be made or replaced";
+    if (target.folderAppendOnly)
+        return "the folder " + PrintableText(folder) + " is append-only: no file in it may be replaced";
     if (target.folderDenied == EROFS) return "the folder " + PrintableText(folder) + " is on a read-only file system";
     if (target.folderDenied != 0)
-        return "this user may not make files in the folder " + PrintableText(folder) + " (" + SystemText(target.folderDenied) + ")";
+        return "this user may not make files in the folder " + PrintableText(folder) + " (" +
+               SystemText(target.folderDenied) + ")";
     if (target.stickyRefusal)
         return subject + " belongs to " + UserNameOf(target.owner) + " in " + PrintableText(folder) +
                ", a sticky folder: only the file's owner or the folder's owner may replace it";
     if (target.nameLimit != 0 && static_cast<std::size_t>(target.nameLimit) < kTemporaryLength)
-        return "the file system of " + PrintableText(folder) + " takes names of at most " + std::to_string(target.nameLimit) +
-               " bytes, too few for the file written beside it";
+        return "the file system of " + PrintableText(folder) + " takes names of at most " +
+               std::to_string(target.nameLimit) + " bytes, too few for the file written beside it";
     return "";
 }
 
@@ -432,7 +435,8 @@ FileTarget FindFileTarget(const std::string& path)
         const Descriptor file(LookAtName(target, info));
         if (file.Get() < 0) return target;
         if (const std::string why = UnfollowedLink(walk.folder->Get(), info); !why.empty()) {
-            target.unfollowedLink = (target.linked ? "it leads to " + PrintableText(target.path) + ", and it is " : "it is ") + why;
+            target.unfollowedLink =
+                (target.linked ? "it leads to " + PrintableText(target.path) + ", and it is " : "it is ") + why;
             target.kind = FileKind::Other;
             return target;
         }
