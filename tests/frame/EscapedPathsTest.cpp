@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "frame/gui/FrameTexts.h"
+#include "platform/base/PrintableText.h"
 #include "platform/base/Utf8.h"
 #include "platform/ui/UiLanguage.h"
 #include "platform/win32/FileLock.h"
@@ -96,7 +97,8 @@ std::string RawControl(const std::string& text)
         if ((c < 0x20 && c != '\n') || c == 0x7F) {
             const std::size_t start = text.rfind('\n', i);
             const std::size_t begin = start == std::string::npos ? 0 : start + 1;
-            return "byte " + std::to_string(c) + " on the line: " + text.substr(begin, text.find('\n', i) - begin);
+            return "byte " + std::to_string(c) +
+                   " on the line: " + PrintableText(text.substr(begin, text.find('\n', i) - begin));
         }
     }
     return {};
@@ -401,9 +403,9 @@ TEST(EveryOption, GivenAnOddPathPrintsNoControlByte)
                 else
                     more.insert(more.end(), {"--until", "config"});
                 const Outcome run = RunFrame(folder, Job(more), {"QT_QPA_PLATFORM=offscreen"});
-                EXPECT_NE(run.exitCode, -1) << option << " " << path << "\n" << Said(run);
-                EXPECT_EQ(RawControl(run.out), "") << option << " " << path << "\n" << Said(run);
-                EXPECT_EQ(RawControl(run.errors), "") << option << " " << path << "\n" << Said(run);
+                EXPECT_NE(run.exitCode, -1) << option << " " << PrintableText(path) << "\n" << Said(run);
+                EXPECT_EQ(RawControl(run.out), "") << option << " " << PrintableText(path) << "\n" << Said(run);
+                EXPECT_EQ(RawControl(run.errors), "") << option << " " << PrintableText(path) << "\n" << Said(run);
             }
         }
     }
