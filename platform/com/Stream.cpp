@@ -234,8 +234,9 @@ HRESULT CreateFileStream(const std::wstring& path, DWORD mode, IStream** stream)
     *stream = nullptr;
     // A NUL would end the name the system gets before the path does: another file.
     if (const std::size_t nul = path.find(L'\0'); nul != std::wstring::npos)
-        return FailWithErrorInfo(E_INVALIDARG, L"file stream",
-                                 L"cannot open " + path.substr(0, nul) + L"...: the path holds a NUL there");
+        return FailWithErrorInfo(
+            E_INVALIDARG, L"file stream",
+            L"cannot open " + Utf8ToWide(PrintableText(path.substr(0, nul))) + L"...: the path holds a NUL there");
     DWORD access = mode & 0x3;
     int flags = access == STGM_READ ? O_RDONLY : access == STGM_WRITE ? O_WRONLY : O_RDWR;
     if (mode & STGM_CREATE) flags |= O_CREAT | O_TRUNC;
