@@ -6,6 +6,7 @@
 #include <map>
 
 #include "frame/PathText.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/Library.h"
 
@@ -19,7 +20,7 @@ long ParseNumber(const std::string& name, const std::string& text, long minimum,
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
         throw UsageError("--" + name + " takes a number from " + std::to_string(minimum) + " to " +
-                         std::to_string(maximum) + ", not '" + text + "'");
+                         std::to_string(maximum) + ", not '" + PrintableText(text) + "'");
     return value;
 }
 
@@ -83,7 +84,8 @@ const std::map<std::string, Option>& Options()
         {"fdt",
          {true,
           [](FrameOptions& o, const std::string& v) {
-              if (v != "1.2" && v != "1.2.1") throw UsageError("--fdt takes 1.2 or 1.2.1, not '" + v + "'");
+              if (v != "1.2" && v != "1.2.1")
+                  throw UsageError("--fdt takes 1.2 or 1.2.1, not '" + PrintableText(v) + "'");
               o.fdtVersion = v;
           }}},
         {"answer",
@@ -91,7 +93,7 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) {
               const auto& buttons = DialogButtons();
               if (std::find(buttons.begin(), buttons.end(), v) == buttons.end())
-                  throw UsageError("--answer takes a button name such as buttonOk, not '" + v + "'");
+                  throw UsageError("--answer takes a button name such as buttonOk, not '" + PrintableText(v) + "'");
               o.dialogAnswers.push_back(v);
           }}},
         {"ask", {false, [](FrameOptions& o, const std::string&) { o.askDialogs = true; }}},
@@ -116,7 +118,7 @@ const std::map<std::string, Option>& Options()
               const auto& levels = UserLevels();
               if (std::find(levels.begin(), levels.end(), v) == levels.end())
                   throw UsageError("--user-level takes observer, operator, maintenance or planningEngineer, not '" +
-                                   v + "'");
+                                   PrintableText(v) + "'");
               o.userLevel = v;
           }}},
         {"until",
@@ -125,14 +127,16 @@ const std::map<std::string, Option>& Options()
               const auto& stages = JobStages();
               auto it = std::find_if(stages.begin(), stages.end(), [&](const auto& s) { return s.first == v; });
               if (it == stages.end())
-                  throw UsageError("--until takes class, create, environment, device-type, config, "
-                                   "communication or project, not '" + v + "'");
+                  throw UsageError(
+                      "--until takes class, create, environment, device-type, config, "
+                      "communication or project, not '" +
+                      PrintableText(v) + "'");
               o.until = it->second;
           }}},
         {"language",
          {true,
           [](FrameOptions& o, const std::string& v) {
-              if (v != "en" && v != "de") throw UsageError("--language takes en or de, not '" + v + "'");
+              if (v != "en" && v != "de") throw UsageError("--language takes en or de, not '" + PrintableText(v) + "'");
               o.language = v;
           }}},
         {"quiet", {false, [](FrameOptions& o, const std::string&) { o.quiet = true; }}},
@@ -147,7 +151,7 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) {
               const std::size_t colon = v.find(':');
               if (colon == std::string::npos)
-                  throw UsageError("--device-fault takes COMMAND:CODE (e.g. 42:6), not '" + v + "'");
+                  throw UsageError("--device-fault takes COMMAND:CODE (e.g. 42:6), not '" + PrintableText(v) + "'");
               // 0 is no refusal; 1 to 127 are the codes a HART device answers a command with.
               o.deviceFaults.emplace_back(static_cast<int>(ParseNumber("device-fault", v.substr(0, colon), 0, 255)),
                                           static_cast<int>(ParseNumber("device-fault", v.substr(colon + 1), 1, 127)));
@@ -164,8 +168,10 @@ const std::map<std::string, Option>& Options()
               const std::string name = v.substr(0, equals);
               // Which names the DTM has is the DTM's to say once it is up (--list lists them).
               if (equals == std::string::npos || name.empty() || !std::all_of(name.begin(), name.end(), IsNameCharacter))
-                  throw UsageError("--set takes tag=VALUE or a device parameter's NAME=VALUE (--list lists the "
-                                   "names), not '" + v + "'");
+                  throw UsageError(
+                      "--set takes tag=VALUE or a device parameter's NAME=VALUE (--list lists the "
+                      "names), not '" +
+                      PrintableText(v) + "'");
               const std::string value = v.substr(equals + 1);
               RequireOneLine("--set " + name, value);
               // A device parameter's value is the DTM's to judge; only an empty one is no change.
@@ -178,8 +184,10 @@ const std::map<std::string, Option>& Options()
               // digits, blanks and a few signs.
               if (value.empty() || value.size() > 8 ||
                   !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x5F; }))
-                  throw UsageError("--set tag takes one to eight packed-ASCII characters (A-Z, 0-9, space and "
-                                   "signs), not '" + value + "'");
+                  throw UsageError(
+                      "--set tag takes one to eight packed-ASCII characters (A-Z, 0-9, space and "
+                      "signs), not '" +
+                      PrintableText(value) + "'");
               o.changes.emplace_back(name, value);
           }}},
         {"method",
@@ -187,7 +195,8 @@ const std::map<std::string, Option>& Options()
           [](FrameOptions& o, const std::string& v) {
               // A method's name as the device model names it: the DTM judges whether it has one.
               if (!std::all_of(v.begin(), v.end(), IsNameCharacter))
-                  throw UsageError("--method takes a method's name (letters, digits, _), not '" + v + "'");
+                  throw UsageError("--method takes a method's name (letters, digits, _), not '" + PrintableText(v) +
+                                   "'");
               o.methods.push_back(v);
               o.waitOnline = true;
           }}},
@@ -366,11 +375,11 @@ FrameOptions ParseCommandLine(const std::vector<std::string>& arguments)
             options.help = true;
             continue;
         }
-        if (argument.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + argument + "'");
+        if (argument.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + PrintableText(argument) + "'");
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         auto option = Options().find(name);
-        if (option == Options().end()) throw UsageError("unknown option --" + name);
+        if (option == Options().end()) throw UsageError("unknown option --" + PrintableText(name));
         std::string value;
         if (equals != std::string::npos) {
             if (!option->second.takesValue) throw UsageError("--" + name + " takes no value");

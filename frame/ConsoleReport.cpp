@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 
 namespace frame {
@@ -50,7 +51,8 @@ std::string OneLine(const std::string& message)
 
 void ConsoleReport::Show(const FrameEvent& event)
 {
-    const std::string subject = WideToUtf8(event.subject);
+    // The DTM's words and names (texts of its files) are shown as every such text is.
+    const std::string subject = PrintableText(event.subject);
     const std::string text = WideToUtf8(event.text);
     switch (event.kind) {
     case EventKind::ErrorMessage:
@@ -58,7 +60,7 @@ void ConsoleReport::Show(const FrameEvent& event)
         // 100: the bar stays where the failure met it.
         if (running_.count(event.subject)) cancelled_.insert(event.subject);
         EndBar();
-        errors_ << "error from " << subject << ": " << OneLine(text) << std::endl;
+        errors_ << "error from " << subject << ": " << PrintableText(OneLine(text)) << std::endl;
         return;
     case EventKind::UserDialog: return;  // the dialog shows itself
     default: break;
@@ -97,7 +99,7 @@ void ConsoleReport::ShowProgress(const FrameEvent& event)
     const bool cancelled = cancelled_.count(event.subject) != 0;
     if (event.flag) {
         if (cancelled && running != running_.end()) return;
-        const std::string title = WideToUtf8(event.text);
+        const std::string title = PrintableText(event.text);
         if (running != running_.end() && running->second.percent == event.number && running->second.title == title)
             return;
         running_[event.subject] = {event.number, title};
@@ -110,7 +112,7 @@ void ConsoleReport::ShowProgress(const FrameEvent& event)
     running_.erase(running);
     cancelled_.erase(event.subject);
     EndBar();
-    out_ << "  progress of " << WideToUtf8(event.subject) << " ended" << std::endl;
+    out_ << "  progress of " << PrintableText(event.subject) << " ended" << std::endl;
 }
 
 void ConsoleReport::DrawBar(long percent, const std::string& title)

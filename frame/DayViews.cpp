@@ -7,6 +7,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/SetStep.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "sim/DeviceParameters.h"
 
@@ -32,8 +33,8 @@ void ShowDtmReading(JobContext& job, DtmSession& session)
         const std::string said = ErrorsSince(events, job.Tag(), errors);
         throw FrameError("the DTM could not read the gas reading from the device" + (said.empty() ? "" : ": " + said));
     }
-    const std::string unit = WideToUtf8(DescriptionValue(description, L"unit"));
-    job.report.Note("  the DTM reads the gas reading as " + WideToUtf8(DescriptionValue(description, L"value")) +
+    const std::string unit = PrintableText(DescriptionValue(description, L"unit"));
+    job.report.Note("  the DTM reads the gas reading as " + PrintableText(DescriptionValue(description, L"value")) +
                     (unit.empty() ? "" : " " + unit));
 }
 
@@ -77,7 +78,7 @@ void ReadBack(JobContext& job, DtmSession& session)
     if (last != changes.rend()) {
         const std::string& value = last->second;
         const std::string deviceTag = DeviceValueText(device, *sim::FindParameter(sim::id::tag));
-        const std::string dtmTag = session.Offers(IDtmParameter::iid) ? WideToUtf8(TagOf(session.Parameters())) : "";
+        const std::string dtmTag = session.Offers(IDtmParameter::iid) ? PrintableText(TagOf(session.Parameters())) : "";
         job.report.Note(deviceTag == value ? "the device holds the new tag " + value
                                            : "the device holds the tag " + deviceTag + "; the DTM's tag " + dtmTag +
                                                  " is the DTM's own and no download writes it");

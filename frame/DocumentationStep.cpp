@@ -8,6 +8,7 @@
 #include "frame/Installation.h"
 #include "frame/Project.h"
 #include "frame/SetRules.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNodeList.h"
@@ -25,7 +26,7 @@ std::vector<std::string> NotRead(const XmlDocument& document)
         const XmlNode flag = variables.item(i).getAttributeNode(L"fdt:statusFlag");
         const XmlNode name = variables.item(i).getAttributeNode(L"fdt:name");
         if (!flag || flag.text() != L"invalid" || !name) continue;
-        const std::string text = WideToUtf8(name.text());
+        const std::string text = PrintableText(name.text());
         if (std::find(names.begin(), names.end(), text) == names.end()) names.push_back(text);
     }
     return names;
@@ -56,18 +57,18 @@ void Documentation(JobContext& job, DtmSession& session, const std::wstring& fun
         document.setValidateOnParse(true);
         if (!document.loadXML(text.c_str()))
             throw FrameError("the documentation does not match the FDT schemas: " +
-                             WideToUtf8(document.parseError().reason));
+                             PrintableText(document.parseError().reason));
         const XmlNode title = document.selectSingleNode(L"/FDT/@title");
         job.report.Note("documentation of function " + std::to_string(functionId) + " (" +
-                        (title ? WideToUtf8(title.text()) : std::string("untitled")) +
+                        (title ? PrintableText(title.text()) : std::string("untitled")) +
                         "): " + std::to_string(text.size()) + " characters, valid");
         if (!options.documentationOutput.empty()) {
-            job.step = "writing the documentation to " + options.documentationOutput;
+            job.step = "writing the documentation to " + PrintableText(options.documentationOutput);
             const std::string utf8 = WideToUtf8(text);
             ReplaceFile(Utf8ToWide(options.documentationOutput),
                         std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
             job.report.Note("documentation of function " + std::to_string(functionId) + " written to " +
-                            options.documentationOutput);
+                            PrintableText(options.documentationOutput));
         }
         // A printout of the device's values with values the device did not give is no printout of
         // the device: written as it is, with those values marked, and the job fails naming them.

@@ -14,6 +14,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
+#include "frame/Text.h"
 #include "hart/ResponseClass.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
@@ -240,7 +241,7 @@ bool IsErrorClass(long type) { return type >= 3 && type <= 6; }
 std::string DtmControl::WriteAnswer::Answered() const
 {
     return "command " + std::to_string(answeredCommand) + " answered with response code " + std::to_string(code) +
-           (words.empty() ? "" : ": " + WideToUtf8(words)) +
+           (words.empty() ? "" : ": " + PrintableText(words)) +
            (tries > 1 ? ", each of its " + std::to_string(tries) + " tries" : "");
 }
 

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 
+#include "frame/ConsoleReport.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameContainer.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
 #include "frame/Project.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 
 namespace frame {
-
-namespace {
-std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
-}  // namespace
 
 const char* StageName(DtmSession::Stage stage)
 {
@@ -82,7 +80,7 @@ void DtmSession::Check(HRESULT hr, VARIANT_BOOL answer, const char* call, std::s
     std::size_t seen = 0;
     for (const FrameEvent& e : container_->Events().All()) {
         if (e.kind != EventKind::ErrorMessage || e.subject != systemTag_) continue;
-        if (seen++ >= errorsBefore) message += " (" + Narrow(e.text) + ")";
+        if (seen++ >= errorsBefore) message += " (" + PrintableText(OneLine(WideToUtf8(e.text))) + ")";
     }
     throw FrameError(message);
 }

@@ -20,14 +20,12 @@ constexpr wchar_t kNamespaces[] =
     L"xmlns:func='x-schema:DTMFunctionsSchema.xml' xmlns:msg='x-schema:FDTUserMessageSchema.xml' "
     L"xmlns:appId='x-schema:FDTApplicationIdSchema.xml'";
 
-std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
-
 XmlDocument Load(const std::wstring& text, const char* what)
 {
     XmlDocument document = XmlDocument::Create();
     document.setValidateOnParse(false);
     if (!document.loadXML(_bstr_t(text)))
-        throw FrameError(std::string(what) + " is not XML (" + Narrow(document.parseError().reason) + ")");
+        throw FrameError(std::string(what) + " is not XML (" + PrintableText(document.parseError().reason) + ")");
     document.setProperty(L"SelectionNamespaces", _variant_t(kNamespaces));
     return document;
 }
@@ -53,7 +51,7 @@ std::string Described(const XmlNode& versionInformation)
     std::wstring text = Value(versionInformation, L"@name");
     if (std::wstring version = Value(versionInformation, L"@version"); !version.empty()) text += L" " + version;
     if (std::wstring vendor = Value(versionInformation, L"@vendor"); !vendor.empty()) text += L" by " + vendor;
-    return text.empty() ? "(no version information)" : Narrow(text);
+    return text.empty() ? "(no version information)" : PrintableText(text);
 }
 
 // "major.minor.release.build" as far as the parts are given: "1.2" where only those two are.
@@ -63,7 +61,7 @@ std::string Version(const XmlNode& version)
     for (const wchar_t* part : {L"@major", L"@minor", L"@release", L"@build"}) {
         const std::wstring value = Value(version, part);
         if (value.empty()) break;
-        text += (text.empty() ? "" : ".") + Narrow(value);
+        text += (text.empty() ? "" : ".") + PrintableText(value);
     }
     return text.empty() ? "(not given)" : text;
 }
@@ -111,11 +109,11 @@ void DescribeGroup(const XmlNode& group, int depth, std::vector<std::string>& li
         const std::wstring kind = child.baseName();
         const std::wstring label = FunctionLabel(child);
         if (kind == L"Functions" || kind == L"StandardFunctions") {
-            lines.push_back(indent + Narrow(label.empty() ? L"(group)" : label) + ":");
+            lines.push_back(indent + PrintableText(label.empty() ? L"(group)" : label) + ":");
             DescribeGroup(child, depth + 1, lines);
         } else if (kind == L"Function" || kind == L"StandardFunction") {
-            std::string line = indent + Narrow(label.empty() ? L"(function)" : label);
-            if (std::wstring id = Value(child, L"@functionId"); !id.empty()) line += " [" + Narrow(id) + "]";
+            std::string line = indent + PrintableText(label.empty() ? L"(function)" : label);
+            if (std::wstring id = Value(child, L"@functionId"); !id.empty()) line += " [" + PrintableText(id) + "]";
             if (kind == L"StandardFunction") line += " (standard)";
             if (Value(child, L"func:Status/@enabled") == L"0" || Value(child, L"func:Status/@enabled") == L"false")
                 line += " (disabled)";
@@ -183,7 +181,7 @@ std::vector<std::string> DescribeInformation(const std::wstring& information)
             for (long b = 0; b < buses.length(); ++b) {
                 std::wstring bus = Value(buses.item(b), L"@busCategoryName");
                 if (bus.empty()) bus = Value(buses.item(b), L"@busCategory");
-                line += (b == 0 ? ", protocols: " : ", ") + Narrow(bus);
+                line += (b == 0 ? ", protocols: " : ", ") + PrintableText(bus);
             }
             lines.push_back(line);
         }
@@ -260,13 +258,13 @@ namespace {
 void DescribeElement(const XmlNode& element, int depth, std::vector<std::string>& lines)
 {
     std::string line(2 * depth, ' ');
-    line += Narrow(element.nodeName());
+    line += PrintableText(element.nodeName());
     const XmlNamedNodeMap attributes = element.attributes();
     for (long i = 0; i < attributes.length(); ++i) {
         const XmlNode attribute = attributes.item(i);
         const std::wstring name = attribute.nodeName();
         if (name == L"xmlns" || name.rfind(L"xmlns:", 0) == 0) continue;
-        line += " " + Narrow(name) + "=\"" + Narrow(attribute.text()) + "\"";
+        line += " " + PrintableText(name) + "=\"" + PrintableText(attribute.text()) + "\"";
     }
     lines.push_back(line);
     for (XmlNode child = element.firstChild(); child; child = child.nextSibling())
@@ -291,8 +289,9 @@ std::string MethodPageAsks(const std::wstring& page)
             for (const XmlNode& choice : control.selectNodes(L".//Choice"))
                 if (Value(choice, L"@tag") == offered) caption = Value(choice, L"@caption");
         }
-        asked += (asked.empty() ? "" : ", ") + ("\"" + Narrow(label.empty() ? tag : label) + "\" (the page offers " +
-                                                 Narrow(offered) + (caption.empty() ? "" : " " + Narrow(caption)) + ")");
+        asked += (asked.empty() ? "" : ", ") +
+                 ("\"" + PrintableText(label.empty() ? tag : label) + "\" (the page offers " + PrintableText(offered) +
+                  (caption.empty() ? "" : " " + PrintableText(caption)) + ")");
     }
     return asked;
 }
@@ -312,7 +311,7 @@ std::vector<std::string> TextLines(const std::wstring& text)
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find(L'\n', start), text.size());
-        if (end > start) lines.push_back(Narrow(text.substr(start, end - start)));
+        if (end > start) lines.push_back(PrintableText(text.substr(start, end - start)));
         start = end + 1;
     }
     return lines;
@@ -320,13 +319,13 @@ std::vector<std::string> TextLines(const std::wstring& text)
 
 }  // namespace
 
-bool MethodEnd::Completed() const { return outcome == Narrow(MethodEndText::kCompleted); }
+bool MethodEnd::Completed() const { return outcome == WideToUtf8(MethodEndText::kCompleted); }
 
 MethodEnd ReadMethodEnd(const std::wstring& text)
 {
     MethodEnd end;
     const std::size_t lineEnd = std::min(text.find(L'\n'), text.size());
-    end.outcome = Narrow(text.substr(0, lineEnd));
+    end.outcome = PrintableText(text.substr(0, lineEnd));
     if (lineEnd < text.size())
         for (const std::string& line : TextLines(text.substr(lineEnd + 1)))
             end.message += (end.message.empty() ? "" : " ") + line;
@@ -338,7 +337,7 @@ std::vector<std::string> DescribeMethodPage(const std::wstring& page)
     std::vector<std::string> lines;
     const XmlDocument document = Load(page, "the method page");
     if (const std::wstring caption = Value(document.documentElement(), L"//FdtCaptionControl/@label"); !caption.empty())
-        lines.push_back(Narrow(caption) + ":");
+        lines.push_back(PrintableText(caption) + ":");
     for (const XmlNode& shown : document.selectNodes(L"//ControlData//@label"))
         for (std::string& line : TextLines(shown.text())) lines.push_back(std::move(line));
     return lines;

@@ -1,6 +1,7 @@
 #include "frame/FrameHost.h"
 
 #include "frame/FrameError.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Guid.h"
@@ -49,7 +50,8 @@ std::string ClassName(const CLSID& classId)
 {
     LPOLESTR progId = nullptr;
     if (FAILED(ProgIDFromCLSID(classId, &progId)) || !progId) return WideToUtf8(GuidToString(classId));
-    const std::string name = WideToUtf8(progId);
+    // The registry file's text: shown as every text from a file is.
+    const std::string name = PrintableText(std::wstring(progId));
     CoTaskMemFree(progId);
     return name;
 }
@@ -58,10 +60,12 @@ CLSID ClassOf(const std::wstring& progId)
 {
     CLSID classId{};
     const HRESULT hr = CLSIDFromProgID(progId.c_str(), &classId);
-    if (hr != CO_E_CLASSSTRING) ThrowIfFailed(hr, "the class registry cannot name the class of " + WideToUtf8(progId));
+    if (hr != CO_E_CLASSSTRING)
+        ThrowIfFailed(hr, "the class registry cannot name the class of " + PrintableText(progId));
     if (FAILED(hr))
-        throw FrameError("the DTM class " + WideToUtf8(progId) + " is not registered in the class registry " +
-                         quillon::com::registry::Location() + " (--register LIBRARY registers a DTM library)");
+        throw FrameError("the DTM class " + PrintableText(progId) + " is not registered in the class registry " +
+                         PrintableText(quillon::com::registry::Location()) +
+                         " (--register LIBRARY registers a DTM library)");
     return classId;
 }
 

@@ -50,7 +50,7 @@ private:
 CLSID ClassOf(const std::wstring& progId);
 // The library the class registry names for a class; empty when none.
 std::wstring LibraryOf(const CLSID& classId);
-// The class's ProgID, else its class id as text.
+// The class's ProgID (escaped, as the registry file's text), else its class id as text.
 std::string ClassName(const CLSID& classId);
 
 }  // namespace frame

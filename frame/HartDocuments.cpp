@@ -5,6 +5,7 @@
 
 #include "frame/FrameError.h"
 #include "frame/HexText.h"
+#include "frame/Text.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/XdrSchemaCache.h"
 #include "platform/xml/Xml.h"
@@ -29,7 +30,8 @@ XmlDocument Parse(const std::wstring& text, const std::shared_ptr<XmlSchemaCache
     if (schemas) document.setSchemas(schemas);
     if (!document.loadXML(_bstr_t(text))) {
         const XmlParseError error = document.parseError();
-        throw FrameError("the request is not a valid FDT HART communication document (" + Narrow(error.reason) + ")");
+        throw FrameError("the request is not a valid FDT HART communication document (" + PrintableText(error.reason) +
+                         ")");
     }
     document.setProperty(L"SelectionNamespaces", _variant_t(kSelectionNamespaces));
     return document;
@@ -57,7 +59,8 @@ int Number(const std::wstring& text, int maximum, const char* what)
     int value = -1;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size() || value < 0 || value > maximum)
-        throw FrameError(std::string(what) + " '" + digits + "' is not a number from 0 to " + std::to_string(maximum));
+        throw FrameError(std::string(what) + " '" + PrintableText(digits) + "' is not a number from 0 to " +
+                         std::to_string(maximum));
     return value;
 }
 
@@ -83,7 +86,7 @@ XmlNode RequestElement(const XmlDocument& document, HartRequestKind expected)
         if (child.nodeType() != NODE_ELEMENT) continue;
         if (request) throw FrameError("the document holds more than one request");
         if (child.baseName() != frame::RequestElement(expected) || child.namespaceURI() != space)
-            throw FrameError("the document holds a " + Narrow(child.baseName()) + ", not a " +
+            throw FrameError("the document holds a " + PrintableText(child.baseName()) + ", not a " +
                              Narrow(frame::RequestElement(expected)));
         request = child;
     }
@@ -102,7 +105,8 @@ void CheckChildren(const XmlNode& element, HartRequestKind kind)
                                : kind == HartRequestKind::DataExchange && child.baseName() == L"CommunicationData" &&
                                      child.namespaceURI() == L"x-schema:FDTDataTypesSchema.xml";
         if (!known)
-            throw FrameError("the " + Narrow(element.baseName()) + " holds an unexpected " + Narrow(child.baseName()));
+            throw FrameError("the " + PrintableText(element.baseName()) + " holds an unexpected " +
+                             PrintableText(child.baseName()));
     }
 }
 
@@ -153,13 +157,16 @@ std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder)
     // The DTM validates against the same folder: a damaged schema would fail its documents, not
     // the folder, so it is named here.
     if (!added.unusable.empty()) {
-        std::string reason = "the schema folder " + folder + " holds schemas that cannot be used";
-        for (const auto& failure : added.unusable) reason += "; " + failure.path + ": " + failure.reason;
+        std::string reason = "the schema folder " + PrintableText(folder) + " holds schemas that cannot be used";
+        for (const auto& failure : added.unusable)
+            reason += "; " + PrintableText(failure.path) + ": " + PrintableText(failure.reason);
         throw FrameError(reason);
     }
     if (!cache->Contains("x-schema:FDTHARTCommunicationSchema.xml")) {
-        std::string reason = "the schema folder " + folder + " holds no usable FDTHARTCommunicationSchema.xml";
-        for (const auto& failure : added.unusable) reason += "; " + failure.path + ": " + failure.reason;
+        std::string reason =
+            "the schema folder " + PrintableText(folder) + " holds no usable FDTHARTCommunicationSchema.xml";
+        for (const auto& failure : added.unusable)
+            reason += "; " + PrintableText(failure.path) + ": " + PrintableText(failure.reason);
         throw FrameError(reason);
     }
     return cache;
@@ -193,7 +200,7 @@ HartRequest ReadHartRequest(const std::wstring& document, HartRequestKind expect
         }
         return request;
     } catch (const _com_error& e) {
-        throw FrameError("the request cannot be read (" + e.Description().utf8() + ")");
+        throw FrameError("the request cannot be read (" + PrintableText(e.Description().utf8()) + ")");
     }
 }
 

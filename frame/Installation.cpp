@@ -73,10 +73,10 @@ std::string RegistryFile(const FrameOptions& options)
     // folder is refused as for every file the frame writes.
     const FileTarget target = FindFileTarget(options.registryFile);
     if (target.folderMissing && target.folderError == ENOENT)
-        throw FrameError("cannot create " + ShownPath(target.path) + ": the folder " + ShownPath(target.folder) +
-                         " does not exist");
+        throw FrameError("cannot create " + PrintableText(target.path) + ": the folder " +
+                         PrintableText(target.folder) + " does not exist");
     if (target.folderMissing)
-        throw FrameError("cannot use " + ShownPath(target.path) + ": " + WhyNotReplaceable(target));
+        throw FrameError("cannot use " + PrintableText(target.path) + ": " + WhyNotReplaceable(target));
     std::error_code ignored;
     // The job hands the registry on in its environment, as wide text.
     return RequireText("--registry", std::filesystem::absolute(options.registryFile, ignored).string());
@@ -84,13 +84,14 @@ std::string RegistryFile(const FrameOptions& options)
 
 std::string InUseNote(const std::string& what, const std::string& holder, std::chrono::milliseconds wait)
 {
-    return what + " is in use by " + (holder.empty() ? std::string("another job") : holder) + "; waiting up to " +
-           std::to_string(wait.count()) + " ms";
+    return what + " is in use by " + (holder.empty() ? std::string("another job") : PrintableText(holder)) +
+           "; waiting up to " + std::to_string(wait.count()) + " ms";
 }
 
 std::string StaleLockNote(const std::string& what, const std::string& holder)
 {
-    return what + "'s lock was left by " + holder + ", which ended without letting go: a stale lock, taken over";
+    return what + "'s lock was left by " + PrintableText(holder) +
+           ", which ended without letting go: a stale lock, taken over";
 }
 
 RegistryWait::RegistryWait(const FrameOptions& options, const std::string& holder,
@@ -136,7 +137,7 @@ std::string Complete(const std::string& folder)
     for (const char* schema : kFdtSchemas)
         if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / schema, ignored))
             missing += (missing.empty() ? "" : ", ") + std::string(schema);
-    if (!missing.empty()) throw FrameError("the schema folder " + ShownPath(folder) + " lacks " + missing);
+    if (!missing.empty()) throw FrameError("the schema folder " + PrintableText(folder) + " lacks " + missing);
     return folder;
 }
 }  // namespace
@@ -180,8 +181,8 @@ std::vector<std::string> RegisterInstalledLibraries()
         const std::filesystem::path listed = data / line;
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(listed, ignored))
-            throw FrameError("the installation lacks " + ShownPath(listed.string()) + ", which " +
-                             ShownPath((data / "registered-libraries").string()) + " names");
+            throw FrameError("the installation lacks " + PrintableText(listed.string()) + ", which " +
+                             PrintableText((data / "registered-libraries").string()) + " names");
         // The registry names a library as the kernel names it (RegisterLibrary).
         const std::string library = KernelNameOr(listed.string());
         if (Registered(library)) continue;
@@ -193,7 +194,8 @@ std::vector<std::string> RegisterInstalledLibraries()
 std::string SchemaFolder(const FrameOptions& options)
 {
     if (!options.schemaFolder.empty()) {
-        if (!IsFolder(options.schemaFolder)) throw FrameError("no schema folder " + ShownPath(options.schemaFolder));
+        if (!IsFolder(options.schemaFolder))
+            throw FrameError("no schema folder " + PrintableText(options.schemaFolder));
         return Complete(KernelNameOr(options.schemaFolder) + "/");
     }
     const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
@@ -205,7 +207,7 @@ std::string SchemaFolder(const FrameOptions& options)
          {program.parent_path() / "schemas" / version, InstalledDataFolder() / "schemas" / version}) {
         if (IsFolder(candidate)) return Complete(candidate.lexically_normal().string() + "/");
     }
-    throw FrameError("no " + version + " schema folder beside " + ShownPath(program.string()) +
+    throw FrameError("no " + version + " schema folder beside " + PrintableText(program.string()) +
                      " (--schemas FOLDER names one)");
 }
 
@@ -217,10 +219,10 @@ std::string LibraryFile(const std::string& path)
 {
     std::string why;
     const std::string file = KernelFileName(path, why);
-    if (file.empty()) throw FrameError("cannot load the library " + ShownPath(path) + ": " + why);
+    if (file.empty()) throw FrameError("cannot load the library " + PrintableText(path) + ": " + why);
     if (const std::string reason = UntextualReason(file); !reason.empty())
-        throw FrameError("cannot register the library " + ShownPath(path) + ": it is the file " + ShownPath(file) +
-                         ", whose " + reason +
+        throw FrameError("cannot register the library " + PrintableText(path) + ": it is the file " +
+                         PrintableText(file) + ", whose " + reason +
                          "; the class registry holds paths as text, in which it would name another file, so it "
                          "is neither loaded nor registered");
     return file;
@@ -232,18 +234,18 @@ std::string RegisterLibrary(const std::string& path)
     const std::string file = LibraryFile(path);
     HMODULE library = LoadLibraryW(Wide(file).c_str());
     if (!library)
-        throw FrameError("cannot load the library " + ShownPath(file) + ": " + PrintableText(LibraryLoadError()));
+        throw FrameError("cannot load the library " + PrintableText(file) + ": " + PrintableText(LibraryLoadError()));
     using Register = HRESULT (*)();
     auto registerServer = reinterpret_cast<Register>(GetProcAddress(library, "DllRegisterServer"));
-    if (!registerServer) throw FrameError(ShownPath(file) + " has no DllRegisterServer");
+    if (!registerServer) throw FrameError(PrintableText(file) + " has no DllRegisterServer");
     // The library registers the path the loader found it at: only the file checked above, never
     // one that took its place meanwhile, is registered.
     const std::string loaded = WideToUtf8(ModulePathOf(reinterpret_cast<const void*>(registerServer)));
     if (loaded != file)
-        throw FrameError("the library " + ShownPath(file) + " was loaded as " + ShownPath(loaded) +
+        throw FrameError("the library " + PrintableText(file) + " was loaded as " + PrintableText(loaded) +
                          ", another file: it is not registered");
     // The library stays loaded: the frame creates its objects next.
-    ThrowIfFailed(registerServer(), "DllRegisterServer of " + ShownPath(file));
+    ThrowIfFailed(registerServer(), "DllRegisterServer of " + PrintableText(file));
     return file;
 }
 

@@ -376,7 +376,7 @@ std::vector<std::string> JobAccount::LinesLocked() const
     }
     if (!gone.empty()) lines.push_back("gone with the job, which the project does not keep: " + Joined(gone));
     if (!lockLeft_.empty())
-        lines.push_back("the project's lock file " + lockLeft_ +
+        lines.push_back("the project's lock file " + PrintableText(lockLeft_) +
                         " was left: the next job that opens the project takes it over");
     return WithUnused(lines);
 }

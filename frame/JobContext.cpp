@@ -1,5 +1,6 @@
 #include "frame/JobContext.h"
 
+#include "frame/ConsoleReport.h"
 #include "frame/Text.h"
 #include "platform/com/Bstr.h"
 
@@ -26,7 +27,7 @@ std::string ErrorsSince(const FrameEvents& events, const std::wstring& tag, std:
     std::size_t seen = 0;
     for (const FrameEvent& event : events.All())
         if (event.kind == EventKind::ErrorMessage && event.subject == tag && seen++ >= skipped)
-            said = JoinedText(said, WideToUtf8(event.text));
+            said = JoinedText(said, PrintableText(OneLine(WideToUtf8(event.text))));
     return said;
 }
 

@@ -229,7 +229,7 @@ void Job::Run()
     ComPtr<IClassFactory> factory;
     ThrowIfFailed(CoGetClassObject(classId, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
                                    reinterpret_cast<void**>(&factory)),
-                  "the library of " + options_.progId + " gives no class factory");
+                  "the library of " + PrintableText(options_.progId) + " gives no class factory");
     report_.Note("the class registry finds " + PrintableText(options_.progId) + " in " + PrintableText(LibraryOf(classId)));
     factory = nullptr;
     if (options_.until == JobStage::Class) {
@@ -358,7 +358,7 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
                              OneLine(e.what()) + "; the project keeps the DTM's stored data as it was");
         }
     } else {
-        report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
+        report_.Note("created a " + PrintableText(options_.progId) + " DTM as " + options_.tag);
         job_.step = "IPersistStreamInit::InitNew";
         session->InitNew();
         if (Stop(JobStage::Create, *session)) return false;
@@ -572,7 +572,7 @@ void Job::StoredDtm(FrameHost& host, const Project& project)
         const std::wstring reloaded = session->Parameters();
         if (reloaded != savedParameters_)
             throw FrameError("the reloaded DTM's parameter document differs from the one saved");
-        report_.Note("the reloaded DTM's parameter document is the one saved (tag " + WideToUtf8(TagOf(reloaded)) +
+        report_.Note("the reloaded DTM's parameter document is the one saved (tag " + PrintableText(TagOf(reloaded)) +
                      ")");
     }
     if (!savedViews_.empty()) {

@@ -6,6 +6,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 
 namespace frame {
@@ -18,7 +19,7 @@ std::string StopMessageOf(const FrameEvents& events, const std::wstring& tag, st
             if (event->kind != EventKind::UserDialog || event->subject != tag) continue;
             const UserMessage message = ReadUserMessage(event->text);
             if (message.type != L"messageStop") continue;
-            for (const std::wstring& line : message.lines) said += (said.empty() ? "" : " ") + WideToUtf8(line);
+            for (const std::wstring& line : message.lines) said += (said.empty() ? "" : " ") + PrintableText(line);
             return true;
         }
         return false;
@@ -74,7 +75,7 @@ void WaitUntilOnline(JobContext& job, DtmSession& session)
         const std::string device = std::to_string(options.shortAddress);
         const std::string where =
             !looked.empty() && WideToUtf8(looked) != device
-                ? "the DTM looks at short address " + WideToUtf8(looked) +
+                ? "the DTM looks at short address " + PrintableText(looked) +
                       " (its parameter document's SlaveAddress), the simulated device is at " + device
                 : "the simulated device is at short address " + device + ", which --address changes";
         throw FrameError(options.tag + " did not go online: it found no device it serves on the HART channel (" +

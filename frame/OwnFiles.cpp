@@ -1,6 +1,6 @@
 #include "frame/OwnFiles.h"
 
-#include "frame/PathText.h"
+#include "frame/Text.h"
 #include "platform/win32/FileLock.h"
 
 namespace frame {
@@ -17,7 +17,7 @@ std::string OwnFiles::WhyOwn(const FileTarget& target) const
     for (const auto& [what, file] : files_) {
         // A second hard link, a second mount of the folder: the device and inode say so.
         if ((!target.path.empty() && target.path == file.path) || SameFile(target, AsItIsNow(file)))
-            return what + " " + ShownPath(file.path) + ", which the job holds while it runs";
+            return what + " " + PrintableText(file.path) + ", which the job holds while it runs";
     }
     return {};
 }
@@ -31,7 +31,7 @@ std::string OwnFiles::WhyOwn(const std::string& path) const
 std::string OwnFiles::Refusal(const std::string& what, const std::string& path) const
 {
     const std::string why = WhyOwn(path);
-    return why.empty() ? why : what + " " + ShownPath(path) + " cannot be written: " + why;
+    return why.empty() ? why : what + " " + PrintableText(path) + " cannot be written: " + why;
 }
 
 std::string OwnFiles::RoleRefusal(const std::string& what, const std::string& path) const
@@ -44,9 +44,9 @@ std::string OwnFiles::RoleRefusal(const std::string& what, const std::string& pa
         const FileTarget lock = LockFileOf(file);
         why = WhyOwn(lock);
         if (why.empty()) return why;
-        why = "its lock file " + ShownPath(lock.path) + " would be " + why;
+        why = "its lock file " + PrintableText(lock.path) + " would be " + why;
     }
-    return what + " " + ShownPath(path) + " cannot be used: " + why + "; nothing was read, locked or written";
+    return what + " " + PrintableText(path) + " cannot be used: " + why + "; nothing was read, locked or written";
 }
 
 }  // namespace frame

@@ -59,7 +59,8 @@ std::string Choices(const std::vector<std::pair<std::wstring, std::wstring>>& ch
 {
     std::string text;
     for (const auto& [value, caption] : choices)
-        text += (text.empty() ? "" : ", ") + Narrow(value) + (caption.empty() ? "" : " (" + Narrow(caption) + ")");
+        text += (text.empty() ? "" : ", ") + PrintableText(value) +
+                (caption.empty() ? "" : " (" + PrintableText(caption) + ")");
     return text;
 }
 
@@ -74,7 +75,7 @@ std::string UnitOf(const std::wstring& description)
 std::string WithCaption(const std::string& value, const std::vector<std::pair<std::wstring, std::wstring>>& choices)
 {
     for (const auto& [number, caption] : choices)
-        if (Narrow(number) == value && !caption.empty()) return value + " (" + Narrow(caption) + ")";
+        if (Narrow(number) == value && !caption.empty()) return value + " (" + PrintableText(caption) + ")";
     return value;
 }
 
@@ -485,7 +486,7 @@ std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
         // A value the DTM has not read is none of the DTM's.
         const bool read = DescriptionValue(description, L"available") != L"0";
         held.push_back({change.name, change.id, read ? ShownValue(description) : "",
-                        Narrow(DescriptionValue(description, L"unit")), change.fate, read});
+                        PrintableText(DescriptionValue(description, L"unit")), change.fate, read});
     }
     return held;
 }

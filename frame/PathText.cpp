@@ -43,8 +43,6 @@ std::string Untextual(const std::string& path, std::size_t fault)
 
 }  // namespace
 
-std::string ShownPath(const std::string& path) { return PrintableText(path); }
-
 std::string UntextualReason(const std::string& path)
 {
     const std::size_t fault = FirstUntextualByte(path);
@@ -54,10 +52,11 @@ std::string UntextualReason(const std::string& path)
 std::string PathTextRefusal(const std::string& what, const std::string& path)
 {
     if (const std::string reason = UntextualReason(path); !reason.empty())
-        return what + " " + ShownPath(path) + ": " + reason + ", so the file used would not be the one the path names";
+        return what + " " + PrintableText(path) + ": " + reason +
+               ", so the file used would not be the one the path names";
     // The whole path, not one of its names: the system takes no path of this length at all.
     if (path.size() > LongestPath())
-        return what + " " + ShownPath(path.substr(0, 40)) + "... is too long: the path is " +
+        return what + " " + PrintableText(path.substr(0, 40)) + "... is too long: the path is " +
                std::to_string(path.size()) + " bytes, and the system takes paths of at most " +
                std::to_string(LongestPath()) + " bytes";
     return {};

@@ -8,10 +8,6 @@
 
 namespace frame {
 
-// A path's bytes on one line as the terminal shows them: PrintableText, the one helper of every
-// text from a file or another user, under the name the path's callers know.
-std::string ShownPath(const std::string& path);
-
 // Why the path cannot be used as the file its bytes name (it holds a NUL, a byte of no UTF-8
 // character or a surrogate, or it is longer than the system takes a path), with `what`
 // ("--project", "the class registry") and the path shown; empty when it can.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "frame/FrameError.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Guid.h"
 #include "platform/fdt/IPersistStreamInit.h"
@@ -216,29 +217,29 @@ void Project::SaveTo(const std::wstring& path, const Replacement& replacement) c
 void ReplaceFile(const std::wstring& path, std::span<const std::uint8_t> bytes, const Replacement& replacement)
 {
     if (const std::string why = ReplaceFileContents(Utf8Path(path), bytes, replacement); !why.empty())
-        throw FrameError("cannot write " + Utf8Path(path) + ": " + why);
+        throw FrameError("cannot write " + PrintableText(Utf8Path(path)) + ": " + why);
 }
 
 void ReplaceFile(const FileTarget& target, std::span<const std::uint8_t> bytes, const Replacement& replacement)
 {
     if (const std::string why = ReplaceFileContents(target, bytes, replacement); !why.empty())
-        throw FrameError("cannot write " + target.path + ": " + why);
+        throw FrameError("cannot write " + PrintableText(target.path) + ": " + why);
 }
 
 void RefuseUnwritable(const std::string& path)
 {
     if (const std::string why = WhyNotReplaceable(FindFileTarget(path)); !why.empty())
-        throw FrameError("cannot write " + path + ": " + why);
+        throw FrameError("cannot write " + PrintableText(path) + ": " + why);
 }
 
 Project Project::LoadFrom(const std::wstring& path)
 {
     ComPtr<IStream> file;
-    ThrowIfFailed(CreateFileStream(path, STGM_READ, &file), "cannot open the project " + Utf8Path(path));
+    ThrowIfFailed(CreateFileStream(path, STGM_READ, &file), "cannot open the project " + PrintableText(Utf8Path(path)));
     try {
         return Parse(ReadToEnd(file, kSizeLimit));
     } catch (const FrameError& e) {
-        throw FrameError(Utf8Path(path) + ": " + e.what());
+        throw FrameError(PrintableText(Utf8Path(path)) + ": " + e.what());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
 #include "frame/PathText.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/FileReplace.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 std::string Refused(const std::string& path, const std::string& reason)
 {
-    return path + ": " + reason + "; the file is left as it is";
+    return PrintableText(path) + ": " + reason + "; the file is left as it is";
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     // (a link's end, the working folder) would make it another file than the one checked and locked.
     if (const std::string refusal = PathTextRefusal("the project", path_); !refusal.empty()) throw FrameError(refusal);
     if (target.folderMissing && target.folderError == ENOENT)
-        throw FrameError("cannot create " + path_ + ": the folder " + target.folder + " does not exist");
+        throw FrameError("cannot create " + PrintableText(path_) + ": the folder " + PrintableText(target.folder) +
+                         " does not exist");
     if (const std::string reason = WhyNotReplaceable(target); !reason.empty()) throw FrameError(Refused(path, reason));
     const FileTarget lockFile = LockFileOf(target_);
     // An interrupt ends the wait at once: the job stops as a failed step does, in its grace time.
@@ -43,12 +45,14 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
     case FileLock::Result::Taken: break;
     case FileLock::Result::Stopped:
         ThrowIfInterrupted();
-        throw JobInterrupted("the wait for " + path_ + " ended: the job was interrupted");
+        throw JobInterrupted("the wait for " + PrintableText(path_) + " ended: the job was interrupted");
     case FileLock::Result::Busy:
-        throw FrameError(path_ + " is in use by " + (lock_.Detail().empty() ? "another job" : lock_.Detail()) +
-                         "; gave up after waiting " + std::to_string(wait.count()) + " ms");
+        throw FrameError(PrintableText(path_) + " is in use by " +
+                         (lock_.Detail().empty() ? "another job" : lock_.Detail()) + "; gave up after waiting " +
+                         std::to_string(wait.count()) + " ms");
     case FileLock::Result::Failed:
-        throw FrameError("cannot lock " + path_ + " (" + lockFile.path + "): " + lock_.Detail());
+        throw FrameError("cannot lock " + PrintableText(path_) + " (" + PrintableText(lockFile.path) +
+                         "): " + lock_.Detail());
     }
     // Another job may have made the file while this one waited.
     target_ = FileBeside(target_, target_.name);
@@ -66,11 +70,11 @@ Project ProjectFile::Reread() const
     std::string bytes;
     if (const std::string why = ReadWholeFile(FileBeside(target_, target_.name), Project::kSizeLimit, bytes);
         !why.empty())
-        throw FrameError("cannot open the project " + path_ + ": " + why);
+        throw FrameError("cannot open the project " + PrintableText(path_) + ": " + why);
     try {
         return Project::Parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     } catch (const FrameError& e) {
-        throw FrameError(path_ + ": " + e.what());
+        throw FrameError(PrintableText(path_) + ": " + e.what());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/OnlineStep.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "sim/DeviceParameters.h"
 
@@ -41,11 +42,11 @@ void ChangeTag(JobContext& job, DtmSession& session)
     const std::wstring wanted = TagOf(document);
     const std::wstring tag = TagOf(session.Parameters());
     if (tag != wanted)
-        throw FrameError("the DTM took the parameter document but its tag is " + WideToUtf8(tag) + ", not " +
-                         WideToUtf8(wanted));
+        throw FrameError("the DTM took the parameter document but its tag is " + PrintableText(tag) + ", not " +
+                         PrintableText(wanted));
     for (const auto& change : job.options.changes)
         if (IsTagChange(change)) job.report.Note("changed tag to " + change.second);
-    job.account.Change("tag", ChangeFate::OwnTag, WideToUtf8(tag));
+    job.account.Change("tag", ChangeFate::OwnTag, PrintableText(tag));
 }
 
 void ChangeDevice(JobContext& job, DtmSession& session)
@@ -81,7 +82,7 @@ void DeliverChanges(JobContext& job, DtmSession& session, bool downloaded)
     const std::wstring followed = parameters ? SlaveAddressOf(session.Parameters()) : L"";
     if (followed != address)
         job.report.Note("the DTM's own address (its parameter document's SlaveAddress) follows the device: " +
-                        WideToUtf8(address) + " to " + WideToUtf8(followed));
+                        PrintableText(address) + " to " + PrintableText(followed));
     // A day says what the device holds once it has read it back.
     if (job.options.day) return;
     CompareDeviceParameters(job);

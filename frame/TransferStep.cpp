@@ -159,7 +159,8 @@ void AccountReplaced(JobContext& job, DtmSession& session, const std::map<long, 
 
 std::string ValueText(const ViewParameter& value)
 {
-    return PrintableText(value.name + L" = " + value.value) + (value.unit.empty() ? "" : " " + WideToUtf8(value.unit));
+    return PrintableText(value.name + L" = " + value.value) +
+           (value.unit.empty() ? "" : " " + PrintableText(value.unit));
 }
 
 void Transfer(JobContext& job, DtmSession& session, bool upload)

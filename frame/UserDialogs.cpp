@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "frame/CommandLine.h"
+#include "frame/Text.h"
 #include "platform/com/Bstr.h"
 
 namespace frame {
@@ -15,15 +16,16 @@ namespace {
 
 constexpr int kAttempts = 3;
 
-std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
-
 bool Shows(const std::vector<std::wstring>& buttons, const std::wstring& button)
 {
     return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
 }
 
 // "buttonYes" -> "Yes"
-std::string Label(const std::wstring& button) { return Narrow(button.rfind(L"button", 0) == 0 ? button.substr(6) : button); }
+std::string Label(const std::wstring& button)
+{
+    return PrintableText(button.rfind(L"button", 0) == 0 ? button.substr(6) : button);
+}
 
 std::string Lower(std::string text)
 {
@@ -59,8 +61,8 @@ std::optional<std::wstring> Pressed(const std::vector<std::wstring>& buttons, co
 
 void Show(std::ostream& out, const std::wstring& systemTag, const UserMessage& message)
 {
-    out << "dialog from " << Narrow(systemTag) << ": " << Narrow(message.title) << "\n";
-    for (const std::wstring& line : message.lines) out << "  " << Narrow(line) << "\n";
+    out << "dialog from " << PrintableText(systemTag) << ": " << PrintableText(message.title) << "\n";
+    for (const std::wstring& line : message.lines) out << "  " << PrintableText(line) << "\n";
 }
 
 }  // namespace
@@ -102,7 +104,8 @@ std::wstring DialogResponder::Choose(const std::wstring& systemTag, const UserMe
         script_.pop_front();
         if (const std::optional<std::wstring> button = Pressed(buttons, scripted, alike))
             chosen = *button;
-        else if (out_) *out_ << "  the scripted answer " << Narrow(scripted) << " is not a button of this dialog\n";
+        else if (out_)
+            *out_ << "  the scripted answer " << PrintableText(scripted) << " is not a button of this dialog\n";
     } else if (in_) {
         chosen = Ask(buttons, preset, alike);
     }

@@ -334,10 +334,10 @@ void GuiJob::Run()
     // Only a tag the online view read from the device is the device's: an offline edit of the tag
     // parameter gives the DTM a tag too.
     if (retagged && deviceTags.count(TrimmedTag(*savedTag)))
-        account.push_back("the DTM took the device's tag as its own: tag = " + WideToUtf8(*savedTag) + " (it was " +
-                          WideToUtf8(*tagBefore) + ")");
+        account.push_back("the DTM took the device's tag as its own: tag = " + PrintableText(*savedTag) + " (it was " +
+                          PrintableText(*tagBefore) + ")");
     say(" keeps the DTM's offline data set as the window left it" +
-        (retagged ? ", its own tag = " + WideToUtf8(*savedTag) : ""));
+        (retagged ? ", its own tag = " + PrintableText(*savedTag) : ""));
     step_ = "closing the channel";
     if (!host.Channel().Close()) throw FrameError("the HART channel's thread did not end");
     for (const std::string& line : UnsentFaultLines(options_, host.Channel().GetStatistics().commands))
@@ -372,7 +372,7 @@ std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
     session->SetLanguage(LanguageId(ChosenLanguage(options_)));
     session->InitNew(FirstDeviceType(session->Information()));
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
-    report_.Note("created a " + options_.progId + " DTM as " + options_.tag);
+    report_.Note("created a " + PrintableText(options_.progId) + " DTM as " + options_.tag);
     return session;
 }
 
@@ -474,7 +474,7 @@ void GuiJob::NotePrintout(const GuiFrame::Printout& printout)
         document.setValidateOnParse(false);
         const XmlNode title =
             document.loadXML(printout.document.c_str()) ? document.selectSingleNode(L"/FDT/@title") : XmlNode();
-        line += "documentation (" + (title ? WideToUtf8(title.text()) : std::string("untitled")) +
+        line += "documentation (" + (title ? PrintableText(title.text()) : std::string("untitled")) +
                 "): " + std::to_string(printout.document.size()) + " characters; ";
     }
     report_.Note(line + WideToUtf8(printout.status));
@@ -550,7 +550,7 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
     std::string failed;
     for (const UiFunction& function : window.Functions()) {
         if (AnyWaitsInterrupted()) break;
-        const std::string label = WideToUtf8(function.label);
+        const std::string label = PrintableText(function.label);
         step_ = "opening " + label;
         const bool opened = window.Open(function.id);
         std::string waited;
@@ -562,8 +562,8 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
         if (const std::string why = window.SaveImage(path); !why.empty())
             throw FrameError("cannot write " + PrintableText(path) + ": " + why);
         const std::wstring controlStatus = window.ControlStatusText();
-        report_.Note("wrote " + path + ": " + WideToUtf8(window.Status()) + waited +
-                     (controlStatus.empty() ? "" : " The control's status bar: " + WideToUtf8(controlStatus)));
+        report_.Note("wrote " + PrintableText(path) + ": " + PrintableText(window.Status()) + waited +
+                     (controlStatus.empty() ? "" : " The control's status bar: " + PrintableText(controlStatus)));
         if (!opened) {
             failed += (failed.empty() ? "" : ", ") + label;
             continue;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame/FrameError.h"
+#include "frame/Text.h"
 #include "platform/base/Utf8.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -84,7 +85,7 @@ std::wstring PrintedDocumentation(const std::wstring& document, const std::wstri
     XmlDocument xml = XmlDocument::Create();
     xml.setValidateOnParse(false);
     if (!xml.loadXML(document.c_str()))
-        throw FrameError("the DTM's printout cannot be read: " + WideToUtf8(xml.parseError().reason));
+        throw FrameError("the DTM's printout cannot be read: " + PrintableText(xml.parseError().reason));
     const XmlNode root = xml.documentElement();
     std::wstring html = L"<html><body><h1>" + Escaped(title) + L"</h1>";
     for (XmlNode child = root.firstChild(); child; child = child.nextSibling()) {

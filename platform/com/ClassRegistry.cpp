@@ -159,8 +159,8 @@ HRESULT Parse(const std::string& path, const std::string& bytes, Key& root)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         if (std::wstring why = ParseLine(root, current, line); !why.empty())
-            return Fail(REGDB_E_READREGDB, L"the class registry " + Utf8ToWide(path) + L" cannot be read at line " +
-                                               std::to_wstring(number) + L": " + why);
+            return Fail(REGDB_E_READREGDB, L"the class registry " + Utf8ToWide(PrintableText(path)) +
+                                               L" cannot be read at line " + std::to_wstring(number) + L": " + why);
     }
     return S_OK;
 }
@@ -177,13 +177,14 @@ HRESULT ReadRegistryTarget(const std::string& path, const FileTarget& target, Ke
                              target.lookError != 0 || !target.unfollowedLink.empty();
     if (!unreachable && target.kind == FileKind::Missing) return S_OK;
     if (unreachable || target.kind != FileKind::Regular)
-        return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " +
+        return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(PrintableText(path)) + L": " +
                                            Utf8ToWide(WhyNotReplaceable(target)));
     std::string bytes;
     const FileTarget now = FileBeside(target, target.name);
     if (!now.exists) return S_OK;
     if (const std::string why = ReadWholeFile(now, std::numeric_limits<std::uint64_t>::max(), bytes); !why.empty())
-        return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
+        return Fail(REGDB_E_READREGDB,
+                    L"cannot read the class registry " + Utf8ToWide(PrintableText(path)) + L": " + Utf8ToWide(why));
     return Parse(path, bytes, root);
 }
 
@@ -202,7 +203,8 @@ HRESULT WriteRegistryFile(const std::string& path, const FileTarget& target, con
     const std::string why =
         ReplaceFileContents(target, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (why.empty()) return S_OK;
-    return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
+    return Fail(REGDB_E_WRITEREGDB,
+                L"cannot write the class registry " + Utf8ToWide(PrintableText(path)) + L": " + Utf8ToWide(why));
 }
 
 // The place of the registry when no one names one: quillon/classes.reg in the user's configuration
@@ -361,22 +363,22 @@ public:
     {
         if (FAILED(unreadable_)) return unreadable_;
         if (!refusal_.empty())
-            return Fail(REGDB_E_WRITEREGDB,
-                        L"cannot write the class registry " + Utf8ToWide(location_) + L": " + Utf8ToWide(refusal_));
+            return Fail(REGDB_E_WRITEREGDB, L"cannot write the class registry " + Utf8ToWide(PrintableText(location_)) +
+                                                L": " + Utf8ToWide(refusal_));
         switch (result_) {
         case FileLock::Result::Taken: return S_OK;
         case FileLock::Result::Busy:
             return Fail(REGDB_E_WRITEREGDB,
-                        L"the class registry " + Utf8ToWide(path_) + L" is in use by " +
+                        L"the class registry " + Utf8ToWide(PrintableText(path_)) + L" is in use by " +
                             Utf8ToWide(lock_.Detail().empty() ? std::string("another process") : lock_.Detail()) +
                             L"; gave up after waiting " + std::to_wstring(wait_.count()) + L" ms");
         case FileLock::Result::Stopped:
-            return Fail(REGDB_E_WRITEREGDB,
-                        L"the class registry " + Utf8ToWide(path_) + L" is left as it is: the wait for it was stopped");
+            return Fail(REGDB_E_WRITEREGDB, L"the class registry " + Utf8ToWide(PrintableText(path_)) +
+                                                L" is left as it is: the wait for it was stopped");
         case FileLock::Result::Failed: break;
         }
-        return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(path_) + L" (" +
-                                            Utf8ToWide(lockFile_) + L"): " + Utf8ToWide(lock_.Detail()));
+        return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(PrintableText(path_)) + L" (" +
+                                            Utf8ToWide(PrintableText(lockFile_)) + L"): " + Utf8ToWide(lock_.Detail()));
     }
     HRESULT Read(Key& root) const { return ReadRegistryTarget(path_, FileBeside(target_, target_.name), root); }
     HRESULT Write(const Key& root) const
@@ -665,13 +667,15 @@ HRESULT Load(const std::string& path, LoadedLibrary& out)
     if (it == Libraries().end()) {
         // A path cut at a NUL would name another library than the registry's entry.
         if (const std::size_t nul = path.find('\0'); nul != std::string::npos)
-            return reg::Fail(CO_E_DLLNOTFOUND, L"cannot load the library " + Utf8ToWide(path.substr(0, nul)) +
+            return reg::Fail(CO_E_DLLNOTFOUND, L"cannot load the library " +
+                                                   Utf8ToWide(PrintableText(path.substr(0, nul))) +
                                                    L"...: the registry's path holds a NUL there, which would end it");
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* reason = ::dlerror();
-            return reg::Fail(CO_E_DLLNOTFOUND, L"cannot load the library " + Utf8ToWide(path) + L": " +
-                                                   Utf8ToWide(reason ? reason : "the loader gives no reason"));
+            return reg::Fail(CO_E_DLLNOTFOUND,
+                             L"cannot load the library " + Utf8ToWide(PrintableText(path)) + L": " +
+                                 Utf8ToWide(PrintableText(reason ? reason : "the loader gives no reason")));
         }
         LoadedLibrary lib;
         lib.handle = handle;
@@ -681,7 +685,8 @@ HRESULT Load(const std::string& path, LoadedLibrary& out)
     }
     out = it->second;
     if (!out.getClassObject)
-        return reg::Fail(CO_E_ERRORINDLL, L"the library " + Utf8ToWide(path) + L" exports no DllGetClassObject");
+        return reg::Fail(CO_E_ERRORINDLL,
+                         L"the library " + Utf8ToWide(PrintableText(path)) + L" exports no DllGetClassObject");
     return S_OK;
 }
 // The library of the class in the registry as its file is now, loaded. A frame creates the same

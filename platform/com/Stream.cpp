@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/base/PrintableText.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
@@ -233,8 +234,9 @@ HRESULT CreateFileStream(const std::wstring& path, DWORD mode, IStream** stream)
     *stream = nullptr;
     // A NUL would end the name the system gets before the path does: another file.
     if (const std::size_t nul = path.find(L'\0'); nul != std::wstring::npos)
-        return FailWithErrorInfo(E_INVALIDARG, L"file stream",
-                                 L"cannot open " + path.substr(0, nul) + L"...: the path holds a NUL there");
+        return FailWithErrorInfo(
+            E_INVALIDARG, L"file stream",
+            L"cannot open " + Utf8ToWide(PrintableText(path.substr(0, nul))) + L"...: the path holds a NUL there");
     DWORD access = mode & 0x3;
     int flags = access == STGM_READ ? O_RDONLY : access == STGM_WRITE ? O_WRONLY : O_RDWR;
     if (mode & STGM_CREATE) flags |= O_CREAT | O_TRUNC;
@@ -242,8 +244,9 @@ HRESULT CreateFileStream(const std::wstring& path, DWORD mode, IStream** stream)
     int fd = ::open(WideToUtf8(path).c_str(), flags, 0644);
     if (fd < 0) {
         const int error = errno;
-        return FailWithErrorInfo(error == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED, L"file stream",
-                                 L"cannot open " + path + L": " + Utf8ToWide(std::strerror(error)));
+        return FailWithErrorInfo(
+            error == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED, L"file stream",
+            L"cannot open " + Utf8ToWide(PrintableText(path)) + L": " + Utf8ToWide(std::strerror(error)));
     }
     CFileStream* file = new (std::nothrow) CFileStream(fd, path, access);
     if (!file) {

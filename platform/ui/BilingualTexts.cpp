@@ -1,5 +1,8 @@
 #include "platform/ui/BilingualTexts.h"
 
+#include "platform/base/PrintableText.h"
+#include "platform/base/Utf8.h"
+
 namespace quillon::ui {
 
 std::wstring FillPlaces(const std::wstring& words, std::initializer_list<std::wstring> values)
@@ -12,7 +15,9 @@ std::wstring FillPlaces(const std::wstring& words, std::initializer_list<std::ws
             filled += words[at];
             continue;
         }
-        filled += values.begin()[index];
+        // A value is a path, a link or a text of a file, a DTM or another user: in either language
+        // it reaches a window or the terminal only through the one escaping helper.
+        filled += Utf8ToWide(PrintableText(values.begin()[index]));
         ++at;
     }
     return filled;

@@ -17,8 +17,9 @@ struct BilingualWords {
     const wchar_t* german;
 };
 
-// The words with each %N (N from 1) replaced by the Nth value, each value once at its place; a
-// place without a value stays as written, and a value's own "%" is never read as a place.
+// The words with each %N (N from 1) replaced by the Nth value, each value once at its place and
+// escaped as PrintableText shows it (one line, no control character); a place without a value
+// stays as written, and a value's own "%" is never read as a place.
 std::wstring FillPlaces(const std::wstring& words, std::initializer_list<std::wstring> values);
 
 // The key's words in German or English, filled; empty for a key the table lacks.

@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name from the file system reaches the user's terminal only escaped.
-std::string Shown(const std::string& path) { return PrintableText(path); }
-
 // A link's target may be a link again; a loop ends at the system's own limit of hops.
 constexpr int kMostLinks = 40;
 
@@ -125,11 +122,11 @@ std::string FolderUnreachable(const std::string& folder, int error)
 {
     const std::string cause = " (" + SystemText(error) + ")";
     switch (error) {
-    case ENOENT: return "there is no folder " + Shown(folder);
-    case EACCES: return "this user may not search the way to the folder " + Shown(folder) + cause;
-    case ENOTDIR: return "there is a file, not a folder, at " + Shown(folder) + " or on the way to it" + cause;
-    case ELOOP: return "the symbolic links on the way to the folder " + Shown(folder) + " do not end" + cause;
-    default: return "the folder " + Shown(folder) + " cannot be reached" + cause;
+    case ENOENT: return "there is no folder " + PrintableText(folder);
+    case EACCES: return "this user may not search the way to the folder " + PrintableText(folder) + cause;
+    case ENOTDIR: return "there is a file, not a folder, at " + PrintableText(folder) + " or on the way to it" + cause;
+    case ELOOP: return "the symbolic links on the way to the folder " + PrintableText(folder) + " do not end" + cause;
+    default: return "the folder " + PrintableText(folder) + " cannot be reached" + cause;
     }
 }
 
@@ -137,9 +134,9 @@ std::string NameUnreadable(const std::string& folder, int error)
 {
     const std::string cause = " (" + SystemText(error) + ")";
     switch (error) {
-    case EACCES: return "this user may not search the folder " + Shown(folder) + cause;
-    case ENAMETOOLONG: return "its name is longer than the file system of " + Shown(folder) + " takes" + cause;
-    default: return "it cannot be looked up in the folder " + Shown(folder) + cause;
+    case EACCES: return "this user may not search the folder " + PrintableText(folder) + cause;
+    case ENAMETOOLONG: return "its name is longer than the file system of " + PrintableText(folder) + " takes" + cause;
+    default: return "it cannot be looked up in the folder " + PrintableText(folder) + cause;
     }
 }
 
@@ -157,17 +154,20 @@ std::string FileRefusal(const FileTarget& target, const std::string& subject)
 std::string FolderRefusal(const FileTarget& target, const std::string& subject)
 {
     const std::string& folder = target.folder;
-    if (target.folderImmutable) return "the folder " + Shown(folder) + " is immutable: no file in it may be made or replaced";
-    if (target.folderAppendOnly) return "the folder " + Shown(folder) + " is append-only: no file in it may be replaced";
-    if (target.folderDenied == EROFS) return "the folder " + Shown(folder) + " is on a read-only file system";
+    if (target.folderImmutable)
+        return "the folder " + PrintableText(folder) + " is immutable: no file in it may be made or replaced";
+    if (target.folderAppendOnly)
+        return "the folder " + PrintableText(folder) + " is append-only: no file in it may be replaced";
+    if (target.folderDenied == EROFS) return "the folder " + PrintableText(folder) + " is on a read-only file system";
     if (target.folderDenied != 0)
-        return "this user may not make files in the folder " + Shown(folder) + " (" + SystemText(target.folderDenied) + ")";
+        return "this user may not make files in the folder " + PrintableText(folder) + " (" +
+               SystemText(target.folderDenied) + ")";
     if (target.stickyRefusal)
-        return subject + " belongs to " + UserNameOf(target.owner) + " in " + Shown(folder) +
+        return subject + " belongs to " + UserNameOf(target.owner) + " in " + PrintableText(folder) +
                ", a sticky folder: only the file's owner or the folder's owner may replace it";
     if (target.nameLimit != 0 && static_cast<std::size_t>(target.nameLimit) < kTemporaryLength)
-        return "the file system of " + Shown(folder) + " takes names of at most " + std::to_string(target.nameLimit) +
-               " bytes, too few for the file written beside it";
+        return "the file system of " + PrintableText(folder) + " takes names of at most " +
+               std::to_string(target.nameLimit) + " bytes, too few for the file written beside it";
     return "";
 }
 
@@ -304,7 +304,7 @@ std::string TemporaryRefused(const std::string& folder, int error)
 {
     if (error == ECANCELED) return "the process is ending: nothing more is written";
     if (error == EACCES || error == EPERM || error == EROFS)
-        return "no file may be made in the folder " + Shown(folder) + " (" + SystemText(error) + ")";
+        return "no file may be made in the folder " + PrintableText(folder) + " (" + SystemText(error) + ")";
     return SystemText(error);
 }
 
@@ -387,7 +387,7 @@ FileTarget Unreached(const PathWalk& walk, const fs::path& given)
         target.path = walk.link;
         target.folder = fs::path(walk.link).parent_path().string();
         target.kind = FileKind::Other;
-        target.unfollowedLink = "the way to it goes through " + Shown(walk.link) + ", " + walk.why;
+        target.unfollowedLink = "the way to it goes through " + PrintableText(walk.link) + ", " + walk.why;
         return target;
     }
     if (walk.error == 0) {
@@ -435,7 +435,8 @@ FileTarget FindFileTarget(const std::string& path)
         const Descriptor file(LookAtName(target, info));
         if (file.Get() < 0) return target;
         if (const std::string why = UnfollowedLink(walk.folder->Get(), info); !why.empty()) {
-            target.unfollowedLink = (target.linked ? "it leads to " + Shown(target.path) + ", and it is " : "it is ") + why;
+            target.unfollowedLink =
+                (target.linked ? "it leads to " + PrintableText(target.path) + ", and it is " : "it is ") + why;
             target.kind = FileKind::Other;
             return target;
         }
@@ -514,7 +515,7 @@ std::string WhyNotReplaceable(const FileTarget& target)
     if (target.folderMissing) return FolderUnreachable(target.folder, target.folderError);
     if (target.lookError != 0) return NameUnreadable(target.folder, target.lookError);
     if (!target.unfollowedLink.empty()) return target.unfollowedLink;
-    const std::string subject = target.linked ? "it leads to " + Shown(target.path) + ", which" : "it";
+    const std::string subject = target.linked ? "it leads to " + PrintableText(target.path) + ", which" : "it";
     switch (target.kind) {
     case FileKind::Missing: return FolderRefusal(target, subject);
     case FileKind::Regular:

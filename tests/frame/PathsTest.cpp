@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/PathText.h"
+#include "platform/base/PrintableText.h"
 #include "platform/win32/FileLock.h"
 #include "tests/frame/FrameRun.h"
 #include "tests/frame/StoppedRun.h"
@@ -50,13 +50,13 @@ std::vector<std::string> Files(const TempFolder& folder, bool withRegistry = tru
 }
 
 // A line in the error output shows a path's bytes as the frame shows them: escaped.
-TEST(ShownPath, WritesEveryByteOfNoCharacterAndEveryControlCharacterAsACode)
+TEST(PrintableText, WritesEveryByteOfNoCharacterAndEveryControlCharacterAsACode)
 {
-    EXPECT_EQ(frame::ShownPath("caf\xC3\xA9.qfp"), "caf\xC3\xA9.qfp");
-    EXPECT_EQ(frame::ShownPath("real.qfp\xC0\x80"), "real.qfp\\xC0\\x80");
-    EXPECT_EQ(frame::ShownPath("a\x1B]0;title\ab"), "a\\x1B]0;title\\x07b");
-    EXPECT_EQ(frame::ShownPath("x\xE2\x82"), "x\\xE2\\x82");
-    EXPECT_EQ(frame::ShownPath("\xC2\x9Bz"), "\\x9Bz");
+    EXPECT_EQ(PrintableText("caf\xC3\xA9.qfp"), "caf\xC3\xA9.qfp");
+    EXPECT_EQ(PrintableText("real.qfp\xC0\x80"), "real.qfp\\xC0\\x80");
+    EXPECT_EQ(PrintableText("a\x1B]0;title\ab"), "a\\x1B]0;title\\x07b");
+    EXPECT_EQ(PrintableText("x\xE2\x82"), "x\\xE2\\x82");
+    EXPECT_EQ(PrintableText("\xC2\x9Bz"), "\\x9Bz");
 }
 
 // ---- Bytes that are no UTF-8 -------------------------------------------------------------------
