@@ -4,10 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
@@ -34,17 +31,6 @@ const std::string& RequireText(const std::string& what, const std::string& path)
 {
     if (const std::string refusal = PathTextRefusal(what, path); !refusal.empty()) throw FrameError(refusal);
     return path;
-}
-
-// The folders the frame reads its schemas through, and its DTMs with it: each stays open while the
-// process lives, as the DTMs keep the path that leads through it.
-std::string ThroughKeptFolder(const SharedFolder& folder)
-{
-    static std::mutex lock;
-    static std::vector<SharedFolder> kept;
-    const std::lock_guard<std::mutex> guard(lock);
-    kept.push_back(folder);
-    return ThroughDescriptor(folder->Get()) + "/";
 }
 
 }  // namespace
@@ -134,15 +120,14 @@ constexpr const char* kFdtSchemas[] = {
 // name since is never the one read.
 SchemaPlace Complete(const SharedFolder& folder)
 {
-    SchemaPlace place{ThroughKeptFolder(folder), KernelNameOf(folder->Get()) + "/"};
+    // The DTMs keep the path they are told: the folder stays open while the process lives.
+    SchemaPlace place{ThroughKeptDescriptor(folder) + "/", KernelNameOf(folder->Get()) + "/"};
     // The DTMs are told the folder as wide text.
     RequireText("the schema folder", place.shown);
     std::string missing;
-    for (const char* schema : kFdtSchemas) {
-        struct stat info {};
-        if (::fstatat(folder->Get(), schema, &info, 0) != 0 || !S_ISREG(info.st_mode))
+    for (const char* schema : kFdtSchemas)
+        if (FindFileTarget(schema, folder).kind != FileKind::Regular)
             missing += (missing.empty() ? "" : ", ") + std::string(schema);
-    }
     if (!missing.empty()) throw FrameError("the schema folder " + ShownPath(place.shown) + " lacks " + missing);
     return place;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/PrintableText.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/PathWalk.h"
 
@@ -32,10 +33,13 @@ std::string WhyNoLibrary(const FileTarget& target)
 // name, which stays the library's while the process lives.
 void Keep(int fd)
 {
-    static std::mutex lock;
-    static std::vector<int> kept;
-    const std::lock_guard<std::mutex> guard(lock);
-    kept.push_back(fd);
+    struct Kept {
+        std::mutex lock;
+        std::vector<int> descriptors;
+    };
+    static auto& kept = quillon::ProcessLifetime<Kept>("a library's static objects may still ask for its path at exit");
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    kept.descriptors.push_back(fd);
 }
 
 // The loader's words name the descriptor's path; the user knows the file by its own name.

@@ -8,9 +8,12 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/base/PrintableText.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/win32/FileReplace.h"
 
 namespace {
@@ -113,6 +116,18 @@ private:
 }  // namespace
 
 std::string ThroughDescriptor(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string ThroughKeptDescriptor(const SharedFolder& folder)
+{
+    struct Kept {
+        std::mutex lock;
+        std::vector<SharedFolder> folders;
+    };
+    static auto& kept = quillon::ProcessLifetime<Kept>("a library may still read through a kept folder at exit");
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    kept.folders.push_back(folder);
+    return ThroughDescriptor(folder->Get());
+}
 
 std::string KernelNameOf(int fd)
 {

@@ -50,6 +50,9 @@ SharedFolder MakeFolderIn(const SharedFolder& folder, const std::string& name, s
 // The path through which the kernel reaches what the descriptor holds open, whatever names lead
 // there now ("/proc/self/fd/N"): what is read or loaded through it is what was opened and judged.
 std::string ThroughDescriptor(int fd);
+// The same of a folder that stays open while the process lives, for a path that is kept and handed
+// on (a folder a library reads from at any time).
+std::string ThroughKeptDescriptor(const SharedFolder& folder);
 
 // Why the link `link` (its own status) in the folder `folder` is not followed ("a symbolic link of
 // ..., and the rule"); empty when it is.
