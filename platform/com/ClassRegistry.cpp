@@ -300,6 +300,22 @@ SharedFolder FolderBelow(const SharedFolder& folder, const std::string& name, bo
     return MakeFolderIn(folder, name, why, 0700);
 }
 
+// The home or configuration folder `base`, walked from the root, made as FolderBelow makes one.
+SharedFolder BaseFolder(const std::string& base, bool make, bool& missing, std::string& why)
+{
+    const std::filesystem::path path(base);
+    if (!path.has_filename()) {
+        FolderWalk walk = WalkToFolder(base);
+        why = walk.why;
+        return walk.folder;
+    }
+    const FolderWalk parent = WalkToFolder(path.parent_path().string());
+    missing = !parent.folder && parent.error == ENOENT;
+    if (parent.folder) return FolderBelow(parent.folder, path.filename().string(), make, missing, why);
+    why = parent.why;
+    return nullptr;
+}
+
 // The registry's default place, refused where another user could have put a registry there that
 // names the libraries every later job of this user loads. Walked once from the root: the home (or
 // the configuration folder) with every folder above it, each folder below it and the file must be
@@ -330,20 +346,15 @@ Place DefaultPlace(bool make)
     const std::string refused = "the class registry's own place " + PrintableText(place.file) + " is refused: ";
     const std::string risk = "; another user could put a registry there that names the libraries this user's jobs load";
     // The configuration folder XDG_CONFIG_HOME names is made as the XDG convention has it; a home never.
-    const std::filesystem::path basePath(base);
     bool missing = false;
     std::string why;
-    const FolderWalk parent = WalkToFolder(basePath.parent_path().string());
-    SharedFolder folder =
-        parent.folder && basePath.has_filename()
-            ? FolderBelow(parent.folder, basePath.filename().string(), make && !config.empty(), missing, why)
-            : WalkToFolder(base).folder;
-    if (!folder && (missing || (!parent.folder && parent.error == ENOENT))) {
+    SharedFolder folder = BaseFolder(base, make && !config.empty(), missing, why);
+    if (!folder && missing) {
         place.target = NotThere(place.file);
         return place;
     }
     if (!folder) {
-        place.why = refused + PrintableText(base) + ": " + (why.empty() ? parent.why : why) + risk;
+        place.why = refused + PrintableText(base) + ": " + why + risk;
         return place;
     }
     // The root folder holds every user's folders: no one's configuration is kept in it.
