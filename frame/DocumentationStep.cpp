@@ -47,7 +47,7 @@ void Documentation(JobContext& job, DtmSession& session, const std::wstring& fun
             ids.push_back(offered.front());
     }
     if (ids.empty()) return;
-    const auto schemas = LoadSchemaFolder(SchemaFolder(options));
+    const auto schemas = LoadSchemaFolder(SchemaFolder(options).path);
     for (const long functionId : ids) {
         job.step = "documentation of function " + std::to_string(functionId);
         const std::wstring text = session.Documentation(functionId);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "frame/FrameError.h"
 #include "frame/HartDocuments.h"
@@ -15,6 +16,8 @@
 #include "platform/com/Module.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/Library.h"
+#include "platform/win32/LibraryFile.h"
+#include "platform/win32/PathWalk.h"
 #include "platform/win32/Win32.h"
 
 namespace frame {
@@ -30,43 +33,29 @@ const std::string& RequireText(const std::string& what, const std::string& path)
     return path;
 }
 
-bool IsFolder(const std::filesystem::path& path)
-{
-    std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
-}
-
-// The kernel's own name of what the path names, where the path leads anywhere: a link and a ".."
-// after it are taken as the kernel takes them, as the loader and the DTMs will. The path as given
-// where nothing is there (its user is told so by the caller's own check).
-std::string KernelNameOr(const std::string& path)
-{
-    std::string why;
-    const std::string name = KernelFileName(path, why);
-    return name.empty() ? path : name;
-}
-
 }  // namespace
 
-FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas)
+FrameHost::Settings HostSettingsOf(const FrameOptions& options, const SchemaPlace& schemas)
 {
     FrameHost::Settings settings;
-    settings.schemaFolder = Wide(schemas);
+    settings.schemaFolder = Wide(schemas.path);
     settings.timeout = options.timeout;
     settings.channel.wireTime = options.wireTime;
     settings.channel.noAnswerTimeout = options.noAnswerTimeout;
     settings.channel.closeTimeout = options.timeout;
     settings.channel.fdt121 = options.fdtVersion == "1.2.1";
-    settings.channel.schemas = LoadSchemaFolder(schemas);
+    settings.channel.schemas = LoadSchemaFolder(schemas.path);
     return settings;
 }
 
 std::string RegistryFile(const FrameOptions& options)
 {
     if (options.registryFile.empty()) {
-        const std::string location = quillon::com::registry::Location();
-        if (location.empty())
-            throw FrameError(quillon::com::registry::WhyNoLocation() + " (--registry FILE names one)");
+        // The place and the reason come from one judgement: a place swapped meanwhile never leaves
+        // a refusal without its reason.
+        std::string why;
+        const std::string location = quillon::com::registry::Location(why);
+        if (location.empty()) throw FrameError(why + " (--registry FILE names one)");
         return RequireText("the class registry", location);
     }
     // The kernel says which file the path names; the registry reads and writes that one. A missing
@@ -128,17 +117,20 @@ constexpr const char* kFdtSchemas[] = {
     "FDTHARTCommunicationSchema.xml", "FDTOperationPhaseSchema.xml", "FDTUserInformationSchema.xml",
     "FDTUserMessageSchema.xml"};
 
-std::string Complete(const std::string& folder)
+// The folder the walk opened, read through its descriptor: a link or a folder swapped under its
+// name since is never the one read.
+SchemaPlace Complete(const SharedFolder& folder)
 {
+    // The DTMs keep the path they are told: the folder stays open while the process lives.
+    SchemaPlace place{ThroughKeptDescriptor(folder) + "/", KernelNameOf(folder->Get()) + "/"};
     // The DTMs are told the folder as wide text.
-    RequireText("the schema folder", folder);
+    RequireText("the schema folder", place.shown);
     std::string missing;
-    std::error_code ignored;
     for (const char* schema : kFdtSchemas)
-        if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / schema, ignored))
+        if (FindFileTarget(schema, folder).kind != FileKind::Regular)
             missing += (missing.empty() ? "" : ", ") + std::string(schema);
-    if (!missing.empty()) throw FrameError("the schema folder " + PrintableText(folder) + " lacks " + missing);
-    return folder;
+    if (!missing.empty()) throw FrameError("the schema folder " + PrintableText(place.shown) + " lacks " + missing);
+    return place;
 }
 }  // namespace
 
@@ -169,74 +161,24 @@ bool Registered(const std::string& path)
 }
 }  // namespace
 
-std::vector<std::string> RegisterInstalledLibraries()
-{
-    const std::filesystem::path data = InstalledDataFolder();
-    if (data.empty()) return {};
-    std::ifstream list(data / "registered-libraries");
-    std::vector<std::string> registered;
-    std::string line;
-    while (std::getline(list, line)) {
-        if (line.empty()) continue;
-        const std::filesystem::path listed = data / line;
-        std::error_code ignored;
-        if (!std::filesystem::is_regular_file(listed, ignored))
-            throw FrameError("the installation lacks " + PrintableText(listed.string()) + ", which " +
-                             PrintableText((data / "registered-libraries").string()) + " names");
-        // The registry names a library as the kernel names it (RegisterLibrary).
-        const std::string library = KernelNameOr(listed.string());
-        if (Registered(library)) continue;
-        registered.push_back(RegisterLibrary(library));
-    }
-    return registered;
-}
-
-std::string SchemaFolder(const FrameOptions& options)
-{
-    if (!options.schemaFolder.empty()) {
-        if (!IsFolder(options.schemaFolder))
-            throw FrameError("no schema folder " + PrintableText(options.schemaFolder));
-        return Complete(KernelNameOr(options.schemaFolder) + "/");
-    }
-    const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
-    const std::string version = "FDT" + options.fdtVersion;
-    if (program.empty())
-        throw FrameError("no " + version + " schema folder: the program's own path is not UTF-8 text (--schemas "
-                         "FOLDER names one)");
-    for (const std::filesystem::path& candidate :
-         {program.parent_path() / "schemas" / version, InstalledDataFolder() / "schemas" / version}) {
-        if (IsFolder(candidate)) return Complete(candidate.lexically_normal().string() + "/");
-    }
-    throw FrameError("no " + version + " schema folder beside " + PrintableText(program.string()) +
-                     " (--schemas FOLDER names one)");
-}
-
 namespace {
-// The file the loader is given: the kernel's own name of the one the path leads to, which the
-// registry can hold as text. A name the registry's text would change names another file (one
-// another user may have made, whose code would run in every later job): refused, nothing loaded.
-std::string LibraryFile(const std::string& path)
+// Registers the library the walk opened: the kernel's own name of it is what the registry holds,
+// as text. A name the registry's text would change names another file (one another user may have
+// made, whose code would run in every later job): refused, nothing loaded.
+std::string Register(LibraryFile& library, const std::string& path)
 {
-    std::string why;
-    const std::string file = KernelFileName(path, why);
-    if (file.empty()) throw FrameError("cannot load the library " + PrintableText(path) + ": " + why);
+    if (!library.Why().empty()) throw FrameError("cannot load the library " + PrintableText(path) + ": " + library.Why());
+    const std::string& file = library.File();
     if (const std::string reason = UntextualReason(file); !reason.empty())
         throw FrameError("cannot register the library " + PrintableText(path) + ": it is the file " +
                          PrintableText(file) + ", whose " + reason +
                          "; the class registry holds paths as text, in which it would name another file, so it "
                          "is neither loaded nor registered");
-    return file;
-}
-}  // namespace
-
-std::string RegisterLibrary(const std::string& path)
-{
-    const std::string file = LibraryFile(path);
-    HMODULE library = LoadLibraryW(Wide(file).c_str());
-    if (!library)
-        throw FrameError("cannot load the library " + PrintableText(file) + ": " + PrintableText(LibraryLoadError()));
-    using Register = HRESULT (*)();
-    auto registerServer = reinterpret_cast<Register>(GetProcAddress(library, "DllRegisterServer"));
+    std::string why;
+    const auto module = static_cast<HMODULE>(library.Load(why));
+    if (!module) throw FrameError("cannot load the library " + PrintableText(file) + ": " + why);
+    using RegisterServer = HRESULT (*)();
+    auto registerServer = reinterpret_cast<RegisterServer>(GetProcAddress(module, "DllRegisterServer"));
     if (!registerServer) throw FrameError(PrintableText(file) + " has no DllRegisterServer");
     // The library registers the path the loader found it at: only the file checked above, never
     // one that took its place meanwhile, is registered.
@@ -247,6 +189,59 @@ std::string RegisterLibrary(const std::string& path)
     // The library stays loaded: the frame creates its objects next.
     ThrowIfFailed(registerServer(), "DllRegisterServer of " + PrintableText(file));
     return file;
+}
+}  // namespace
+
+std::vector<std::string> RegisterInstalledLibraries()
+{
+    const std::filesystem::path data = InstalledDataFolder();
+    if (data.empty()) return {};
+    std::ifstream list(data / "registered-libraries");
+    std::vector<std::string> registered;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty()) continue;
+        const std::string listed = (data / line).string();
+        LibraryFile library(listed);
+        if (!library.Why().empty())
+            throw FrameError("the installation lacks " + PrintableText(listed) + ", which " +
+                             PrintableText((data / "registered-libraries").string()) + " names: " + library.Why());
+        // The registry names a library as the kernel names it (RegisterLibrary).
+        if (Registered(library.File())) continue;
+        registered.push_back(Register(library, listed));
+    }
+    return registered;
+}
+
+SchemaPlace SchemaFolder(const FrameOptions& options)
+{
+    if (!options.schemaFolder.empty()) {
+        // Walked once, each link judged; what the frame and its DTMs read is read through that walk.
+        const FolderWalk walk = WalkToFolder(options.schemaFolder);
+        if (!walk.folder) throw FrameError("no schema folder " + PrintableText(options.schemaFolder) + ": " + walk.why);
+        return Complete(walk.folder);
+    }
+    const std::filesystem::path program = WideToUtf8(ModulePathOf(nullptr));
+    const std::string version = "FDT" + options.fdtVersion;
+    if (program.empty())
+        throw FrameError("no " + version + " schema folder: the program's own path is not UTF-8 text (--schemas "
+                         "FOLDER names one)");
+    for (const std::filesystem::path& candidate :
+         {program.parent_path() / "schemas" / version, InstalledDataFolder() / "schemas" / version}) {
+        const std::string path = candidate.lexically_normal().string();
+        const FolderWalk walk = WalkToFolder(path);
+        if (walk.folder) return Complete(walk.folder);
+        if (walk.error != ENOENT)
+            throw FrameError("no schema folder " + PrintableText(path) + ": " + walk.why + " (--schemas FOLDER names one)");
+    }
+    throw FrameError("no " + version + " schema folder beside " + PrintableText(program.string()) +
+                     " (--schemas FOLDER names one)");
+}
+
+std::string RegisterLibrary(const std::string& path)
+{
+    LibraryFile library(path);
+    return Register(library, path);
 }
 
 }  // namespace frame

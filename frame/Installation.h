@@ -33,10 +33,20 @@ public:
     RegistryWait(const RegistryWait&) = delete;
     RegistryWait& operator=(const RegistryWait&) = delete;
 };
-// The FDT schema folder: the option, else schemas/FDT<version> beside the program, else in the
-// share/quillon-frame folder of its installation. Ends with "/". FrameError when none exists.
-std::string SchemaFolder(const FrameOptions& options);
-// Loads the DTM library and calls its DllRegisterServer; the library's absolute path.
+// The FDT schema folder as the walk opened it: `path` leads through that descriptor, which stays
+// open while the process lives, so that what the frame and its DTMs read is read in the folder
+// judged, whatever is swapped under its name later; `shown` is the kernel's name of it. Both end
+// with "/".
+struct SchemaPlace {
+    std::string path;
+    std::string shown;
+};
+// The option, else schemas/FDT<version> beside the program, else in the share/quillon-frame folder
+// of its installation, each walked once as every path the frame uses is (a link another user put
+// in a sticky folder on the way is refused with the rule). FrameError when none is there.
+SchemaPlace SchemaFolder(const FrameOptions& options);
+// Loads the DTM library (walked and opened as LibraryFile does: refused before any of its code
+// runs) and calls its DllRegisterServer; the library's absolute path.
 std::string RegisterLibrary(const std::string& path);
 // In an installation: registers each DTM and control library the installation lists that no
 // class of the registry names yet (the frame's first use); the libraries registered. Nothing
@@ -44,6 +54,6 @@ std::string RegisterLibrary(const std::string& path);
 std::vector<std::string> RegisterInstalledLibraries();
 
 // The frame's settings from the options, with the schema folder found.
-FrameHost::Settings HostSettingsOf(const FrameOptions& options, const std::string& schemas);
+FrameHost::Settings HostSettingsOf(const FrameOptions& options, const SchemaPlace& schemas);
 
 }  // namespace frame

@@ -160,7 +160,8 @@ void Job::Run()
     for (const auto& [name, value] : options_.changes) job_.account.Ask(name, value);
     job_.step = "class registry";
     const std::string registry = RegistryFile(options_);
-    SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
+    // The registry's own place is walked and judged again at each use, never taken by its name.
+    if (!options_.registryFile.empty()) SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + PrintableText(registry));
     own_.Add("the job's class registry", registry);
     // The project is never the registry nor a lock of either, by any name.
@@ -178,8 +179,8 @@ void Job::Run()
     for (const std::string& library : RegisterInstalledLibraries())
         report_.Note("registered the installed library " + PrintableText(library));
     job_.step = "schema folder";
-    const std::string schemas = SchemaFolder(options_);
-    report_.Note("FDT schemas: " + PrintableText(schemas));
+    const SchemaPlace schemas = SchemaFolder(options_);
+    report_.Note("FDT schemas: " + PrintableText(schemas.shown));
 
     Apartment apartment;
     auto device = MakeSimulatedDevice(options_);

@@ -618,12 +618,14 @@ void GuiFrame::Settle() const
     }
 }
 
-std::string GuiFrame::SaveImage(const std::string& path) const
+std::string GuiFrame::SaveImage(const std::string& path) const { return SaveImage(FindFileTarget(path)); }
+
+std::string GuiFrame::SaveImage(const FileTarget& target) const
 {
     if (!window_) return "the window is closed";
     Settle();
     std::string why;
-    quillon::ui::SaveWindowImage(window_, path, why);
+    quillon::ui::SaveWindowImage(window_, target, why);
     return why;
 }
 

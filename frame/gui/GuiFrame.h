@@ -21,6 +21,7 @@
 #include "platform/ui/Printing.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WinUser.h"
+#include "platform/win32/FileReplace.h"
 
 namespace frame {
 
@@ -81,6 +82,8 @@ public:
     void Settle() const;
     // Writes the window as it shows now as PNG; why it could not, empty when it did.
     std::string SaveImage(const std::string& path) const;
+    // The same into the file a walk found before, in the folder it found.
+    std::string SaveImage(const FileTarget& target) const;
 
     // Shows the DTM's message as a message box over the window and answers the button pressed;
     // the user's answer to a question asked while a control is asked to close tells why it stays.

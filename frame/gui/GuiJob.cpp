@@ -34,6 +34,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/Library.h"
+#include "platform/win32/PathWalk.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Win32.h"
 #include "platform/xml/XmlDocument.h"
@@ -46,9 +47,8 @@ namespace {
 // the user may make: its name fits the file system, its parent is there and the user may search
 // and write it). The folder is asked as every file the frame writes is; a path that is something
 // else (a pipe, a device, a file) is refused with what it is.
-std::string ScreenshotFolderRefusal(const std::filesystem::path& folder)
+std::string ScreenshotFolderRefusal(const FileTarget& target)
 {
-    const FileTarget target = FindFileTarget(folder.string());
     // The system makes no folder through a link: its end is named, not "File exists".
     if (target.kind == FileKind::Missing && target.linked)
         return "it is a symbolic link to " + PrintableText(target.path) +
@@ -58,6 +58,35 @@ std::string ScreenshotFolderRefusal(const std::filesystem::path& folder)
     if (target.kind == FileKind::Missing) return WhyNotReplaceable(target);
     const std::string why = WhyNotReplaceable(target);
     return why.empty() ? "it is a file" : why;
+}
+
+// The pictures' folder as the job's start found it: the folder opened where the walk reached one,
+// else the folder it is to be made in and its name; `why` it cannot be either.
+struct PictureFolder {
+    SharedFolder opened;
+    FileTarget missing;
+    std::string why;
+};
+
+PictureFolder FindPictureFolder(const std::string& path)
+{
+    PictureFolder found;
+    const FolderWalk walk = WalkToFolder(path);
+    if ((found.opened = walk.folder)) return found;
+    // What is there instead, or where the missing folder goes, judged as every file's place is.
+    found.missing = FindFileTarget(path);
+    found.why = ScreenshotFolderRefusal(found.missing);
+    // A folder there now that the walk did not reach (a swap meanwhile): the walk's reason stands.
+    if (found.why.empty() && (found.missing.kind != FileKind::Missing || !found.missing.handle)) found.why = walk.why;
+    return found;
+}
+
+// The folder the pictures go to: the one opened at the job's start, or the missing one made then in
+// the folder judged, never through its name again.
+SharedFolder PictureFolderOf(const PictureFolder& found, std::string& why)
+{
+    if (found.opened) return found.opened;
+    return MakeFolderIn(found.missing.handle, found.missing.name, why);
 }
 
 std::wstring Wide(const std::string& text) { return Utf8ToWide(text); }
@@ -88,9 +117,10 @@ std::optional<std::wstring> OwnTag(DtmSession& session)
 }
 
 // A function's picture, named by the function's number: the DTM's label never becomes part of a path.
+std::string PictureName(long id) { return "function-" + std::to_string(id) + ".png"; }
 std::string PicturePath(const std::string& folder, long id)
 {
-    return (std::filesystem::path(folder) / ("function-" + std::to_string(id) + ".png")).string();
+    return (std::filesystem::path(folder) / PictureName(id)).string();
 }
 
 // A tag without the blanks that pad the device's field, as the online view's value is compared.
@@ -165,6 +195,7 @@ private:
     std::string step_ = "starting";
     std::string notOpened_;  // the functions whose pictures show a control that did not open
     OwnFiles own_;           // the registry and the project: no picture and no print is one of them
+    PictureFolder pictures_;  // as the job's start found it
     bool projectOpened_ = false;
 };
 
@@ -172,7 +203,8 @@ void GuiJob::Register()
 {
     step_ = "class registry";
     const std::string registry = RegistryFile(options_);
-    SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
+    // The registry's own place is walked and judged again at each use, never taken by its name.
+    if (!options_.registryFile.empty()) SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + PrintableText(registry));
     own_.Add("the job's class registry", registry);
     // The project is never the registry nor a lock of either, by any name.
@@ -217,12 +249,14 @@ void GuiJob::Run()
     // The pictures' folder is refused before anything is read, locked or sent.
     if (!options_.screenshotFolder.empty()) {
         step_ = "screenshot folder";
-        if (const std::string why = ScreenshotFolderRefusal(options_.screenshotFolder); !why.empty())
-            throw FrameError("cannot make the folder " + PrintableText(options_.screenshotFolder) + ": " + why);
+        pictures_ = FindPictureFolder(options_.screenshotFolder);
+        if (!pictures_.why.empty())
+            throw FrameError("cannot make the folder " + PrintableText(options_.screenshotFolder) + ": " +
+                             pictures_.why);
     }
     Register();
     step_ = "schema folder";
-    const std::string schemas = SchemaFolder(options_);
+    const SchemaPlace schemas = SchemaFolder(options_);
     step_ = "starting the user interface";
     UserInterfaceThread thread;
     // The boxes' buttons speak the language the DTM is told.
@@ -540,13 +574,9 @@ bool GuiJob::WaitUntilIdle(FrameHost& host)
 void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
 {
     const std::filesystem::path folder = options_.screenshotFolder;
-    std::string why = ScreenshotFolderRefusal(folder);
-    if (why.empty() && FindFileTarget(folder.string()).kind == FileKind::Missing) {
-        std::error_code error;
-        std::filesystem::create_directory(folder, error);
-        if (error) why = error.message();
-    }
-    if (!why.empty()) throw FrameError("cannot make the folder " + PrintableText(folder.string()) + ": " + why);
+    std::string why;
+    const SharedFolder pictures = PictureFolderOf(pictures_, why);
+    if (!pictures) throw FrameError("cannot make the folder " + PrintableText(folder.string()) + ": " + why);
     std::string failed;
     for (const UiFunction& function : window.Functions()) {
         if (AnyWaitsInterrupted()) break;
@@ -559,7 +589,7 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
                      std::to_string(options_.timeout.count()) + " ms ran out)";
         const std::string path = PicturePath(folder.string(), function.id);
         step_ = "writing the picture of " + label;
-        if (const std::string why = window.SaveImage(path); !why.empty())
+        if (const std::string why = window.SaveImage(FileIn(pictures, PictureName(function.id))); !why.empty())
             throw FrameError("cannot write " + PrintableText(path) + ": " + why);
         const std::wstring controlStatus = window.ControlStatusText();
         report_.Note("wrote " + PrintableText(path) + ": " + PrintableText(window.Status()) + waited +

@@ -1,6 +1,7 @@
 #include "platform/com/ClassRegistry.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@
 #include "platform/win32/FileLock.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/FileStamp.h"
+#include "platform/win32/LibraryFile.h"
+#include "platform/win32/PathWalk.h"
 #include "platform/win32/SystemInfo.h"
 
 namespace quillon::com::registry {
@@ -171,7 +174,6 @@ HRESULT Parse(const std::string& path, const std::string& bytes, Key& root)
 HRESULT ReadRegistryTarget(const std::string& path, const FileTarget& target, Key& root)
 {
     root = Key{};
-    if (path.empty()) return Fail(REGDB_E_READREGDB, Utf8ToWide(WhyNoLocation()));
     // A pipe or a device would hold the reader, or give what no registry is: only a file is read.
     const bool unreachable = target.endsInSlash || (target.folderMissing && target.folderError != ENOENT) ||
                              target.lookError != 0 || !target.unfollowedLink.empty();
@@ -188,11 +190,6 @@ HRESULT ReadRegistryTarget(const std::string& path, const FileTarget& target, Ke
     return Parse(path, bytes, root);
 }
 
-HRESULT ReadRegistryFile(const std::string& path, Key& root)
-{
-    return ReadRegistryTarget(path, FindFileTarget(path), root);
-}
-
 // Writes the registry as every file is written (ReplaceFileContents); REGDB_E_WRITEREGDB with the
 // cause as error information when that fails, the file then as it was.
 HRESULT WriteRegistryFile(const std::string& path, const FileTarget& target, const Key& root)
@@ -207,12 +204,11 @@ HRESULT WriteRegistryFile(const std::string& path, const FileTarget& target, con
                 L"cannot write the class registry " + Utf8ToWide(PrintableText(path)) + L": " + Utf8ToWide(why));
 }
 
-// The place of the registry when no one names one: quillon/classes.reg in the user's configuration
-// folder, below a home of the user's own (`home`, which is there); `why` says why there is none.
+// The registry as one walk found it: read, locked and written through what that walk opened.
+// `file` names it for the user; `why` says why there is none (empty when there is one).
 struct Place {
     std::string file;
-    std::string home;
-    bool madeHome = false;  // the home is the configuration folder, made where it is missing
+    FileTarget target;
     std::string why;
 };
 
@@ -232,75 +228,176 @@ std::string AbsoluteVariable(const char* name)
     return folder;
 }
 
-// Why the folder or file at `path` could hold what another user wrote (it belongs to that user, or
-// its group or everyone may write it), as a secure shell judges its own folder; empty when only
-// this user (or root) may change it, or when it is not there.
-std::string NotOwn(const std::string& path)
+// Why what `info` describes could hold what another user wrote, as a secure shell judges a key
+// file's way: it belongs to neither this user nor root, or its group or everyone may write it;
+// empty when only this user (or root) may change it. A folder `above` the home may be a sticky one
+// all may write, as /tmp is: no one moves or replaces another's name in it.
+std::string NotOwn(const struct stat& info, const std::string& shown, bool above)
 {
-    const std::string shown = PrintableText(path);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? std::string() : shown + " cannot be looked at (" + std::strerror(errno) + ")";
     if (info.st_uid != ::geteuid() && info.st_uid != 0)
         return shown + " belongs to " + UserNameOf(info.st_uid) + ", not to this user";
+    if (above && (info.st_mode & S_ISVTX) != 0) return {};
     if ((info.st_mode & S_IWOTH) != 0) return shown + " may be written by every user";
     if ((info.st_mode & S_IWGRP) != 0) return shown + " may be written by its group";
     return {};
 }
 
+// The open folder judged, and every folder above it up to the root as the kernel holds them (each
+// one's "..", never a name another user could swap): empty when none lets another user change what
+// is below it. A sticky folder all may write is no home, though one may hold it.
+std::string NotOwnWay(const SharedFolder& folder)
+{
+    struct stat info {};
+    if (::fstat(folder->Get(), &info) != 0)
+        return "its folder cannot be looked at (" + std::string(std::strerror(errno)) + ")";
+    if (std::string why = NotOwn(info, PrintableText(KernelNameOf(folder->Get())), false); !why.empty()) return why;
+    for (SharedFolder below = folder;;) {
+        const int fd = ::openat(below->Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return "the folder above " + PrintableText(KernelNameOf(below->Get())) + " cannot be opened";
+        const auto above = std::make_shared<const FolderHandle>(fd);
+        struct stat up {};
+        if (::fstat(fd, &up) != 0)
+            return "the folder above " + PrintableText(KernelNameOf(below->Get())) + " cannot be looked at";
+        // The root is its own parent.
+        if (up.st_dev == info.st_dev && up.st_ino == info.st_ino) return {};
+        const std::string shown = PrintableText(KernelNameOf(fd)) + ", a folder on the way to it,";
+        if (std::string why = NotOwn(up, shown, true); !why.empty()) return why;
+        info = up;
+        below = above;
+    }
+}
+
+bool IsRoot(const SharedFolder& folder)
+{
+    struct stat info {};
+    struct stat root {};
+    return ::fstat(folder->Get(), &info) == 0 && ::stat("/", &root) == 0 && info.st_dev == root.st_dev &&
+           info.st_ino == root.st_ino;
+}
+
+// A place whose folder is not there yet: an empty registry to a reader, and one the writer refuses
+// naming the missing folder (only the registry's own folders are made).
+FileTarget NotThere(const std::string& file)
+{
+    FileTarget target;
+    target.path = file;
+    target.folder = std::filesystem::path(file).parent_path().string();
+    target.folderMissing = true;
+    target.folderError = ENOENT;
+    return target;
+}
+
+// The folder `name` below `folder`, walked from it (a link judged as every link is), made for this
+// user alone where it is missing and `make` asks for it; null with why, or with `missing` set.
+SharedFolder FolderBelow(const SharedFolder& folder, const std::string& name, bool make, bool& missing,
+                         std::string& why)
+{
+    FolderWalk walk = WalkToFolder(name, folder->Get());
+    if (walk.folder) return walk.folder;
+    missing = walk.error == ENOENT && !make;
+    if (walk.error != ENOENT || missing) {
+        why = walk.why;
+        return nullptr;
+    }
+    return MakeFolderIn(folder, name, why, 0700);
+}
+
+// The home or configuration folder `base`, walked from the root, made as FolderBelow makes one.
+SharedFolder BaseFolder(const std::string& base, bool make, bool& missing, std::string& why)
+{
+    const std::filesystem::path path(base);
+    if (!path.has_filename()) {
+        FolderWalk walk = WalkToFolder(base);
+        why = walk.why;
+        return walk.folder;
+    }
+    const FolderWalk parent = WalkToFolder(path.parent_path().string());
+    missing = !parent.folder && parent.error == ENOENT;
+    if (parent.folder) return FolderBelow(parent.folder, path.filename().string(), make, missing, why);
+    why = parent.why;
+    return nullptr;
+}
+
 // The registry's default place, refused where another user could have put a registry there that
-// names the libraries every later job of this user loads: each folder from the home down and the
-// file must be this user's (or root's) and writable by no one else.
-Place DefaultPlace()
+// names the libraries every later job of this user loads. Walked once from the root: the home (or
+// the configuration folder) with every folder above it, each folder below it and the file must be
+// this user's (or root's) and writable by no one else, as a secure shell judges a key file's way; a
+// folder above the home may be a sticky one all may write. `make` makes the missing folders below
+// the home (and the configuration folder XDG_CONFIG_HOME names itself), for this user alone.
+Place DefaultPlace(bool make)
 {
     Place place;
     const std::string config = AbsoluteVariable("XDG_CONFIG_HOME");
     std::string home = AbsoluteVariable("HOME");
     if (home.empty()) home = UserHomeFolder();
     while (home.size() > 1 && home.back() == '/') home.pop_back();
-    place.home = config.empty() ? home : config;
-    place.madeHome = !config.empty();
-    if (place.home.empty()) {
+    const std::string base = config.empty() ? home : config;
+    if (base.empty()) {
         // A relative value counts as unset (AbsoluteVariable).
         place.why = "the class registry has no place of the user's own: neither QUILLON_CLASS_REGISTRY, "
                     "XDG_CONFIG_HOME nor HOME is set, and the system's user database names no home folder for "
                     "this user";
         return place;
     }
-    std::vector<std::string> chain{place.home};
-    if (config.empty()) chain.push_back(Joined(place.home, ".config"));
-    chain.push_back(Joined(chain.back(), "quillon"));
-    chain.push_back(Joined(chain.back(), "classes.reg"));
-    const std::string refused = "the class registry's own place " + PrintableText(chain.back()) + " is refused: ";
+    std::vector<std::string> names;
+    if (config.empty()) names.push_back(".config");
+    names.push_back("quillon");
+    place.file = base;
+    for (const std::string& name : names) place.file = Joined(place.file, name);
+    place.file = Joined(place.file, "classes.reg");
+    const std::string refused = "the class registry's own place " + PrintableText(place.file) + " is refused: ";
+    const std::string risk = "; another user could put a registry there that names the libraries this user's jobs load";
+    // The configuration folder XDG_CONFIG_HOME names is made as the XDG convention has it; a home never.
+    bool missing = false;
+    std::string why;
+    SharedFolder folder = BaseFolder(base, make && !config.empty(), missing, why);
+    if (!folder && missing) {
+        place.target = NotThere(place.file);
+        return place;
+    }
+    if (!folder) {
+        place.why = refused + PrintableText(base) + ": " + why + risk;
+        return place;
+    }
     // The root folder holds every user's folders: no one's configuration is kept in it.
-    std::error_code ignored;
-    if (std::filesystem::equivalent(place.home, "/", ignored)) {
+    if (IsRoot(folder)) {
         place.why = refused + "the root folder is no user's own configuration folder";
         return place;
     }
-    for (const std::string& step : chain) {
-        if (std::string why = NotOwn(step); !why.empty()) {
-            place.why = refused + why + "; another user could put a registry there that names the libraries this "
-                                        "user's jobs load";
+    if (why = NotOwnWay(folder); !why.empty()) {
+        place.why = refused + why + risk;
+        return place;
+    }
+    for (const std::string& name : names) {
+        SharedFolder below = FolderBelow(folder, name, make, missing, why);
+        if (!below && missing) {
+            place.target = NotThere(place.file);
             return place;
         }
+        if (!below || !(why = NotOwnWay(below)).empty()) {
+            place.why = refused + why + risk;
+            return place;
+        }
+        folder = below;
     }
-    place.file = chain.back();
+    place.target = FindFileTarget("classes.reg", folder);
+    place.file = place.target.path;
+    struct stat info {};
+    if (place.target.kind == FileKind::Regular &&
+        ::fstatat(place.target.handle->Get(), place.target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        why = NotOwn(info, PrintableText(place.target.path), false);
+        // A link there leads to a folder that is judged as the place's own are.
+        if (why.empty() && place.target.linked) why = NotOwnWay(place.target.handle);
+        if (!why.empty()) place.why = refused + why + risk;
+    }
     return place;
 }
 
-std::string DefaultLocation() { return DefaultPlace().file; }
-
-// Only the registry's own default place gets its folders made, for this user alone: below the
-// home, and the configuration folder XDG_CONFIG_HOME names itself, as the XDG convention has it
-// (never a missing home). A registry someone names is refused in a missing folder, as every file
-// written is.
-void MakeFolders(const Place& place)
+// The registry as one walk finds it: the file QUILLON_CLASS_REGISTRY names, else the default place.
+Place CurrentPlace(bool make)
 {
-    const std::string& file = place.file;
-    if (place.madeHome) ::mkdir(place.home.c_str(), 0700);
-    for (std::size_t pos = file.find('/', place.home.size() + 1); pos != std::string::npos; pos = file.find('/', pos + 1))
-        ::mkdir(file.substr(0, pos).c_str(), 0700);
+    if (const char* p = std::getenv("QUILLON_CLASS_REGISTRY"); p && *p) return Place{p, FindFileTarget(p), {}};
+    return DefaultPlace(make);
 }
 
 LockWait& CurrentLockWait()
@@ -330,18 +427,13 @@ public:
     LockedFile()
     {
         // Every job that reaches the registry through a link locks the file the link names.
-        location_ = Location();
-        if (location_.empty()) {
-            Key none;
-            unreadable_ = ReadRegistryFile(location_, none);
+        const Place place = CurrentPlace(true);
+        location_ = place.file;
+        if (!place.why.empty()) {
+            unreadable_ = Fail(REGDB_E_READREGDB, Utf8ToWide(place.why));
             return;
         }
-        if (const Place place = DefaultPlace(); location_ == place.file) {
-            MakeFolders(place);
-            // A folder another user made first is not this job's: the place is judged again.
-            if (refusal_ = DefaultPlace().why; !refusal_.empty()) return;
-        }
-        target_ = FindFileTarget(location_);
+        target_ = place.target;
         const FileTarget& target = target_;
         path_ = target.path;
         // Nothing, not even the lock, is written beside a registry path that no file may replace,
@@ -436,8 +528,13 @@ HRESULT Snapshot(std::shared_ptr<const Key>& root)
     static std::string keptPath;
     static FileStamp keptStamp;
     static std::shared_ptr<const Key> kept;
-    const std::string path = Location();
-    const FileStamp stamp = GetFileStamp(path);
+    const Place place = CurrentPlace(false);
+    if (!place.why.empty()) return Fail(REGDB_E_READREGDB, Utf8ToWide(place.why));
+    const std::string& path = place.file;
+    // The stamp of the file in the folder the walk found.
+    const FileTarget& target = place.target;
+    const FileStamp stamp =
+        target.handle ? GetFileStamp(ThroughDescriptor(target.handle->Get()) + "/" + target.name) : FileStamp{};
     {
         std::lock_guard<std::mutex> guard(lock);
         if (stamp.exists && kept && path == keptPath && stamp == keptStamp) {
@@ -447,7 +544,7 @@ HRESULT Snapshot(std::shared_ptr<const Key>& root)
     }
     // The stamp is older than what is read: a change in between is seen at the next look.
     auto read = std::make_shared<Key>();
-    if (HRESULT hr = ReadRegistryFile(path, *read); FAILED(hr)) return hr;
+    if (HRESULT hr = ReadRegistryTarget(path, target, *read); FAILED(hr)) return hr;
     root = read;
     if (stamp.exists) {
         std::lock_guard<std::mutex> guard(lock);
@@ -466,12 +563,19 @@ void SetLockWait(LockWait lockWait)
     CurrentLockWait() = std::move(lockWait);
 }
 
-std::string WhyNoLocation() { return DefaultPlace().why; }
+std::string WhyNoLocation() { return CurrentPlace(false).why; }
+
+std::string Location(std::string& why)
+{
+    const Place place = CurrentPlace(false);
+    why = place.why;
+    return why.empty() ? place.file : std::string();
+}
 
 std::string Location()
 {
-    if (const char* p = std::getenv("QUILLON_CLASS_REGISTRY"); p && *p) return p;
-    return DefaultLocation();
+    std::string why;
+    return Location(why);
 }
 
 HRESULT SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& value)
@@ -670,13 +774,13 @@ HRESULT Load(const std::string& path, LoadedLibrary& out)
             return reg::Fail(CO_E_DLLNOTFOUND, L"cannot load the library " +
                                                    Utf8ToWide(PrintableText(path.substr(0, nul))) +
                                                    L"...: the registry's path holds a NUL there, which would end it");
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* reason = ::dlerror();
+        // Walked and judged as every file is, and loaded through what the walk opened: no code of a
+        // file another user's link leads to runs.
+        std::string why;
+        void* handle = LibraryFile(path).Load(why);
+        if (!handle)
             return reg::Fail(CO_E_DLLNOTFOUND,
-                             L"cannot load the library " + Utf8ToWide(PrintableText(path)) + L": " +
-                                 Utf8ToWide(PrintableText(reason ? reason : "the loader gives no reason")));
-        }
+                             L"cannot load the library " + Utf8ToWide(PrintableText(path)) + L": " + Utf8ToWide(why));
         LoadedLibrary lib;
         lib.handle = handle;
         lib.getClassObject = reinterpret_cast<GetClassObjectFn>(::dlsym(handle, "DllGetClassObject"));

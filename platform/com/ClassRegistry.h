@@ -6,9 +6,11 @@
 // A value name "" is the key's default value. The file lives at $QUILLON_CLASS_REGISTRY, else
 // $XDG_CONFIG_HOME/quillon/classes.reg, else ~/.config/quillon/classes.reg (the home of HOME, else
 // the one the system's user database gives the user; a relative XDG_CONFIG_HOME or HOME counts as
-// unset). That default place is taken only where each folder from the home down and the file
-// belong to the user or root and no one else may write them, as a secure shell judges its own
-// folder; the root folder is no one's home. Every change is a
+// unset). That default place is walked once from the root for each read or change, and read,
+// locked and written through what that walk opened; it is taken only where the home with every
+// folder above it, each folder below it and the file belong to the user or root and no one else
+// may write them, as a secure shell judges a key file's way (a folder above the home may be a
+// sticky one all may write; such a folder is no home, nor is the root folder). Every change is a
 // locked read-modify-write of the whole file, so separate processes may share it; the file is
 // replaced whole, so a read needs no lock.
 #pragma once
@@ -27,6 +29,8 @@ namespace quillon::com::registry {
 // place is one others could write (WhyNoLocation says which).
 std::string Location();
 std::string WhyNoLocation();
+// Both from one judgement of the place: the place, or empty with why there is none.
+std::string Location(std::string& why);
 
 // How a change waits for the registry another process is changing: at most `wait`, then it fails
 // naming the holder (REGDB_E_WRITEREGDB). `holder` describes this process to those that find the

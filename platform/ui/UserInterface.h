@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/Gdi.h"
+#include "platform/win32/FileReplace.h"
 
 namespace quillon::ui {
 
@@ -56,6 +57,8 @@ std::size_t WidgetCount();
 // cannot be written, and then `why` says why.
 bool SaveWindowImage(HWND hwnd, const std::string& path, std::string& why);
 bool SaveWindowImage(HWND hwnd, const std::string& path);
+// The same into the file a walk found before (FindFileTarget, FileIn): written in its folder.
+bool SaveWindowImage(HWND hwnd, const FileTarget& target, std::string& why);
 
 // The title-bar buttons the window system is asked to show on a top-level window, as the style
 // bits that ask for them: WS_SYSMENU (the window menu and close box), WS_MINIMIZEBOX and

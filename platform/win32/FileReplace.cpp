@@ -411,11 +411,12 @@ FileTarget Unreached(const PathWalk& walk, const fs::path& given)
 
 }  // namespace
 
-FileTarget FindFileTarget(const std::string& path)
+FileTarget FindFileTarget(const std::string& path, const SharedFolder& start)
 {
     FileTarget target;
     std::string current = path.empty() ? "." : path;
-    SharedFolder from;  // a relative link's target is walked from the link's folder
+    SharedFolder from = start;  // a relative link's target is walked from the link's folder
+    if (start) target.folder = KernelNameOf(start->Get());
     for (int hop = 0;; ++hop) {
         const PathWalk walk = WalkPath(current, from ? from->Get() : AT_FDCWD);
         if (!walk.link.empty() || walk.error != 0 || walk.name.empty()) {
@@ -464,6 +465,14 @@ FileTarget FileBeside(const FileTarget& target, const std::string& name)
     // A link there is never followed: it is no file of the folder's to read, lock or replace.
     if (const Descriptor link(LookAtName(beside, info)); link.Get() >= 0) beside.kind = FileKind::Other;
     return beside;
+}
+
+FileTarget FileIn(const SharedFolder& folder, const std::string& name)
+{
+    FileTarget in;
+    in.handle = folder;
+    in.folder = KernelNameOf(folder->Get());
+    return FileBeside(in, name);
 }
 
 bool SameFile(const FileTarget& a, const FileTarget& b)

@@ -59,10 +59,14 @@ struct FileTarget {
     ino_t folderInode = 0;
 };
 
-FileTarget FindFileTarget(const std::string& path);
+// A relative path is walked from `start` where one is given, else from the working folder.
+FileTarget FindFileTarget(const std::string& path, const SharedFolder& start = nullptr);
 
 // The name `name` in the target's folder as it is, never followed (a lock file beside the target).
 FileTarget FileBeside(const FileTarget& target, const std::string& name);
+
+// The name `name` in the open folder `folder` as it is, never followed, as FileBeside finds it.
+FileTarget FileIn(const SharedFolder& folder, const std::string& name);
 
 // Whether two targets are one file, by whatever names, links or mounts they were reached: the same
 // device and inode, or the same folder (its device and inode) and name, which holds for a file not

@@ -17,6 +17,7 @@
 
 #include "platform/base/ProcessLifetime.h"
 #include "platform/base/Utf8.h"
+#include "platform/win32/LibraryFile.h"
 #include "platform/win32/Threads.h"
 
 namespace {
@@ -85,40 +86,21 @@ HMODULE LoadLibraryW(LPCWSTR path)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    void* handle = ::dlopen(WideToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string name = WideToUtf8(path);
+    std::string why;
+    // A name without a folder is the loader's to look for; a path is walked, and its file loaded
+    // through what the walk opened.
+    void* handle = name.find('/') == std::string::npos ? ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)
+                                                       : LibraryFile(name).Load(why);
     if (!handle) {
-        const char* reason = ::dlerror();
-        LoadError() = Utf8ToWide(reason ? reason : "");
+        if (const char* reason = why.empty() ? ::dlerror() : nullptr) why = reason;
+        LoadError() = Utf8ToWide(why.empty() ? std::string("the loader gives no reason") : why);
         SetLastError(ERROR_MOD_NOT_FOUND);
     }
     return static_cast<HMODULE>(handle);
 }
 
 std::wstring LibraryLoadError() { return LoadError(); }
-
-std::string KernelFileName(const std::string& path, std::string& why)
-{
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return {};
-    }
-    char buffer[PATH_MAX];
-    const std::string handle = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(handle.c_str(), buffer, sizeof buffer);
-    ::close(fd);
-    if (n > 0 && buffer[0] == '/' && static_cast<std::size_t>(n) < sizeof buffer)
-        return std::string(buffer, static_cast<std::size_t>(n));
-    // Without /proc the C library walks the path the same way.
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) {
-        why = std::strerror(errno);
-        return {};
-    }
-    std::string name = real;
-    std::free(real);
-    return name;
-}
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 {

@@ -13,7 +13,8 @@ constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 
 // Loads the library (UTF-8 path on disk) with its symbols resolved at once; a library loaded
-// already is counted again. Null on failure, with GetLastError ERROR_MOD_NOT_FOUND.
+// already is counted again. A path is walked and loaded as LibraryFile does, a name without a
+// folder looked for as the loader looks. Null on failure, with GetLastError ERROR_MOD_NOT_FOUND.
 HMODULE LoadLibraryW(LPCWSTR path);
 // With LOAD_LIBRARY_AS_DATAFILE the path names a library's resources, which are a folder of
 // files here (a module's own resources are the folder "<module file>.res" beside it): the
@@ -23,10 +24,6 @@ constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
 HMODULE LoadLibraryExW(LPCWSTR path, HANDLE file, DWORD flags);
 // The folder of a module loaded as a data file; empty for any other handle.
 std::wstring DataFileFolder(HMODULE module);
-// The kernel's own name of what the path names (its links and its ".." taken as the kernel walks
-// them, not as text), read from the descriptor of what was opened, as bytes: the file a loader
-// given this name loads. Empty, with the system's reason in `why`, when nothing is there.
-std::string KernelFileName(const std::string& path, std::string& why);
 // The loader's reason for the calling thread's last failed LoadLibraryW ("...: cannot open
 // shared object file: No such file or directory"); empty when none failed.
 std::wstring LibraryLoadError();

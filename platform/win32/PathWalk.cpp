@@ -6,10 +6,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <deque>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/base/PrintableText.h"
+#include "platform/base/ProcessLifetime.h"
 #include "platform/win32/FileReplace.h"
 
 namespace {
@@ -111,10 +115,24 @@ private:
 
 }  // namespace
 
+std::string ThroughDescriptor(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string ThroughKeptDescriptor(const SharedFolder& folder)
+{
+    struct Kept {
+        std::mutex lock;
+        std::vector<SharedFolder> folders;
+    };
+    static auto& kept = quillon::ProcessLifetime<Kept>("a library may still read through a kept folder at exit");
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    kept.folders.push_back(folder);
+    return ThroughDescriptor(folder->Get());
+}
+
 std::string KernelNameOf(int fd)
 {
     char buffer[PATH_MAX];
-    const std::string handle = "/proc/self/fd/" + std::to_string(fd);
+    const std::string handle = ThroughDescriptor(fd);
     const ssize_t n = ::readlink(handle.c_str(), buffer, sizeof buffer);
     if (n <= 0 || buffer[0] != '/' || static_cast<std::size_t>(n) >= sizeof buffer) return {};
     return std::string(buffer, static_cast<std::size_t>(n));
@@ -166,4 +184,38 @@ PathWalk WalkPath(const std::string& path, int start)
         if (!walker.Step(part)) break;
     }
     return walk;
+}
+
+FolderWalk WalkToFolder(const std::string& path, int start)
+{
+    FolderWalk found;
+    // A last "/" makes the walk take the last name as a folder of the way, a link to it judged.
+    const PathWalk walk = WalkPath(path.empty() ? "./" : path + "/", start);
+    if (!walk.link.empty()) {
+        found.error = ELOOP;
+        found.why = "the way to it goes through " + PrintableText(walk.link) + ", " + walk.why;
+        return found;
+    }
+    if (walk.error == 0 && walk.folder) {
+        found.folder = walk.folder;
+        return found;
+    }
+    found.error = walk.error != 0 ? walk.error : ENOENT;
+    found.why = found.error == ENOENT    ? "there is no such folder"
+                : found.error == ENOTDIR ? "it, or a name on the way to it, is no folder"
+                                         : "it cannot be reached (" + std::string(std::strerror(found.error)) + ")";
+    return found;
+}
+
+SharedFolder MakeFolderIn(const SharedFolder& folder, const std::string& name, std::string& why, mode_t mode)
+{
+    if (::mkdirat(folder->Get(), name.c_str(), mode) != 0 && errno != EEXIST) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    const int fd = ::openat(folder->Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return Opened(fd);
+    why = errno == ELOOP || errno == ENOTDIR ? "something that is no folder was put in its place"
+                                             : std::string(std::strerror(errno));
+    return nullptr;
 }

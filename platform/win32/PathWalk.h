@@ -31,6 +31,29 @@ struct PathWalk {
 // root) to the folder of its last name.
 PathWalk WalkPath(const std::string& path, int start = AT_FDCWD);
 
+// The folder `path` names (its last name walked too, a link to it judged as every link on the way),
+// opened; without one, the system's error where the walk stopped (ENOENT: a name is not there)
+// and why, for the user.
+struct FolderWalk {
+    SharedFolder folder;
+    int error = 0;
+    std::string why;
+};
+FolderWalk WalkToFolder(const std::string& path, int start = AT_FDCWD);
+
+// The folder `name` in the open folder `folder`, made there first where it is missing (for this
+// user, with `mode` as the file mask leaves it) and opened from it without following a link: a
+// link put under the name meanwhile is never followed, and nothing is made anywhere else. Null,
+// with why.
+SharedFolder MakeFolderIn(const SharedFolder& folder, const std::string& name, std::string& why, mode_t mode = 0777);
+
+// The path through which the kernel reaches what the descriptor holds open, whatever names lead
+// there now ("/proc/self/fd/N"): what is read or loaded through it is what was opened and judged.
+std::string ThroughDescriptor(int fd);
+// The same of a folder that stays open while the process lives, for a path that is kept and handed
+// on (a folder a library reads from at any time).
+std::string ThroughKeptDescriptor(const SharedFolder& folder);
+
 // Why the link `link` (its own status) in the folder `folder` is not followed ("a symbolic link of
 // ..., and the rule"); empty when it is.
 std::string UnfollowedLink(int folder, const struct stat& link);

@@ -17,6 +17,17 @@ constexpr long kMostSwaps = 200'000'000;
 
 NameSwapper::NameSwapper(const std::string& shared, Swapped swapped, const std::string& link) : shared_(shared)
 {
+    Start([this, swapped, link] { return Make(swapped, link); }, "d", "l");
+}
+
+NameSwapper::NameSwapper(const std::string& shared, const std::string& first, const std::string& second)
+    : shared_(shared)
+{
+    Start([] { return true; }, first, second);
+}
+
+void NameSwapper::Start(const std::function<bool()>& make, const std::string& first, const std::string& second)
+{
     int ready[2];
     if (::pipe(ready) != 0) return;
     if (::pipe(stop_) != 0) {
@@ -28,7 +39,7 @@ NameSwapper::NameSwapper(const std::string& shared, Swapped swapped, const std::
     if (child_ == 0) {
         ::close(ready[0]);
         ::close(stop_[1]);
-        ::_exit(Swap(swapped, link, ready[1]) ? 0 : 1);
+        ::_exit(Swap(make, first, second, ready[1]) ? 0 : 1);
     }
     ::close(ready[1]);
     ::close(stop_[0]);
@@ -49,11 +60,9 @@ bool NameSwapper::Stop()
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool NameSwapper::Swap(Swapped swapped, const std::string& link, int ready)
+bool NameSwapper::Make(Swapped swapped, const std::string& link) const
 {
-    if (!BecomeNobody()) return false;
     const std::string d = shared_ + "/d";
-    const std::string l = shared_ + "/l";
     if (swapped == Swapped::Folder) {
         // Open to all, as a folder another user offers for root's files would be.
         if (::mkdir(d.c_str(), 0777) != 0 || ::chmod(d.c_str(), 0777) != 0) return false;
@@ -62,11 +71,19 @@ bool NameSwapper::Swap(Swapped swapped, const std::string& link, int ready)
         WriteFile(d, "nobody's");
         ::chmod(d.c_str(), 0666);
     }
-    if (::symlink(link.c_str(), l.c_str()) != 0) return false;
+    return ::symlink(link.c_str(), (shared_ + "/l").c_str()) == 0;
+}
+
+bool NameSwapper::Swap(const std::function<bool()>& make, const std::string& first, const std::string& second,
+                       int ready)
+{
+    if (!BecomeNobody() || !make()) return false;
+    const std::string a = shared_ + "/" + first;
+    const std::string b = shared_ + "/" + second;
     if (::write(ready, "x", 1) != 1) return false;
     ::fcntl(stop_[0], F_SETFL, O_NONBLOCK);
     for (long swaps = 0; swaps < kMostSwaps; ++swaps) {
-        if (::renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, l.c_str(), RENAME_EXCHANGE) != 0) return false;
+        if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return false;
         char byte = 0;
         if (swaps % 64 == 0 && ::read(stop_[0], &byte, 1) == 0) return true;
     }

@@ -252,13 +252,18 @@ std::size_t WidgetCount() { return application ? static_cast<std::size_t>(QAppli
 
 bool SaveWindowImage(HWND hwnd, const std::string& path, std::string& why)
 {
+    return SaveWindowImage(hwnd, FindFileTarget(path), why);
+}
+
+bool SaveWindowImage(HWND hwnd, const FileTarget& target, std::string& why)
+{
     qt::Backing* backing = qt::BackingOf(hwnd);
     if (!backing || !backing->widget) {
         why = "the window shows nothing";
         return false;
     }
     // Nothing is drawn for a path no picture may replace (a device, a pipe, a folder).
-    why = WhyNotReplaceable(FindFileTarget(path));
+    why = WhyNotReplaceable(target);
     if (!why.empty()) return false;
     ProcessToolkitEvents();
     QByteArray png;
@@ -267,8 +272,8 @@ bool SaveWindowImage(HWND hwnd, const std::string& path, std::string& why)
         why = "the window's picture could not be made";
         return false;
     }
-    why = ReplaceFileContents(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size())));
+    why = ReplaceFileContents(target, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                                static_cast<std::size_t>(png.size())));
     return why.empty();
 }
 

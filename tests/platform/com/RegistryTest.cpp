@@ -136,7 +136,7 @@ TEST(CoCreateInstance, FailuresGiveClearResults)
     EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, widget), CO_E_DLLNOTFOUND);
     const std::wstring loader = ErrorText();
     EXPECT_NE(loader.find(L"cannot load the library /nonexistent/libmissing.so: "), std::wstring::npos) << loader;
-    EXPECT_NE(loader.find(L"No such file or directory"), std::wstring::npos) << "the loader's reason: " << loader;
+    EXPECT_NE(loader.find(L"there is no folder /nonexistent"), std::wstring::npos) << "the walk's reason: " << loader;
 
     reg::SetValue(key, L"", Utf8ToWide(TEST_NOEXPORTS_PATH));
     EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, widget), CO_E_ERRORINDLL);

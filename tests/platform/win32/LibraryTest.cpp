@@ -21,8 +21,10 @@ TEST(Library, MissingLibrariesAreReported)
 {
     EXPECT_EQ(LoadLibraryW(L"/no/such/library.so"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
-    EXPECT_EQ(LibraryLoadError(), L"/no/such/library.so: cannot open shared object file: No such file or directory")
-        << "the loader's own reason";
+    EXPECT_EQ(LibraryLoadError(), L"there is no folder /no/such") << "a path's walk says why";
+    EXPECT_EQ(LoadLibraryW(L"libno-such-library.so"), nullptr);
+    EXPECT_EQ(LibraryLoadError(), L"libno-such-library.so: cannot open shared object file: No such file or directory")
+        << "the loader's own reason for a name it looks for";
     EXPECT_EQ(LoadLibraryW(L""), nullptr);
     EXPECT_EQ(GetProcAddress(nullptr, "DllGetClassObject"), nullptr);
     EXPECT_FALSE(FreeLibrary(nullptr));
