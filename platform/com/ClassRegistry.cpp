@@ -26,6 +26,7 @@
 #include "platform/win32/FileLock.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/FileStamp.h"
+#include "platform/win32/PathWalk.h"
 #include "platform/win32/SystemInfo.h"
 
 namespace quillon::com::registry {
@@ -180,7 +181,7 @@ HRESULT ReadRegistryTarget(const std::string& path, const FileTarget& target, Ke
         return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " +
                                            Utf8ToWide(WhyNotReplaceable(target)));
     std::string bytes;
-    const FileTarget now = FileBeside(target, target.name);
+    const FileTarget now = AsItIsNow(target);
     if (!now.exists) return S_OK;
     if (const std::string why = ReadWholeFile(now, std::numeric_limits<std::uint64_t>::max(), bytes); !why.empty())
         return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(path) + L": " + Utf8ToWide(why));
@@ -213,11 +214,6 @@ struct Place {
     bool madeHome = false;  // the home is the configuration folder, made where it is missing
     std::string why;
 };
-
-std::string Joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // An environment folder only when absolute: a relative value would name a folder of wherever the
 // job runs, which the XDG convention says to ignore; an empty one is unset.
@@ -266,9 +262,9 @@ Place DefaultPlace()
         return place;
     }
     std::vector<std::string> chain{place.home};
-    if (config.empty()) chain.push_back(Joined(place.home, ".config"));
-    chain.push_back(Joined(chain.back(), "quillon"));
-    chain.push_back(Joined(chain.back(), "classes.reg"));
+    if (config.empty()) chain.push_back(JoinPath(place.home, ".config"));
+    chain.push_back(JoinPath(chain.back(), "quillon"));
+    chain.push_back(JoinPath(chain.back(), "classes.reg"));
     const std::string refused = "the class registry's own place " + PrintableText(chain.back()) + " is refused: ";
     // The root folder holds every user's folders: no one's configuration is kept in it.
     std::error_code ignored;
@@ -378,11 +374,11 @@ public:
         return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(path_) + L" (" +
                                             Utf8ToWide(lockFile_) + L"): " + Utf8ToWide(lock_.Detail()));
     }
-    HRESULT Read(Key& root) const { return ReadRegistryTarget(path_, FileBeside(target_, target_.name), root); }
+    HRESULT Read(Key& root) const { return ReadRegistryTarget(path_, AsItIsNow(target_), root); }
     HRESULT Write(const Key& root) const
     {
         // What is there now, in the folder locked: the write keeps the access of the file it replaces.
-        const FileTarget now = FileBeside(target_, target_.name);
+        const FileTarget now = AsItIsNow(target_);
         const HRESULT hr = WriteRegistryFile(path_, now, root);
         // As a project's: what a killed write left beside the registry goes with the next write.
         if (SUCCEEDED(hr)) RemoveStaleTemporaries(now);

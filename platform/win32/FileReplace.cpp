@@ -32,9 +32,6 @@ namespace {
 // A name from the file system reaches the user's terminal only escaped.
 std::string Shown(const std::string& path) { return PrintableText(path); }
 
-// A link's target may be a link again; a loop ends at the system's own limit of hops.
-constexpr int kMostLinks = 40;
-
 // The writer's temporary file: ".qf-<the file name's hash>-<unique>.tmp", as short for a name of
 // 255 bytes as for one of 1, so that every name the file system takes can be written.
 constexpr char kTemporaryPrefix[] = ".qf-";
@@ -52,11 +49,6 @@ FileKind KindOf(mode_t mode)
 }
 
 std::string SystemText(int error) { return std::strerror(error); }
-
-std::string Joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // A file's own marks, which hold for every user, root too.
 struct Marks {
@@ -426,7 +418,7 @@ FileTarget FindFileTarget(const std::string& path)
         }
         std::string folder = KernelNameOf(walk.folder->Get());
         if (folder.empty()) folder = GivenPath(current, from ? target.folder : std::string()).parent_path().string();
-        target.path = Joined(folder, walk.name);
+        target.path = JoinPath(folder, walk.name);
         target.folder = folder;
         target.handle = walk.folder;
         target.name = walk.name;
@@ -455,7 +447,7 @@ FileTarget FileBeside(const FileTarget& target, const std::string& name)
 {
     FileTarget beside;
     beside.folder = target.folder;
-    beside.path = Joined(target.folder, name);
+    beside.path = JoinPath(target.folder, name);
     beside.handle = target.handle;
     beside.name = name;
     if (!beside.handle) return beside;
@@ -474,14 +466,8 @@ bool SameFile(const FileTarget& a, const FileTarget& b)
 
 FileTarget AsItIsNow(const FileTarget& target)
 {
-    FileTarget now = target;
-    now.exists = false;
-    now.device = 0;
-    now.inode = 0;
-    struct stat info {};
-    if (now.handle && ::fstatat(now.handle->Get(), now.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-        Identify(now, &info);
-    return now;
+    // Where no folder was reached there is nothing to look at again.
+    return target.handle ? FileBeside(target, target.name) : target;
 }
 
 std::string ReadWholeFile(const FileTarget& target, std::uint64_t limit, std::string& bytes)
@@ -589,7 +575,7 @@ std::string ReplaceFileContents(const FileTarget& target, std::span<const std::u
     // A process ended at once while the file is written or put in place removes it first; a
     // process that is ending makes none. A new file gets what the process's file mask leaves of the
     // usual access, as any file the user makes.
-    const UnfinishedFile unfinished(Joined(target.folder, temporary), [&] {
+    const UnfinishedFile unfinished(target.handle, temporary, JoinPath(target.folder, temporary), [&] {
         return ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         replacing ? 0600 : 0666);
     });

@@ -68,8 +68,9 @@ FileTarget FileBeside(const FileTarget& target, const std::string& name);
 // device and inode, or the same folder (its device and inode) and name, which holds for a file not
 // there yet and for one replaced since.
 bool SameFile(const FileTarget& a, const FileTarget& b);
-// The target as its folder holds it now: a file put in its place since (a save's rename) is
-// another inode, and the inode it had may be another file's by now.
+// The target's name in its folder as it is now, looked at again (never followed): a file put in
+// its place since (a save's rename, another job's first save) is another inode, and the inode it
+// had may be another file's by now.
 FileTarget AsItIsNow(const FileTarget& target);
 
 // Reads the regular file the target found, through its folder's descriptor, at most `limit` bytes;
