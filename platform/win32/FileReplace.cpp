@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/base/PrintableText.h"
-#include "platform/base/Utf8.h"
 #include "platform/com/Guid.h"
 #include "platform/win32/PathWalk.h"
 #include "platform/win32/UnfinishedFiles.h"
@@ -516,16 +515,19 @@ std::string WhyNotReplaceable(const FileTarget& target)
     return subject + " is not a regular file";
 }
 
+bool IsTemporaryName(const std::string& name)
+{
+    constexpr std::size_t kPrefix = sizeof kTemporaryPrefix - 1;
+    const auto hexAt = [&](std::size_t at) {
+        return name.find_first_not_of("0123456789abcdef", at) == at + kHexDigits;
+    };
+    return name.size() == kTemporaryLength && name.starts_with(kTemporaryPrefix) && hexAt(kPrefix) &&
+           name[kPrefix + kHexDigits] == '-' && hexAt(kPrefix + kHexDigits + 1) && name.ends_with(".tmp");
+}
+
 bool IsTemporaryOf(const std::string& name, const std::string& fileName)
 {
-    const std::string prefix = ShortNameOf(fileName) + "-";
-    if (name.size() == kTemporaryLength && name.starts_with(prefix) && name.ends_with(".tmp"))
-        return name.find_first_not_of("0123456789abcdef", prefix.size()) == kTemporaryLength - 4;
-    // The form of earlier versions: "<file>.{GUID}.tmp".
-    const std::string older = fileName + ".";
-    if (name.size() <= older.size() + 4 || !name.starts_with(older) || !name.ends_with(".tmp")) return false;
-    GUID unique{};
-    return GuidFromString(Utf8ToWide(name.substr(older.size(), name.size() - older.size() - 4)), unique);
+    return IsTemporaryName(name) && name.starts_with(ShortNameOf(fileName) + "-");
 }
 
 void RemoveStaleTemporaries(const std::string& path) { RemoveStaleTemporaries(FindFileTarget(path)); }
@@ -542,8 +544,11 @@ void RemoveStaleTemporaries(const FileTarget& target)
     }
     while (const struct dirent* entry = ::readdir(folder)) {
         if (!IsTemporaryOf(entry->d_name, target.name)) continue;
+        // Only what this user's writer leaves: a file of another user (in a folder all may write, a
+        // sticky one too, where root could remove it) or one with a second name is no leftover of its.
         struct stat info {};
-        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid() && info.st_nlink == 1)
             ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(folder);
