@@ -140,9 +140,9 @@ void JobAccount::Stopped()
     if (project_ == ProjectState::Untouched) project_ = ProjectState::Unsaved;
     stopped_ = true;
     // The process ends without letting go of the project: the next job finds the lock stale.
-    if (const std::string lock = projectFile_.empty() ? "" : LockFileBeside(projectFile_);
-        !lock.empty() && FindFileTarget(lock).kind != FileKind::Missing)
-        lockLeft_ = lock;
+    if (const FileTarget lock = projectFile_.empty() ? FileTarget() : LockFileOf(FindFileTarget(projectFile_));
+        lock.exists)
+        lockLeft_ = lock.path;
     for (Entry& e : changes_)
         if (e.underWaySince && e.fate == ChangeFate::Unanswered) JudgeUnderWay(e);
 }

@@ -163,11 +163,21 @@ void Job::Run()
     // The registry's own place is walked and judged again at each use, never taken by its name.
     if (!options_.registryFile.empty()) SetEnvironmentVariableW(L"QUILLON_CLASS_REGISTRY", Wide(registry).c_str());
     report_.Note("class registry: " + PrintableText(registry));
+    // Every file the job is named is judged before the first save, the registry's, sweeps its folder.
+    if (const std::string refusal = own_.RoleRefusal("the class registry", registry); !refusal.empty())
+        throw FrameError(refusal);
     own_.Add("the job's class registry", registry);
     // The project is never the registry nor a lock of either, by any name.
     if (options_.until == JobStage::Project) {
         if (const std::string refusal = own_.RoleRefusal("--project", options_.projectFile); !refusal.empty())
             throw FrameError(refusal);
+    }
+    if (!options_.documentationOutput.empty()) {
+        job_.step = "checking --output";
+        if (const std::string refusal = OwnFiles::NameRefusal("--output", options_.documentationOutput);
+            !refusal.empty())
+            throw FrameError(refusal);
+        job_.step = "class registry";
     }
     const RegistryWait registryWait(options_, Holder(options_),
                                     [this](const std::string& line) { report_.Note(line); });

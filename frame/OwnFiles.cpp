@@ -5,6 +5,19 @@
 
 namespace frame {
 
+namespace {
+
+// The next save of a file beside it would take a file of that name for a killed save's leftover.
+std::string TemporaryNameRefusal(const FileTarget& file)
+{
+    if (!IsTemporaryName(file.name)) return {};
+    return (file.linked ? "it leads to " + ShownPath(file.path) + ", whose name" : std::string("its name")) +
+           " has the form of the temporary files the frame writes beside a file it saves "
+           "(.qf-, 16 hexadecimal digits, \"-\", 16 more, .tmp), which a save removes as a killed save's leftover";
+}
+
+}  // namespace
+
 void OwnFiles::Add(const std::string& what, const std::string& path)
 {
     const FileTarget file = FindFileTarget(path);
@@ -24,7 +37,9 @@ std::string OwnFiles::WhyOwn(const FileTarget& target) const
 
 std::string OwnFiles::WhyOwn(const std::string& path) const
 {
-    const std::string why = WhyOwn(FindFileTarget(path));
+    const FileTarget file = FindFileTarget(path);
+    if (std::string why = TemporaryNameRefusal(file); !why.empty()) return why;
+    const std::string why = WhyOwn(file);
     return why.empty() ? why : "it is " + why;
 }
 
@@ -34,18 +49,23 @@ std::string OwnFiles::Refusal(const std::string& what, const std::string& path) 
     return why.empty() ? why : what + " " + PrintableText(path) + " cannot be written: " + why;
 }
 
+std::string OwnFiles::NameRefusal(const std::string& what, const std::string& path)
+{
+    const std::string why = TemporaryNameRefusal(FindFileTarget(path));
+    return why.empty() ? why : what + " " + ShownPath(path) + " cannot be written: " + why;
+}
+
 std::string OwnFiles::RoleRefusal(const std::string& what, const std::string& path) const
 {
     const FileTarget file = FindFileTarget(path);
-    std::string why = WhyOwn(file);
-    if (!why.empty()) {
-        why = "it is " + why;
-    } else {
+    const std::string why = [&]() -> std::string {
+        if (std::string own = WhyOwn(file); !own.empty()) return "it is " + own;
+        if (std::string name = TemporaryNameRefusal(file); !name.empty()) return name;
         const FileTarget lock = LockFileOf(file);
-        why = WhyOwn(lock);
-        if (why.empty()) return why;
-        why = "its lock file " + PrintableText(lock.path) + " would be " + why;
-    }
+        const std::string own = WhyOwn(lock);
+        return own.empty() ? own : "its lock file " + PrintableText(lock.path) + " would be " + own;
+    }();
+    if (why.empty()) return why;
     return what + " " + PrintableText(path) + " cannot be used: " + why + "; nothing was read, locked or written";
 }
 

@@ -2,7 +2,9 @@
 // four distinct files. A file the job writes for its user (--output, a picture, a print to a file)
 // is never one of them, and none of them is another in a second role, by whatever spelling its path
 // takes (a link, "..", a second hard link, a second mount of its folder): written over, the project
-// would lose its DTMs, the registry every later job, the lock the document it then held.
+// would lose its DTMs, the registry every later job, the lock the document it then held. Nor is a
+// file the job is named one whose name has the form of the writer's temporary files: a save beside
+// it would remove it as a killed save's leftover.
 #pragma once
 
 #include <string>
@@ -19,13 +21,17 @@ public:
     void Add(const std::string& what, const std::string& path);
     // Why the file `path` leads to is none the job may write ("it is the job's project /p/q.qfp,
     // ..."): the same file (its device and inode), or the same folder and name where either is not
-    // there; empty when it is none of them.
+    // there, or a name of the temporaries' form; empty when it is none of them.
     std::string WhyOwn(const std::string& path) const;
     // The refusal of `path` as the output `what` names ("--output"); empty when it is none of them.
     std::string Refusal(const std::string& what, const std::string& path) const;
+    // The same, asked only of its name's form, before the job knows its other files: the first
+    // save sweeps its folder before the project is opened.
+    static std::string NameRefusal(const std::string& what, const std::string& path);
     // The refusal of `path` as another of the job's files, `what` naming its role ("--project"):
-    // it, or the lock file it would have, is one of the files the job holds already; empty when
-    // neither is. Asked before the file is read, locked or written.
+    // it, or the lock file it would have, is one of the files the job holds already, or its name
+    // has the temporaries' form; empty when none of these. Asked before the file is read, locked
+    // or written.
     std::string RoleRefusal(const std::string& what, const std::string& path) const;
 
 private:

@@ -55,7 +55,7 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
                          "): " + lock_.Detail());
     }
     // Another job may have made the file while this one waited.
-    target_ = FileBeside(target_, target_.name);
+    target_ = AsItIsNow(target_);
     isNew_ = !target_.exists;
     if (isNew_) return;
     try {
@@ -68,8 +68,7 @@ ProjectFile::ProjectFile(const std::string& path, const std::string& holder, std
 Project ProjectFile::Reread() const
 {
     std::string bytes;
-    if (const std::string why = ReadWholeFile(FileBeside(target_, target_.name), Project::kSizeLimit, bytes);
-        !why.empty())
+    if (const std::string why = ReadWholeFile(AsItIsNow(target_), Project::kSizeLimit, bytes); !why.empty())
         throw FrameError("cannot open the project " + PrintableText(path_) + ": " + why);
     try {
         return Project::Parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -81,7 +80,7 @@ Project ProjectFile::Reread() const
 void ProjectFile::Save(const Replacement& replacement)
 {
     // What is there now, in the folder locked: a save keeps the access of the file it replaces.
-    target_ = FileBeside(target_, target_.name);
+    target_ = AsItIsNow(target_);
     ReplaceFile(target_, project_.Serialize(), replacement);
     isNew_ = false;
     // The lock is held, so no other save is writing one now.

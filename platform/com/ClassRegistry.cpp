@@ -182,7 +182,7 @@ HRESULT ReadRegistryTarget(const std::string& path, const FileTarget& target, Ke
         return Fail(REGDB_E_READREGDB, L"cannot read the class registry " + Utf8ToWide(PrintableText(path)) + L": " +
                                            Utf8ToWide(WhyNotReplaceable(target)));
     std::string bytes;
-    const FileTarget now = FileBeside(target, target.name);
+    const FileTarget now = AsItIsNow(target);
     if (!now.exists) return S_OK;
     if (const std::string why = ReadWholeFile(now, std::numeric_limits<std::uint64_t>::max(), bytes); !why.empty())
         return Fail(REGDB_E_READREGDB,
@@ -211,11 +211,6 @@ struct Place {
     FileTarget target;
     std::string why;
 };
-
-std::string Joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // An environment folder only when absolute: a relative value would name a folder of wherever the
 // job runs, which the XDG convention says to ignore; an empty one is unset.
@@ -343,8 +338,8 @@ Place DefaultPlace(bool make)
     if (config.empty()) names.push_back(".config");
     names.push_back("quillon");
     place.file = base;
-    for (const std::string& name : names) place.file = Joined(place.file, name);
-    place.file = Joined(place.file, "classes.reg");
+    for (const std::string& name : names) place.file = JoinPath(place.file, name);
+    place.file = JoinPath(place.file, "classes.reg");
     const std::string refused = "the class registry's own place " + PrintableText(place.file) + " is refused: ";
     const std::string risk = "; another user could put a registry there that names the libraries this user's jobs load";
     // The configuration folder XDG_CONFIG_HOME names is made as the XDG convention has it; a home never.
@@ -472,11 +467,11 @@ public:
         return Fail(REGDB_E_WRITEREGDB, L"cannot lock the class registry " + Utf8ToWide(PrintableText(path_)) + L" (" +
                                             Utf8ToWide(PrintableText(lockFile_)) + L"): " + Utf8ToWide(lock_.Detail()));
     }
-    HRESULT Read(Key& root) const { return ReadRegistryTarget(path_, FileBeside(target_, target_.name), root); }
+    HRESULT Read(Key& root) const { return ReadRegistryTarget(path_, AsItIsNow(target_), root); }
     HRESULT Write(const Key& root) const
     {
         // What is there now, in the folder locked: the write keeps the access of the file it replaces.
-        const FileTarget now = FileBeside(target_, target_.name);
+        const FileTarget now = AsItIsNow(target_);
         const HRESULT hr = WriteRegistryFile(path_, now, root);
         // As a project's: what a killed write left beside the registry goes with the next write.
         if (SUCCEEDED(hr)) RemoveStaleTemporaries(now);

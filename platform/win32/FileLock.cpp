@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "platform/base/PrintableText.h"
@@ -260,16 +259,6 @@ FileLock::Result FileLock::Acquire(const FileTarget& lockFile, const std::string
         fd_ = fd;
         return Result::Taken;
     }
-}
-
-std::string LockFileBeside(const std::string& path)
-{
-    const std::filesystem::path file(path);
-    const std::string name = file.filename().string() + ".lock";
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (limit <= 0 || name.size() <= static_cast<std::size_t>(limit)) return path + ".lock";
-    return (file.parent_path() / (ShortNameOf(file.filename().string()) + ".lock")).string();
 }
 
 FileTarget LockFileOf(const FileTarget& file)

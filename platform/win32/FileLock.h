@@ -64,8 +64,7 @@ private:
     std::string stale_;
 };
 
-// The lock file of the file at `path`: "<name>.lock" beside it, or, when the folder's file system
-// takes no name that long, a short name made from the file's name, the same for every process.
-std::string LockFileBeside(const std::string& path);
-// The lock file of the file the target found, in the folder found then (never followed).
+// The lock file of the file the target found, in the folder found then (never followed):
+// "<name>.lock" beside it, or, when the folder's file system takes no name that long, a short name
+// made from the file's name, the same for every process.
 FileTarget LockFileOf(const FileTarget& file);

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/base/PrintableText.h"
-#include "platform/base/Utf8.h"
 #include "platform/com/Guid.h"
 #include "platform/win32/PathWalk.h"
 #include "platform/win32/UnfinishedFiles.h"
@@ -29,8 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A link's target may be a link again; a loop ends at the system's own limit of hops.
-constexpr int kMostLinks = 40;
 
 // The writer's temporary file: ".qf-<the file name's hash>-<unique>.tmp", as short for a name of
 // 255 bytes as for one of 1, so that every name the file system takes can be written.
@@ -49,11 +46,6 @@ FileKind KindOf(mode_t mode)
 }
 
 std::string SystemText(int error) { return std::strerror(error); }
-
-std::string Joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // A file's own marks, which hold for every user, root too.
 struct Marks {
@@ -427,7 +419,7 @@ FileTarget FindFileTarget(const std::string& path, const SharedFolder& start)
         }
         std::string folder = KernelNameOf(walk.folder->Get());
         if (folder.empty()) folder = GivenPath(current, from ? target.folder : std::string()).parent_path().string();
-        target.path = Joined(folder, walk.name);
+        target.path = JoinPath(folder, walk.name);
         target.folder = folder;
         target.handle = walk.folder;
         target.name = walk.name;
@@ -457,7 +449,7 @@ FileTarget FileBeside(const FileTarget& target, const std::string& name)
 {
     FileTarget beside;
     beside.folder = target.folder;
-    beside.path = Joined(target.folder, name);
+    beside.path = JoinPath(target.folder, name);
     beside.handle = target.handle;
     beside.name = name;
     if (!beside.handle) return beside;
@@ -484,14 +476,8 @@ bool SameFile(const FileTarget& a, const FileTarget& b)
 
 FileTarget AsItIsNow(const FileTarget& target)
 {
-    FileTarget now = target;
-    now.exists = false;
-    now.device = 0;
-    now.inode = 0;
-    struct stat info {};
-    if (now.handle && ::fstatat(now.handle->Get(), now.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-        Identify(now, &info);
-    return now;
+    // Where no folder was reached there is nothing to look at again.
+    return target.handle ? FileBeside(target, target.name) : target;
 }
 
 std::string ReadWholeFile(const FileTarget& target, std::uint64_t limit, std::string& bytes)
@@ -540,16 +526,19 @@ std::string WhyNotReplaceable(const FileTarget& target)
     return subject + " is not a regular file";
 }
 
+bool IsTemporaryName(const std::string& name)
+{
+    constexpr std::size_t kPrefix = sizeof kTemporaryPrefix - 1;
+    const auto hexAt = [&](std::size_t at) {
+        return name.find_first_not_of("0123456789abcdef", at) == at + kHexDigits;
+    };
+    return name.size() == kTemporaryLength && name.starts_with(kTemporaryPrefix) && hexAt(kPrefix) &&
+           name[kPrefix + kHexDigits] == '-' && hexAt(kPrefix + kHexDigits + 1) && name.ends_with(".tmp");
+}
+
 bool IsTemporaryOf(const std::string& name, const std::string& fileName)
 {
-    const std::string prefix = ShortNameOf(fileName) + "-";
-    if (name.size() == kTemporaryLength && name.starts_with(prefix) && name.ends_with(".tmp"))
-        return name.find_first_not_of("0123456789abcdef", prefix.size()) == kTemporaryLength - 4;
-    // The form of earlier versions: "<file>.{GUID}.tmp".
-    const std::string older = fileName + ".";
-    if (name.size() <= older.size() + 4 || !name.starts_with(older) || !name.ends_with(".tmp")) return false;
-    GUID unique{};
-    return GuidFromString(Utf8ToWide(name.substr(older.size(), name.size() - older.size() - 4)), unique);
+    return IsTemporaryName(name) && name.starts_with(ShortNameOf(fileName) + "-");
 }
 
 void RemoveStaleTemporaries(const std::string& path) { RemoveStaleTemporaries(FindFileTarget(path)); }
@@ -566,8 +555,11 @@ void RemoveStaleTemporaries(const FileTarget& target)
     }
     while (const struct dirent* entry = ::readdir(folder)) {
         if (!IsTemporaryOf(entry->d_name, target.name)) continue;
+        // Only what this user's writer leaves: a file of another user (in a folder all may write, a
+        // sticky one too, where root could remove it) or one with a second name is no leftover of its.
         struct stat info {};
-        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid() && info.st_nlink == 1)
             ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(folder);
@@ -599,7 +591,7 @@ std::string ReplaceFileContents(const FileTarget& target, std::span<const std::u
     // A process ended at once while the file is written or put in place removes it first; a
     // process that is ending makes none. A new file gets what the process's file mask leaves of the
     // usual access, as any file the user makes.
-    const UnfinishedFile unfinished(Joined(target.folder, temporary), [&] {
+    const UnfinishedFile unfinished(target.handle, temporary, JoinPath(target.folder, temporary), [&] {
         return ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         replacing ? 0600 : 0666);
     });

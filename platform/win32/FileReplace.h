@@ -72,8 +72,9 @@ FileTarget FileIn(const SharedFolder& folder, const std::string& name);
 // device and inode, or the same folder (its device and inode) and name, which holds for a file not
 // there yet and for one replaced since.
 bool SameFile(const FileTarget& a, const FileTarget& b);
-// The target as its folder holds it now: a file put in its place since (a save's rename) is
-// another inode, and the inode it had may be another file's by now.
+// The target's name in its folder as it is now, looked at again (never followed): a file put in
+// its place since (a save's rename, another job's first save) is another inode, and the inode it
+// had may be another file's by now.
 FileTarget AsItIsNow(const FileTarget& target);
 
 // Reads the regular file the target found, through its folder's descriptor, at most `limit` bytes;
@@ -88,12 +89,17 @@ std::string WhyNotReplaceable(const FileTarget& target);
 // "user NAME (uid N)", or "uid N" for a user the system's user database does not know.
 std::string UserNameOf(uid_t uid);
 
+// Whether `name` (without folders) has the form of the temporary files the writer makes beside a
+// file it writes (".qf-", 16 hexadecimal digits, "-", 16 more, ".tmp"), whichever file's.
+bool IsTemporaryName(const std::string& name);
 // Whether `name` is a temporary file the writer makes beside the file named `fileName` (both names
 // without folders): one a write that was killed on the way left behind.
 bool IsTemporaryOf(const std::string& name, const std::string& fileName);
 
-// Removes the temporary files a killed write of the file at `path` left beside it (never a link,
-// nor what is no file). Called by a holder of the file's lock, so that no write is under way.
+// Removes the temporary files a killed write of the file at `path` left beside it: only those of
+// its own name's form, regular files of this process's user with no other name (never a link,
+// another user's file, nor what is no file), looked at and removed through the folder's descriptor.
+// Called by a holder of the file's lock, so that no write is under way.
 void RemoveStaleTemporaries(const std::string& path);
 void RemoveStaleTemporaries(const FileTarget& target);
 

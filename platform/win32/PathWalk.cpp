@@ -18,9 +18,6 @@
 
 namespace {
 
-// A link's target may be a link again; a loop ends at the system's own limit of hops.
-constexpr int kMostLinks = 40;
-
 // The folder /proc itself: its links (self, thread-self, mounts) name folders and files as any link
 // does; every other link of the process file system is one the kernel keeps to an open file.
 constexpr ino_t kProcessRootInode = 1;
@@ -50,11 +47,6 @@ SharedFolder StartOf(const std::string& path, int start)
     if (!path.empty() && path.front() == '/') return Opened(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (start == AT_FDCWD) return Opened(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     return Opened(::fcntl(start, F_DUPFD_CLOEXEC, 0));
-}
-
-std::string Joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // A link the kernel keeps to what a process has open: why it is not followed; empty when it is none.
@@ -89,7 +81,7 @@ public:
         }
         if (!S_ISLNK(info.st_mode)) return Stop(ENOTDIR);
         if (std::string why = UnfollowedLink(walk_.folder->Get(), info); !why.empty()) {
-            walk_.link = Joined(KernelNameOf(walk_.folder->Get()), part);
+            walk_.link = JoinPath(KernelNameOf(walk_.folder->Get()), part);
             walk_.why = std::move(why);
             return false;
         }
@@ -127,6 +119,11 @@ std::string ThroughKeptDescriptor(const SharedFolder& folder)
     const std::lock_guard<std::mutex> guard(kept.lock);
     kept.folders.push_back(folder);
     return ThroughDescriptor(folder->Get());
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 std::string KernelNameOf(int fd)

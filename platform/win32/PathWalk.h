@@ -19,6 +19,12 @@
 
 #include "platform/win32/FolderHandle.h"
 
+// A link's target may be a link again; a loop ends at the system's own limit of hops.
+constexpr int kMostLinks = 40;
+
+// The path of `name` in `folder` ("/" and "a" make "/a", not "//a").
+std::string JoinPath(const std::string& folder, const std::string& name);
+
 struct PathWalk {
     SharedFolder folder;  // the folder that holds the last name, or the folder the path names
     std::string name;     // the last name; empty when the path names a folder ("/", "a/", "a/..")

@@ -1,12 +1,13 @@
 #include "platform/win32/UnfinishedFiles.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 namespace {
@@ -17,10 +18,17 @@ std::mutex& FilesLock()
     return lock;
 }
 
-// Under FilesLock.
-std::set<std::string>& Files()
+// An unfinished file: the folder the writer made it in, its name there, and the path that names it.
+struct Entry {
+    SharedFolder folder;
+    std::string name;
+    std::string path;
+};
+
+// Under FilesLock, by the file's own record.
+std::map<const UnfinishedFile*, Entry>& Files()
 {
-    static std::set<std::string> files;
+    static std::map<const UnfinishedFile*, Entry> files;
     return files;
 }
 bool removed = false;  // the files were removed: no more are made
@@ -35,7 +43,8 @@ struct Removal {
 
 }  // namespace
 
-UnfinishedFile::UnfinishedFile(std::string path, const std::function<int()>& make) : path_(std::move(path))
+UnfinishedFile::UnfinishedFile(SharedFolder folder, std::string name, std::string path,
+                               const std::function<int()>& make)
 {
     // The file is made under the lock: a removal either finds it or comes before it and keeps it
     // from being made.
@@ -49,14 +58,14 @@ UnfinishedFile::UnfinishedFile(std::string path, const std::function<int()>& mak
         error_ = errno;
         return;
     }
-    Files().insert(path_);
+    Files().emplace(this, Entry{std::move(folder), std::move(name), std::move(path)});
 }
 
 UnfinishedFile::~UnfinishedFile()
 {
     if (fd_ < 0) return;
     const std::lock_guard<std::mutex> locked(FilesLock());
-    Files().erase(path_);
+    Files().erase(this);
 }
 
 std::vector<std::string> RemoveUnfinishedFiles(std::chrono::milliseconds bound)
@@ -65,15 +74,16 @@ std::vector<std::string> RemoveUnfinishedFiles(std::chrono::milliseconds bound)
     // waits neither on a file system that does not answer nor on a writer making its file in one.
     auto removal = std::make_shared<Removal>();
     std::thread([removal] {
-        std::set<std::string> files;
+        std::map<const UnfinishedFile*, Entry> files;
         {
             const std::lock_guard<std::mutex> locked(FilesLock());
             removed = true;
             files = Files();
         }
+        // In the folder the writer made it in: a folder swapped under the path since is never the one.
         std::vector<std::string> gone;
-        for (const std::string& file : files)
-            if (::unlink(file.c_str()) == 0) gone.push_back(file);
+        for (const auto& [record, file] : files)
+            if (::unlinkat(file.folder->Get(), file.name.c_str(), 0) == 0) gone.push_back(file.path);
         const std::lock_guard<std::mutex> locked(removal->lock);
         removal->removed = std::move(gone);
         removal->done = true;

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
-// While one lives, its path is an unfinished temporary file of the process.
+#include "platform/win32/FolderHandle.h"
+
+// While one lives, the name `name` in the folder is an unfinished temporary file of the process.
 class UnfinishedFile {
 public:
     // Makes the file with `make` (its descriptor, or -1 with errno set) and records it in the same
     // step, so that a removal finds every file made before it and none is made after it: once the
     // process's unfinished files were removed, nothing is made (Descriptor() -1, Error() ECANCELED).
-    UnfinishedFile(std::string path, const std::function<int()>& make);
+    // The removal goes through the folder's descriptor, never through `path`, which names it.
+    UnfinishedFile(SharedFolder folder, std::string name, std::string path, const std::function<int()>& make);
     ~UnfinishedFile();
     UnfinishedFile(const UnfinishedFile&) = delete;
     UnfinishedFile& operator=(const UnfinishedFile&) = delete;
@@ -23,7 +26,6 @@ public:
     int Error() const { return error_; }
 
 private:
-    std::string path_;
     int fd_ = -1;
     int error_ = 0;
 };

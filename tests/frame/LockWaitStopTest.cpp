@@ -44,8 +44,9 @@ TEST_P(LockWaitStop, EndsTheWaitAtOnce)
     TempFolder folder;
     ASSERT_EQ(Frame(folder, "--upload").exitCode, 0);
     FileLock other;
-    ASSERT_EQ(other.Acquire(LockFileBeside(folder.File(row.held)), "the other job", std::chrono::milliseconds(0)),
-              FileLock::Result::Taken);
+    ASSERT_EQ(
+        other.Acquire(LockFileOf(FindFileTarget(folder.File(row.held))), "the other job", std::chrono::milliseconds(0)),
+        FileLock::Result::Taken);
     BackgroundFrame job(folder, QUILLON_FRAME_PATH, "--project-wait 600000 --set longTag=ABC");
     const std::string waiting = std::string(row.what) + " is in use by the other job; waiting up to 600000 ms";
     bool waits = false;

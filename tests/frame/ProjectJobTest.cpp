@@ -18,6 +18,7 @@
 #include "frame/ProjectFile.h"
 #include "platform/com/Bstr.h"
 #include "platform/win32/FileLock.h"
+#include "platform/win32/FileReplace.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/frame/TestDtmServerApi.h"
 
@@ -158,7 +159,9 @@ const ProjectCase kCases[] = {
      {"SECOND"}, nullptr, false, {L"FIRST", L"SECOND"}},
     {"TemporariesOfAKilledSaveAreRemoved",
      [](const TempFolder& f) {
-         WriteFile(f.File("plant.qfp.{0B8F2D6A-1C3E-4F5A-9B7D-2E4F6A8C0D1E}.tmp"), "half a proj");
+         WriteFile(f.File(ShortNameOf("plant.qfp") + "-0123456789abcdef.tmp"), "half a proj");
+         // Names no writer of this frame makes: the user's own.
+         WriteFile(f.File("plant.qfp.{0B8F2D6A-1C3E-4F5A-9B7D-2E4F6A8C0D1E}.tmp"), "someone else's");
          WriteFile(f.File("plant.qfp.notes.tmp"), "someone else's");
          return Damaged(f, [](std::string&) {});
      },
@@ -232,10 +235,12 @@ TEST_P(ProjectJob, KeepsRefusesOrSharesTheFilesItMeets)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(stored, expected);
     for (const std::string& name : folder.Names()) {
-        EXPECT_FALSE(name.find(".{") != std::string::npos && name.ends_with(".tmp")) << name << " was left behind";
+        EXPECT_FALSE(IsTemporaryName(name)) << name << " was left behind";
     }
-    if (fs::exists(folder.File("plant.qfp.notes.tmp"))) {
-        EXPECT_EQ(FileText(folder.File("plant.qfp.notes.tmp")), "someone else's");
+    for (const char* name : {"plant.qfp.notes.tmp", "plant.qfp.{0B8F2D6A-1C3E-4F5A-9B7D-2E4F6A8C0D1E}.tmp"}) {
+        if (fs::exists(folder.File(name))) {
+            EXPECT_EQ(FileText(folder.File(name)), "someone else's");
+        }
     }
 }
 

@@ -570,11 +570,12 @@ TEST(FileProtectionLocks, ALockFileIsNeverALinkAndItsNameFitsTheFileSystem)
     EXPECT_EQ(FileText(folder.File("decoy")), "kept");
 
     // "<name>.lock" while it fits, a short name of the file's own beyond.
-    EXPECT_EQ(LockFileBeside(folder.File(Named(250))), folder.File(Named(250)) + ".lock");
-    const std::string beside = LockFileBeside(folder.File(Named(251)));
+    const auto lockOf = [](const std::string& path) { return LockFileOf(FindFileTarget(path)).path; };
+    EXPECT_EQ(lockOf(folder.File(Named(250))), folder.File(Named(250)) + ".lock");
+    const std::string beside = lockOf(folder.File(Named(251)));
     EXPECT_EQ(fs::path(beside).parent_path(), folder.Path());
-    EXPECT_EQ(beside, LockFileBeside(folder.File(Named(251)))) << "the same for every job";
-    EXPECT_NE(beside, LockFileBeside(folder.File(Named(252))));
+    EXPECT_EQ(beside, lockOf(folder.File(Named(251)))) << "the same for every job";
+    EXPECT_NE(beside, lockOf(folder.File(Named(252))));
     EXPECT_EQ(lock.Acquire(beside, "a job", std::chrono::milliseconds(0)), FileLock::Result::Taken);
 }
 

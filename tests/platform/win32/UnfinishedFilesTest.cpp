@@ -82,6 +82,31 @@ TEST(WriterStop, TheTemporaryIsUnfinishedFromItsMaking)
     EXPECT_FALSE(fs::exists(path));
 }
 
+// The stop removes the temporary in the folder the writer made it in: a folder put under its path
+// meanwhile, and a file there of the temporary's name, are left as they are.
+TEST(WriterStop, RemovesTheTemporaryInTheFolderItWasMadeIn)
+{
+    TempFolder folder;
+    fs::create_directory(folder.File("a"));
+    std::string temporary;
+    std::vector<std::string> removed;
+    const std::string why = ReplaceFileContents(folder.File("a/p.qfp"), Bytes("new"), [&](const PutInPlace& put) {
+        const std::vector<std::string> made = Temporaries(folder.File("a"));
+        if (made.size() != 1) return std::string("no temporary");
+        temporary = made.front();
+        fs::rename(folder.File("a"), folder.File("b"));
+        fs::create_directory(folder.File("a"));
+        WriteFile(folder.File("a/" + temporary), "another file of that name");
+        removed = RemoveUnfinishedFiles(std::chrono::seconds(10));
+        return put();
+    });
+    ASSERT_FALSE(temporary.empty()) << why;
+    EXPECT_EQ(removed, std::vector<std::string>{folder.File("a/" + temporary)}) << "named by the path it was made at";
+    EXPECT_EQ(Temporaries(folder.File("b")), std::vector<std::string>{});
+    EXPECT_EQ(FileText(folder.File("a/" + temporary)), "another file of that name");
+    EXPECT_FALSE(fs::exists(folder.File("b/p.qfp")));
+}
+
 // Once a stop removed the unfinished files, a write that begins writes nothing: the file, a new one
 // and the class registry keep what they hold, and no temporary is left.
 TEST(WriterStop, AWriteAfterTheRemovalWritesNothing)
