@@ -11,7 +11,7 @@ namespace {
 std::string TemporaryNameRefusal(const FileTarget& file)
 {
     if (!IsTemporaryName(file.name)) return {};
-    return (file.linked ? "it leads to " + ShownPath(file.path) + ", whose name" : std::string("its name")) +
+    return (file.linked ? "it leads to " + PrintableText(file.path) + ", whose name" : std::string("its name")) +
            " has the form of the temporary files the frame writes beside a file it saves "
            "(.qf-, 16 hexadecimal digits, \"-\", 16 more, .tmp), which a save removes as a killed save's leftover";
 }
@@ -52,7 +52,7 @@ std::string OwnFiles::Refusal(const std::string& what, const std::string& path) 
 std::string OwnFiles::NameRefusal(const std::string& what, const std::string& path)
 {
     const std::string why = TemporaryNameRefusal(FindFileTarget(path));
-    return why.empty() ? why : what + " " + ShownPath(path) + " cannot be written: " + why;
+    return why.empty() ? why : what + " " + PrintableText(path) + " cannot be written: " + why;
 }
 
 std::string OwnFiles::RoleRefusal(const std::string& what, const std::string& path) const
