@@ -7,6 +7,7 @@
 #include "frame/ControlWrites.h"
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
+#include "frame/Text.h"
 #include "sim/DeviceParameters.h"
 
 namespace frame {
@@ -16,7 +17,11 @@ namespace {
 // window's offline control.
 constexpr wchar_t kEditsKey[] = L"QuillonFrame.OfflineEdits";
 
-std::string Shown(const std::string& value) { return value.empty() ? std::string("an empty value") : value; }
+// A value of the data set comes from the project file: it reaches the terminal escaped.
+std::string Shown(const std::string& value)
+{
+    return value.empty() ? std::string("an empty value") : PrintableText(value);
+}
 }  // namespace
 
 OfflineEdits::OfflineEdits(IDtm* dtm, const std::string& tag, std::shared_ptr<WindowRecord> record)
