@@ -392,8 +392,6 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     step_ = "the frame's window";
     GuiFrame window(session.Dtm(), session.SystemTag(), functions, ChosenLanguage(options_));
     window_ = &window;
-    // A device method the window's close cancels has the frame's time-out to end.
-    window.SetMethodEndLimit(options_.timeout);
     // The channel knows the method a control runs: a stop lets its abort, and nothing else, reach
     // the device, and the account says what the abort sent.
     window.SetMethodObserver([gate = account_.Gate()](GuiFrame::MethodEvent event, const std::wstring& method) {
@@ -433,7 +431,6 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     try {
         if (hand_) {
             hand_(window, host);
-            if (!window.IsClosed()) window.Close();
         } else if (!options_.screenshotFolder.empty()) {
             Screenshots(host, window);
         } else {
@@ -441,12 +438,14 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
             const auto ended = [&] { return window.IsClosed() || AnyWaitsInterrupted(); };
             while (!ended()) PumpUntil(ended, std::chrono::hours(1));
         }
-        // An interrupt closes the window as its close box does; a control that will not let go
-        // goes with the window all the same.
-        if (AnyWaitsInterrupted() && !window.IsClosed()) {
-            report_.Note("the window closes on the interrupt");
+        // An interrupt closes the window as its close box does, once, as does the end of a test's
+        // hand that left it open; a control that will not let go goes with the window all the
+        // same.
+        if (!window.IsClosed()) {
+            if (AnyWaitsInterrupted()) report_.Note("the window closes on the interrupt");
             window.Close();
         }
+        if (!window.IsClosed()) report_.Note("the window's control did not let go: it goes with the window");
     } catch (...) {
         window_ = nullptr;
         throw;
