@@ -44,6 +44,9 @@ public:
     // The exit status the job decided with its account: a process ended after a signal that came
     // once the account was said ends with it.
     void JobEnds(int exitStatus) const;
+    // The job ends now, as at a second interrupt: its account is said from what it recorded, and
+    // nothing more is saved (the window closed again while it ended a device method).
+    [[noreturn]] void EndNow(const std::string& why) { StopNow(why); }
 
 private:
     static DWORD Watch(void* parameter);

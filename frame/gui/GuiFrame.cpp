@@ -201,6 +201,7 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         // The person's second close while the window's first ends a device method: the window
         // goes at once, with the method's abort where it is.
         if (holdingPage_) {
+            if (givingUp_) givingUp_(false);
             abandoned_ = true;
             return 0;
         }
@@ -471,7 +472,7 @@ bool GuiFrame::CloseControlForWindow()
     }
     closing_ = true;
     SetStatus(texts_(FrameText::EndingMethod, {LabelOf(openFunction_), method_}));
-    if (!abandoned_) EndMethod();
+    if (!abandoned_ && !EndMethod() && !abandoned_ && window_ && givingUp_) givingUp_(true);
     // A method still running (its abort hung past the bound, or the person closed again) goes with
     // the window: the DTM ends it as it lets the device go, and the account says what it left.
     const bool released = window_ && (!method_.empty() || CloseControl());

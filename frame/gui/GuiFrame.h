@@ -72,6 +72,10 @@ public:
     {
         methodObserver_ = std::move(observer);
     }
+    // Called when the window's close gives up on ending a device method: the person closed the
+    // window again meanwhile, or (hung) its abort did not end within the limit. Without it, or when
+    // it returns, the window closes at once.
+    void SetGivingUp(std::function<void(bool hung)> givingUp) { givingUp_ = std::move(givingUp); }
     // The device method a control of the window runs; empty when none does.
     const std::wstring& RunningMethod() const { return method_; }
     // Serves the thread until what is waiting has been handled: a control that was just placed
@@ -189,6 +193,7 @@ private:
     std::wstring method_;          // the device method a control runs; empty: none
     std::size_t methodPages_ = 0;  // the pages the DTM has sent it so far
     std::function<void(MethodEvent, const std::wstring&)> methodObserver_;
+    std::function<void(bool hung)> givingUp_;
     // Last: it goes first, so that no call of a control reaches the window while it goes.
     std::unique_ptr<WatchedDtm> watched_;
     std::deque<Request> requests_;

@@ -124,8 +124,8 @@ public:
 class GuiJob {
 public:
     GuiJob(const FrameOptions& options, std::ostream& out, ConsoleReport& report, const WindowHand& hand,
-           JobAccount& account)
-        : options_(options), out_(out), report_(report), hand_(hand), account_(account)
+           JobAccount& account, Watchdog& watchdog)
+        : options_(options), out_(out), report_(report), hand_(hand), account_(account), watchdog_(watchdog)
     {
     }
     void Run();
@@ -160,6 +160,8 @@ private:
     const WindowHand& hand_;
     // The record of an interrupt and of the save; its gate is the channel's.
     JobAccount& account_;
+    // Ends the job at once when the person closes the window again while it ends a method.
+    Watchdog& watchdog_;
     GuiFrame* window_ = nullptr;  // while it is shown
     std::string step_ = "starting";
     std::string notOpened_;  // the functions whose pictures show a control that did not open
@@ -403,6 +405,18 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
         case GuiFrame::MethodEvent::Ended: gate->MethodEnded(); break;
         }
     });
+    // A second close while the window ends a method is the person's "now": the job ends as at a
+    // second signal, its account said from its record, the project not saved; so does an abort
+    // that hangs, which the DTM would not let go of the device under.
+    window.SetGivingUp([this, &window](bool hung) {
+        const std::string method = WideToUtf8(window.RunningMethod());
+        const std::string why = hung ? "method " + method + "'s abort did not end within " +
+                                           std::to_string(MethodAbort::LongestServing().count()) +
+                                           " ms of the window's close"
+                                     : "the window was closed again while it ended method " + method;
+        account_.CutShort(why);
+        watchdog_.EndNow(why);
+    });
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
     window.SetPrintFileCheck([this](const std::string& path) { return Utf8ToWide(own_.WhyOwn(path)); });
@@ -592,8 +606,8 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     // as the user would; one that does not end the job in its grace time is ended as a job is.
     // The account names the project once the job has opened it, as the main job's does.
     JobAccount account({}, std::make_shared<ChannelGate>());
-    const Watchdog watchdog(Watchdog::kNoLimit, errors, account, "the window's account:");
-    GuiJob job(options, out, report, hand, account);
+    Watchdog watchdog(Watchdog::kNoLimit, errors, account, "the window's account:");
+    GuiJob job(options, out, report, hand, account, watchdog);
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
         report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");
     const int exitCode = [&] {
