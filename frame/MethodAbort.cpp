@@ -45,7 +45,33 @@ std::string Sent(const ChannelGate::Transaction& transaction)
     return "command " + std::to_string(transaction.command) + " was on the wire without an answer when the job ended";
 }
 
+// The DTM's own wait for a device's answer, and its retries of a device that answers busy (ten,
+// 200 ms apart, each answered at once by a device that is there).
+constexpr std::chrono::milliseconds kAnswerWait{10000};
+constexpr std::chrono::milliseconds kBusyRetries{2500};
+
+// The waits of the aborts that ask the device for something: the loop's three seconds before its
+// command 40, the calibration's two of five seconds after its command 9.
+struct AbortWaits {
+    const char* method;
+    std::chrono::milliseconds waits;
+};
+constexpr AbortWaits kAbortWaits[] = {{"transmitter_loop_test", std::chrono::milliseconds{3000}},
+                                      {"transmitter_dac_trim", std::chrono::milliseconds{3000}},
+                                      {"device_variable_trim", std::chrono::milliseconds{10000}}};
+
 }  // namespace
+
+std::chrono::milliseconds MethodAbort::LongestServing()
+{
+    std::chrono::milliseconds longest{0};
+    for (const AbortWaits& abort : kAbortWaits) {
+        // Each request may be followed by the read of the additional status its answer announces.
+        const auto requests = static_cast<long>(2 * Of(abort.method)->steps_.size());
+        longest = std::max(longest, abort.waits + requests * (kAnswerWait + kBusyRetries));
+    }
+    return longest;
+}
 
 MethodAbort::MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold)
     : method_(std::move(method)), steps_(std::move(steps)), hold_(hold)

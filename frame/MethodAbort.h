@@ -5,6 +5,7 @@
 // body put it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +38,13 @@ public:
     // The abort of the named method: the requests of the abort methods its body adds to its list.
     // A method whose abort asks the device for nothing has no steps.
     static std::shared_ptr<const MethodAbort> Of(const std::string& method);
+
+    // The longest the abort of any method takes on its own: its waits, and each of its requests
+    // with the read of additional status its answer may announce, each within the DTM's own wait
+    // for an answer and its retries of a busy device. The window's close and an interrupt serve a
+    // cancelled method this long before they take its abort for hung: no shorter time, and no
+    // --timeout, would do, since the sensor trim's abort waits ten seconds after its requests.
+    static std::chrono::milliseconds LongestServing();
 
     const std::string& Method() const { return method_; }
     // Whether the request is one of this abort's, after the abort's last admitted command (none

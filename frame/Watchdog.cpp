@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame/MessagePump.h"
+#include "frame/MethodAbort.h"
 #include "platform/win32/Console.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/UnfinishedFiles.h"
@@ -139,14 +140,33 @@ DWORD Watchdog::Watch(void* parameter)
     const DWORD woke = WaitForMultipleObjects(2, both, FALSE, limit);
     if (woke == WAIT_OBJECT_0) return 0;
     if (woke == WAIT_OBJECT_0 + 1) {
-        const DWORD spent = GetTickCount() - started;
-        const DWORD left = spent < limit ? limit - spent : 0;
-        if (WaitForSingleObject(self->done_, std::min(left, kInterruptGrace)) == WAIT_OBJECT_0) return 0;
+        const auto left = [&] {
+            const DWORD spent = GetTickCount() - started;
+            return spent < limit ? limit - spent : 0;
+        };
+        const DWORD interrupted = GetTickCount();
+        if (self->ServeAbort(left()) ||
+            WaitForSingleObject(self->done_, std::min(left(), kInterruptGrace)) == WAIT_OBJECT_0)
+            return 0;
         self->StopNow(std::string("the interrupted job (") + self->signal_.load() + ") did not stop within " +
-                      std::to_string(std::min(left, kInterruptGrace)) + " ms");
+                      std::to_string(GetTickCount() - interrupted) + " ms");
     }
     self->OutOfTime("the job did not finish within " + std::to_string(self->limit_.count()) + " ms (--job-timeout)");
     return 0;
+}
+
+bool Watchdog::ServeAbort(DWORD left) const
+{
+    // A cancelled method's abort puts the device back, and its own waits are longer than the grace
+    // (the sensor trim's are ten seconds): it is served to its end first, up to the longest any
+    // abort takes on its own, and the grace is for what follows it (the DTM let go, the save).
+    constexpr DWORD kSlice = 20;
+    const std::shared_ptr<ChannelGate>& gate = account_.Gate();
+    const DWORD bound = std::min<DWORD>(left, static_cast<DWORD>(MethodAbort::LongestServing().count()));
+    const DWORD from = GetTickCount();
+    while (gate && gate->MethodRunning() && GetTickCount() - from < bound)
+        if (WaitForSingleObject(done_, kSlice) == WAIT_OBJECT_0) return true;
+    return false;
 }
 
 void Watchdog::OutOfTime(const std::string& why)

@@ -3,7 +3,9 @@
 // SIGHUP, SIGQUIT) stops the job as a failed step does: the channel's gate closes at once, so the
 // device is asked for nothing more, its waits for the DTM end, it lets go of the DTM and says its
 // account; a job that does not stop within a grace time (or a second interrupt) is ended as one
-// that outlived its time. A job that outlives its time inside a device method is stopped as an
+// that outlived its time. A device method cancelled by the interrupt has its abort served to its
+// end before the grace begins, however long the abort's own steps take (up to the longest any
+// abort takes, against one that hangs). A job that outlives its time inside a device method is stopped as an
 // interrupt stops it, so that the method's abort puts the device back. Neither the interrupt nor
 // the end waits on the job's thread: they take only the account's and the gate's short locks, and
 // the end removes the temporary file of a save under way. Once the account is being said, and
@@ -42,11 +44,17 @@ public:
     // The exit status the job decided with its account: a process ended after a signal that came
     // once the account was said ends with it.
     void JobEnds(int exitStatus) const;
+    // The job ends now, as at a second interrupt: its account is said from what it recorded, and
+    // nothing more is saved (the window closed again while it ended a device method).
+    [[noreturn]] void EndNow(const std::string& why) { StopNow(why); }
 
 private:
     static DWORD Watch(void* parameter);
     // The job's account said and the process ended.
     [[noreturn]] void StopNow(const std::string& why);
+    // Waits while a device method's abort is served after an interrupt, up to the longest an abort
+    // takes (and the job's time left); true when the job ended meanwhile.
+    bool ServeAbort(DWORD left) const;
     // The job outlived its time: it ends now, or once a running method has ended (within the grace).
     void OutOfTime(const std::string& why);
 

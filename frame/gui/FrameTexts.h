@@ -23,6 +23,7 @@ enum class FrameText {
     Closed,          // the function
     CloseCancelled,  // the function
     CloseRefused,    // the function
+    EndingMethod,    // the function, the device method the window's close ends
     FunctionNumber,  // the function's id, for one the list does not name
     Busy,
     UnreadableRequest,

@@ -8,6 +8,7 @@
 #include "frame/DtmControl.h"
 #include "frame/FrameError.h"
 #include "frame/MessagePump.h"
+#include "frame/MethodAbort.h"
 #include "frame/gui/PrintedDocumentation.h"
 #include "frame/gui/UserMessageBox.h"
 #include "platform/com/Bstr.h"
@@ -88,7 +89,8 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
     : texts_(language),
       dtm_(std::move(dtm)),
       systemTag_(std::move(systemTag)),
-      functions_(UserInterfaceFunctions(functions))
+      functions_(UserInterfaceFunctions(functions)),
+      methodEndLimit_(MethodAbort::LongestServing())
 {
     watched_ = std::make_unique<WatchedDtm>(
         dtm_, WatchedDtm::Observer{[this](const std::wstring& method) { OnMethod(MethodEvent::Started, method); },
@@ -96,8 +98,15 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
                                        if (taken) OnMethod(MethodEvent::Taken, method_);
                                        else OnMethod(MethodEvent::NotTaken, L"");
                                    },
-                                   [this](const std::wstring&) { ++methodPages_; },
-                                   [this](const std::wstring&) { OnMethod(MethodEvent::Ended, L""); }});
+                                   [this](const std::wstring&) {
+                                       ++methodPages_;
+                                       KeepKeyboardOffThePage();
+                                   },
+                                   [this](const std::wstring&) {
+                                       OnMethod(MethodEvent::Ended, L"");
+                                       KeepKeyboardOffThePage();
+                                   },
+                                   [this] { keyboardBeforePage_ = GetFocus(); }});
     for (UiFunction& function : functions_) function.label = texts_.FunctionName(function);
     RegisterWindowClass(kFrameClass, &GuiFrame::WindowProc);
     RegisterWindowClass(kHostClass, &DefWindowProcW);
@@ -189,6 +198,13 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_SERVE_REQUESTS: ServeRequests(); return 0;
     case WM_CLOSE:
+        // The person's second close while the window's first ends a device method: the window
+        // goes at once, with the method's abort where it is.
+        if (holdingPage_) {
+            if (givingUp_) givingUp_(false);
+            abandoned_ = true;
+            return 0;
+        }
         if (!Refused() && CloseControlForWindow()) DestroyWindow(window_);
         return 0;
     case WM_DESTROY: {
@@ -456,16 +472,45 @@ void GuiFrame::OnMethod(MethodEvent event, const std::wstring& method)
 
 bool GuiFrame::CloseControlForWindow()
 {
-    // A close asked while the window serves a method to its end for its close is that close.
-    if (closing_) return false;
+    // From the close on, a running method's page is the window's to answer: greyed, it takes no
+    // key meant for the control's notice, nor a second Enter that would cancel the abort.
+    abandoned_ = false;
+    if (!method_.empty()) HoldPage(true);
     if (CloseControl()) return true;
     // A control the user kept open stays; one that refuses while a device method of it runs lets
     // go once the window's close has ended the method.
-    if (!window_ || releaseAnswer_ == L"buttonCancel" || method_.empty()) return false;
+    if (!window_ || releaseAnswer_ == L"buttonCancel" || method_.empty()) {
+        if (holdingPage_) HoldPage(false);
+        return false;
+    }
     closing_ = true;
-    const bool released = EndMethod() && window_ && CloseControl();
+    SetStatus(texts_(FrameText::EndingMethod, {LabelOf(openFunction_), method_}));
+    if (!abandoned_ && !EndMethod() && !abandoned_ && window_ && givingUp_) givingUp_(true);
+    // A method still running (its abort hung past the bound, or the person closed again) goes with
+    // the window: the DTM ends it as it lets the device go, and the account says what it left.
+    const bool released = window_ && (!method_.empty() || CloseControl());
     closing_ = false;
+    if (!released) HoldPage(false);
     return released;
+}
+
+void GuiFrame::HoldPage(bool hold)
+{
+    holdingPage_ = hold;
+    const HWND control = control_ ? control_->Window() : nullptr;
+    if (control) EnableWindow(control, hold ? FALSE : TRUE);
+}
+
+void GuiFrame::KeepKeyboardOffThePage()
+{
+    const HWND control = control_ ? control_->Window() : nullptr;
+    const HWND focus = GetFocus();
+    if (!holdingPage_ || !control || !focus || (focus != control && !IsChild(control, focus))) return;
+    // The page took the keyboard as it came: it goes back where it was (the notice that asks the
+    // person), else to the window itself, where a key does nothing.
+    const HWND before = keyboardBeforePage_;
+    const bool elsewhere = before && IsWindow(before) && before != control && !IsChild(control, before);
+    SetFocus(elsewhere ? before : window_);
 }
 
 bool GuiFrame::EndMethod()
@@ -480,8 +525,8 @@ bool GuiFrame::EndMethod()
     // The abort's pages are answered as the person answers them after the page's Cancel: with OK.
     std::size_t answered = methodPages_;
     const auto deadline = std::chrono::steady_clock::now() + methodEndLimit_;
-    const auto settled = [&] { return method_.empty() || !window_ || methodPages_ != answered; };
-    while (!method_.empty() && window_ && std::chrono::steady_clock::now() < deadline) {
+    const auto settled = [&] { return method_.empty() || !window_ || abandoned_ || methodPages_ != answered; };
+    while (!method_.empty() && window_ && !abandoned_ && std::chrono::steady_clock::now() < deadline) {
         PumpUntil(settled,
                   std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
         if (method_.empty() || methodPages_ == answered) continue;

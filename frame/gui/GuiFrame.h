@@ -62,10 +62,10 @@ public:
     // Asks the open control to let go; false when it refuses (it stays, and the window says so).
     bool CloseControl();
     // As the window's close box: the control is asked first. A device method still running in it
-    // is cancelled through its abort path, and the control asked again once the method has ended
-    // (within the limit).
+    // is cancelled through its abort path, served to its end and the control asked again; the
+    // window then closes by itself. A close meanwhile (the person's second) closes it at once, as
+    // does an abort that has not ended within the limit, which guards against one that hangs.
     void Close();
-    void SetMethodEndLimit(std::chrono::milliseconds limit) { methodEndLimit_ = limit; }
     // What becomes of the device methods the window's controls run: one started (its name), the
     // window cancelled it (its close), it ended.
     enum class MethodEvent { Started, Taken, NotTaken, Cancelled, Ended };
@@ -73,6 +73,10 @@ public:
     {
         methodObserver_ = std::move(observer);
     }
+    // Called when the window's close gives up on ending a device method: the person closed the
+    // window again meanwhile, or (hung) its abort did not end within the limit. Without it, or when
+    // it returns, the window closes at once.
+    void SetGivingUp(std::function<void(bool hung)> givingUp) { givingUp_ = std::move(givingUp); }
     // The device method a control of the window runs; empty when none does.
     const std::wstring& RunningMethod() const { return method_; }
     // The open control is being asked to let go: what it says now, it says of its close.
@@ -149,8 +153,14 @@ private:
     // The open control let go for the window's close, a device method of it ended first.
     bool CloseControlForWindow();
     // The running method cancelled once, as its page's Cancel does, and the pages of its abort path
-    // answered with OK until it ends (within the limit); whether it ended.
+    // answered with OK until it ends, the person closes again, or the limit (against an abort that
+    // hangs) is out; whether it ended.
     bool EndMethod();
+    // The running method's page greyed and kept from the keyboard while the window ends it; given
+    // back when the window stays open.
+    void HoldPage(bool hold);
+    // A page shown while it is held gives the keyboard back to where it was before the page came.
+    void KeepKeyboardOffThePage();
     void OnMethod(MethodEvent event, const std::wstring& method);
     void ServeRequests();
     void ShowNotice(const std::wstring& text);
@@ -180,13 +190,18 @@ private:
     bool busy_ = false;       // a control is being opened or closed
     bool releasing_ = false;  // the open control is being asked to let go
     std::wstring releaseAnswer_;  // the user's last answer while it was asked
-    std::chrono::milliseconds methodEndLimit_{20000};
+    // Longer than any method's abort takes on its own: only one that hangs meets it.
+    const std::chrono::milliseconds methodEndLimit_;
     // The window's close serves a method to its end: a close asked meanwhile is that one, and the
     // control's word that it cannot close yet is the window's to hear, not the user's.
     bool closing_ = false;
+    bool abandoned_ = false;    // the person closed again meanwhile: the window goes at once
+    bool holdingPage_ = false;  // the window's close holds the method's page
+    HWND keyboardBeforePage_ = nullptr;
     std::wstring method_;          // the device method a control runs; empty: none
     std::size_t methodPages_ = 0;  // the pages the DTM has sent it so far
     std::function<void(MethodEvent, const std::wstring&)> methodObserver_;
+    std::function<void(bool hung)> givingUp_;
     // Last: it goes first, so that no call of a control reaches the window while it goes.
     std::unique_ptr<WatchedDtm> watched_;
     std::deque<Request> requests_;

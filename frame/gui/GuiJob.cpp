@@ -155,8 +155,8 @@ public:
 class GuiJob {
 public:
     GuiJob(const FrameOptions& options, std::ostream& out, ConsoleReport& report, const WindowHand& hand,
-           JobAccount& account)
-        : options_(options), out_(out), report_(report), hand_(hand), account_(account)
+           JobAccount& account, Watchdog& watchdog)
+        : options_(options), out_(out), report_(report), hand_(hand), account_(account), watchdog_(watchdog)
     {
     }
     void Run();
@@ -191,6 +191,8 @@ private:
     const WindowHand& hand_;
     // The record of an interrupt and of the save; its gate is the channel's.
     JobAccount& account_;
+    // Ends the job at once when the person closes the window again while it ends a method.
+    Watchdog& watchdog_;
     GuiFrame* window_ = nullptr;  // while it is shown
     std::string step_ = "starting";
     std::string notOpened_;  // the functions whose pictures show a control that did not open
@@ -441,8 +443,6 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     step_ = "the frame's window";
     GuiFrame window(session.Dtm(), session.SystemTag(), functions, ChosenLanguage(options_));
     window_ = &window;
-    // A device method the window's close cancels has the frame's time-out to end.
-    window.SetMethodEndLimit(options_.timeout);
     // The channel knows the method a control runs: a stop lets its abort, and nothing else, reach
     // the device, and the account says what the abort sent.
     window.SetMethodObserver([gate = account_.Gate()](GuiFrame::MethodEvent event, const std::wstring& method) {
@@ -453,6 +453,18 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
         case GuiFrame::MethodEvent::Cancelled: gate->MethodCancelled(); break;
         case GuiFrame::MethodEvent::Ended: gate->MethodEnded(); break;
         }
+    });
+    // A second close while the window ends a method is the person's "now": the job ends as at a
+    // second signal, its account said from its record, the project not saved; so does an abort
+    // that hangs, which the DTM would not let go of the device under.
+    window.SetGivingUp([this, &window](bool hung) {
+        const std::string method = WideToUtf8(window.RunningMethod());
+        const std::string why = hung ? "method " + method + "'s abort did not end within " +
+                                           std::to_string(MethodAbort::LongestServing().count()) +
+                                           " ms of the window's close"
+                                     : "the window was closed again while it ended method " + method;
+        account_.CutShort(why);
+        watchdog_.EndNow(why);
     });
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
@@ -482,7 +494,6 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     try {
         if (hand_) {
             hand_(window, host);
-            if (!window.IsClosed()) window.Close();
         } else if (!options_.screenshotFolder.empty()) {
             Screenshots(host, window);
         } else {
@@ -490,12 +501,14 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
             const auto ended = [&] { return window.IsClosed() || AnyWaitsInterrupted(); };
             while (!ended()) PumpUntil(ended, std::chrono::hours(1));
         }
-        // An interrupt closes the window as its close box does; a control that will not let go
-        // goes with the window all the same.
-        if (AnyWaitsInterrupted() && !window.IsClosed()) {
-            report_.Note("the window closes on the interrupt");
+        // An interrupt closes the window as its close box does, once, as does the end of a test's
+        // hand that left it open; a control that will not let go goes with the window all the
+        // same.
+        if (!window.IsClosed()) {
+            if (AnyWaitsInterrupted()) report_.Note("the window closes on the interrupt");
             window.Close();
         }
+        if (!window.IsClosed()) report_.Note("the window's control did not let go: it goes with the window");
     } catch (...) {
         window_ = nullptr;
         throw;
@@ -638,8 +651,8 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     // as the user would; one that does not end the job in its grace time is ended as a job is.
     // The account names the project once the job has opened it, as the main job's does.
     JobAccount account({}, std::make_shared<ChannelGate>());
-    const Watchdog watchdog(Watchdog::kNoLimit, errors, account, "the window's account:");
-    GuiJob job(options, out, report, hand, account);
+    Watchdog watchdog(Watchdog::kNoLimit, errors, account, "the window's account:");
+    GuiJob job(options, out, report, hand, account, watchdog);
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
         report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");
     const int exitCode = [&] {

@@ -50,6 +50,7 @@ public:
     HRESULT PrepareToRelease(VARIANT_BOOL* result) override { return control_->PrepareToRelease(result); }
     HRESULT UpdateUI(LONG id, VARIANT data) override
     {
+        if (id == NotificationId::MethodPage && observer_->pageComing) observer_->pageComing();
         const HRESULT hr = update_ ? update_->UpdateUI(id, data) : E_NOINTERFACE;
         const std::wstring text = data.vt == VT_BSTR ? Text(data.bstrVal) : std::wstring();
         if (id == NotificationId::MethodPage && observer_->page) observer_->page(text);

@@ -26,6 +26,8 @@ public:
         std::function<void(bool taken)> taken;
         std::function<void(const std::wstring& page)> page;
         std::function<void(const std::wstring& end)> ended;
+        // Before the control is given a page: the window may keep the keyboard where it is.
+        std::function<void()> pageComing = {};
     };
 
     WatchedDtm(ComPtr<IDtm> dtm, Observer observer);

@@ -104,5 +104,8 @@ bool SimulateWheel(HWND hwnd, POINT clientPoint, int turn);
 // The window system gives a top-level window a new size, as a window manager does when a person
 // drags its border; false for a window without a widget or a child window.
 bool SimulateWindowSystemResize(HWND hwnd, SIZE size);
+// The window system asks a top-level window to close, as its close box does, and a window
+// manager's Alt+F4; false for a window without a widget or a child window.
+bool SimulateWindowSystemClose(HWND hwnd);
 
 }  // namespace quillon::ui

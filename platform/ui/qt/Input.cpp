@@ -3,6 +3,7 @@
 // a control's widget gets them back from the default window procedure. Focus is the layer's own
 // state; the toolkit's focus follows it.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -499,6 +500,16 @@ bool SimulateWindowSystemResize(HWND hwnd, SIZE size)
     if (!backing || !backing->widget || !backing->widget->isWindow()) return false;
     backing->widget->resize(size.cx, size.cy);
     ProcessToolkitEvents();
+    return true;
+}
+
+bool SimulateWindowSystemClose(HWND hwnd)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget || !backing->widget->isWindow()) return false;
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QCoreApplication::sendEvent(backing->widget, &close);
     return true;
 }
 
