@@ -116,8 +116,10 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
                     opening.right - opening.left, opening.bottom - opening.top, nullptr, nullptr, nullptr, this);
     if (!window_) throw FrameError("the frame's window cannot be created (is the user interface started?)");
     CreateChildren();
+    keys_ = std::make_unique<FrameKeys>(window_, tree_, [this] { return control_ ? control_->Window() : nullptr; });
     Layout();
     ShowWindow(window_, SW_SHOW);
+    SetFocus(tree_);  // a keyboard user starts in the function list
     const FrameText count = functions_.size() == 1 ? FrameText::OneFunction : FrameText::Functions;
     SetStatus(functions_.empty() ? texts_(FrameText::NoFunction)
                                  : texts_(count, {std::to_wstring(functions_.size()), systemTag_}));
@@ -210,6 +212,7 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY: {
         // The control goes before the window it lives in.
         control_.reset();
+        keys_.reset();
         const HWND window = window_;
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         window_ = tree_ = host_ = notice_ = status_ = nullptr;

@@ -15,6 +15,7 @@
 
 #include "frame/FdtDocuments.h"
 #include "frame/UserDialogs.h"
+#include "frame/gui/FrameKeys.h"
 #include "frame/gui/FrameTexts.h"
 #include "frame/gui/HostedControl.h"
 #include "frame/gui/WatchedDtm.h"
@@ -183,6 +184,7 @@ private:
     HWND status_ = nullptr;
     int listWidth_ = 0;  // of the function list, from its names
     std::unique_ptr<HostedControl> control_;
+    std::unique_ptr<FrameKeys> keys_;  // the keyboard between the function list and the control
     long openFunction_ = -1;
     unsigned opened_ = 0;     // numbers the invoke ids
     bool selecting_ = false;  // the tree's selection follows an opening, and opens nothing

@@ -91,6 +91,11 @@ std::vector<ShownText> ShownTexts(HWND hwnd);
 // drop-down list), the key goes to it, as a person's does.
 bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character = 0, bool shift = false, bool alt = false);
 bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
+// A key as the window system delivers it to the top-level window the window belongs to: the
+// toolkit hands it to the widget it keeps the keyboard on there (an open popup first), wherever
+// that is, as a person's key. Shift, Control and Alt held as the flags say.
+enum SimulatedModifier : unsigned { kShiftHeld = 1, kControlHeld = 2, kAltHeld = 4 };
+bool SimulateWindowSystemKey(HWND hwnd, int virtualKey, wchar_t character = 0, unsigned modifiers = 0);
 // A left click as the window system delivers it: the toolkit moves the keyboard for it first, as
 // for a person's click.
 bool SimulateSystemClick(HWND hwnd, POINT clientPoint);

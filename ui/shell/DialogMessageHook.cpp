@@ -28,13 +28,18 @@ bool IsTabStop(HWND window)
            (GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP);
 }
 
-HWND FirstTabStop(HWND window) { return GetNextDlgTabItem(window, nullptr, FALSE); }
+// A pane that is a control itself (the navigation tree) holds no tab stops: it is its own one.
+HWND FirstTabStop(HWND window)
+{
+    HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
+    return first || !IsTabStop(window) ? first : window;
+}
 
 // The item before the first, or the first when there is no other.
 HWND LastTabStop(HWND window)
 {
     HWND first = FirstTabStop(window);
-    HWND last = first ? GetNextDlgTabItem(window, first, TRUE) : nullptr;
+    HWND last = first && first != window ? GetNextDlgTabItem(window, first, TRUE) : nullptr;
     return last ? last : first;
 }
 
@@ -110,7 +115,7 @@ bool CDialogMessageHook::IsHookInstalled() { return Table().hook != nullptr; }
 
 // Focuses the next qualifying slot round from `from` (one pass; the starting slot last, so a
 // pane alone wraps onto itself) at its first tab stop going forward, its last going back.
-bool CDialogMessageHook::MoveAcross(Slots& slots, int from, int step, MSG* msg)
+bool CDialogMessageHook::MoveAcross(Slots& slots, int from, int step)
 {
     for (int k = 1; k <= kSlots; ++k) {
         const int index = ((from + step * k) % kSlots + kSlots) % kSlots;
@@ -119,10 +124,16 @@ bool CDialogMessageHook::MoveAcross(Slots& slots, int from, int step, MSG* msg)
         SetFocus(window);
         if (HWND stop = step > 0 ? FirstTabStop(window) : LastTabStop(window)) SetFocus(stop);
         SendFocusNotice();
-        Blank(msg);
         return true;
     }
     return false;
+}
+
+bool CDialogMessageHook::FocusFirstPane()
+{
+    HookTable& table = Table();
+    const auto it = table.objects.find(this);
+    return it != table.objects.end() && MoveAcross(it->second, kSlots - 1, 1);
 }
 
 // The tab key across this control's panes and the dialog keys inside one; true when a pane took
@@ -135,8 +146,11 @@ bool CDialogMessageHook::Translate(Slots& slots, MSG* msg)
             continue;
         const bool control = GetKeyState(VK_CONTROL) < 0;
         const bool shift = GetKeyState(VK_SHIFT) < 0;
-        if (!control && !shift && msg->hwnd == LastTabStop(window) && MoveAcross(slots, i, 1, msg)) return true;
-        if (!control && shift && msg->hwnd == FirstTabStop(window) && MoveAcross(slots, i, -1, msg)) return true;
+        const bool across = !control && msg->hwnd == (shift ? FirstTabStop(window) : LastTabStop(window));
+        if (across && MoveAcross(slots, i, shift ? -1 : 1)) {
+            Blank(msg);
+            return true;
+        }
         if (IsDialogMessageW(window, msg)) {
             Blank(msg);
             SendFocusNotice();

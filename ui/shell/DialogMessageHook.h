@@ -35,6 +35,9 @@ public:
     bool Install(int index, HWND window);
     void Remove(int index);
     HWND GetWindow(int index) const;
+    // Gives the keyboard to the first pane that takes it, from the navigation tree on, at its
+    // first tab stop; false when none does.
+    bool FocusFirstPane();
     // A keyboard message the container offers the control before it dispatches it, as the hook
     // sees the ones the control's thread takes from its queue: true when a pane took it.
     bool TranslateAccelerator(MSG* msg);
@@ -44,6 +47,6 @@ public:
 private:
     static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
     static bool Translate(Slots& slots, MSG* msg);
-    static bool MoveAcross(Slots& slots, int from, int step, MSG* msg);
+    static bool MoveAcross(Slots& slots, int from, int step);
     void Forget();
 };

@@ -214,7 +214,9 @@ void CFdtActiveXImpl::SelectRootItem()
     if (!tree) return;
     const LRESULT root = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, root);
-    SetFocus(tree);
+    // The keyboard goes where the user sees it: the tree, or the view's first field where the tree
+    // is hidden (the offline control hides it) or greyed.
+    if (!m_dialogMessageHook.FocusFirstPane()) SetFocus(tree);
 }
 
 LRESULT CFdtActiveXImpl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
@@ -270,6 +272,14 @@ void CFdtActiveXImpl::CreateChildWindows()
 LRESULT CFdtActiveXImpl::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
     LayoutChildWindows();
+    return 0;
+}
+
+// Focus the container gives the control goes to its first pane that takes it, as Tab goes round
+// them: the tree, or the view's first tab stop where the tree is hidden or greyed.
+LRESULT CFdtActiveXImpl::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = m_childWindowsCreated && m_dialogMessageHook.FocusFirstPane();
     return 0;
 }
 

@@ -50,6 +50,7 @@ public:
     BEGIN_MSG_MAP(CFdtActiveXImpl)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     NOTIFY_CODE_HANDLER(TTN_GETDISPINFOW, OnToolTipText)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -74,6 +75,7 @@ protected:
 private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL& bHandled);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnToolTipText(int, LPNMHDR header, BOOL&);
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);

@@ -92,7 +92,8 @@ void CLayoutDescriptionParser::Parse(const std::wstring& text)
         select = TreeItem(tree, TVGN_ROOT);
     if (hadEntries && select) {
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(select));
-        SetFocus(tree);
+        // A hidden tree would take the keyboard out of sight: the focus stays where it is then.
+        if (IsWindowVisible(tree)) SetFocus(tree);
     }
 }
 

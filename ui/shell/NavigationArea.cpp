@@ -291,6 +291,8 @@ void CNavigationArea::AddStateIcon(int state, int iconNumber)
 void CNavigationArea::Enable(bool enable)
 {
     if (m_hWnd) ::EnableWindow(m_hWnd, enable ? TRUE : FALSE);
+    // Greyed, the tree lost the keyboard (to no one): it takes it back where no one took it since.
+    if (m_hWnd && enable && !::GetFocus() && ::IsWindowVisible(m_hWnd)) ::SetFocus(m_hWnd);
 }
 
 LRESULT CNavigationArea::OnSelChanging(int, LPNMHDR header, BOOL&)

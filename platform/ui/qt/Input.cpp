@@ -227,6 +227,8 @@ void GiveBackClickFocus(QWidget* pressed)
         SetFocus(taken.before);
 }
 
+bool IsChainReason(Qt::FocusReason reason) { return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason; }
+
 class InputFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -252,7 +254,10 @@ protected:
         case QEvent::FocusIn:
             clickFocus = {};
             if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) clickFocus = {widget, GetFocus()};
-            if (!syncingFocus && GetFocus() != hwnd) SetFocus(hwnd);
+            // The toolkit's own focus chain (it hands the keyboard on when the widget that has it is
+            // hidden or greyed) moves nothing: the layer's tab keys and its focus rules do.
+            if (!syncingFocus && !IsChainReason(static_cast<QFocusEvent*>(event)->reason()) && GetFocus() != hwnd)
+                SetFocus(hwnd);
             return false;
         default: return false;
         }
@@ -424,6 +429,30 @@ bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character, bool shift, bool 
     if (!backing || !backing->widget) return true;
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QCoreApplication::sendEvent(KeyReceiver(backing->widget), &release);
+    return true;
+}
+
+bool SimulateWindowSystemKey(HWND hwnd, int virtualKey, wchar_t character, unsigned modifiers)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return false;
+    QWidget* window = backing->widget->window();
+    Qt::KeyboardModifiers held;
+    if (modifiers & kShiftHeld) held |= Qt::ShiftModifier;
+    if (modifiers & kControlHeld) held |= Qt::ControlModifier;
+    if (modifiers & kAltHeld) held |= Qt::AltModifier;
+    const int key = virtualKey == VK_TAB && (modifiers & kShiftHeld) ? Qt::Key_Backtab : qt::QtKeyOf(virtualKey);
+    const QString text = character ? QString(QChar(static_cast<char16_t>(character))) : QString();
+    // The receiver is looked up for each event: the press may move the keyboard or close a popup.
+    const auto deliver = [&](QEvent::Type type) {
+        QWidget* receiver = KeyReceiver(window->focusWidget() ? window->focusWidget() : window);
+        QKeyEvent event(type, key, held, text);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::instance()->notify(receiver, &event);
+    };
+    QPointer<QWidget> alive = window;
+    deliver(QEvent::KeyPress);
+    if (alive) deliver(QEvent::KeyRelease);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TreeView.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "ui/shell/DialogMessageHook.h"
 
@@ -108,6 +109,31 @@ TEST_F(DialogMessageHookTest, HiddenAndEmptyPanesAreSkipped)
     SetFocus(Last(panes[2]));
     Tab(false);
     EXPECT_EQ(GetFocus(), First(panes[2]));
+}
+
+// The navigation tree is a pane that is a control itself: its own one tab stop. It takes the
+// keyboard first while it shows; hidden, the next pane does.
+TEST_F(DialogMessageHookTest, ATreePaneIsItsOwnTabStopAndTakesTheKeyboardFirst)
+{
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 60, 60, parent, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(hook.Install(0, tree));
+    EXPECT_TRUE(hook.FocusFirstPane());
+    EXPECT_EQ(GetFocus(), tree);
+    Tab(false);
+    EXPECT_EQ(GetFocus(), First(panes[1]));
+    Tab(true);
+    EXPECT_EQ(GetFocus(), tree);
+    Tab(true);
+    EXPECT_EQ(GetFocus(), Last(panes[2]));
+    Tab(false);
+    EXPECT_EQ(GetFocus(), tree);
+    ShowWindow(tree, SW_HIDE);
+    Notices().clear();
+    EXPECT_TRUE(hook.FocusFirstPane());
+    EXPECT_EQ(GetFocus(), First(panes[1]));
+    EXPECT_EQ(Notices(), std::vector<HWND>{First(panes[1])});
+    DestroyWindow(tree);
 }
 
 TEST_F(DialogMessageHookTest, SlotsAreCheckedAndTheHookGoesWithTheLastOne)
