@@ -11,9 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QWidget>
-#include <QWindow>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -77,18 +74,12 @@ void EndWindow(frame::GuiFrame& window, const Row& row)
 {
     switch (row.end) {
     case End::CloseBox: window.Close(); break;
-    case End::AltF4: {
+    case End::AltF4:
         // A window manager answers Alt+F4 with the window system's close request, which the toolkit
         // delivers to the window as its close box's.
-        const std::wstring title = controldriving::WindowText(window.Window());
-        QWindow* shown = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowTitle() == QString::fromStdWString(title)) shown = top->windowHandle();
-        ASSERT_TRUE(shown) << "the frame's window is shown by the toolkit";
-        shown->close();
+        ASSERT_TRUE(quillon::ui::SimulateWindowSystemClose(window.Window()));
         ASSERT_TRUE(Wait([&] { return window.IsClosed(); }));
         break;
-    }
     case End::Signal:
         ASSERT_EQ(::kill(::getpid(), row.signal), 0);
         // The signal is taken on a thread of its own: the window is left to it.
