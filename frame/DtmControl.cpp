@@ -832,9 +832,22 @@ void DtmControl::HearStragglers(const std::vector<long>& ids, const std::vector<
     collect();
     for (const long id : ids) {
         if (heard.count(id) || std::find(taken.begin(), taken.end(), id) != taken.end()) continue;
-        if (ReadValue(id, timeout)) heard.insert(id);
+        const std::size_t wireFrom = WireMark();
+        if (ReadValue(id, timeout)) {
+            heard.insert(id);
+            AwaitOwnExchange(wireFrom, timeout);
+        }
         collect();
     }
+}
+
+void DtmControl::AwaitOwnExchange(std::size_t wireFrom, std::chrono::milliseconds timeout)
+{
+    // On a busy machine the notice the read waited for may be a late one of the earlier answer,
+    // while the read's own command still waits in the DTM: the job must not end the connection
+    // under that exchange, or the DTM reports it failed.
+    if (!marks_->wire) return;
+    PumpUntil([&] { return WireMark() != wireFrom && !AskedAgain(wireFrom); }, timeout);
 }
 
 std::optional<std::set<long>> DtmControl::ParametersNoticedUntil(long until, long after, std::size_t count,

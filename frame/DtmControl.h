@@ -216,6 +216,8 @@ private:
     // Whether the watched record's last try since the mark is still on the wire, or was answered
     // busy: the DTM asks again.
     bool AskedAgain(std::size_t wireFrom) const;
+    // Until the exchange a read asked after the mark has ended, within the time-out.
+    void AwaitOwnExchange(std::size_t wireFrom, std::chrono::milliseconds timeout);
     std::wstring Navigation(long kind);
     // The online session opened; whether the DTM checks the device for it and answers with its
     // notice (it does unless it has confirmed the device already).

@@ -18,9 +18,10 @@ void ListParameters(JobContext& job, DtmSession& session)
     const FrameEvents& events = job.Host().Container().Events();
     const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, job.Tag());
     std::vector<std::string> unread;
-    job.Lines("parameters of " + options.tag + " at user level " + options.userLevel +
-                  " (name (label) = value in the offline data set; what --set does with it):",
-              ListDtmParameters(session.Dtm(), options.tag, options.userLevel, options.timeout, &unread));
+    job.Lines(
+        "parameters of " + options.tag + " at user level " + options.userLevel +
+            " (name (label) = value in the offline data set; what --set does with it):",
+        ListDtmParameters(session.Dtm(), options.tag, options.userLevel, options.timeout, job.account.Gate(), &unread));
     // The online control offers its methods to every user, and locks their buttons for one who
     // may change nothing.
     job.Lines(

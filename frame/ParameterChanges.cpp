@@ -492,9 +492,11 @@ std::vector<ParameterChanges::Held> ParameterChanges::HeldByDtm()
 }
 
 std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, const std::string& userLevel,
-                                           std::chrono::milliseconds timeout, std::vector<std::string>* unread)
+                                           std::chrono::milliseconds timeout, std::shared_ptr<const ChannelGate> wire,
+                                           std::vector<std::string>* unread)
 {
     DtmControl online = OnlineControl(dtm, tag);
+    online.Watch(std::move(wire));
     DtmControl offline = OfflineControl(dtm, tag);
     const SetRules rules(online, offline, userLevel);
     // Each value is asked of the device as the online control asks for what it shows; what no

@@ -136,9 +136,10 @@ private:
 // the device, the value the DTM last knew the device to hold where that differs, what --set does
 // with it and the choices it takes).
 // The values are read from the device first (the DTM connects if it has not); with `unread`, the
-// names of the values no read brought.
+// names of the values no read brought. The reads are watched on `wire`, so that none of them is
+// left under way when the listing ends.
 std::vector<std::string> ListDtmParameters(IDtm* dtm, const std::string& tag, const std::string& userLevel,
-                                           std::chrono::milliseconds timeout,
+                                           std::chrono::milliseconds timeout, std::shared_ptr<const ChannelGate> wire,
                                            std::vector<std::string>* unread = nullptr);
 // The device methods the DTM's online control offers.
 std::vector<std::string> OfferedMethods(IDtm* dtm, const std::string& tag);
