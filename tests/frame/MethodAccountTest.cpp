@@ -298,6 +298,10 @@ struct MethodRow {
 
 void PrintTo(const MethodRow& row, std::ostream* out) { *out << row.name; }
 
+// The abort's read of the additional status an answer announced: each on the wire, each said.
+const std::string kStatusRead =
+    "method device_variable_trim's abort sent command 48 (reading the device's additional status its answer "
+    "announced): command 48 answered with response code 0";
 const std::string kDacAbort =
     "method transmitter_dac_trim's abort sent command 40 (leaving fixed current mode at 0 mA): "
     "command 40 answered with response code 0";
@@ -329,6 +333,23 @@ const MethodRow kMethodRows[] = {
      {"182 1 0", "183 1 0"},
      {kBy + "sent command 182 (starting the zero calibration): command 182 answered with response code 0",
       kBy + "sent command 183 (ending the calibration under way): command 183 answered with response code 0"}},
+    // The window's close serves the calibration's abort to its end, whose lines come first.
+    {"SensorTrimClosed",
+     L"sensor_trim",
+     L"device_variable_trim_Label",
+     1,
+     {},
+     182,
+     1,
+     Abort::CloseBox,
+     {"182 1 0", "183 1 0"},
+     {"method device_variable_trim's abort sent command 183 (ending the calibration): command 183 answered with "
+      "response code 0",
+      kStatusRead,
+      kStatusRead,
+      "method device_variable_trim's abort sent command 9 (reading the device variables): command 9 answered with "
+      "response code 0",
+      kBy + "sent command 182 (starting the zero calibration): command 182 answered with response code 0"}},
     // The readings of the run: 44 mA refused as too large, then 4 mA taken.
     {"DacTrimClosed",
      L"analog_output",
