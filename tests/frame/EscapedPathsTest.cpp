@@ -78,12 +78,11 @@ Outcome RunFrame(const TempFolder& folder, const Arguments& arguments, const Arg
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(errors)};
 }
 
-// The job with the build's DTM library registered in the folder's registry, its project and
-// time-outs; the arguments after them (a later --project or --registry is the one used).
+// The job with the build's DTM library registered in the folder's registry and its project, the
+// shipped time-outs; the arguments after them (a later --project or --registry is the one used).
 Arguments Job(const Arguments& more)
 {
-    Arguments arguments{"--register",  QUILLON_LIBRARY_PATH, "--registry", "classes.reg",   "--project",
-                        "quillon.qfp", "--timeout",          "10000",      "--job-timeout", "60000"};
+    Arguments arguments{"--register", QUILLON_LIBRARY_PATH, "--registry", "classes.reg", "--project", "quillon.qfp"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
 }
@@ -329,7 +328,7 @@ TEST(StoppedJob, NamesTheLockFileItLeavesEscaped)
     const std::string hold = frametest::MakePipe(folder, "save");
     // The project named after the folder's own: the last --project is the job's.
     frametest::BackgroundFrame job(folder, QUILLON_PROBED_FRAME_PATH,
-                                   "--timeout 10000 --job-timeout 120000 --project '" + project + "'",
+                                   "--project '" + project + "'",
                                    "QUILLON_FRAME_TEST_HOLD_SAVE=" + hold);
     const int held = frametest::OpenWhenHeld(hold);
     ASSERT_GE(held, 0) << "the job never came to its save";

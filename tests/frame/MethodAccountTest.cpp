@@ -39,11 +39,11 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
-#include "platform/xml/XmlDocument.h"
 #include "sim/DeviceCommands.h"
 #include "sim/DeviceParameters.h"
 #include "sim/HartCoding.h"
 #include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/MethodWindow.h"
 #include "tests/ui/shell/ControlDriving.h"
 
 namespace methodaccount {
@@ -214,49 +214,15 @@ TEST(MethodCommands, LeaveTheAbortsCommandsToTheAbortsLineOnly)
 
 // ---- Through the frame's window -----------------------------------------------------------------
 
-using namespace std::chrono_literals;
-constexpr auto kBound = 60000ms;
-constexpr long kOnlineFunction = 3;
-
-bool Wait(const std::function<bool()>& done) { return frame::PumpUntil(done, kBound); }
-
-// The DTM's text of the key, as its text file holds it.
-std::wstring DtmText(const std::wstring& key)
-{
-    static const XmlDocument texts = [] {
-        XmlDocument document = XmlDocument::Create();
-        document.setValidateOnParse(false);
-        document.load(QUILLON_NLS_FILE);
-        return document;
-    }();
-    const XmlNode text = texts.selectSingleNode(L"//Text[@key='" + key + L"']/locale[@code='en']");
-    return text ? text.text() : L"";
-}
-
-HWND ControlWindow(frame::GuiFrame& window) { return window.Control() ? window.Control()->Window() : nullptr; }
-HWND ControlTree(frame::GuiFrame& window) { return controldriving::FindFirst(ControlWindow(window), WC_TREEVIEWW); }
-HWND ShownPage(frame::GuiFrame& window)
-{
-    const HWND tree = ControlTree(window);
-    return tree ? controldriving::ShownView(tree) : nullptr;
-}
-
-// The page's enabled button of the key; none when the page on show has none.
-HWND PageButton(frame::GuiFrame& window, const wchar_t* key)
-{
-    const HWND page = ShownPage(window);
-    const HWND button = page ? controldriving::FindButton(page, DtmText(key)) : nullptr;
-    return button && IsWindowEnabled(button) ? button : nullptr;
-}
-
-// A page of the method waits for the person: the keyboard is in it, on an enabled OK or Cancel.
-bool PageWaits(frame::GuiFrame& window)
-{
-    const HWND page = ShownPage(window);
-    const HWND focus = GetFocus();
-    return page && focus && IsChild(page, focus) &&
-           (PageButton(window, L"METHOD_LABEL_OK") || PageButton(window, L"METHOD_LABEL_CANCEL"));
-}
+using methodwindow::ControlTree;
+using methodwindow::ControlWindow;
+using methodwindow::DtmText;
+using methodwindow::FileText;
+using methodwindow::kOnlineFunction;
+using methodwindow::PageButton;
+using methodwindow::PageWaits;
+using methodwindow::ShownPage;
+using methodwindow::Wait;
 
 // The record from the method's start, a line per command that changes the device: "command data
 // code", the data a current ("40 4.000 0") or a byte ("182 1 0"); "-" for no answer.
@@ -465,14 +431,6 @@ struct Ended {
     std::vector<std::string> record;
 };
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -509,13 +467,8 @@ class MethodAccount : public testing::TestWithParam<MethodRow> {
 protected:
     void SetUp() override
     {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        options.gui = true;
-        options.registryFile = folder.File("classes.reg");
-        options.registerLibraries = {QUILLON_LIBRARY_PATH, QUILLON_ONLINE_PATH, QUILLON_OFFLINE_PATH};
+        options = methodwindow::WindowOptions(folder);
         options.projectFile = folder.File("window.qfp");
-        options.schemaFolder = FRAME_SCHEMAS "/FDT1.2.1";
-        options.language = "en";
     }
 
     // The job in a process of its own (the window's job runs once in a process), the hand at its

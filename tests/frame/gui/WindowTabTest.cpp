@@ -24,6 +24,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/xml/XmlDocument.h"
 #include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/MethodWindow.h"
 #include "tests/ui/shell/ControlDriving.h"
 
 namespace windowtab {
@@ -39,14 +40,8 @@ class WindowTab : public testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        options.gui = true;
-        options.registryFile = folder.File("classes.reg");
-        options.registerLibraries = {QUILLON_LIBRARY_PATH, QUILLON_ONLINE_PATH, QUILLON_OFFLINE_PATH};
+        options = methodwindow::WindowOptions(folder);
         options.projectFile = folder.File("window.qfp");
-        options.schemaFolder = FRAME_SCHEMAS "/FDT1.2.1";
-        options.timeout = 20000ms;
-        options.language = "en";
     }
     int Run(const frame::WindowHand& hand) { return frame::RunGuiJob(options, out, errors, hand); }
 
@@ -58,18 +53,7 @@ protected:
 
 bool Wait(const std::function<bool()>& done) { return frame::PumpUntil(done, kBound); }
 
-// The DTM's text of the key, as its text file holds it.
-std::wstring DtmText(const std::wstring& key)
-{
-    static const XmlDocument texts = [] {
-        XmlDocument document = XmlDocument::Create();
-        document.setValidateOnParse(false);
-        document.load(QUILLON_NLS_FILE);
-        return document;
-    }();
-    const XmlNode text = texts.selectSingleNode(L"//Text[@key='" + key + L"']/locale[@code='en']");
-    return text ? text.text() : L"";
-}
+using methodwindow::DtmText;
 
 bool InputWaiting()
 {

@@ -36,6 +36,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "sim/DeviceParameters.h"
 #include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/MethodWindow.h"
 #include "tests/ui/shell/ControlDriving.h"
 
 namespace windowtypedclose {
@@ -51,13 +52,7 @@ constexpr char kQuestion[] = "The data set has changes that were not applied. Ap
 
 bool Wait(const std::function<bool()>& done) { return frame::PumpUntil(done, kBound); }
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using methodwindow::FileText;
 
 // How the window is ended once the value is typed.
 enum class End { CloseBox, AltF4, Signal };
@@ -177,14 +172,8 @@ class WindowTypedClose : public testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        options.gui = true;
-        options.registryFile = folder.File("classes.reg");
-        options.registerLibraries = {QUILLON_LIBRARY_PATH, QUILLON_ONLINE_PATH, QUILLON_OFFLINE_PATH};
+        options = methodwindow::WindowOptions(folder);
         options.projectFile = folder.File("window.qfp");
-        options.schemaFolder = FRAME_SCHEMAS "/FDT1.2.1";
-        options.timeout = 20000ms;
-        options.language = "en";
     }
 
     // The job in a process of its own: what it printed and its exit code.
@@ -276,18 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowTypedCloseOffline, testing::ValuesIn(kOff
 
 // ---- the online control: the same rule; a value its check refuses ------------------------------
 
-// The DTM's text of the key, as its text file holds it.
-std::wstring DtmText(const std::wstring& key)
-{
-    static const XmlDocument texts = [] {
-        XmlDocument document = XmlDocument::Create();
-        document.setValidateOnParse(false);
-        document.load(QUILLON_NLS_FILE);
-        return document;
-    }();
-    const XmlNode text = texts.selectSingleNode(L"//Text[@key='" + key + L"']/locale[@code='en']");
-    return text ? text.text() : L"";
-}
+using methodwindow::DtmText;
 
 // The online control opened, its start with the device done, and the view that edits the range
 // values chosen in its tree: the upper range value's field once it takes typing.
