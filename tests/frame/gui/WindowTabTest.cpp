@@ -237,14 +237,8 @@ TEST_P(WindowTabRound, GoesRoundThePanesAndBack)
         Press(window, VK_F6);
         backWhereItWas = GetFocus() == before;
         Press(window, VK_F6);
-        // Tab from the list goes to the control's first pane that takes the keyboard: the tree, or
-        // the view's first field while the control greys its tree for a read of the device (its
-        // refresh may come at any time on a slow machine).
-        const bool treeBefore = IsWindowEnabled(tree);
         Press(window, VK_TAB);
-        const bool treeThroughout = treeBefore && IsWindowEnabled(tree);
-        const HWND viewFirst = Stops(view).empty() ? nullptr : Stops(view).front();
-        inByTab = GetFocus() == stops.front() || (!treeThroughout && GetFocus() == viewFirst);
+        inByTab = GetFocus() == stops.front();
         if (!inByTab) ADD_FAILURE() << "Tab in the list: " << Named(GetFocus());
     });
     ASSERT_EQ(code, 0) << errors.str();
