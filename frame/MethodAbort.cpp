@@ -50,31 +50,26 @@ std::string Sent(const ChannelGate::Transaction& transaction)
 constexpr std::chrono::milliseconds kAnswerWait{10000};
 constexpr std::chrono::milliseconds kBusyRetries{2500};
 
-// The waits of the aborts that ask the device for something: the loop's three seconds before its
-// command 40, the calibration's two of five seconds after its command 9.
-struct AbortWaits {
-    const char* method;
-    std::chrono::milliseconds waits;
-};
-constexpr AbortWaits kAbortWaits[] = {{"transmitter_loop_test", std::chrono::milliseconds{3000}},
-                                      {"transmitter_dac_trim", std::chrono::milliseconds{3000}},
-                                      {"device_variable_trim", std::chrono::milliseconds{10000}}};
+// The methods whose aborts ask the device for something.
+constexpr const char* kAbortingMethods[] = {"transmitter_loop_test", "transmitter_dac_trim", "device_variable_trim"};
 
 }  // namespace
 
 std::chrono::milliseconds MethodAbort::LongestServing()
 {
     std::chrono::milliseconds longest{0};
-    for (const AbortWaits& abort : kAbortWaits) {
+    for (const char* method : kAbortingMethods) {
+        const std::shared_ptr<const MethodAbort> abort = Of(method);
         // Each request may be followed by the read of the additional status its answer announces.
-        const auto requests = static_cast<long>(2 * Of(abort.method)->steps_.size());
-        longest = std::max(longest, abort.waits + requests * (kAnswerWait + kBusyRetries));
+        const auto requests = static_cast<long>(2 * abort->steps_.size());
+        longest = std::max(longest, abort->waits_ + requests * (kAnswerWait + kBusyRetries));
     }
     return longest;
 }
 
-MethodAbort::MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold)
-    : method_(std::move(method)), steps_(std::move(steps)), hold_(hold)
+MethodAbort::MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold,
+                         std::chrono::milliseconds waits)
+    : method_(std::move(method)), steps_(std::move(steps)), hold_(hold), waits_(waits)
 {
 }
 
@@ -84,16 +79,21 @@ std::shared_ptr<const MethodAbort> MethodAbort::Of(const std::string& method)
     // mode; a sensor trim's ends each calibration it started and reads the device variables.
     std::vector<Step> steps;
     std::optional<Hold> hold;
+    // The abort's own waits: the loop's three seconds before its command 40, the calibration's two
+    // of five seconds after its command 9.
+    std::chrono::milliseconds waits{0};
     if (method == "transmitter_loop_test" || method == "transmitter_dac_trim") {
         steps = {kLeaveFixedCurrent};
         hold = kFixedCurrent;
+        waits = std::chrono::milliseconds{3000};
     } else if (method == "device_variable_trim") {
         steps = {{kAbortCalibration, &EndsCalibration, std::nullopt, "ending the calibration"},
                  {kReadDeviceVariables, nullptr, kAbortCalibration, "reading the device variables"}};
         hold = Hold{kStartCalibration, "the device may still be in its calibration",
                     "the online control's Sensor trim (device_variable_trim) ends it when it is cancelled"};
+        waits = std::chrono::milliseconds{10000};
     }
-    return std::shared_ptr<const MethodAbort>(new MethodAbort(method, std::move(steps), hold));
+    return std::shared_ptr<const MethodAbort>(new MethodAbort(method, std::move(steps), hold, waits));
 }
 
 const MethodAbort::Step* MethodAbort::StepOf(unsigned command) const

@@ -61,12 +61,13 @@ public:
     std::vector<std::string> Account(const std::vector<ChannelGate::Transaction>& run, bool ended) const;
 
 private:
-    MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold);
+    MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold, std::chrono::milliseconds waits);
     const Step* StepOf(unsigned command) const;
 
     std::string method_;
     std::vector<Step> steps_;
     std::optional<Hold> hold_;
+    std::chrono::milliseconds waits_;  // the abort's own waits, besides its requests
 };
 
 }  // namespace frame
