@@ -155,7 +155,7 @@ std::vector<std::string> FileLines(const std::string& path)
 namespace {
 
 // The record since the mark written to the file each time it changes, from a thread of its own:
-// the watchdog may end the process at once.
+// the watchdog may end the process at once, even before that thread has looked once.
 class RecordFile {
 public:
     explicit RecordFile(std::string path) : path_(std::move(path)) {}
@@ -164,8 +164,9 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
     void Watch(std::shared_ptr<frame::ChannelGate> gate, std::size_t from)
     {
-        thread_ = std::thread([this, gate = std::move(gate), from] {
-            std::vector<std::string> written;
+        std::vector<std::string> now = Marked(RecordLines(gate->Since(from)), from);
+        Write(now);
+        thread_ = std::thread([this, gate = std::move(gate), from, written = std::move(now)]() mutable {
             while (!stop_) {
                 const std::vector<std::string> lines = Marked(RecordLines(gate->Since(from)), from);
                 if (lines != written) Write(written = lines);
@@ -225,8 +226,8 @@ Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& 
                 out << "the test's hand: the method did not get to hold the device\n";
                 return;
             }
-            record.Watch(gate, from);
             record.MarkStop(gate->Mark());
+            record.Watch(gate, from);
             stop(window, host);
         });
         record.Stop();
