@@ -200,8 +200,9 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_SERVE_REQUESTS: ServeRequests(); return 0;
     case WM_CLOSE:
-        // The person's second close while the window's first ends a device method: the window
-        // goes at once, with the method's abort where it is.
+        // The person's second close while the window's first ends a device method, the control's
+        // notice still up included (nothing is cancelled yet then): the window goes at once, with
+        // the method's abort where it is.
         if (holdingPage_) {
             if (givingUp_) givingUp_(false);
             abandoned_ = true;

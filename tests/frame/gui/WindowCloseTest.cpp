@@ -50,11 +50,15 @@ using namespace methodwindow;
 // How the window is ended: the close box, Alt+F4, or a signal.
 enum class Way { CloseBox, AltF4, Signal };
 
+// When the person closes the window a second time: not at all, while the control's notice is up
+// (before it is answered), or once the window ends the method.
+enum class Again { Never, AtTheNotice, WhileItEnds };
+
 struct Stop {
     const char* name;
     Way way;
     int signal = 0;
-    bool again = false;  // the person closes again once the window ends the method
+    Again again = Again::Never;
 };
 
 const Stop kCloseBox{"CloseBox", Way::CloseBox};
@@ -63,7 +67,8 @@ const Stop kSigint{"SIGINT", Way::Signal, SIGINT};
 const Stop kSigterm{"SIGTERM", Way::Signal, SIGTERM};
 const Stop kSighup{"SIGHUP", Way::Signal, SIGHUP};
 const Stop kSigquit{"SIGQUIT", Way::Signal, SIGQUIT};
-const Stop kCloseBoxTwice{"CloseBoxTwice", Way::CloseBox, 0, true};
+const Stop kCloseBoxTwice{"CloseBoxTwice", Way::CloseBox, 0, Again::WhileItEnds};
+const Stop kCloseBoxAtTheNotice{"CloseBoxAtTheNotice", Way::CloseBox, 0, Again::AtTheNotice};
 
 // What a row expects: the commands that change the device in the record before the window's end
 // and after it, every request of the abort in its order (the reads of additional status an answer
@@ -199,6 +204,11 @@ void EndTheWindow(frame::GuiFrame& window, frame::FrameHost& host, const Stop& s
                     seen.Box();
                     state->pageAtBox = page;
                 }
+                // The window's own close request again, the notice still unanswered.
+                if (stop.again == Again::AtTheNotice && !std::exchange(state->closedAgain, true)) {
+                    quillon::ui::SimulateWindowSystemClose(state->frame);
+                    return;
+                }
                 if (stop.way == Way::AltF4 && pagesChangeUnderTheBox && page == state->pageAtBox) return;
                 state->answered = true;
                 const HWND focus = GetFocus();
@@ -222,7 +232,7 @@ void EndTheWindow(frame::GuiFrame& window, frame::FrameHost& host, const Stop& s
             if (!methodPage || page == state->lastPage || !ended) return;
             state->lastPage = page;
             seen.Page(PageReach(window));
-            if (stop.again && !std::exchange(state->closedAgain, true))
+            if (stop.again == Again::WhileItEnds && !std::exchange(state->closedAgain, true))
                 quillon::ui::SimulateWindowSystemClose(state->frame);
             if (stop.way != Way::AltF4) return;
             const HWND focus = GetFocus();
@@ -355,19 +365,36 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowClose, testing::ValuesIn(kRows), [](const
 
 // A second close while the window ends the sensor trim ends the job at once, as a second signal
 // does: the account is said from the job's record, naming the close and the abort's state, and the
-// project is not saved (its lock is left for the next job).
-TEST(WindowCloseTwice, EndsTheJobAtOnceWithItsAccount)
+// project is not saved (its lock is left for the next job). So does a second close while the
+// control's notice is still up, before the person answered it: the window has cancelled nothing
+// then, and the device is asked for nothing more.
+struct Twice {
+    const Stop* stop;
+    bool beforeTheCancel;  // the second close comes before the window cancels the method
+};
+
+void PrintTo(const Twice& row, std::ostream* out) { *out << row.stop->name; }
+
+class WindowCloseTwice : public testing::TestWithParam<Twice> {};
+
+TEST_P(WindowCloseTwice, EndsTheJobAtOnceWithItsAccount)
 {
+    const Twice& row = GetParam();
     frametest::TempFolder folder;
     const frame::FrameOptions options = WindowOptions(folder);
     const std::string seenFile = folder.File("seen");
     const Ended ended = RunApart(options, folder, kSensorTrim, [&](frame::GuiFrame& window, frame::FrameHost& host) {
         static Seen seen(seenFile);
-        EndTheWindow(window, host, kCloseBoxTwice, kSensorTrim, seen);
+        EndTheWindow(window, host, *row.stop, kSensorTrim, seen);
     });
     const std::string seen = FileText(seenFile);
-    const std::string said = ended.out + seen;
+    std::string wire;
+    for (const std::string& line : ended.record) wire += line + "\n";
+    const std::string said = ended.out + wire + seen;
     EXPECT_EQ(ended.code, 1) << said;
+    EXPECT_EQ(SeenLine(seen, "boxes"), "boxes: 1") << said;
+    EXPECT_EQ(seen.find("status: " + WideToUtf8(frame::FrameTexts("en")(frame::FrameText::Busy))), std::string::npos)
+        << said;
     const std::string account = ended.Account();
     EXPECT_NE(account.find("  the window was closed again while it ended method device_variable_trim: the device "
                            "was asked for nothing after "),
@@ -377,7 +404,20 @@ TEST(WindowCloseTwice, EndsTheJobAtOnceWithItsAccount)
     EXPECT_NE(account.find(".qfp.lock was left: the next job that opens the project takes it over"), std::string::npos)
         << said;
     EXPECT_EQ(ended.out.find("project saved: "), std::string::npos) << said;
+    if (!row.beforeTheCancel) return;
+    ASSERT_NE(std::find(ended.record.begin(), ended.record.end(), kStopLine), ended.record.end()) << said;
+    EXPECT_EQ(Changing(ended.record).second, std::vector<std::string>{}) << said;
+    EXPECT_NE(account.find("  the window was closed again while it ended method device_variable_trim: the device "
+                           "was asked for nothing after that\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(account.find("  the device may still be in its calibration: "), std::string::npos) << said;
 }
+
+const Twice kTwiceRows[] = {{&kCloseBoxTwice, false}, {&kCloseBoxAtTheNotice, true}};
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowCloseTwice, testing::ValuesIn(kTwiceRows),
+                         [](const auto& info) { return std::string(info.param.stop->name); });
 
 // ---- a signal during the calibration, an offline edit applied
 
