@@ -340,6 +340,27 @@ bool AllSame(const std::vector<Shown>& values)
     return std::all_of(values.begin(), values.end(), [](const Shown& v) { return v.Same(); });
 }
 
+// Each value of the view as it was last seen, once each has been seen as the device holds it (or
+// the wait's bound has passed). Each value is judged on its own while its read is recent: the DTM
+// counts a value read more than ten seconds ago as not read, and only the refreshing values are
+// read again, so on a slow run, whose reads of a view span more than that, the view's values are
+// never all current at one moment.
+std::vector<Shown> EachValueShown(OnlineControl& control, frame::FrameHost& host, long viewId)
+{
+    std::vector<Shown> seen;
+    Wait([&] {
+        for (const Shown& value : ShownValues(control, host, viewId)) {
+            const auto known = std::find_if(seen.begin(), seen.end(), [&](const Shown& v) { return v.id == value.id; });
+            if (known == seen.end())
+                seen.push_back(value);
+            else if (!known->Same())
+                *known = value;
+        }
+        return AllSame(seen);
+    });
+    return seen;
+}
+
 // The online control opened in the window, its start with the device done.
 void OpenOnline(frame::GuiFrame& window, OnlineControl& control, const std::wstring& language = L"en")
 {
@@ -359,11 +380,7 @@ TEST_F(WindowJob, EveryViewShowsTheDevicesValues)
         for (const auto& [label, viewId] : control.Entries()) {
             SCOPED_TRACE(WideToUtf8(label));
             ASSERT_TRUE(control.Show(label));
-            std::vector<Shown> values;
-            Wait([&] {
-                values = ShownValues(control, host, viewId);
-                return AllSame(values);
-            });
+            const std::vector<Shown> values = EachValueShown(control, host, viewId);
             EXPECT_TRUE(AllSame(values)) << Described(values) << Dump(control.View());
             compared += values.size();
             ++views;
