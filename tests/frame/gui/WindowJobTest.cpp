@@ -392,6 +392,49 @@ TEST_F(WindowJob, EveryViewShowsTheDevicesValues)
     EXPECT_GE(compared, 80u);
 }
 
+// A slow device, whose answers to the reads of "Device information" take longer together than the
+// refresh interval: the refresh tick, ten seconds after the view was shown, meets the view's later
+// reads still waiting in the DTM's queue. The tick's reads do not replace them: the values no
+// earlier read brought (the tag, the message, the final assembly number) still arrive. Late
+// answers to the commands that read the upper trim point and the last calibration date (neither
+// reads a value of the main view, so only the view's own reads meet them), or every answer late.
+struct SlowRow {
+    const char* name;
+    std::vector<sim::Fault> faults;
+};
+
+class WindowSlowDevice : public WindowJob, public testing::WithParamInterface<SlowRow> {};
+
+TEST_P(WindowSlowDevice, StillShowsEachValueOfAViewWhoseReadsOutlastTheRefreshTick)
+{
+    std::vector<Shown> values;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        const std::wstring label = DtmText(L"device_information");
+        const auto entries = control.Entries();
+        const auto entry =
+            std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == label; });
+        ASSERT_NE(entry, entries.end());
+        for (const sim::Fault& fault : GetParam().faults) host.Device().InjectFault(fault);
+        ASSERT_TRUE(control.Show(label));
+        values = EachValueShown(control, host, entry->second);
+        host.Device().ClearFaults();
+    });
+    EXPECT_EQ(code, 0) << errors.str();
+    EXPECT_TRUE(AllSame(values)) << Described(values);
+}
+
+constexpr std::uint8_t kReadTrimPoints = 80;
+constexpr std::uint8_t kReadLastCalibration = 134;
+const SlowRow kSlowRows[] = {
+    {"TwoLateAnswers",
+     {sim::Fault::Delayed(7s).ForCommand(kReadTrimPoints), sim::Fault::Delayed(5s).ForCommand(kReadLastCalibration)}},
+    {"EveryAnswerASecondLate", {sim::Fault::Delayed(1s).Always()}},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowSlowDevice, testing::ValuesIn(kSlowRows),
+                         [](const testing::TestParamInfo<SlowRow>& info) { return std::string(info.param.name); });
+
 // Clears the device's configuration-changed flag: one page the person acknowledges with OK.
 TEST_F(WindowJob, AMethodRunsThroughItsPageAndTheWindowThenCloses)
 {
