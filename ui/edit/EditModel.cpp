@@ -1,5 +1,6 @@
 #include "ui/edit/EditModel.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <optional>
 #include <utility>
@@ -1008,8 +1009,23 @@ void CEditModel::OnTimer(unsigned int timerId)
     const ComPtr<IParameterAccess> access = DtmInterface<IParameterAccess>();
     if (!access) return;
     // The DTM asks the device for a parameter once until the control's reads are cancelled: each
-    // round starts afresh, and a round the device has not finished does not pile up.
+    // round starts afresh, and a round the device has not finished does not pile up. The cancel
+    // also drops the view's own reads a slow device has not served yet: asked for again first,
+    // or their values would stay unread until the view is shown anew.
+    std::vector<unsigned long> reads = UnservedViewReads();
+    reads.insert(reads.end(), m_refreshing.begin(), m_refreshing.end());
     VARIANT_BOOL done = VARIANT_FALSE;
     access->CancelParameterReads(_bstr_t(m_progId.c_str()), VARIANT_FALSE, &done);
-    RequestReads(*access, m_refreshing);
+    RequestReads(*access, reads);
+}
+
+std::vector<unsigned long> CEditModel::UnservedViewReads() const
+{
+    std::vector<unsigned long> reads;
+    // A value whose write is under way is read once the write has ended.
+    for (const auto& [id, refusals] : m_readsAwaited)
+        if (std::find(m_refreshing.begin(), m_refreshing.end(), id) == m_refreshing.end() &&
+            !m_writesUnderWay.contains(id))
+            reads.push_back(id);
+    return reads;
 }

@@ -135,6 +135,9 @@ private:
     // with many pages does not hold the windows of all of them.
     void PruneViews();
     void RestartCyclicTimer();
+    // The view's values whose reads the DTM took and has not reported on, other than the
+    // refreshing ones and those waiting for their write.
+    std::vector<unsigned long> UnservedViewReads() const;
     void StopCyclicTimer();
     void RequestReads(IParameterAccess& access, const std::vector<unsigned long>& ids);
     void RequestWrite(CUIEventBase& event, IParameterAccess& access, unsigned long parameterId);

@@ -340,6 +340,27 @@ bool AllSame(const std::vector<Shown>& values)
     return std::all_of(values.begin(), values.end(), [](const Shown& v) { return v.Same(); });
 }
 
+// Each value of the view as it was last seen, once each has been seen as the device holds it (or
+// the wait's bound has passed). Each value is judged on its own while its read is recent: the DTM
+// counts a value read more than ten seconds ago as not read, and only the refreshing values are
+// read again, so on a slow run, whose reads of a view span more than that, the view's values are
+// never all current at one moment.
+std::vector<Shown> EachValueShown(OnlineControl& control, frame::FrameHost& host, long viewId)
+{
+    std::vector<Shown> seen;
+    Wait([&] {
+        for (const Shown& value : ShownValues(control, host, viewId)) {
+            const auto known = std::find_if(seen.begin(), seen.end(), [&](const Shown& v) { return v.id == value.id; });
+            if (known == seen.end())
+                seen.push_back(value);
+            else if (!known->Same())
+                *known = value;
+        }
+        return AllSame(seen);
+    });
+    return seen;
+}
+
 // The online control opened in the window, its start with the device done.
 void OpenOnline(frame::GuiFrame& window, OnlineControl& control, const std::wstring& language = L"en")
 {
@@ -359,11 +380,7 @@ TEST_F(WindowJob, EveryViewShowsTheDevicesValues)
         for (const auto& [label, viewId] : control.Entries()) {
             SCOPED_TRACE(WideToUtf8(label));
             ASSERT_TRUE(control.Show(label));
-            std::vector<Shown> values;
-            Wait([&] {
-                values = ShownValues(control, host, viewId);
-                return AllSame(values);
-            });
+            const std::vector<Shown> values = EachValueShown(control, host, viewId);
             EXPECT_TRUE(AllSame(values)) << Described(values) << Dump(control.View());
             compared += values.size();
             ++views;
@@ -374,6 +391,49 @@ TEST_F(WindowJob, EveryViewShowsTheDevicesValues)
     EXPECT_GE(views, 20u);
     EXPECT_GE(compared, 80u);
 }
+
+// A slow device, whose answers to the reads of "Device information" take longer together than the
+// refresh interval: the refresh tick, ten seconds after the view was shown, meets the view's later
+// reads still waiting in the DTM's queue. The tick's reads do not replace them: the values no
+// earlier read brought (the tag, the message, the final assembly number) still arrive. Late
+// answers to the commands that read the upper trim point and the last calibration date (neither
+// reads a value of the main view, so only the view's own reads meet them), or every answer late.
+struct SlowRow {
+    const char* name;
+    std::vector<sim::Fault> faults;
+};
+
+class WindowSlowDevice : public WindowJob, public testing::WithParamInterface<SlowRow> {};
+
+TEST_P(WindowSlowDevice, StillShowsEachValueOfAViewWhoseReadsOutlastTheRefreshTick)
+{
+    std::vector<Shown> values;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control);
+        const std::wstring label = DtmText(L"device_information");
+        const auto entries = control.Entries();
+        const auto entry =
+            std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == label; });
+        ASSERT_NE(entry, entries.end());
+        for (const sim::Fault& fault : GetParam().faults) host.Device().InjectFault(fault);
+        ASSERT_TRUE(control.Show(label));
+        values = EachValueShown(control, host, entry->second);
+        host.Device().ClearFaults();
+    });
+    EXPECT_EQ(code, 0) << errors.str();
+    EXPECT_TRUE(AllSame(values)) << Described(values);
+}
+
+constexpr std::uint8_t kReadTrimPoints = 80;
+constexpr std::uint8_t kReadLastCalibration = 134;
+const SlowRow kSlowRows[] = {
+    {"TwoLateAnswers",
+     {sim::Fault::Delayed(7s).ForCommand(kReadTrimPoints), sim::Fault::Delayed(5s).ForCommand(kReadLastCalibration)}},
+    {"EveryAnswerASecondLate", {sim::Fault::Delayed(1s).Always()}},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowSlowDevice, testing::ValuesIn(kSlowRows),
+                         [](const testing::TestParamInfo<SlowRow>& info) { return std::string(info.param.name); });
 
 // Clears the device's configuration-changed flag: one page the person acknowledges with OK.
 TEST_F(WindowJob, AMethodRunsThroughItsPageAndTheWindowThenCloses)

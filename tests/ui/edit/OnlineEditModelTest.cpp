@@ -144,7 +144,8 @@ TEST(OnlineEditModel, ChoicesAndBitsTravelAsTheirValueText)
 // The active view's data is fetched for its controls, marked stale until the device answers,
 // and its refreshing parameters are read again on each tick of the cyclic timer. Each tick first
 // cancels what the control has still queued, so that a round the device has not finished does
-// not pile up behind the next.
+// not pile up behind the next; the view's reads the device has not served yet are asked for
+// again, until their values arrive.
 TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
 {
     dtm->viewData =
@@ -164,12 +165,17 @@ TEST_F(OnlineRefresh, ActiveViewIsReadAndRefreshingParametersTick)
     ASSERT_NE(online.GetTimerView(), nullptr);
     EXPECT_TRUE(online.GetTimerView()->IsCyclicTimerRunning());
 
-    dtm->calls.clear();
-    SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
-    EXPECT_EQ(dtm->calls, (std::vector<std::wstring>{kCancel, L"read 43"}));
-    dtm->calls.clear();
-    SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
-    EXPECT_EQ(dtm->calls, (std::vector<std::wstring>{kCancel, L"read 43"})) << "every tick";
+    const auto tick = [&] {
+        dtm->calls.clear();
+        SendMessageW(online.GetTimerView()->m_hWnd, WM_TIMER, CEditModel::kCyclicTimer, 0);
+        return dtm->calls;
+    };
+    EXPECT_EQ(tick(), (std::vector<std::wstring>{kCancel, L"read 42", L"read 43"})) << "42 not served yet";
+    EXPECT_EQ(tick(), (std::vector<std::wstring>{kCancel, L"read 42", L"read 43"})) << "nor by the first tick";
+    dtm->descriptions[42] = L"<ControlData parameterID='42' value='5' available='1' handling='ParameterHandlingRead'/>";
+    online.OnUpdateUI(NotificationId::ParameterNotice, L"42");
+    EXPECT_EQ(tick(), (std::vector<std::wstring>{kCancel, L"read 43"}));
+    EXPECT_EQ(tick(), (std::vector<std::wstring>{kCancel, L"read 43"})) << "every tick";
 }
 
 // An edit action the DTM runs before a view shows (request 12) or after a value was set (13)
