@@ -21,8 +21,14 @@ struct Listening {
 Listening listening;  // under interruptLock
 thread_local int uninterrupted = 0;
 
-// Dispatches every waiting message; false when WM_QUIT came out (it is posted again).
-bool DispatchWaiting()
+// The calling thread's interrupt, when it has one that its waits do not put off.
+bool InterruptedHere() { return uninterrupted == 0 && interruptedThread.load() == GetCurrentThreadId(); }
+
+// Dispatches the waiting messages until `enough` answers true after one of them; false when
+// WM_QUIT came out (it is posted again). A queue that never empties (a DTM's stream of calls, a
+// busy window) does not keep a wait from seeing its end, its interrupt or its time-out come.
+template <class Enough>
+bool DispatchWaiting(Enough enough)
 {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -32,6 +38,7 @@ bool DispatchWaiting()
         }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
+        if (enough()) break;
     }
     return true;
 }
@@ -41,7 +48,10 @@ bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool inte
 {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
     for (;;) {
-        if (!DispatchWaiting()) return done(0);
+        const auto enough = [&] {
+            return done(0) || (interruptible && InterruptedHere()) || GetTickCount64() >= deadline;
+        };
+        if (!DispatchWaiting(enough)) return done(0);
         // An interrupt wins over what came with it: a job interrupted while an answer was on its
         // way does not go on to its next request.
         if (interruptible) ThrowIfInterrupted();
@@ -60,7 +70,7 @@ bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool inte
 
 void ThrowIfInterrupted()
 {
-    if (uninterrupted > 0 || interruptedThread.load() != GetCurrentThreadId()) return;
+    if (!InterruptedHere()) return;
     const std::lock_guard<std::mutex> locked(interruptLock);
     throw JobInterrupted(interruptText);
 }
@@ -70,7 +80,10 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return Pump([&](int) { return done(); }, nullptr, timeout, true);
 }
 
-void PumpWaiting() { DispatchWaiting(); }
+void PumpWaiting()
+{
+    DispatchWaiting([] { return false; });
+}
 
 void InterruptWaits(DWORD threadId, const std::string& why)
 {
