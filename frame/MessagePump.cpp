@@ -1,5 +1,6 @@
 #include "frame/MessagePump.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -21,12 +22,16 @@ struct Listening {
 Listening listening;  // under interruptLock
 thread_local int uninterrupted = 0;
 
+// How long a wait dispatches a queue that never empties before it looks at its end again.
+constexpr ULONGLONG kLookAgainAfter = 10;
+
 // The calling thread's interrupt, when it has one that its waits do not put off.
 bool InterruptedHere() { return uninterrupted == 0 && interruptedThread.load() == GetCurrentThreadId(); }
 
 // Dispatches the waiting messages until `enough` answers true after one of them; false when
 // WM_QUIT came out (it is posted again). A queue that never empties (a DTM's stream of calls, a
-// busy window) does not keep a wait from seeing its end, its interrupt or its time-out come.
+// busy window on a slow machine) does not keep a wait from seeing its end, its interrupt or its
+// time-out come.
 template <class Enough>
 bool DispatchWaiting(Enough enough)
 {
@@ -48,9 +53,10 @@ bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool inte
 {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
     for (;;) {
-        const auto enough = [&] {
-            return done(0) || (interruptible && InterruptedHere()) || GetTickCount64() >= deadline;
-        };
+        // A queue that keeps filling is left for a moment: the wait looks at its end as often as
+        // it would between bursts, and its interrupt and its time-out hold within a message.
+        const ULONGLONG lookAgain = std::min(deadline, GetTickCount64() + kLookAgainAfter);
+        const auto enough = [&] { return GetTickCount64() >= lookAgain || (interruptible && InterruptedHere()); };
         if (!DispatchWaiting(enough)) return done(0);
         // An interrupt wins over what came with it: a job interrupted while an answer was on its
         // way does not go on to its next request.

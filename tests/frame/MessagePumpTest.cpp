@@ -1,5 +1,6 @@
 // The frame thread's waits under a queue that never empties: each message handled posts the next,
-// as a DTM's stream of calls and a busy window keep the queue full on a slow machine.
+// as a DTM's stream of calls and a busy window keep the queue full on a slow machine. Each takes a
+// millisecond or more, so that the stream lasts far longer than any wait's look at its end.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,8 +15,10 @@ using namespace std::chrono_literals;
 
 constexpr UINT kNext = WM_APP + 7;
 constexpr wchar_t kClass[] = L"QuillonFrameTestEndlessQueue";
-// Far more messages than a wait that sees its end after the one that brought it handles.
+// The stream: 20 s at the least, where a wait that looks at its end while the queue fills handles
+// a few milliseconds' worth after its end came.
 constexpr int kStream = 20000;
+constexpr int kFewAfterTheEnd = 100;
 
 struct Stream {
     int handled = 0;
@@ -27,6 +30,7 @@ LRESULT CALLBACK StreamProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (message != kNext) return DefWindowProcW(window, message, wParam, lParam);
     auto* stream = reinterpret_cast<Stream*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     ++stream->handled;
+    Sleep(1);
     if (stream->handled == stream->interruptAt) frame::InterruptWaits(GetCurrentThreadId(), "stopped mid-stream");
     if (stream->handled < kStream) PostMessageW(window, kNext, 0, 0);
     return 0;
@@ -56,12 +60,12 @@ private:
     HWND window_ = nullptr;
 };
 
-TEST(MessagePump, AWaitEndsWithTheMessageThatBroughtItsEndThoughMoreKeepComing)
+TEST(MessagePump, AWaitSeesItsEndThoughMoreMessagesKeepComing)
 {
     Stream stream;
     const EndlessQueue queue(stream);
     EXPECT_TRUE(frame::PumpUntil([&] { return stream.handled >= 3; }, 60s));
-    EXPECT_EQ(stream.handled, 3);
+    EXPECT_LT(stream.handled, 3 + kFewAfterTheEnd);
 }
 
 // The interrupt holds for the whole process: the case runs in a child of its own.
