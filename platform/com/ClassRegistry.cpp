@@ -28,6 +28,7 @@
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/FileStamp.h"
 #include "platform/win32/LibraryFile.h"
+#include "platform/win32/OwnWay.h"
 #include "platform/win32/PathWalk.h"
 #include "platform/win32/SystemInfo.h"
 
@@ -223,45 +224,6 @@ std::string AbsoluteVariable(const char* name)
     return folder;
 }
 
-// Why what `info` describes could hold what another user wrote, as a secure shell judges a key
-// file's way: it belongs to neither this user nor root, or its group or everyone may write it;
-// empty when only this user (or root) may change it. A folder `above` the home may be a sticky one
-// all may write, as /tmp is: no one moves or replaces another's name in it.
-std::string NotOwn(const struct stat& info, const std::string& shown, bool above)
-{
-    if (info.st_uid != ::geteuid() && info.st_uid != 0)
-        return shown + " belongs to " + UserNameOf(info.st_uid) + ", not to this user";
-    if (above && (info.st_mode & S_ISVTX) != 0) return {};
-    if ((info.st_mode & S_IWOTH) != 0) return shown + " may be written by every user";
-    if ((info.st_mode & S_IWGRP) != 0) return shown + " may be written by its group";
-    return {};
-}
-
-// The open folder judged, and every folder above it up to the root as the kernel holds them (each
-// one's "..", never a name another user could swap): empty when none lets another user change what
-// is below it. A sticky folder all may write is no home, though one may hold it.
-std::string NotOwnWay(const SharedFolder& folder)
-{
-    struct stat info {};
-    if (::fstat(folder->Get(), &info) != 0)
-        return "its folder cannot be looked at (" + std::string(std::strerror(errno)) + ")";
-    if (std::string why = NotOwn(info, PrintableText(KernelNameOf(folder->Get())), false); !why.empty()) return why;
-    for (SharedFolder below = folder;;) {
-        const int fd = ::openat(below->Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return "the folder above " + PrintableText(KernelNameOf(below->Get())) + " cannot be opened";
-        const auto above = std::make_shared<const FolderHandle>(fd);
-        struct stat up {};
-        if (::fstat(fd, &up) != 0)
-            return "the folder above " + PrintableText(KernelNameOf(below->Get())) + " cannot be looked at";
-        // The root is its own parent.
-        if (up.st_dev == info.st_dev && up.st_ino == info.st_ino) return {};
-        const std::string shown = PrintableText(KernelNameOf(fd)) + ", a folder on the way to it,";
-        if (std::string why = NotOwn(up, shown, true); !why.empty()) return why;
-        info = up;
-        below = above;
-    }
-}
-
 bool IsRoot(const SharedFolder& folder)
 {
     struct stat info {};
@@ -359,7 +321,7 @@ Place DefaultPlace(bool make)
         place.why = refused + "the root folder is no user's own configuration folder";
         return place;
     }
-    if (why = NotOwnWay(folder); !why.empty()) {
+    if (why = NotOwnWay(folder, false); !why.empty()) {
         place.why = refused + why + risk;
         return place;
     }
@@ -369,7 +331,7 @@ Place DefaultPlace(bool make)
             place.target = NotThere(place.file);
             return place;
         }
-        if (!below || !(why = NotOwnWay(below)).empty()) {
+        if (!below || !(why = NotOwnWay(below, false)).empty()) {
             place.why = refused + why + risk;
             return place;
         }
@@ -382,7 +344,7 @@ Place DefaultPlace(bool make)
         ::fstatat(place.target.handle->Get(), place.target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         why = NotOwn(info, PrintableText(place.target.path), false);
         // A link there leads to a folder that is judged as the place's own are.
-        if (why.empty() && place.target.linked) why = NotOwnWay(place.target.handle);
+        if (why.empty() && place.target.linked) why = NotOwnWay(place.target.handle, false);
         if (!why.empty()) place.why = refused + why + risk;
     }
     return place;
