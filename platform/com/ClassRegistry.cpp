@@ -476,41 +476,84 @@ const Key* FindExisting(const Key& root, const std::wstring& path)
     return key;
 }
 
-// The registry as its file is now. Every class creation looks up the registry several times, so
-// the parsed file is kept and read again only when the file changed (a writer replaces it whole,
-// so the read needs no lock).
-HRESULT Snapshot(std::shared_ptr<const Key>& root)
+// What names the registry's place: when one of these changes, the place is another.
+std::string PlaceInputs()
 {
-    static std::mutex lock;
-    static std::string keptPath;
-    static FileStamp keptStamp;
-    static std::shared_ptr<const Key> kept;
-    const Place place = CurrentPlace(false);
-    if (!place.why.empty()) return Fail(REGDB_E_READREGDB, Utf8ToWide(place.why));
-    const std::string& path = place.file;
-    // The stamp of the file in the folder the walk found.
-    const FileTarget& target = place.target;
-    const FileStamp stamp =
-        target.handle ? GetFileStamp(ThroughDescriptor(target.handle->Get()) + "/" + target.name) : FileStamp{};
+    std::string inputs;
+    for (const char* name : {"QUILLON_CLASS_REGISTRY", "XDG_CONFIG_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        inputs += value ? "=" + std::string(value) : std::string("-");
+        inputs.push_back('\0');
+    }
+    return inputs;
+}
+
+// The registry as it was opened: its place judged once, not at each of the many lookups a class's
+// creation makes, and the parsed file, read again only when the file changed (a writer replaces it
+// whole, so the read needs no lock). The file's name is looked at in the folder held since the
+// place was judged; where the file is gone or another, the place is judged anew, as it is when a
+// job opens the registry (Location) or the variables naming it change.
+class OpenedRegistry {
+public:
+    static OpenedRegistry& Instance()
     {
-        std::lock_guard<std::mutex> guard(lock);
-        if (stamp.exists && kept && path == keptPath && stamp == keptStamp) {
-            root = kept;
+        static OpenedRegistry opened;
+        return opened;
+    }
+    Place Open()
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        Judge();
+        return place_;
+    }
+    HRESULT Snapshot(std::shared_ptr<const Key>& root)
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        const bool fresh = !judged_ || inputs_ != PlaceInputs();
+        if (fresh) Judge();
+        FileStamp stamp = StampNow();
+        if (kept_ && stamp.exists && stamp == keptStamp_) {
+            root = kept_;
             return S_OK;
         }
+        // Gone, or another file, since it was judged: the place is judged again.
+        if (!fresh && (kept_ || !stamp.exists)) {
+            Judge();
+            stamp = StampNow();
+        }
+        if (!place_.why.empty()) return Fail(REGDB_E_READREGDB, Utf8ToWide(place_.why));
+        // The stamp is older than what is read: a change in between is seen at the next look.
+        auto read = std::make_shared<Key>();
+        if (HRESULT hr = ReadRegistryTarget(place_.file, place_.target, *read); FAILED(hr)) return hr;
+        root = read;
+        kept_ = stamp.exists ? root : nullptr;
+        keptStamp_ = stamp;
+        return S_OK;
     }
-    // The stamp is older than what is read: a change in between is seen at the next look.
-    auto read = std::make_shared<Key>();
-    if (HRESULT hr = ReadRegistryTarget(path, target, *read); FAILED(hr)) return hr;
-    root = read;
-    if (stamp.exists) {
-        std::lock_guard<std::mutex> guard(lock);
-        keptPath = path;
-        keptStamp = stamp;
-        kept = root;
+
+private:
+    void Judge()
+    {
+        inputs_ = PlaceInputs();
+        place_ = CurrentPlace(false);
+        judged_ = true;
+        kept_ = nullptr;
     }
-    return S_OK;
-}
+    FileStamp StampNow() const
+    {
+        const FileTarget& target = place_.target;
+        return place_.why.empty() && target.handle ? GetFileStampIn(target.handle->Get(), target.name) : FileStamp{};
+    }
+
+    std::mutex lock_;  // guards what follows
+    bool judged_ = false;
+    std::string inputs_;
+    Place place_;
+    FileStamp keptStamp_;
+    std::shared_ptr<const Key> kept_;
+};
+
+HRESULT Snapshot(std::shared_ptr<const Key>& root) { return OpenedRegistry::Instance().Snapshot(root); }
 
 }  // namespace
 
@@ -520,11 +563,11 @@ void SetLockWait(LockWait lockWait)
     CurrentLockWait() = std::move(lockWait);
 }
 
-std::string WhyNoLocation() { return CurrentPlace(false).why; }
+std::string WhyNoLocation() { return OpenedRegistry::Instance().Open().why; }
 
 std::string Location(std::string& why)
 {
-    const Place place = CurrentPlace(false);
+    const Place place = OpenedRegistry::Instance().Open();
     why = place.why;
     return why.empty() ? place.file : std::string();
 }
