@@ -119,6 +119,27 @@ TEST_P(LoaderNames, AreTheLibrarysRealPath)
 INSTANTIATE_TEST_SUITE_P(Library, LoaderNames, testing::ValuesIn(kNames),
                          [](const testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
 
+// The library's question for its own path is answered by the name it was loaded by, never by a
+// second walk of that name: a folder on the way replaced since by a link to another copy does not
+// make the library another file.
+TEST(LoaderName, IsNotWalkedAgain)
+{
+    TempFolder folder;
+    fs::create_directory(folder.File("a"));
+    fs::create_directory(folder.File("b"));
+    fs::copy_file(TEST_SERVER_PATH, folder.File("a/lib.so"));
+    fs::copy_file(TEST_SERVER_PATH, folder.File("b/lib.so"));
+    HMODULE library = Load(folder.File("a/lib.so"));
+    ASSERT_NE(library, nullptr) << LoadError();
+
+    fs::rename(folder.File("a"), folder.File("a.old"));
+    fs::create_symlink(folder.File("b"), folder.File("a"));
+
+    const auto symbol = reinterpret_cast<const void*>(GetProcAddress(library, "DllGetClassObject"));
+    EXPECT_EQ(WideToUtf8(ModulePathOf(symbol)), folder.File("a/lib.so"));
+    EXPECT_TRUE(FreeLibrary(library));
+}
+
 // ---- A helper beside the library --------------------------------------------------------------
 
 // Copied anywhere together, a library finds its helper beside it through its run path; without the
