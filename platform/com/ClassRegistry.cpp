@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <limits>
@@ -476,17 +477,34 @@ const Key* FindExisting(const Key& root, const std::wstring& path)
     return key;
 }
 
-// What names the registry's place: when one of these changes, the place is another.
-std::string PlaceInputs()
-{
-    std::string inputs;
-    for (const char* name : {"QUILLON_CLASS_REGISTRY", "XDG_CONFIG_HOME", "HOME"}) {
-        const char* value = std::getenv(name);
-        inputs += value ? "=" + std::string(value) : std::string("-");
-        inputs.push_back('\0');
+// The variables that name the registry's place: when one of them changes, the place is another.
+constexpr const char* kPlaceVariables[] = {"QUILLON_CLASS_REGISTRY", "XDG_CONFIG_HOME", "HOME"};
+
+// The values of those variables, a missing one apart from an empty one.
+struct PlaceInputs {
+    std::string values[std::size(kPlaceVariables)];
+    bool set[std::size(kPlaceVariables)] = {};
+
+    static PlaceInputs Now()
+    {
+        PlaceInputs inputs;
+        for (std::size_t i = 0; i < std::size(kPlaceVariables); ++i)
+            if (const char* value = std::getenv(kPlaceVariables[i])) {
+                inputs.set[i] = true;
+                inputs.values[i] = value;
+            }
+        return inputs;
     }
-    return inputs;
-}
+    // Asked at every lookup: compared in place, nothing copied.
+    bool Hold() const
+    {
+        for (std::size_t i = 0; i < std::size(kPlaceVariables); ++i) {
+            const char* value = std::getenv(kPlaceVariables[i]);
+            if ((value != nullptr) != set[i] || (value && values[i] != value)) return false;
+        }
+        return true;
+    }
+};
 
 // The registry as it was opened: its place judged once, not at each of the many lookups a class's
 // creation makes, and the parsed file, read again only when the file changed (a writer replaces it
@@ -509,17 +527,18 @@ public:
     HRESULT Snapshot(std::shared_ptr<const Key>& root)
     {
         const std::lock_guard<std::mutex> guard(lock_);
-        const bool fresh = !judged_ || inputs_ != PlaceInputs();
+        const bool fresh = !judged_ || !inputs_.Hold();
         if (fresh) Judge();
         FileStamp stamp = StampNow();
         if (kept_ && stamp.exists && stamp == keptStamp_) {
             root = kept_;
             return S_OK;
         }
-        // Gone, or another file, since it was judged: the place is judged again.
-        if (!fresh && (kept_ || !stamp.exists)) {
+        // Made, gone or another file since the place was judged, or in a folder that was not there
+        // yet: it is judged again.
+        if (!fresh && (!place_.target.handle || !(stamp == judgedStamp_))) {
             Judge();
-            stamp = StampNow();
+            stamp = judgedStamp_;
         }
         if (!place_.why.empty()) return Fail(REGDB_E_READREGDB, Utf8ToWide(place_.why));
         // The stamp is older than what is read: a change in between is seen at the next look.
@@ -534,8 +553,9 @@ public:
 private:
     void Judge()
     {
-        inputs_ = PlaceInputs();
+        inputs_ = PlaceInputs::Now();
         place_ = CurrentPlace(false);
+        judgedStamp_ = StampNow();
         judged_ = true;
         kept_ = nullptr;
     }
@@ -547,8 +567,9 @@ private:
 
     std::mutex lock_;  // guards what follows
     bool judged_ = false;
-    std::string inputs_;
+    PlaceInputs inputs_;
     Place place_;
+    FileStamp judgedStamp_;  // the file as the place's walk found it
     FileStamp keptStamp_;
     std::shared_ptr<const Key> kept_;
 };
