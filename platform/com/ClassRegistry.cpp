@@ -477,8 +477,17 @@ const Key* FindExisting(const Key& root, const std::wstring& path)
     return key;
 }
 
-// The variables that name the registry's place: when one of them changes, the place is another.
+// The variables that name the registry's place, the first that is given deciding it: when one of
+// them changes, the place is another.
 constexpr const char* kPlaceVariables[] = {"QUILLON_CLASS_REGISTRY", "XDG_CONFIG_HOME", "HOME"};
+
+// Whether the variable's value decides the place, so that those after it are not asked: a named
+// registry, a configuration folder's absolute path (AbsoluteVariable), else the home.
+bool Decides(std::size_t variable, const char* value)
+{
+    if (variable == 0) return value && *value;
+    return variable > 1 || (value && value[0] == '/');
+}
 
 // The values of those variables, a missing one apart from an empty one.
 struct PlaceInputs {
@@ -495,12 +504,13 @@ struct PlaceInputs {
             }
         return inputs;
     }
-    // Asked at every lookup: compared in place, nothing copied.
+    // Asked at every lookup: compared in place, nothing copied, up to the variable that decides.
     bool Hold() const
     {
         for (std::size_t i = 0; i < std::size(kPlaceVariables); ++i) {
             const char* value = std::getenv(kPlaceVariables[i]);
             if ((value != nullptr) != set[i] || (value && values[i] != value)) return false;
+            if (Decides(i, value)) return true;
         }
         return true;
     }
