@@ -550,7 +550,7 @@ bool IsProgramFile(int folder, const char* name)
     const Descriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     char start[4] = {};
     return file.Get() >= 0 && ::pread(file.Get(), start, sizeof start, 0) == sizeof start &&
-           std::memcmp(start, "\x7f" "ELF", sizeof start) == 0;
+           std::memcmp(start, "\177ELF", sizeof start) == 0;
 }
 }  // namespace
 

@@ -49,7 +49,8 @@ struct Names {
 };
 Names& RealPathNames()
 {
-    static auto& names = quillon::ProcessLifetime<Names>("a library's static objects may still ask for its path at exit");
+    static auto& names =
+        quillon::ProcessLifetime<Names>("a library's static objects may still ask for its path at exit");
     return names;
 }
 
@@ -134,11 +135,13 @@ std::string LoaderReason(const std::string& file)
     if (!ofItself && says(": cannot open shared object file: No such file or directory"))
         return "it needs the library " + needed +
                ", which is neither beside it where its run path looks ($ORIGIN) nor where the system keeps its "
-               "libraries (LD_LIBRARY_PATH, the loader's cache, /lib, /usr/lib)" + loader;
+               "libraries (LD_LIBRARY_PATH, the loader's cache, /lib, /usr/lib)" +
+               loader;
     if (!ofItself && says(": cannot open shared object file: Permission denied"))
         return "it needs the library " + needed + ", which this user may not read" + loader;
     if (says("undefined symbol: "))
-        return (ofItself ? std::string("it uses a function or variable") : "the library " + needed + " it needs uses one") +
+        return (ofItself ? std::string("it uses a function or variable")
+                         : "the library " + needed + " it needs uses one") +
                " that none of the libraries loaded gives: it was built against other versions of them" + loader;
     if (says("version `") && says("' not found"))
         return "it needs a newer version of a library than this system has" + loader;
@@ -195,8 +198,7 @@ void* LibraryFile::Load(std::string& why)
         return nullptr;
     }
     // The file judged, opened from its folder (a pipe put there would hold the open) and mapped.
-    const Descriptor judged(
-        ::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (judged.Get() < 0 || ::fstat(judged.Get(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_) {
         why = "it was replaced after it was judged";

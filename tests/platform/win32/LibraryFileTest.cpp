@@ -38,7 +38,8 @@ std::vector<std::string> LoadersNames()
     std::vector<std::string> names;
     ::dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-            if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
             return 0;
         },
         &names);
@@ -81,10 +82,8 @@ struct NameRow {
 };
 
 const NameRow kNames[] = {
-    {"ItsRealPath", "{}/real/lib.so"},
-    {"ALinkToIt", "{}/link.so"},
-    {"ALinkedFolder", "{}/linked/lib.so"},
-    {"AWayWithDotDot", "{}/linked/../real/./lib.so"},
+    {"ItsRealPath", "{}/real/lib.so"},     {"ALinkToIt", "{}/link.so"},
+    {"ALinkedFolder", "{}/linked/lib.so"}, {"AWayWithDotDot", "{}/linked/../real/./lib.so"},
     {"ARelativeLink", "{}/relative.so"},
 };
 
@@ -241,10 +240,12 @@ TEST(JudgedLibraryOwner, AnotherUsersFileOrFolderIsRefused)
     ::chown(folder.File("file.so").c_str(), frametest::kNobody, frametest::kNobody);
 
     EXPECT_EQ(Load(folder.File("theirs/lib.so")), nullptr);
-    EXPECT_TRUE(LoadError().starts_with(folder.File("theirs") + " belongs to user nobody (uid 65534), not to this user"))
+    EXPECT_TRUE(
+        LoadError().starts_with(folder.File("theirs") + " belongs to user nobody (uid 65534), not to this user"))
         << LoadError();
     EXPECT_EQ(Load(folder.File("file.so")), nullptr);
-    EXPECT_TRUE(LoadError().starts_with(folder.File("file.so") + " belongs to user nobody (uid 65534), not to this user"))
+    EXPECT_TRUE(
+        LoadError().starts_with(folder.File("file.so") + " belongs to user nobody (uid 65534), not to this user"))
         << LoadError();
 }
 
