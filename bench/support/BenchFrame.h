@@ -24,7 +24,15 @@ public:
     {
         folder_ = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
-        ::setenv("QUILLON_CLASS_REGISTRY", (folder_ / "classes.reg").c_str(), 1);
+        // The registry in a place the variable names, or with QUILLON_BENCH_REGISTRY=default in the
+        // user's own default place (under XDG_CONFIG_HOME, judged from the root), as a user's frame has it.
+        const char* place = std::getenv("QUILLON_BENCH_REGISTRY");
+        if (place && std::string(place) == "default") {
+            ::unsetenv("QUILLON_CLASS_REGISTRY");
+            ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        } else {
+            ::setenv("QUILLON_CLASS_REGISTRY", (folder_ / "classes.reg").c_str(), 1);
+        }
         frame::RegisterLibrary(QUILLON_LIBRARY_PATH);
         CoInitialize(nullptr);
         settings.schemaFolder = Utf8ToWide(QUILLON_FRAME_SCHEMAS);

@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <limits>
@@ -28,6 +29,7 @@
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/FileStamp.h"
 #include "platform/win32/LibraryFile.h"
+#include "platform/win32/OwnWay.h"
 #include "platform/win32/PathWalk.h"
 #include "platform/win32/SystemInfo.h"
 
@@ -223,45 +225,6 @@ std::string AbsoluteVariable(const char* name)
     return folder;
 }
 
-// Why what `info` describes could hold what another user wrote, as a secure shell judges a key
-// file's way: it belongs to neither this user nor root, or its group or everyone may write it;
-// empty when only this user (or root) may change it. A folder `above` the home may be a sticky one
-// all may write, as /tmp is: no one moves or replaces another's name in it.
-std::string NotOwn(const struct stat& info, const std::string& shown, bool above)
-{
-    if (info.st_uid != ::geteuid() && info.st_uid != 0)
-        return shown + " belongs to " + UserNameOf(info.st_uid) + ", not to this user";
-    if (above && (info.st_mode & S_ISVTX) != 0) return {};
-    if ((info.st_mode & S_IWOTH) != 0) return shown + " may be written by every user";
-    if ((info.st_mode & S_IWGRP) != 0) return shown + " may be written by its group";
-    return {};
-}
-
-// The open folder judged, and every folder above it up to the root as the kernel holds them (each
-// one's "..", never a name another user could swap): empty when none lets another user change what
-// is below it. A sticky folder all may write is no home, though one may hold it.
-std::string NotOwnWay(const SharedFolder& folder)
-{
-    struct stat info {};
-    if (::fstat(folder->Get(), &info) != 0)
-        return "its folder cannot be looked at (" + std::string(std::strerror(errno)) + ")";
-    if (std::string why = NotOwn(info, PrintableText(KernelNameOf(folder->Get())), false); !why.empty()) return why;
-    for (SharedFolder below = folder;;) {
-        const int fd = ::openat(below->Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return "the folder above " + PrintableText(KernelNameOf(below->Get())) + " cannot be opened";
-        const auto above = std::make_shared<const FolderHandle>(fd);
-        struct stat up {};
-        if (::fstat(fd, &up) != 0)
-            return "the folder above " + PrintableText(KernelNameOf(below->Get())) + " cannot be looked at";
-        // The root is its own parent.
-        if (up.st_dev == info.st_dev && up.st_ino == info.st_ino) return {};
-        const std::string shown = PrintableText(KernelNameOf(fd)) + ", a folder on the way to it,";
-        if (std::string why = NotOwn(up, shown, true); !why.empty()) return why;
-        info = up;
-        below = above;
-    }
-}
-
 bool IsRoot(const SharedFolder& folder)
 {
     struct stat info {};
@@ -359,7 +322,7 @@ Place DefaultPlace(bool make)
         place.why = refused + "the root folder is no user's own configuration folder";
         return place;
     }
-    if (why = NotOwnWay(folder); !why.empty()) {
+    if (why = NotOwnWay(folder, false); !why.empty()) {
         place.why = refused + why + risk;
         return place;
     }
@@ -369,7 +332,7 @@ Place DefaultPlace(bool make)
             place.target = NotThere(place.file);
             return place;
         }
-        if (!below || !(why = NotOwnWay(below)).empty()) {
+        if (!below || !(why = NotOwnWay(below, false)).empty()) {
             place.why = refused + why + risk;
             return place;
         }
@@ -382,7 +345,7 @@ Place DefaultPlace(bool make)
         ::fstatat(place.target.handle->Get(), place.target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         why = NotOwn(info, PrintableText(place.target.path), false);
         // A link there leads to a folder that is judged as the place's own are.
-        if (why.empty() && place.target.linked) why = NotOwnWay(place.target.handle);
+        if (why.empty() && place.target.linked) why = NotOwnWay(place.target.handle, false);
         if (!why.empty()) place.why = refused + why + risk;
     }
     return place;
@@ -514,41 +477,114 @@ const Key* FindExisting(const Key& root, const std::wstring& path)
     return key;
 }
 
-// The registry as its file is now. Every class creation looks up the registry several times, so
-// the parsed file is kept and read again only when the file changed (a writer replaces it whole,
-// so the read needs no lock).
-HRESULT Snapshot(std::shared_ptr<const Key>& root)
+// The variables that name the registry's place, the first that is given deciding it: when one of
+// them changes, the place is another.
+constexpr const char* kPlaceVariables[] = {"QUILLON_CLASS_REGISTRY", "XDG_CONFIG_HOME", "HOME"};
+
+// Whether the variable's value decides the place, so that those after it are not asked: a named
+// registry, a configuration folder's absolute path (AbsoluteVariable), else the home.
+bool Decides(std::size_t variable, const char* value)
 {
-    static std::mutex lock;
-    static std::string keptPath;
-    static FileStamp keptStamp;
-    static std::shared_ptr<const Key> kept;
-    const Place place = CurrentPlace(false);
-    if (!place.why.empty()) return Fail(REGDB_E_READREGDB, Utf8ToWide(place.why));
-    const std::string& path = place.file;
-    // The stamp of the file in the folder the walk found.
-    const FileTarget& target = place.target;
-    const FileStamp stamp =
-        target.handle ? GetFileStamp(ThroughDescriptor(target.handle->Get()) + "/" + target.name) : FileStamp{};
+    if (variable == 0) return value && *value;
+    return variable > 1 || (value && value[0] == '/');
+}
+
+// The values of those variables, a missing one apart from an empty one.
+struct PlaceInputs {
+    std::string values[std::size(kPlaceVariables)];
+    bool set[std::size(kPlaceVariables)] = {};
+
+    static PlaceInputs Now()
     {
-        std::lock_guard<std::mutex> guard(lock);
-        if (stamp.exists && kept && path == keptPath && stamp == keptStamp) {
-            root = kept;
+        PlaceInputs inputs;
+        for (std::size_t i = 0; i < std::size(kPlaceVariables); ++i)
+            if (const char* value = std::getenv(kPlaceVariables[i])) {
+                inputs.set[i] = true;
+                inputs.values[i] = value;
+            }
+        return inputs;
+    }
+    // Asked at every lookup: compared in place, nothing copied, up to the variable that decides.
+    bool Hold() const
+    {
+        for (std::size_t i = 0; i < std::size(kPlaceVariables); ++i) {
+            const char* value = std::getenv(kPlaceVariables[i]);
+            if ((value != nullptr) != set[i] || (value && values[i] != value)) return false;
+            if (Decides(i, value)) return true;
+        }
+        return true;
+    }
+};
+
+// The registry as it was opened: its place judged once, not at each of the many lookups a class's
+// creation makes, and the parsed file, read again only when the file changed (a writer replaces it
+// whole, so the read needs no lock). The file's name is looked at in the folder held since the
+// place was judged; where the file is gone or another, the place is judged anew, as it is when a
+// job opens the registry (Location) or the variables naming it change.
+class OpenedRegistry {
+public:
+    static OpenedRegistry& Instance()
+    {
+        static OpenedRegistry opened;
+        return opened;
+    }
+    Place Open()
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        Judge();
+        return place_;
+    }
+    HRESULT Snapshot(std::shared_ptr<const Key>& root)
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        const bool fresh = !judged_ || !inputs_.Hold();
+        if (fresh) Judge();
+        FileStamp stamp = StampNow();
+        if (kept_ && stamp.exists && stamp == keptStamp_) {
+            root = kept_;
             return S_OK;
         }
+        // Made, gone or another file since the place was judged, or in a folder that was not there
+        // yet: it is judged again.
+        if (!fresh && (!place_.target.handle || !(stamp == judgedStamp_))) {
+            Judge();
+            stamp = judgedStamp_;
+        }
+        if (!place_.why.empty()) return Fail(REGDB_E_READREGDB, Utf8ToWide(place_.why));
+        // The stamp is older than what is read: a change in between is seen at the next look.
+        auto read = std::make_shared<Key>();
+        if (HRESULT hr = ReadRegistryTarget(place_.file, place_.target, *read); FAILED(hr)) return hr;
+        root = read;
+        kept_ = stamp.exists ? root : nullptr;
+        keptStamp_ = stamp;
+        return S_OK;
     }
-    // The stamp is older than what is read: a change in between is seen at the next look.
-    auto read = std::make_shared<Key>();
-    if (HRESULT hr = ReadRegistryTarget(path, target, *read); FAILED(hr)) return hr;
-    root = read;
-    if (stamp.exists) {
-        std::lock_guard<std::mutex> guard(lock);
-        keptPath = path;
-        keptStamp = stamp;
-        kept = root;
+
+private:
+    void Judge()
+    {
+        inputs_ = PlaceInputs::Now();
+        place_ = CurrentPlace(false);
+        judgedStamp_ = StampNow();
+        judged_ = true;
+        kept_ = nullptr;
     }
-    return S_OK;
-}
+    FileStamp StampNow() const
+    {
+        const FileTarget& target = place_.target;
+        return place_.why.empty() && target.handle ? GetFileStampIn(target.handle->Get(), target.name) : FileStamp{};
+    }
+
+    std::mutex lock_;  // guards what follows
+    bool judged_ = false;
+    PlaceInputs inputs_;
+    Place place_;
+    FileStamp judgedStamp_;  // the file as the place's walk found it
+    FileStamp keptStamp_;
+    std::shared_ptr<const Key> kept_;
+};
+
+HRESULT Snapshot(std::shared_ptr<const Key>& root) { return OpenedRegistry::Instance().Snapshot(root); }
 
 }  // namespace
 
@@ -558,11 +594,11 @@ void SetLockWait(LockWait lockWait)
     CurrentLockWait() = std::move(lockWait);
 }
 
-std::string WhyNoLocation() { return CurrentPlace(false).why; }
+std::string WhyNoLocation() { return OpenedRegistry::Instance().Open().why; }
 
 std::string Location(std::string& why)
 {
-    const Place place = CurrentPlace(false);
+    const Place place = OpenedRegistry::Instance().Open();
     why = place.why;
     return why.empty() ? place.file : std::string();
 }

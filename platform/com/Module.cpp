@@ -13,6 +13,7 @@
 #include "platform/base/ProcessLifetime.h"
 #include "platform/base/Utf8.h"
 #include "platform/com/Bstr.h"
+#include "platform/win32/LibraryFile.h"
 
 namespace {
 
@@ -21,6 +22,16 @@ namespace {
 std::wstring TextOf(std::string_view path)
 {
     return FirstUntextualByte(path) == std::string_view::npos ? Utf8ToWide(path) : std::wstring();
+}
+
+// The loader's name of a module free of links. A library loaded by its real path is named so by
+// the loader already: a second walk of that name could only meet what was put there since, never
+// the file loaded.
+std::string RealNameOf(const char* name)
+{
+    if (LibraryFile::LoadedByRealPath(name)) return name;
+    char real[PATH_MAX];
+    return ::realpath(name, real) ? std::string(real) : std::string(name);
 }
 
 }  // namespace
@@ -48,9 +59,7 @@ std::wstring ModulePathOf(const void* addressInModule)
         std::lock_guard<std::mutex> guard(resolved.lock);
         if (auto found = resolved.paths.find(key); found != resolved.paths.end()) return found->second;
     }
-    char real[PATH_MAX];
-    if (!::realpath(info.dli_fname, real)) return TextOf(info.dli_fname);
-    std::wstring path = TextOf(real);
+    std::wstring path = TextOf(RealNameOf(info.dli_fname));
     std::lock_guard<std::mutex> guard(resolved.lock);
     resolved.paths.emplace(std::move(key), path);
     return path;

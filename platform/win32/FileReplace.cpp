@@ -541,6 +541,19 @@ bool IsTemporaryOf(const std::string& name, const std::string& fileName)
     return IsTemporaryName(name) && name.starts_with(ShortNameOf(fileName) + "-");
 }
 
+namespace {
+// Whether the file `name` in the open folder `folder` is a program or a library (an ELF object):
+// the writer never writes one, so a file of the temporaries' form that is one is no leftover of a
+// killed save but a library a class registry may name, kept.
+bool IsProgramFile(int folder, const char* name)
+{
+    const Descriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    char start[4] = {};
+    return file.Get() >= 0 && ::pread(file.Get(), start, sizeof start, 0) == sizeof start &&
+           std::memcmp(start, "\177ELF", sizeof start) == 0;
+}
+}  // namespace
+
 void RemoveStaleTemporaries(const std::string& path) { RemoveStaleTemporaries(FindFileTarget(path)); }
 
 void RemoveStaleTemporaries(const FileTarget& target)
@@ -559,7 +572,7 @@ void RemoveStaleTemporaries(const FileTarget& target)
         // sticky one too, where root could remove it) or one with a second name is no leftover of its.
         struct stat info {};
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::geteuid() && info.st_nlink == 1)
+            info.st_uid == ::geteuid() && info.st_nlink == 1 && !IsProgramFile(fd, entry->d_name))
             ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(folder);

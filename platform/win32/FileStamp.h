@@ -19,3 +19,6 @@ struct FileStamp {
 // The stamp of the path (UTF-8 on disk); exists is false when it cannot be read.
 FileStamp GetFileStamp(const std::wstring& path);
 FileStamp GetFileStamp(const std::string& utf8Path);
+// The stamp of the name `name` in the open folder `folder` as it is there, never followed: a link
+// put in its place is another file.
+FileStamp GetFileStampIn(int folder, const std::string& name);

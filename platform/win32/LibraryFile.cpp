@@ -2,17 +2,22 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <vector>
+#include <set>
 
 #include "platform/base/PrintableText.h"
 #include "platform/base/ProcessLifetime.h"
 #include "platform/win32/FileReplace.h"
+#include "platform/win32/OwnWay.h"
 #include "platform/win32/PathWalk.h"
 
 namespace {
@@ -29,26 +34,127 @@ std::string WhyNoLibrary(const FileTarget& target)
     return why.empty() ? "it is not a regular file" : why;
 }
 
-// The descriptors libraries were loaded through: the loader knows each library by its descriptor's
-// name, which stays the library's while the process lives.
-void Keep(int fd)
+// A file the writer could take for a killed save's leftover is swept away by the next save.
+std::string TemporaryNameRefusal(const FileTarget& target)
 {
-    struct Kept {
-        std::mutex lock;
-        std::vector<int> descriptors;
-    };
-    static auto& kept = quillon::ProcessLifetime<Kept>("a library's static objects may still ask for its path at exit");
-    const std::lock_guard<std::mutex> guard(kept.lock);
-    kept.descriptors.push_back(fd);
+    if (!IsTemporaryName(target.name)) return {};
+    return (target.linked ? "it leads to " + PrintableText(target.path) + ", whose name" : std::string("its name")) +
+           " has the form of the temporary files the frame writes beside a file it saves (.qf-, 16 hexadecimal "
+           "digits, \"-\", 16 more, .tmp), which a save removes as a killed save's leftover; rename the library";
 }
 
-// The loader's words name the descriptor's path; the user knows the file by its own name.
-std::string LoaderReason(const std::string& through, const std::string& file)
+struct Names {
+    std::mutex lock;
+    std::set<std::string> names;
+};
+Names& RealPathNames()
+{
+    static auto& names =
+        quillon::ProcessLifetime<Names>("a library's static objects may still ask for its path at exit");
+    return names;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A page of the judged file mapped while it is loaded: the kernel names the file behind a mapping
+// the same way, whatever file system holds it, so the loaded library's mapping is set against it.
+class Probe {
+public:
+    explicit Probe(int fd) : page_(::mmap(nullptr, kLength, PROT_READ, MAP_PRIVATE, fd, 0)) {}
+    ~Probe()
+    {
+        if (page_ != MAP_FAILED) ::munmap(page_, kLength);
+    }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+    const void* Address() const { return page_ == MAP_FAILED ? nullptr : page_; }
+
+private:
+    static constexpr std::size_t kLength = 1;  // the system maps a whole page
+    void* page_;
+};
+
+// The device and inode of the file mapped at each address, as the process's list of mappings has
+// them; empty where the address is in no file's mapping.
+void FilesAt(const void* first, const void* second, std::string& atFirst, std::string& atSecond)
+{
+    const Descriptor maps(::open("/proc/self/maps", O_RDONLY | O_CLOEXEC));
+    if (maps.Get() < 0) return;
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(maps.Get(), buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto a = reinterpret_cast<std::uintptr_t>(first);
+    const auto b = reinterpret_cast<std::uintptr_t>(second);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        std::uintptr_t from = 0;
+        std::uintptr_t to = 0;
+        char device[32] = {};
+        unsigned long long inode = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %*s %31s %llu", &from, &to, device, &inode) != 4 ||
+            inode == 0)
+            continue;
+        const std::string file = std::string(device) + " " + std::to_string(inode);
+        if (a >= from && a < to) atFirst = file;
+        if (b >= from && b < to) atSecond = file;
+    }
+}
+
+// The loader's words, with what they mean for the user before them.
+std::string LoaderReason(const std::string& file)
 {
     const char* said = ::dlerror();
-    std::string reason = said ? said : "the loader gives no reason";
-    for (std::size_t at; (at = reason.find(through)) != std::string::npos;) reason.replace(at, through.size(), file);
-    return reason;
+    const std::string words = said ? said : "";
+    if (words.empty()) return "the loader gives no reason";
+    const std::string loader = " (the loader says: " + PrintableText(words) + ")";
+    const std::string own = file + ": ";
+    const bool ofItself = words.starts_with(own);
+    const std::size_t colon = words.find(": ");
+    const std::string needed = colon == std::string::npos ? std::string() : PrintableText(words.substr(0, colon));
+    const auto says = [&](const char* text) { return words.find(text) != std::string::npos; };
+    if (!ofItself && says(": cannot open shared object file: No such file or directory"))
+        return "it needs the library " + needed +
+               ", which is neither beside it where its run path looks ($ORIGIN) nor where the system keeps its "
+               "libraries (LD_LIBRARY_PATH, the loader's cache, /lib, /usr/lib)" +
+               loader;
+    if (!ofItself && says(": cannot open shared object file: Permission denied"))
+        return "it needs the library " + needed + ", which this user may not read" + loader;
+    if (says("undefined symbol: "))
+        return (ofItself ? std::string("it uses a function or variable")
+                         : "the library " + needed + " it needs uses one") +
+               " that none of the libraries loaded gives: it was built against other versions of them" + loader;
+    if (says("version `") && says("' not found"))
+        return "it needs a newer version of a library than this system has" + loader;
+    if (says("wrong ELF class") || says("ELF file data encoding not") || says("ELF file OS ABI invalid") ||
+        says("ELF file version") || says("ELF file's phentsize"))
+        return (ofItself ? std::string("it") : "the library " + needed + " it needs") +
+               " is built for another kind of system than this one" + loader;
+    if (says("invalid ELF header") || says("file too short"))
+        return (ofItself ? std::string("it is") : "the library " + needed + " it needs is") +
+               " no library (not a shared object of this system)" + loader;
+    if (says("cannot dynamically load position-independent executable"))
+        return "it is a program, not a library" + loader;
+    return "the loader refuses it" + loader;
 }
 
 }  // namespace
@@ -57,26 +163,32 @@ LibraryFile::LibraryFile(const std::string& path)
 {
     const FileTarget target = FindFileTarget(path);
     if (why_ = WhyNoLibrary(target); !why_.empty()) return;
-    // Opened from the folder the walk reached, never following a link put there since; a pipe put
-    // there would hold the open.
-    fd_ = ::openat(target.handle->Get(), target.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
-        why_ = errno == ELOOP ? "a symbolic link was put in its place"
-                              : "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
-        return;
-    }
+    if (why_ = TemporaryNameRefusal(target); !why_.empty()) return;
     struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // Looked at in the folder the walk reached, never following a link put there since.
+    if (::fstatat(target.handle->Get(), target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
         why_ = "what was put in its place is not a regular file";
         return;
     }
-    file_ = KernelNameOf(fd_);
-    if (file_.empty()) why_ = "the system does not say which file it is";
-}
-
-LibraryFile::~LibraryFile()
-{
-    if (fd_ >= 0) ::close(fd_);
+    const std::string folder = KernelNameOf(target.handle->Get());
+    if (folder.empty()) {
+        why_ = "the system does not say which file it is";
+        return;
+    }
+    const std::string file = JoinPath(folder, target.name);
+    // The loader opens the file by its name: no other user may be able to put another there.
+    std::string why = NotOwn(info, PrintableText(file), false);
+    if (why.empty()) why = NotOwnWay(target.handle, true);
+    if (!why.empty()) {
+        why_ = why + "; another user could put a library there, whose code would run in this user's jobs";
+        return;
+    }
+    file_ = file;
+    folder_ = target.handle;
+    name_ = target.name;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
 }
 
 void* LibraryFile::Load(std::string& why)
@@ -85,15 +197,43 @@ void* LibraryFile::Load(std::string& why)
         why = why_;
         return nullptr;
     }
-    const std::string through = ThroughDescriptor(fd_);
-    void* handle = ::dlopen(through.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        why = LoaderReason(through, PrintableText(file_));
+    // The file judged, opened from its folder (a pipe put there would hold the open) and mapped.
+    const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (judged.Get() < 0 || ::fstat(judged.Get(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_) {
+        why = "it was replaced after it was judged";
         return nullptr;
     }
-    // The loader keeps the descriptor's name as a name of the library, also of one it had loaded
-    // by another: the descriptor stays open, so that its number never names another file to it.
-    Keep(fd_);
-    fd_ = -1;
+    const Probe probe(judged.Get());
+    {
+        // Named before the load: the library's own static objects may ask for their path.
+        Names& names = RealPathNames();
+        const std::lock_guard<std::mutex> guard(names.lock);
+        names.names.insert(file_);
+    }
+    ::dlerror();
+    void* handle = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        why = LoaderReason(file_);
+        return nullptr;
+    }
+    const link_map* map = nullptr;
+    std::string loaded;
+    std::string expected;
+    if (probe.Address() && ::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map)
+        FilesAt(probe.Address(), map->l_ld, expected, loaded);
+    if (expected.empty() || loaded != expected) {
+        ::dlclose(handle);
+        why = expected.empty() ? "the system does not say which file was loaded"
+                               : "the file loaded by its path is not the file judged: it was replaced meanwhile";
+        return nullptr;
+    }
     return handle;
+}
+
+bool LibraryFile::LoadedByRealPath(const std::string& name)
+{
+    Names& names = RealPathNames();
+    const std::lock_guard<std::mutex> guard(names.lock);
+    return names.names.contains(name);
 }

@@ -1,31 +1,42 @@
 // A library file as the walk of every file the frame touches finds it: each link on the way judged
-// by the link rule, the file opened from the folder the walk reached, judged on that descriptor,
-// and loaded through it. The file judged is the file loaded: a link or a file another user swaps
-// under its name after the walk is never loaded, and nothing of a file that is refused runs.
+// by the link rule, the file looked at in the folder the walk reached, and judged with every folder
+// from it up to the root: each must belong to this user or root and be writable by no one else (a
+// sticky folder all may write may hold one). No other user can then put another file under any
+// name of that way, so the file is loaded by its real, link-free path, the one name the loader,
+// a debugger, the process's list of mappings and the library's own run path ($ORIGIN) all read
+// alike; and that the file loaded is the file judged is confirmed by its device and inode. Nothing
+// of a file that is refused runs, and no descriptor is kept once the file is loaded.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
+#include "platform/win32/FolderHandle.h"
+
 class LibraryFile {
 public:
-    // Walks `path` and opens the file it leads to; Why() says why not.
+    // Walks `path` and judges the file it leads to; Why() says why it may not be loaded.
     explicit LibraryFile(const std::string& path);
-    ~LibraryFile();
-    LibraryFile(const LibraryFile&) = delete;
-    LibraryFile& operator=(const LibraryFile&) = delete;
 
-    // The kernel's own name of the file opened; empty when it is refused.
+    // The kernel's own name of the file judged, free of links; empty when it is refused.
     const std::string& File() const { return file_; }
     // Why the path leads to no library that may be loaded ("it is a folder", a link not followed
-    // and the rule); empty when it was opened.
+    // and the rule, a folder another user may write); empty when it may be loaded.
     const std::string& Why() const { return why_; }
-    // Loads the opened file, its symbols resolved at once; a library loaded already is counted
-    // again. Null with the loader's reason in `why`. The descriptor then stays open while the
-    // process lives: the loader knows the library by its name.
+    // Loads the file by its real path, its symbols resolved at once; a library loaded already is
+    // counted again. Null with the reason, in the user's words, in `why`.
     void* Load(std::string& why);
 
+    // Whether the loader's name `name` is a real path a library was loaded by here: it names that
+    // library as it was judged, and needs no walk to say which file it is.
+    static bool LoadedByRealPath(const std::string& name);
+
 private:
-    int fd_ = -1;
     std::string file_;
     std::string why_;
+    SharedFolder folder_;  // the folder the walk reached, and the file's name in it
+    std::string name_;
+    dev_t device_ = 0;  // which file was judged
+    ino_t inode_ = 0;
 };

@@ -111,13 +111,26 @@ std::string ThroughDescriptor(int fd) { return "/proc/self/fd/" + std::to_string
 
 std::string ThroughKeptDescriptor(const SharedFolder& folder)
 {
+    struct KeptFolder {
+        SharedFolder folder;
+        dev_t device;
+        ino_t inode;
+    };
     struct Kept {
         std::mutex lock;
-        std::vector<SharedFolder> folders;
+        std::vector<KeptFolder> folders;
     };
     static auto& kept = quillon::ProcessLifetime<Kept>("a library may still read through a kept folder at exit");
+    struct stat info {};
+    const bool known = ::fstat(folder->Get(), &info) == 0;
     const std::lock_guard<std::mutex> guard(kept.lock);
-    kept.folders.push_back(folder);
+    // A folder kept already is handed on through the descriptor kept for it: one per folder, however
+    // often it is walked.
+    for (const KeptFolder& each : kept.folders)
+        if (known && each.device == info.st_dev && each.inode == info.st_ino)
+            return ThroughDescriptor(each.folder->Get());
+    // One whose identity the system does not give is kept as it is, never matched.
+    kept.folders.push_back({folder, known ? info.st_dev : dev_t{}, known ? info.st_ino : ino_t{}});
     return ThroughDescriptor(folder->Get());
 }
 

@@ -1,0 +1,23 @@
+// Whether another user could change what a path leads to, as a secure shell judges a key file's
+// way: every folder from the file up to the root, each one's ".." as the kernel holds it (never a
+// name another user could swap), and the file itself must belong to this user or root and be
+// writable by no one else. A sticky folder all may write (as /tmp is) may hold such a folder or
+// file: no one moves or replaces another's name in it.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/win32/FolderHandle.h"
+
+// Why what `info` describes could hold what another user wrote ("X belongs to user nobody (uid
+// 65534), not to this user", "X may be written by its group"); empty when only this user (or root)
+// may change it. `shown` names it; a folder `inSticky` may itself be a sticky one all may write.
+std::string NotOwn(const struct stat& info, const std::string& shown, bool inSticky);
+
+// The open folder judged, and every folder above it up to the root: why one of them lets another
+// user change what is below it; empty when none does. `stickyHolds`: the folder itself may be a
+// sticky one all may write, as every folder above it may (a library's folder may be /tmp; a home
+// may not).
+std::string NotOwnWay(const SharedFolder& folder, bool stickyHolds);
