@@ -330,6 +330,13 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
     return items[previous ? (index + count - 1) % count : (index + 1) % count];
 }
 
+void FocusTabStop(HWND stop)
+{
+    SetFocus(stop);
+    if (GetFocus() == stop && (SendMessageW(stop, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        SendMessageW(stop, EM_SETSEL, 0, -1);
+}
+
 HWND GetNextDlgGroupItem(HWND, HWND control, BOOL previous)
 {
     if (!IsWindow(control)) return nullptr;
@@ -388,7 +395,7 @@ bool HandleDialogKey(HWND dialog, const MSG& msg, LRESULT code)
     switch (msg.wParam) {
     case VK_TAB:
         if (code & DLGC_WANTTAB) return false;
-        if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), KeyDown(VK_SHIFT))) SetFocus(next);
+        if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), KeyDown(VK_SHIFT))) FocusTabStop(next);
         return true;
     case VK_RETURN: {
         HWND button = EnterTarget(dialog, GetFocus(), code);
