@@ -93,6 +93,11 @@ LRESULT DialogDefaults(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (state) SetDefault(dialog, *state, static_cast<int>(wParam));
         return TRUE;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(state ? state->font : nullptr);
+    case WM_SETFOCUS:
+        // The dialog hands the keyboard to its first tab stop, which shows it and takes keys; a
+        // dialog without one keeps it.
+        if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE)) FocusTabStop(first);
+        return 0;
     case WM_NCDESTROY:
         if (state) {
             if (state->ownFont) DeleteObject(state->font);

@@ -146,6 +146,23 @@ void OpenByKeys(frame::GuiFrame& window, long function)
     ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
 }
 
+bool IsButton(HWND window)
+{
+    const std::wstring kind = ClassOf(window);
+    return kind == L"button" || kind.starts_with(L"quillonatlbutton");
+}
+
+// A push button by its text: the platform's, or a control library's own superclass of it (whose
+// class name the library makes its own).
+HWND FindButton(HWND root, const std::wstring& text)
+{
+    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsButton(child) && WindowText(child) == text) return child;
+        if (HWND below = FindButton(child, text)) return below;
+    }
+    return nullptr;
+}
+
 HTREEITEM Caret(HWND tree) { return controldriving::Item(tree, TVGN_CARET); }
 
 // The online control: Tab from the list puts the keyboard on the tree's line, which then takes
@@ -281,12 +298,12 @@ TEST_F(WindowKeys, ApplyByKeysLeavesTheOfflineKeyboardWorking)
         OpenByKeys(window, kOffline);
         Press(window, VK_TAB);
         Type(window, L"AB");
-        const HWND apply = controldriving::FindButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_APPLY"));
+        const HWND apply = FindButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_APPLY"));
         ASSERT_TRUE(apply);
         for (int step = 0; step < 20 && GetFocus() != apply; ++step) Press(window, VK_TAB);
         ASSERT_EQ(GetFocus(), apply) << Named(GetFocus());
         Press(window, VK_RETURN);
-        const HWND applyNow = controldriving::FindButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_APPLY"));
+        const HWND applyNow = FindButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_APPLY"));
         ASSERT_TRUE(applyNow && !IsWindowEnabled(applyNow)) << "Apply greys once the value is applied";
         const HWND stop = GetFocus();
         after = Named(stop);
@@ -331,6 +348,102 @@ TEST_F(WindowKeys, TheAboutControlIsUsedByKeys)
     });
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
     EXPECT_EQ(pages.opened, (std::vector<std::string>{"https://dorwick.example/", "https://dorwick.example/"}));
+}
+
+// A control closed by its own button pressed with keys (the offline OK after a change, its
+// Cancel, the online Close): the keyboard is back in the function list, where the line stays
+// chosen, and Enter opens its control again.
+struct ClosingRow {
+    const char* name;
+    long function;
+    const wchar_t* buttonKey;
+    bool changeFirst;
+};
+void PrintTo(const ClosingRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowKeysClosing : public WindowKeys, public testing::WithParamInterface<ClosingRow> {};
+
+TEST_P(WindowKeysClosing, TheListTakesTheNextKey)
+{
+    const ClosingRow& row = GetParam();
+    Run([&](frame::GuiFrame& window) {
+        OpenByKeys(window, row.function);
+        Press(window, VK_TAB);
+        if (row.changeFirst) Type(window, L"CD");
+        const std::wstring label = methodwindow::DtmText(row.buttonKey);
+        for (int step = 0; step < 40 && WindowText(GetFocus()) != label; ++step) Press(window, VK_TAB);
+        ASSERT_EQ(WindowText(GetFocus()), label) << Named(GetFocus());
+        Press(window, VK_RETURN);
+        ASSERT_TRUE(Wait([&] { return !window.Control(); })) << WideToUtf8(window.Status());
+        window.Settle();
+        EXPECT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
+        Press(window, VK_RETURN);
+        EXPECT_EQ(window.OpenFunction(), row.function) << "Enter in the list opens the function again";
+        EXPECT_TRUE(Control(window));
+    });
+}
+
+const ClosingRow kClosingRows[] = {
+    {"OfflineOk", kOffline, L"BUTTON_LABEL_OK", true},
+    {"OfflineCancel", kOffline, L"BUTTON_LABEL_CANCEL", false},
+    {"OnlineClose", kOnline, L"BUTTON_LABEL_CLOSE", false},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowKeysClosing, testing::ValuesIn(kClosingRows),
+                         [](const testing::TestParamInfo<ClosingRow>& info) { return std::string(info.param.name); });
+
+// A device method started and answered with keys alone (the tree's arrows to its view, Tab to its
+// button, Enter on it and on each of its pages): once it has ended, Tab and Shift+Tab move the
+// keyboard round the control again and Down on the tree shows the next view.
+TEST_F(WindowKeys, AfterAMethodEndsTheKeysGoOn)
+{
+    std::vector<std::string> failures;
+    Run([&](frame::GuiFrame& window) {
+        OpenByKeys(window, kOnline);
+        Press(window, VK_TAB);
+        const HWND tree = methodwindow::ControlTree(window);
+        ASSERT_EQ(GetFocus(), tree) << Named(GetFocus());
+        const HTREEITEM entry = controldriving::FindItem(tree, methodwindow::DtmText(L"diagnostics_and_service"));
+        ASSERT_TRUE(entry);
+        for (int step = 0; step < 200 && Caret(tree) != entry; ++step) {
+            ASSERT_EQ(GetFocus(), tree) << Named(GetFocus());
+            Press(window, VK_RIGHT);
+            if (Caret(tree) != entry) Press(window, VK_DOWN);
+        }
+        const std::wstring label = methodwindow::DtmText(L"clear_config_chg_flag_Label");
+        const auto button = [&] {
+            const HWND view = methodwindow::ShownPage(window);
+            return view ? FindButton(view, label) : nullptr;
+        };
+        ASSERT_TRUE(Wait(button)) << "the tree leads to the view with the method";
+        for (int step = 0; step < 80 && GetFocus() != button(); ++step) Press(window, VK_TAB);
+        ASSERT_EQ(GetFocus(), button()) << Named(GetFocus());
+        Press(window, VK_RETURN);
+        ASSERT_TRUE(Wait([&] { return !IsWindowEnabled(tree); })) << "Enter starts the method";
+        ASSERT_TRUE(Wait([&] {
+            if (IsWindowEnabled(tree)) return true;
+            const HWND focus = GetFocus();
+            if (focus && IsChild(methodwindow::ShownPage(window), focus) && IsButton(focus) && IsWindowEnabled(focus))
+                Press(window, VK_RETURN);
+            return false;
+        })) << "Enter answers its pages until it ends";
+        window.Settle();
+        const HWND after = GetFocus();
+        if (!after || !IsChild(Control(window), after) || !IsWindowEnabled(after))
+            failures.push_back("the keyboard after the method: " + Named(after));
+        Press(window, VK_TAB);
+        const HWND next = GetFocus();
+        if (next == after || !next || !IsChild(Control(window), next))
+            failures.push_back("Tab after the method: " + Named(next));
+        Press(window, VK_TAB, quillon::ui::kShiftHeld);
+        if (GetFocus() != after)
+            failures.push_back("Shift+Tab after the method: " + Named(GetFocus()) + ", not back to " + Named(after) +
+                               " from " + Named(next));
+        for (int step = 0; step < 40 && GetFocus() != tree; ++step) Press(window, VK_TAB);
+        const HTREEITEM before = Caret(tree);
+        Press(window, VK_DOWN);
+        if (GetFocus() != tree || Caret(tree) == before) failures.push_back("Down on the tree after the method");
+    });
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
 }
 
 }  // namespace
