@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -141,8 +142,20 @@ bool IsTyped(const QString& text)
     return c.isPrint() || c == u'\r' || c == u'\t' || c == u'\x1b' || c == u'\b';
 }
 
+// The window a key is for: the focus window, as the window system's keys are; with none, the
+// top-level window the key came to, whose keys the frame handles (never a window the toolkit
+// kept the keyboard on while the layer gave it to none).
+HWND KeyTarget(HWND hwnd)
+{
+    const HWND focus = GetFocus();
+    const HWND root = GetAncestor(hwnd, GA_ROOT);
+    if (!focus) return root ? root : hwnd;
+    return GetAncestor(focus, GA_ROOT) == root ? focus : hwnd;
+}
+
 bool PostKey(HWND hwnd, QKeyEvent* event)
 {
+    hwnd = KeyTarget(hwnd);
     int vk = VirtualKeyOf(event->key());
     bool press = event->type() == QEvent::KeyPress;
     NoteModifiers(event->modifiers());
@@ -247,6 +260,9 @@ protected:
         // A disabled window (or one in a disabled window) hears no input, as the window system's
         // do not: the toolkit hands its filters a click on a greyed widget all the same.
         if (!widget->isEnabled() && IsInput(event->type())) {
+            // The toolkit may keep its keyboard on a widget greyed while the layer gave the focus
+            // to none: the key is the layer's focus window's, or the top-level window's.
+            if (IsKey(event->type()) && KeyTarget(hwnd) != hwnd) return PostKey(hwnd, static_cast<QKeyEvent*>(event));
             if (event->type() == QEvent::MouseButtonPress) GiveBackClickFocus(widget);
             return true;
         }
@@ -443,13 +459,17 @@ void FocusWindowDestroyed(HWND hwnd)
     HandFocusOnLater(std::move(around));
 }
 
-// A focus window greyed or hidden hands it to the pane it is in, so that the keyboard stays where
-// the person works; a window greyed around it (a control held while the window ends its work)
-// keeps it from the panes inside, and the pane's owner says where it goes.
+// A focus window greyed or hidden in a dialog hands it to the dialog's first stop, so that the
+// keyboard stays where the person works (Apply greyed once applied). Elsewhere its owner says
+// where it goes (a tree greyed while its control works gives it back when it is enabled again),
+// and a window greyed around it (a control held while the window ends its work) keeps it from the
+// windows inside.
 void FocusWindowLost(HWND hwnd)
 {
     SetFocus(nullptr);
-    if (HWND pane = ParentOf(hwnd)) HandFocusOnLater({pane});
+    const HWND pane = ParentOf(hwnd);
+    wchar_t name[16] = {};
+    if (pane && GetClassNameW(pane, name, 16) && std::wstring_view(name) == WC_DIALOG) HandFocusOnLater({pane});
 }
 
 HWND& LockedWindow()

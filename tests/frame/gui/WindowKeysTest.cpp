@@ -131,8 +131,9 @@ void OpenByKeys(frame::GuiFrame& window, long function)
         std::find_if(functions.begin(), functions.end(), [&](const auto& line) { return line.id == function; });
     ASSERT_NE(at, functions.end());
     for (auto line = functions.begin(); line != at + 1; ++line) {
+        const std::string was = Named(GetFocus());
         if (GetFocus() != window.FunctionTree()) Press(window, VK_F6);
-        ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
+        ASSERT_EQ(GetFocus(), window.FunctionTree()) << "F6 from " << was << " led to " << Named(GetFocus());
         Press(window, line == functions.begin() ? VK_HOME : VK_DOWN);
     }
     ASSERT_EQ(window.OpenFunction(), function) << WideToUtf8(window.Status());
