@@ -142,9 +142,9 @@ bool IsTyped(const QString& text)
     return c.isPrint() || c == u'\r' || c == u'\t' || c == u'\x1b' || c == u'\b';
 }
 
-// The window a key is for: the focus window, as the window system's keys are; with none, the
-// top-level window the key came to, whose keys the frame handles (never a window the toolkit
-// kept the keyboard on while the layer gave it to none).
+// The window a key the toolkit brought to a greyed widget is for: the focus window, as the window
+// system's keys are; with none, the top-level window the key came to, whose keys the frame
+// handles.
 HWND KeyTarget(HWND hwnd)
 {
     const HWND focus = GetFocus();
@@ -155,7 +155,6 @@ HWND KeyTarget(HWND hwnd)
 
 bool PostKey(HWND hwnd, QKeyEvent* event)
 {
-    hwnd = KeyTarget(hwnd);
     int vk = VirtualKeyOf(event->key());
     bool press = event->type() == QEvent::KeyPress;
     NoteModifiers(event->modifiers());
@@ -262,7 +261,8 @@ protected:
         if (!widget->isEnabled() && IsInput(event->type())) {
             // The toolkit may keep its keyboard on a widget greyed while the layer gave the focus
             // to none: the key is the layer's focus window's, or the top-level window's.
-            if (IsKey(event->type()) && KeyTarget(hwnd) != hwnd) return PostKey(hwnd, static_cast<QKeyEvent*>(event));
+            if (IsKey(event->type()) && KeyTarget(hwnd) != hwnd)
+                return PostKey(KeyTarget(hwnd), static_cast<QKeyEvent*>(event));
             if (event->type() == QEvent::MouseButtonPress) GiveBackClickFocus(widget);
             return true;
         }

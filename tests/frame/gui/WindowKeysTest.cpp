@@ -166,6 +166,18 @@ HWND FindButton(HWND root, const std::wstring& text)
 
 HTREEITEM Caret(HWND tree) { return controldriving::Item(tree, TVGN_CARET); }
 
+// Letters typed into the offline control's first field, which sends them as Tab takes the
+// keyboard on; the DTM's word that the data set holds a valid change comes from its own thread, and
+// OK shows it: a person waits for it before going to OK or Apply.
+void ChangeTheFirstField(frame::GuiFrame& window, const std::wstring& letters)
+{
+    Type(window, letters);
+    Press(window, VK_TAB);
+    const HWND ok = FindButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_OK"));
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(Wait([&] { return IsWindowEnabled(ok) != FALSE; })) << "OK takes the change";
+}
+
 // The online control: Tab from the list puts the keyboard on the tree's line, which then takes
 // the keys a tree takes: Down moves to the next line (its view shows), Enter, Space and Escape
 // leave it working, Tab and Shift+Tab move to the neighbouring panes' stops.
@@ -298,7 +310,7 @@ TEST_F(WindowKeys, ApplyByKeysLeavesTheOfflineKeyboardWorking)
     Run([&](frame::GuiFrame& window) {
         OpenByKeys(window, kOffline);
         Press(window, VK_TAB);
-        Type(window, L"AB");
+        ChangeTheFirstField(window, L"AB");
         const HWND apply = FindButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_APPLY"));
         ASSERT_TRUE(apply);
         for (int step = 0; step < 20 && GetFocus() != apply; ++step) Press(window, VK_TAB);
@@ -370,7 +382,7 @@ TEST_P(WindowKeysClosing, TheListTakesTheNextKey)
     Run([&](frame::GuiFrame& window) {
         OpenByKeys(window, row.function);
         Press(window, VK_TAB);
-        if (row.changeFirst) Type(window, L"CD");
+        if (row.changeFirst) ChangeTheFirstField(window, L"CD");
         const std::wstring label = methodwindow::DtmText(row.buttonKey);
         for (int step = 0; step < 40 && WindowText(GetFocus()) != label; ++step) Press(window, VK_TAB);
         ASSERT_EQ(WindowText(GetFocus()), label) << Named(GetFocus());
