@@ -92,9 +92,15 @@ bool FrameKeys::Take(const MSG& msg)
 // its first pane; going backwards to the control's last tab stop.
 void FrameKeys::IntoControl(HWND control, HWND preferred, bool backwards)
 {
-    HWND target = Inside(control, preferred) && TakesKeys(preferred) ? preferred : nullptr;
-    if (!target && backwards) target = GetNextDlgTabItem(control, nullptr, TRUE);
-    SetFocus(target ? target : control);
+    if (Inside(control, preferred) && TakesKeys(preferred)) {
+        SetFocus(preferred);
+        return;
+    }
+    if (const HWND last = backwards ? GetNextDlgTabItem(control, nullptr, TRUE) : nullptr) {
+        FocusTabStop(last);
+        return;
+    }
+    SetFocus(control);
 }
 
 }  // namespace frame

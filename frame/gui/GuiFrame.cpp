@@ -439,6 +439,9 @@ bool GuiFrame::CloseControl()
         return false;
     }
     control_.reset();
+    // The keyboard the window took from the control's field goes to the list, where the line stays
+    // chosen: the next key has a window that takes it.
+    if (!GetFocus() || GetFocus() == window_) SetFocus(tree_);
     openFunction_ = -1;
     if (releaseLetGo_) releaseLetGo_();
     ShowNotice(texts_(FrameText::Choose));

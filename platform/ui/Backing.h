@@ -27,6 +27,10 @@ void SyncFocus(HWND hwnd);
 void RequestPaint(HWND hwnd, const RECT* rect, bool erase, bool now);
 // The focus window of the calling thread is gone or changes: the thread's record of it.
 HWND& FocusWindow();
+// The focus window is being destroyed, or greyed or hidden (with the windows inside it): the
+// thread has none until the keyboard is handed on to a window around it that takes keys.
+void FocusWindowDestroyed(HWND hwnd);
+void FocusWindowLost(HWND hwnd);
 // The window LockWindowUpdate holds, or null.
 HWND& LockedWindow();
 HWND& ActiveWindow();

@@ -93,6 +93,11 @@ LRESULT DialogDefaults(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (state) SetDefault(dialog, *state, static_cast<int>(wParam));
         return TRUE;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(state ? state->font : nullptr);
+    case WM_SETFOCUS:
+        // The dialog hands the keyboard to its first tab stop, which shows it and takes keys; a
+        // dialog without one keeps it.
+        if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE)) FocusTabStop(first);
+        return 0;
     case WM_NCDESTROY:
         if (state) {
             if (state->ownFont) DeleteObject(state->font);
@@ -330,6 +335,13 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
     return items[previous ? (index + count - 1) % count : (index + 1) % count];
 }
 
+void FocusTabStop(HWND stop)
+{
+    SetFocus(stop);
+    if (GetFocus() == stop && (SendMessageW(stop, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        SendMessageW(stop, EM_SETSEL, 0, -1);
+}
+
 HWND GetNextDlgGroupItem(HWND, HWND control, BOOL previous)
 {
     if (!IsWindow(control)) return nullptr;
@@ -388,7 +400,7 @@ bool HandleDialogKey(HWND dialog, const MSG& msg, LRESULT code)
     switch (msg.wParam) {
     case VK_TAB:
         if (code & DLGC_WANTTAB) return false;
-        if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), KeyDown(VK_SHIFT))) SetFocus(next);
+        if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), KeyDown(VK_SHIFT))) FocusTabStop(next);
         return true;
     case VK_RETURN: {
         HWND button = EnterTarget(dialog, GetFocus(), code);

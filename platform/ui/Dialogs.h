@@ -100,6 +100,9 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // within the control's group and clicks an automatic radio button it reaches.
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// Gives the keyboard to a tab stop as the tab key does: an edit's text is selected whole, so that
+// what is typed next replaces it.
+void FocusTabStop(HWND stop);
 // The next (or previous) visible, enabled sibling in the control's group (bounded by WS_GROUP),
 // coming round at the group's ends; the control itself when it is alone.
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);

@@ -301,7 +301,7 @@ BOOL ShowWindow(HWND hwnd, int command)
         return 0;
     });
     detail::SyncVisibility(hwnd);
-    if (!show && (detail::FocusWindow() == hwnd || IsChild(hwnd, detail::FocusWindow()))) SetFocus(nullptr);
+    if (!show && (detail::FocusWindow() == hwnd || IsChild(hwnd, detail::FocusWindow()))) detail::FocusWindowLost(hwnd);
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -320,7 +320,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     if (!IsWindow(hwnd)) return FALSE;
     bool wasDisabled = Read(hwnd, false, [](Window& w) { return (w.style & WS_DISABLED) != 0; });
     if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
-    if (!enable && (detail::FocusWindow() == hwnd || IsChild(hwnd, detail::FocusWindow()))) SetFocus(nullptr);
+    if (!enable && (detail::FocusWindow() == hwnd || IsChild(hwnd, detail::FocusWindow())))
+        detail::FocusWindowLost(hwnd);
     Read(hwnd, 0, [enable](Window& w) {
         w.style = enable ? (w.style & ~WS_DISABLED) : (w.style | WS_DISABLED);
         return 0;
@@ -346,7 +347,9 @@ HWND SetFocus(HWND hwnd)
     if (hwnd && focus == hwnd) {
         detail::ActiveWindow() = GetAncestor(hwnd, GA_ROOT);
         SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-        detail::SyncFocus(hwnd);
+        // A window that hands the focus on as it gets it (a control to its first pane) has had the
+        // toolkit's keyboard moved on with it: only the window that keeps it takes the toolkit's.
+        if (focus == hwnd) detail::SyncFocus(hwnd);
     }
     return previous;
 }

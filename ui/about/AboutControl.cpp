@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/UrlOpener.h"
 #include "ui/about/AboutPage.h"
 
@@ -144,6 +145,9 @@ void CAboutControl::CreateItems()
     m_linkFont = CreateFontIndirectW(&link);
     SendMessageW(ItemWindow(kLink), WM_SETFONT, reinterpret_cast<WPARAM>(m_linkFont), FALSE);
     m_background = CreateSolidBrush(kWhite);
+    const HWND linkItem = ItemWindow(kLink);
+    m_linkProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(linkItem, GWLP_WNDPROC));
+    SetWindowLongPtrW(linkItem, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CAboutControl::LinkProc));
 }
 
 // The item's text; empty for one the DTM does not answer.
@@ -180,6 +184,9 @@ void CAboutControl::Fill()
     SetWindowTextW(ItemWindow(kHomePage),
                    m_homePage.empty() ? L"" : DtmText(L"ABOUTUI_HOME_PAGE", L"Home page:").c_str());
     SetWindowTextW(ItemWindow(kLink), m_homePage.c_str());
+    // Only a link that leads somewhere is a stop of the keyboard.
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(ItemWindow(kLink), GWL_STYLE));
+    SetWindowLongPtrW(ItemWindow(kLink), GWL_STYLE, m_homePage.empty() ? style & ~WS_TABSTOP : style | WS_TABSTOP);
     SetWindowTextW(ItemWindow(kNote), L"");
     Layout();
 }
@@ -259,6 +266,69 @@ void CAboutControl::OpenHomePage()
                : (DtmText(L"ABOUTUI_HOME_PAGE_NOT_OPENED", L"The home page was not opened:") + L" " + reason).c_str());
 }
 
+COLORREF CAboutControl::TextColour(HWND item) const
+{
+    return item == ItemWindow(kLink) ? kLinkBlue : GetSysColor(COLOR_WINDOWTEXT);
+}
+
+// The link draws itself as the static would, and with the keyboard a frame round it.
+void CAboutControl::PaintLink(HWND link, HDC dc) const
+{
+    RECT client{};
+    GetClientRect(link, &client);
+    FillRect(dc, &client, m_background);
+    const HGDIOBJ previous = SelectObject(dc, m_linkFont);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kLinkBlue);
+    DrawTextW(dc, m_homePage.c_str(), static_cast<int>(m_homePage.size()), &client, DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    if (GetFocus() != link) return;
+    const HBRUSH frame = CreateSolidBrush(kLinkBlue);
+    FrameRect(dc, &client, frame);
+    DeleteObject(frame);
+}
+
+HWND CAboutControl::FirstStop() const { return m_hWnd ? GetNextDlgTabItem(m_hWnd, nullptr, FALSE) : nullptr; }
+
+// Enter and the space bar open the link; Tab and Shift+Tab leave the page, which has no other
+// stop, for the next stop of the window it stands in (the frame's list of functions).
+bool CAboutControl::TakeKey(WPARAM key)
+{
+    if ((key == VK_RETURN || key == VK_SPACE) && GetFocus() == ItemWindow(kLink) && IsLinkItem(GetFocus())) {
+        OpenHomePage();
+        return true;
+    }
+    if (key != VK_TAB) return false;
+    const HWND root = GetAncestor(m_hWnd, GA_ROOT);
+    const HWND next = root && root != m_hWnd ? GetNextDlgTabItem(root, m_hWnd, GetKeyState(VK_SHIFT) < 0) : nullptr;
+    if (next && next != GetFocus()) FocusTabStop(next);
+    return true;
+}
+
+LRESULT CALLBACK CAboutControl::LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HWND page = GetParent(hwnd);
+    auto* self = page ? reinterpret_cast<CAboutControl*>(GetWindowLongPtrW(page, GWLP_USERDATA)) : nullptr;
+    if (!self || !self->m_linkProc) return DefWindowProcW(hwnd, message, wParam, lParam);
+    const WNDPROC own = self->m_linkProc;
+    switch (message) {
+    case WM_KEYDOWN:
+        if (self->TakeKey(wParam)) return 0;
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); break;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(hwnd, &paint);
+        if (dc) self->PaintLink(hwnd, dc);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    default: break;
+    }
+    return CallWindowProcW(own, hwnd, message, wParam, lParam);
+}
+
 LRESULT CALLBACK CAboutControl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -283,6 +353,14 @@ LRESULT CAboutControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SIZE: Layout(); return 0;
+    // The keyboard given to the page goes to its stop; a page without one keeps it and hands
+    // Tab on.
+    case WM_SETFOCUS:
+        if (const HWND stop = FirstStop()) SetFocus(stop);
+        return 0;
+    case WM_KEYDOWN:
+        if (TakeKey(wParam)) return 0;
+        break;
     case WM_ERASEBKGND: {
         RECT client{};
         GetClientRect(m_hWnd, &client);
@@ -291,8 +369,7 @@ LRESULT CAboutControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CTLCOLORSTATIC:
         SetBkColor(reinterpret_cast<HDC>(wParam), kWhite);
-        SetTextColor(reinterpret_cast<HDC>(wParam),
-                     reinterpret_cast<HWND>(lParam) == ItemWindow(kLink) ? kLinkBlue : GetSysColor(COLOR_WINDOWTEXT));
+        SetTextColor(reinterpret_cast<HDC>(wParam), TextColour(reinterpret_cast<HWND>(lParam)));
         return reinterpret_cast<LRESULT>(m_background);
     case WM_COMMAND:
         if (HIWORD(static_cast<DWORD>(wParam)) == STN_CLICKED && IsLinkItem(reinterpret_cast<HWND>(lParam)))

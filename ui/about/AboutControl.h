@@ -75,6 +75,14 @@ private:
     SIZE TextSize(HWND item, int width) const;
     void OpenHomePage();
     bool IsLinkItem(HWND item) const;
+    // The keyboard: the link is the page's stop; Enter or the space bar on it opens it, Tab and
+    // Shift+Tab hand the keyboard back to the window the page stands in.
+    static LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    bool TakeKey(WPARAM key);
+    HWND FirstStop() const;
+    // The link is blue; with the keyboard it is framed.
+    COLORREF TextColour(HWND item) const;
+    void PaintLink(HWND link, HDC dc) const;
     void FreeDrawingObjects();
 
     ComPtr<IDTMBaseServices> m_services;
@@ -86,4 +94,5 @@ private:
     HFONT m_titleFont = nullptr;
     HFONT m_linkFont = nullptr;
     HBRUSH m_background = nullptr;
+    WNDPROC m_linkProc = nullptr;  // the link's own procedure, under the page's keyboard handling
 };

@@ -122,7 +122,7 @@ bool CDialogMessageHook::MoveAcross(Slots& slots, int from, int step)
         HWND window = slots[static_cast<std::size_t>(index)].window;
         if (!Qualifies(window)) continue;
         SetFocus(window);
-        if (HWND stop = step > 0 ? FirstTabStop(window) : LastTabStop(window)) SetFocus(stop);
+        if (HWND stop = step > 0 ? FirstTabStop(window) : LastTabStop(window)) FocusTabStop(stop);
         SendFocusNotice();
         return true;
     }

@@ -19,6 +19,16 @@
 
 namespace {
 
+// The keyboard is nowhere, or in the control the tree belongs to (the tree lives in the control's
+// splitter).
+bool KeyboardInControl(HWND tree)
+{
+    const HWND focus = GetFocus();
+    const HWND splitter = GetParent(tree);
+    const HWND control = splitter ? GetParent(splitter) : nullptr;
+    return !focus || (control && (focus == control || IsChild(control, focus)));
+}
+
 // Puts the label width back however the view's building ends.
 class LabelWidthScope {
 public:
@@ -92,8 +102,10 @@ void CLayoutDescriptionParser::Parse(const std::wstring& text)
         select = TreeItem(tree, TVGN_ROOT);
     if (hadEntries && select) {
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(select));
-        // A hidden tree would take the keyboard out of sight: the focus stays where it is then.
-        if (IsWindowVisible(tree)) SetFocus(tree);
+        // A hidden tree would take the keyboard out of sight: the focus stays where it is then; so
+        // it does where the person took it out of the control (F6 to the frame's list) while the
+        // control read its layout again.
+        if (IsWindowVisible(tree) && KeyboardInControl(tree)) SetFocus(tree);
     }
 }
 

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/Backing.h"
 #include "platform/base/ProcessLifetime.h"
@@ -69,6 +71,7 @@ std::deque<PostedInput> posted;
 POINT cursor;
 HWND cursorWindow = nullptr;  // the window whose WM_SETCURSOR runs: SetCursor shapes its widget
 bool replaying = false;       // input handed back to a control's widget passes the filter
+QWidget* replayedTo = nullptr;  // the widget a key is handed back to, while it is
 bool syncingFocus = false;    // the toolkit's focus follows the layer's: not a change of its own
 // A click moves the keyboard only to a window that takes the click: the toolkit gives it to the
 // nearest enabled window around a greyed one before the click arrives, and the click on the greyed
@@ -139,6 +142,17 @@ bool IsTyped(const QString& text)
     return c.isPrint() || c == u'\r' || c == u'\t' || c == u'\x1b' || c == u'\b';
 }
 
+// The window a key the toolkit brought to a greyed widget is for: the focus window, as the window
+// system's keys are; with none, the top-level window the key came to, whose keys the frame
+// handles.
+HWND KeyTarget(HWND hwnd)
+{
+    const HWND focus = GetFocus();
+    const HWND root = GetAncestor(hwnd, GA_ROOT);
+    if (!focus) return root ? root : hwnd;
+    return GetAncestor(focus, GA_ROOT) == root ? focus : hwnd;
+}
+
 bool PostKey(HWND hwnd, QKeyEvent* event)
 {
     int vk = VirtualKeyOf(event->key());
@@ -206,6 +220,8 @@ bool PostWheel(HWND hwnd, QWheelEvent* event)
     return true;
 }
 
+bool IsKey(QEvent::Type type) { return type == QEvent::KeyPress || type == QEvent::KeyRelease; }
+
 bool IsInput(QEvent::Type type)
 {
     switch (type) {
@@ -235,10 +251,18 @@ protected:
     {
         auto* widget = qobject_cast<QWidget*>(watched);
         HWND hwnd = WindowOfWidget(widget);
+        // A key the window's control leaves is not the windows' around it, as the window system
+        // gives an unused key to no parent: the toolkit would hand it up to them (and one of them
+        // move the keyboard on its own).
+        if (hwnd && replaying && replayedTo && watched != replayedTo && IsKey(event->type())) return true;
         if (!hwnd || replaying) return false;
         // A disabled window (or one in a disabled window) hears no input, as the window system's
         // do not: the toolkit hands its filters a click on a greyed widget all the same.
         if (!widget->isEnabled() && IsInput(event->type())) {
+            // The toolkit may keep its keyboard on a widget greyed while the layer gave the focus
+            // to none: the key is the layer's focus window's, or the top-level window's.
+            if (IsKey(event->type()) && KeyTarget(hwnd) != hwnd)
+                return PostKey(KeyTarget(hwnd), static_cast<QKeyEvent*>(event));
             if (event->type() == QEvent::MouseButtonPress) GiveBackClickFocus(widget);
             return true;
         }
@@ -270,11 +294,27 @@ InputFilter& Filter()
     return filter;
 }
 
+// The layer's focus window keeps the toolkit's keyboard after a key its control took: a control
+// of the toolkit moves it on its own for some keys (a button for the arrow keys), which would
+// leave the keys after it at a window the layer does not have the focus on.
+void KeepToolkitFocus()
+{
+    const HWND focus = GetFocus();
+    Backing* backing = focus ? BackingOf(focus) : nullptr;
+    if (!backing || !backing->widget) return;
+    const QWidget* held = backing->widget->window()->focusWidget();
+    if (held && held != backing->widget && !backing->widget->isAncestorOf(held)) detail::SyncFocus(focus);
+}
+
 void Deliver(QWidget* widget, QEvent& event)
 {
     bool outer = std::exchange(replaying, true);
+    const bool key = IsKey(event.type());
+    QWidget* outerTarget = key ? std::exchange(replayedTo, widget) : replayedTo;
     QCoreApplication::sendEvent(widget, &event);
+    replayedTo = outerTarget;
     replaying = outer;
+    if (key && !replaying) KeepToolkitFocus();
 }
 
 Qt::MouseButton ButtonOf(UINT message)
@@ -374,6 +414,62 @@ HWND& FocusWindow()
 {
     thread_local HWND focus = nullptr;
     return focus;
+}
+
+namespace {
+
+// A window a key can reach: shown and enabled, and so every window around it.
+bool TakesKeys(HWND window)
+{
+    if (!IsWindowVisible(window)) return false;
+    for (; window; window = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr)
+        if (!IsWindowEnabled(window)) return false;
+    return true;
+}
+
+// Once the work that took the keyboard away is done (a pane that greys or makes its buttons anew,
+// say), the keyboard goes to the first tab stop of the nearest of the windows that takes keys and
+// shows one, unless something has taken it meanwhile: a key typed then reaches a window that shows
+// the keyboard, never nowhere.
+void HandFocusOnLater(std::vector<HWND> around)
+{
+    if (around.empty()) return;
+    CallFromEveryLoop([around = std::move(around)] {
+        if (GetFocus()) return;
+        for (HWND window : around) {
+            if (!TakesKeys(window)) continue;
+            if (HWND stop = GetNextDlgTabItem(window, nullptr, FALSE)) {
+                FocusTabStop(stop);
+                return;
+            }
+        }
+    });
+}
+
+HWND ParentOf(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr; }
+
+}  // namespace
+
+// A focus window destroyed hands the keyboard to the windows around it, out to its top-level one.
+void FocusWindowDestroyed(HWND hwnd)
+{
+    FocusWindow() = nullptr;
+    std::vector<HWND> around;
+    for (HWND window = ParentOf(hwnd); window; window = ParentOf(window)) around.push_back(window);
+    HandFocusOnLater(std::move(around));
+}
+
+// A focus window greyed or hidden in a dialog hands it to the dialog's first stop, so that the
+// keyboard stays where the person works (Apply greyed once applied). Elsewhere its owner says
+// where it goes (a tree greyed while its control works gives it back when it is enabled again),
+// and a window greyed around it (a control held while the window ends its work) keeps it from the
+// windows inside.
+void FocusWindowLost(HWND hwnd)
+{
+    SetFocus(nullptr);
+    const HWND pane = ParentOf(hwnd);
+    wchar_t name[16] = {};
+    if (pane && GetClassNameW(pane, name, 16) && std::wstring_view(name) == WC_DIALOG) HandFocusOnLater({pane});
 }
 
 HWND& LockedWindow()

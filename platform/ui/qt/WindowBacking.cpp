@@ -281,7 +281,7 @@ public:
 
     void Destroyed(HWND hwnd) override
     {
-        if (detail::FocusWindow() == hwnd) detail::FocusWindow() = nullptr;
+        if (detail::FocusWindow() == hwnd) detail::FocusWindowDestroyed(hwnd);
         if (detail::ActiveWindow() == hwnd) detail::ActiveWindow() = nullptr;
         Backing* backing = nullptr;
         {

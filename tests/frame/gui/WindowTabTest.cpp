@@ -70,12 +70,16 @@ void Press(frame::GuiFrame& window, int key, unsigned held = 0)
     window.Settle();
 }
 
-// A window as a failure names it: its class, text and handle.
+// A window as a failure names it: its class and handle, and its text unless it is a field's, a
+// value the online control's reads may still change while the keys go round.
 std::string Named(HWND window)
 {
     if (!window) return "(nowhere)";
     std::ostringstream name;
-    name << WideToUtf8(ClassOf(window)) << " \"" << WideToUtf8(WindowText(window)) << "\" " << window;
+    name << WideToUtf8(ClassOf(window));
+    if (ClassOf(window) != L"edit" && ClassOf(window) != L"combobox")
+        name << " \"" << WideToUtf8(WindowText(window)) << "\"";
+    name << " " << window;
     return name.str();
 }
 
