@@ -209,8 +209,8 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE:
         // The person's second close while the window's first ends a device method, the control's
-        // notice still up included (nothing is cancelled yet then): the window goes at once, with
-        // the method's abort where it is.
+        // notice still up included: the window goes at once (once the device has answered the
+        // abort's request that puts it back), with the rest of the abort where it is.
         if (holdingPage_) {
             if (givingUp_) givingUp_(false);
             abandoned_ = true;
@@ -611,8 +611,8 @@ void GuiFrame::AnswerPage()
 bool GuiFrame::AwaitMethodEnd()
 {
     const auto settled = [&] { return method_.empty() || !window_ || abandoned_; };
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        endingSince_ + methodEndLimit_ - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(endingSince_ + methodEndLimit_ -
+                                                                            std::chrono::steady_clock::now());
     PumpUntil(settled, std::max(left, std::chrono::milliseconds::zero()));
     return method_.empty();
 }

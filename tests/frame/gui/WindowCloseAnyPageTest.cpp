@@ -16,11 +16,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -345,24 +345,25 @@ TEST_P(WindowCloseAtTheHoldAgain, EndsTheJobOnceTheDeviceIsPutBack)
     EXPECT_LE(after.size(), 1U) << said;
     for (const std::string& line : after) EXPECT_EQ(request(line), request(row.after.front())) << said;
     const std::string account = ended.Account();
-    EXPECT_NE(ended.out.find(row.stop->again == Again::Close
-                                 ? "  the window was closed again while it ended method " + std::string(row.method->name)
-                                 : std::string("the job was interrupted again (")),
+    EXPECT_NE(ended.out.find(row.stop->again == Again::Close ? "  the window was closed again while it ended method " +
+                                                                   std::string(row.method->name)
+                                                             : std::string("the job was interrupted again (")),
               std::string::npos)
         << said;
     const std::string putBack = row.after.front().substr(0, row.after.front().find(' '));
-    EXPECT_NE(account.find("  method " + std::string(row.method->name) + "'s abort sent command " + putBack + " (" +
-                           std::string(putBack == "40" ? "leaving fixed current mode at 0 mA" : "ending the calibration") +
-                           "): command " + putBack + " answered with response code 0\n"),
-              std::string::npos)
+    EXPECT_NE(
+        account.find("  method " + std::string(row.method->name) + "'s abort sent command " + putBack + " (" +
+                     std::string(putBack == "40" ? "leaving fixed current mode at 0 mA" : "ending the calibration") +
+                     "): command " + putBack + " answered with response code 0\n"),
+        std::string::npos)
         << said;
     EXPECT_EQ(account.find("may still be"), std::string::npos) << said;
     EXPECT_EQ(ended.out.find("project saved: "), std::string::npos) << said;
 }
 
 const HoldRow kAgainRows[] = {
-    {&kDacTrim, &kCloseTwice, kCurrentReleased},        {&kLoopTest, &kCloseTwice, kCurrentReleased},
-    {&kSensorTrim, &kCloseTwice, kCalibrationEnded},    {&kDacTrim, &kSigtermTwice, kCurrentReleased},
+    {&kDacTrim, &kCloseTwice, kCurrentReleased},      {&kLoopTest, &kCloseTwice, kCurrentReleased},
+    {&kSensorTrim, &kCloseTwice, kCalibrationEnded},  {&kDacTrim, &kSigtermTwice, kCurrentReleased},
     {&kSensorTrim, &kSigintTwice, kCalibrationEnded},
 };
 
