@@ -116,7 +116,9 @@ public:
         const bool ending = status.find(kEnding) != std::wstring::npos;
         endingSeen_ = endingSeen_ || ending;
         if (endingSeen_ && statuses_.insert(status).second) notes_.Say("status: " + WideToUtf8(status));
-        if (closed_ && window_.OpenFunction() != kOnlineFunction && !std::exchange(otherOpened_, true))
+        // The online control goes as the window closes (no function open then); no other comes.
+        const long open = window_.OpenFunction();
+        if (closed_ && open != kOnlineFunction && open != -1 && !std::exchange(otherOpened_, true))
             notes_.Say("another function opened");
         if (BoxShown() && !std::exchange(boxSeen_, true)) notes_.Say("box");
         if (BoxShown() && stop_.keys == Keys::OneEnter && !std::exchange(entered_, true)) {
@@ -124,7 +126,9 @@ public:
             notes_.Say("enter");
         }
         if (ending && stop_.again != Again::Never && !std::exchange(again_, true)) Again();
-        if (closed_ && stop_.keys == Keys::Throughout) Press();
+        // From the close on: a key before it (a signal is taken on a thread of its own) would be the
+        // person's own answer to the page.
+        if (endingSeen_ && stop_.keys == Keys::Throughout) Press();
     }
     void Closed() { closed_ = true; }
 
@@ -253,6 +257,8 @@ void PrintTo(const HoldRow& row, std::ostream* out) { *out << row.method->name <
 const Stop kCloseNoKey{"CloseNoKey", Way::WindowSystem, Keys::None};
 const Stop kCloseOneEnter{"CloseOneEnter", Way::WindowSystem, Keys::OneEnter};
 const Stop kCloseKeysThroughout{"CloseKeysThroughout", Way::WindowSystem, Keys::Throughout};
+const Stop kSigtermNoKey{"SigtermNoKey", Way::Signal, Keys::None, SIGTERM};
+const Stop kSighupNoKey{"SighupNoKey", Way::Signal, Keys::None, SIGHUP};
 const Stop kSigintKeysThroughout{"SigintKeysThroughout", Way::Signal, Keys::Throughout, SIGINT};
 const Stop kSigtermKeysThroughout{"SigtermKeysThroughout", Way::Signal, Keys::Throughout, SIGTERM};
 const Stop kSighupKeysThroughout{"SighupKeysThroughout", Way::Signal, Keys::Throughout, SIGHUP};
@@ -413,6 +419,7 @@ struct PageRow {
     Page closedAt;
     std::vector<std::string> after;  // what changes the device after the close
     const char* sent = nullptr;      // a request that goes to the device after the close all the same
+    const Stop* stop = &kCloseNoKey;
 };
 
 void PrintTo(const PageRow& row, std::ostream* out) { *out << row.name; }
@@ -452,8 +459,9 @@ protected:
     frame::FrameOptions options = WindowOptions(folder);
 };
 
-// Closed with no key after it: the page on show ends as its own Cancel (or, without one, its OK)
-// would, the abort runs without anyone answering the notice, and the window closes by itself.
+// Closed with no key after it (the window system's close, or a signal at two of the pages): the
+// page on show ends as its own Cancel (or, without one, its OK) would, the abort runs without
+// anyone answering the notice, and the window closes by itself.
 TEST_P(WindowCloseAtAnyPage, EndsTheMethodAsThePageWouldAndClosesByItself)
 {
     const PageRow& row = GetParam();
@@ -463,11 +471,11 @@ TEST_P(WindowCloseAtAnyPage, EndsTheMethodAsThePageWouldAndClosesByItself)
         return DriveToThePage(window, gate, row, from, notes);
     };
     const Ended ended = RunApart(options, folder, drive, [&](frame::GuiFrame& window, frame::FrameHost& host) {
-        EndTheWindow(window, host, kCloseNoKey, notes);
+        EndTheWindow(window, host, *row.stop, notes);
     });
     const std::vector<std::string> lines = FileLines(notesFile);
     const std::string said = Said(ended, lines);
-    ExpectClosedWithTheSave(ended, lines, kCloseNoKey, options);
+    ExpectClosedWithTheSave(ended, lines, *row.stop, options);
     EXPECT_EQ(ChangingAfterTheEnd(ended.record), row.after) << said;
     const auto stopAt = std::find(ended.record.begin(), ended.record.end(), kStopLine);
     if (row.sent) {
@@ -496,6 +504,7 @@ const PageRow kPageRows[] = {
     {"DeviceResetMessage", kDeviceReset, "oo", Page::Message, kNothing, "42 0"},
     {"DeviceResetSucceeded", kDeviceReset, "ooo", Page::Question, kNothing},
     {"DeviceResetAbortPath", kDeviceReset, "oooo", Page::Question, kNothing},
+    {"DeviceResetAbortPathSigterm", kDeviceReset, "oooo", Page::Question, kNothing, nullptr, &kSigtermNoKey},
     // The loop test: its first page, the choice of the current, the page with the current fixed,
     // the wait of its abort path before the release and the abort path's last page.
     {"LoopTestFirstPage", kLoopTest, "", Page::Question, kNothing},
@@ -503,6 +512,7 @@ const PageRow kPageRows[] = {
     {"LoopTestFixed", kLoopTest, "ooo", Page::Question, kCurrentReleased},
     {"LoopTestAbortPathWait", kLoopTest, "oooc", Page::Wait, kCurrentReleased},
     {"LoopTestAbortPathLastPage", kLoopTest, "oooc", Page::Question, kNothing},
+    {"LoopTestAbortPathWaitSighup", kLoopTest, "oooc", Page::Wait, kCurrentReleased, nullptr, &kSighupNoKey},
     // The D/A trim: its first page, the reading asked with the current fixed, the abort path's wait.
     {"DacTrimFirstPage", kDacTrim, "", Page::Question, kNothing},
     {"DacTrimReading", kDacTrim, "oooo", Page::Question, kCurrentReleased},
