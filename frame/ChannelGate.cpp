@@ -91,6 +91,13 @@ bool ChannelGate::MethodRunning() const
     return method_ && !methodTo_;
 }
 
+bool ChannelGate::PutBackDue() const
+{
+    const Locked locked(lock_);
+    if (!method_ || methodTo_) return false;
+    return method_->PutBackDue({transactions_.begin() + static_cast<std::ptrdiff_t>(methodFrom_), transactions_.end()});
+}
+
 std::vector<std::string> ChannelGate::MethodAccount() const
 {
     const Locked locked(lock_);

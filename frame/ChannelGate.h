@@ -66,6 +66,9 @@ public:
     void MethodRuns(std::shared_ptr<const MethodAbort> abort);
     void MethodEnded();
     bool MethodRunning() const;
+    // A method runs whose abort has yet to have the answer to the request that puts the device
+    // back (MethodAbort::PutBackDue).
+    bool PutBackDue() const;
     // The running method was cancelled from outside the job's own steps (the window's close): its
     // abort is accounted for as a stop's is.
     void MethodCancelled();

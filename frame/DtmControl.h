@@ -273,6 +273,8 @@ private:
 // A method's page answered with OK alone: the frame gives no value of its own, and a value the page
 // offers may be one the DTM never read from the device.
 inline constexpr wchar_t kMethodPageOk[] = L"<MethodPage><Response clicked='ok'></Response></MethodPage>";
+// The same with the page's Cancel.
+inline constexpr wchar_t kMethodPageCancel[] = L"<MethodPage><Response clicked='cancel'></Response></MethodPage>";
 
 // Why the frame cut a method off, and how it ended after that, for the job's lines: the silence
 // of --timeout (with the device's busy answers as its reason where it gave any), or the end of the

@@ -115,6 +115,19 @@ bool MethodAbort::Admits(unsigned command, const std::vector<std::uint8_t>& data
     return !step->after || last == step->after;
 }
 
+bool MethodAbort::PutBackDue(const std::vector<ChannelGate::Transaction>& run) const
+{
+    if (!hold_ || steps_.empty()) return false;
+    // Only a state the device confirmed: the DTM's abort takes the device out of no other.
+    bool due = false;
+    for (const ChannelGate::Transaction& sent : run) {
+        if (!sent.abort && sent.command == hold_->command && sent.CarriedOut()) due = true;
+        if (sent.abort && sent.command == steps_.front().command && sent.came != ChannelGate::Came::Nothing)
+            due = false;
+    }
+    return due;
+}
+
 std::vector<std::string> MethodAbort::Account(const std::vector<ChannelGate::Transaction>& run, bool ended) const
 {
     std::vector<std::string> lines;

@@ -59,6 +59,10 @@ public:
     // and how the device answered, and a line for the state the device may be left in where the
     // abort did not take it out of it. None for a method whose abort had nothing to do.
     std::vector<std::string> Account(const std::vector<ChannelGate::Transaction>& run, bool ended) const;
+    // Whether the device carried out the body's request that puts it in the state and no request
+    // of the abort that takes it out of that has had its answer since: a job that ends now, without
+    // the rest of the abort, still waits for that answer.
+    bool PutBackDue(const std::vector<ChannelGate::Transaction>& run) const;
 
 private:
     MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold, std::chrono::milliseconds waits);

@@ -97,7 +97,10 @@ void Watchdog::Interrupt(const char* signal)
         EndAfterTheAccount();
         return;
     }
-    if (signal_.exchange(signal)) StopNow(std::string("the job was interrupted again (") + signal + ")");
+    if (signal_.exchange(signal)) {
+        AwaitPutBack();
+        StopNow(std::string("the job was interrupted again (") + signal + ")");
+    }
     InterruptWaits(jobThread_, std::string("the job was interrupted (") + signal + ")");
     SetEvent(interrupted_);
 }
@@ -167,6 +170,16 @@ bool Watchdog::ServeAbort(DWORD left) const
     while (gate && gate->MethodRunning() && GetTickCount() - from < bound)
         if (WaitForSingleObject(done_, kSlice) == WAIT_OBJECT_0) return true;
     return false;
+}
+
+void Watchdog::AwaitPutBack() const
+{
+    constexpr DWORD kSlice = 20;
+    const std::shared_ptr<ChannelGate>& gate = account_.Gate();
+    const auto bound = static_cast<DWORD>(MethodAbort::LongestServing().count());
+    const DWORD from = GetTickCount();
+    while (gate && gate->PutBackDue() && GetTickCount() - from < bound)
+        if (WaitForSingleObject(done_, kSlice) == WAIT_OBJECT_0) return;
 }
 
 void Watchdog::OutOfTime(const std::string& why)

@@ -3,7 +3,9 @@
 // SIGHUP, SIGQUIT) stops the job as a failed step does: the channel's gate closes at once, so the
 // device is asked for nothing more, its waits for the DTM end, it lets go of the DTM and says its
 // account; a job that does not stop within a grace time (or a second interrupt) is ended as one
-// that outlived its time. A device method cancelled by the interrupt has its abort served to its
+// that outlived its time. A second interrupt during a device method's abort still waits for the
+// device's answer to the abort's request that puts it back (the current released, the calibration
+// ended), not for the rest of the abort. A device method cancelled by the interrupt has its abort served to its
 // end before the grace begins, however long the abort's own steps take (up to the longest any
 // abort takes, against one that hangs). A job that outlives its time inside a device method is stopped as an
 // interrupt stops it, so that the method's abort puts the device back. Neither the interrupt nor
@@ -55,6 +57,9 @@ private:
     // Waits while a device method's abort is served after an interrupt, up to the longest an abort
     // takes (and the job's time left); true when the job ended meanwhile.
     bool ServeAbort(DWORD left) const;
+    // Waits while the running method's abort has yet to have the answer that puts the device back,
+    // up to the longest an abort takes (against one that hangs).
+    void AwaitPutBack() const;
     // The job outlived its time: it ends now, or once a running method has ended (within the grace).
     void OutOfTime(const std::string& why);
 

@@ -16,11 +16,13 @@
 #include "platform/com/Guid.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Printing.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace frame {
 
@@ -29,6 +31,9 @@ namespace {
 constexpr wchar_t kFrameClass[] = L"QuillonFrameWindow";
 constexpr wchar_t kHostClass[] = L"QuillonFrameControlHost";
 constexpr UINT WM_SERVE_REQUESTS = WM_APP + 0x137;
+// A page of the method the window's close ends, to be answered once the DTM's call that brought it
+// has returned; its number in the method's run.
+constexpr UINT WM_ANSWER_PAGE = WM_APP + 0x138;
 
 // Pixels of the window's parts; the control's area takes the rest.
 constexpr int kWidth = 1600;
@@ -98,13 +103,12 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
                                        if (taken) OnMethod(MethodEvent::Taken, method_);
                                        else OnMethod(MethodEvent::NotTaken, L"");
                                    },
-                                   [this](const std::wstring&) {
-                                       ++methodPages_;
-                                       KeepKeyboardOffThePage();
-                                   },
+                                   [this](const std::wstring& page) { OnPage(page); },
+                                   [this] { pageAnswered_ = true; },
                                    [this](const std::wstring&) {
                                        OnMethod(MethodEvent::Ended, L"");
                                        KeepKeyboardOffThePage();
+                                       if (ending_) EndNotice();
                                    },
                                    [this] { keyboardBeforePage_ = GetFocus(); }});
     for (UiFunction& function : functions_) function.label = texts_.FunctionName(function);
@@ -127,6 +131,7 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
 
 GuiFrame::~GuiFrame()
 {
+    *alive_ = false;
     if (window_) DestroyWindow(window_);
 }
 
@@ -199,13 +204,17 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE: Layout(); return 0;
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_SERVE_REQUESTS: ServeRequests(); return 0;
+    case WM_ANSWER_PAGE:
+        if (ending_ && wParam == methodPages_) AnswerPage();
+        return 0;
     case WM_CLOSE:
         // The person's second close while the window's first ends a device method, the control's
-        // notice still up included (nothing is cancelled yet then): the window goes at once, with
-        // the method's abort where it is.
+        // notice still up included: the window goes at once (once the device has answered the
+        // abort's request that puts it back), with the rest of the abort where it is.
         if (holdingPage_) {
             if (givingUp_) givingUp_(false);
             abandoned_ = true;
+            EndNotice();
             return 0;
         }
         if (!Refused() && CloseControlForWindow()) DestroyWindow(window_);
@@ -333,7 +342,9 @@ private:
 
 bool GuiFrame::Refused()
 {
-    if (!window_) return true;
+    // From the window's close on, nothing else is opened or closed, and the status line keeps
+    // saying what the window does.
+    if (!window_ || closing_) return true;
     if (!busy_) return false;
     SetStatus(texts_(FrameText::Busy));
     return true;
@@ -416,7 +427,13 @@ void GuiFrame::Select(long functionId)
 bool GuiFrame::CloseControl()
 {
     if (!control_) return true;
-    if (Refused()) return false;
+    return !Refused() && ReleaseControl();
+}
+
+bool GuiFrame::ReleaseControl()
+{
+    if (!control_) return true;
+    if (busy_) return false;
     const Busy busy(*this);
     const std::wstring label = LabelOf(openFunction_);
     releaseAnswer_.clear();
@@ -434,8 +451,11 @@ bool GuiFrame::CloseControl()
     releasing_ = false;
     if (!released) {
         if (typedInto && IsWindow(typedInto)) SetFocus(typedInto);
-        SetStatus(
-            texts_(releaseAnswer_ == L"buttonCancel" ? FrameText::CloseCancelled : FrameText::CloseRefused, {label}));
+        // While the window ends a method, the control's word that it cannot close yet is the
+        // window's to hear: the person is asked for nothing.
+        if (!closing_)
+            SetStatus(texts_(releaseAnswer_ == L"buttonCancel" ? FrameText::CloseCancelled : FrameText::CloseRefused,
+                             {label}));
         return false;
     }
     control_.reset();
@@ -473,32 +493,51 @@ void GuiFrame::OnMethod(MethodEvent event, const std::wstring& method)
     if (event != MethodEvent::Taken) {
         method_ = method;
         methodPages_ = 0;
+        pageOnShow_.clear();
+        pageAnswered_ = true;
     }
     if (methodObserver_) methodObserver_(event, method);
 }
 
 bool GuiFrame::CloseControlForWindow()
 {
-    // From the close on, a running method's page is the window's to answer: greyed, it takes no
-    // key meant for the control's notice, nor a second Enter that would cancel the abort.
     abandoned_ = false;
-    if (!method_.empty()) HoldPage(true);
-    if (CloseControl()) return true;
+    const bool methodRuns = !method_.empty();
+    if (methodRuns) BeginEndingMethod();
+    bool released = ReleaseControl();
     // A control the user kept open stays; one that refuses while a device method of it runs lets
-    // go once the window's close has ended the method.
-    if (!window_ || releaseAnswer_ == L"buttonCancel" || method_.empty()) {
-        if (holdingPage_) HoldPage(false);
-        return false;
+    // go once the method has ended.
+    if (!released && methodRuns && window_ && releaseAnswer_ != L"buttonCancel") {
+        if (!abandoned_ && !AwaitMethodEnd() && !abandoned_ && window_ && givingUp_) givingUp_(true);
+        // A method still running (its abort hung past the bound, or the person closed again) goes
+        // with the window: the DTM ends it as it lets the device go, and the account says what it
+        // left.
+        released = window_ && (!method_.empty() || ReleaseControl());
     }
-    closing_ = true;
-    SetStatus(texts_(FrameText::EndingMethod, {LabelOf(openFunction_), method_}));
-    if (!abandoned_ && !EndMethod() && !abandoned_ && window_ && givingUp_) givingUp_(true);
-    // A method still running (its abort hung past the bound, or the person closed again) goes with
-    // the window: the DTM ends it as it lets the device go, and the account says what it left.
-    const bool released = window_ && (!method_.empty() || CloseControl());
-    closing_ = false;
-    if (!released) HoldPage(false);
+    if (!released && window_ && closing_) StopEnding();
     return released;
+}
+
+void GuiFrame::BeginEndingMethod()
+{
+    // From the close on, the method's page and the function list are the window's: greyed, they
+    // take no key meant for the control's notice, nor a pick that would open or close anything.
+    closing_ = true;
+    noticeShown_ = false;
+    endingSince_ = std::chrono::steady_clock::now();
+    HoldPage(true);
+    EnableWindow(tree_, FALSE);
+    SetStatus(texts_(FrameText::EndingMethod, {LabelOf(openFunction_), method_}));
+    ComPtr<IMethodInteraction> methods;
+    if (FAILED(dtm_.As(methods))) return;
+    ending_ = true;
+    if (methodObserver_) methodObserver_(MethodEvent::Cancelled, method_);
+    // The page on show first, as its own button would answer it; the cancel after it ends what the
+    // method does without a page waiting (a wait of its own, a command), and reaches no page of its
+    // abort path, which answers to the window's answers alone.
+    AnswerPage();
+    VARIANT_BOOL done = VARIANT_FALSE;
+    methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
 }
 
 void GuiFrame::HoldPage(bool hold)
@@ -520,33 +559,101 @@ void GuiFrame::KeepKeyboardOffThePage()
     SetFocus(elsewhere ? before : window_);
 }
 
-bool GuiFrame::EndMethod()
+void GuiFrame::StopEnding()
 {
+    closing_ = false;
+    ending_ = false;
+    HoldPage(false);
+    EnableWindow(tree_, TRUE);
+}
+
+void GuiFrame::OnPage(const std::wstring& page)
+{
+    ++methodPages_;
+    pageOnShow_ = page;
+    pageAnswered_ = false;
+    KeepKeyboardOffThePage();
+    if (ending_ && window_) PostMessageW(window_, WM_ANSWER_PAGE, methodPages_, 0);
+}
+
+namespace {
+
+// The buttons a method's page offers, by their tags.
+struct PageButtons {
+    bool ok = false;
+    bool cancel = false;
+};
+
+PageButtons ButtonsOfPage(const std::wstring& page)
+{
+    XmlDocument document = XmlDocument::Create();
+    document.setValidateOnParse(false);
+    if (!document.loadXML(page.c_str())) return {};
+    return {static_cast<bool>(document.selectSingleNode(L"//FdtButtonControl[@tag='ok']")),
+            static_cast<bool>(document.selectSingleNode(L"//FdtButtonControl[@tag='cancel']"))};
+}
+
+}  // namespace
+
+// The page answered as its own button ends it: Cancel where it offers Cancel beside OK, OK where
+// OK is all it offers. A wait page (Cancel alone) is left to run out: the window's cancel ends a
+// wait of the method's own, and a wait of its abort path comes before the request that puts the
+// device back, which that page's Cancel would skip. A page answered already is not answered
+// again: the answer would reach the page after it.
+void GuiFrame::AnswerPage()
+{
+    if (pageAnswered_ || pageOnShow_.empty() || method_.empty()) return;
+    const PageButtons buttons = ButtonsOfPage(pageOnShow_);
     ComPtr<IMethodInteraction> methods;
-    if (FAILED(dtm_.As(methods))) return false;
-    if (methodObserver_) methodObserver_(MethodEvent::Cancelled, method_);
-    // One cancel ends the page that waits and the step under way; a second would end the first
-    // page of the abort path, and with it the abort (its wait before it puts the device back).
+    if (!buttons.ok || FAILED(dtm_.As(methods))) return;
+    pageAnswered_ = true;
     VARIANT_BOOL done = VARIANT_FALSE;
-    methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
-    // The abort's pages are answered as the person answers them after the page's Cancel: with OK.
-    std::size_t answered = methodPages_;
-    const auto deadline = std::chrono::steady_clock::now() + methodEndLimit_;
-    const auto settled = [&] { return method_.empty() || !window_ || abandoned_ || methodPages_ != answered; };
-    while (!method_.empty() && window_ && !abandoned_ && std::chrono::steady_clock::now() < deadline) {
-        PumpUntil(settled,
-                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
-        if (method_.empty() || methodPages_ == answered) continue;
-        answered = methodPages_;
-        methods->SendMethodResponse(_bstr_t(kMethodPageOk).GetBSTR(), &done);
-    }
+    methods->SendMethodResponse(_bstr_t(buttons.cancel ? kMethodPageCancel : kMethodPageOk).GetBSTR(), &done);
+}
+
+bool GuiFrame::AwaitMethodEnd()
+{
+    const auto settled = [&] { return method_.empty() || !window_ || abandoned_; };
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(endingSince_ + methodEndLimit_ -
+                                                                            std::chrono::steady_clock::now());
+    PumpUntil(settled, std::max(left, std::chrono::milliseconds::zero()));
     return method_.empty();
+}
+
+// The control's notice that a method runs goes as the method ends: it told what the window does,
+// and asks nothing.
+void GuiFrame::EndNotice()
+{
+    if (noticeUp_ && noticeBox_ && IsWindow(noticeBox_)) EndDialog(noticeBox_, IDOK);
+}
+
+// The notice's box is found from its own loop, where it has the keyboard as it opens: a click
+// elsewhere may take the keyboard from it later.
+void GuiFrame::FindNoticeBox()
+{
+    if (!noticeUp_ || noticeBox_) return;
+    const HWND focus = GetFocus();
+    const HWND box = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+    if (box && box != window_ && GetWindow(box, GW_OWNER) == window_) {
+        noticeBox_ = box;
+        return;
+    }
+    quillon::ui::CallFromEveryLoop([this, alive = alive_] {
+        if (*alive) FindNoticeBox();
+    });
 }
 
 std::wstring GuiFrame::AskUser(const std::wstring& systemTag, const UserMessage& message)
 {
-    if (closing_ && releasing_ && IsNotice(message)) return ButtonsOf(message.buttons).front();
+    // The control says once that a method runs; it goes by itself as the method ends.
+    const bool notice = closing_ && releasing_ && IsNotice(message);
+    if (notice && std::exchange(noticeShown_, true)) return ButtonsOf(message.buttons).front();
+    noticeUp_ = notice;
+    noticeBox_ = nullptr;
+    FindNoticeBox();
     std::wstring answer = ShowUserMessageBox(window_, systemTag, message);
+    noticeUp_ = false;
+    noticeBox_ = nullptr;
     if (releasing_) releaseAnswer_ = answer;
     return answer;
 }
@@ -593,6 +700,8 @@ void GuiFrame::ServeRequests()
             request.call();
             continue;
         }
+        // The DTM's requests to open, close or print are dropped once the window's close began.
+        if (closing_) continue;
         if (request.kind == Request::Close) {
             // A control closed or replaced since the request is not closed again.
             if (control_ && control_->InvokeId() == request.text) CloseControl();

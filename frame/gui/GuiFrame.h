@@ -153,10 +153,22 @@ private:
     HWND TakeKeyboard();
     // The open control let go for the window's close, a device method of it ended first.
     bool CloseControlForWindow();
-    // The running method cancelled once, as its page's Cancel does, and the pages of its abort path
-    // answered with OK until it ends, the person closes again, or the limit (against an abort that
-    // hangs) is out; whether it ended.
-    bool EndMethod();
+    // CloseControl without the hold of the window's close.
+    bool ReleaseControl();
+    // The window's close ends the running method from the close on, whether or not anyone answers
+    // the control's notice: the page on show answered as its own button ends it, the method
+    // cancelled, and each page after that answered as it comes (OnPage, AnswerPage).
+    void BeginEndingMethod();
+    // The window stays open after all: the page and the function list are the person's again.
+    void StopEnding();
+    void OnPage(const std::wstring& page);
+    void AnswerPage();
+    // Serves the thread until the method has ended, the person closes again, or the limit (against
+    // an abort that hangs) from the close is out; whether it ended.
+    bool AwaitMethodEnd();
+    // The control's notice that a method runs, shown for the window's close, goes.
+    void EndNotice();
+    void FindNoticeBox();
     // The running method's page greyed and kept from the keyboard while the window ends it; given
     // back when the window stays open.
     void HoldPage(bool hold);
@@ -198,6 +210,15 @@ private:
     // control's word that it cannot close yet is the window's to hear, not the user's.
     bool closing_ = false;
     bool abandoned_ = false;    // the person closed again meanwhile: the window goes at once
+    bool ending_ = false;       // the window cancelled the method and answers its pages
+    std::chrono::steady_clock::time_point endingSince_;
+    bool noticeShown_ = false;  // the control said, during this close, that a method runs
+    bool noticeUp_ = false;     // and that notice is on show
+    HWND noticeBox_ = nullptr;  // its box, once found
+    // A call the window left for a loop of the thread does nothing once the window object is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::wstring pageOnShow_;   // the method's last page
+    bool pageAnswered_ = true;  // by the person or the window
     bool holdingPage_ = false;  // the window's close holds the method's page
     HWND keyboardBeforePage_ = nullptr;
     std::wstring method_;          // the device method a control runs; empty: none

@@ -415,6 +415,17 @@ std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
     return session;
 }
 
+// Serves the window while the running method's abort has yet to have the device's answer that
+// puts it back, up to the longest an abort takes; the record is looked at between messages and
+// every slice, since the channel's answer comes on a thread of its own.
+void AwaitPutBack(const ChannelGate& gate)
+{
+    constexpr std::chrono::milliseconds kSlice{20};
+    const auto until = std::chrono::steady_clock::now() + MethodAbort::LongestServing();
+    const auto answered = [&] { return !gate.PutBackDue(); };
+    while (!answered() && std::chrono::steady_clock::now() < until) PumpUntil(answered, kSlice);
+}
+
 // While it lives, the DTM's requests to open and close controls go to the window.
 class ControlRequests {
 public:
@@ -456,9 +467,13 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     });
     // A second close while the window ends a method is the person's "now": the job ends as at a
     // second signal, its account said from its record, the project not saved; so does an abort
-    // that hangs, which the DTM would not let go of the device under.
+    // that hangs, which the DTM would not let go of the device under. The "now" still waits for
+    // the device's answer to the abort's request that puts it back, the window serving the abort's
+    // pages meanwhile.
     window.SetGivingUp([this, &window](bool hung) {
         const std::string method = WideToUtf8(window.RunningMethod());
+        const std::shared_ptr<ChannelGate>& gate = account_.Gate();
+        if (!hung && gate) AwaitPutBack(*gate);
         const std::string why = hung ? "method " + method + "'s abort did not end within " +
                                            std::to_string(MethodAbort::LongestServing().count()) +
                                            " ms of the window's close"

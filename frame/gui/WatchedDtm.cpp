@@ -124,6 +124,7 @@ public:
     HRESULT CancelMethod(BSTR request, VARIANT_BOOL* done) override { return methods_->CancelMethod(request, done); }
     HRESULT SendMethodResponse(BSTR response, VARIANT_BOOL* done) override
     {
+        if (observer_->responded) observer_->responded();
         return methods_->SendMethodResponse(response, done);
     }
 

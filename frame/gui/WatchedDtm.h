@@ -25,6 +25,8 @@ public:
         // Whether the DTM took the start: a method it refused never ran.
         std::function<void(bool taken)> taken;
         std::function<void(const std::wstring& page)> page;
+        // The control answered the page on show (the person pressed one of its buttons).
+        std::function<void()> responded;
         std::function<void(const std::wstring& end)> ended;
         // Before the control is given a page: the window may keep the keyboard where it is.
         std::function<void()> pageComing = {};

@@ -98,7 +98,7 @@ bool Reads(const std::string& line)
     return entry && (entry->flags & (sim::flag::kStores | sim::flag::kConfiguration | sim::flag::kWriteProtected)) == 0;
 }
 
-bool RunUntilItHolds(frame::GuiFrame& window, frame::ChannelGate& gate, const Method& method, std::size_t& from)
+bool StartFromItsButton(frame::GuiFrame& window, frame::ChannelGate& gate, const Method& method, std::size_t& from)
 {
     const HTREEITEM view = controldriving::FindItem(ControlTree(window), DtmText(method.viewKey));
     if (!view) return false;
@@ -107,6 +107,22 @@ bool RunUntilItHolds(frame::GuiFrame& window, frame::ChannelGate& gate, const Me
     if (!Wait([&] { return (button = PageButton(window, method.buttonKey)) != nullptr; })) return false;
     from = gate.Mark();
     SendMessageW(button, BM_CLICK, 0, 0);
+    return true;
+}
+
+void MoveLists(frame::GuiFrame& window, const Method& method, std::vector<HWND>& moved)
+{
+    for (const HWND list : controldriving::Find(ShownPage(window), L"ComboBox")) {
+        if (std::find(moved.begin(), moved.end(), list) != moved.end()) continue;
+        moved.push_back(list);
+        for (int step = 0; step < method.downs; ++step) quillon::ui::SimulateKey(list, VK_DOWN);
+        frame::PumpWaiting();
+    }
+}
+
+bool RunUntilItHolds(frame::GuiFrame& window, frame::ChannelGate& gate, const Method& method, std::size_t& from)
+{
+    if (!StartFromItsButton(window, gate, method, from)) return false;
     const auto held = [&] {
         for (const frame::ChannelGate::Transaction& sent : gate.Since(from))
             if (sent.command == method.holds && sent.CarriedOut()) return true;
@@ -118,12 +134,7 @@ bool RunUntilItHolds(frame::GuiFrame& window, frame::ChannelGate& gate, const Me
         if (held()) return true;
         const HWND ok = PageButton(window, L"METHOD_LABEL_OK");
         if (!ok) return false;
-        for (const HWND list : controldriving::Find(ShownPage(window), L"ComboBox")) {
-            if (std::find(moved.begin(), moved.end(), list) != moved.end()) continue;
-            moved.push_back(list);
-            for (int step = 0; step < method.downs; ++step) quillon::ui::SimulateKey(list, VK_DOWN);
-            frame::PumpWaiting();
-        }
+        MoveLists(window, method, moved);
         SendMessageW(ok, BM_CLICK, 0, 0);
         return false;
     });
@@ -213,6 +224,15 @@ private:
 Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& folder, const Method& method,
                const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop)
 {
+    const Drive drive = [&method](frame::GuiFrame& window, frame::ChannelGate& gate, std::size_t& from) {
+        return RunUntilItHolds(window, gate, method, from);
+    };
+    return RunApart(options, folder, drive, stop);
+}
+
+Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& folder, const Drive& drive,
+               const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop)
+{
     const std::string wire = folder.File("wire");
     const pid_t child = fork();
     if (child == 0) {
@@ -222,7 +242,7 @@ Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& 
         const int code = frame::RunGuiJob(options, out, out, [&](frame::GuiFrame& window, frame::FrameHost& host) {
             std::size_t from = 0;
             const std::shared_ptr<frame::ChannelGate> gate = host.Channel().Gate();
-            if (!OpenOnline(window) || !RunUntilItHolds(window, *gate, method, from)) {
+            if (!OpenOnline(window) || !drive(window, *gate, from)) {
                 out << "the test's hand: the method did not get to hold the device\n";
                 return;
             }

@@ -59,6 +59,10 @@ std::vector<std::string> RecordLines(const std::vector<frame::ChannelGate::Trans
 // A line of the record whose command changes nothing in the device.
 bool Reads(const std::string& line);
 
+// The method started from its button, `from` marking the record at its start: true once it is.
+bool StartFromItsButton(frame::GuiFrame& window, frame::ChannelGate& gate, const Method& method, std::size_t& from);
+// The lists of the page on show moved down as far as the method asks, once each.
+void MoveLists(frame::GuiFrame& window, const Method& method, std::vector<HWND>& moved);
 // The method started from its button and its pages answered with OK until the device has answered
 // the command that holds it and a page waits again: true then.
 bool RunUntilItHolds(frame::GuiFrame& window, frame::ChannelGate& gate, const Method& method, std::size_t& from);
@@ -81,6 +85,11 @@ std::vector<std::string> FileLines(const std::string& path);
 // has run the method until it holds the device. The process's exit code, its output (both streams)
 // and the record.
 Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& folder, const Method& method,
+               const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop);
+// The same with the hand's own way to the point where the window is ended: `drive` starts the
+// method (marking the record's start in `from`) and takes it there, true when it got there.
+using Drive = std::function<bool(frame::GuiFrame&, frame::ChannelGate&, std::size_t& from)>;
+Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& folder, const Drive& drive,
                const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop);
 
 // The window's options as the person's: the project in the folder, the real DTM and its controls

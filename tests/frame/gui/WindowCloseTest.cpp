@@ -366,11 +366,12 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowClose, testing::ValuesIn(kRows), [](const
 // A second close while the window ends the sensor trim ends the job at once, as a second signal
 // does: the account is said from the job's record, naming the close and the abort's state, and the
 // project is not saved (its lock is left for the next job). So does a second close while the
-// control's notice is still up, before the person answered it: the window has cancelled nothing
-// then, and the device is asked for nothing more.
+// control's notice is still up, before the person answered it: the window began the abort at the
+// first close, and the job ends once the device has answered the abort's request that ends the
+// calibration.
 struct Twice {
     const Stop* stop;
-    bool beforeTheCancel;  // the second close comes before the window cancels the method
+    bool atTheNotice;  // the second close comes before the person answered the control's notice
 };
 
 void PrintTo(const Twice& row, std::ostream* out) { *out << row.stop->name; }
@@ -404,14 +405,14 @@ TEST_P(WindowCloseTwice, EndsTheJobAtOnceWithItsAccount)
     EXPECT_NE(account.find(".qfp.lock was left: the next job that opens the project takes it over"), std::string::npos)
         << said;
     EXPECT_EQ(ended.out.find("project saved: "), std::string::npos) << said;
-    if (!row.beforeTheCancel) return;
+    if (!row.atTheNotice) return;
     ASSERT_NE(std::find(ended.record.begin(), ended.record.end(), kStopLine), ended.record.end()) << said;
-    EXPECT_EQ(Changing(ended.record).second, std::vector<std::string>{}) << said;
-    EXPECT_NE(account.find("  the window was closed again while it ended method device_variable_trim: the device "
-                           "was asked for nothing after that\n"),
+    EXPECT_EQ(Changing(ended.record).second, std::vector<std::string>{"183 0"}) << said;
+    EXPECT_NE(account.find("  method device_variable_trim's abort sent command 183 (ending the calibration): command "
+                           "183 answered with response code 0\n"),
               std::string::npos)
         << said;
-    EXPECT_NE(account.find("  the device may still be in its calibration: "), std::string::npos) << said;
+    EXPECT_EQ(account.find("may still be"), std::string::npos) << said;
 }
 
 const Twice kTwiceRows[] = {{&kCloseBoxTwice, false}, {&kCloseBoxAtTheNotice, true}};
