@@ -21,6 +21,7 @@
 
 #include "platform/base/PrintableText.h"
 #include "platform/com/Guid.h"
+#include "platform/win32/Descriptor.h"
 #include "platform/win32/PathWalk.h"
 #include "platform/win32/UnfinishedFiles.h"
 
@@ -253,22 +254,6 @@ int WriteTemporary(const UnfinishedFile& file, const struct stat* old, std::span
     if (::close(fd) != 0 && error == 0) error = errno;
     return error;
 }
-
-// A descriptor closed however the write ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The temporary file until it is put in place: removed however the write ends, an exception of the
 // caller's replacement too, and before it stops being an unfinished file of the process.

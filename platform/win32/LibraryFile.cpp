@@ -16,6 +16,7 @@
 
 #include "platform/base/PrintableText.h"
 #include "platform/base/ProcessLifetime.h"
+#include "platform/win32/Descriptor.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/OwnWay.h"
 #include "platform/win32/PathWalk.h"
@@ -53,21 +54,6 @@ Names& RealPathNames()
         quillon::ProcessLifetime<Names>("a library's static objects may still ask for its path at exit");
     return names;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A page of the judged file mapped while it is loaded: the kernel names the file behind a mapping
 // the same way, whatever file system holds it, so the loaded library's mapping is set against it.
