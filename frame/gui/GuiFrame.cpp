@@ -34,6 +34,9 @@ constexpr UINT WM_SERVE_REQUESTS = WM_APP + 0x137;
 // A page of the method the window's close ends, to be answered once the DTM's call that brought it
 // has returned; its number in the method's run.
 constexpr UINT WM_ANSWER_PAGE = WM_APP + 0x138;
+// Due when the window's close has waited the limit for a method's end: an abort that hangs ends
+// the control's notice, which nobody may be there to answer.
+constexpr UINT_PTR kMethodEndLimitTimer = 1;
 
 // Pixels of the window's parts; the control's area takes the rest.
 constexpr int kWidth = 1600;
@@ -206,6 +209,11 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SERVE_REQUESTS: ServeRequests(); return 0;
     case WM_ANSWER_PAGE:
         if (ending_ && wParam == methodPages_) AnswerPage();
+        return 0;
+    case WM_TIMER:
+        if (wParam != kMethodEndLimitTimer) return DefWindowProcW(window_, message, wParam, lParam);
+        KillTimer(window_, kMethodEndLimitTimer);
+        if (ending_) EndNotice();
         return 0;
     case WM_CLOSE:
         // The person's second close while the window's first ends a device method, the control's
@@ -531,6 +539,7 @@ void GuiFrame::BeginEndingMethod()
     ComPtr<IMethodInteraction> methods;
     if (FAILED(dtm_.As(methods))) return;
     ending_ = true;
+    SetTimer(window_, kMethodEndLimitTimer, static_cast<UINT>(methodEndLimit_.count()), nullptr);
     if (methodObserver_) methodObserver_(MethodEvent::Cancelled, method_);
     // The page on show first, as its own button would answer it; the cancel after it ends what the
     // method does without a page waiting (a wait of its own, a command), and reaches no page of its
@@ -563,6 +572,7 @@ void GuiFrame::StopEnding()
 {
     closing_ = false;
     ending_ = false;
+    KillTimer(window_, kMethodEndLimitTimer);
     HoldPage(false);
     EnableWindow(tree_, TRUE);
 }
