@@ -407,7 +407,11 @@ TEST_P(WindowCloseTwice, EndsTheJobAtOnceWithItsAccount)
     EXPECT_EQ(ended.out.find("project saved: "), std::string::npos) << said;
     if (!row.atTheNotice) return;
     ASSERT_NE(std::find(ended.record.begin(), ended.record.end(), kStopLine), ended.record.end()) << said;
-    EXPECT_EQ(Changing(ended.record).second, std::vector<std::string>{"183 0"}) << said;
+    // The job ends at once after the device's answer: the record's file may miss its last request,
+    // which the account, from the channel's own record, names with its answer.
+    const std::vector<std::string> changing = Changing(ended.record).second;
+    EXPECT_LE(changing.size(), 1U) << said;
+    for (const std::string& line : changing) EXPECT_EQ(line.substr(0, line.find(' ')), "183") << said;
     EXPECT_NE(account.find("  method device_variable_trim's abort sent command 183 (ending the calibration): command "
                            "183 answered with response code 0\n"),
               std::string::npos)
