@@ -41,8 +41,11 @@ std::string WhyNoDebugger()
 Outcome UnderGdb(const TempFolder& folder, const std::string& commands, const std::string& arguments,
                  const std::string& environment = "", const std::string& library = QUILLON_LIBRARY_PATH)
 {
-    return Frame(folder, arguments, environment + "timeout -s KILL 240 gdb -q -batch " + commands + " --args ",
-                 library);
+    // LeakSanitizer cannot look at a process a debugger traces, and would end the job with an error
+    // in the sanitizer build; elsewhere the setting is read by nothing.
+    const std::string noLeakCheck = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+    return Frame(folder, arguments,
+                 noLeakCheck + environment + "timeout -s KILL 240 gdb -q -batch " + commands + " --args ", library);
 }
 
 // ---- Jobs under the debugger ------------------------------------------------------------------
