@@ -147,23 +147,6 @@ void OpenByKeys(frame::GuiFrame& window, long function)
     ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
 }
 
-bool IsButton(HWND window)
-{
-    const std::wstring kind = ClassOf(window);
-    return kind == L"button" || kind.starts_with(L"quillonatlbutton");
-}
-
-// A push button by its text: the platform's, or a control library's own superclass of it (whose
-// class name the library makes its own).
-HWND FindButton(HWND root, const std::wstring& text)
-{
-    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (IsButton(child) && WindowText(child) == text) return child;
-        if (HWND below = FindButton(child, text)) return below;
-    }
-    return nullptr;
-}
-
 HTREEITEM Caret(HWND tree) { return controldriving::Item(tree, TVGN_CARET); }
 
 // Letters typed into the offline control's first field, which sends them as Tab takes the
@@ -173,7 +156,7 @@ void ChangeTheFirstField(frame::GuiFrame& window, const std::wstring& letters)
 {
     Type(window, letters);
     Press(window, VK_TAB);
-    const HWND ok = FindButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_OK"));
+    const HWND ok = controldriving::FindAnyButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_OK"));
     ASSERT_TRUE(ok);
     ASSERT_TRUE(Wait([&] { return IsWindowEnabled(ok) != FALSE; })) << "OK takes the change";
 }
@@ -311,12 +294,13 @@ TEST_F(WindowKeys, ApplyByKeysLeavesTheOfflineKeyboardWorking)
         OpenByKeys(window, kOffline);
         Press(window, VK_TAB);
         ChangeTheFirstField(window, L"AB");
-        const HWND apply = FindButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_APPLY"));
+        const HWND apply = controldriving::FindAnyButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_APPLY"));
         ASSERT_TRUE(apply);
         for (int step = 0; step < 20 && GetFocus() != apply; ++step) Press(window, VK_TAB);
         ASSERT_EQ(GetFocus(), apply) << Named(GetFocus());
         Press(window, VK_RETURN);
-        const HWND applyNow = FindButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_APPLY"));
+        const HWND applyNow =
+            controldriving::FindAnyButton(Control(window), methodwindow::DtmText(L"BUTTON_LABEL_APPLY"));
         ASSERT_TRUE(applyNow && !IsWindowEnabled(applyNow)) << "Apply greys once the value is applied";
         const HWND stop = GetFocus();
         after = Named(stop);
@@ -425,7 +409,7 @@ TEST_F(WindowKeys, AfterAMethodEndsTheKeysGoOn)
         const std::wstring label = methodwindow::DtmText(L"clear_config_chg_flag_Label");
         const auto button = [&] {
             const HWND view = methodwindow::ShownPage(window);
-            return view ? FindButton(view, label) : nullptr;
+            return view ? controldriving::FindAnyButton(view, label) : nullptr;
         };
         ASSERT_TRUE(Wait(button)) << "the tree leads to the view with the method";
         for (int step = 0; step < 80 && GetFocus() != button(); ++step) Press(window, VK_TAB);
@@ -435,7 +419,8 @@ TEST_F(WindowKeys, AfterAMethodEndsTheKeysGoOn)
         ASSERT_TRUE(Wait([&] {
             if (IsWindowEnabled(tree)) return true;
             const HWND focus = GetFocus();
-            if (focus && IsChild(methodwindow::ShownPage(window), focus) && IsButton(focus) && IsWindowEnabled(focus))
+            if (focus && IsChild(methodwindow::ShownPage(window), focus) && controldriving::IsAnyButton(focus) &&
+                IsWindowEnabled(focus))
                 Press(window, VK_RETURN);
             return false;
         })) << "Enter answers its pages until it ends";

@@ -128,29 +128,13 @@ bool InSight(HWND field, HWND view)
     return rect.top >= shown.top && rect.bottom <= shown.bottom && rect.left >= shown.left;
 }
 
-// A push button: the platform's, or a control library's own superclass of it (whose class name
-// the library makes its own).
-bool IsButton(HWND window)
-{
-    const std::wstring kind = ClassOf(window);
-    return kind == L"button" || kind.starts_with(L"quillonatlbutton");
-}
-
-HWND FindButton(HWND root, const std::wstring& text)
-{
-    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (IsButton(child) && WindowText(child) == text) return child;
-        if (HWND below = FindButton(child, text)) return below;
-    }
-    return nullptr;
-}
-
 // The fields and buttons a person works in the view with.
 std::vector<HWND> Workable(HWND view)
 {
     std::vector<HWND> found;
     for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        const bool works = IsButton(child) || ClassOf(child) == L"edit" || ClassOf(child) == L"combobox";
+        const bool works =
+            controldriving::IsAnyButton(child) || ClassOf(child) == L"edit" || ClassOf(child) == L"combobox";
         if (works && IsWindowVisible(child) && IsWindowEnabled(child)) found.push_back(child);
         for (HWND below : Workable(child)) found.push_back(below);
     }
@@ -294,7 +278,9 @@ TEST_F(WindowTab, AMethodIsStartedAndItsPageAnsweredWithKeysAlone)
             << WideToUtf8(controldriving::StatusText(control.Window()));
         window.Settle();
         const std::wstring label = DtmText(L"clear_config_chg_flag_Label");
-        const auto button = [&] { return control.View() ? FindButton(control.View(), label) : nullptr; };
+        const auto button = [&] {
+            return control.View() ? controldriving::FindAnyButton(control.View(), label) : nullptr;
+        };
         const HWND tree = control.Tree();
         const HTREEITEM entry = controldriving::FindItem(tree, DtmText(L"diagnostics_and_service"));
         ASSERT_TRUE(entry);
@@ -314,7 +300,7 @@ TEST_F(WindowTab, AMethodIsStartedAndItsPageAnsweredWithKeysAlone)
         ended = Wait([&] {
             if (IsWindowEnabled(control.Tree())) return true;
             const HWND focus = GetFocus();
-            if (focus && IsChild(control.View(), focus) && IsButton(focus) && IsWindowEnabled(focus))
+            if (focus && IsChild(control.View(), focus) && controldriving::IsAnyButton(focus) && IsWindowEnabled(focus))
                 Press(window, VK_RETURN);
             return false;
         });

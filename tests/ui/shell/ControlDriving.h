@@ -73,6 +73,24 @@ inline HWND FindByText(HWND root, const std::wstring& name, const std::wstring& 
     return nullptr;
 }
 
+// A push button: the platform's, or a control library's own superclass of it (whose class name
+// the library makes its own, after the shared one).
+inline bool IsAnyButton(HWND window)
+{
+    const std::wstring kind = ClassOf(window);
+    return kind == L"button" || kind.starts_with(L"quillonatlbutton");
+}
+
+// The first push button of any library's class below `root` whose text is `text`, depth first.
+inline HWND FindAnyButton(HWND root, const std::wstring& text)
+{
+    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsAnyButton(child) && WindowText(child) == text) return child;
+        if (HWND below = FindAnyButton(child, text)) return below;
+    }
+    return nullptr;
+}
+
 // A push button of any kind (the platform's, or the controls' own superclass of it) by its text.
 inline HWND FindButton(HWND root, const std::wstring& text)
 {
