@@ -98,6 +98,16 @@ bool ChannelGate::PutBackDue() const
     return method_->PutBackDue({transactions_.begin() + static_cast<std::ptrdiff_t>(methodFrom_), transactions_.end()});
 }
 
+// The answer comes on the channel's thread, and the record has no event of its own: it is looked at
+// between slices.
+void ChannelGate::AwaitPutBack(const std::function<bool(std::chrono::milliseconds)>& slice) const
+{
+    constexpr std::chrono::milliseconds kSlice{20};
+    const auto until = std::chrono::steady_clock::now() + MethodAbort::LongestServing();
+    while (PutBackDue() && std::chrono::steady_clock::now() < until)
+        if (!slice(kSlice)) return;
+}
+
 std::vector<std::string> ChannelGate::MethodAccount() const
 {
     const Locked locked(lock_);

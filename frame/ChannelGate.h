@@ -13,8 +13,10 @@
 // the gate is sealed; everything else is turned away.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +71,10 @@ public:
     // A method runs whose abort has yet to have the answer to the request that puts the device
     // back (MethodAbort::PutBackDue).
     bool PutBackDue() const;
+    // Waits while PutBackDue, up to the longest an abort takes (against one that hangs): `slice`
+    // waits a short while the caller's own way (serving its window, or watching for the job's end)
+    // and says whether to go on waiting.
+    void AwaitPutBack(const std::function<bool(std::chrono::milliseconds)>& slice) const;
     // The running method was cancelled from outside the job's own steps (the window's close): its
     // abort is accounted for as a stop's is.
     void MethodCancelled();

@@ -174,12 +174,11 @@ bool Watchdog::ServeAbort(DWORD left) const
 
 void Watchdog::AwaitPutBack() const
 {
-    constexpr DWORD kSlice = 20;
     const std::shared_ptr<ChannelGate>& gate = account_.Gate();
-    const auto bound = static_cast<DWORD>(MethodAbort::LongestServing().count());
-    const DWORD from = GetTickCount();
-    while (gate && gate->PutBackDue() && GetTickCount() - from < bound)
-        if (WaitForSingleObject(done_, kSlice) == WAIT_OBJECT_0) return;
+    if (!gate) return;
+    gate->AwaitPutBack([this](std::chrono::milliseconds slice) {
+        return WaitForSingleObject(done_, static_cast<DWORD>(slice.count())) != WAIT_OBJECT_0;
+    });
 }
 
 void Watchdog::OutOfTime(const std::string& why)

@@ -415,17 +415,6 @@ std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
     return session;
 }
 
-// Serves the window while the running method's abort has yet to have the device's answer that
-// puts it back, up to the longest an abort takes; the record is looked at between messages and
-// every slice, since the channel's answer comes on a thread of its own.
-void AwaitPutBack(const ChannelGate& gate)
-{
-    constexpr std::chrono::milliseconds kSlice{20};
-    const auto until = std::chrono::steady_clock::now() + MethodAbort::LongestServing();
-    const auto answered = [&] { return !gate.PutBackDue(); };
-    while (!answered() && std::chrono::steady_clock::now() < until) PumpUntil(answered, kSlice);
-}
-
 // While it lives, the DTM's requests to open and close controls go to the window.
 class ControlRequests {
 public:
@@ -473,7 +462,12 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     window.SetGivingUp([this, &window](bool hung) {
         const std::string method = WideToUtf8(window.RunningMethod());
         const std::shared_ptr<ChannelGate>& gate = account_.Gate();
-        if (!hung && gate) AwaitPutBack(*gate);
+        // The window serves the abort's pages meanwhile.
+        if (!hung && gate)
+            gate->AwaitPutBack([&gate](std::chrono::milliseconds slice) {
+                PumpUntil([&gate] { return !gate->PutBackDue(); }, slice);
+                return true;
+            });
         const std::string why = hung ? "method " + method + "'s abort did not end within " +
                                            std::to_string(MethodAbort::LongestServing().count()) +
                                            " ms of the window's close"
