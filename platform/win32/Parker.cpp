@@ -16,7 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 static_assert(Clock::is_steady, "the futex deadline is on CLOCK_MONOTONIC, steady_clock's clock");
 
-
 // Sleeps while *word == expected, at most until `until` (CLOCK_MONOTONIC, absolute, so that a
 // retry after a signal does not stretch the wait). 0, or -1 with errno.
 long FutexWait(std::uint32_t* word, std::uint32_t expected, std::optional<Clock::time_point> until)
@@ -33,6 +32,23 @@ long FutexWait(std::uint32_t* word, std::uint32_t expected, std::optional<Clock:
                    nullptr, FUTEX_BITSET_MATCH_ANY);
 }
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer keeps a signal that comes to a thread inside a system call it does not
+// intercept (this futex) until that thread's next atomic operation or C library call: a thread
+// parked for good (a watchdog, a worker with nothing to do) would keep a console signal from its
+// handler for good, and the process would never hear SIGTERM. In that build a park wakes every
+// 50 ms, and Block's next look at its state lets the sanitizer run the signal it kept.
+constexpr auto kSanitizerSlice = std::chrono::milliseconds(50);
+
+std::optional<Clock::time_point> SleepUntil(std::optional<Clock::time_point> until)
+{
+    const Clock::time_point slice = Clock::now() + kSanitizerSlice;
+    return until && *until < slice ? until : slice;
+}
+#else
+std::optional<Clock::time_point> SleepUntil(std::optional<Clock::time_point> until) { return until; }
+#endif
+
 }  // namespace
 
 bool Parker::Announce()
@@ -48,10 +64,12 @@ bool Parker::Block(std::optional<Clock::time_point> until)
 {
     for (;;) {
         if (Consume()) return true;
-        long result = FutexWait(Word(), kParked, until);
+        long result = FutexWait(Word(), kParked, SleepUntil(until));
         // EAGAIN: the state changed before the sleep began; EINTR and a return without cause
-        // loop; anything else (no such error is expected) ends the sleep as a time-out would.
+        // loop, as does a sleep cut short before the deadline; anything else (no such error is
+        // expected) ends the sleep as a time-out would.
         if (result == 0 || errno == EAGAIN || errno == EINTR) continue;
+        if (errno == ETIMEDOUT && (!until || Clock::now() < *until)) continue;
         std::uint32_t seen = kParked;
         if (state_.compare_exchange_strong(seen, kEmpty, std::memory_order_relaxed)) return false;
     }

@@ -4,11 +4,15 @@
 // holds no test's probe.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,6 +196,9 @@ struct WindowRow {
     const char* name;
     int signal;
     const char* signalName;
+    // The kernel hands a process's signal to any thread that does not block it: here to one that
+    // sleeps in a wait of the platform (a futex), one without a time limit where there is one.
+    bool atAParkedThread = false;
 };
 
 void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.name; }
@@ -201,7 +208,27 @@ const WindowRow kWindowRows[] = {
     {"OnSigterm", SIGTERM, "SIGTERM"},
     {"OnSighup", SIGHUP, "SIGHUP"},
     {"OnSigquit", SIGQUIT, "SIGQUIT"},
+    {"OnSigtermAtAParkedThread", SIGTERM, "SIGTERM", true},
 };
+
+// A thread of the process other than its first that sleeps in the futex system call (202), one
+// whose wait has no time limit (a null fourth argument) where there is one; 0 when there is none.
+pid_t ParkedThread(pid_t process)
+{
+    pid_t parked = 0;
+    const std::string tasks = "/proc/" + std::to_string(process) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        const std::string name = task.path().filename();
+        const pid_t thread = std::atoi(name.c_str());
+        std::istringstream call(FileText(tasks + "/" + name + "/syscall"));
+        std::string number, address, operation, value, limit;
+        if (thread == process || !(call >> number >> address >> operation >> value >> limit) || number != "202")
+            continue;
+        if (limit == "0x0") return thread;
+        parked = thread;
+    }
+    return parked;
+}
 
 class WindowStop : public ::testing::TestWithParam<WindowRow> {};
 
@@ -219,7 +246,13 @@ TEST_P(WindowStop, ClosesTheWindowAsItsCloseBoxDoes)
         if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(open) << FileText(folder.File("out.txt"));
-    window.Signal(row.signal);
+    if (row.atAParkedThread) {
+        const pid_t thread = ParkedThread(window.Pid());
+        ASSERT_NE(thread, 0) << "no thread of the window sleeps in a wait";
+        ASSERT_EQ(syscall(SYS_tgkill, window.Pid(), thread, row.signal), 0);
+    } else {
+        window.Signal(row.signal);
+    }
     const int exitCode = window.Wait();
     const std::string& out = window.Output();
     EXPECT_EQ(exitCode, 1) << out;
