@@ -108,8 +108,8 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
                                    },
                                    [this](const std::wstring& page) { OnPage(page); },
                                    [this] { pageAnswered_ = true; },
-                                   [this](const std::wstring&) {
-                                       OnMethod(MethodEvent::Ended, L"");
+                                   [this](const std::wstring& end) {
+                                       OnMethod(MethodEvent::Ended, end);
                                        KeepKeyboardOffThePage();
                                        if (ending_) EndNotice();
                                    },
@@ -496,15 +496,15 @@ bool IsNotice(const UserMessage& message) { return ButtonsOf(message.buttons).si
 
 }  // namespace
 
-void GuiFrame::OnMethod(MethodEvent event, const std::wstring& method)
+void GuiFrame::OnMethod(MethodEvent event, const std::wstring& text)
 {
     if (event != MethodEvent::Taken) {
-        method_ = method;
+        method_ = event == MethodEvent::Started ? text : L"";
         methodPages_ = 0;
         pageOnShow_.clear();
         pageAnswered_ = true;
     }
-    if (methodObserver_) methodObserver_(event, method);
+    if (methodObserver_) methodObserver_(event, text);
 }
 
 bool GuiFrame::CloseControlForWindow()
