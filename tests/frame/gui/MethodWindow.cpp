@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "frame/CommandWords.h"
 #include "frame/MessagePump.h"
 #include "frame/gui/GuiJob.h"
 #include "platform/ui/Buttons.h"
@@ -92,11 +93,7 @@ std::vector<std::string> RecordLines(const std::vector<frame::ChannelGate::Trans
     return lines;
 }
 
-bool Reads(const std::string& line)
-{
-    const sim::CommandEntry* entry = sim::FindCommand(static_cast<std::uint8_t>(std::stoul(line)));
-    return entry && (entry->flags & (sim::flag::kStores | sim::flag::kConfiguration | sim::flag::kWriteProtected)) == 0;
-}
+bool Reads(const std::string& line) { return !frame::ChangesTheDevice(static_cast<unsigned>(std::stoul(line))); }
 
 bool StartFromItsButton(frame::GuiFrame& window, frame::ChannelGate& gate, const Method& method, std::size_t& from)
 {
@@ -231,7 +228,8 @@ Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& 
 }
 
 Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& folder, const Drive& drive,
-               const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop)
+               const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop,
+               const std::function<void(frame::FrameHost&)>& prepare)
 {
     const std::string wire = folder.File("wire");
     const pid_t child = fork();
@@ -242,6 +240,7 @@ Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& 
         const int code = frame::RunGuiJob(options, out, out, [&](frame::GuiFrame& window, frame::FrameHost& host) {
             std::size_t from = 0;
             const std::shared_ptr<frame::ChannelGate> gate = host.Channel().Gate();
+            if (prepare) prepare(host);
             if (!OpenOnline(window) || !drive(window, *gate, from)) {
                 out << "the test's hand: the method did not get to hold the device\n";
                 return;
