@@ -223,6 +223,8 @@ private:
     HWND keyboardBeforePage_ = nullptr;
     std::wstring method_;          // the device method a control runs; empty: none
     std::size_t methodPages_ = 0;  // the pages the DTM has sent it so far
+    std::wstring methodCaption_;   // the caption of its own pages (not its abort methods')
+    bool cancelSent_ = false;      // the window's close cancelled it
     std::function<void(MethodEvent, const std::wstring&)> methodObserver_;
     std::function<void(bool hung)> givingUp_;
     // Last: it goes first, so that no call of a control reaches the window while it goes.
