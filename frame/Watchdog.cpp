@@ -122,9 +122,11 @@ void Watchdog::StopNow(const std::string& why)
     account_.Stopped();
     if (!RemoveUnfinishedFiles(kRemovalBound).empty()) account_.SaveWithdrawn();
     if (const std::optional<JobAccount::Words> words = account_.Say()) {
-        // A job that asked for no change and changed nothing has no account to say.
-        if (!words->lines.empty()) errors_ << heading_ << "\n";
-        for (const std::string& line : words->lines) errors_ << "  " << line << "\n";
+        // A job that asked for no change and changed nothing has no account to say. The account
+        // goes out in one piece: the job's threads may still be writing their lines.
+        std::string text = words->lines.empty() ? "" : heading_ + "\n";
+        for (const std::string& line : words->lines) text += "  " + line + "\n";
+        errors_ << text;
         errors_.flush();
     } else {
         // The job is saying its account: one account, whole.

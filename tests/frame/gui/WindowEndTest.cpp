@@ -6,7 +6,8 @@
 //   at 4 mA) or starts a calibration (182) is on the wire ends the job only after that request's
 //   answer and then the answer to the abort's request that puts the device back (40 at 0 mA, or
 //   183): two closes 120 ms apart, a close and a signal 120 ms after it, two signals 100 ms apart;
-//   with --wire-time (a transaction takes about 0.35 s) and without (the device's answer late);
+//   with --wire-time (a transaction takes about 0.35 s) and without (the device's answer late); a
+//   single close at that moment serves the abort to its end and saves;
 // - a method that left the device changed (its put-back refused, unanswered or answered late)
 //   never ends the job with exit code 0 or "done", whichever way the window was ended, and the
 //   account, said in every such end, says what the device may still hold and which method takes it
@@ -112,7 +113,8 @@ protected:
 
 // ---- a second close or signal while the method's own request is on the wire
 
-enum class Twice { Closes, CloseThenSignal, Signals };
+// Once: a single close, which serves the abort to its end and closes the window with the save.
+enum class Twice { Once, Closes, CloseThenSignal, Signals };
 
 struct WireRow {
     const char* name;
@@ -147,6 +149,8 @@ bool RunUntilOnTheWire(frame::GuiFrame& window, ChannelGate& gate, const Method&
 }
 
 const WireRow kWireRows[] = {
+    {"DacTrimCloseWireTime", &kDacTrim, Twice::Once, true, "40 4.000 0", "40 0.000 0"},
+    {"LoopTestCloseWireTime", &kLoopTest, Twice::Once, true, "40 4.000 0", "40 0.000 0"},
     {"DacTrimClosesWireTime", &kDacTrim, Twice::Closes, true, "40 4.000 0", "40 0.000 0"},
     {"DacTrimClosesLateAnswer", &kDacTrim, Twice::Closes, false, "40 4.000 0", "40 0.000 0"},
     {"LoopTestClosesWireTime", &kLoopTest, Twice::Closes, true, "40 4.000 0", "40 0.000 0"},
@@ -182,6 +186,10 @@ TEST_P(WindowEndOnTheWire, EndsOnlyAfterTheRequestsAnswerAndThenThePutBacksAnswe
         std::ofstream(notes) << "on the wire: " << onTheWire << "\n";
         const HWND frame = window.Window();
         switch (row.twice) {
+        case Twice::Once:
+            quillon::ui::SimulateWindowSystemClose(frame);
+            Wait([&] { return window.IsClosed(); });
+            break;
         case Twice::Closes:
             Later(std::chrono::milliseconds(120), [frame] { quillon::ui::SimulateWindowSystemClose(frame); });
             quillon::ui::SimulateWindowSystemClose(frame);
@@ -202,7 +210,8 @@ TEST_P(WindowEndOnTheWire, EndsOnlyAfterTheRequestsAnswerAndThenThePutBacksAnswe
     const Ended ended = RunApart(options, folder, drive, stop, late);
     const std::string said = Said(ended) + methodwindow::FileText(notes);
     EXPECT_EQ(methodwindow::FileText(notes), "on the wire: 1\n") << said;
-    EXPECT_EQ(ended.code, 1) << said;
+    const bool once = row.twice == Twice::Once;
+    EXPECT_EQ(ended.code, once ? 0 : 1) << said;
     EXPECT_EQ(ended.out.find("the test's hand"), std::string::npos) << said;
     // The method's request was answered, and after the window's end only the put-back changed the
     // device: a job ended at once after its answer may miss it in the record's file, never in the
@@ -221,9 +230,13 @@ TEST_P(WindowEndOnTheWire, EndsOnlyAfterTheRequestsAnswerAndThenThePutBacksAnswe
               std::string::npos)
         << said;
     EXPECT_EQ(account.find("may still be"), std::string::npos) << said;
+    if (once) {
+        EXPECT_NE(ended.out.find("project saved: " + options.projectFile), std::string::npos) << said;
+        return;
+    }
     // The first line says what came of the stop, and that the abort's put-back went after it.
     EXPECT_NE(account.find(" but method " + method + "'s abort\n"), std::string::npos) << said;
-    EXPECT_EQ(ended.out.find("\n  done\n"), std::string::npos) << said;
+    EXPECT_EQ(ended.out.find("\ndone\n"), std::string::npos) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowEndOnTheWire, testing::ValuesIn(kWireRows),
