@@ -526,9 +526,10 @@ bool Job::Account(bool failed)
         return true;
     }
     report_.EndBar();
-    errors_ << "the job's account:\n";
-    for (const std::string& line : words->lines) errors_ << "  " << line << "\n";
-    errors_.flush();
+    // In one piece: a signal's line may be written from another thread at the same time.
+    std::string text = "the job's account:\n";
+    for (const std::string& line : words->lines) text += "  " + line + "\n";
+    errors_ << text << std::flush;
     return false;
 }
 
