@@ -1,5 +1,7 @@
 #include "frame/ChannelGate.h"
 
+#include <algorithm>
+
 #include "frame/Locked.h"
 #include "frame/MethodAbort.h"
 #include "hart/ResponseClass.h"
@@ -23,7 +25,7 @@ bool ChannelGate::Stop(const std::string& why)
     stopped_ = true;
     why_ = why;
     underWayAtStop_ = !transactions_.empty() && transactions_.back().came == Came::Nothing;
-    methodAtStop_ = method_ && !methodTo_;
+    if (Run* running = RunningLocked()) running->atStop = true;
     return true;
 }
 
@@ -34,68 +36,84 @@ void ChannelGate::Seal(const std::string& why)
     sealed_ = true;
 }
 
+ChannelGate::Run* ChannelGate::RunningLocked() { return runs_.empty() || runs_.back().to ? nullptr : &runs_.back(); }
+
+const ChannelGate::Run* ChannelGate::RunningLocked() const
+{
+    return runs_.empty() || runs_.back().to ? nullptr : &runs_.back();
+}
+
+std::vector<ChannelGate::Transaction> ChannelGate::RecordOf(const Run& run) const
+{
+    const std::size_t to = run.to.value_or(transactions_.size());
+    return {transactions_.begin() + static_cast<std::ptrdiff_t>(run.from),
+            transactions_.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+bool ChannelGate::JudgedLocked(const Run& run) const
+{
+    // A method whose body completed its work took the device out of its state itself; one that
+    // failed, was cancelled, runs on, or ended through its abort path is judged by its abort.
+    if (Accounted(run) || !run.to || !run.completed) return true;
+    const std::vector<Transaction> record = RecordOf(run);
+    return std::any_of(record.begin(), record.end(), [](const Transaction& sent) { return sent.abort; });
+}
+
 void ChannelGate::MethodRuns(std::shared_ptr<const MethodAbort> abort)
 {
     const Locked locked(lock_);
-    beforeStart_ = {method_, methodFrom_, methodTo_, lastAbort_, stopped_, methodCancelled_};
-    method_ = std::move(abort);
-    methodFrom_ = transactions_.size();
-    methodTo_.reset();
-    methodCancelled_ = false;
-    lastAbort_.reset();
-    methodStarting_ = true;
+    Run run;
+    run.abort = std::move(abort);
+    run.from = transactions_.size();
+    runs_.push_back(std::move(run));
 }
 
 void ChannelGate::MethodStarted()
 {
     const Locked locked(lock_);
-    methodStarting_ = false;
+    if (Run* running = RunningLocked()) running->starting = false;
 }
 
 void ChannelGate::MethodNotStarted()
 {
+    // A stop while the start was asked for met no method: the one before it had ended.
     const Locked locked(lock_);
-    if (!methodStarting_) return;
-    methodStarting_ = false;
-    method_ = std::move(beforeStart_.method);
-    methodFrom_ = beforeStart_.from;
-    methodTo_ = beforeStart_.to;
-    lastAbort_ = beforeStart_.lastAbort;
-    methodCancelled_ = beforeStart_.cancelled;
-    // A stop while the start was asked for met the method before it, which had ended.
-    if (stopped_ && !beforeStart_.stopped) methodAtStop_ = method_ && !methodTo_;
-    beforeStart_ = {};
+    if (const Run* running = RunningLocked(); running && running->starting) runs_.pop_back();
 }
 
 bool ChannelGate::MethodStarting() const
 {
     const Locked locked(lock_);
-    return methodStarting_ && method_ && !methodTo_;
+    const Run* running = RunningLocked();
+    return running && running->starting;
 }
 
-void ChannelGate::MethodEnded()
+void ChannelGate::MethodEnded(bool completed)
 {
     const Locked locked(lock_);
-    if (method_ && !methodTo_) methodTo_ = transactions_.size();
+    if (Run* running = RunningLocked()) {
+        running->to = transactions_.size();
+        running->completed = completed;
+    }
 }
 
 void ChannelGate::MethodCancelled()
 {
     const Locked locked(lock_);
-    if (method_ && !methodTo_) methodCancelled_ = true;
+    if (Run* running = RunningLocked()) running->cancelled = true;
 }
 
 bool ChannelGate::MethodRunning() const
 {
     const Locked locked(lock_);
-    return method_ && !methodTo_;
+    return RunningLocked() != nullptr;
 }
 
 bool ChannelGate::PutBackDue() const
 {
     const Locked locked(lock_);
-    if (!method_ || methodTo_) return false;
-    return method_->PutBackDue({transactions_.begin() + static_cast<std::ptrdiff_t>(methodFrom_), transactions_.end()});
+    const Run* running = RunningLocked();
+    return running && running->abort->PutBackDue(RecordOf(*running));
 }
 
 // The answer comes on the channel's thread, and the record has no event of its own: it is looked at
@@ -111,19 +129,44 @@ void ChannelGate::AwaitPutBack(const std::function<bool(std::chrono::millisecond
 std::vector<std::string> ChannelGate::MethodAccount() const
 {
     const Locked locked(lock_);
-    if (!MethodAccountedLocked()) return {};
-    const std::size_t to = methodTo_.value_or(transactions_.size());
-    return method_->Account({transactions_.begin() + static_cast<std::ptrdiff_t>(methodFrom_),
-                             transactions_.begin() + static_cast<std::ptrdiff_t>(to)},
-                            methodTo_.has_value());
+    std::vector<std::string> lines;
+    for (const Run& run : runs_) {
+        if (!JudgedLocked(run)) continue;
+        const std::vector<Transaction> record = RecordOf(run);
+        const std::vector<std::string> said = Accounted(run) ? run.abort->Account(record, run.to.has_value())
+                                                             : run.abort->HoldLine(record, run.to.has_value());
+        lines.insert(lines.end(), said.begin(), said.end());
+    }
+    return lines;
 }
 
 bool ChannelGate::NamedByMethodAccount(std::size_t transaction) const
 {
     const Locked locked(lock_);
-    // The job's account names the method's abort only once the gate is closed (JobAccount).
-    return stopped_ && MethodAccountedLocked() && transaction >= methodFrom_ &&
-           transaction < methodTo_.value_or(transactions_.size()) && transactions_[transaction].abort;
+    if (transaction >= transactions_.size() || !transactions_[transaction].abort) return false;
+    return std::any_of(runs_.begin(), runs_.end(), [&](const Run& run) {
+        return Accounted(run) && transaction >= run.from && transaction < run.to.value_or(transactions_.size());
+    });
+}
+
+std::vector<std::string> ChannelGate::DeviceLeftChanged() const
+{
+    const Locked locked(lock_);
+    std::vector<std::string> states;
+    for (const Run& run : runs_)
+        if (JudgedLocked(run))
+            if (const std::optional<std::string> state = run.abort->StillHeld(RecordOf(run)))
+                states.push_back(*state + " (method " + run.abort->Method() + ")");
+    return states;
+}
+
+std::vector<ChannelGate::MethodRecord> ChannelGate::MethodRecords() const
+{
+    const Locked locked(lock_);
+    std::vector<MethodRecord> records;
+    for (const Run& run : runs_)
+        if (!run.starting) records.push_back({run.abort->Method(), run.from, run.to});
+    return records;
 }
 
 bool ChannelGate::Stopped() const
@@ -157,10 +200,10 @@ std::optional<std::size_t> ChannelGate::PassLocked(unsigned command, bool carrie
     // went on the wire before the stop or never. A running method's abort request is marked as
     // such whenever it comes (the DTM runs the abort after a failed step too); after a stop only
     // it passes, until the method has ended.
-    const bool running = method_ && !methodTo_;
-    const bool abort = running && method_->Admits(command, data, lastAbort_);
+    Run* running = RunningLocked();
+    const bool abort = running && running->abort->Admits(command, data, running->lastAbort);
     if (stopped_ && (!abort || sealed_)) return std::nullopt;
-    if (abort && !method_->Completes(command)) lastAbort_ = command;
+    if (abort && !running->abort->Completes(command)) running->lastAbort = command;
     if (abort && stopped_) ++abortPassed_;
     transactions_.push_back({command, carriesData, Came::Nothing, 0, abort, data});
     return transactions_.size() - 1;
@@ -197,7 +240,9 @@ std::vector<ChannelGate::Transaction> ChannelGate::Since(std::size_t mark) const
 ChannelGate::Standing ChannelGate::AtStop() const
 {
     const Locked locked(lock_);
-    return {stopped_, why_, underWayAtStop_, turnedAway_, methodAtStop_ ? method_->Method() : "", abortPassed_};
+    const auto atStop = std::find_if(runs_.begin(), runs_.end(), [](const Run& run) { return run.atStop; });
+    const std::string method = atStop != runs_.end() ? atStop->abort->Method() : "";
+    return {stopped_, why_, underWayAtStop_, turnedAway_, method, abortPassed_};
 }
 
 WireVerdict WriteOnTheWire(const std::vector<ChannelGate::Transaction>& since, std::optional<unsigned> command)

@@ -66,10 +66,14 @@ public:
     // A device method runs from now until MethodEnded, with this abort: a stop meanwhile passes the
     // abort's requests and no other.
     void MethodRuns(std::shared_ptr<const MethodAbort> abort);
-    void MethodEnded();
+    // Whether the DTM said it completed its work: one that did not, and one whose abort path sent
+    // anything, is judged by its abort's record for what it left in the device.
+    void MethodEnded(bool completed = true);
     bool MethodRunning() const;
     // A method runs whose abort has yet to have the answer to the request that puts the device
-    // back (MethodAbort::PutBackDue).
+    // back (MethodAbort::PutBackDue): the body's request that put the device in its state is on the
+    // wire or was carried out, and no request of the abort that takes it out of it has had its
+    // answer since.
     bool PutBackDue() const;
     // Waits while PutBackDue, up to the longest an abort takes (against one that hangs): `slice`
     // waits a short while the caller's own way (serving its window, or watching for the job's end)
@@ -85,12 +89,26 @@ public:
     void MethodNotStarted();
     // Said, and not taken by the DTM yet.
     bool MethodStarting() const;
-    // The account of the method that ran when the gate closed, or that was cancelled: what its
-    // abort sent, and the state it may have left the device in. None when no method ran then.
+    // The account of the methods the job ran: for one that ran when the gate closed, or that was
+    // cancelled, what its abort sent and the state it may have left the device in; for any other
+    // whose abort path ran, that state where its abort did not take the device out of it. None
+    // when no method left anything to say.
     std::vector<std::string> MethodAccount() const;
-    // Whether the transaction at this place in the record is one the account of a stopped gate
-    // names through MethodAccount (its method's abort's): no other line names it again.
+    // Whether the transaction at this place in the record is one the account names through
+    // MethodAccount (its method's abort's): no other line names it again.
     bool NamedByMethodAccount(std::size_t transaction) const;
+    // The states the job's methods may have left the device in, each with its method ("the loop
+    // current may still be fixed at 4.000 mA (method transmitter_loop_test)"); none when every
+    // method that put the device in a state saw it taken out of it.
+    std::vector<std::string> DeviceLeftChanged() const;
+    // Each method run the DTM took, in order: its name and its transactions, from `from` up to `to`
+    // (none: it runs on).
+    struct MethodRecord {
+        std::string method;
+        std::size_t from = 0;
+        std::optional<std::size_t> to;
+    };
+    std::vector<MethodRecord> MethodRecords() const;
 
     // The channel's side. A transaction about to go on the wire: its place in the record, or none
     // when the gate is closed (the request is then turned away).
@@ -116,8 +134,25 @@ public:
     Standing AtStop() const;
 
 private:
+    // One method run, from MethodRuns on.
+    struct Run {
+        std::shared_ptr<const MethodAbort> abort;
+        std::size_t from = 0;
+        std::optional<std::size_t> to;  // once it ended
+        bool starting = true;           // the DTM has not taken the start yet
+        bool atStop = false;            // it ran when the gate closed
+        bool cancelled = false;
+        bool completed = false;
+        std::optional<unsigned> lastAbort;  // the command of its abort's last request
+    };
+
     std::optional<std::size_t> PassLocked(unsigned command, bool carriesData, const std::vector<std::uint8_t>& data);
-    bool MethodAccountedLocked() const { return method_ && (methodAtStop_ || methodCancelled_); }
+    Run* RunningLocked();
+    const Run* RunningLocked() const;
+    std::vector<Transaction> RecordOf(const Run& run) const;
+    static bool Accounted(const Run& run) { return run.atStop || run.cancelled; }
+    // Whether the run's abort path ran, or may have, so that its record tells what it left.
+    bool JudgedLocked(const Run& run) const;
 
     mutable CRITICAL_SECTION lock_;
     // Guarded by lock_.
@@ -127,27 +162,8 @@ private:
     bool underWayAtStop_ = false;
     unsigned turnedAway_ = 0;
     bool sealed_ = false;
-    // The last method run, kept for the account; its transactions from methodFrom_ on, up to
-    // methodTo_ once it ended.
-    std::shared_ptr<const MethodAbort> method_;
-    std::size_t methodFrom_ = 0;
-    std::optional<std::size_t> methodTo_;
-    bool methodAtStop_ = false;
-    bool methodCancelled_ = false;
-    std::optional<unsigned> lastAbort_;  // the command of its abort's last request
-    unsigned abortPassed_ = 0;           // of its abort's requests after the stop
-    bool methodStarting_ = false;        // the DTM has not taken the start yet
-    // The method's record as MethodRuns found it, and whether the gate was closed then: a method
-    // never started leaves it so.
-    struct MethodRecord {
-        std::shared_ptr<const MethodAbort> method;
-        std::size_t from = 0;
-        std::optional<std::size_t> to;
-        std::optional<unsigned> lastAbort;
-        bool stopped = false;
-        bool cancelled = false;
-    };
-    MethodRecord beforeStart_;
+    std::vector<Run> runs_;     // every method run, the last one the running one unless it ended
+    unsigned abortPassed_ = 0;  // of the abort's requests after the stop
 };
 
 // What the record since a write began says of the write: its command never went on the wire, it

@@ -7,6 +7,7 @@
 #include "frame/DeviceReport.h"
 #include "hart/ResponseClass.h"
 #include "sim/DeviceCommands.h"
+#include "sim/DeviceParameters.h"
 #include "sim/DeviceState.h"
 
 namespace frame {
@@ -86,35 +87,108 @@ std::string RestoreTrim(sim::ByteView variable)
     return "restoring the factory trim of device variable " + std::to_string(variable[0]);
 }
 
-// A command that keeps no value of its own, and what it asks by its request's first value (none:
-// the request carries no value, and `fixed` says it all).
-struct Meaning {
+std::string LockDevice(sim::ByteView code)
+{
+    return code[0] == 0 ? "unlocking the device" : "locking the device (lock code " + std::to_string(code[0]) + ")";
+}
+
+// A command the DTM can send: what it does to the device, and for one that keeps no value of its
+// own what it asks by its request's first value (none: the request carries no value, and `fixed`
+// says it all), and what carrying it out did that the asking leaves open.
+struct Entry {
     unsigned command;
-    std::string (*asked)(sim::ByteView first);
-    const char* fixed;
+    DeviceChange change;
+    std::string (*asked)(sim::ByteView first) = nullptr;
+    const char* fixed = "";
+    const char* done = "";
 };
 
-const Meaning kMeanings[] = {
-    {36, nullptr, "taking the applied gas as the upper range value"},
-    {37, nullptr, "taking the applied gas as the lower range value"},
-    {40, &FixedCurrent, ""},
-    {43, nullptr, "taking the applied gas as the zero"},
-    {45, &TrimAtFour, ""},
-    {46, &TrimAtTwenty, ""},
-    {83, &RestoreTrim, ""},
-    {179, nullptr, "resetting the sensor's statistics"},
+constexpr DeviceChange kReads = DeviceChange::None;
+constexpr DeviceChange kStores = DeviceChange::Stores;
+constexpr DeviceChange kAsks = DeviceChange::Asks;
+
+// By number. A command that only selects what the device answers next (9, 54, 80, and 11
+// and 21 by a tag) reads.
+const Entry kCommands[] = {
+    {0, kReads},
+    {1, kReads},
+    {2, kReads},
+    {3, kReads},
+    {6, kStores},
+    {7, kReads},
+    {8, kReads},
+    {9, kReads},
+    {11, kReads},
+    {12, kReads},
+    {13, kReads},
+    {14, kReads},
+    {15, kReads},
+    {16, kReads},
+    {17, kStores},
+    {18, kStores},
+    {19, kStores},
+    {20, kReads},
+    {21, kReads},
+    {22, kStores},
+    {35, kStores},
+    {36, kAsks, nullptr, "taking the applied gas as the upper range value"},
+    {37, kAsks, nullptr, "taking the applied gas as the lower range value"},
+    // Its request carries the device's change counter as a check, no value the device keeps.
+    {38, kAsks, nullptr, "resetting the configuration-changed flag"},
+    {40, kAsks, &FixedCurrent},
+    {41, kAsks, nullptr, "running the device's self test"},
+    {42, kAsks, nullptr, "resetting the device", "the device was reset"},
+    {43, kAsks, nullptr, "taking the applied gas as the zero"},
+    {45, kAsks, &TrimAtFour},
+    {46, kAsks, &TrimAtTwenty},
+    {48, kReads},
+    {54, kReads},
+    {59, kStores},
+    {71, kAsks, &LockDevice},
+    {72, kAsks, nullptr, "squawking"},
+    {80, kReads},
+    {83, kAsks, &RestoreTrim},
+    {129, kReads},
+    {130, kReads},
+    {131, kReads},
+    {132, kReads},
+    {133, kReads},
+    {134, kReads},
+    {135, kReads},
+    {136, kReads},
+    {137, kReads},
+    {139, kReads},
+    {140, kReads},
+    {141, kReads},
+    {142, kReads},
+    {143, kReads},
+    {144, kReads},
+    {172, kStores},
+    {173, kStores},
+    {174, kStores},
+    {175, kStores},
+    {176, kStores},
+    {177, kStores},
+    {178, kStores},
+    {179, kAsks, nullptr, "resetting the sensor's statistics"},
+    {180, kStores},
+    {181, kStores},
     // The device keeps the calibration's mode only while the calibration runs: a start and an
     // end are said by what they ask, never as a value the device holds.
-    {182, &StartCalibration, ""},
-    {183, &EndCalibration, ""},
-    {184, nullptr, "taking the reading the calibration is at"},
+    {182, kAsks, &StartCalibration},
+    {183, kAsks, &EndCalibration},
+    {184, kAsks, nullptr, "taking the reading the calibration is at"},
+    {185, kAsks, nullptr, "acknowledging the alarms"},
+    {186, kStores},
+    {187, kStores},
+    {188, kStores},
 };
 
-const Meaning* MeaningOf(unsigned command)
+const Entry* EntryOfList(unsigned command)
 {
-    const auto found = std::find_if(std::begin(kMeanings), std::end(kMeanings),
-                                    [&](const Meaning& meaning) { return meaning.command == command; });
-    return found == std::end(kMeanings) ? nullptr : &*found;
+    const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&](const Entry& entry) { return entry.command == command; });
+    return found == std::end(kCommands) ? nullptr : &*found;
 }
 
 std::vector<WireValue> Texts(const std::vector<FieldBytes>& fields)
@@ -127,14 +201,43 @@ std::vector<WireValue> Texts(const std::vector<FieldBytes>& fields)
 
 }  // namespace
 
+std::vector<DeviceCommand> DeviceCommands()
+{
+    std::vector<DeviceCommand> commands;
+    for (const Entry& entry : kCommands) commands.push_back({entry.command, entry.change});
+    return commands;
+}
+
+DeviceChange ChangeOf(unsigned command)
+{
+    const Entry* entry = EntryOfList(command);
+    return entry ? entry->change : DeviceChange::None;
+}
+
+bool ChangesTheDevice(unsigned command) { return ChangeOf(command) != DeviceChange::None; }
+
 std::string AskedOfTheDevice(const ChannelGate::Transaction& sent)
 {
-    const Meaning* meaning = MeaningOf(sent.command);
-    const sim::CommandEntry* entry = EntryOf(sent.command);
-    if (!meaning || !entry) return "";
+    const Entry* meaning = EntryOfList(sent.command);
+    if (!meaning || meaning->change != DeviceChange::Asks) return "";
     if (!meaning->asked) return meaning->fixed;
-    const std::vector<FieldBytes> fields = Fields(entry->request, sent.request);
+    const sim::CommandEntry* entry = EntryOf(sent.command);
+    const std::vector<FieldBytes> fields = entry ? Fields(entry->request, sent.request) : std::vector<FieldBytes>();
     return fields.empty() ? "" : meaning->asked(fields.front().bytes);
+}
+
+std::string SentCurrent(const ChannelGate::Transaction& sent)
+{
+    const sim::CommandEntry* entry = EntryOf(sent.command);
+    const std::vector<FieldBytes> fields = entry ? Fields(entry->request, sent.request) : std::vector<FieldBytes>();
+    return fields.empty() || fields.front().definition->id != sim::id::loopCurrent ? ""
+                                                                                   : Milliamps(fields.front().bytes);
+}
+
+std::string CarriedOutWords(unsigned command)
+{
+    const Entry* entry = EntryOfList(command);
+    return entry ? entry->done : "";
 }
 
 std::vector<WireValue> SentValues(const ChannelGate::Transaction& sent)
@@ -146,8 +249,7 @@ std::vector<WireValue> SentValues(const ChannelGate::Transaction& sent)
 std::vector<WireValue> HeldValues(const ChannelGate::Transaction& answered)
 {
     const sim::CommandEntry* entry = EntryOf(answered.command);
-    if (!entry || !(entry->flags & sim::flag::kStores) || MeaningOf(answered.command) || !answered.CarriedOut())
-        return {};
+    if (!entry || ChangeOf(answered.command) != DeviceChange::Stores || !answered.CarriedOut()) return {};
     const std::vector<WireValue> echoed = Texts(Fields(entry->response, answered.response));
     std::vector<WireValue> held;
     for (const WireValue& sent : SentValues(answered)) {
@@ -162,6 +264,24 @@ std::string AnswerWords(const ChannelGate::Transaction& answered)
 {
     const char* words = quillon::hart::SingleMeaningWords(answered.code);
     return AnsweredText(answered) + (words ? std::string(": ") + words : "");
+}
+
+std::vector<std::string> CountedLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> once;
+    std::vector<unsigned> times;
+    for (const std::string& line : lines) {
+        const auto found = std::find(once.begin(), once.end(), line);
+        if (found != once.end()) {
+            ++times[static_cast<std::size_t>(found - once.begin())];
+            continue;
+        }
+        once.push_back(line);
+        times.push_back(1);
+    }
+    for (std::size_t i = 0; i < once.size(); ++i)
+        if (times[i] > 1) once[i] += " (" + std::to_string(times[i]) + " times)";
+    return once;
 }
 
 }  // namespace frame

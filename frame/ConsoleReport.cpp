@@ -143,7 +143,8 @@ void ConsoleReport::Note(const std::string& text)
 void ConsoleReport::Error(const std::string& text)
 {
     EndBar();
-    errors_ << "quillon-frame: " << text << std::endl;
+    // In one piece: a job's end may be said from another thread at the same time.
+    errors_ << "quillon-frame: " + text + "\n" << std::flush;
 }
 
 }  // namespace frame

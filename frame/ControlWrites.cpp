@@ -30,15 +30,6 @@ std::string FieldText(const std::wstring& value)
 
 namespace {
 
-// Whether a command changes the device: one write protection would refuse, or one that changes
-// its configuration (write protection itself among them). A selection the device keeps for its
-// next answer changes nothing.
-bool ChangesTheDevice(unsigned command)
-{
-    const sim::CommandEntry* entry = command <= 255 ? sim::FindCommand(static_cast<std::uint8_t>(command)) : nullptr;
-    return entry && (entry->flags & (sim::flag::kWriteProtected | sim::flag::kConfiguration)) != 0;
-}
-
 // The command that resets the device's configuration-changed flag: its request carries the
 // device's change counter as a check, no value it keeps.
 constexpr unsigned kResetConfigurationChanged = 38;
@@ -54,8 +45,9 @@ std::string DeviceParameterName(long id)
 std::vector<long> ValuesChanged(unsigned command)
 {
     std::vector<long> ids;
-    if (!ChangesTheDevice(command) || command == kResetConfigurationChanged) return ids;
-    for (const sim::Field& field : sim::FindCommand(static_cast<std::uint8_t>(command))->request)
+    const sim::CommandEntry* entry = command <= 255 ? sim::FindCommand(static_cast<std::uint8_t>(command)) : nullptr;
+    if (!entry || !ChangesTheDevice(command) || command == kResetConfigurationChanged) return ids;
+    for (const sim::Field& field : entry->request)
         if (!field.constant && field.id != 0 && std::find(ids.begin(), ids.end(), field.id) == ids.end())
             ids.push_back(field.id);
     return ids;
@@ -92,14 +84,30 @@ std::string ValuesText(const std::vector<WireValue>& values, const std::function
     return Joined(named);
 }
 
-// A command that keeps no value, said by what it asked of the device.
-std::string AskedLine(const Transaction& sent, const std::string& asked)
+// Who sent a device method's command: the method by its name, or a device method in the window
+// (the DTM tells the frame no name of a method its control runs), and the same without the place.
+struct Sender {
+    std::string who;
+    std::string brief;
+};
+
+Sender SenderOf(const std::string& method)
+{
+    if (method.empty()) return {"a device method in the window", "a device method"};
+    return {"method " + method, "method " + method};
+}
+
+// A command that keeps no value, said by what it asked of the device, and by what carrying it out
+// did where its words leave that open.
+std::string AskedLine(const Transaction& sent, const std::string& asked, const Sender& sender)
 {
     const std::string command = "command " + std::to_string(sent.command);
-    const std::string what = "a device method in the window sent " + command + " (" + asked + "): ";
+    const std::string what = sender.who + " sent " + command + " (" + asked + "): ";
     if (!Answered(sent)) return what + AnswerOf(sent) + "; the device may have carried it out";
     if (!sent.CarriedOut()) return what + "the device refused it (" + AnswerOf(sent) + ")";
-    return what + AnswerOf(sent) + (sent.code == 0 ? "" : " (carried out with a warning)");
+    const std::string done = CarriedOutWords(sent.command);
+    return what + AnswerOf(sent) + (sent.code == 0 ? "" : " (carried out with a warning)") +
+           (done.empty() ? "" : "; " + done);
 }
 
 }  // namespace
@@ -107,7 +115,8 @@ std::string AskedLine(const Transaction& sent, const std::string& asked)
 // A single write's own command is set against the record's; the commands left are a device
 // method's.
 std::vector<Transaction> MethodCommands(const ChannelGate* gate, std::size_t from,
-                                        const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles)
+                                        const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles,
+                                        std::optional<std::size_t> to)
 {
     if (!gate) return {};
     std::map<unsigned, long> ownTries;
@@ -116,8 +125,9 @@ std::vector<Transaction> MethodCommands(const ChannelGate* gate, std::size_t fro
             answer.outcome != DtmControl::WriteAnswer::Outcome::Withheld)
             ++ownTries[static_cast<unsigned>(answer.command)];
     const std::vector<Transaction> wire = gate->Since(from);
+    const std::size_t end = to ? std::min(wire.size(), *to - std::min(*to, from)) : wire.size();
     std::vector<Transaction> methods;
-    for (std::size_t i = 0; i < wire.size(); ++i) {
+    for (std::size_t i = 0; i < end; ++i) {
         const Transaction& answer = wire[i];
         if (!ChangesTheDevice(answer.command)) continue;
         // A busy device is asked again: only the answer that ended a try counts against a write.
@@ -132,23 +142,39 @@ std::vector<Transaction> MethodCommands(const ChannelGate* gate, std::size_t fro
     return methods;
 }
 
-std::string MethodCommandLine(const Transaction& sent, const std::function<std::string(long)>& nameOf)
+std::string MethodCommandLine(const Transaction& sent, const std::function<std::string(long)>& nameOf,
+                              const std::string& method)
 {
-    if (const std::string asked = AskedOfTheDevice(sent); !asked.empty()) return AskedLine(sent, asked);
-    const std::string command = "command " + std::to_string(sent.command);
+    const Sender sender = SenderOf(method);
     const bool flagReset = sent.command == kResetConfigurationChanged;
+    if (const std::string asked = AskedOfTheDevice(sent); !asked.empty() && !flagReset)
+        return AskedLine(sent, asked, sender);
+    const std::string command = "command " + std::to_string(sent.command);
     const std::string values = flagReset ? "" : ValuesText(SentValues(sent), nameOf);
     if (!sent.CarriedOut()) {
         const std::string what = flagReset ? "the reset of the configuration-changed flag" : values;
-        return DeviceFateLine(Answered(sent) ? ChangeFate::Refused : ChangeFate::Unanswered,
-                              "what a device method sent with " + command + (what.empty() ? "" : " (" + what + ")"),
-                              AnswerOf(sent));
+        return DeviceFateLine(
+            Answered(sent) ? ChangeFate::Refused : ChangeFate::Unanswered,
+            "what " + sender.brief + " sent with " + command + (what.empty() ? "" : " (" + what + ")"), AnswerOf(sent));
     }
     const std::string warning = sent.code == 0 ? "" : " (the device took it with a warning (" + AnswerOf(sent) + "))";
-    const std::string by = "a device method in the window ";
+    const std::string by = sender.who + " ";
     if (flagReset) return by + "reset the device's configuration-changed flag with " + command + warning;
     if (values.empty()) return by + "changed the device with " + command + warning;
     return by + "wrote to the device with " + command + ": " + values + warning;
+}
+
+std::vector<std::string> MethodRunLines(const ChannelGate& gate)
+{
+    std::vector<std::string> lines;
+    for (const ChannelGate::MethodRecord& run : gate.MethodRecords()) {
+        std::vector<std::string> sent;
+        for (const Transaction& command : MethodCommands(&gate, run.from, {}, run.to))
+            sent.push_back(MethodCommandLine(command, &DeviceParameterName, run.method));
+        const std::vector<std::string> counted = CountedLines(sent);
+        lines.insert(lines.end(), counted.begin(), counted.end());
+    }
+    return lines;
 }
 
 namespace {
@@ -256,10 +282,13 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
         }
     }
     std::vector<std::string> lines = EndedWriteLines(ended);
-    for (const Transaction& sent : methods) {
-        lines.push_back(MethodCommandLine(sent, nameOf));
-        for (const WireValue& value : HeldValues(sent)) hold(value.id, value.text);
+    std::vector<std::string> sent;
+    for (const Transaction& command : methods) {
+        sent.push_back(MethodCommandLine(command, nameOf));
+        for (const WireValue& value : HeldValues(command)) hold(value.id, value.text);
     }
+    const std::vector<std::string> counted = CountedLines(sent);
+    lines.insert(lines.end(), counted.begin(), counted.end());
     std::vector<std::string> differ;
     std::vector<std::string> uploadable;
     for (const long id : heldOrder) {

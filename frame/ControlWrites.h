@@ -27,15 +27,23 @@ std::string DeviceParameterName(long id);
 // The values a command that changes the device stores there: its request's values. Empty for any
 // other command, and for one that sends no value of the device's.
 std::vector<long> ValuesChanged(unsigned command);
-// The commands of the gate's record from `from` on that changed the device, or asked it to, and
-// are no single write's of `singles`: a device method's, each once and in the order they went. A
-// busy answer ends no command (its try is asked again); a command the account names as a method's
-// abort's (ChannelGate::NamedByMethodAccount) is left to that line. None without a gate.
+// The commands of the gate's record from `from` on (up to `to`) that changed the device, or asked it
+// to (the one list of CommandWords says which do), and are no single write's of `singles`: a device
+// method's, each once and in the order they went. A busy answer ends no command (its try is asked
+// again); a command the account names as a method's abort's (ChannelGate::NamedByMethodAccount) is
+// left to that line. None without a gate.
 std::vector<ChannelGate::Transaction> MethodCommands(
-    const ChannelGate* gate, std::size_t from, const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles);
+    const ChannelGate* gate, std::size_t from, const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles,
+    std::optional<std::size_t> to = std::nullopt);
 // A device method's command as the account says it, by what the device received and answered:
-// what it asked of the device, or the values it wrote (each named by `nameOf`).
-std::string MethodCommandLine(const ChannelGate::Transaction& sent, const std::function<std::string(long)>& nameOf);
+// what it asked of the device, or the values it wrote (each named by `nameOf`); sent by the named
+// method, or where none is named by a device method in the window.
+std::string MethodCommandLine(const ChannelGate::Transaction& sent, const std::function<std::string(long)>& nameOf,
+                              const std::string& method = "");
+// The account's lines of every command the job's device methods sent that changed the device, by
+// each method's run as the gate recorded it, each named with its method: the console's, where no
+// control tells of writes.
+std::vector<std::string> MethodRunLines(const ChannelGate& gate);
 
 class ControlWrites {
 public:

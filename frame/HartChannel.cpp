@@ -486,7 +486,7 @@ void HartChannel::Core::ProcessTransaction(const Job& job)
         TurnAway(sink, SinkMethod::Transaction, job.invokeId, tag);
         return;
     }
-    if (settings_.transacting) settings_.transacting(request.command);
+    if (settings_.transacting) settings_.transacting(request.command, request.data);
     const sim::Answer answer = device_->Transact(request.command, request.data);
     unsigned number = 0;
     {

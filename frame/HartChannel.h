@@ -58,8 +58,8 @@ public:
         // returns. None: every answer goes at once.
         std::function<void(unsigned command, const ChannelGate& gate)> holdAnswer;
         // A test's record of what the device receives: called on the channel's thread with the
-        // command of each transaction as it goes on the wire.
-        std::function<void(unsigned command)> transacting;
+        // command and the request's data of each transaction as it goes on the wire.
+        std::function<void(unsigned command, const std::vector<std::uint8_t>& data)> transacting;
         // The gate every transaction passes; none: the channel makes one of its own.
         std::shared_ptr<ChannelGate> gate;
     };

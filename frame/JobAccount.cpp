@@ -175,6 +175,13 @@ WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::st
     return {ChangeFate::Refused, "the device refused it (" + AnsweredText(verdict.last) + ")"};
 }
 
+std::string LeftChangedText(const std::vector<std::string>& states)
+{
+    std::string text = "a device method left the device changed: ";
+    for (std::size_t i = 0; i < states.size(); ++i) text += (i ? "; " : "") + states[i];
+    return text;
+}
+
 void JobAccount::SaveWithdrawn()
 {
     const Locked locked(lock_);
@@ -197,6 +204,12 @@ void JobAccount::Project(ProjectState state)
 {
     const Locked locked(lock_);
     project_ = state;
+}
+
+void JobAccount::Unsaved()
+{
+    const Locked locked(lock_);
+    if (project_ == ProjectState::Untouched) project_ = ProjectState::Unsaved;
 }
 
 std::string JobAccount::SaveProject(const std::function<std::string()>& put)
@@ -292,7 +305,8 @@ std::vector<std::string> JobAccount::StopLinesLocked() const
                 : stop.underWay ? ": the device was asked for nothing after the request under way"
                                 : ": the device was asked for nothing after that";
         if (stop.abortPassed) asked += " but method " + stop.method + "'s abort";
-        if (stop.stopped) method = gate_->MethodAccount();
+        // What a method left in the device is said however the job ends.
+        method = gate_->MethodAccount();
     }
     if (!interrupted_.empty()) lines.push_back("the job was interrupted (" + interrupted_ + ")" + asked);
     if (!gaveUp_.empty()) lines.push_back("the frame gave up on " + gaveUp_ + asked);

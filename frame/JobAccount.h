@@ -51,6 +51,10 @@ struct WireFate {
 WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::string& ended,
                        std::optional<unsigned> command = std::nullopt);
 
+// Why a job whose device methods left the device changed is not done, from the states the gate
+// says the device may still be in (ChannelGate::DeviceLeftChanged).
+std::string LeftChangedText(const std::vector<std::string>& states);
+
 class JobAccount {
 public:
     // What becomes of the project file.
@@ -124,6 +128,8 @@ public:
     // The values of the offline data set an upload replaced: "name = value (the device holds ...)".
     void Replaced(const std::vector<std::string>& values);
     void Project(ProjectState state);
+    // The job failed: a project it opened and did not save keeps what it held before.
+    void Unsaved();
     // The project file put in place (`put`, which says why not) and recorded saved, so that the
     // account of a job stopped from outside never denies a save nor claims one: once the job is
     // stopped, nothing is put in place; a stop while it is put in place says so. The put runs

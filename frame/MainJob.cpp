@@ -8,6 +8,7 @@
 #include <set>
 
 #include "frame/ConsoleReport.h"
+#include "frame/ControlWrites.h"
 #include "frame/DayViews.h"
 #include "frame/DeviceReport.h"
 #include "frame/DocumentationStep.h"
@@ -194,6 +195,7 @@ void Job::Run()
 
     Apartment apartment;
     auto device = MakeSimulatedDevice(options_);
+    if (probes_.device) probes_.device(*device);
     std::vector<std::string> deviceLines = DescribeDevice(*device, options_.shortAddress);
     for (const std::string& line : DeviceFaultLines(options_)) deviceLines.push_back(line);
     // What a job writes to it is gone in the next: a second day uploads the device's own values.
@@ -524,9 +526,10 @@ bool Job::Account(bool failed)
         return true;
     }
     report_.EndBar();
-    errors_ << "the job's account:\n";
-    for (const std::string& line : words->lines) errors_ << "  " << line << "\n";
-    errors_.flush();
+    // In one piece: a signal's line may be written from another thread at the same time.
+    std::string text = "the job's account:\n";
+    for (const std::string& line : words->lines) text += "  " + line + "\n";
+    errors_ << text << std::flush;
     return false;
 }
 
@@ -605,11 +608,21 @@ int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& err
     // The gate and the record outlive the job: a job that is stopped from outside is accounted for
     // from them, and its channel is closed through the gate.
     JobAccount account({}, std::make_shared<ChannelGate>());
+    // The commands each device method sent that changed the device, from the channel's record: the
+    // DTM tells the frame nothing of them.
+    account.RecordFrom([gate = account.Gate()](bool) { return MethodRunLines(*gate); });
     Watchdog watchdog(options.jobTimeout, errors, account);
     Job job(options, out, errors, in, account, probes);
     const int exitCode = [&] {
         try {
             job.Run();
+            // A device method that left the device as it changed it leaves the job undone, however
+            // its steps ended.
+            if (const std::vector<std::string> left = account.Gate()->DeviceLeftChanged(); !left.empty()) {
+                job.Report().Error(LeftChangedText(left));
+                job.Account(true);
+                return 1;
+            }
             if (!job.Account(false)) return 1;
             job.Report().Note("done");
             return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/CommandWords.h"
 #include "sim/HartCoding.h"
 
 namespace frame {
@@ -118,44 +119,77 @@ bool MethodAbort::Admits(unsigned command, const std::vector<std::uint8_t>& data
 bool MethodAbort::PutBackDue(const std::vector<ChannelGate::Transaction>& run) const
 {
     if (!hold_ || steps_.empty()) return false;
-    // Only a state the device confirmed: the DTM's abort takes the device out of no other.
+    // A state the device confirmed, or one whose request is still on the wire: its answer decides
+    // whether the DTM's abort takes the device out of it, and that answer is waited for too.
     bool due = false;
     for (const ChannelGate::Transaction& sent : run) {
-        if (!sent.abort && sent.command == hold_->command && sent.CarriedOut()) due = true;
+        if (!sent.abort && sent.command == hold_->command &&
+            (sent.came == ChannelGate::Came::Nothing || sent.CarriedOut()))
+            due = true;
         if (sent.abort && sent.command == steps_.front().command && sent.came != ChannelGate::Came::Nothing)
             due = false;
     }
     return due;
 }
 
+MethodAbort::Judged MethodAbort::Judge(const std::vector<ChannelGate::Transaction>& run) const
+{
+    // The body puts the device in the state unless the device refuses its command; the abort's
+    // first step takes it out only where the device carries it out.
+    Judged judged;
+    if (!hold_) return judged;
+    const unsigned undo = steps_.empty() ? 0 : steps_.front().command;
+    for (const ChannelGate::Transaction& sent : run) {
+        if (!sent.abort) {
+            if (sent.command == hold_->command && (sent.came != ChannelGate::Came::Answer || sent.CarriedOut())) {
+                judged.held = true;
+                judged.put = &sent;
+            }
+            continue;
+        }
+        if (sent.command != undo) continue;
+        judged.lastUndo = &sent;
+        if (sent.CarriedOut()) judged.held = false;
+    }
+    return judged;
+}
+
+std::string MethodAbort::StateWords(const ChannelGate::Transaction& put) const
+{
+    const std::string current = SentCurrent(put);
+    return std::string(hold_->state) + (current.empty() ? "" : " at " + current);
+}
+
+std::optional<std::string> MethodAbort::StillHeld(const std::vector<ChannelGate::Transaction>& run) const
+{
+    const Judged judged = Judge(run);
+    if (!judged.held) return std::nullopt;
+    return StateWords(*judged.put);
+}
+
+std::vector<std::string> MethodAbort::HoldLine(const std::vector<ChannelGate::Transaction>& run, bool ended) const
+{
+    const Judged judged = Judge(run);
+    if (!judged.held) return {};
+    const std::string why = judged.lastUndo ? "did not take it out of that: " + Sent(*judged.lastUndo)
+                            : ended         ? "asked the device for nothing"
+                                            : "did not reach the device before the job ended";
+    return {StateWords(*judged.put) + ": method " + method_ + " sent command " + std::to_string(hold_->command) +
+            " and its abort " + why + "; " + hold_->leavesIt};
+}
+
 std::vector<std::string> MethodAbort::Account(const std::vector<ChannelGate::Transaction>& run, bool ended) const
 {
     std::vector<std::string> lines;
-    // The body puts the device in the state unless the device refuses its command; the abort's
-    // first step takes it out only where the device carries it out.
-    bool held = false;
-    const unsigned undo = steps_.empty() ? 0 : steps_.front().command;
-    const ChannelGate::Transaction* lastUndo = nullptr;
     for (const ChannelGate::Transaction& sent : run) {
-        if (!sent.abort) {
-            if (hold_ && sent.command == hold_->command &&
-                (sent.came != ChannelGate::Came::Answer || sent.CarriedOut()))
-                held = true;
-            continue;
-        }
+        if (!sent.abort) continue;
         const Step* step = StepOf(sent.command);
         lines.push_back("method " + method_ + "'s abort sent command " + std::to_string(sent.command) + " (" +
                         (step ? step->does : "") + "): " + Sent(sent));
-        if (sent.command != undo) continue;
-        lastUndo = &sent;
-        if (sent.CarriedOut()) held = false;
     }
-    if (!hold_ || !held) return lines;
-    const std::string why = lastUndo ? "did not take it out of that: " + Sent(*lastUndo)
-                            : ended  ? "asked the device for nothing"
-                                     : "did not reach the device before the job ended";
-    lines.push_back(std::string(hold_->state) + ": method " + method_ + " sent command " +
-                    std::to_string(hold_->command) + " and its abort " + why + "; " + hold_->leavesIt);
+    lines = CountedLines(lines);
+    const std::vector<std::string> hold = HoldLine(run, ended);
+    lines.insert(lines.end(), hold.begin(), hold.end());
     return lines;
 }
 

@@ -31,7 +31,7 @@ public:
     // takes the device out of it when the abort could not.
     struct Hold {
         unsigned command = 0;
-        const char* state = "";     // "the loop current may still be fixed"
+        const char* state = "";     // "the loop current may still be fixed", followed by the current it was fixed at
         const char* leavesIt = "";  // "the online control's Loop test (transmitter_loop_test) leaves it at its end"
     };
 
@@ -58,13 +58,32 @@ public:
     // transactions marked), and whether the method ended: a line for each request the abort sent
     // and how the device answered, and a line for the state the device may be left in where the
     // abort did not take it out of it. None for a method whose abort had nothing to do.
+    // A request of the abort the device answered the same way again and again (the release of the
+    // loop current retried every three seconds) is one line with its count.
     std::vector<std::string> Account(const std::vector<ChannelGate::Transaction>& run, bool ended) const;
-    // Whether the device carried out the body's request that puts it in the state and no request
-    // of the abort that takes it out of that has had its answer since: a job that ends now, without
-    // the rest of the abort, still waits for that answer.
+    // Only the line for the state the device may be left in; none when the abort took it out of it
+    // (or the body never put it there).
+    std::vector<std::string> HoldLine(const std::vector<ChannelGate::Transaction>& run, bool ended) const;
+    // The state the device may still be in by the record ("the loop current may still be fixed at
+    // 4.000 mA"): the body put it there (its request carried out, or without an answer) and no
+    // request of the abort took it out of it since. None otherwise.
+    std::optional<std::string> StillHeld(const std::vector<ChannelGate::Transaction>& run) const;
+    // Whether the body's request that puts the device in the state is on the wire, or the device
+    // carried it out, and no request of the abort that takes it out of that has had its answer
+    // since: a job that ends now, without the rest of the abort, still waits for both answers.
     bool PutBackDue(const std::vector<ChannelGate::Transaction>& run) const;
 
 private:
+    // The record judged for the state: whether the device may be in it, the body's last request
+    // that put it there, and the abort's last request that was to take it out of it.
+    struct Judged {
+        bool held = false;
+        const ChannelGate::Transaction* put = nullptr;
+        const ChannelGate::Transaction* lastUndo = nullptr;
+    };
+    Judged Judge(const std::vector<ChannelGate::Transaction>& run) const;
+    std::string StateWords(const ChannelGate::Transaction& put) const;
+
     MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold, std::chrono::milliseconds waits);
     const Step* StepOf(unsigned command) const;
 

@@ -66,21 +66,23 @@ DtmControl::MethodRun RunToItsEnd(JobContext& job, DtmControl& control, const st
     struct GateHears {
         ChannelGate* gate;
         const DtmControl& control;
+        bool completed = false;  // as the DTM said it ended; a run that did not end did not complete
         ~GateHears()
         {
             if (!gate) return;
             if (control.MethodStarted())
-                gate->MethodEnded();
+                gate->MethodEnded(completed);
             else
                 gate->MethodNotStarted();
         }
-    } const hears{gate.get(), control};
+    } hears{gate.get(), control};
     DtmControl::MethodLimits limits = MethodLimits(job, name);
     if (gate) limits.started = [&gate] { gate->MethodStarted(); };
     if (job.methodStarting) job.methodStarting();
     try {
         DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), limits);
         if (run.end.empty()) run.end = control.ServeToItsEnd();
+        hears.completed = ReadMethodEnd(run.end).Completed();
         return run;
     } catch (const JobInterrupted&) {
         // The interrupt that stopped the job is the one raised, once the method has ended. A stop

@@ -116,15 +116,17 @@ void Watchdog::StopNow(const std::string& why)
     }
     // Not even a running method's abort passes any more: the account says what it left.
     if (account_.Gate()) account_.Gate()->Seal(why);
-    errors_ << "quillon-frame: " << why << "; stopping" << std::endl;
+    // A line in one piece, as the account below: the job's threads may still be writing theirs.
+    errors_ << "quillon-frame: " + why + "; stopping\n" << std::flush;
     // The job's thread may be stuck anywhere (in the DTM, in the file system): nothing more is
     // saved, a save under way loses its temporary file when it can, and what the job did is said.
     account_.Stopped();
     if (!RemoveUnfinishedFiles(kRemovalBound).empty()) account_.SaveWithdrawn();
     if (const std::optional<JobAccount::Words> words = account_.Say()) {
         // A job that asked for no change and changed nothing has no account to say.
-        if (!words->lines.empty()) errors_ << heading_ << "\n";
-        for (const std::string& line : words->lines) errors_ << "  " << line << "\n";
+        std::string text = words->lines.empty() ? "" : heading_ + "\n";
+        for (const std::string& line : words->lines) text += "  " + line + "\n";
+        errors_ << text;  // in one piece too
         errors_.flush();
     } else {
         // The job is saying its account: one account, whole.

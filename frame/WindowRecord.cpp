@@ -118,8 +118,11 @@ std::vector<std::string> WindowRecord::Lines(bool projectSaved) const
     std::vector<std::string> lines = EndedWriteLines(writes_);
     std::vector<std::pair<long, DtmControl::WriteAnswer>> singles;
     for (const EndedWrite& write : writes_) singles.emplace_back(write.id, write.answer);
+    std::vector<std::string> unheard;
     for (const ChannelGate::Transaction& command : MethodCommands(wire_.get(), wireFrom_, singles))
-        lines.push_back(UnheardLine(command));
+        unheard.push_back(UnheardLine(command));
+    const std::vector<std::string> counted = CountedLines(unheard);
+    lines.insert(lines.end(), counted.begin(), counted.end());
     const std::vector<std::string> discarded = DiscardedLocked();
     lines.insert(lines.end(), discarded.begin(), discarded.end());
     if (!projectSaved && !applied_.empty())

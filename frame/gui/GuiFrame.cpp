@@ -108,8 +108,8 @@ GuiFrame::GuiFrame(ComPtr<IDtm> dtm, std::wstring systemTag, const std::wstring&
                                    },
                                    [this](const std::wstring& page) { OnPage(page); },
                                    [this] { pageAnswered_ = true; },
-                                   [this](const std::wstring&) {
-                                       OnMethod(MethodEvent::Ended, L"");
+                                   [this](const std::wstring& end) {
+                                       OnMethod(MethodEvent::Ended, end);
                                        KeepKeyboardOffThePage();
                                        if (ending_) EndNotice();
                                    },
@@ -496,15 +496,17 @@ bool IsNotice(const UserMessage& message) { return ButtonsOf(message.buttons).si
 
 }  // namespace
 
-void GuiFrame::OnMethod(MethodEvent event, const std::wstring& method)
+void GuiFrame::OnMethod(MethodEvent event, const std::wstring& text)
 {
     if (event != MethodEvent::Taken) {
-        method_ = method;
+        method_ = event == MethodEvent::Started ? text : L"";
         methodPages_ = 0;
+        methodCaption_.clear();
+        cancelSent_ = false;
         pageOnShow_.clear();
         pageAnswered_ = true;
     }
-    if (methodObserver_) methodObserver_(event, method);
+    if (methodObserver_) methodObserver_(event, text);
 }
 
 bool GuiFrame::CloseControlForWindow()
@@ -547,6 +549,7 @@ void GuiFrame::BeginEndingMethod()
     AnswerPage();
     VARIANT_BOOL done = VARIANT_FALSE;
     methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
+    cancelSent_ = true;
 }
 
 void GuiFrame::HoldPage(bool hold)
@@ -577,48 +580,58 @@ void GuiFrame::StopEnding()
     EnableWindow(tree_, TRUE);
 }
 
+namespace {
+
+// The buttons a method's page offers, by their tags, and its caption: the title of the method that
+// shows it (the method's own, or an abort method's).
+struct PageParts {
+    bool ok = false;
+    bool cancel = false;
+    std::wstring caption;
+};
+
+PageParts PartsOfPage(const std::wstring& page)
+{
+    XmlDocument document = XmlDocument::Create();
+    document.setValidateOnParse(false);
+    if (!document.loadXML(page.c_str())) return {};
+    const XmlNode caption = document.selectSingleNode(L"//FdtCaptionControl/@label");
+    return {static_cast<bool>(document.selectSingleNode(L"//FdtButtonControl[@tag='ok']")),
+            static_cast<bool>(document.selectSingleNode(L"//FdtButtonControl[@tag='cancel']")),
+            caption ? caption.text() : std::wstring()};
+}
+
+}  // namespace
+
 void GuiFrame::OnPage(const std::wstring& page)
 {
-    ++methodPages_;
+    // The method's first page is its own (its start screen): its caption tells its pages from those
+    // of its abort methods.
+    if (methodPages_++ == 0) methodCaption_ = PartsOfPage(page).caption;
     pageOnShow_ = page;
     pageAnswered_ = false;
     KeepKeyboardOffThePage();
     if (ending_ && window_) PostMessageW(window_, WM_ANSWER_PAGE, methodPages_, 0);
 }
 
-namespace {
-
-// The buttons a method's page offers, by their tags.
-struct PageButtons {
-    bool ok = false;
-    bool cancel = false;
-};
-
-PageButtons ButtonsOfPage(const std::wstring& page)
-{
-    XmlDocument document = XmlDocument::Create();
-    document.setValidateOnParse(false);
-    if (!document.loadXML(page.c_str())) return {};
-    return {static_cast<bool>(document.selectSingleNode(L"//FdtButtonControl[@tag='ok']")),
-            static_cast<bool>(document.selectSingleNode(L"//FdtButtonControl[@tag='cancel']"))};
-}
-
-}  // namespace
-
 // The page answered as its own button ends it: Cancel where it offers Cancel beside OK, OK where
 // OK is all it offers. A wait page (Cancel alone) is left to run out: the window's cancel ends a
 // wait of the method's own, and a wait of its abort path comes before the request that puts the
 // device back, which that page's Cancel would skip. A page answered already is not answered
-// again: the answer would reach the page after it.
+// again: the answer would reach the page after it. Once the window has cancelled the method, a
+// page of the method's own is ended by that cancel as it comes: an answer to it would reach the
+// abort path's page that follows it (the wait before the release of the loop current, which would
+// then send nothing).
 void GuiFrame::AnswerPage()
 {
     if (pageAnswered_ || pageOnShow_.empty() || method_.empty()) return;
-    const PageButtons buttons = ButtonsOfPage(pageOnShow_);
+    const PageParts parts = PartsOfPage(pageOnShow_);
+    if (cancelSent_ && parts.caption == methodCaption_) return;
     ComPtr<IMethodInteraction> methods;
-    if (!buttons.ok || FAILED(dtm_.As(methods))) return;
+    if (!parts.ok || FAILED(dtm_.As(methods))) return;
     pageAnswered_ = true;
     VARIANT_BOOL done = VARIANT_FALSE;
-    methods->SendMethodResponse(_bstr_t(buttons.cancel ? kMethodPageCancel : kMethodPageOk).GetBSTR(), &done);
+    methods->SendMethodResponse(_bstr_t(parts.cancel ? kMethodPageCancel : kMethodPageOk).GetBSTR(), &done);
 }
 
 bool GuiFrame::AwaitMethodEnd()

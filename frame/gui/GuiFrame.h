@@ -67,8 +67,8 @@ public:
     // window then closes by itself. A close meanwhile (the person's second) closes it at once, as
     // does an abort that has not ended within the limit, which guards against one that hangs.
     void Close();
-    // What becomes of the device methods the window's controls run: one started (its name), the
-    // window cancelled it (its close), it ended.
+    // What becomes of the device methods the window's controls run: one started (with its name),
+    // the window cancelled it (its close; its name), it ended (with the DTM's text of its end).
     enum class MethodEvent { Started, Taken, NotTaken, Cancelled, Ended };
     void SetMethodObserver(std::function<void(MethodEvent, const std::wstring& method)> observer)
     {
@@ -174,7 +174,7 @@ private:
     void HoldPage(bool hold);
     // A page shown while it is held gives the keyboard back to where it was before the page came.
     void KeepKeyboardOffThePage();
-    void OnMethod(MethodEvent event, const std::wstring& method);
+    void OnMethod(MethodEvent event, const std::wstring& text);
     void ServeRequests();
     void ShowNotice(const std::wstring& text);
     void SetStatus(const std::wstring& text);
@@ -223,6 +223,8 @@ private:
     HWND keyboardBeforePage_ = nullptr;
     std::wstring method_;          // the device method a control runs; empty: none
     std::size_t methodPages_ = 0;  // the pages the DTM has sent it so far
+    std::wstring methodCaption_;   // the caption of its own pages (not its abort methods')
+    bool cancelSent_ = false;      // the window's close cancelled it
     std::function<void(MethodEvent, const std::wstring&)> methodObserver_;
     std::function<void(bool hung)> givingUp_;
     // Last: it goes first, so that no call of a control reaches the window while it goes.

@@ -445,34 +445,35 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     window_ = &window;
     // The channel knows the method a control runs: a stop lets its abort, and nothing else, reach
     // the device, and the account says what the abort sent.
-    window.SetMethodObserver([gate = account_.Gate()](GuiFrame::MethodEvent event, const std::wstring& method) {
+    // Its end says whether the method completed its work, as the DTM tells it.
+    window.SetMethodObserver([gate = account_.Gate()](GuiFrame::MethodEvent event, const std::wstring& text) {
         switch (event) {
-        case GuiFrame::MethodEvent::Started: gate->MethodRuns(MethodAbort::Of(WideToUtf8(method))); break;
+        case GuiFrame::MethodEvent::Started: gate->MethodRuns(MethodAbort::Of(WideToUtf8(text))); break;
         case GuiFrame::MethodEvent::Taken: gate->MethodStarted(); break;
         case GuiFrame::MethodEvent::NotTaken: gate->MethodNotStarted(); break;
         case GuiFrame::MethodEvent::Cancelled: gate->MethodCancelled(); break;
-        case GuiFrame::MethodEvent::Ended: gate->MethodEnded(); break;
+        case GuiFrame::MethodEvent::Ended: gate->MethodEnded(ReadMethodEnd(text).Completed()); break;
         }
     });
     // A second close while the window ends a method is the person's "now": the job ends as at a
     // second signal, its account said from its record, the project not saved; so does an abort
-    // that hangs, which the DTM would not let go of the device under. The "now" still waits for
-    // the device's answer to the abort's request that puts it back, the window serving the abort's
-    // pages meanwhile.
+    // that hangs, which the DTM would not let go of the device under. The "now" closes the channel
+    // to all but the abort at once, and still waits for the device's answers to the request that
+    // puts it in its state (one on the wire too) and to the abort's request that puts it back, the
+    // window serving the abort's pages meanwhile.
     window.SetGivingUp([this, &window](bool hung) {
         const std::string method = WideToUtf8(window.RunningMethod());
-        const std::shared_ptr<ChannelGate>& gate = account_.Gate();
-        // The window serves the abort's pages meanwhile.
-        if (!hung && gate)
-            gate->AwaitPutBack([&gate](std::chrono::milliseconds slice) {
-                PumpUntil([&gate] { return !gate->PutBackDue(); }, slice);
-                return true;
-            });
         const std::string why = hung ? "method " + method + "'s abort did not end within " +
                                            std::to_string(MethodAbort::LongestServing().count()) +
                                            " ms of the window's close"
                                      : "the window was closed again while it ended method " + method;
         account_.CutShort(why);
+        const std::shared_ptr<ChannelGate>& gate = account_.Gate();
+        if (!hung && gate)
+            gate->AwaitPutBack([&gate](std::chrono::milliseconds slice) {
+                PumpUntil([&gate] { return !gate->PutBackDue(); }, slice);
+                return true;
+            });
         watchdog_.EndNow(why);
     });
     const ControlRequests requests(host.Container(), window);
@@ -630,9 +631,13 @@ void GuiJob::Screenshots(FrameHost& host, GuiFrame& window)
     if (!failed.empty()) notOpened_ = "the control did not open for " + failed + " (its picture shows why)";
 }
 
-// The account of a window's job that opened no project: one account, unless the watchdog says it.
-void SayUnopenedAccount(JobAccount& account, std::ostream& errors)
+// The account of a window's job that failed before it said its own: one account, unless the
+// watchdog says it. It is said from the job's record, without the DTM: the job's end may have been
+// the DTM's (a release it never confirmed). A project the job opened and did not save keeps what it
+// held before.
+void SayFailedAccount(JobAccount& account, std::ostream& errors, bool projectOpened)
 {
+    if (projectOpened) account.Unsaved();
     const std::optional<JobAccount::Words> words = account.Say();
     if (!words) return;
     // A job that failed before it did anything has nothing to account for.
@@ -671,17 +676,25 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
             job.Run();
         } catch (const std::exception& e) {
             report.Error(job.Step() + ": " + e.what());
-            // A window that ended before its project says what the main job says of such a job; once
-            // it held one, its own account (with the window's writes) is the one said.
-            if (!job.ProjectOpened()) SayUnopenedAccount(account, errors);
+            // Every end says the account: one the job's own steps did not get to say (its DTM did
+            // not let go, say) is said from the job's record, the window's writes and the state a
+            // device method may have left the device in among it.
+            SayFailedAccount(account, errors, job.ProjectOpened());
             return 1;
         }
+        int code = 0;
         if (const std::string signal = account.InterruptedBy(); !signal.empty()) {
             report.Error("the window was closed by an interrupt (" + signal + ")");
-            return 1;
+            code = 1;
         }
-        report.Note("done");
-        return 0;
+        // A device method that left the device as it changed it leaves the job undone, however the
+        // window was closed.
+        if (const std::vector<std::string> left = account.Gate()->DeviceLeftChanged(); !left.empty()) {
+            report.Error(LeftChangedText(left));
+            code = 1;
+        }
+        if (code == 0) report.Note("done");
+        return code;
     }();
     // The window and its DTM go after this: an end of theirs that hangs after a signal is ended
     // with this status.

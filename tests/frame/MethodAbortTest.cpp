@@ -193,7 +193,8 @@ void PrintTo(const AccountRow& row, std::ostream* out) { *out << row.name; }
 constexpr auto kAnswer = ChannelGate::Came::Answer;
 constexpr auto kBroken = ChannelGate::Came::Broken;
 constexpr auto kNothing = ChannelGate::Came::Nothing;
-#define LEFT_FIXED "the loop current may still be fixed: method transmitter_loop_test sent command 40 and its abort "
+#define LEFT_FIXED \
+    "the loop current may still be fixed at 4.000 mA: method transmitter_loop_test sent command 40 and its abort "
 #define LOOP_TEST_LEAVES "; the online control's Loop test (transmitter_loop_test) leaves it at its end"
 
 const AccountRow kAccountRows[] = {

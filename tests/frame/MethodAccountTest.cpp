@@ -264,7 +264,8 @@ struct MethodRow {
 
 void PrintTo(const MethodRow& row, std::ostream* out) { *out << row.name; }
 
-// The abort's read of the additional status an answer announced: each on the wire, each said.
+// The abort's read of the additional status an answer announced: each on the wire, said once with
+// their count.
 const std::string kStatusRead =
     "method device_variable_trim's abort sent command 48 (reading the device's additional status its answer "
     "announced): command 48 answered with response code 0";
@@ -311,8 +312,7 @@ const MethodRow kMethodRows[] = {
      {"182 1 0", "183 1 0"},
      {"method device_variable_trim's abort sent command 183 (ending the calibration): command 183 answered with "
       "response code 0",
-      kStatusRead,
-      kStatusRead,
+      kStatusRead + " (2 times)",
       "method device_variable_trim's abort sent command 9 (reading the device variables): command 9 answered with "
       "response code 0",
       kBy + "sent command 182 (starting the zero calibration): command 182 answered with response code 0"}},

@@ -99,7 +99,7 @@ Stopped StoppedJob(const TempFolder& folder, const Row& row)
     "method transmitter_dac_trim's abort sent command 40 (leaving fixed current mode at 0 mA): command 40 answered " \
     "with response code 0"
 #define MAY_STILL_BE_FIXED \
-    "the loop current may still be fixed: method transmitter_dac_trim sent command 40 and its abort "
+    "the loop current may still be fixed at 4.000 mA: method transmitter_dac_trim sent command 40 and its abort "
 #define LOOP_TEST_LEAVES_IT "; the online control's Loop test (transmitter_loop_test) leaves it at its end"
 
 const Row kRows[] = {

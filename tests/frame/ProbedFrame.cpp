@@ -11,7 +11,10 @@
 //     asked to start it, until a line can be read from PATH ("after-interrupt" and "after-stop" as
 //     above).
 //   QUILLON_FRAME_TEST_WIRE_LOG=PATH appends each command the device receives to PATH, a line
-//     each, as it goes on the wire.
+//     each, as it goes on the wire: the command, and where its request carries data, a blank and
+//     the data in hexadecimal ("40 40800000" fixes the loop current at 4 mA).
+//   QUILLON_FRAME_TEST_DEVICE_FAULT=COMMAND@N:CODE has the device answer the Nth request of
+//     COMMAND and every later one with CODE (--device-fault meets every request).
 //   QUILLON_FRAME_TEST_HOLD_SAVE=PATH holds the project file's put in place until a line can be
 //     read from PATH ("after-interrupt" as above).
 //   QUILLON_FRAME_TEST_HOLD_END=PATH holds the job's end, once its account is said and its exit code
@@ -27,6 +30,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -41,6 +46,8 @@
 #include "platform/win32/Console.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/SystemInfo.h"
+#include "sim/Fault.h"
+#include "sim/QuillonDevice.h"
 
 QUILLON_VERSION_RESOURCE("ProductName\0quillon-frame\0ProductVersion\0" QUILLON_VERSION
                          "\0FileVersion\0" QUILLON_VERSION "\0");
@@ -113,17 +120,40 @@ std::function<void(const frame::ChannelGate&)> MethodStartHold()
     return [path](const frame::ChannelGate& gate) { HoldUntil(path, gate); };
 }
 
-std::function<void(unsigned)> WireLog()
+std::function<void(unsigned, const std::vector<std::uint8_t>&)> WireLog()
 {
     const std::string path = Variable("QUILLON_FRAME_TEST_WIRE_LOG");
     if (path.empty()) return {};
-    return [path](unsigned command) {
+    return [path](unsigned command, const std::vector<std::uint8_t>& data) {
         // One write each, straight to the file: the record survives a process ended at once.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0) return;
-        const std::string line = std::to_string(command) + "\n";
+        std::string line = std::to_string(command);
+        if (!data.empty()) line += " ";
+        for (const std::uint8_t byte : data) {
+            constexpr char kDigits[] = "0123456789abcdef";
+            line += kDigits[byte >> 4];
+            line += kDigits[byte & 0x0F];
+        }
+        line += "\n";
         [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
         ::close(fd);
+    };
+}
+
+std::function<void(sim::QuillonDevice&)> DeviceFault()
+{
+    const std::string text = Variable("QUILLON_FRAME_TEST_DEVICE_FAULT");
+    unsigned command = 0;
+    unsigned nth = 0;
+    unsigned code = 0;
+    if (std::sscanf(text.c_str(), "%u@%u:%u", &command, &nth, &code) != 3 || command > 255 || nth == 0 || code > 255)
+        return {};
+    return [command, nth, code](sim::QuillonDevice& device) {
+        device.InjectFault(sim::Fault::WithResponseCode(static_cast<std::uint8_t>(code))
+                               .ForCommand(static_cast<std::uint8_t>(command))
+                               .After(nth - 1)
+                               .Always());
     };
 }
 
@@ -176,9 +206,9 @@ int main(int argc, char** argv)
         return 2;
     }
     options.terminal = IsStandardOutputTerminal();
-    const int exitCode =
-        frame::RunMainJob(options, std::cout, std::cerr, std::cin,
-                          {AnswerHold(), WireLog(), SaveHold(), EndHold("QUILLON_FRAME_TEST_HOLD_END"), MethodStartHold()});
+    const int exitCode = frame::RunMainJob(options, std::cout, std::cerr, std::cin,
+                                           {AnswerHold(), WireLog(), SaveHold(), EndHold("QUILLON_FRAME_TEST_HOLD_END"),
+                                            MethodStartHold(), DeviceFault()});
     if (const std::function<void()> hold = EndHold("QUILLON_FRAME_TEST_HOLD_EXIT")) hold();
     return exitCode;
 }

@@ -73,11 +73,20 @@ int OpenWhenHeld(const std::string& pipe)
     return -1;
 }
 
-std::vector<unsigned> WireLog(const std::string& path)
+std::vector<std::string> WireLines(const std::string& path)
 {
     std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::vector<unsigned> WireLog(const std::string& path)
+{
     std::vector<unsigned> commands;
-    for (unsigned command = 0; in >> command;) commands.push_back(command);
+    for (const std::string& line : WireLines(path))
+        commands.push_back(static_cast<unsigned>(std::strtoul(line.c_str(), nullptr, 10)));
     return commands;
 }
 

@@ -42,6 +42,8 @@ std::string MakePipe(const TempFolder& folder, const std::string& name);
 int OpenWhenHeld(const std::string& pipe);
 // The commands of the probed frame's log of the wire, in order.
 std::vector<unsigned> WireLog(const std::string& path);
+// Its lines as written: the command and the request's data in hexadecimal ("40 00000000").
+std::vector<std::string> WireLines(const std::string& path);
 // How many of them came after the `nth` (from 1) transaction of `command`; -1 when there was none.
 int SentAfter(const std::vector<unsigned>& log, unsigned command, unsigned nth);
 

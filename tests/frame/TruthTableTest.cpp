@@ -140,7 +140,8 @@ const MethodRow kMethodRows[] = {
      "38, response code 7) The last command failed; the method ends."},
 
     // The download of the same job has changed the device: the job's account says what the
-    // device now holds from it, and the project keeps it.
+    // device now holds from it, and the project keeps it; the method's command the device refused
+    // is named with its answer.
     {"AMethodThatFailsAfterADownloadSaysWhatTheDeviceNowHolds",
      "--download --method clear_config_chg_flag --device-fault 38:7",
      1,
@@ -148,7 +149,8 @@ const MethodRow kMethodRows[] = {
       "project saved: "},
      "The last command failed; the method ends.\nthe job's account:\n  the device now holds this job's download: tag "
      "= QUILLON1, date = 2024-03-01, descriptor = GAS DETECTOR, message = SIMULATED QUILLON GAS DETECTOR\n  the "
-     "project "},
+     "device does not hold what method clear_config_chg_flag sent with command 38 (the reset of the "
+     "configuration-changed flag): command 38 answered with response code 7: In write protect mode\n  the project "},
 
     {"AMethodThatNeedsAValueSaysThatMethodGivesNone",
      "--method SetpointEdit",

@@ -1,5 +1,6 @@
 #include "tests/frame/gui/MethodWindow.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "frame/CommandWords.h"
 #include "frame/MessagePump.h"
 #include "frame/gui/GuiJob.h"
 #include "platform/ui/Buttons.h"
@@ -92,11 +95,7 @@ std::vector<std::string> RecordLines(const std::vector<frame::ChannelGate::Trans
     return lines;
 }
 
-bool Reads(const std::string& line)
-{
-    const sim::CommandEntry* entry = sim::FindCommand(static_cast<std::uint8_t>(std::stoul(line)));
-    return entry && (entry->flags & (sim::flag::kStores | sim::flag::kConfiguration | sim::flag::kWriteProtected)) == 0;
-}
+bool Reads(const std::string& line) { return !frame::ChangesTheDevice(static_cast<unsigned>(std::stoul(line))); }
 
 bool StartFromItsButton(frame::GuiFrame& window, frame::ChannelGate& gate, const Method& method, std::size_t& from)
 {
@@ -165,6 +164,45 @@ std::vector<std::string> FileLines(const std::string& path)
 
 namespace {
 
+// The process's output, written by the job's threads at once (the window's, and the watchdog's as it
+// says the account of a job it ends): each piece goes straight to the file under a lock, none
+// written into the middle of another.
+class SharedOutput : public std::streambuf {
+public:
+    explicit SharedOutput(const std::string& path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600))
+    {
+    }
+    ~SharedOutput() override
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SharedOutput(const SharedOutput&) = delete;
+    SharedOutput& operator=(const SharedOutput&) = delete;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize size) override
+    {
+        const std::lock_guard<std::mutex> locked(lock_);
+        for (std::streamsize done = 0; done < size;) {
+            const ssize_t written = ::write(fd_, text + done, static_cast<std::size_t>(size - done));
+            if (written <= 0) return done;
+            done += written;
+        }
+        return size;
+    }
+    int_type overflow(int_type character) override
+    {
+        if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(character);
+        const char byte = traits_type::to_char_type(character);
+        return xsputn(&byte, 1) == 1 ? character : traits_type::eof();
+    }
+
+private:
+    std::mutex lock_;
+    int fd_;
+};
+
 // The record since the mark written to the file each time it changes, from a thread of its own:
 // the watchdog may end the process at once, even before that thread has looked once.
 class RecordFile {
@@ -231,17 +269,19 @@ Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& 
 }
 
 Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& folder, const Drive& drive,
-               const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop)
+               const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop,
+               const std::function<void(frame::FrameHost&)>& prepare)
 {
     const std::string wire = folder.File("wire");
     const pid_t child = fork();
     if (child == 0) {
-        std::ofstream out(folder.File("out"));
-        out << std::unitbuf;
+        SharedOutput output(folder.File("out"));
+        std::ostream out(&output);
         RecordFile record(wire);
         const int code = frame::RunGuiJob(options, out, out, [&](frame::GuiFrame& window, frame::FrameHost& host) {
             std::size_t from = 0;
             const std::shared_ptr<frame::ChannelGate> gate = host.Channel().Gate();
+            if (prepare) prepare(host);
             if (!OpenOnline(window) || !drive(window, *gate, from)) {
                 out << "the test's hand: the method did not get to hold the device\n";
                 return;

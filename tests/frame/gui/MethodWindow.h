@@ -88,9 +88,11 @@ Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& 
                const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop);
 // The same with the hand's own way to the point where the window is ended: `drive` starts the
 // method (marking the record's start in `from`) and takes it there, true when it got there.
+// `prepare` meets the host first (a fault for the simulated device).
 using Drive = std::function<bool(frame::GuiFrame&, frame::ChannelGate&, std::size_t& from)>;
 Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& folder, const Drive& drive,
-               const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop);
+               const std::function<void(frame::GuiFrame&, frame::FrameHost&)>& stop,
+               const std::function<void(frame::FrameHost&)>& prepare = {});
 
 // The window's options as the person's: the project in the folder, the real DTM and its controls
 // registered there, the shipped defaults otherwise.

@@ -501,7 +501,7 @@ const PageRow kPageRows[] = {
     // resets the device), the page that says it succeeded, and the page of its abort path after it.
     {"DeviceResetFirstPage", kDeviceReset, "", Page::Question, kNothing},
     {"DeviceResetMidWay", kDeviceReset, "o", Page::Question, kNothing},
-    {"DeviceResetMessage", kDeviceReset, "oo", Page::Message, kNothing, "42 0"},
+    {"DeviceResetMessage", kDeviceReset, "oo", Page::Message, {"42 0"}},
     {"DeviceResetSucceeded", kDeviceReset, "ooo", Page::Question, kNothing},
     {"DeviceResetAbortPath", kDeviceReset, "oooo", Page::Question, kNothing},
     {"DeviceResetAbortPathSigterm", kDeviceReset, "oooo", Page::Question, kNothing, nullptr, &kSigtermNoKey},
