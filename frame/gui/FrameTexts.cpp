@@ -33,6 +33,8 @@ const BilingualWords<FrameText> kWords[] = {
     {FrameText::EndingMethod,
      L"%1: the window ends the device method %2 as its Cancel does and closes once the method has ended.",
      L"%1: Das Fenster beendet die Gerätemethode %2 wie deren Abbrechen und schließt sich, sobald sie beendet ist."},
+    {FrameText::MethodRuns, L"%1 runs the device method %2: another function can be chosen once the method has ended.",
+     L"%1 führt die Gerätemethode %2 aus: Eine andere Funktion kann gewählt werden, sobald die Methode beendet ist."},
     {FrameText::FunctionNumber, L"Function %1", L"Funktion %1"},
     {FrameText::Busy, L"A function is still being opened or closed; try again when that is done.",
      L"Eine Funktion wird gerade geöffnet oder geschlossen; versuchen Sie es danach erneut."},

@@ -24,6 +24,7 @@ enum class FrameText {
     CloseCancelled,  // the function
     CloseRefused,    // the function
     EndingMethod,    // the function, the device method the window's close ends
+    MethodRuns,      // the function, the device method it runs
     FunctionNumber,  // the function's id, for one the list does not name
     Busy,
     UnreadableRequest,

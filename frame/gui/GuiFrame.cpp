@@ -245,8 +245,15 @@ LRESULT GuiFrame::OnNotify(const NMHDR& header)
     if (header.hwndFrom != tree_ || selecting_) return 0;
     const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
     switch (header.code) {
-    // Another function is chosen only when the open control lets go.
-    case TVN_SELCHANGINGW: return change.itemNew.lParam != openFunction_ && !CloseControl();
+    // Another function is chosen only when the open control lets go; one that runs a device method
+    // is not asked (it would refuse with its notice): the status line says why the pick stays.
+    case TVN_SELCHANGINGW:
+        if (change.itemNew.lParam == openFunction_) return FALSE;
+        if (!method_.empty() && !closing_) {
+            SetStatus(texts_(FrameText::MethodRuns, {LabelOf(openFunction_), method_}));
+            return TRUE;
+        }
+        return !CloseControl();
     case TVN_SELCHANGEDW:
         // The click that chooses a line opens its function; the click's end opens nothing more.
         chosenByClick_ = change.action == TVC_BYMOUSE;

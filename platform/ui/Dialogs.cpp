@@ -98,6 +98,12 @@ LRESULT DialogDefaults(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         // dialog without one keeps it.
         if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE)) FocusTabStop(first);
         return 0;
+    case WM_NEXTDLGCTL: {
+        const auto named = reinterpret_cast<HWND>(wParam);
+        HWND next = LOWORD(static_cast<DWORD>(lParam)) ? named : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+        if (next && (next == dialog || IsChild(dialog, next))) FocusTabStop(next);
+        return 0;
+    }
     case WM_NCDESTROY:
         if (state) {
             if (state->ownFont) DeleteObject(state->font);
@@ -183,8 +189,9 @@ HWND CreateHidden(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGP
         return nullptr;
     }
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    // The dialog's first stop gets the keyboard as Tab gives it: what is typed replaces an edit's text.
     if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) && first && IsWindow(first))
-        SetFocus(first);
+        FocusTabStop(first);
     return IsWindow(dialog) ? dialog : nullptr;
 }
 

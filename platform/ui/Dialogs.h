@@ -30,6 +30,10 @@ constexpr int DLGWINDOWEXTRA = 48;
 constexpr UINT DM_GETDEFID = WM_USER + 0;
 constexpr UINT DM_SETDEFID = WM_USER + 1;
 constexpr WORD DC_HASDEFID = 0x534B;
+// Sent to a dialog to move its keyboard: with a nonzero low word of lParam to the control in
+// wParam, else to the next tab stop (wParam 0) or the previous one. The dialog gives it as the tab
+// key does: an edit's text chosen whole.
+constexpr UINT WM_NEXTDLGCTL = 0x0028;
 
 // WM_GETDLGCODE answers.
 constexpr LRESULT DLGC_WANTARROWS = 0x0001;

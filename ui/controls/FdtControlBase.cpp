@@ -189,6 +189,12 @@ void CFdtControlBase::ShowState(HWND iconWindow, FdtStateChoice choice)
     }
 }
 
+void CFdtControlBase::ShowKeyNotice(HWND iconWindow, const std::wstring& text)
+{
+    SetStateIcon(iconWindow, GetResourceIcon(GetStateIconId(FdtControlState::SemanticError)));
+    if (m_ownerView && iconWindow) m_ownerView->SetTooltip(iconWindow, text);
+}
+
 std::wstring CFdtControlBase::GetStateTooltipText(int kind) const
 {
     const unsigned long id = StateTooltipTextId(kind);

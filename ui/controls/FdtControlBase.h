@@ -125,6 +125,9 @@ public:
     void ShowState(HWND iconWindow, FdtStateChoice choice);
     // The chain with the base's modified flag.
     void UpdateStateIcon(HWND iconWindow) { ShowState(iconWindow, ChooseState(m_modified)); }
+    // A passing word on the person's last key (a refused character): the error icon with the text
+    // as its tooltip, until the state is shown again; the state itself stays as it is.
+    void ShowKeyNotice(HWND iconWindow, const std::wstring& text);
     std::wstring GetStateTooltipText(int kind) const;
     static int GetStateIconId(int kind);
 

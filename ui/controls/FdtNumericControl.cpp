@@ -7,6 +7,7 @@
 #include "ui/edit/Conversions.h"
 #include "ui/shell/ITextResource.h"
 #include "ui/shell/IUIController.h"
+#include "ui/shell/TextProvider.h"
 #include "ui/shell/UIUtilities.h"
 
 namespace {
@@ -15,6 +16,8 @@ constexpr wchar_t kMinus = L'-';
 constexpr wchar_t kFormatErrorKey[] = L"VALIDATION_ERROR_NOTMATCH_EDITFORMAT";
 // Shown when no text provider answers for the key.
 constexpr wchar_t kFormatErrorFallback[] = L"The value does not match the input format.";
+constexpr wchar_t kRefusedKey[] = L"VALIDATION_ERROR_CHARACTER_REFUSED";
+constexpr wchar_t kRefusedFallback[] = L"'{character}' was not typed: it does not fit the input format of this field.";
 
 struct ValueTypeRow {
     const wchar_t* name;
@@ -126,7 +129,18 @@ std::wstring CFdtNumericControl::Candidate(wchar_t character, std::wstring& rest
     return candidate;
 }
 
+// A refused character is said on the field (a person who typed it sees why nothing came), and
+// the text stays as it was.
 bool CFdtNumericControl::AcceptChar(wchar_t character)
+{
+    if (FitsTheForm(character)) return true;
+    ITextResource* texts = m_controller ? m_controller->GetTextProvider() : nullptr;
+    ShowKeyNotice(
+        StrReplace(TextOrOwn(texts, kRefusedKey, kRefusedFallback), L"{character}", std::wstring(1, character)));
+    return false;
+}
+
+bool CFdtNumericControl::FitsTheForm(wchar_t character) const
 {
     if (character < 32) return true;
     std::wstring rest;
@@ -169,9 +183,8 @@ bool CFdtNumericControl::Validate()
         m_formatErrorText.clear();
         return true;
     }
-    ITextResource* texts = m_controller ? m_controller->GetTextProvider() : nullptr;
-    m_formatErrorText = texts ? texts->GetTextByName(kFormatErrorKey) : std::wstring();
-    if (m_formatErrorText.empty()) m_formatErrorText = kFormatErrorFallback;
+    m_formatErrorText =
+        TextOrOwn(m_controller ? m_controller->GetTextProvider() : nullptr, kFormatErrorKey, kFormatErrorFallback);
     return false;
 }
 

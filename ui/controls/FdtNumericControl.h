@@ -1,7 +1,8 @@
 // A text control for numbers. Each typed character is checked against the parameter's value
-// type and edit format, and one that would make the text ill-formed is dropped; a text that does
-// not fit the format (pasted, say) shows as invalid with its message and is sent marked invalid.
-// A hexadecimal field sends its number as decimal text ("FF" goes as 255).
+// type and edit format, and one that would make the text ill-formed is dropped, the field's state
+// icon saying which character was not typed and why; a text that does not fit the format (pasted,
+// say) shows as invalid with its message and is sent marked invalid. A hexadecimal field sends its
+// number as decimal text ("FF" goes as 255).
 #pragma once
 
 #include "platform/atl/AtlRegExp.h"
@@ -49,6 +50,8 @@ protected:
 
 private:
     void SetPattern(const std::wstring& pattern);
+    // Whether the character keeps the text a number of the field's form (or on the way to one).
+    bool FitsTheForm(wchar_t character) const;
     // The edit's text with the selection replaced by the character.
     std::wstring Candidate(wchar_t character, std::wstring& rest) const;
 

@@ -87,6 +87,9 @@ public:
 protected:
     // Whether a typed character reaches the edit; a refused one is swallowed without a sound.
     virtual bool AcceptChar(wchar_t) { return true; }
+    // The field's state icon says why the person's last key did nothing, until the field's state is
+    // shown again (the next change, leaving the field, an update).
+    void ShowKeyNotice(const std::wstring& text) { CFdtControlBase::ShowKeyNotice(m_stateIcon, text); }
     // Whether a paste reaches the edit.
     virtual bool AcceptPaste() { return true; }
     // Whether a commit runs while the control's own update blocks events.

@@ -30,12 +30,6 @@ void ReplaceFirst(std::wstring& text, const std::wstring& mark, const std::wstri
     if (const std::size_t at = text.find(mark); at != std::wstring::npos) text.replace(at, mark.size(), by);
 }
 
-std::wstring TextOrOwn(CTextProvider* texts, const wchar_t* key, const wchar_t* own)
-{
-    const std::wstring text = texts ? texts->GetTextByName(key) : std::wstring();
-    return text.empty() || text.starts_with(L"##") ? std::wstring(own) : text;
-}
-
 }  // namespace
 
 void CEditModelBase::SetContext(IUIController* controller, CTextProvider* textProvider, IUnknown* dtm,

@@ -13,6 +13,7 @@
 #include "platform/atl/DialogImpl.h"
 #include "platform/atl/ScrollImpl.h"
 #include "platform/ui/Tooltip.h"
+#include "ui/controls/FdtButtonControl.h"
 #include "ui/controls/FdtCustomDialogControl.h"
 #include "ui/controls/IFdtControl.h"
 #include "ui/controls/ILayoutItem.h"
@@ -20,6 +21,7 @@
 #include "ui/shell/IApplicationView.h"
 #include "ui/shell/ILayoutManager.h"
 #include "ui/shell/IUIController.h"
+#include "ui/shell/MethodProxy.h"
 #include "ui/shell/TooltipRelay.h"
 #include "ui/shell/UIUtilities.h"
 
@@ -201,6 +203,7 @@ public:
     MESSAGE_HANDLER(WM_FOCUS_MOVED, OnFocusMoved)
     MESSAGE_HANDLER(WM_HELP, OnHelp)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
     CHAIN_MSG_MAP(Scroll)
     REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
@@ -231,6 +234,19 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
     {
         bHandled = FALSE;
+        return 0;
+    }
+    // The view's cancel (Escape) answers a method's page as its Cancel button does, where the page
+    // has one that may be pressed now; the other views have no cancel.
+    LRESULT OnCancel(WORD, WORD, HWND, BOOL&)
+    {
+        if (m_viewId != static_cast<unsigned long>(CMethodProxy::kMethodViewId)) return 0;
+        for (auto& [id, control] : m_controls) {
+            const auto* button = dynamic_cast<CFdtButtonControl*>(control.get());
+            const HWND window = button && control->GetTag() == CMethodProxy::kCancelTag ? button->m_hWnd : nullptr;
+            if (window && ::IsWindowVisible(window) && ::IsWindowEnabled(window))
+                ::SendMessageW(window, BM_CLICK, 0, 0);
+        }
         return 0;
     }
 

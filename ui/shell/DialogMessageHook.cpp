@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -65,6 +66,17 @@ void Blank(MSG* msg)
 }
 
 bool IsFor(HWND window, HWND target) { return target == window || IsChild(window, target); }
+
+// Escape at a stop of the view on show that does not want the key itself (an open list closes on
+// it) is the view's cancel, as a dialog's is: a method's page answers it as its Cancel does.
+bool IsViewCancel(int slot, HWND window, const MSG& msg)
+{
+    if (slot != CDialogMessageHook::kViewSlot || msg.message != WM_KEYDOWN || msg.wParam != VK_ESCAPE ||
+        !IsFor(window, msg.hwnd))
+        return false;
+    const LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+    return (code & DLGC_WANTALLKEYS) == 0;
+}
 
 }  // namespace
 
@@ -142,6 +154,11 @@ bool CDialogMessageHook::Translate(Slots& slots, MSG* msg)
 {
     for (int i = 0; i < kSlots; ++i) {
         HWND window = slots[static_cast<std::size_t>(i)].window;
+        if (IsWindow(window) && IsViewCancel(i, window, *msg)) {
+            Blank(msg);
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return true;
+        }
         if (!IsWindow(window) || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB || !IsFor(window, msg->hwnd))
             continue;
         const bool control = GetKeyState(VK_CONTROL) < 0;

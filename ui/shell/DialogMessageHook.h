@@ -17,6 +17,8 @@ constexpr UINT WM_FOCUS_MOVED = 0xA710;
 class CDialogMessageHook {
 public:
     static constexpr int kSlots = 6;
+    // The slot of the view on show.
+    static constexpr int kViewSlot = 1;
 
     // One pane of a control.
     struct Slot {

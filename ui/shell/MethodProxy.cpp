@@ -2,6 +2,7 @@
 
 #include "dtm/interfaces/NotificationIds.h"
 #include "platform/com/ComError.h"
+#include "platform/ui/Dialogs.h"
 #include "ui/edit/EditModelBase.h"
 #include "ui/shell/GenericApplicationView.h"
 #include "ui/shell/IActionArea.h"
@@ -141,8 +142,10 @@ void CMethodProxy::ShowMethodPage(const std::wstring& page)
         SetWindowContextHelpId(generic->GetWindow(), savedHelpId_);
     controller_->SetViewDataText(kMethodViewId, xml);
     controller_->ActivateView(kMethodViewId);
-    // The keyboard serves the page at once: Enter answers it, Tab moves on.
-    if (view && IsWindow(view->GetWindow())) SetFocus(FirstInputOrDefaultButton(view->GetWindow()));
+    // The keyboard serves the page at once, given as the page's dialog gives it: an input's value
+    // chosen whole, so that what is typed replaces it; Enter answers the page, Tab moves on.
+    if (const HWND window = view && IsWindow(view->GetWindow()) ? view->GetWindow() : nullptr)
+        SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FirstInputOrDefaultButton(window)), TRUE);
 }
 
 // The same steps end a method and an edit action.
@@ -170,7 +173,10 @@ void CMethodProxy::EndOfMethod()
         editModel_->OnUpdateUI(
             followUp == FollowUp::Rebuild ? NotificationId::ParameterValueChanged : NotificationId::ReloadLayout, L"");
     controller_->ActivateView(savedViewId_);
-    FocusView(savedViewId_);
+    if (wasEditAction)
+        FocusView(savedViewId_);
+    else
+        FocusAfterMethod();
 }
 
 // The controller has taken the user level of the DTM's notice already. A user changed while the
@@ -195,6 +201,25 @@ void CMethodProxy::FocusView(int viewId) const
 {
     const IApplicationView* view = controller_ ? controller_->GetView(viewId) : nullptr;
     if (view && IsWindow(view->GetWindow())) SetFocus(view->GetWindow());
+}
+
+// After a method the keyboard is where one more Enter starts nothing unasked: not on a method's
+// button, which the view's own focus rule would pick where it comes first, but on the view's first
+// input; in a view of buttons only, on the navigation tree, at the view's line.
+void CMethodProxy::FocusAfterMethod() const
+{
+    const IApplicationView* view = controller_->GetView(savedViewId_);
+    const HWND page = view && IsWindow(view->GetWindow()) ? view->GetWindow() : nullptr;
+    if (const HWND input = page ? FirstInput(page) : nullptr) {
+        SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(input), TRUE);
+        return;
+    }
+    const INavigationArea* navigation = controller_->GetNavigationArea();
+    const HWND tree = navigation ? navigation->GetWindow() : nullptr;
+    if (tree && IsWindowVisible(tree) && IsWindowEnabled(tree))
+        SetFocus(tree);
+    else
+        FocusView(savedViewId_);
 }
 
 bool CMethodProxy::OnUIEvent(CUIEventBase& event)

@@ -19,6 +19,8 @@ class CMethodProxy {
 public:
     // The view id every method page is shown under.
     static constexpr int kMethodViewId = 999999;
+    // The tag of a page's Cancel button.
+    static constexpr wchar_t kCancelTag[] = L"cancel";
 
     // The DTM may lack the method interface; starting, cancelling and answering then raise
     // E_POINTER.
@@ -65,6 +67,7 @@ private:
     void FollowUserLevel(const std::wstring& notice);
     void SetUserLevel(const std::wstring& level);
     void FocusView(int viewId) const;
+    void FocusAfterMethod() const;
 
     IUIController* controller_ = nullptr;
     ComPtr<IMethodInteraction> methods_;

@@ -65,6 +65,12 @@ const std::map<unsigned long, std::wstring>& DefaultTextTable()
     return table;
 }
 
+std::wstring TextOrOwn(ITextResource* texts, const wchar_t* key, const wchar_t* own)
+{
+    const std::wstring text = texts ? texts->GetTextByName(key) : std::wstring();
+    return text.empty() || text.starts_with(kMissingMarker) ? std::wstring(own) : text;
+}
+
 CTextProvider::CTextProvider() { DefaultTextTable(); }
 
 void CTextProvider::BindBaseServices(IDTMBaseServices* services) { m_baseServices = services; }

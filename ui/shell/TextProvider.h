@@ -12,6 +12,10 @@
 // The built-in English texts by number, filled once per library.
 const std::map<unsigned long, std::wstring>& DefaultTextTable();
 
+// The provider's text of the key, or the control's own words where there is no provider or it has
+// no text of the key.
+std::wstring TextOrOwn(ITextResource* texts, const wchar_t* key, const wchar_t* own);
+
 class CTextProvider : public ITextResource {
 public:
     CTextProvider();

@@ -197,7 +197,7 @@ HWND PageDefaultButton(HWND page)
     return nullptr;
 }
 
-HWND FirstInputOrDefaultButton(HWND page)
+HWND FirstInput(HWND page)
 {
     const HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
     for (HWND item = first; item;) {
@@ -205,6 +205,12 @@ HWND FirstInputOrDefaultButton(HWND page)
         item = GetNextDlgTabItem(page, item, FALSE);
         if (item == first) break;
     }
+    return nullptr;
+}
+
+HWND FirstInputOrDefaultButton(HWND page)
+{
+    if (const HWND input = FirstInput(page)) return input;
     const HWND button = PageDefaultButton(page);
     return button ? button : page;
 }

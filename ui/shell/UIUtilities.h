@@ -48,8 +48,10 @@ std::wstring FormatUnsigned(unsigned long number);
 // The extent of the text in the window's device context, with the font selected when one is given.
 int MeasureTextWidth(HWND window, const std::wstring& text, HFONT font = nullptr);
 int MeasureTextHeight(HWND window, const std::wstring& text, HFONT font = nullptr);
-// Where the keyboard goes when a page opens: its first input (a tab stop that is no push button),
-// else its default button (the one it names, else its first push button), else the page itself.
+// The page's first input: its first tab stop that is no push button; null when it has none.
+HWND FirstInput(HWND page);
+// Where the keyboard goes when a page opens: its first input, else its default button (the one it
+// names, else its first push button), else the page itself.
 HWND FirstInputOrDefaultButton(HWND page);
 // The page's default button: the one it names when that is a push button, shown and enabled, else
 // its first push button (a tab stop, shown and enabled); null when it has none.

@@ -281,13 +281,56 @@ private:
     static constexpr char kText[] = "quillonText";
 };
 
+// The widget shows the window's selection (the window keeps it).
+void ShowSelection(QLineEdit* edit)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    HWND hwnd = WindowOfWidget(edit);
+    SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (edit->text().size() != GetWindowTextLengthW(hwnd)) return;  // the widget is behind; it follows later
+    int shownStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    int shownEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
+    if (shownStart == static_cast<int>(start) && shownEnd == static_cast<int>(end)) return;
+    if (start == end)
+        edit->setCursorPosition(static_cast<int>(end));
+    else
+        edit->setSelection(static_cast<int>(start), static_cast<int>(end - start));
+}
+
+// An edit keeps its selection while another window has the keyboard, as the platform's does (it
+// only hides it): the toolkit drops the selection as its widget loses the focus, which is no change
+// of the window's, and the widget shows the window's again as the focus comes back. A field chosen
+// whole stays so however often the keyboard leaves it for a moment, and what is typed replaces it.
+class LineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    bool LosingFocus() const { return losingFocus_; }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        losingFocus_ = true;
+        QLineEdit::focusOutEvent(event);
+        losingFocus_ = false;
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        ShowSelection(this);
+    }
+
+private:
+    bool losingFocus_ = false;
+};
+
 // The window keeps the text and the selection; the widget reports the person's typing and moves
 // of the caret back to it once it has handled the input.
 class EditWidget : public ControlWidget {
 public:
     QWidget* Create(HWND hwnd, QWidget* parent) override
     {
-        auto* edit = new QLineEdit(parent);
+        auto* edit = new LineEdit(parent);
         // Cutting and pasting go through the window's messages, not a menu of the toolkit's own.
         edit->setContextMenuPolicy(Qt::NoContextMenu);
         QObject::connect(edit, &QLineEdit::textEdited, [hwnd](const QString& text) {
@@ -296,6 +339,7 @@ public:
             QueueNotification(hwnd, EN_CHANGE);
         });
         auto report = [hwnd, edit] {
+            if (edit->LosingFocus()) return;
             int caret = edit->cursorPosition();
             int anchor = edit->hasSelectedText()
                              ? (edit->selectionStart() == caret ? edit->selectionEnd() : edit->selectionStart())
@@ -324,23 +368,6 @@ public:
         auto limit = SendMessageW(WindowOfWidget(widget), EM_GETLIMITTEXT, 0, 0);
         edit->setMaxLength(static_cast<int>(std::min<LRESULT>(limit, 32767)));
         ShowSelection(edit);
-    }
-
-private:
-    static void ShowSelection(QLineEdit* edit)
-    {
-        DWORD start = 0;
-        DWORD end = 0;
-        HWND hwnd = WindowOfWidget(edit);
-        SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        if (edit->text().size() != GetWindowTextLengthW(hwnd)) return;  // the widget is behind; it follows later
-        int shownStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-        int shownEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
-        if (shownStart == static_cast<int>(start) && shownEnd == static_cast<int>(end)) return;
-        if (start == end)
-            edit->setCursorPosition(static_cast<int>(end));
-        else
-            edit->setSelection(static_cast<int>(start), static_cast<int>(end - start));
     }
 };
 

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UrlOpener.h"
 #include "platform/ui/UserInterface.h"
+#include "sim/HartCoding.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/frame/gui/MethodWindow.h"
 #include "tests/ui/shell/ControlDriving.h"
@@ -53,21 +56,25 @@ wchar_t CharacterOf(int key)
     case VK_RETURN: return L'\r';
     case VK_ESCAPE: return L'\x1b';
     case VK_SPACE: return L' ';
-    default: return key >= 'A' && key <= 'Z' ? static_cast<wchar_t>(key) : 0;
+    default: return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') ? static_cast<wchar_t>(key) : 0;
     }
 }
 
+// The key of the full stop, which types '.'.
+constexpr int kFullStopKey = 0xBE;
+
 // A person's key at the window, and what it does handled before the next one.
-void Press(frame::GuiFrame& window, int key, unsigned held = 0)
+void Press(frame::GuiFrame& window, int key, unsigned held = 0, wchar_t typed = 0)
 {
-    ASSERT_TRUE(quillon::ui::SimulateWindowSystemKey(window.Window(), key, CharacterOf(key), held));
+    ASSERT_TRUE(quillon::ui::SimulateWindowSystemKey(window.Window(), key, typed ? typed : CharacterOf(key), held));
     Wait([] { return !InputWaiting(); });
     window.Settle();
 }
 
-void Type(frame::GuiFrame& window, const std::wstring& letters)
+// Letters, digits and full stops, each by its key.
+void Type(frame::GuiFrame& window, const std::wstring& text)
 {
-    for (const wchar_t letter : letters) Press(window, letter);
+    for (const wchar_t typed : text) Press(window, typed == L'.' ? kFullStopKey : typed, 0, typed);
 }
 
 std::string Named(HWND window)
@@ -107,9 +114,14 @@ protected:
     // The hand at the window from its start: the function list has the keyboard.
     void Run(const std::function<void(frame::GuiFrame&)>& hand)
     {
-        const int code = frame::RunGuiJob(options, out, errors, [&](frame::GuiFrame& window, frame::FrameHost&) {
+        Run([&](frame::GuiFrame& window, frame::FrameHost&) { hand(window); });
+    }
+    // The same with the host, whose channel records what the device received.
+    void Run(const frame::WindowHand& hand)
+    {
+        const int code = frame::RunGuiJob(options, out, errors, [&](frame::GuiFrame& window, frame::FrameHost& host) {
             ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
-            hand(window);
+            hand(window, host);
         });
         EXPECT_EQ(code, 0) << errors.str();
     }
@@ -443,6 +455,427 @@ TEST_F(WindowKeys, AfterAMethodEndsTheKeysGoOn)
     });
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
 }
+
+}  // namespace
+}  // namespace windowkeys
+
+// ---- What a person types arrives: in the field that shows the keyboard, and at the device
+
+namespace windowkeys {
+namespace {
+
+using methodwindow::DtmText;
+
+// What the page of a method on show asks of the person.
+enum class Asks { List, Value, Message };
+
+Asks AsksOn(HWND page)
+{
+    if (!controldriving::Find(page, L"ComboBox").empty()) return Asks::List;
+    if (!controldriving::Find(page, L"Edit").empty()) return Asks::Value;
+    return Asks::Message;
+}
+
+// The person's answer to the next page that asks for it: a list moved down from its first entry,
+// a value typed (the field then shows `shown`: a key the field refuses does not come), or a
+// message read; then Enter.
+struct PageStep {
+    Asks asks = Asks::Message;
+    int downs = 0;
+    std::wstring typed;
+    std::wstring shown;
+};
+
+PageStep Ok() { return {}; }
+PageStep Pick(int downs) { return {Asks::List, downs, L"", L""}; }
+PageStep Value(const std::wstring& typed, const std::wstring& shown) { return {Asks::Value, 0, typed, shown}; }
+PageStep Value(const std::wstring& typed) { return Value(typed, typed); }
+
+// What the field's state icon says of the person's last key: the icon is the window before the
+// field.
+std::wstring FieldNotice(HWND field) { return controldriving::TipOf(GetWindow(field, GW_HWNDPREV)); }
+
+std::wstring RefusedNotice(wchar_t character)
+{
+    std::wstring text = DtmText(L"VALIDATION_ERROR_CHARACTER_REFUSED");
+    const std::size_t at = text.find(L"{character}");
+    return at == std::wstring::npos ? text : text.replace(at, 11, std::wstring(1, character));
+}
+
+// A page as a failure names it: its windows' texts.
+std::string Described(HWND page)
+{
+    std::string texts;
+    for (HWND window = GetWindow(page, GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT))
+        if (!WindowText(window).empty()) texts += " [" + WideToUtf8(WindowText(window)) + "]";
+    return texts;
+}
+
+// A method's pages as a person meets them with the keyboard alone: the page on show, once it waits
+// for the person and is not the one answered last.
+class MethodPages {
+public:
+    explicit MethodPages(frame::GuiFrame& window) : window_(window) {}
+
+    // The next page that asks what the step answers (a wait page counts down meanwhile); empty when
+    // it came, else what came instead.
+    std::string AwaitAsking(Asks asks)
+    {
+        std::string instead = "no page that waits for the person";
+        const bool came = Wait([&] {
+            const HWND page = Waiting();
+            if (!page) return false;
+            const bool ok = methodwindow::PageButton(window_, L"METHOD_LABEL_OK") != nullptr;
+            if (AsksOn(page) == asks && (asks != Asks::Message || ok)) return true;
+            if (!ok) return false;  // a wait page: it counts down by itself
+            instead = "another page:" + Described(page);
+            return true;
+        });
+        if (!came) return instead;
+        const HWND page = Waiting();
+        return page && AsksOn(page) == asks ? "" : instead;
+    }
+    // The step at the page on show, by keys typed at it as it opened.
+    std::string Answer(const PageStep& step)
+    {
+        answered_ = methodwindow::ShownPage(window_);
+        for (int down = 0; down < step.downs; ++down) Press(window_, VK_DOWN);
+        if (step.asks == Asks::Value) {
+            const HWND field = GetFocus();
+            Type(window_, step.typed);
+            if (controldriving::WindowText(field) != step.shown)
+                return "typed " + WideToUtf8(step.typed) + ", the field shows " +
+                       WideToUtf8(controldriving::WindowText(field));
+            if (step.shown != step.typed && FieldNotice(field) != RefusedNotice(step.typed.back()))
+                return "the refused key is not said on the field: " + WideToUtf8(FieldNotice(field));
+        }
+        Press(window_, VK_RETURN);
+        return "";
+    }
+    // Each step at the next page that asks for it; empty when all went as planned.
+    std::string Follow(const std::vector<PageStep>& steps)
+    {
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            std::string failure = AwaitAsking(steps[k].asks);
+            if (failure.empty()) failure = Answer(steps[k]);
+            if (!failure.empty()) return "step " + std::to_string(k) + ": " + failure;
+        }
+        return "";
+    }
+    // Enter at each further message until the method has ended (its tree takes keys again).
+    std::string AnswerMessagesToTheEnd()
+    {
+        const HWND tree = methodwindow::ControlTree(window_);
+        std::string failure;
+        const bool ended = Wait([&] {
+            if (IsWindowEnabled(tree)) return true;
+            const HWND page = Waiting();
+            if (!page || !methodwindow::PageButton(window_, L"METHOD_LABEL_OK")) return false;
+            if (AsksOn(page) != Asks::Message) {
+                failure = "a page that asks more than the steps answered:" + Described(page);
+                return true;
+            }
+            answered_ = page;
+            Press(window_, VK_RETURN);
+            return false;
+        });
+        return !ended ? "the method did not end" : failure;
+    }
+
+private:
+    HWND Waiting() const
+    {
+        const HWND page = methodwindow::ShownPage(window_);
+        return page && page != answered_ && methodwindow::PageWaits(window_) ? page : nullptr;
+    }
+
+    frame::GuiFrame& window_;
+    HWND answered_ = nullptr;
+};
+
+// The commands these methods send with a value, with the value: "40 12.500" (the loop current),
+// "45 4.020" and "46 19.980" (the meter readings of the D/A trim), "174 5.000" (an alarm's set
+// point, after the alarm's index), "72" (one squawk).
+std::vector<std::string> ValuesIn(const std::vector<frame::ChannelGate::Transaction>& record)
+{
+    std::vector<std::string> lines;
+    for (const frame::ChannelGate::Transaction& sent : record) {
+        const std::size_t at = sent.command == 174 ? 1 : 0;
+        if (sent.command == 72) lines.push_back("72");
+        if ((sent.command != 40 && sent.command != 45 && sent.command != 46 && sent.command != 174) ||
+            sent.request.size() < at + 4)
+            continue;
+        char value[16] = {};
+        std::snprintf(value, sizeof value, "%.3f",
+                      static_cast<double>(sim::DecodeFloat(sim::ByteView(sent.request).subspan(at, 4))));
+        lines.push_back(std::to_string(sent.command) + " " + value);
+    }
+    return lines;
+}
+
+// The online control opened and a method of it started from its button in its view; what the
+// device received from the start on.
+class StartedMethod {
+public:
+    StartedMethod(frame::GuiFrame& window, frame::FrameHost& host, const wchar_t* viewKey, const wchar_t* buttonKey)
+        : gate_(host.Channel().Gate())
+    {
+        const methodwindow::Method method{"", viewKey, buttonKey, 0, 0};
+        started_ = methodwindow::OpenOnline(window) && methodwindow::StartFromItsButton(window, *gate_, method, from_);
+    }
+    bool Started() const { return started_; }
+    std::vector<std::string> ValuesSent() const { return ValuesIn(gate_->Since(from_)); }
+
+private:
+    std::shared_ptr<frame::ChannelGate> gate_;
+    std::size_t from_ = 0;
+    bool started_ = false;
+};
+
+// Every method of the online control that asks a value typed: the page opens with its value chosen
+// whole, the keys typed at it as it opens replace it, and the device gets the value as typed. A
+// key the field refuses (a second full stop) does not come, and the field says so.
+struct TypedValueRow {
+    const char* name;
+    const wchar_t* viewKey;
+    const wchar_t* buttonKey;
+    std::vector<PageStep> steps;
+    std::vector<std::string> sent;
+};
+void PrintTo(const TypedValueRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowTypedValues : public WindowKeys, public testing::WithParamInterface<TypedValueRow> {};
+
+TEST_P(WindowTypedValues, TheDeviceGetsTheValueAsTyped)
+{
+    const TypedValueRow& row = GetParam();
+    std::string failure;
+    std::vector<std::string> sent;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const StartedMethod method(window, host, row.viewKey, row.buttonKey);
+        ASSERT_TRUE(method.Started());
+        MethodPages pages(window);
+        failure = pages.Follow(row.steps);
+        if (failure.empty()) failure = pages.AnswerMessagesToTheEnd();
+        sent = method.ValuesSent();
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(sent, row.sent);
+}
+
+const TypedValueRow kTypedValueRows[] = {
+    {"LoopTestOtherCurrent",
+     L"test_device",
+     L"loop_test",
+     {Ok(), Ok(), Pick(2), Value(L"12.5.", L"12.5"), Ok(), Pick(3)},
+     {"40 12.500", "40 0.000"}},
+    {"DacTrimMeterReadings",
+     L"analog_output",
+     L"DAC_trim",
+     {Ok(), Ok(), Ok(), Ok(), Value(L"4.02"), Pick(0), Ok(), Value(L"19.98"), Pick(0)},
+     {"40 4.000", "45 4.020", "40 20.000", "46 19.980", "40 0.000"}},
+    {"AlarmSetPoint", L"alarm_edit_Label", L"SetpointEdit_Label", {Ok(), Pick(0), Value(L"5"), Ok()}, {"174 5.000"}},
+    {"SquawkCount", L"test_device", L"squawk", {Ok(), Pick(0), Value(L"2"), Pick(1), Pick(2)}, {"72", "72"}},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowTypedValues, testing::ValuesIn(kTypedValueRows),
+                         [](const testing::TestParamInfo<TypedValueRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Escape on a method's page answers it as its Cancel does, at a message, at a list and in a value
+// field: the loop test ends before it fixed any loop current.
+struct EscapeRow {
+    const char* name;
+    std::vector<PageStep> before;
+    Asks at;
+};
+void PrintTo(const EscapeRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowTypedEscape : public WindowKeys, public testing::WithParamInterface<EscapeRow> {};
+
+TEST_P(WindowTypedEscape, EscapeAnswersThePageAsItsCancelDoes)
+{
+    const EscapeRow& row = GetParam();
+    std::string failure;
+    std::vector<std::string> sent;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const StartedMethod method(window, host, L"test_device", L"loop_test");
+        ASSERT_TRUE(method.Started());
+        MethodPages pages(window);
+        failure = pages.Follow(row.before);
+        if (failure.empty()) failure = pages.AwaitAsking(row.at);
+        if (!failure.empty()) return;
+        Press(window, VK_ESCAPE);
+        failure = pages.AnswerMessagesToTheEnd();
+        sent = method.ValuesSent();
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(sent.empty()) << testing::PrintToString(sent);
+}
+
+const EscapeRow kEscapeRows[] = {
+    {"AtAMessage", {Ok()}, Asks::Message},
+    {"AtAList", {Ok(), Ok()}, Asks::List},
+    {"InAValueField", {Ok(), Ok(), Pick(2)}, Asks::Value},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowTypedEscape, testing::ValuesIn(kEscapeRows),
+                         [](const testing::TestParamInfo<EscapeRow>& info) { return std::string(info.param.name); });
+
+// Once a method has ended, one more Enter starts nothing: the keyboard is on the view's first field
+// (not on a method's button), or in a view of buttons only on the navigation tree at the view's
+// line; the key after it does what it does there.
+struct AfterMethodRow {
+    const char* name;
+    const wchar_t* viewKey;
+    const wchar_t* buttonKey;
+    std::vector<PageStep> steps;
+    bool onTheTree;
+};
+void PrintTo(const AfterMethodRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowTypedAfterMethod : public WindowKeys, public testing::WithParamInterface<AfterMethodRow> {};
+
+TEST_P(WindowTypedAfterMethod, OneMoreEnterStartsNothing)
+{
+    const AfterMethodRow& row = GetParam();
+    std::vector<std::string> failures;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const StartedMethod method(window, host, row.viewKey, row.buttonKey);
+        ASSERT_TRUE(method.Started());
+        MethodPages pages(window);
+        std::string failure = pages.Follow(row.steps);
+        if (failure.empty()) failure = pages.AnswerMessagesToTheEnd();
+        ASSERT_EQ(failure, "");
+        window.Settle();
+        const HWND tree = methodwindow::ControlTree(window);
+        const HWND view = methodwindow::ShownPage(window);
+        const HWND after = GetFocus();
+        if (row.onTheTree ? after != tree : !IsChild(view, after) || controldriving::IsAnyButton(after))
+            failures.push_back("the keyboard after the method: " + Named(after));
+        Press(window, VK_RETURN);
+        if (!IsWindowEnabled(tree) || methodwindow::ShownPage(window) != view)
+            failures.push_back("one more Enter started the method again");
+        const HTREEITEM line = Caret(tree);
+        Press(window, row.onTheTree ? VK_DOWN : VK_TAB);
+        if (row.onTheTree && (Caret(tree) == line || methodwindow::ShownPage(window) == view))
+            failures.push_back("Down on the tree did not show the next view");
+        if (!row.onTheTree && (GetFocus() == after || !IsChild(Control(window), GetFocus())))
+            failures.push_back("Tab from the field: " + Named(GetFocus()));
+    });
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+}
+
+const AfterMethodRow kAfterMethodRows[] = {
+    {"ViewOfButtonsOnly", L"test_device", L"squawk", {Ok(), Pick(2)}, true},
+    {"ViewWithFields", L"diagnostics_and_service", L"clear_config_chg_flag_Label", {}, false},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowTypedAfterMethod, testing::ValuesIn(kAfterMethodRows),
+                         [](const testing::TestParamInfo<AfterMethodRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Another function picked in the list while a device method runs in the online control: no box
+// asks anything, the online control stays open and the status line says that the method runs; F6
+// takes the keyboard back to the method's page, which Enter answers.
+class WindowTyped : public WindowKeys {};
+
+TEST_F(WindowTyped, PickingAnotherFunctionDuringAMethodSaysTheMethodRuns)
+{
+    std::vector<std::string> failures;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const StartedMethod method(window, host, L"test_device", L"loop_test");
+        ASSERT_TRUE(method.Started());
+        MethodPages pages(window);
+        ASSERT_EQ(pages.AwaitAsking(Asks::Message), "");
+        bool boxShown = false;
+        const auto watch = std::make_shared<methodwindow::LoopWatch>(methodwindow::BoxShown, [&] {
+            boxShown = true;
+            quillon::ui::SimulateWindowSystemKey(GetAncestor(GetFocus(), GA_ROOT), VK_ESCAPE, L'\x1b');
+        });
+        watch->Look();
+        Press(window, VK_F6);
+        ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
+        Press(window, VK_UP);
+        watch->Stop();
+        if (boxShown) failures.push_back("a box was shown");
+        if (window.OpenFunction() != kOnline) failures.push_back("the online control was closed");
+        if (window.Status().find(L"runs the device method") == std::wstring::npos)
+            failures.push_back("the status line: " + WideToUtf8(window.Status()));
+        Press(window, VK_F6);
+        if (failures.empty()) failures.push_back(pages.Answer(Ok()));
+        if (failures.back().empty()) failures.back() = pages.AwaitAsking(Asks::Message);
+        if (failures.back().empty()) failures.pop_back();
+        Press(window, VK_ESCAPE);
+        const std::string end = pages.AnswerMessagesToTheEnd();
+        if (!end.empty()) failures.push_back(end);
+    });
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+}
+
+// A control opened by keys (Down from the start, Enter on its line in the list after it closed
+// itself, F6 to the list and back) takes the letters typed at once in the field that shows the
+// keyboard, every one of them; OK then keeps them in the offline data set, and the control opened
+// again shows them.
+enum class Opening { Down, EnterAfterItsClose, F6Round };
+struct OpeningRow {
+    const char* name;
+    Opening way;
+};
+void PrintTo(const OpeningRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowTypedOpening : public WindowKeys, public testing::WithParamInterface<OpeningRow> {};
+
+// Tab to the control's button of the text's key and Enter on it.
+void PressButtonByKeys(frame::GuiFrame& window, const wchar_t* key)
+{
+    const std::wstring label = DtmText(key);
+    for (int step = 0; step < 40 && controldriving::WindowText(GetFocus()) != label; ++step) Press(window, VK_TAB);
+    ASSERT_EQ(controldriving::WindowText(GetFocus()), label) << Named(GetFocus());
+    Press(window, VK_RETURN);
+}
+
+TEST_P(WindowTypedOpening, EveryLetterTypedAtOnceArrives)
+{
+    const OpeningRow& row = GetParam();
+    std::wstring typed;
+    std::wstring kept;
+    Run([&](frame::GuiFrame& window) {
+        Press(window, VK_DOWN);
+        ASSERT_EQ(window.OpenFunction(), kOffline) << WideToUtf8(window.Status());
+        if (row.way == Opening::EnterAfterItsClose) {
+            PressButtonByKeys(window, L"BUTTON_LABEL_CANCEL");
+            ASSERT_TRUE(Wait([&] { return !window.Control(); })) << WideToUtf8(window.Status());
+            window.Settle();
+            ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
+            Press(window, VK_RETURN);
+        } else if (row.way == Opening::F6Round) {
+            Press(window, VK_F6);
+            ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
+            Press(window, VK_F6);
+        }
+        const HWND field = GetFocus();
+        ASSERT_TRUE(field && IsChild(Control(window), field) && ClassOf(field) == L"edit") << Named(field);
+        Type(window, L"ABCD");
+        typed = WindowText(field);
+        ChangeTheFirstField(window, L"");
+        PressButtonByKeys(window, L"BUTTON_LABEL_OK");
+        ASSERT_TRUE(Wait([&] { return !window.Control(); })) << WideToUtf8(window.Status());
+        window.Settle();
+        Press(window, VK_RETURN);
+        ASSERT_EQ(window.OpenFunction(), kOffline) << WideToUtf8(window.Status());
+        kept = WindowText(GetFocus());
+    });
+    EXPECT_EQ(typed, L"ABCD");
+    EXPECT_EQ(kept, L"ABCD");
+}
+
+const OpeningRow kOpeningRows[] = {
+    {"DownFromTheStart", Opening::Down},
+    {"EnterAfterItsClose", Opening::EnterAfterItsClose},
+    {"F6ToTheListAndBack", Opening::F6Round},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowTypedOpening, testing::ValuesIn(kOpeningRows),
+                         [](const testing::TestParamInfo<OpeningRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace windowkeys

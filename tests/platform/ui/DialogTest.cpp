@@ -193,6 +193,32 @@ TEST_F(Dialog, TabMovesTheFocusAndEnterPressesTheDefaultButton)
     EXPECT_EQ(TextOf(edit), L"PT-101");
 }
 
+// The dialog gives the keyboard as Tab gives it wherever it gives it: at its start (its first stop)
+// and when asked to move it (WM_NEXTDLGCTL to a control, to the next stop, to the previous one), an
+// edit's text is chosen whole, so that a key typed next replaces it.
+TEST_F(Dialog, TheDialogsOwnFocusChoosesAnEditsTextWholeSoThatTypingReplacesIt)
+{
+    Record record;
+    HWND dialog = Create(record);
+    HWND edit = GetDlgItem(dialog, kName);
+    HWND ok = GetDlgItem(dialog, IDOK);
+    const auto type = [&](wchar_t letter, const std::wstring& expected) {
+        EXPECT_EQ(GetFocus(), edit);
+        ASSERT_TRUE(ui::SimulateKey(GetFocus(), letter, letter));
+        EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == expected; }, dialog)) << TextOf(edit);
+    };
+    type(L'7', L"7");
+    SetFocus(ok);
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+    type(L'8', L"8");
+    SetFocus(ok);
+    SendMessageW(dialog, WM_NEXTDLGCTL, TRUE, FALSE);  // the stop before OK
+    type(L'9', L"9");
+    SetFocus(GetDlgItem(dialog, IDCANCEL));
+    SendMessageW(dialog, WM_NEXTDLGCTL, FALSE, FALSE);  // the stop after Cancel, round to the first
+    type(L'5', L"5");
+}
+
 // A label's key gives the focus to the field after it: with Alt from anywhere, alone from a
 // button; typed into the edit, the letter is the edit's.
 TEST_F(Dialog, ALabelsKeyGivesTheFocusToItsFieldAndALetterTypedInTheEditStaysThere)

@@ -157,6 +157,30 @@ TEST_F(EditControl, TypingMarksTheTextModifiedInCapitalsAndFocusIsReportedInOrde
     EXPECT_TRUE(ui::SaveWindowImage(parent, QUILLON_UI_PICTURE_DIR "/edit.png"));
 }
 
+// A text chosen whole stays chosen while another window has the keyboard for a moment, as the
+// platform's edit only hides its selection: back in the field, a typed key replaces the whole text
+// (a full field, at its limit, would otherwise refuse it).
+TEST_F(EditControl, TheSelectionOutlastsAMomentWithoutTheKeyboard)
+{
+    HWND edit = Make(WC_EDIT, 0, RECT{10, 10, 160, 34});
+    HWND other = CreateWindowExW(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE, 10, 40, 150, 24, parent,
+                                 reinterpret_cast<HMENU>(static_cast<LONG_PTR>(6)), nullptr, nullptr);
+    SetWindowTextW(edit, L"QUILLON1");
+    SendMessageW(edit, EM_LIMITTEXT, 8, 0);
+    PumpPending();
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    PumpPending();
+    SetFocus(other);
+    PumpPending();
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{0}, DWORD{8}));
+    SetFocus(edit);
+    PumpPending();
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{0}, DWORD{8}));
+    ASSERT_TRUE(ui::SimulateKey(edit, 'T', L'T'));
+    EXPECT_TRUE(PumpUntil([&] { return Text(edit) == L"T"; })) << Text(edit).size();
+}
+
 TEST_F(EditControl, TheLimitStopsWhatThePersonTypes)
 {
     HWND edit = Make(WC_EDIT, ES_PASSWORD, RECT{10, 10, 160, 34});

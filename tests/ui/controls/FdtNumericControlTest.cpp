@@ -88,6 +88,29 @@ INSTANTIATE_TEST_SUITE_P(NumericControl, NumericCharacterTable, testing::ValuesI
                              return std::string(info.param.name);
                          });
 
+// A refused character is said on the field: its state icon carries the reason as its tip, while
+// the field's state (and with it the view's, which a method page's OK follows) stays as it was; the
+// field's state shows again once it is shown anew (here as the person leaves the field).
+TEST_F(NumericControl, ARefusedCharacterIsSaidOnTheFieldWhileItsStateStays)
+{
+    Update(L"value='12.5' valueType='EFloat'");
+    const HWND icon = control->GetStateIconWindow();
+    const int state = control->GetStateKind();
+    const std::size_t recomputed = view->recomputed.size();
+    SetFocus(Edit());
+    SendMessage(Edit(), EM_SETSEL, 4, 4);
+    Type(L".");
+    EXPECT_EQ(Shown(), L"12.5");
+    EXPECT_EQ(view->tooltips[icon], L"'.' was not typed: it does not fit the input format of this field.");
+    EXPECT_EQ(control->GetStateKind(), state);
+    EXPECT_EQ(view->recomputed.size(), recomputed);
+    Type(L"0");
+    EXPECT_EQ(Shown(), L"12.50");
+    SetFocus(parent);
+    EXPECT_EQ(control->GetStateKind(), FdtControlState::Modified);
+    EXPECT_FALSE(view->tooltips.contains(icon)) << WideToUtf8(view->tooltips[icon]);
+}
+
 // A text put in the field (typed, or pasted unchecked) and committed with Enter.
 struct CommitCase {
     const char* name;

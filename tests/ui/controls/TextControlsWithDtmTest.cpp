@@ -53,6 +53,7 @@ using controldriving::ClassOf;
 using controldriving::Collect;
 using controldriving::EntryViews;
 using controldriving::Item;
+using controldriving::TipOf;
 using controldriving::WindowText;
 
 RECT ScreenRect(HWND window)
@@ -60,32 +61,6 @@ RECT ScreenRect(HWND window)
     RECT r{};
     GetWindowRect(window, &r);
     return r;
-}
-
-// The tip a tooltip of this thread holds for the window; empty when none holds one.
-std::wstring TipOf(HWND tool)
-{
-    struct Search {
-        HWND tool;
-        std::wstring tip;
-    } search{tool, L""};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND candidate, LPARAM all) {
-            auto& s = *reinterpret_cast<Search*>(all);
-            if (ClassOf(candidate) != TOOLTIPS_CLASSW) return TRUE;
-            wchar_t text[256] = {};
-            TTTOOLINFOW info;
-            info.cbSize = TTTOOLINFOW_V2_SIZE;
-            info.hwnd = GetParent(s.tool);
-            info.uId = reinterpret_cast<UINT_PTR>(s.tool);
-            info.lpszText = text;
-            SendMessageW(candidate, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
-            s.tip = text;
-            return s.tip.empty() ? TRUE : FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.tip;
 }
 
 // Editable: the view's first values are shown stale (read-only) until the device's arrive.

@@ -10,6 +10,7 @@
 
 #include "platform/base/Utf8.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/Tooltip.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WinUser.h"
 #include "platform/xml/Xml.h"
@@ -96,6 +97,32 @@ inline HWND FindButton(HWND root, const std::wstring& text)
 {
     if (HWND plain = FindByText(root, L"Button", text)) return plain;
     return FindByText(root, L"QuillonAtlButton", text);
+}
+
+// The tip a tooltip of this thread holds for the window; empty when none holds one.
+inline std::wstring TipOf(HWND tool)
+{
+    struct Search {
+        HWND tool;
+        std::wstring tip;
+    } search{tool, L""};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND candidate, LPARAM all) {
+            auto& s = *reinterpret_cast<Search*>(all);
+            if (ClassOf(candidate) != TOOLTIPS_CLASSW) return TRUE;
+            wchar_t text[256] = {};
+            TTTOOLINFOW info;
+            info.cbSize = TTTOOLINFOW_V2_SIZE;
+            info.hwnd = GetParent(s.tool);
+            info.uId = reinterpret_cast<UINT_PTR>(s.tool);
+            info.lpszText = text;
+            SendMessageW(candidate, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+            s.tip = text;
+            return s.tip.empty() ? TRUE : FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.tip;
 }
 
 // The free text of the control's status bar (its last pane), where the control tells how its
