@@ -130,10 +130,12 @@ void FileLock::Release()
 {
     if (fd_ < 0) return;
     // Removed while still locked: a waiter that locks the old file next sees it is gone. A file
-    // of another user's that this holder could only read stays where the folder keeps it.
-    ::unlinkat(folder_->Get(), name_.c_str(), 0);
+    // of another user's stays where it is, whoever may remove it from its folder (root may, in a
+    // sticky folder too): it is theirs, locked as it is.
+    if (own_) ::unlinkat(folder_->Get(), name_.c_str(), 0);
     ::close(fd_);  // closing lets go of the lock
     fd_ = -1;
+    own_ = false;
     folder_.reset();
 }
 
@@ -145,14 +147,26 @@ bool FileLock::StillNamed(int fd) const
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+bool FileLock::InStickyFolder() const
+{
+    struct stat folder {};
+    return ::fstat(folder_->Get(), &folder) != 0 || (folder.st_mode & S_ISVTX) != 0;
+}
+
 bool FileLock::MakeOwn(int fd, bool writable, const std::string& holder)
 {
     // The lock was free, yet a note is there: its holder ended without letting go. Only a note of
     // a holder's own form is told; any other file in the lock's place says nothing of a holder.
     if (const Note found = NoteIn(Contents(fd)); found.ours && stale_.empty()) stale_ = found.holder;
+    struct stat info {};
+    own_ = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
+    // Another user's file is locked as it is, read only: root's right to remove any file (from a
+    // sticky folder too) is no right to take another user's away, and in a sticky folder no one
+    // else has it.
+    if (!own_ && (::geteuid() == 0 || InStickyFolder())) return true;
     if (!writable) {
-        // A file of one's own holds one's note; where the folder lets this user remove the other's
-        // file, the next open makes that file. Else the lock is held on the other's file as it is.
+        // A file of one's own that takes no note (read-only, or of a second name), or another
+        // user's in a folder that lets this user remove it, goes; the next open makes this user's.
         return ::unlinkat(folder_->Get(), name_.c_str(), 0) != 0;
     }
     const std::string line = holder + "\n" + kProcessLine + std::to_string(::getpid()) + "\n";

@@ -1,11 +1,12 @@
 // A lock that one holder at a time has on a lock file, across processes. The lock goes with the
 // holder's process, so a holder that dies leaves no stale lock behind (its file is taken over, and
 // its note is named as stale); the lock file keeps a line about its holder for those that find the
-// lock taken. The holder removes the file when it lets go: a waiter that locked the removed file
+// lock taken. The holder removes its own file when it lets go: a waiter that locked the removed file
 // finds that the name now leads elsewhere and locks again, so two holders never lock two files of
 // one name. A lock file is never a link, and is written only when it is the holder's own: a file
-// another user left (one this user may not write) is locked as it is, read only, so that it keeps
-// no one out who may write the file it guards. A note is read within a small bound: a file another
+// another user left is locked as it is, read only, so that it keeps no one out who may write the
+// file it guards, and is never removed (by root neither, nor from a sticky folder); only a user
+// who may remove it from a folder that is not sticky replaces it with one of their own. A note is read within a small bound: a file another
 // user planted may be of any size.
 #pragma once
 
@@ -54,10 +55,14 @@ private:
     // The taken lock made the holder's: its line written, or a file this user may not write
     // replaced by one of its own where it may. False when the lock file was replaced: lock again.
     bool MakeOwn(int fd, bool writable, const std::string& holder);
+    // Whether the lock file's folder is sticky (or cannot be looked at): no name in it is removed
+    // but by its owner.
+    bool InStickyFolder() const;
     // One open of the lock file, refused in words when it cannot be (detail_ then); -1 then.
     int Open(bool& writable);
 
     int fd_ = -1;
+    bool own_ = false;     // the lock file is this user's: removed on release
     SharedFolder folder_;  // the lock file's folder and its name in it
     std::string name_;
     std::string detail_;
