@@ -245,18 +245,36 @@ FileTarget NotThere(const std::string& file)
     return target;
 }
 
+// A link on the way to the home or the configuration folder is followed only where no other user
+// could change where it leads: it must be this user's or root's, in a folder that is this user's
+// or root's and that no one else may write (a sticky one all may write may hold it), as every
+// folder of that way must be. Another user's link could lead the next walk to another place.
+std::string NotOwnLink(int folder, const struct stat& link)
+{
+    if (link.st_uid != ::geteuid() && link.st_uid != 0)
+        return "a symbolic link of " + UserNameOf(link.st_uid) +
+               "; the way to the user's own configuration follows a link only when it is the user's or root's";
+    struct stat holder {};
+    if (::fstat(folder, &holder) != 0) return "a symbolic link whose folder cannot be looked at";
+    if (std::string why = NotOwn(holder, PrintableText(KernelNameOf(folder)), true); !why.empty())
+        return "a symbolic link in a folder where another user could replace it: " + why;
+    return {};
+}
+
 // The folder `name` below `folder`, walked from it (a link judged as every link is), made for this
 // user alone where it is missing and `make` asks for it; null with why, or with `missing` set.
+// A folder is made only once its way is judged: a job refused leaves no empty folder behind.
 SharedFolder FolderBelow(const SharedFolder& folder, const std::string& name, bool make, bool& missing,
                          std::string& why)
 {
-    FolderWalk walk = WalkToFolder(name, folder->Get());
+    FolderWalk walk = WalkToFolder(name, folder->Get(), NotOwnLink);
     if (walk.folder) return walk.folder;
     missing = walk.error == ENOENT && !make;
     if (walk.error != ENOENT || missing) {
         why = walk.why;
         return nullptr;
     }
+    if (why = NotOwnWay(folder, true); !why.empty()) return nullptr;
     return MakeFolderIn(folder, name, why, 0700);
 }
 
@@ -265,11 +283,11 @@ SharedFolder BaseFolder(const std::string& base, bool make, bool& missing, std::
 {
     const std::filesystem::path path(base);
     if (!path.has_filename()) {
-        FolderWalk walk = WalkToFolder(base);
+        FolderWalk walk = WalkToFolder(base, AT_FDCWD, NotOwnLink);
         why = walk.why;
         return walk.folder;
     }
-    const FolderWalk parent = WalkToFolder(path.parent_path().string());
+    const FolderWalk parent = WalkToFolder(path.parent_path().string(), AT_FDCWD, NotOwnLink);
     missing = !parent.folder && parent.error == ENOENT;
     if (parent.folder) return FolderBelow(parent.folder, path.filename().string(), make, missing, why);
     why = parent.why;

@@ -65,7 +65,10 @@ std::string ProcessLinkRefusal(int folder)
 // link's target pushed onto the way, or the reason the walk stops.
 class Walker {
 public:
-    Walker(PathWalk& walk, std::deque<std::string>& left) : walk_(walk), left_(left) {}
+    Walker(PathWalk& walk, std::deque<std::string>& left, const LinkJudge& judge)
+        : walk_(walk), left_(left), judge_(judge)
+    {
+    }
     bool Step(const std::string& part)
     {
         if (part == ".") return true;
@@ -80,7 +83,9 @@ public:
             return true;
         }
         if (!S_ISLNK(info.st_mode)) return Stop(ENOTDIR);
-        if (std::string why = UnfollowedLink(walk_.folder->Get(), info); !why.empty()) {
+        std::string why = UnfollowedLink(walk_.folder->Get(), info);
+        if (why.empty() && judge_) why = judge_(walk_.folder->Get(), info);
+        if (!why.empty()) {
             walk_.link = JoinPath(KernelNameOf(walk_.folder->Get()), part);
             walk_.why = std::move(why);
             return false;
@@ -102,6 +107,7 @@ private:
     }
     PathWalk& walk_;
     std::deque<std::string>& left_;
+    const LinkJudge& judge_;
     int hops_ = 0;
 };
 
@@ -172,7 +178,7 @@ std::string UnfollowedLink(int folder, const struct stat& link)
            UserNameOf(holder.st_uid) + ")";
 }
 
-PathWalk WalkPath(const std::string& path, int start)
+PathWalk WalkPath(const std::string& path, int start, const LinkJudge& judge)
 {
     PathWalk walk;
     std::deque<std::string> left = PartsOf(path);
@@ -182,7 +188,7 @@ PathWalk WalkPath(const std::string& path, int start)
         walk.error = errno;
         return walk;
     }
-    Walker walker(walk, left);
+    Walker walker(walk, left, judge);
     while (!left.empty()) {
         std::string part = std::move(left.front());
         left.pop_front();
@@ -196,11 +202,11 @@ PathWalk WalkPath(const std::string& path, int start)
     return walk;
 }
 
-FolderWalk WalkToFolder(const std::string& path, int start)
+FolderWalk WalkToFolder(const std::string& path, int start, const LinkJudge& judge)
 {
     FolderWalk found;
     // A last "/" makes the walk take the last name as a folder of the way, a link to it judged.
-    const PathWalk walk = WalkPath(path.empty() ? "./" : path + "/", start);
+    const PathWalk walk = WalkPath(path.empty() ? "./" : path + "/", start, judge);
     if (!walk.link.empty()) {
         found.error = ELOOP;
         found.why = "the way to it goes through " + PrintableText(walk.link) + ", " + walk.why;

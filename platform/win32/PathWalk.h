@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/win32/FolderHandle.h"
@@ -33,9 +34,13 @@ struct PathWalk {
     std::string why;      // why it is not followed
 };
 
+// A caller's own judgement of a link on the way, on top of the rule every walk holds: why the link
+// `link` (its own status) in the open folder `folder` is not followed; empty when it is.
+using LinkJudge = std::function<std::string(int folder, const struct stat& link)>;
+
 // Walks `path` from the folder `start` (AT_FDCWD: the working folder; an absolute path from the
 // root) to the folder of its last name.
-PathWalk WalkPath(const std::string& path, int start = AT_FDCWD);
+PathWalk WalkPath(const std::string& path, int start = AT_FDCWD, const LinkJudge& judge = {});
 
 // The folder `path` names (its last name walked too, a link to it judged as every link on the way),
 // opened; without one, the system's error where the walk stopped (ENOENT: a name is not there)
@@ -45,7 +50,7 @@ struct FolderWalk {
     int error = 0;
     std::string why;
 };
-FolderWalk WalkToFolder(const std::string& path, int start = AT_FDCWD);
+FolderWalk WalkToFolder(const std::string& path, int start = AT_FDCWD, const LinkJudge& judge = {});
 
 // The folder `name` in the open folder `folder`, made there first where it is missing (for this
 // user, with `mode` as the file mask leaves it) and opened from it without following a link: a
