@@ -150,25 +150,39 @@ const wchar_t* RequestElement(HartRequestKind kind)
     return kElements[static_cast<int>(kind)];
 }
 
-std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder)
+namespace {
+
+// A text about the folder read through `folder` with the folder named as `shown` instead.
+std::string NamedAs(std::string text, const std::string& folder, const std::string& shown)
 {
+    if (folder.empty() || folder == shown) return text;
+    for (std::size_t at = 0; (at = text.find(folder, at)) != std::string::npos; at += shown.size())
+        text.replace(at, folder.size(), shown);
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder, const std::string& named)
+{
+    const std::string& shown = named.empty() ? folder : named;
     auto cache = std::make_shared<XdrSchemaCache>();
     const XdrSchemaCache::FolderResult added = cache->AddFolder(folder);
+    const auto failures = [&] {
+        std::string said;
+        for (const auto& failure : added.unusable)
+            said += "; " + PrintableText(NamedAs(failure.path, folder, shown)) + ": " +
+                    PrintableText(NamedAs(failure.reason, folder, shown));
+        return said;
+    };
     // The DTM validates against the same folder: a damaged schema would fail its documents, not
     // the folder, so it is named here.
-    if (!added.unusable.empty()) {
-        std::string reason = "the schema folder " + PrintableText(folder) + " holds schemas that cannot be used";
-        for (const auto& failure : added.unusable)
-            reason += "; " + PrintableText(failure.path) + ": " + PrintableText(failure.reason);
-        throw FrameError(reason);
-    }
-    if (!cache->Contains("x-schema:FDTHARTCommunicationSchema.xml")) {
-        std::string reason =
-            "the schema folder " + PrintableText(folder) + " holds no usable FDTHARTCommunicationSchema.xml";
-        for (const auto& failure : added.unusable)
-            reason += "; " + PrintableText(failure.path) + ": " + PrintableText(failure.reason);
-        throw FrameError(reason);
-    }
+    if (!added.unusable.empty())
+        throw FrameError("the schema folder " + PrintableText(shown) + " holds schemas that cannot be used" +
+                         failures());
+    if (!cache->Contains("x-schema:FDTHARTCommunicationSchema.xml"))
+        throw FrameError("the schema folder " + PrintableText(shown) + " holds no usable FDTHARTCommunicationSchema.xml" +
+                         failures());
     return cache;
 }
 

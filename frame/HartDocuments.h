@@ -41,8 +41,9 @@ struct HartRequest {
 };
 
 // The frame's FDT schema folder as a schema cache for validating requests; FrameError when the
-// folder holds no usable FDTHARTCommunicationSchema.xml.
-std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder);
+// folder holds no usable FDTHARTCommunicationSchema.xml. The folder is read through `folder` (its
+// kept descriptor) and named to the user as `shown`, the kernel's name of it (empty: as `folder`).
+std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder, const std::string& shown = {});
 
 // Reads a request of the expected kind. With schemas the document is first validated against the
 // schema it names (the sequence requests, which the HART schema does not declare, are only read).

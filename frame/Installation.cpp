@@ -44,7 +44,7 @@ FrameHost::Settings HostSettingsOf(const FrameOptions& options, const SchemaPlac
     settings.channel.noAnswerTimeout = options.noAnswerTimeout;
     settings.channel.closeTimeout = options.timeout;
     settings.channel.fdt121 = options.fdtVersion == "1.2.1";
-    settings.channel.schemas = LoadSchemaFolder(schemas.path);
+    settings.channel.schemas = LoadSchemaFolder(schemas.path, schemas.shown);
     return settings;
 }
 

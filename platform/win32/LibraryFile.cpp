@@ -35,13 +35,15 @@ std::string WhyNoLibrary(const FileTarget& target)
     return why.empty() ? "it is not a regular file" : why;
 }
 
-// A file the writer could take for a killed save's leftover is swept away by the next save.
+// A name of the writer's unfinished files names no library: the sweep keeps a library so named,
+// but what such a name holds is the writer's, not a library someone meant to register.
 std::string TemporaryNameRefusal(const FileTarget& target)
 {
     if (!IsTemporaryName(target.name)) return {};
     return (target.linked ? "it leads to " + PrintableText(target.path) + ", whose name" : std::string("its name")) +
            " has the form of the temporary files the frame writes beside a file it saves (.qf-, 16 hexadecimal "
-           "digits, \"-\", 16 more, .tmp), which a save removes as a killed save's leftover; rename the library";
+           "digits, \"-\", 16 more, .tmp), a save's unfinished files, and no library is loaded by such a name (a "
+           "save's sweep of its leftovers leaves a library so named where it is); rename the library";
 }
 
 struct Names {
@@ -143,6 +145,23 @@ std::string LoaderReason(const std::string& file)
     return "the loader refuses it" + loader;
 }
 
+// Why the judged file `name` in the folder could not be opened to be loaded (`error`): the file
+// judged is there yet and this user may not read it, with its owner and mode; or it is gone or
+// another now.
+std::string Unopened(int folder, const std::string& name, int error, dev_t device, ino_t inode)
+{
+    struct stat info {};
+    const bool same = ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == device &&
+                      info.st_ino == inode;
+    if (!same) return "it was replaced after it was judged";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    if (error == EACCES || error == EPERM)
+        return std::string("this user may not read it (it belongs to ") + UserNameOf(info.st_uid) + ", mode " + mode +
+               "), and the loader reads a library to load it";
+    return "it cannot be opened (" + std::string(std::strerror(error)) + ")";
+}
+
 }  // namespace
 
 LibraryFile::LibraryFile(const std::string& path)
@@ -185,8 +204,12 @@ void* LibraryFile::Load(std::string& why)
     }
     // The file judged, opened from its folder (a pipe put there would hold the open) and mapped.
     const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (judged.Get() < 0) {
+        why = Unopened(folder_->Get(), name_, errno, device_, inode_);
+        return nullptr;
+    }
     struct stat info {};
-    if (judged.Get() < 0 || ::fstat(judged.Get(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_) {
+    if (::fstat(judged.Get(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_) {
         why = "it was replaced after it was judged";
         return nullptr;
     }

@@ -83,6 +83,8 @@ EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object)
     if (!object) return E_POINTER;
     *object = nullptr;
     if (clsid != CLSID_TestDtm) return CLASS_E_CLASSNOTAVAILABLE;
+    // Another job that removes the class from the registry while this one loads it.
+    if (std::getenv("QUILLON_FRAME_TEST_DTM_UNREGISTERS_ON_LOAD")) UnregisterClassEntries(Registration());
     return Factory::CreateInstance(riid, object);
 }
 EXPORT HRESULT DllCanUnloadNow() { return quillon::com::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
