@@ -53,7 +53,7 @@ void ShowViewParameters(JobContext& job, DtmSession& session)
         job.report.Note("the DTM offers its controls no parameter access: no parameter values from its views");
         return;
     }
-    job.Lines("parameters of " + job.options.tag + " in the offline views (the DTM's view data):",
+    job.Lines("parameters of " + PrintableText(job.options.tag) + " in the offline views (the DTM's view data):",
               ViewParameters(job, session, "frame-views-"));
 }
 

@@ -47,7 +47,8 @@ void Documentation(JobContext& job, DtmSession& session, const std::wstring& fun
             ids.push_back(offered.front());
     }
     if (ids.empty()) return;
-    const auto schemas = LoadSchemaFolder(SchemaFolder(options).path);
+    const SchemaPlace place = SchemaFolder(options);
+    const auto schemas = LoadSchemaFolder(place.path, place.shown);
     for (const long functionId : ids) {
         job.step = "documentation of function " + std::to_string(functionId);
         const std::wstring text = session.Documentation(functionId);
@@ -65,8 +66,19 @@ void Documentation(JobContext& job, DtmSession& session, const std::wstring& fun
         if (!options.documentationOutput.empty()) {
             job.step = "writing the documentation to " + PrintableText(options.documentationOutput);
             const std::string utf8 = WideToUtf8(text);
-            ReplaceFile(Utf8ToWide(options.documentationOutput),
-                        std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
+            // Through the file the job's start judged, in the folder it found: never the path again.
+            // What is at its name there now is replaced; a link put there since is never followed.
+            if (!job.output) throw FrameError("--output was not judged before the job began");
+            const FileTarget now = AsItIsNow(*job.output);
+            std::string why = now.kind == FileKind::Other && now.exists
+                                  ? "a symbolic link was put at " + PrintableText(now.path) +
+                                        " since the job judged the file there; it is not followed, and nothing is "
+                                        "written"
+                                  : std::string();
+            if (why.empty())
+                why = ReplaceFileContents(now, std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
+            if (!why.empty())
+                throw FrameError("cannot write " + PrintableText(options.documentationOutput) + ": " + why);
             job.report.Note("documentation of function " + std::to_string(functionId) + " written to " +
                             PrintableText(options.documentationOutput));
         }

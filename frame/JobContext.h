@@ -17,6 +17,7 @@
 #include "frame/KnownValues.h"
 #include "frame/ParameterChanges.h"
 #include "frame/UserDialogs.h"
+#include "platform/win32/FileReplace.h"
 
 namespace frame {
 
@@ -50,6 +51,9 @@ struct JobContext {
     ParameterChanges changes{nullptr, "", "", {}};
     // Called as a device method's start is about to be asked for (a test's probe); none: nothing.
     std::function<void()> methodStarting;
+    // The --output file as the job's start walked and judged it: written through its folder then,
+    // never through its path again, so that a link put at its name meanwhile leads nowhere.
+    std::optional<FileTarget> output;
 
     std::wstring Tag() const;
     FrameHost& Host() { return *host; }

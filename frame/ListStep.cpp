@@ -4,6 +4,7 @@
 #include "frame/FrameError.h"
 #include "frame/ParameterChanges.h"
 #include "frame/SetRules.h"
+#include "frame/Text.h"
 
 namespace frame {
 
@@ -19,13 +20,13 @@ void ListParameters(JobContext& job, DtmSession& session)
     const std::size_t errorsBefore = events.Count(EventKind::ErrorMessage, job.Tag());
     std::vector<std::string> unread;
     job.Lines(
-        "parameters of " + options.tag + " at user level " + options.userLevel +
+        "parameters of " + PrintableText(options.tag) + " at user level " + options.userLevel +
             " (name (label) = value in the offline data set; what --set does with it):",
         ListDtmParameters(session.Dtm(), options.tag, options.userLevel, options.timeout, job.account.Gate(), &unread));
     // The online control offers its methods to every user, and locks their buttons for one who
     // may change nothing.
     job.Lines(
-        "device methods of " + options.tag +
+        "device methods of " + PrintableText(options.tag) +
             (LevelMayEdit(options.userLevel) ? std::string(" (--method NAME):")
                                              : " (--method refuses them at the user level " + options.userLevel + "):"),
         OfferedMethods(session.Dtm(), options.tag));

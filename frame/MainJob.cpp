@@ -158,7 +158,8 @@ private:
 
 void Job::Run()
 {
-    for (const auto& [name, value] : options_.changes) job_.account.Ask(name, value);
+    // The account shows what the user gave as every text is shown: escaped.
+    for (const auto& [name, value] : options_.changes) job_.account.Ask(name, PrintableText(value));
     job_.step = "class registry";
     const std::string registry = RegistryFile(options_);
     // The registry's own place is walked and judged again at each use, never taken by its name.
@@ -243,7 +244,11 @@ void Job::Run()
     ThrowIfFailed(CoGetClassObject(classId, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
                                    reinterpret_cast<void**>(&factory)),
                   "the library of " + PrintableText(options_.progId) + " gives no class factory");
-    report_.Note("the class registry finds " + PrintableText(options_.progId) + " in " + PrintableText(LibraryOf(classId)));
+    // Asked again after the load: another job may have removed the class meanwhile.
+    const std::wstring library = LibraryOf(classId);
+    report_.Note("the class registry finds " + PrintableText(options_.progId) +
+                 (library.empty() ? ", whose library was loaded; its entry was removed from the registry since"
+                                  : " in " + PrintableText(library)));
     factory = nullptr;
     if (options_.until == JobStage::Class) {
         report_.Note("stopped as asked; no DTM was created");
@@ -360,18 +365,18 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     auto session = host.Create(stored ? stored->classId : classId, tag);
     const SaveRequestsInto saving(host.Container(), project, *session, job_.knownValues);
     if (stored) {
-        report_.Note("opened the project's DTM " + options_.tag + " (" + ClassName(stored->classId) + ", " +
+        report_.Note("opened the project's DTM " + PrintableText(options_.tag) + " (" + ClassName(stored->classId) + ", " +
                      std::to_string(stored->stream.size()) + " bytes)");
         job_.step = "IPersistStreamInit::Load";
         try {
             session->Load(stored->stream);
         } catch (const FrameError& e) {
-            throw FrameError("the DTM " + options_.tag + " refuses its stored data (" +
+            throw FrameError("the DTM " + PrintableText(options_.tag) + " refuses its stored data (" +
                              std::to_string(stored->stream.size()) + " bytes) as damaged or not its own: " +
                              OneLine(e.what()) + "; the project keeps the DTM's stored data as it was");
         }
     } else {
-        report_.Note("created a " + PrintableText(options_.progId) + " DTM as " + options_.tag);
+        report_.Note("created a " + PrintableText(options_.progId) + " DTM as " + PrintableText(options_.tag));
         job_.step = "IPersistStreamInit::InitNew";
         session->InitNew();
         if (Stop(JobStage::Create, *session)) return false;
@@ -384,7 +389,7 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     // which file and why; the job's failure only points to it.
     const auto refuseIncomplete = [&] {
         if (!ErrorsSince(events, tag, errorsBefore).empty())
-            throw FrameError("the DTM's installation is incomplete (" + options_.tag + " said so above)");
+            throw FrameError("the DTM's installation is incomplete (" + PrintableText(options_.tag) + " said so above)");
     };
     session->Environment();
     refuseIncomplete();
@@ -501,9 +506,11 @@ void Job::OpenFiles(std::optional<ProjectFile>& file)
     }
     if (!options_.documentationOutput.empty()) {
         job_.step = "checking --output";
-        if (const std::string refusal = own_.Refusal("--output", options_.documentationOutput); !refusal.empty())
-            throw FrameError(refusal);
-        RefuseUnwritable(options_.documentationOutput);
+        // One walk: the file judged here is the file the document is written through.
+        std::string refusal;
+        job_.output = own_.Output("--output", options_.documentationOutput, refusal);
+        if (!refusal.empty()) throw FrameError(refusal);
+        RefuseUnwritable(*job_.output, options_.documentationOutput);
     }
 }
 
@@ -543,10 +550,10 @@ void Job::Transfers(DtmSession& session)
         (options_.day || !options_.changes.empty()) &&
         (!options_.day || job_.Offered(session, IDtmParameter::iid, "IDtmParameter", "parameter document"));
     if (parameters) {
-        ShowParameters(job_, session, "parameters of " + options_.tag + " (the DTM's parameter document):");
+        ShowParameters(job_, session, "parameters of " + PrintableText(options_.tag) + " (the DTM's parameter document):");
         if (std::any_of(options_.changes.begin(), options_.changes.end(), IsTagChange)) {
             ChangeTag(job_, session);
-            ShowParameters(job_, session, "parameters of " + options_.tag + " after the change:");
+            ShowParameters(job_, session, "parameters of " + PrintableText(options_.tag) + " after the change:");
         }
     }
     ChangeDevice(job_, session);
@@ -567,7 +574,7 @@ std::unique_ptr<DtmSession> Job::Reloaded(FrameHost& host, const Project& projec
     const std::wstring tag = Wide(options_.tag);
     job_.step = "reloading the DTM";
     const ProjectEntry* entry = project.Find(tag);
-    if (!entry) throw FrameError("the project holds no DTM " + options_.tag);
+    if (!entry) throw FrameError("the project holds no DTM " + PrintableText(options_.tag));
     auto session = host.Create(entry->classId, tag);
     session->Load(entry->stream);
     session->Environment();

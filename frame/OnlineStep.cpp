@@ -56,7 +56,7 @@ void WaitUntilOnline(JobContext& job, DtmSession& session)
     constexpr std::chrono::milliseconds kFirstRequest{2000};
     const auto asked = [&] { return online() || host.Channel().GetStatistics().requests > 0; };
     if (!PumpUntil(asked, std::min(options.timeout, kFirstRequest))) {
-        job.report.Note(options.tag + " did not go online: it sent the HART channel nothing");
+        job.report.Note(PrintableText(options.tag) + " did not go online: it sent the HART channel nothing");
         return;
     }
     // A DTM that tried the channel and is still offline found no device to serve: the step failed.
@@ -66,7 +66,7 @@ void WaitUntilOnline(JobContext& job, DtmSession& session)
         // still at work when the frame stopped waiting.
         const HartChannel::Statistics channel = host.Channel().GetStatistics();
         if (channel.answers == 0 || channel.answers > channel.errorAnswers)
-            throw FrameError(options.tag + " did not go online within --timeout " +
+            throw FrameError(PrintableText(options.tag) + " did not go online within --timeout " +
                              std::to_string(options.timeout.count()) +
                              " ms: it was still connecting to the device when the frame stopped waiting");
         // The DTM looks where its parameter document says; the simulated device is where --address
@@ -78,7 +78,7 @@ void WaitUntilOnline(JobContext& job, DtmSession& session)
                 ? "the DTM looks at short address " + PrintableText(looked) +
                       " (its parameter document's SlaveAddress), the simulated device is at " + device
                 : "the simulated device is at short address " + device + ", which --address changes";
-        throw FrameError(options.tag + " did not go online: it found no device it serves on the HART channel (" +
+        throw FrameError(PrintableText(options.tag) + " did not go online: it found no device it serves on the HART channel (" +
                          where + ")");
     }
     // A device answered, but not as one the DTM serves.

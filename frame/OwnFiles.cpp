@@ -25,7 +25,7 @@ void OwnFiles::Add(const std::string& what, const std::string& path)
     files_.emplace_back("the lock file of " + what, LockFileOf(file));
 }
 
-std::string OwnFiles::WhyOwn(const FileTarget& target) const
+std::string OwnFiles::Holding(const FileTarget& target) const
 {
     for (const auto& [what, file] : files_) {
         // A second hard link, a second mount of the folder: the device and inode say so.
@@ -35,17 +35,24 @@ std::string OwnFiles::WhyOwn(const FileTarget& target) const
     return {};
 }
 
-std::string OwnFiles::WhyOwn(const std::string& path) const
+std::string OwnFiles::WhyOwn(const FileTarget& target) const
 {
-    const FileTarget file = FindFileTarget(path);
-    if (std::string why = TemporaryNameRefusal(file); !why.empty()) return why;
-    const std::string why = WhyOwn(file);
+    if (std::string why = TemporaryNameRefusal(target); !why.empty()) return why;
+    const std::string why = Holding(target);
     return why.empty() ? why : "it is " + why;
+}
+
+FileTarget OwnFiles::Output(const std::string& what, const std::string& path, std::string& refusal) const
+{
+    FileTarget target = FindFileTarget(path);
+    const std::string why = WhyOwn(target);
+    refusal = why.empty() ? why : what + " " + PrintableText(path) + " cannot be written: " + why;
+    return target;
 }
 
 std::string OwnFiles::Refusal(const std::string& what, const std::string& path) const
 {
-    const std::string why = WhyOwn(path);
+    const std::string why = WhyOwn(FindFileTarget(path));
     return why.empty() ? why : what + " " + PrintableText(path) + " cannot be written: " + why;
 }
 
@@ -59,10 +66,10 @@ std::string OwnFiles::RoleRefusal(const std::string& what, const std::string& pa
 {
     const FileTarget file = FindFileTarget(path);
     const std::string why = [&]() -> std::string {
-        if (std::string own = WhyOwn(file); !own.empty()) return "it is " + own;
+        if (std::string own = Holding(file); !own.empty()) return "it is " + own;
         if (std::string name = TemporaryNameRefusal(file); !name.empty()) return name;
         const FileTarget lock = LockFileOf(file);
-        const std::string own = WhyOwn(lock);
+        const std::string own = Holding(lock);
         return own.empty() ? own : "its lock file " + PrintableText(lock.path) + " would be " + own;
     }();
     if (why.empty()) return why;

@@ -19,10 +19,16 @@ class OwnFiles {
 public:
     // The file `path` leads to, and its lock file beside it; `what` names it ("the job's project").
     void Add(const std::string& what, const std::string& path);
-    // Why the file `path` leads to is none the job may write ("it is the job's project /p/q.qfp,
+    // Why the file the target found is none the job may write ("it is the job's project /p/q.qfp,
     // ..."): the same file (its device and inode), or the same folder and name where either is not
-    // there, or a name of the temporaries' form; empty when it is none of them.
-    std::string WhyOwn(const std::string& path) const;
+    // there, or a name of the temporaries' form; empty when it is none of them. Asked of the
+    // target the write then goes through: the file judged is the file written, whatever is put
+    // under its path meanwhile.
+    std::string WhyOwn(const FileTarget& target) const;
+    // The output `what` names ("--output") at `path`, walked once: the target the write goes
+    // through, never the path again. `refusal` says why it is no output (one of these files, or a
+    // name of the temporaries' form), naming `what` and the path; empty when it is none of them.
+    FileTarget Output(const std::string& what, const std::string& path, std::string& refusal) const;
     // The refusal of `path` as the output `what` names ("--output"); empty when it is none of them.
     std::string Refusal(const std::string& what, const std::string& path) const;
     // The same, asked only of its name's form, before the job knows its other files: the first
@@ -35,7 +41,7 @@ public:
     std::string RoleRefusal(const std::string& what, const std::string& path) const;
 
 private:
-    std::string WhyOwn(const FileTarget& target) const;
+    std::string Holding(const FileTarget& target) const;
 
     std::vector<std::pair<std::string, FileTarget>> files_;  // what, the file as the walk found it
 };

@@ -192,7 +192,7 @@ std::vector<std::string> ParameterChanges::SetOffline()
             offline.SetValue(DtmControl::kOfflineKind, change.id, Utf8ToWide(change.value));
         } catch (const FrameError& e) {
             const auto choices = DescriptionChoices(offline.Description(DtmControl::kOfflineKind, change.id));
-            throw FrameError("the DTM refuses " + change.name + "=" + change.value + ": " + e.what() +
+            throw FrameError("the DTM refuses " + change.name + "=" + PrintableText(change.value) + ": " + e.what() +
                              (choices.empty() ? "" : " (the choices: " + Choices(choices) + ")"));
         }
     }
@@ -203,7 +203,7 @@ std::vector<std::string> ParameterChanges::SetOffline()
         change.shown = held;
         Decide(change, ChangeFate::Offline);
         lines.push_back("set " + change.name + " to " + held + " in the offline data set" +
-                        (held == change.value ? "" : " (given as " + change.value + ")"));
+                        (held == PrintableText(change.value) ? "" : " (given as " + PrintableText(change.value) + ")"));
     }
     return lines;
 }
@@ -418,7 +418,7 @@ void ParameterChanges::Decide(Change& change, ChangeFate fate, const std::string
     change.fate = fate;
     change.why = why;
     // The account follows each decision at once: a job stopped from outside says what it knew.
-    if (account_) account_->Change(change.name, fate, change.shown.empty() ? change.value : change.shown, why);
+    if (account_) account_->Change(change.name, fate, change.shown.empty() ? PrintableText(change.value) : change.shown, why);
 }
 
 void ParameterChanges::Downloaded(const std::set<std::string>& confirmed, const std::set<std::string>& unconfirmed,
@@ -471,7 +471,8 @@ std::vector<ParameterChanges::Outcome> ParameterChanges::Outcomes() const
 {
     std::vector<Outcome> outcomes;
     for (const Change& change : changes_)
-        outcomes.push_back({change.name, change.shown.empty() ? change.value : change.shown, change.fate, change.why});
+        outcomes.push_back(
+            {change.name, change.shown.empty() ? PrintableText(change.value) : change.shown, change.fate, change.why});
     return outcomes;
 }
 

@@ -226,9 +226,11 @@ void ReplaceFile(const FileTarget& target, std::span<const std::uint8_t> bytes, 
         throw FrameError("cannot write " + PrintableText(target.path) + ": " + why);
 }
 
-void RefuseUnwritable(const std::string& path)
+void RefuseUnwritable(const std::string& path) { RefuseUnwritable(FindFileTarget(path), path); }
+
+void RefuseUnwritable(const FileTarget& target, const std::string& path)
 {
-    if (const std::string why = WhyNotReplaceable(FindFileTarget(path)); !why.empty())
+    if (const std::string why = WhyNotReplaceable(target); !why.empty())
         throw FrameError("cannot write " + PrintableText(path) + ": " + why);
 }
 

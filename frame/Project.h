@@ -75,6 +75,8 @@ void ReplaceFile(const FileTarget& target, std::span<const std::uint8_t> bytes, 
 // folder's rules), asked before a job changes anything, so that a file the job cannot write fails
 // it before the device is written.
 void RefuseUnwritable(const std::string& path);
+// The same of a target found before, `path` as the user gave it.
+void RefuseUnwritable(const FileTarget& target, const std::string& path);
 
 // A DTM's persistence stream through IPersistStreamInit::Save, and back through Load.
 ByteVector SaveObject(IPersistStreamInit* object, bool clearDirty);

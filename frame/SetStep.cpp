@@ -45,7 +45,7 @@ void ChangeTag(JobContext& job, DtmSession& session)
         throw FrameError("the DTM took the parameter document but its tag is " + PrintableText(tag) + ", not " +
                          PrintableText(wanted));
     for (const auto& change : job.options.changes)
-        if (IsTagChange(change)) job.report.Note("changed tag to " + change.second);
+        if (IsTagChange(change)) job.report.Note("changed tag to " + PrintableText(change.second));
     job.account.Change("tag", ChangeFate::OwnTag, PrintableText(tag));
 }
 

@@ -399,9 +399,9 @@ std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
 {
     const std::wstring tag = Wide(options_.tag);
     if (const ProjectEntry* entry = project.Find(tag)) {
-        step_ = "loading " + options_.tag + " from the project";
+        step_ = "loading " + PrintableText(options_.tag) + " from the project";
         auto session = LoadDtm(host, *entry);
-        report_.Note("loaded " + options_.tag + " from the project");
+        report_.Note("loaded " + PrintableText(options_.tag) + " from the project");
         return session;
     }
     step_ = "creating the DTM";
@@ -411,7 +411,7 @@ std::unique_ptr<DtmSession> GuiJob::OpenDtm(FrameHost& host, Project& project)
     session->SetLanguage(LanguageId(ChosenLanguage(options_)));
     session->InitNew(FirstDeviceType(session->Information()));
     session->Config(UserInformationDocument(Wide(options_.userLevel)));
-    report_.Note("created a " + PrintableText(options_.progId) + " DTM as " + options_.tag);
+    report_.Note("created a " + PrintableText(options_.progId) + " DTM as " + PrintableText(options_.tag));
     return session;
 }
 
@@ -478,7 +478,7 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     });
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
-    window.SetPrintFileCheck([this](const std::string& path) { return Utf8ToWide(own_.WhyOwn(path)); });
+    window.SetPrintFileCheck([this](const FileTarget& target) { return Utf8ToWide(own_.WhyOwn(target)); });
     if (edits) {
         window.SetReleaseWatch([edits] { edits->Asking(); }, [edits] { edits->LetGo(); });
         // The DTM asks for the save of what it applied inside its own call: the data set is read

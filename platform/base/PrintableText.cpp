@@ -7,11 +7,24 @@
 
 namespace {
 
-std::string ByteCode(unsigned value)
+std::string Code(const wchar_t* form, unsigned value)
 {
-    wchar_t code[8];
-    std::swprintf(code, std::size(code), L"\\x%02X", value);
+    wchar_t code[12];
+    std::swprintf(code, std::size(code), form, value);
     return WideToUtf8(code);
+}
+
+// A byte of no character, or a control of the first 32 and DEL, as the byte it is.
+std::string ByteCode(unsigned value) { return Code(L"\\x%02X", value); }
+
+// The controls a terminal acts on beyond the first 32 (C1: U+0085 ends a line, U+009B starts a
+// sequence as ESC [ does), and those that turn the direction of the text after them, so that a
+// name shows in another order than it has (U+202E, U+2066..U+2069, the marks U+200E, U+200F and
+// U+061C).
+bool IsHiddenControl(wchar_t c)
+{
+    return (c >= 0x80 && c < 0xA0) || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
 }
 
 }  // namespace
@@ -20,14 +33,18 @@ std::string PrintableText(const std::wstring& text)
 {
     std::string shown;
     for (const wchar_t c : text) {
-        if (c == L'\t') {
+        if (c == L'\\') {
+            shown += "\\\\";
+        } else if (c == L'\t') {
             shown += "\\t";
         } else if (c == L'\n') {
             shown += "\\n";
         } else if (c == L'\r') {
             shown += "\\r";
-        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+        } else if (c < 0x20 || c == 0x7F) {
             shown += ByteCode(static_cast<unsigned>(c));
+        } else if (IsHiddenControl(c)) {
+            shown += Code(L"\\u%04X", static_cast<unsigned>(c));
         } else {
             shown += WideToUtf8(std::wstring_view(&c, 1));
         }

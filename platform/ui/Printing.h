@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/WinUser.h"
+#include "platform/win32/FileReplace.h"
 
 namespace quillon::ui {
 
@@ -19,8 +20,9 @@ struct PrintResult {
 };
 
 // The owner's own judgement of a file chosen to print into, asked once the layer's own found
-// nothing against it: why the file (the path's bytes) cannot take the printout; empty when it can.
-using PrintFileCheck = std::function<std::wstring(const std::string& path)>;
+// nothing against it: why the file its path's one walk found cannot take the printout; empty when
+// it can. The printout is then written through that same target, never through the path again.
+using PrintFileCheck = std::function<std::wstring(const FileTarget& target)>;
 
 // Asks the person where to print (the print dialog, modal over the owner's window; a printer or
 // a PDF file) and prints the document, given as HTML; the title names the print job. Only on the

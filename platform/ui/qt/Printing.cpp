@@ -20,6 +20,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/base/PrintableText.h"
 #include "platform/base/Utf8.h"
 #include "platform/ui/Backing.h"
 #include "platform/ui/Dialogs.h"
@@ -109,6 +110,7 @@ std::wstring WhyNotPrintable(const FileTarget& target)
 // dialog. None when the person cancels.
 struct ChosenFile {
     std::wstring path;
+    FileTarget target;     // what the path's one walk found: judged, and written through
     std::wstring refusal;  // why the file cannot take the printout; empty when it can
 };
 
@@ -156,7 +158,7 @@ std::wstring WhyNotChosen(const std::wstring& path, const FileTarget& target, co
 {
     if (!NamedAsItIs(path)) return TextOf(LayerText::NameNotText);
     std::wstring why = WhyNotPrintable(target);
-    if (why.empty() && check) why = check(WideToUtf8(path));
+    if (why.empty() && check) why = check(target);
     return why;
 }
 
@@ -168,7 +170,7 @@ std::optional<ChosenFile> ChooseFile(HWND owner, const PrintFileCheck& check)
         const std::optional<std::wstring> path = AskForFile(owner, typed, unattended);
         if (!path) return std::nullopt;
         const FileTarget target = FindFileTarget(WideToUtf8(*path));
-        ChosenFile chosen{*path, WhyNotChosen(*path, target, check)};
+        ChosenFile chosen{*path, target, WhyNotChosen(*path, target, check)};
         if (!chosen.refusal.empty() || target.kind != FileKind::Regular || !unattended.empty()) return chosen;
         const std::wstring question = TextOf(LayerText::ReplaceFile, *path);
         if (MessageBoxW(owner, question.c_str(), TextOf(LayerText::PrintCaption).c_str(),
@@ -201,10 +203,15 @@ Target ChoosePrinter(QPrinter& printer, HWND owner)
 }
 
 // A print to a file is made aside and put in place as every file is written: a link leads to its
-// target, and the file is printed only when all of its bytes reached the disk.
+// target, and the file is printed only when all of its bytes reached the disk. It goes into the
+// folder the chosen path's walk found, under the name judged there, as it is now: a link put there
+// since (while the person answered the question) is not followed.
 std::string PrintToFile(const QPrinter& printer, const std::wstring& title, const std::wstring& html,
-                        const std::string& path)
+                        const FileTarget& chosen)
 {
+    const FileTarget target = AsItIsNow(chosen);
+    if (target.kind == FileKind::Other && target.exists)
+        return "a symbolic link was put at " + PrintableText(target.path) + " since the file there was chosen; it is not followed";
     QByteArray pdf;
     QBuffer buffer(&pdf);
     if (!buffer.open(QIODevice::WriteOnly)) return "the pages could not be laid out";
@@ -221,7 +228,7 @@ std::string PrintToFile(const QPrinter& printer, const std::wstring& title, cons
     buffer.close();
     if (pdf.isEmpty()) return "the pages could not be laid out";
     return ReplaceFileContents(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()), static_cast<std::size_t>(pdf.size())));
+        target, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()), static_cast<std::size_t>(pdf.size())));
 }
 
 PrintResult PrintIntoFile(HWND owner, const QPrinter& printer, const std::wstring& title, const std::wstring& html,
@@ -235,8 +242,8 @@ PrintResult PrintIntoFile(HWND owner, const QPrinter& printer, const std::wstrin
     }
     result.printer = chosen->path;
     std::wstring why = chosen->refusal;
-    // The writer judges the path again as it writes: what it says is the system's word.
-    if (why.empty()) why = Utf8ToWide(PrintToFile(printer, title, html, WideToUtf8(chosen->path)));
+    // The writer judges the file again as it writes: what it says is the system's word.
+    if (why.empty()) why = Utf8ToWide(PrintToFile(printer, title, html, chosen->target));
     if (!why.empty()) {
         result.reason = TextOf(LayerText::PrintFileNotWritten, result.printer) + L": " + why;
         return result;
