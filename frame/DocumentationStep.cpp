@@ -76,7 +76,8 @@ void Documentation(JobContext& job, DtmSession& session, const std::wstring& fun
                                         "written"
                                   : std::string();
             if (why.empty())
-                why = ReplaceFileContents(now, std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
+                why = ReplaceFileContents(now,
+                                          std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
             if (!why.empty())
                 throw FrameError("cannot write " + PrintableText(options.documentationOutput) + ": " + why);
             job.report.Note("documentation of function " + std::to_string(functionId) + " written to " +

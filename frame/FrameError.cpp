@@ -22,7 +22,9 @@ void ThrowIfFailed(HRESULT hr, const std::string& what)
     if (GetErrorInfo(0, &info) == S_OK && info) {
         BSTR description = nullptr;
         info->GetDescription(&description);
-        cause = PrintableText(OneLine(_bstr_t(description, false).utf8()));
+        // The layers below name their paths escaped already (ControlsEscaped); a DTM's text is made
+        // safe here.
+        cause = ControlsEscaped(OneLine(_bstr_t(description, false).utf8()));
     }
     const std::string general = WideToUtf8(HResultMessage(hr));
     throw FrameError(what + ": " + (cause.empty() ? general + " (" + code + ")" : cause + " (" + general + ", " + code + ")"));

@@ -181,8 +181,8 @@ std::shared_ptr<XmlSchemaCache> LoadSchemaFolder(const std::string& folder, cons
         throw FrameError("the schema folder " + PrintableText(shown) + " holds schemas that cannot be used" +
                          failures());
     if (!cache->Contains("x-schema:FDTHARTCommunicationSchema.xml"))
-        throw FrameError("the schema folder " + PrintableText(shown) + " holds no usable FDTHARTCommunicationSchema.xml" +
-                         failures());
+        throw FrameError("the schema folder " + PrintableText(shown) +
+                         " holds no usable FDTHARTCommunicationSchema.xml" + failures());
     return cache;
 }
 

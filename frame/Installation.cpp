@@ -73,13 +73,14 @@ std::string RegistryFile(const FrameOptions& options)
 
 std::string InUseNote(const std::string& what, const std::string& holder, std::chrono::milliseconds wait)
 {
-    return what + " is in use by " + (holder.empty() ? std::string("another job") : PrintableText(holder)) +
+    return what + " is in use by " + (holder.empty() ? std::string("another job") : ControlsEscaped(holder)) +
            "; waiting up to " + std::to_string(wait.count()) + " ms";
 }
 
 std::string StaleLockNote(const std::string& what, const std::string& holder)
 {
-    return what + "'s lock was left by " + PrintableText(holder) +
+    // The lock's note is read escaped (FileLock): escaped again, a backslash would show twice.
+    return what + "'s lock was left by " + ControlsEscaped(holder) +
            ", which ended without letting go: a stale lock, taken over";
 }
 

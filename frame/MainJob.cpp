@@ -365,8 +365,8 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     auto session = host.Create(stored ? stored->classId : classId, tag);
     const SaveRequestsInto saving(host.Container(), project, *session, job_.knownValues);
     if (stored) {
-        report_.Note("opened the project's DTM " + PrintableText(options_.tag) + " (" + ClassName(stored->classId) + ", " +
-                     std::to_string(stored->stream.size()) + " bytes)");
+        report_.Note("opened the project's DTM " + PrintableText(options_.tag) + " (" + ClassName(stored->classId) +
+                     ", " + std::to_string(stored->stream.size()) + " bytes)");
         job_.step = "IPersistStreamInit::Load";
         try {
             session->Load(stored->stream);
@@ -389,7 +389,8 @@ bool Job::WorkOnDtm(FrameHost& host, const CLSID& classId, Project& project)
     // which file and why; the job's failure only points to it.
     const auto refuseIncomplete = [&] {
         if (!ErrorsSince(events, tag, errorsBefore).empty())
-            throw FrameError("the DTM's installation is incomplete (" + PrintableText(options_.tag) + " said so above)");
+            throw FrameError("the DTM's installation is incomplete (" + PrintableText(options_.tag) +
+                             " said so above)");
     };
     session->Environment();
     refuseIncomplete();
@@ -550,7 +551,8 @@ void Job::Transfers(DtmSession& session)
         (options_.day || !options_.changes.empty()) &&
         (!options_.day || job_.Offered(session, IDtmParameter::iid, "IDtmParameter", "parameter document"));
     if (parameters) {
-        ShowParameters(job_, session, "parameters of " + PrintableText(options_.tag) + " (the DTM's parameter document):");
+        ShowParameters(job_, session,
+                       "parameters of " + PrintableText(options_.tag) + " (the DTM's parameter document):");
         if (std::any_of(options_.changes.begin(), options_.changes.end(), IsTagChange)) {
             ChangeTag(job_, session);
             ShowParameters(job_, session, "parameters of " + PrintableText(options_.tag) + " after the change:");

@@ -78,8 +78,8 @@ void WaitUntilOnline(JobContext& job, DtmSession& session)
                 ? "the DTM looks at short address " + PrintableText(looked) +
                       " (its parameter document's SlaveAddress), the simulated device is at " + device
                 : "the simulated device is at short address " + device + ", which --address changes";
-        throw FrameError(PrintableText(options.tag) + " did not go online: it found no device it serves on the HART channel (" +
-                         where + ")");
+        throw FrameError(PrintableText(options.tag) +
+                         " did not go online: it found no device it serves on the HART channel (" + where + ")");
     }
     // A device answered, but not as one the DTM serves.
     if (refused) throw DeviceNotConfirmed();

@@ -418,7 +418,8 @@ void ParameterChanges::Decide(Change& change, ChangeFate fate, const std::string
     change.fate = fate;
     change.why = why;
     // The account follows each decision at once: a job stopped from outside says what it knew.
-    if (account_) account_->Change(change.name, fate, change.shown.empty() ? PrintableText(change.value) : change.shown, why);
+    if (account_)
+        account_->Change(change.name, fate, change.shown.empty() ? PrintableText(change.value) : change.shown, why);
 }
 
 void ParameterChanges::Downloaded(const std::set<std::string>& confirmed, const std::set<std::string>& unconfirmed,

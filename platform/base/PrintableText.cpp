@@ -27,13 +27,12 @@ bool IsHiddenControl(wchar_t c)
            (c >= 0x2066 && c <= 0x2069);
 }
 
-}  // namespace
-
-std::string PrintableText(const std::wstring& text)
+// The text with its controls escaped; its backslashes doubled where `backslashes` asks for it.
+std::string Escaped(const std::wstring& text, bool backslashes)
 {
     std::string shown;
     for (const wchar_t c : text) {
-        if (c == L'\\') {
+        if (c == L'\\' && backslashes) {
             shown += "\\\\";
         } else if (c == L'\t') {
             shown += "\\t";
@@ -52,14 +51,14 @@ std::string PrintableText(const std::wstring& text)
     return shown;
 }
 
-std::string PrintableText(const std::string& bytes)
+std::string Escaped(const std::string& bytes, bool backslashes)
 {
     const std::string_view text(bytes);
     std::string shown;
     for (std::size_t i = 0; i <= text.size();) {
         const std::size_t fault = FirstUntextualByte(text.substr(i));
         const std::size_t end = fault == std::string_view::npos ? text.size() : i + fault;
-        shown += PrintableText(Utf8ToWide(text.substr(i, end - i)));
+        shown += Escaped(Utf8ToWide(text.substr(i, end - i)), backslashes);
         if (end == text.size()) break;
         // A byte of no character is shown as itself: a path's bytes stay the bytes it names.
         shown += ByteCode(static_cast<unsigned char>(text[end]));
@@ -67,3 +66,11 @@ std::string PrintableText(const std::string& bytes)
     }
     return shown;
 }
+
+}  // namespace
+
+std::string PrintableText(const std::wstring& text) { return Escaped(text, true); }
+
+std::string PrintableText(const std::string& bytes) { return Escaped(bytes, true); }
+
+std::string ControlsEscaped(const std::string& said) { return Escaped(said, false); }

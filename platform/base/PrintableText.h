@@ -14,3 +14,8 @@ std::string PrintableText(const std::wstring& text);
 // character show as \xNN (0xC2 0x9B, the character U+009B, as \u009B; a lone byte 0x9B as
 // \x9B), so that two paths that differ are shown differing.
 std::string PrintableText(const std::string& bytes);
+// A message another layer made, whose names that layer showed with PrintableText already (an error
+// description, a lock holder's line), made safe again where it may also hold a text nobody
+// escaped: its controls and bytes of no character escaped as PrintableText escapes them, its
+// backslashes left as they are, so that an escape made below is not escaped twice.
+std::string ControlsEscaped(const std::string& said);

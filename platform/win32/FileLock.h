@@ -6,8 +6,8 @@
 // one name. A lock file is never a link, and is written only when it is the holder's own: a file
 // another user left is locked as it is, read only, so that it keeps no one out who may write the
 // file it guards, and is never removed (by root neither, nor from a sticky folder); only a user
-// who may remove it from a folder that is not sticky replaces it with one of their own. A note is read within a small bound: a file another
-// user planted may be of any size.
+// who may remove it from a folder that is not sticky replaces it with one of their own. A note is
+// read within a small bound: a file another user planted may be of any size.
 #pragma once
 
 #include <sys/types.h>

@@ -19,7 +19,7 @@ struct TextRow {
 const TextRow kTextRows[] = {
     {"Latin1", {'S', 0xFC, 'd', 0, 'x'}, "S\u00FCd"},
     {"FillBytesLeftOut", {'A', 0xFF, 'B', ' ', ' '}, "AB"},
-    {"ControlCharactersEscaped", {'A', '\t', 'B', '\n', 'C', 0x85}, "A\\tB\\nC\\x85"},
+    {"ControlCharactersEscaped", {'A', '\t', 'B', '\n', 'C', 0x85}, "A\\tB\\nC\\u0085"},
 };
 
 TEST(DeviceReport, ATextIsShownAsTheDtmDecodesItOnOneLine)

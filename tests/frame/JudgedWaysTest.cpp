@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/PrintableText.h"
 #include "tests/frame/FrameRun.h"
 #include "tests/frame/NameSwapper.h"
-#include "platform/base/PrintableText.h"
 #include "tests/frame/SystemRights.h"
 
 namespace judgedwaystest {
@@ -114,9 +114,8 @@ void ExpectNoRawControl(const std::string& text)
 {
     for (unsigned char c : text) EXPECT_TRUE(c >= 0x20 || c == '\n') << "byte " << static_cast<int>(c);
     EXPECT_EQ(text.find('\x7F'), std::string::npos);
-    for (const char* control :
-         {"\xC2\x80", "\xC2\x85", "\xC2\x9B", "\xC2\x9F", "\xE2\x80\xAE", "\xE2\x80\xAA", "\xE2\x81\xA6", "\xE2\x81\xA9",
-          "\xE2\x80\x8F", "\xE2\x80\x8E", "\xD8\x9C"})
+    for (const char* control : {"\xC2\x80", "\xC2\x85", "\xC2\x9B", "\xC2\x9F", "\xE2\x80\xAE", "\xE2\x80\xAA",
+                                "\xE2\x81\xA6", "\xE2\x81\xA9", "\xE2\x80\x8F", "\xE2\x80\x8E", "\xD8\x9C"})
         EXPECT_EQ(text.find(control), std::string::npos) << PrintableText(std::string(control));
 }
 
@@ -278,8 +277,9 @@ TEST(RegistryPlace, NoConfigurationFolderIsMadeOnAWayThatIsRefused)
 
     EXPECT_EQ(run.exitCode, 1) << Said(run);
     EXPECT_NE(run.errors.find("the class registry's own place " + nob + "/cfg/quillon/classes.reg is refused: " + nob +
-                              "/cfg: " + nob + " belongs to user nobody (uid 65534), not to this user; another user "
-                                               "could put a registry there"),
+                              "/cfg: " + nob +
+                              " belongs to user nobody (uid 65534), not to this user; another user "
+                              "could put a registry there"),
               std::string::npos)
         << Said(run);
     EXPECT_FALSE(fs::exists(fs::symlink_status(nob + "/cfg"))) << "no folder left where the job was refused";
@@ -421,8 +421,8 @@ TEST(Reasons, ALibraryTheUserMayNotReadIsSaidSo)
     fs::copy_file(QUILLON_LIBRARY_PATH, folder.File("lib/libQuillon.so"));
     ::chmod(folder.File("lib/libQuillon.so").c_str(), 0711);
 
-    const Outcome run =
-        JobAsNobody(folder, "--registry {}/classes.reg --project {}/p.qfp --register {}/lib/libQuillon.so --until class");
+    const Outcome run = JobAsNobody(
+        folder, "--registry {}/classes.reg --project {}/p.qfp --register {}/lib/libQuillon.so --until class");
 
     EXPECT_EQ(run.exitCode, 1) << Said(run);
     EXPECT_NE(run.errors.find(folder.File("lib/libQuillon.so") +
@@ -440,8 +440,8 @@ TEST(Reasons, ALibraryInTheTemporariesFormIsRefusedForWhatItsNameIs)
     const std::string library = folder.File(".qf-0123456789abcdef-0123456789abcdef.tmp");
     fs::copy_file(QUILLON_LIBRARY_PATH, library);
 
-    const Outcome run = Job(folder, "--registry {}/classes.reg --project {}/p.qfp --register " + library +
-                                        " --until class");
+    const Outcome run =
+        Job(folder, "--registry {}/classes.reg --project {}/p.qfp --register " + library + " --until class");
 
     EXPECT_EQ(run.exitCode, 1) << Said(run);
     EXPECT_NE(run.errors.find("(.qf-, 16 hexadecimal digits, \"-\", 16 more, .tmp), a save's unfinished files, and no "

@@ -56,7 +56,12 @@ TEST(PrintableText, WritesEveryByteOfNoCharacterAndEveryControlCharacterAsACode)
     EXPECT_EQ(PrintableText("real.qfp\xC0\x80"), "real.qfp\\xC0\\x80");
     EXPECT_EQ(PrintableText("a\x1B]0;title\ab"), "a\\x1B]0;title\\x07b");
     EXPECT_EQ(PrintableText("x\xE2\x82"), "x\\xE2\\x82");
-    EXPECT_EQ(PrintableText("\xC2\x9Bz"), "\\x9Bz");
+    // The character U+009B and the lone byte 0x9B print apart.
+    EXPECT_EQ(PrintableText("\xC2\x9Bz"), "\\u009Bz");
+    EXPECT_EQ(PrintableText("\x9Bz"), "\\x9Bz");
+    // A control that turns the text's direction, and a backslash that no escape can be read as.
+    EXPECT_EQ(PrintableText("a\xE2\x80\xAE" "b"), "a\\u202Eb");
+    EXPECT_EQ(PrintableText("d\\x1B"), "d\\\\x1B");
 }
 
 // ---- Bytes that are no UTF-8 -------------------------------------------------------------------

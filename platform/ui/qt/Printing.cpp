@@ -211,7 +211,8 @@ std::string PrintToFile(const QPrinter& printer, const std::wstring& title, cons
 {
     const FileTarget target = AsItIsNow(chosen);
     if (target.kind == FileKind::Other && target.exists)
-        return "a symbolic link was put at " + PrintableText(target.path) + " since the file there was chosen; it is not followed";
+        return "a symbolic link was put at " + PrintableText(target.path) +
+               " since the file there was chosen; it is not followed";
     QByteArray pdf;
     QBuffer buffer(&pdf);
     if (!buffer.open(QIODevice::WriteOnly)) return "the pages could not be laid out";
@@ -227,8 +228,8 @@ std::string PrintToFile(const QPrinter& printer, const std::wstring& title, cons
     }
     buffer.close();
     if (pdf.isEmpty()) return "the pages could not be laid out";
-    return ReplaceFileContents(
-        target, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()), static_cast<std::size_t>(pdf.size())));
+    return ReplaceFileContents(target, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
+                                                 static_cast<std::size_t>(pdf.size())));
 }
 
 PrintResult PrintIntoFile(HWND owner, const QPrinter& printer, const std::wstring& title, const std::wstring& html,

@@ -504,7 +504,7 @@ const NoteRow kNotes[] = {
                "1m\npid " +
                    Pid(false) + "\n");
      },
-     "job \\x1B[2J\\x9B1m"},
+     "job \\x1B[2J\\u009B1m"},
     {"AHugeSparseNote", true,
      [](int fd) {
          Plant(fd, std::string(10000, 'x'));
