@@ -48,6 +48,8 @@
 #include "platform/xml/XmlDocument.h"
 #include "sim/DeviceCommands.h"
 #include "sim/DeviceParameters.h"
+#include "tests/frame/NameSwapper.h"
+#include "tests/frame/SystemRights.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/ui/shell/ControlDriving.h"
 
@@ -1224,6 +1226,66 @@ TEST_P(WindowPrint, APrintToAPipeIsRefusedAndTheWindowGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowPrint,
                          testing::Values(std::pair{"en", "it is a pipe"}, std::pair{"de", "das ist eine Pipe"}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+// Prints to the same file, one after another, while another user swaps a link at its name.
+constexpr int kSwappedPrints = 12;
+
+// Nobody keeps exchanging its file "print.pdf" in its own folder with its link to the window's
+// project or registry while the window prints to "print.pdf" again and again: each printout lands
+// in nobody's folder or is refused saying why; the job's files never hold one.
+class WindowPrintSwap : public WindowJob, public testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(WindowPrintSwap, NeverLeadsThePrintoutOntoTheJobsOwnFiles)
+{
+    if (const std::string why = frametest::WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    namespace fs = std::filesystem;
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const std::string nob = folder.File("nob");
+    fs::create_directory(nob);
+    ::chmod(nob.c_str(), 0755);
+    ASSERT_EQ(::chown(nob.c_str(), frametest::kNobody, frametest::kNobody), 0);
+    ASSERT_TRUE(frametest::InChild([&] {
+        if (!frametest::BecomeNobody()) return false;
+        frametest::WriteFile(nob + "/print.pdf", "nobody's");
+        return ::symlink(GetParam().second, (nob + "/l").c_str()) == 0;
+    }));
+    frametest::NameSwapper swapper(nob, "print.pdf", "l");
+    ASSERT_TRUE(swapper.Ready());
+    std::vector<frame::GuiFrame::Printout> printouts;
+    const int code = Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        OnlineControl control(window, host);
+        OpenOnline(window, control, L"en");
+        window.SetPrintObserver([&](const frame::GuiFrame::Printout& printout) { printouts.push_back(printout); });
+        quillon::ui::SetUnattendedPrintFile(Utf8ToWide(nob + "/print.pdf"));
+        for (std::size_t i = 0; i < kSwappedPrints; ++i) {
+            ASSERT_TRUE(window.RequestPrint(Utf8ToWide(options.tag), frame::FunctionCallDocument(kOnlineFunction)));
+            ASSERT_TRUE(Wait([&] { return printouts.size() > i; })) << "print " << i;
+        }
+        quillon::ui::SetUnattendedPrintFile(L"");
+    });
+    EXPECT_TRUE(swapper.Stop());
+
+    ASSERT_EQ(code, 0) << errors.str();
+    ASSERT_EQ(printouts.size(), static_cast<std::size_t>(kSwappedPrints));
+    bool printed = false;
+    for (const frame::GuiFrame::Printout& printout : printouts) {
+        EXPECT_TRUE(printout.printed || !printout.status.empty()) << "a refusal says why";
+        printed = printed || printout.printed;
+    }
+    // The last printout took the place of whichever of nobody's two names its name was then.
+    std::string files;
+    for (const char* name : {"/print.pdf", "/l"})
+        if (!fs::is_symlink(nob + name)) files += frametest::FileText(nob + name);
+    EXPECT_EQ(files.find("%PDF") != std::string::npos, printed);
+    for (const char* own : {"window.qfp", "classes.reg"})
+        EXPECT_EQ(frametest::FileText(folder.File(own)).find("%PDF"), std::string::npos) << own;
+    EXPECT_NE(frametest::FileText(folder.File("classes.reg")).find("Quillon.DTMCore"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowPrintSwap,
+                         testing::Values(std::pair{"ToTheProject", "../window.qfp"},
+                                         std::pair{"ToTheRegistry", "../classes.reg"}),
                          [](const auto& info) { return std::string(info.param.first); });
 
 // ---- A method in reach, Enter in a list, the window's close and an interrupt ---------------------
