@@ -4,8 +4,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 #include <string>
 
@@ -143,11 +147,46 @@ private:
     HWND hwnd_;
 };
 
+// Alt+Down, Alt+Up and F4 open the calendar, as on the platform's date picker; the toolkit's date
+// field opens it only for a click on its arrow, which these keys stand for here.
+class DateField : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!OpensCalendar(*event) || !calendarPopup() || isReadOnly()) {
+            QDateEdit::keyPressEvent(event);
+            return;
+        }
+        QStyleOptionComboBox field;
+        field.initFrom(this);
+        field.editable = true;
+        field.subControls = QStyle::SC_All;
+        const QPointF arrow =
+            style()->subControlRect(QStyle::CC_ComboBox, &field, QStyle::SC_ComboBoxArrow, this).center();
+        QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        mousePressEvent(&press);
+        event->accept();
+    }
+
+private:
+    static bool OpensCalendar(const QKeyEvent& event)
+    {
+        const Qt::KeyboardModifiers held =
+            event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (event.key() == Qt::Key_F4) return held == Qt::NoModifier;
+        return (event.key() == Qt::Key_Down || event.key() == Qt::Key_Up) && held == Qt::AltModifier;
+    }
+};
+
 class DateWidget : public ControlWidget {
 public:
     QWidget* Create(HWND hwnd, QWidget* parent) override
     {
-        auto* edit = new QDateEdit(parent);
+        auto* edit = new DateField(parent);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         edit->calendarWidget()->window()->installEventFilter(new CalendarWatcher(hwnd, edit));
