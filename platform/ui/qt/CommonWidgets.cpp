@@ -10,7 +10,9 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/ui/ComboBox.h"
@@ -64,7 +66,36 @@ public:
     }
     bool Dropped() const { return dropped_; }
 
+protected:
+    // The selection field in the colour its parent answers WM_CTLCOLOREDIT with, as the platform's
+    // list asks before it draws: a list its control keeps from being changed for a while (its
+    // value is being read) shows it, and a person sees why a key there changes nothing.
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (const std::optional<QColor> colour = FieldColour())
+            painter.fillRect(style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this),
+                             *colour);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
 private:
+    // The parent's colour for the field; none where it is the window colour the style draws.
+    std::optional<QColor> FieldColour() const
+    {
+        const HWND parent = GetParent(hwnd_);
+        const HDC dc = parent ? CreateCompatibleDC(nullptr) : nullptr;
+        if (!dc) return std::nullopt;
+        SendMessageW(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd_));
+        const COLORREF colour = GetBkColor(dc);
+        DeleteDC(dc);
+        if (colour == GetSysColor(COLOR_WINDOW)) return std::nullopt;
+        return ToQColor(colour);
+    }
+
     HWND hwnd_;
     bool dropped_ = false;
 };
