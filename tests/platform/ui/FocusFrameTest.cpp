@@ -1,6 +1,7 @@
 // Every kind of stop of a dialog shows when it has the keyboard: Tab brings the keyboard to each
 // in turn, and the stop's part of the dialog's picture changes as it comes and changes back as it
 // goes on. The pictures are written beside the test for a person to look at.
+#include <algorithm>
 #include <string>
 #include <vector>
 
