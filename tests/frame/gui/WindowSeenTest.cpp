@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -140,20 +141,39 @@ void ShowViewByKeys(frame::GuiFrame& window, const wchar_t* key)
     window.Settle();
 }
 
+// What a method's page says: the texts of its windows. A method shows its pages one after another
+// in the same window; a page is a new one when it says something else.
+std::wstring PageTexts(HWND page)
+{
+    std::wstring texts;
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        texts += WindowText(child) + L"|";
+    return texts;
+}
+
+// Enter at each page of the running method that waits for the person and says something new, until
+// `done` holds.
+bool AnswerPagesUntil(frame::GuiFrame& window, std::wstring answered, const std::function<bool()>& done)
+{
+    return methodwindow::Wait([&] {
+        if (done()) return true;
+        const HWND page = methodwindow::ShownPage(window);
+        if (!page || !methodwindow::PageWaits(window) || !methodwindow::PageButton(window, L"METHOD_LABEL_OK") ||
+            PageTexts(page) == answered)
+            return false;
+        answered = PageTexts(page);
+        Press(window, VK_RETURN);
+        return false;
+    });
+}
+
 // Enter at each page of the running method that only says something, until one with a list waits
 // for the person.
 bool AnswerUntilAList(frame::GuiFrame& window)
 {
-    const auto hasList = [&] { return !controldriving::Find(methodwindow::ShownPage(window), L"ComboBox").empty(); };
-    HWND answered = nullptr;
-    return Wait([&] {
+    return AnswerPagesUntil(window, L"", [&] {
         const HWND page = methodwindow::ShownPage(window);
-        if (!page || !methodwindow::PageWaits(window) || page == answered) return false;
-        if (hasList()) return true;
-        if (!methodwindow::PageButton(window, L"METHOD_LABEL_OK")) return false;
-        answered = page;
-        Press(window, VK_RETURN);
-        return false;
+        return page && methodwindow::PageWaits(window) && !controldriving::Find(page, L"ComboBox").empty();
     });
 }
 
@@ -161,18 +181,9 @@ bool AnswerUntilAList(frame::GuiFrame& window)
 bool CancelTheMethod(frame::GuiFrame& window)
 {
     const HWND tree = methodwindow::ControlTree(window);
+    const std::wstring escaped = PageTexts(methodwindow::ShownPage(window));
     Press(window, VK_ESCAPE);
-    HWND answered = nullptr;
-    return Wait([&] {
-        if (IsWindowEnabled(tree)) return true;
-        const HWND page = methodwindow::ShownPage(window);
-        if (!page || page == answered || !methodwindow::PageWaits(window) ||
-            !methodwindow::PageButton(window, L"METHOD_LABEL_OK"))
-            return false;
-        answered = page;
-        Press(window, VK_RETURN);
-        return false;
-    });
+    return AnswerPagesUntil(window, escaped, [&] { return IsWindowEnabled(tree) != FALSE; });
 }
 
 // ---- Every stop shows the keyboard
