@@ -155,7 +155,7 @@ std::wstring PageTexts(HWND page)
 // `done` holds.
 bool AnswerPagesUntil(frame::GuiFrame& window, std::wstring answered, const std::function<bool()>& done)
 {
-    return methodwindow::Wait([&] {
+    return Wait([&] {
         if (done()) return true;
         const HWND page = methodwindow::ShownPage(window);
         if (!page || !methodwindow::PageWaits(window) || !methodwindow::PageButton(window, L"METHOD_LABEL_OK") ||
