@@ -158,6 +158,7 @@ bool StartUserInterface()
     }
     modalLoopsEnded = false;
     QApplication::setQuitOnLastWindowClosed(false);
+    qt::UseLayerStyle();
     LoadFixedFont();
     detail::RegisterDialogClasses();
     detail::RegisterStandardClasses();

@@ -4,9 +4,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/ui/ComboBox.h"
@@ -60,7 +66,36 @@ public:
     }
     bool Dropped() const { return dropped_; }
 
+protected:
+    // The selection field in the colour its parent answers WM_CTLCOLOREDIT with, as the platform's
+    // list asks before it draws: a list its control keeps from being changed for a while (its
+    // value is being read) shows it, and a person sees why a key there changes nothing.
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (const std::optional<QColor> colour = FieldColour())
+            painter.fillRect(style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this),
+                             *colour);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
 private:
+    // The parent's colour for the field; none where it is the window colour the style draws.
+    std::optional<QColor> FieldColour() const
+    {
+        const HWND parent = GetParent(hwnd_);
+        const HDC dc = parent ? CreateCompatibleDC(nullptr) : nullptr;
+        if (!dc) return std::nullopt;
+        SendMessageW(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd_));
+        const COLORREF colour = GetBkColor(dc);
+        DeleteDC(dc);
+        if (colour == GetSysColor(COLOR_WINDOW)) return std::nullopt;
+        return ToQColor(colour);
+    }
+
     HWND hwnd_;
     bool dropped_ = false;
 };
@@ -143,11 +178,46 @@ private:
     HWND hwnd_;
 };
 
+// Alt+Down, Alt+Up and F4 open the calendar, as on the platform's date picker; the toolkit's date
+// field opens it only for a click on its arrow, which these keys stand for here.
+class DateField : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!OpensCalendar(*event) || !calendarPopup() || isReadOnly()) {
+            QDateEdit::keyPressEvent(event);
+            return;
+        }
+        QStyleOptionComboBox field;
+        field.initFrom(this);
+        field.editable = true;
+        field.subControls = QStyle::SC_All;
+        const QPointF arrow =
+            style()->subControlRect(QStyle::CC_ComboBox, &field, QStyle::SC_ComboBoxArrow, this).center();
+        QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        mousePressEvent(&press);
+        event->accept();
+    }
+
+private:
+    static bool OpensCalendar(const QKeyEvent& event)
+    {
+        const Qt::KeyboardModifiers held =
+            event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (event.key() == Qt::Key_F4) return held == Qt::NoModifier;
+        return (event.key() == Qt::Key_Down || event.key() == Qt::Key_Up) && held == Qt::AltModifier;
+    }
+};
+
 class DateWidget : public ControlWidget {
 public:
     QWidget* Create(HWND hwnd, QWidget* parent) override
     {
-        auto* edit = new QDateEdit(parent);
+        auto* edit = new DateField(parent);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         edit->calendarWidget()->window()->installEventFilter(new CalendarWatcher(hwnd, edit));

@@ -83,6 +83,9 @@ bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam);
 // language where the system has the toolkit's translations; English otherwise.
 void UseToolkitLanguage();
 
+// The toolkit's style for every widget of the layer: every stop shows when it has the keyboard.
+void UseLayerStyle();
+
 void RegisterStandardWidgets();
 // The widgets of the common controls (progress bar, ...).
 void RegisterCommonWidgets();

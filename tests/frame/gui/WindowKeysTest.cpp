@@ -28,6 +28,7 @@
 #include "sim/HartCoding.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/frame/gui/MethodWindow.h"
+#include "tests/frame/gui/WindowHand.h"
 #include "tests/ui/shell/ControlDriving.h"
 
 namespace windowkeys {
@@ -37,53 +38,16 @@ using namespace std::chrono_literals;
 using controldriving::ClassOf;
 using controldriving::WindowText;
 
-constexpr long kOffline = 2;
-constexpr long kOnline = 3;
-constexpr long kAbout = 10;
-
-bool Wait(const std::function<bool()>& done) { return frame::PumpUntil(done, 30000ms); }
-
-bool InputWaiting()
-{
-    MSG msg;
-    return PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != FALSE;
-}
-
-wchar_t CharacterOf(int key)
-{
-    switch (key) {
-    case VK_TAB: return L'\t';
-    case VK_RETURN: return L'\r';
-    case VK_ESCAPE: return L'\x1b';
-    case VK_SPACE: return L' ';
-    default: return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') ? static_cast<wchar_t>(key) : 0;
-    }
-}
-
-// The key of the full stop, which types '.'.
-constexpr int kFullStopKey = 0xBE;
-
-// A person's key at the window, and what it does handled before the next one.
-void Press(frame::GuiFrame& window, int key, unsigned held = 0, wchar_t typed = 0)
-{
-    ASSERT_TRUE(quillon::ui::SimulateWindowSystemKey(window.Window(), key, typed ? typed : CharacterOf(key), held));
-    Wait([] { return !InputWaiting(); });
-    window.Settle();
-}
-
-// Letters, digits and full stops, each by its key.
-void Type(frame::GuiFrame& window, const std::wstring& text)
-{
-    for (const wchar_t typed : text) Press(window, typed == L'.' ? kFullStopKey : typed, 0, typed);
-}
-
-std::string Named(HWND window)
-{
-    if (!window) return "(nowhere)";
-    std::ostringstream name;
-    name << WideToUtf8(ClassOf(window)) << " \"" << WideToUtf8(WindowText(window)) << "\"";
-    return name.str();
-}
+using windowhand::Caret;
+using windowhand::Control;
+using windowhand::kAbout;
+using windowhand::kOffline;
+using windowhand::kOnline;
+using windowhand::Named;
+using windowhand::OpenByKeys;
+using windowhand::Press;
+using windowhand::Type;
+using windowhand::Wait;
 
 // Where the home page would open: the links a person opened, recorded.
 class OpenedPages : public quillon::ui::UrlOpener {
@@ -103,63 +67,7 @@ private:
     quillon::ui::UrlOpener* before_;
 };
 
-class WindowKeys : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        options = methodwindow::WindowOptions(folder);
-        options.registerLibraries = {QUILLON_LIBRARY_PATH, QUILLON_ONLINE_PATH, QUILLON_OFFLINE_PATH,
-                                     QUILLON_ABOUT_PATH};
-    }
-    // The hand at the window from its start: the function list has the keyboard.
-    void Run(const std::function<void(frame::GuiFrame&)>& hand)
-    {
-        Run([&](frame::GuiFrame& window, frame::FrameHost&) { hand(window); });
-    }
-    // The same with the host, whose channel records what the device received.
-    void Run(const frame::WindowHand& hand)
-    {
-        const int code = frame::RunGuiJob(options, out, errors, [&](frame::GuiFrame& window, frame::FrameHost& host) {
-            ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
-            hand(window, host);
-        });
-        EXPECT_EQ(code, 0) << errors.str();
-    }
-
-    frametest::TempFolder folder;
-    frame::FrameOptions options;
-    std::ostringstream out;
-    std::ostringstream errors;
-};
-
-HWND Control(frame::GuiFrame& window) { return window.Control() ? window.Control()->Window() : nullptr; }
-
-// The function's line chosen with the arrow keys, its control open and done with its start; F6
-// then takes the keyboard back to the list, as a person does to come in by Tab.
-void OpenByKeys(frame::GuiFrame& window, long function)
-{
-    const auto& functions = window.Functions();
-    const auto at =
-        std::find_if(functions.begin(), functions.end(), [&](const auto& line) { return line.id == function; });
-    ASSERT_NE(at, functions.end());
-    for (auto line = functions.begin(); line != at + 1; ++line) {
-        const std::string was = Named(GetFocus());
-        if (GetFocus() != window.FunctionTree()) Press(window, VK_F6);
-        ASSERT_EQ(GetFocus(), window.FunctionTree()) << "F6 from " << was << " led to " << Named(GetFocus());
-        Press(window, line == functions.begin() ? VK_HOME : VK_DOWN);
-    }
-    ASSERT_EQ(window.OpenFunction(), function) << WideToUtf8(window.Status());
-    const auto started = [&] {
-        return function != kOnline ||
-               controldriving::StatusText(Control(window)) == methodwindow::DtmText(L"ONLINE_CONSISTENCY_SUCCESS");
-    };
-    ASSERT_TRUE(Wait(started));
-    window.Settle();
-    if (GetFocus() != window.FunctionTree()) Press(window, VK_F6);
-    ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
-}
-
-HTREEITEM Caret(HWND tree) { return controldriving::Item(tree, TVGN_CARET); }
+class WindowKeys : public windowhand::WindowRun {};
 
 // Letters typed into the offline control's first field, which sends them as Tab takes the
 // keyboard on; the DTM's word that the data set holds a valid change comes from its own thread, and
