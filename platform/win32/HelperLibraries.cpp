@@ -301,8 +301,10 @@ std::string HelperLibraries::Find(const Needer& needer, const std::string& name,
         const auto add = [&](const std::string& list, const std::string& origin, bool expand) {
             for (const std::string& folder : Split(list)) {
                 std::string place;
-                if (expand && !ExpandOrigin(folder, origin, place)) return false;
-                places.emplace_back(JoinPath(expand ? place : folder, name), false);
+                if (!expand) place = folder;
+                else if (!ExpandOrigin(folder, origin, place)) return false;
+                // An empty folder of the list is the working folder, as the loader takes it.
+                places.emplace_back(JoinPath(place.empty() ? "." : place, name), false);
             }
             return true;
         };

@@ -69,7 +69,7 @@ Outcome Job(const TempFolder& folder, const std::string& library, const std::str
 {
     fs::create_directories(folder.File("marks"));
     return Frame(folder, "--register " + library + " --upload",
-                 "QUILLON_TEST_MARKS=" + folder.File("marks") + " " + environment);
+                 "QUILLON_TEST_MARKS=" + folder.File("marks") + " " + environment + (environment.empty() ? "" : " "));
 }
 
 // ---- Where a helper is found -----------------------------------------------------------------------
