@@ -207,15 +207,32 @@ std::set<std::string> LoadedNames()
 }
 
 // The descriptors of the helpers loaded ahead: the loader knows each by the name of its descriptor,
-// which must name that file as long as the library is loaded, that is while the process lives.
+// which must name that file for as long as the loader may hold a library of that name, that is
+// while the process lives. One for each file, however often it is loaded again.
+struct KeptFile {
+    std::unique_ptr<Descriptor> descriptor;
+    dev_t device;
+    ino_t inode;
+};
 struct Kept {
     std::mutex lock;
-    std::vector<std::unique_ptr<Descriptor>> descriptors;
+    std::vector<KeptFile> files;
 };
 Kept& TheKept()
 {
     static auto& kept = quillon::ProcessLifetime<Kept>("the loader names a loaded helper by its descriptor");
     return kept;
+}
+
+// The descriptor kept for the file: the one kept already for it, else this one, kept from now on.
+int KeptDescriptor(std::unique_ptr<Descriptor>& judged, dev_t device, ino_t inode)
+{
+    Kept& kept = TheKept();
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    for (const KeptFile& file : kept.files)
+        if (file.device == device && file.inode == inode) return file.descriptor->Get();
+    kept.files.push_back({std::move(judged), device, inode});
+    return kept.files.back().descriptor->Get();
 }
 
 std::string ThroughThisProcess(int fd)
@@ -236,7 +253,14 @@ HelperLibraries::HelperLibraries(const ElfNeeds& needs, const std::string& origi
     }
 }
 
-HelperLibraries::~HelperLibraries() = default;
+HelperLibraries::~HelperLibraries() { Release(); }
+
+void HelperLibraries::Release()
+{
+    // The library loaded holds its helpers itself; freed, it takes them with it.
+    for (auto each = preloaded_.rbegin(); each != preloaded_.rend(); ++each) ::dlclose(*each);
+    preloaded_.clear();
+}
 
 void HelperLibraries::Need(const Needer& needer, const std::string& needed)
 {
@@ -374,25 +398,27 @@ bool HelperLibraries::Preload(std::string& why)
                                   " needs, " + PrintableText(helper->file);
         ::dlerror();
         if (helper->byDescriptor) {
-            const std::string through = ThroughThisProcess(helper->judged->Get());
-            if (!::dlopen(through.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            // A file kept already is the one judged now too: its device and inode are the same.
+            const std::string through =
+                ThroughThisProcess(KeptDescriptor(helper->judged, helper->device, helper->inode));
+            void* handle = ::dlopen(through.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle) {
                 const char* said = ::dlerror();
                 why = shown + ", does not load (the loader says: " + PrintableText(said ? said : "") + ")";
                 return false;
             }
-            // The loader's name of it names this file while the process lives.
-            Kept& kept = TheKept();
-            const std::lock_guard<std::mutex> guard(kept.lock);
-            kept.descriptors.push_back(std::move(helper->judged));
+            preloaded_.push_back(handle);
             continue;
         }
         // By its path, the loader then takes it for its name where another library needs it; the
         // library's load confirms that the file mapped is the one judged.
-        if (!::dlopen(helper->file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        void* handle = ::dlopen(helper->file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
             const char* said = ::dlerror();
             why = shown + ", does not load (the loader says: " + PrintableText(said ? said : "") + ")";
             return false;
         }
+        preloaded_.push_back(handle);
     }
     return true;
 }

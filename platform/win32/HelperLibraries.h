@@ -10,8 +10,8 @@
 // What was judged is what is mapped: a helper outside the system's library folders that names
 // itself as it is needed is loaded first, helpers of helpers before, from the descriptor it was
 // judged on, so the loader takes it for the name and never looks for a file there again; the
-// descriptor stays open while the process lives, for the name the loader knows it by
-// (/proc/PID/fd/N) names it then. The system's own helpers (root's folders no one else may
+// descriptor stays open while the process lives (one for each file), for the name the loader knows
+// it by (/proc/PID/fd/N) names it then. The library holds its helpers; freed, it takes them along. The system's own helpers (root's folders no one else may
 // write) are left to the loader, as they are found there. A helper that names itself otherwise is
 // loaded by its path, and the library's load then confirms by device and inode that each file
 // mapped was one judged.
@@ -39,6 +39,8 @@ public:
     const std::string& Why() const { return why_; }
     // Loads the helpers that are loaded ahead of the library, deepest first; false with why.
     bool Preload(std::string& why);
+    // Lets go of the helpers loaded ahead, once the library holds them (or failed to load).
+    void Release();
     // Whether the file (device, inode) is one judged here.
     bool Judged(dev_t device, ino_t inode) const { return judged_.contains({device, inode}); }
 
@@ -56,4 +58,5 @@ private:
     std::set<std::string> seen_;                    // needed names looked for already
     std::set<std::pair<dev_t, ino_t>> judged_;
     std::vector<std::pair<std::string, std::string>> absences_;  // a folder looked in, and why not
+    std::vector<void*> preloaded_;
 };

@@ -294,12 +294,15 @@ void* LibraryFile::Load(std::string& why)
     void* handle = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         why = LoaderReason(file_);
+        if (helpers_) helpers_->Release();
         return nullptr;
     }
     if (why = Unjudged(handle, probe.Address(), before); !why.empty()) {
         ::dlclose(handle);
+        if (helpers_) helpers_->Release();
         return nullptr;
     }
+    if (helpers_) helpers_->Release();
     return handle;
 }
 

@@ -238,6 +238,8 @@ const GroupRow kGroups[] = {
      "holds "},
 };
 
+void PrintTo(const GroupRow& row, std::ostream* out) { *out << row.name; }
+
 class GroupWritable : public testing::TestWithParam<GroupRow> {};
 
 // The DTM library in a folder its group may write: the owner's alone where the group holds no one
@@ -354,6 +356,8 @@ struct PrefixRow {
 };
 
 const PrefixRow kPrefixes[] = {{"AGroupWithNoMemberRuns", false}, {"AGroupAnotherUserHoldsIsRefused", true}};
+
+void PrintTo(const PrefixRow& row, std::ostream* out) { *out << row.name; }
 
 class GroupWritablePrefix : public testing::TestWithParam<PrefixRow> {};
 
