@@ -270,6 +270,11 @@ void HelperLibraries::Need(const Needer& needer, const std::string& needed)
     bool system = false;
     if (why_ = Find(needer, needed, file, system); !why_.empty() || file.empty()) return;
     const JudgedFile judged = JudgeLibraryFile(file);
+    if (!judged.why.empty()) {
+        why_ = "the library " + PrintableText(needed) + " that " + needer.shown + " needs, " + PrintableText(file) +
+               ", is refused: " + judged.why;
+        return;
+    }
     auto helper = std::make_unique<Helper>();
     helper->needed = needed;
     helper->file = judged.file;
