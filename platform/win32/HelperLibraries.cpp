@@ -76,7 +76,8 @@ bool ExpandOrigin(std::string text, const std::string& origin, std::string& expa
             continue;
         }
         if (text.compare(at, 7, "$ORIGIN") == 0 &&
-            (at + 7 == text.size() || !(std::isalnum(static_cast<unsigned char>(text[at + 7])) || text[at + 7] == '_'))) {
+            (at + 7 == text.size() ||
+             !(std::isalnum(static_cast<unsigned char>(text[at + 7])) || text[at + 7] == '_'))) {
             expanded += origin;
             at += 7;
         } else if (text.compare(at, 9, "${ORIGIN}") == 0) {
@@ -330,8 +331,10 @@ std::string HelperLibraries::Find(const Needer& needer, const std::string& name,
         const auto add = [&](const std::string& list, const std::string& origin, bool expand) {
             for (const std::string& folder : Split(list)) {
                 std::string place;
-                if (!expand) place = folder;
-                else if (!ExpandOrigin(folder, origin, place)) return false;
+                if (!expand)
+                    place = folder;
+                else if (!ExpandOrigin(folder, origin, place))
+                    return false;
                 // An empty folder of the list is the working folder, as the loader takes it.
                 places.emplace_back(JoinPath(place.empty() ? "." : place, name), false);
             }
@@ -345,8 +348,9 @@ std::string HelperLibraries::Find(const Needer& needer, const std::string& name,
         if (!LibraryPathOfStart().empty()) add(LibraryPathOfStart(), {}, false);
         if (needer.needs->hasRunPath) followed = followed && add(needer.needs->runPath, needer.origin, true);
         if (!followed)
-            return refused(needer.shown, "its run path names a word of the loader other than $ORIGIN ($LIB, "
-                                         "$PLATFORM), whose folder is not followed");
+            return refused(needer.shown,
+                           "its run path names a word of the loader other than $ORIGIN ($LIB, "
+                           "$PLATFORM), whose folder is not followed");
         if (const std::string cached = TheLoaderCache().Find(name); !cached.empty()) places.emplace_back(cached, true);
         for (const std::string& folder : SystemFolders()) places.emplace_back(JoinPath(folder, name), true);
     }

@@ -10,11 +10,11 @@
 // What was judged is what is mapped: a helper outside the system's library folders that names
 // itself as it is needed is loaded first, helpers of helpers before, from the descriptor it was
 // judged on, so the loader takes it for the name and never looks for a file there again; the
-// descriptor stays open while the process lives (one for each file), for the name the loader knows
-// it by (/proc/PID/fd/N) names it then. The library holds its helpers; freed, it takes them along. The system's own helpers (root's folders no one else may
-// write) are left to the loader, as they are found there. A helper that names itself otherwise is
-// loaded by its path, and the library's load then confirms by device and inode that each file
-// mapped was one judged.
+// descriptor stays open while the process lives (one for each file), for the name the loader
+// knows it by (/proc/PID/fd/N) names it then. The library holds its helpers; freed, it takes them
+// along. The system's own helpers (root's folders no one else may write) are left to the loader,
+// as they are found there. A helper that names itself otherwise is loaded by its path, and the
+// library's load then confirms by device and inode that each file mapped was one judged.
 #pragma once
 
 #include <sys/types.h>

@@ -5,6 +5,7 @@
 #include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <sys/sysmacros.h>
 #include <vector>
 
 #include "platform/base/PrintableText.h"

@@ -98,14 +98,12 @@ const PlaceRow kPlaces[] = {
     {"InAnAbsoluteRunPathFolderAllMayWrite", JUDGE_CARRIER, "{}/shared", "shared", false, Fault::FolderAllMayWrite,
      "{}/shared"},
     {"InAnRPathAllMayWrite", JUDGE_CARRIER_RPATH, "$ORIGIN/../lib", "lib", false, Fault::FileAllMayWrite, "{}/lib"},
-    {"InAnRPathAnotherUsers", JUDGE_CARRIER_RPATH, "{}/shared", "shared", false, Fault::AnotherUsersFile,
-     "{}/shared"},
+    {"InAnRPathAnotherUsers", JUDGE_CARRIER_RPATH, "{}/shared", "shared", false, Fault::AnotherUsersFile, "{}/shared"},
     {"InAnRPathOwn", JUDGE_CARRIER_RPATH, "{}/shared", "shared", false, Fault::None, nullptr},
     {"AHelpersHelperOwn", JUDGE_CARRIER_CHAIN, "$ORIGIN/../lib", "lib", true, Fault::None, nullptr},
     {"AHelpersHelperAnotherUsers", JUDGE_CARRIER_CHAIN, "$ORIGIN/../lib", "lib", true, Fault::AnotherUsersFile,
      "{}/lib"},
-    {"AHelpersHelperAllMayWrite", JUDGE_CARRIER_CHAIN, "$ORIGIN/../lib", "lib", true, Fault::FileAllMayWrite,
-     "{}/lib"},
+    {"AHelpersHelperAllMayWrite", JUDGE_CARRIER_CHAIN, "$ORIGIN/../lib", "lib", true, Fault::FileAllMayWrite, "{}/lib"},
 };
 
 void PrintTo(const PlaceRow& row, std::ostream* out) { *out << row.name; }
@@ -170,6 +168,29 @@ TEST(SystemHelper, PassesAsItIsFound)
     EXPECT_EQ(run.exitCode, 0) << Said(run);
     EXPECT_NE(run.out.find("registered the DTM library " + carrier + "\n"), std::string::npos) << Said(run);
     EXPECT_EQ(Marks(folder), std::vector<std::string>{"helper"});
+}
+
+// A helper whose tables the loader could not read as they are (a program header size of 0) refuses
+// the library with the reason, before anything of it runs.
+TEST(MalformedHelper, IsRefusedWithTheReason)
+{
+    TempFolder folder;
+    const std::string carrier = folder.File("app/libcarrier.so");
+    Place(folder, JUDGE_CARRIER, carrier, "$ORIGIN");
+    std::string bytes = FileText(JUDGE_MARK);
+    constexpr std::size_t kProgramHeaderSize = 54;  // e_phentsize of a 64-bit ELF header
+    bytes[kProgramHeaderSize] = bytes[kProgramHeaderSize + 1] = '\0';
+    WriteFile(folder.File("app/libquillon_judge_mark.so"), bytes);
+
+    const Outcome run = Job(folder, carrier);
+
+    EXPECT_EQ(run.exitCode, 1) << Said(run);
+    EXPECT_NE(run.errors.find("cannot load the library " + carrier + ": the library libquillon_judge_mark.so that " +
+                              carrier + " needs, " + folder.File("app/libquillon_judge_mark.so") +
+                              ", cannot be read as the loader would read it: its program headers are malformed"),
+              std::string::npos)
+        << Said(run);
+    EXPECT_TRUE(Marks(folder).empty());
 }
 
 // A helper replaced after it was judged, while the library loads (the helper loaded before it
@@ -272,9 +293,9 @@ TEST_P(GroupWritable, IsTheOwnersWhereTheGroupHoldsNoOtherUser)
     }
     EXPECT_EQ(run.exitCode, 1) << Said(run);
     EXPECT_NE(run.errors.find(InFolder(row.refusal, folder)), std::string::npos) << Said(run);
-    EXPECT_NE(run.errors.find(InFolder(" too (chmod g-w {}/lib stops that); another user could put a library there",
-                                       folder)),
-              std::string::npos)
+    EXPECT_NE(
+        run.errors.find(InFolder(" too (chmod g-w {}/lib stops that); another user could put a library there", folder)),
+        std::string::npos)
         << Said(run);
 }
 
@@ -306,10 +327,12 @@ int RunAs(uid_t user, gid_t group, mode_t mask, const std::string& command)
 // the folder's.
 std::string InstalledDay(const TempFolder& folder, const std::string& prefix)
 {
-    return "cd " + folder.File("home") + " && env -u QUILLON_CLASS_REGISTRY -u LD_LIBRARY_PATH -u LANGUAGE -u LC_ALL "
-           "LANG=C.UTF-8 HOME=" + folder.File("home") + " XDG_CONFIG_HOME=" + folder.File("home/config") + " " +
-           prefix + "/bin/quillon-frame --timeout 10000 --day --project plant.qfp >" + folder.File("home/out.txt") +
-           " 2>" + folder.File("home/errors.txt") + " </dev/null";
+    return "cd " + folder.File("home") +
+           " && env -u QUILLON_CLASS_REGISTRY -u LD_LIBRARY_PATH -u LANGUAGE -u LC_ALL "
+           "LANG=C.UTF-8 HOME=" +
+           folder.File("home") + " XDG_CONFIG_HOME=" + folder.File("home/config") + " " + prefix +
+           "/bin/quillon-frame --timeout 10000 --day --project plant.qfp >" + folder.File("home/out.txt") + " 2>" +
+           folder.File("home/errors.txt") + " </dev/null";
 }
 
 Outcome Read(const TempFolder& folder, int exitCode)
