@@ -204,9 +204,14 @@ std::vector<std::string> RegisterInstalledLibraries()
         if (line.empty()) continue;
         const std::string listed = (data / line).string();
         LibraryFile library(listed);
+        const std::string named = PrintableText((data / "registered-libraries").string());
+        if (library.Missing())
+            throw FrameError("the installation lacks " + PrintableText(listed) + ", which " + named +
+                             " names: " + library.Why());
+        // A library that is there but may not be loaded is named with what is wrong.
         if (!library.Why().empty())
-            throw FrameError("the installation lacks " + PrintableText(listed) + ", which " +
-                             PrintableText((data / "registered-libraries").string()) + " names: " + library.Why());
+            throw FrameError("cannot load the installed library " + PrintableText(listed) + ", which " + named +
+                             " names: " + library.Why());
         // The registry names a library as the kernel names it (RegisterLibrary).
         if (Registered(library.File())) continue;
         registered.push_back(Register(library, listed));

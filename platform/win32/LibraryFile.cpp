@@ -5,6 +5,7 @@
 #include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,11 +14,14 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/base/PrintableText.h"
 #include "platform/base/ProcessLifetime.h"
 #include "platform/win32/Descriptor.h"
+#include "platform/win32/ElfNeeds.h"
 #include "platform/win32/FileReplace.h"
+#include "platform/win32/HelperLibraries.h"
 #include "platform/win32/OwnWay.h"
 #include "platform/win32/PathWalk.h"
 
@@ -75,37 +79,68 @@ private:
     void* page_;
 };
 
-// The device and inode of the file mapped at each address, as the process's list of mappings has
-// them; empty where the address is in no file's mapping.
-void FilesAt(const void* first, const void* second, std::string& atFirst, std::string& atSecond)
-{
-    const Descriptor maps(::open("/proc/self/maps", O_RDONLY | O_CLOEXEC));
-    if (maps.Get() < 0) return;
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(maps.Get(), buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return;
-        text.append(buffer, static_cast<std::size_t>(n));
+// The files mapped in the process, as its list of mappings has them: where each lies, and its device
+// and inode.
+class Mappings {
+public:
+    Mappings()
+    {
+        const Descriptor maps(::open("/proc/self/maps", O_RDONLY | O_CLOEXEC));
+        if (maps.Get() < 0) return;
+        std::string text;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(maps.Get(), buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
+            Range range;
+            unsigned int major = 0;
+            unsigned int minor = 0;
+            unsigned long long inode = 0;
+            if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %llu", &range.from, &range.to,
+                            &major, &minor, &inode) != 5 ||
+                inode == 0)
+                continue;
+            range.device = makedev(major, minor);
+            range.inode = static_cast<ino_t>(inode);
+            ranges_.push_back(range);
+        }
     }
-    const auto a = reinterpret_cast<std::uintptr_t>(first);
-    const auto b = reinterpret_cast<std::uintptr_t>(second);
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
+    // The file mapped at the address; false where none is.
+    bool FileAt(const void* address, dev_t& device, ino_t& inode) const
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(address);
+        for (const Range& range : ranges_)
+            if (at >= range.from && at < range.to) {
+                device = range.device;
+                inode = range.inode;
+                return true;
+            }
+        return false;
+    }
+
+private:
+    struct Range {
         std::uintptr_t from = 0;
         std::uintptr_t to = 0;
-        char device[32] = {};
-        unsigned long long inode = 0;
-        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %*s %31s %llu", &from, &to, device, &inode) != 4 ||
-            inode == 0)
-            continue;
-        const std::string file = std::string(device) + " " + std::to_string(inode);
-        if (a >= from && a < to) atFirst = file;
-        if (b >= from && b < to) atSecond = file;
-    }
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    std::vector<Range> ranges_;
+};
+
+// The libraries the loader holds now.
+std::set<const link_map*> LoadedMaps()
+{
+    std::set<const link_map*> maps;
+    for (const link_map* map = _r_debug.r_map; map; map = map->l_next) maps.insert(map);
+    return maps;
 }
 
 // The loader's words, with what they mean for the user before them.
@@ -164,36 +199,92 @@ std::string Unopened(int folder, const std::string& name, int error, dev_t devic
 
 }  // namespace
 
-LibraryFile::LibraryFile(const std::string& path)
+const char* const kAnotherUsersLibrary = "another user could put a library there, whose code would run in this user's jobs";
+
+JudgedFile JudgeLibraryFile(const std::string& path)
 {
+    JudgedFile judged;
     const FileTarget target = FindFileTarget(path);
-    if (why_ = WhyNoLibrary(target); !why_.empty()) return;
-    if (why_ = TemporaryNameRefusal(target); !why_.empty()) return;
+    if (judged.why = WhyNoLibrary(target); !judged.why.empty()) {
+        judged.missing = (target.kind == FileKind::Missing && !target.folderMissing && target.lookError == 0 &&
+                          target.unfollowedLink.empty() && !target.endsInSlash) ||
+                         (target.folderMissing && target.folderError == ENOENT && target.unfollowedLink.empty());
+        return judged;
+    }
+    if (judged.why = TemporaryNameRefusal(target); !judged.why.empty()) return judged;
     struct stat info {};
     // Looked at in the folder the walk reached, never following a link put there since.
     if (::fstatat(target.handle->Get(), target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode)) {
-        why_ = "what was put in its place is not a regular file";
-        return;
+        judged.why = "what was put in its place is not a regular file";
+        return judged;
     }
     const std::string folder = KernelNameOf(target.handle->Get());
     if (folder.empty()) {
-        why_ = "the system does not say which file it is";
-        return;
+        judged.why = "the system does not say which file it is";
+        return judged;
     }
     const std::string file = JoinPath(folder, target.name);
     // The loader opens the file by its name: no other user may be able to put another there.
     std::string why = NotOwn(info, PrintableText(file), false);
     if (why.empty()) why = NotOwnWay(target.handle, true);
     if (!why.empty()) {
-        why_ = why + "; another user could put a library there, whose code would run in this user's jobs";
+        judged.why = why + "; " + kAnotherUsersLibrary;
+        return judged;
+    }
+    judged.file = file;
+    judged.folder = target.handle;
+    judged.name = target.name;
+    judged.device = info.st_dev;
+    judged.inode = info.st_ino;
+    return judged;
+}
+
+LibraryFile::LibraryFile(const std::string& path)
+{
+    JudgedFile judged = JudgeLibraryFile(path);
+    why_ = std::move(judged.why);
+    missing_ = judged.missing;
+    if (!why_.empty()) return;
+    file_ = std::move(judged.file);
+    folder_ = std::move(judged.folder);
+    name_ = std::move(judged.name);
+    device_ = judged.device;
+    inode_ = judged.inode;
+    JudgeHelpers();
+}
+
+LibraryFile::~LibraryFile() = default;
+LibraryFile::LibraryFile(LibraryFile&&) noexcept = default;
+
+bool LibraryFile::LoadedAlready() const
+{
+    // The loader takes a library loaded by this name for it: its helpers are loaded with it, and
+    // the load confirms that it is the file judged.
+    void* handle = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
+    if (!handle) return false;
+    ::dlclose(handle);
+    return true;
+}
+
+void LibraryFile::JudgeHelpers()
+{
+    if (LoadedAlready()) return;
+    const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (judged.Get() < 0 || ::fstat(judged.Get(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_) {
+        why_ = "it was replaced while it was judged";
         return;
     }
-    file_ = file;
-    folder_ = target.handle;
-    name_ = target.name;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
+    const ElfNeeds needs = ReadElfNeeds(judged.Get());
+    // A file of another kind is the loader's to refuse, in its own words.
+    if (needs.foreign) return;
+    if (!needs.why.empty()) {
+        why_ = "the loader could not read it as it is: " + needs.why;
+        return;
+    }
+    helpers_ = std::make_unique<HelperLibraries>(needs, KernelNameOf(folder_->Get()), PrintableText(file_));
+    if (!helpers_->Why().empty()) why_ = helpers_->Why();
 }
 
 void* LibraryFile::Load(std::string& why)
@@ -214,6 +305,8 @@ void* LibraryFile::Load(std::string& why)
         return nullptr;
     }
     const Probe probe(judged.Get());
+    const std::set<const link_map*> before = LoadedMaps();
+    if (helpers_ && !helpers_->Preload(why)) return nullptr;
     {
         // Named before the load: the library's own static objects may ask for their path.
         Names& names = RealPathNames();
@@ -224,20 +317,40 @@ void* LibraryFile::Load(std::string& why)
     void* handle = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         why = LoaderReason(file_);
+        if (helpers_) helpers_->Release();
         return nullptr;
     }
-    const link_map* map = nullptr;
-    std::string loaded;
-    std::string expected;
-    if (probe.Address() && ::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map)
-        FilesAt(probe.Address(), map->l_ld, expected, loaded);
-    if (expected.empty() || loaded != expected) {
+    if (why = Unjudged(handle, probe.Address(), before); !why.empty()) {
         ::dlclose(handle);
-        why = expected.empty() ? "the system does not say which file was loaded"
-                               : "the file loaded by its path is not the file judged: it was replaced meanwhile";
+        if (helpers_) helpers_->Release();
         return nullptr;
     }
+    if (helpers_) helpers_->Release();
     return handle;
+}
+
+std::string LibraryFile::Unjudged(void* handle, const void* probe, const std::set<const link_map*>& before) const
+{
+    const link_map* map = nullptr;
+    const Mappings mappings;
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (!probe || ::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !mappings.FileAt(probe, device, inode))
+        return "the system does not say which file was loaded";
+    dev_t loadedDevice = 0;
+    ino_t loadedInode = 0;
+    if (!mappings.FileAt(map->l_ld, loadedDevice, loadedInode) || loadedDevice != device || loadedInode != inode)
+        return "the file loaded by its path is not the file judged: it was replaced meanwhile";
+    // Every file the load mapped besides it was judged: a helper replaced after its judgement is
+    // not the file the judgement let through.
+    for (const link_map* each = _r_debug.r_map; each; each = each->l_next) {
+        if (before.contains(each) || each == map || !each->l_ld) continue;
+        if (!mappings.FileAt(each->l_ld, loadedDevice, loadedInode)) continue;
+        if (helpers_ && helpers_->Judged(loadedDevice, loadedInode)) continue;
+        return "the library " + PrintableText(each->l_name ? each->l_name : "") +
+               " it needs was loaded, but it is not the file judged: it was replaced meanwhile";
+    }
+    return {};
 }
 
 bool LibraryFile::LoadedByRealPath(const std::string& name)

@@ -12,9 +12,17 @@
 #include "platform/win32/FolderHandle.h"
 
 // Why what `info` describes could hold what another user wrote ("X belongs to user nobody (uid
-// 65534), not to this user", "X may be written by its group"); empty when only this user (or root)
-// may change it. `shown` names it; a folder `inSticky` may itself be a sticky one all may write.
-std::string NotOwn(const struct stat& info, const std::string& shown, bool inSticky);
+// 65534), not to this user", "X may be written by its group staff (gid 50), which holds user ann
+// too (chmod g-w X stops that)"); empty when only this user (or root) may change it. `shown` names
+// it (`path` for the command that mends it, `shown` when empty); a folder `inSticky` may itself be
+// a sticky one all may write. What its group may write is its owner's alone where the group holds
+// no user but the owner and root: the owner's own group, or one of no members (as a user with the
+// file mask 002 makes them, and as a secure shell takes a key file).
+std::string NotOwn(const struct stat& info, const std::string& shown, bool inSticky, const std::string& path = {});
+
+// The users the group holds besides `owner` and root (its members, and those whose own group it
+// is), by name ("nobody, sync and 1 more"); empty when it holds none.
+std::string OthersInGroup(gid_t group, uid_t owner);
 
 // The open folder judged, and every folder above it up to the root: why one of them lets another
 // user change what is below it; empty when none does. `stickyHolds`: the folder itself may be a

@@ -155,11 +155,14 @@ const HomeRow kHomes[] = {
      "the class registry's own place {}/home/.config/quillon/classes.reg is refused: {}/home/.config/quillon "
      "belongs to user nobody (uid 65534), not to this user",
      nullptr},
+    // Its group holds other users (the unprivileged user's group is several users' own).
     {"ARegistryItsGroupMayWrite",
      [](const TempFolder& f) {
+         if (::geteuid() != 0) return std::string("skip: giving a file to another group needs root");
          OwnFolder(f.File("home/.config/quillon"));
          WriteFile(f.File("home/.config/quillon/classes.reg"), "");
          ::chmod(f.File("home/.config/quillon/classes.reg").c_str(), 0664);
+         ::chown(f.File("home/.config/quillon/classes.reg").c_str(), 0, frametest::kNobody);
          return InFolder("HOME={}/home", f);
      },
      "{}/home/.config/quillon/classes.reg may be written by its group", nullptr},

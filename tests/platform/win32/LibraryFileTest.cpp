@@ -156,8 +156,11 @@ TEST(LibraryOrigin, FindsTheHelperBesideIt)
     const auto answer = reinterpret_cast<Answer>(GetProcAddress(library, "OriginAnswer"));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
-    EXPECT_TRUE(Contains(LoadersNames(), folder.File("L/libquillon_origin_dependency.so")))
-        << "the helper beside it, by its real path";
+    // The helper was judged and loaded ahead from the descriptor it was judged on: the mappings
+    // name its file by its real path.
+    EXPECT_NE(FileText("/proc/self/maps").find(" " + folder.File("L/libquillon_origin_dependency.so") + "\n"),
+              std::string::npos)
+        << "the helper beside it";
     EXPECT_TRUE(FreeLibrary(library));
 }
 
@@ -184,13 +187,19 @@ struct JudgedRow {
     mode_t wayMode;     // of "{}/way"
     mode_t fileMode;
     const char* refusal;  // the start of the reason ("{}" the folder); null: it loads
+    // "{}/way/lib" is given to the unprivileged user's group, which other users hold too; the
+    // reason then names them and the command that mends it, after `refusal`.
+    bool othersGroup = false;
 };
 
 const JudgedRow kJudged[] = {
     {"AFolderOfTheUsersOwn", 0755, 0755, 0755, nullptr},
     {"AStickyFolderAllMayWrite", 01777, 0755, 0755, nullptr},
     {"AStickyFolderOnTheWay", 0755, 01777, 0755, nullptr},
-    {"AFolderItsGroupMayWrite", 0775, 0755, 0755, "{}/way/lib may be written by its group"},
+    // The group of the test's user (root's own) holds no one else.
+    {"AFolderItsOwnersGroupMayWrite", 0775, 0755, 0755, nullptr},
+    {"AFolderAGroupOfOtherUsersMayWrite", 0775, 0755, 0755,
+     "{}/way/lib may be written by its group nogroup (gid 65534), which holds ", true},
     {"AFolderEveryUserMayWrite", 0777, 0755, 0755, "{}/way/lib may be written by every user"},
     {"AFolderOnTheWayEveryUserMayWrite", 0755, 0777, 0755,
      "{}/way, a folder on the way to it, may be written by every user"},
@@ -205,8 +214,11 @@ class JudgedLibrary : public testing::TestWithParam<JudgedRow> {};
 TEST_P(JudgedLibrary, IsLoadedOnlyWhereNoOtherUserCanPutAnotherFile)
 {
     const JudgedRow& row = GetParam();
+    if (row.othersGroup)
+        if (const std::string why = frametest::WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
     TempFolder folder;
     fs::create_directories(folder.File("way/lib"));
+    if (row.othersGroup) ::chown(folder.File("way/lib").c_str(), 0, frametest::kNobody);
     fs::copy_file(TEST_SERVER_PATH, folder.File("way/lib/lib.so"));
     ::chmod(folder.File("way/lib/lib.so").c_str(), row.fileMode);
     ::chmod(folder.File("way/lib").c_str(), row.folderMode);
@@ -220,8 +232,16 @@ TEST_P(JudgedLibrary, IsLoadedOnlyWhereNoOtherUserCanPutAnotherFile)
         return;
     }
     EXPECT_EQ(library, nullptr);
-    EXPECT_EQ(LoadError(), frametest::InFolder(row.refusal, folder) +
-                               "; another user could put a library there, whose code would run in this user's jobs");
+    const std::string consequence =
+        "; another user could put a library there, whose code would run in this user's jobs";
+    if (row.othersGroup) {
+        EXPECT_TRUE(LoadError().starts_with(frametest::InFolder(row.refusal, folder))) << LoadError();
+        EXPECT_TRUE(LoadError().ends_with(frametest::InFolder(" too (chmod g-w {}/way/lib stops that)", folder) +
+                                          consequence))
+            << LoadError();
+    } else {
+        EXPECT_EQ(LoadError(), frametest::InFolder(row.refusal, folder) + consequence);
+    }
     EXPECT_FALSE(Contains(LoadersNames(), folder.File("way/lib/lib.so"))) << "nothing of it was loaded";
 }
 

@@ -1,0 +1,34 @@
+// A library the frame registers that needs helper libraries: its DllRegisterServer uses each, so
+// the link keeps every one it names.
+#include <cstdint>
+
+#ifdef QUILLON_USES_MARK
+extern "C" int QuillonJudgeMark();
+#endif
+#ifdef QUILLON_USES_MIDDLE
+extern "C" int QuillonJudgeMiddle();
+#endif
+#ifdef QUILLON_USES_SWAPPER
+extern "C" int QuillonJudgeSwapper();
+#endif
+#ifdef QUILLON_USES_SYSTEM
+#include <bzlib.h>
+#endif
+
+extern "C" __attribute__((visibility("default"))) std::int32_t DllRegisterServer()
+{
+    int used = 0;
+#ifdef QUILLON_USES_MARK
+    used += QuillonJudgeMark();
+#endif
+#ifdef QUILLON_USES_MIDDLE
+    used += QuillonJudgeMiddle();
+#endif
+#ifdef QUILLON_USES_SWAPPER
+    used += QuillonJudgeSwapper();
+#endif
+#ifdef QUILLON_USES_SYSTEM
+    used += BZ2_bzlibVersion() != nullptr;
+#endif
+    return used >= 0 ? 0 : 1;
+}
