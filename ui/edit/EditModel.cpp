@@ -221,10 +221,12 @@ bool CEditModel::DtmFlag(const wchar_t* name) const
 void CEditModel::CheckIdentityAndConsistency()
 {
     if (!m_controller) return;
-    if (DtmFlag(L"IsIdentityCheckNeeded") || DtmFlag(L"IsConsistencyUploadNeeded")) {
+    const bool upload = DtmFlag(L"IsConsistencyUploadNeeded");
+    if (DtmFlag(L"IsIdentityCheckNeeded") || upload) {
         m_controller->HideNavigationArea(false);
         m_controller->HideToolbarArea(true);
-        m_consistencyProxy.OnUpdateUI(CConsistencyUploaderProxy::kStartSignal, L"");
+        m_consistencyProxy.OnUpdateUI(CConsistencyUploaderProxy::kStartSignal,
+                                      upload ? CConsistencyUploaderProxy::kUploadFollows : L"");
         return;
     }
     m_consistencyProxy.Restore();
