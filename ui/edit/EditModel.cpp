@@ -207,6 +207,16 @@ bool CEditModel::IsEditAllowed()
     return m_dataSetId != kOnlineDataSet || m_dtmOnline || m_methodProxy.IsRunning();
 }
 
+bool CEditModel::DtmSays(const wchar_t* name) const
+{
+    const std::optional<std::wstring> text = DtmProperty(name);
+    try {
+        return text && !text->empty() && StringToBool(*text);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool CEditModel::DtmFlag(const wchar_t* name) const
 {
     const std::optional<std::wstring> text = DtmProperty(name);
@@ -221,10 +231,10 @@ bool CEditModel::DtmFlag(const wchar_t* name) const
 void CEditModel::CheckIdentityAndConsistency()
 {
     if (!m_controller) return;
-    const bool upload = DtmFlag(L"IsConsistencyUploadNeeded");
-    if (DtmFlag(L"IsIdentityCheckNeeded") || upload) {
+    if (DtmFlag(L"IsIdentityCheckNeeded") || DtmFlag(L"IsConsistencyUploadNeeded")) {
         m_controller->HideNavigationArea(false);
         m_controller->HideToolbarArea(true);
+        const bool upload = DtmSays(L"IsConsistencyUploadNeeded");
         m_consistencyProxy.OnUpdateUI(CConsistencyUploaderProxy::kStartSignal,
                                       upload ? CConsistencyUploaderProxy::kUploadFollows : L"");
         return;
