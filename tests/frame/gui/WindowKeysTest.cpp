@@ -1161,11 +1161,16 @@ TEST_P(WindowTypedStarting, EveryKeyTypedWhileTheOnlineControlStartsArrives)
         // The next key acts there: Shift+Tab goes back to the tree.
         Press(window, VK_TAB, quillon::ui::kShiftHeld);
         if (GetFocus() != tree) failures.push_back("Shift+Tab from the view's field: " + Named(GetFocus()));
-        for (const frame::ChannelGate::Transaction& sent : gate->Since(from)) commands.push_back(sent.command);
+        // The view chosen has its tag, descriptor and date read from the device, once it shows.
+        const auto readTag = [&] {
+            commands.clear();
+            for (const frame::ChannelGate::Transaction& sent : gate->Since(from)) commands.push_back(sent.command);
+            return std::find(commands.begin(), commands.end(), 13u) != commands.end();
+        };
+        if (!Wait(readTag))
+            failures.push_back("the chosen view's values were not read: " + testing::PrintToString(commands));
     });
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
-    // The view chosen had its tag, descriptor and date read from the device.
-    EXPECT_NE(std::find(commands.begin(), commands.end(), 13u), commands.end()) << testing::PrintToString(commands);
 }
 
 const StartingRow kStartingRows[] = {
