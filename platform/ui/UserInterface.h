@@ -96,6 +96,9 @@ bool SimulateClick(HWND hwnd, POINT clientPoint, bool right = false);
 // that is, as a person's key. Shift, Control and Alt held as the flags say.
 enum SimulatedModifier : unsigned { kShiftHeld = 1, kControlHeld = 2, kAltHeld = 4 };
 bool SimulateWindowSystemKey(HWND hwnd, int virtualKey, wchar_t character = 0, unsigned modifiers = 0);
+// The same key to the toolkit's own modal dialog open now (the print or the file dialog), which
+// has no window of the layer; false when none is open.
+bool SimulateToolkitDialogKey(int virtualKey, wchar_t character = 0, unsigned modifiers = 0);
 // A left click as the window system delivers it: the toolkit moves the keyboard for it first, as
 // for a person's click.
 bool SimulateSystemClick(HWND hwnd, POINT clientPoint);

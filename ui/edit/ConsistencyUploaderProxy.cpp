@@ -30,6 +30,7 @@ void CConsistencyUploaderProxy::Init(IUIController* controller, IUnknown* dtm, I
     // A model bound again starts without the work of its earlier binding.
     m_state = Idle;
     m_pending = NoFollowUp;
+    m_uploadAwaited = false;
     m_dtm = dtm;
     m_userInteraction = nullptr;
     if (m_dtm) m_dtm.As(m_userInteraction);
@@ -48,6 +49,7 @@ bool CConsistencyUploaderProxy::OnUpdateUI(int notificationId, const std::wstrin
     case kStartSignal:
         if (m_state == Idle) {
             m_state = Started;
+            m_uploadAwaited = text == kUploadFollows;
             SetStatusText(L"ONLINE_CONSISTENCY_LOADING");
         }
         return true;
@@ -55,7 +57,7 @@ bool CConsistencyUploaderProxy::OnUpdateUI(int notificationId, const std::wstrin
     case NotificationId::ConsistencyProgress: OnProgress(text); return true;
     case NotificationId::ConsistencyEnded: OnUploadEnded(text); return true;
     case NotificationId::IdentityCheckStarted: OnIdentityCheckStarted(); return true;
-    case NotificationId::IdentityCheckResult: OnIdentityCheckEnded(); return true;
+    case NotificationId::IdentityCheckResult: OnIdentityCheckEnded(text); return true;
     case NotificationId::ReloadLayout:
         if (m_state == Idle) return false;
         if (m_pending != RebuildFollowUp) m_pending = ReloadFollowUp;
@@ -93,6 +95,7 @@ void CConsistencyUploaderProxy::OnProgress(const std::wstring& text)
 
 void CConsistencyUploaderProxy::OnUploadEnded(const std::wstring& text)
 {
+    m_uploadAwaited = false;
     m_editModel.EnableToolbarActions(true);
     m_state = Started;
     m_saidRead = text == L"success" || text == L"partial";
@@ -119,7 +122,9 @@ void CConsistencyUploaderProxy::OnIdentityCheckStarted()
     SetStatusText(L"ONLINE_CHECKING_IDENTITY_START");
 }
 
-void CConsistencyUploaderProxy::OnIdentityCheckEnded()
+// A device confirmed ("1") is read next where the start said so: what the person types meanwhile
+// waits for the values, so the tree stays greyed until then.
+void CConsistencyUploaderProxy::OnIdentityCheckEnded(const std::wstring& result)
 {
     m_editModel.EnableToolbarActions(true);
     if (m_controller) m_controller->HideToolbarArea(false);
@@ -127,7 +132,8 @@ void CConsistencyUploaderProxy::OnIdentityCheckEnded()
     SetStatusText(L"ONLINE_CHECKING_IDENTITY_END");
     ShowProgress(false);
     Finish();
-    EnableNavigation(true);
+    m_uploadAwaited = m_uploadAwaited && result == L"1";
+    if (!m_uploadAwaited) EnableNavigation(true);
 }
 
 // The DTM tells the user and hands the message on to its device model; the user interface is

@@ -18,6 +18,8 @@ public:
     enum State { Idle = 0, Started = 1, InProgress = 2 };
     // The edit model's own signal that the DTM will check or upload before the control is built.
     static constexpr int kStartSignal = 999;
+    // The start signal's text when the start reads the device's values after its identity check.
+    static constexpr const wchar_t* kUploadFollows = L"upload";
 
     explicit CConsistencyUploaderProxy(CEditModelBase2& editModel);
 
@@ -45,7 +47,7 @@ private:
     void OnProgress(const std::wstring& text);
     void OnUploadEnded(const std::wstring& text);
     void OnIdentityCheckStarted();
-    void OnIdentityCheckEnded();
+    void OnIdentityCheckEnded(const std::wstring& result);
     void ReportFailure();
     void Finish();
     void SetStatusText(const wchar_t* key);
@@ -67,4 +69,7 @@ private:
     int m_pending = NoFollowUp;
     bool m_saidRead = false;
     bool m_saidPartial = false;  // the upload's end said some values were not read
+    // The start's upload follows its identity check: the tree stays greyed, and the keyboard with
+    // the control's window, until the values are read.
+    bool m_uploadAwaited = false;
 };

@@ -207,6 +207,16 @@ bool CEditModel::IsEditAllowed()
     return m_dataSetId != kOnlineDataSet || m_dtmOnline || m_methodProxy.IsRunning();
 }
 
+bool CEditModel::DtmSays(const wchar_t* name) const
+{
+    const std::optional<std::wstring> text = DtmProperty(name);
+    try {
+        return text && !text->empty() && StringToBool(*text);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool CEditModel::DtmFlag(const wchar_t* name) const
 {
     const std::optional<std::wstring> text = DtmProperty(name);
@@ -224,7 +234,9 @@ void CEditModel::CheckIdentityAndConsistency()
     if (DtmFlag(L"IsIdentityCheckNeeded") || DtmFlag(L"IsConsistencyUploadNeeded")) {
         m_controller->HideNavigationArea(false);
         m_controller->HideToolbarArea(true);
-        m_consistencyProxy.OnUpdateUI(CConsistencyUploaderProxy::kStartSignal, L"");
+        const bool upload = DtmSays(L"IsConsistencyUploadNeeded");
+        m_consistencyProxy.OnUpdateUI(CConsistencyUploaderProxy::kStartSignal,
+                                      upload ? CConsistencyUploaderProxy::kUploadFollows : L"");
         return;
     }
     m_consistencyProxy.Restore();

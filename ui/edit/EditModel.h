@@ -162,6 +162,8 @@ private:
     void ApplyNavigationVisibility();
     // A DTM property read as a flag; an empty or unreadable answer counts as true.
     bool DtmFlag(const wchar_t* name) const;
+    // The DTM's property said to be true in so many words (a missing or empty answer is not).
+    bool DtmSays(const wchar_t* name) const;
     // The DTM's layout of the whole user interface, built into the navigation tree and views.
     void LoadLayout();
     // A layout text that loads as a document goes to the controller; errors leave the user

@@ -1,5 +1,6 @@
 #include "ui/shell/DialogMessageHook.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -148,10 +149,29 @@ bool CDialogMessageHook::FocusFirstPane()
     return it != table.objects.end() && MoveAcross(it->second, kSlots - 1, 1);
 }
 
-// The tab key across this control's panes and the dialog keys inside one; true when a pane took
-// the message (it is blanked then).
-bool CDialogMessageHook::Translate(Slots& slots, MSG* msg)
+bool CDialogMessageHook::TakeShortcut(const Slots& slots, MSG* msg) const
 {
+    if (!shortcuts_ || msg->message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0 ||
+        GetKeyState(VK_SHIFT) < 0)
+        return false;
+    const bool inPane = std::any_of(slots.begin(), slots.end(), [msg](const Slot& slot) {
+        return IsWindow(slot.window) && IsFor(slot.window, msg->hwnd);
+    });
+    if (!inPane) return false;
+    // What the shortcut does may serve further messages: the key is done with first, and goes on
+    // as it came when it is no shortcut of the control's.
+    const MSG kept = *msg;
+    Blank(msg);
+    if (shortcuts_(kept.wParam)) return true;
+    *msg = kept;
+    return false;
+}
+
+// The control's shortcuts, the tab key across this control's panes and the dialog keys inside
+// one; true when a pane took the message (it is blanked then).
+bool CDialogMessageHook::Translate(const CDialogMessageHook& object, Slots& slots, MSG* msg)
+{
+    if (object.TakeShortcut(slots, msg)) return true;
     for (int i = 0; i < kSlots; ++i) {
         HWND window = slots[static_cast<std::size_t>(i)].window;
         if (IsWindow(window) && IsViewCancel(i, window, *msg)) {
@@ -183,7 +203,7 @@ bool CDialogMessageHook::TranslateAccelerator(MSG* msg)
     const auto it = table.objects.find(this);
     if (!msg || it == table.objects.end() || msg->message < kFirstKeyMessage || msg->message > kLastKeyMessage)
         return false;
-    return Translate(it->second, msg);
+    return Translate(*this, it->second, msg);
 }
 
 LRESULT CDialogMessageHook::HookProc(int code, WPARAM wParam, LPARAM lParam)
@@ -198,7 +218,7 @@ LRESULT CDialogMessageHook::HookProc(int code, WPARAM wParam, LPARAM lParam)
     for (const auto& entry : table.objects) objects.push_back(entry.first);
     for (const CDialogMessageHook* object : objects) {
         const auto it = table.objects.find(object);
-        if (it != table.objects.end()) Translate(it->second, msg);
+        if (it != table.objects.end()) Translate(*object, it->second, msg);
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "platform/ui/WinUser.h"
 #include "platform/win32/Messages.h"
@@ -45,10 +46,17 @@ public:
     bool TranslateAccelerator(MSG* msg);
     // Whether the thread's hook is installed (for the tests).
     static bool IsHookInstalled();
+    // A key pressed with Control alone held, at a window of one of the panes, is first offered to
+    // `shortcuts` (with its virtual key): true when the control took it as its shortcut.
+    using Shortcuts = std::function<bool(WPARAM key)>;
+    void SetShortcuts(Shortcuts shortcuts) { shortcuts_ = std::move(shortcuts); }
 
 private:
     static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
-    static bool Translate(Slots& slots, MSG* msg);
+    static bool Translate(const CDialogMessageHook& object, Slots& slots, MSG* msg);
+    bool TakeShortcut(const Slots& slots, MSG* msg) const;
     static bool MoveAcross(Slots& slots, int from, int step);
     void Forget();
+
+    Shortcuts shortcuts_;
 };

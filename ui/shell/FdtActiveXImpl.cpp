@@ -215,8 +215,11 @@ void CFdtActiveXImpl::SelectRootItem()
     const LRESULT root = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, root);
     // The keyboard goes where the user sees it: the tree, or the view's first field where the tree
-    // is hidden (the offline control hides it) or greyed.
-    if (!m_dialogMessageHook.FocusFirstPane()) SetFocus(tree);
+    // is hidden (the offline control hides it) or greyed. Where neither takes it yet (the tree
+    // greyed while the control starts), the control's window keeps what is typed for the tree.
+    if (m_dialogMessageHook.FocusFirstPane()) return;
+    const HWND window = GetControlWindow();
+    SetFocus(!IsWindowEnabled(tree) && window ? window : tree);
 }
 
 LRESULT CFdtActiveXImpl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
@@ -262,6 +265,7 @@ void CFdtActiveXImpl::CreateChildWindows()
     m_dialogMessageHook.Install(kActionAreaSlot, m_actionArea.GetWindow());
     m_dialogMessageHook.Install(kNavigationSlot, m_navigationArea.GetWindow());
     m_dialogMessageHook.Install(kIdentificationSlot, m_identificationArea.GetWindow());
+    m_dialogMessageHook.SetShortcuts([this](WPARAM key) { return OnShortcut(key); });
     m_splitter.SetSplitterPane(SPLIT_PANE_LEFT, m_navigationArea.GetWindow());
     m_childWindowsCreated = true;
     PostMessageW(window, WM_SIZE, 0, 0);
@@ -275,12 +279,79 @@ LRESULT CFdtActiveXImpl::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-// Focus the container gives the control goes to its first pane that takes it, as Tab goes round
-// them: the tree, or the view's first tab stop where the tree is hidden or greyed.
-LRESULT CFdtActiveXImpl::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& bHandled)
+bool CFdtActiveXImpl::OnShortcut(WPARAM key)
 {
+    const int command = key == 'P'   ? CToolbarArea::kPrintCommand
+                        : key == 'B' ? CToolbarArea::kNavigationTreeCommand
+                                     : 0;
+    if (command == 0 || !m_toolbarArea.PressButton(command)) return false;
+    // The tree hidden with the keyboard on it gives it to the view, where the person sees it.
+    const HWND focus = ::GetFocus();
+    if (!focus || !::IsWindowVisible(focus) || !::IsWindowEnabled(focus)) m_dialogMessageHook.FocusFirstPane();
+    return true;
+}
+
+// Focus the container gives the control goes to its first pane that takes it, as Tab goes round
+// them: the tree, or the view's first tab stop where the tree is hidden or greyed. The focus a
+// greyed tree hands up stays with the control's window, which keeps the keys typed meanwhile.
+LRESULT CFdtActiveXImpl::OnSetFocus(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
+{
+    const auto previous = reinterpret_cast<HWND>(wParam);
+    const HWND window = GetControlWindow();
+    // Keys kept are the greyed tree's: the keyboard coming back (F6) waits with them for the tree.
+    const bool treeGreyed = !IsWindowEnabled(m_navigationArea.GetWindow());
+    if ((!m_heldKeys.empty() && treeGreyed) || (previous && window && IsChild(window, previous))) return 0;
     bHandled = m_childWindowsCreated && m_dialogMessageHook.FocusFirstPane();
     return 0;
+}
+
+LRESULT CFdtActiveXImpl::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    bHandled = FALSE;
+    // Keys typed before the keyboard moved on may still be on their way to this window.
+    if (!m_heldKeys.empty()) PostMessageW(GetControlWindow(), WM_HELD_KEYS, 0, 0);
+    return 0;
+}
+
+// A key typed at the control's window: kept for the stop that takes the keyboard next. The keys
+// that move the keyboard out of the control, answer a box or give a command (F6, Escape, anything
+// with Alt or Control) act at once: they are not kept.
+LRESULT CFdtActiveXImpl::OnHeldKey(UINT message, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+{
+    const bool keyAtOnce = message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_F6);
+    const bool command = GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0;
+    if (keyAtOnce || (message == WM_CHAR && wParam == 0x1B) || command) {
+        bHandled = FALSE;
+        return 0;
+    }
+    const HWND window = GetControlWindow();
+    const DWORD position = GetMessagePos();
+    m_heldKeys.push_back(MSG{window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()),
+                             POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))}});
+    if (GetFocus() != window) PostMessageW(window, WM_HELD_KEYS, 0, 0);
+    return 0;
+}
+
+LRESULT CFdtActiveXImpl::OnHeldKeys(UINT, WPARAM, LPARAM, BOOL&)
+{
+    HandOnHeldKeys();
+    return 0;
+}
+
+void CFdtActiveXImpl::HandOnHeldKeys()
+{
+    const HWND window = GetControlWindow();
+    // The character a key types goes where its key went, as the window system sends both.
+    HWND keyWent = nullptr;
+    while (!m_heldKeys.empty()) {
+        const HWND focus = GetFocus();
+        if (!window || !focus || !IsChild(window, focus) || !IsWindowEnabled(focus)) return;
+        MSG key = m_heldKeys.front();
+        m_heldKeys.pop_front();
+        key.hwnd = key.message == WM_CHAR && keyWent && IsWindow(keyWent) ? keyWent : focus;
+        keyWent = key.message == WM_KEYDOWN ? focus : nullptr;
+        if (!m_dialogMessageHook.TranslateAccelerator(&key)) DispatchMessageW(&key);
+    }
 }
 
 void CFdtActiveXImpl::LayoutChildWindows()
@@ -327,6 +398,7 @@ LRESULT CFdtActiveXImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
     if (m_tooltipRelayHeld) ReleaseTooltipRelay();
     m_tooltipRelayHeld = false;
     m_childWindowsCreated = false;
+    m_heldKeys.clear();
     return 0;
 }
 

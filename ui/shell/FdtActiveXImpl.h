@@ -29,9 +29,11 @@
 struct IDtm;
 class IUIEditModel;
 
-// Private messages of the control window: replay one parked notification; send the print request.
+// Private messages of the control window: replay one parked notification; send the print request;
+// hand the keys the window kept to the stop that has the keyboard now.
 constexpr UINT WM_QUEUED_UPDATEUI = 0x901F;
 constexpr UINT WM_PRINT_REQUEST = 0x9020;
+constexpr UINT WM_HELD_KEYS = 0x9021;
 
 class CFdtActiveXImpl {
 public:
@@ -51,6 +53,10 @@ public:
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
+    MESSAGE_HANDLER(WM_KILLFOCUS, OnKillFocus)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnHeldKey)
+    MESSAGE_HANDLER(WM_CHAR, OnHeldKey)
+    MESSAGE_HANDLER(WM_HELD_KEYS, OnHeldKeys)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     NOTIFY_CODE_HANDLER(TTN_GETDISPINFOW, OnToolTipText)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -60,6 +66,8 @@ public:
     CUIController& GetController() { return m_controller; }
     const ControlLibrary& GetLibrary() const { return m_library; }
     std::size_t GetQueuedCount() const { return m_updateQueue.size(); }
+    // The keys typed while the control's window itself had the keyboard, not yet handed on.
+    std::size_t GetHeldKeyCount() const { return m_heldKeys.size(); }
 
 protected:
     virtual void InitUserInterface();
@@ -76,6 +84,12 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL& bHandled);
+    LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL& bHandled);
+    LRESULT OnHeldKey(UINT message, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnHeldKeys(UINT, WPARAM, LPARAM, BOOL&);
+    // The kept keys, in the order typed, to the stop of the control that has the keyboard, as its
+    // message loop hands them on; those left wait while no stop of the control has it.
+    void HandOnHeldKeys();
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnToolTipText(int, LPNMHDR header, BOOL&);
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
@@ -85,6 +99,9 @@ private:
     void RepostParked();
     void SetSplitterPosition();
     void SelectRootItem();
+    // Control+P prints and Control+B shows or hides the navigation tree, as their toolbar buttons
+    // do; true when the key was one of them and its button pressed.
+    bool OnShortcut(WPARAM key);
     void Register(IDtmActiveXControl* control, VARIANT_BOOL* result);
     void Unregister();
     // Lets the edit model go of the DTM and forgets it.
@@ -113,4 +130,6 @@ private:
     std::size_t m_postedReplays = 0;
     bool m_resourcesHeld = false;
     bool m_tooltipRelayHeld = false;
+    // Typed while the control's window had the keyboard (its tree greyed as it starts).
+    std::deque<MSG> m_heldKeys;
 };

@@ -104,8 +104,8 @@ void CLayoutDescriptionParser::Parse(const std::wstring& text)
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(select));
         // A hidden tree would take the keyboard out of sight: the focus stays where it is then; so
         // it does where the person took it out of the control (F6 to the frame's list) while the
-        // control read its layout again.
-        if (IsWindowVisible(tree) && KeyboardInControl(tree)) SetFocus(tree);
+        // control read its layout again. A greyed tree takes it once it is enabled again.
+        if (IsWindowVisible(tree) && IsWindowEnabled(tree) && KeyboardInControl(tree)) SetFocus(tree);
     }
 }
 

@@ -288,11 +288,19 @@ void CNavigationArea::AddStateIcon(int state, int iconNumber)
     if (index >= 0) m_iconMapping.Add(state, index);
 }
 
+// Greyed with the keyboard on it, the tree hands it to the control's window around the panes,
+// which keeps what is typed meanwhile for the stop that takes the keyboard next; enabled again,
+// the tree takes it back where no one else took it since.
 void CNavigationArea::Enable(bool enable)
 {
-    if (m_hWnd) ::EnableWindow(m_hWnd, enable ? TRUE : FALSE);
-    // Greyed, the tree lost the keyboard (to no one): it takes it back where no one took it since.
-    if (m_hWnd && enable && !::GetFocus() && ::IsWindowVisible(m_hWnd)) ::SetFocus(m_hWnd);
+    if (!m_hWnd) return;
+    const HWND splitter = ::GetParent(m_hWnd);
+    const HWND control = splitter ? ::GetParent(splitter) : nullptr;
+    if (!enable && ::GetFocus() == m_hWnd && control && ::IsWindowEnabled(control) && ::IsWindowVisible(control))
+        ::SetFocus(control);
+    ::EnableWindow(m_hWnd, enable ? TRUE : FALSE);
+    const HWND focus = ::GetFocus();
+    if (enable && (!focus || (focus == control && control)) && ::IsWindowVisible(m_hWnd)) ::SetFocus(m_hWnd);
 }
 
 LRESULT CNavigationArea::OnSelChanging(int, LPNMHDR header, BOOL&)

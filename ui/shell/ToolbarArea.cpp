@@ -179,6 +179,25 @@ bool CToolbarArea::GetTooltipText(int commandId, NMTTDISPINFOW* request)
     return HandOver(text, request);
 }
 
+bool CToolbarArea::PressButton(int commandId)
+{
+    if (!m_hWnd || !::IsWindowVisible(m_hWnd)) return false;
+    const LRESULT state = SendMessageW(m_hWnd, TB_GETSTATE, static_cast<WPARAM>(commandId), 0);
+    if (state < 0 || !(state & TBSTATE_ENABLED)) return false;
+    const LRESULT index = SendMessageW(m_hWnd, TB_COMMANDTOINDEX, static_cast<WPARAM>(commandId), 0);
+    TBBUTTON button;
+    if (index < 0 || !SendMessageW(m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
+        return false;
+    if (button.fsStyle & BTNS_CHECK)
+        SendMessageW(m_hWnd, TB_CHECKBUTTON, static_cast<WPARAM>(commandId),
+                     MAKELPARAM((state & TBSTATE_CHECKED) ? 0 : 1, 0));
+    // The way of a click: the parent hears the command and reflects it back to this area.
+    if (HWND parent = ::GetParent(m_hWnd))
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(commandId), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(m_hWnd));
+    return true;
+}
+
 LRESULT CToolbarArea::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     if (HIWORD(static_cast<DWORD>(wParam)) != BN_CLICKED || !m_controller) return 0;

@@ -27,6 +27,9 @@ public:
     static constexpr std::size_t kMaxTextLength = 255;
     // The tooltip of a disabled button.
     static constexpr unsigned long kDisabledText = 27;
+    // The command ids of the edit models' buttons: the navigation tree's show/hide and print.
+    static constexpr int kNavigationTreeCommand = 10;
+    static constexpr int kPrintCommand = 11;
 
     BEGIN_MSG_MAP(CToolbarArea)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
@@ -55,6 +58,9 @@ public:
     void EnableButton(int commandId, bool enable) override;
     void AddSeparator() override;
     bool GetTooltipText(int commandId, NMTTDISPINFOW* request) override;
+    // The button of the command id pressed as a click presses it (a check button turns over
+    // first), for its keyboard shortcut; false when there is no such button or it is greyed.
+    bool PressButton(int commandId);
 
     void SetVisible(bool visible) override { m_visible = visible; }
     bool IsVisible() const override { return m_visible; }

@@ -528,11 +528,12 @@ bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character, bool shift, bool 
     return true;
 }
 
-bool SimulateWindowSystemKey(HWND hwnd, int virtualKey, wchar_t character, unsigned modifiers)
+namespace {
+
+// A key as the window system delivers it to a top-level widget: to the widget the toolkit keeps
+// the keyboard on there (an open popup first).
+void DeliverWindowSystemKey(QWidget* window, int virtualKey, wchar_t character, unsigned modifiers)
 {
-    qt::Backing* backing = qt::BackingOf(hwnd);
-    if (!backing || !backing->widget) return false;
-    QWidget* window = backing->widget->window();
     Qt::KeyboardModifiers held;
     if (modifiers & kShiftHeld) held |= Qt::ShiftModifier;
     if (modifiers & kControlHeld) held |= Qt::ControlModifier;
@@ -540,15 +541,33 @@ bool SimulateWindowSystemKey(HWND hwnd, int virtualKey, wchar_t character, unsig
     const int key = virtualKey == VK_TAB && (modifiers & kShiftHeld) ? Qt::Key_Backtab : qt::QtKeyOf(virtualKey);
     const QString text = character ? QString(QChar(static_cast<char16_t>(character))) : QString();
     // The receiver is looked up for each event: the press may move the keyboard or close a popup.
+    QPointer<QWidget> alive = window;
     const auto deliver = [&](QEvent::Type type) {
         QWidget* receiver = KeyReceiver(window->focusWidget() ? window->focusWidget() : window);
         QKeyEvent event(type, key, held, text);
         QSpontaneKeyEvent::setSpontaneous(&event);
         QApplication::instance()->notify(receiver, &event);
     };
-    QPointer<QWidget> alive = window;
     deliver(QEvent::KeyPress);
     if (alive) deliver(QEvent::KeyRelease);
+}
+
+}  // namespace
+
+bool SimulateWindowSystemKey(HWND hwnd, int virtualKey, wchar_t character, unsigned modifiers)
+{
+    qt::Backing* backing = qt::BackingOf(hwnd);
+    if (!backing || !backing->widget) return false;
+    DeliverWindowSystemKey(backing->widget->window(), virtualKey, character, modifiers);
+    return true;
+}
+
+bool SimulateToolkitDialogKey(int virtualKey, wchar_t character, unsigned modifiers)
+{
+    if (!IsUserInterfaceThread()) return false;
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->isVisible() || qt::WindowOfWidget(dialog)) return false;
+    DeliverWindowSystemKey(dialog, virtualKey, character, modifiers);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -21,10 +22,12 @@
 #include "frame/gui/GuiFrame.h"
 #include "frame/gui/GuiJob.h"
 #include "platform/base/Utf8.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UrlOpener.h"
 #include "platform/ui/UserInterface.h"
+#include "sim/Fault.h"
 #include "sim/HartCoding.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/frame/gui/MethodWindow.h"
@@ -784,6 +787,306 @@ const OpeningRow kOpeningRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowTypedOpening, testing::ValuesIn(kOpeningRows),
                          [](const testing::TestParamInfo<OpeningRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace windowkeys
+
+// ---- The toolbar by keys: Control+P prints, Control+B shows or hides the navigation tree
+
+namespace windowkeys {
+namespace {
+
+// Control+P as the window system gives it: the key with Control held, the control character it
+// types.
+constexpr wchar_t kControlP = L'\x10';
+constexpr wchar_t kControlB = L'\x02';
+
+// Keys given to the toolkit's print or file dialog as it opens, once; the dialog's buttons as it
+// showed them.
+class DialogHand {
+public:
+    struct Key {
+        int key;
+        wchar_t typed;
+    };
+    explicit DialogHand(std::vector<Key> keys)
+        : watch_(std::make_shared<methodwindow::LoopWatch>([] { return !quillon::ui::ToolkitDialogButtons().empty(); },
+                                                           [this] { Answer(); })),
+          keys_(std::move(keys))
+    {
+        watch_->Look();
+    }
+    ~DialogHand() { watch_->Stop(); }
+    DialogHand(const DialogHand&) = delete;
+    DialogHand& operator=(const DialogHand&) = delete;
+    bool Shown() const { return !buttons_.empty(); }
+    std::string Buttons() const
+    {
+        std::string shown;
+        for (const std::wstring& button : buttons_) shown += " [" + WideToUtf8(button) + "]";
+        return shown;
+    }
+
+private:
+    void Answer()
+    {
+        watch_->Stop();
+        // What the toolkit had waiting when the dialog opened is done first.
+        quillon::ui::ProcessToolkitEvents();
+        buttons_ = quillon::ui::ToolkitDialogButtons();
+        for (const Key& key : keys_) {
+            quillon::ui::SimulateToolkitDialogKey(key.key, key.typed);
+            quillon::ui::ProcessToolkitEvents();
+        }
+    }
+
+    std::shared_ptr<methodwindow::LoopWatch> watch_;
+    std::vector<Key> keys_;
+    std::vector<std::wstring> buttons_;
+};
+
+std::vector<DialogHand::Key> Escape() { return {{VK_ESCAPE, L'\x1b'}}; }
+
+// A path typed into the file dialog by its keys, then Enter.
+std::vector<DialogHand::Key> Typed(const std::string& path)
+{
+    std::vector<DialogHand::Key> keys;
+    for (const char c : path) {
+        const auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool letterOrDigit = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        keys.push_back({letterOrDigit ? upper : 0, static_cast<wchar_t>(c)});
+    }
+    keys.push_back({VK_RETURN, L'\r'});
+    return keys;
+}
+
+// What became of the window's print, once it has ended.
+struct PrintWatch {
+    explicit PrintWatch(frame::GuiFrame& window)
+    {
+        window.SetPrintObserver([this](const frame::GuiFrame::Printout& printout) {
+            ended = true;
+            printed = printout.printed;
+            status = WideToUtf8(printout.status);
+        });
+    }
+    bool ended = false;
+    bool printed = false;
+    std::string status;
+};
+
+// The keyboard as the control was opened by keys: online on the navigation tree, offline in the
+// first field, its text chosen whole.
+void IntoTheControl(frame::GuiFrame& window, long function)
+{
+    OpenByKeys(window, function);
+    Press(window, VK_F6);
+    const HWND stop = GetFocus();
+    ASSERT_TRUE(stop && IsChild(Control(window), stop)) << Named(stop);
+    if (function == kOnline) {
+        ASSERT_EQ(stop, methodwindow::ControlTree(window)) << Named(stop);
+    } else {
+        ASSERT_EQ(ClassOf(stop), L"edit") << Named(stop);
+    }
+}
+
+// The key after the dialog acts at the stop that had the keyboard before it: Down on the online
+// tree shows the next view; letters typed in the offline field replace its text.
+std::string NextKeyActsAt(frame::GuiFrame& window, long function, HWND stop)
+{
+    if (GetFocus() != stop) return "the keyboard is at " + Named(GetFocus()) + ", not back at " + Named(stop);
+    if (function == kOnline) {
+        const HTREEITEM line = Caret(stop);
+        const HWND view = methodwindow::ShownPage(window);
+        Press(window, VK_DOWN);
+        if (Caret(stop) == line || methodwindow::ShownPage(window) == view) return "Down on the tree did nothing";
+        return "";
+    }
+    Type(window, L"PQ");
+    return WindowText(stop) == L"PQ" ? "" : "typed PQ, the field shows " + Named(stop);
+}
+
+// Control+P opens the print dialog, online and offline; Escape closes it, nothing is printed, and
+// the next key acts where the keyboard was.
+struct ShortcutRow {
+    const char* name;
+    long function;
+};
+void PrintTo(const ShortcutRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowShortcutPrint : public WindowKeys, public testing::WithParamInterface<ShortcutRow> {};
+
+TEST_P(WindowShortcutPrint, EscapeCancelsAndTheKeyboardIsBack)
+{
+    const ShortcutRow& row = GetParam();
+    std::string shown;
+    std::string after;
+    bool ended = false;
+    bool printed = true;
+    Run([&](frame::GuiFrame& window) {
+        IntoTheControl(window, row.function);
+        const HWND stop = GetFocus();
+        PrintWatch print(window);
+        const DialogHand hand(Escape());
+        Press(window, 'P', quillon::ui::kControlHeld, kControlP);
+        ASSERT_TRUE(Wait([&] { return print.ended; })) << "the print dialog came and went";
+        window.Settle();
+        shown = hand.Buttons();
+        ended = print.ended;
+        printed = print.printed;
+        after = NextKeyActsAt(window, row.function, stop);
+    });
+    EXPECT_NE(shown, "") << "no dialog showed";
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(after, "");
+}
+
+const ShortcutRow kShortcutRows[] = {{"Online", kOnline}, {"Offline", kOffline}};
+INSTANTIATE_TEST_SUITE_P(Window, WindowShortcutPrint, testing::ValuesIn(kShortcutRows),
+                         [](const testing::TestParamInfo<ShortcutRow>& info) { return std::string(info.param.name); });
+
+// Control+P, the path typed into the file dialog and Enter: the printout is in the file, and the
+// next key acts where the keyboard was.
+TEST_F(WindowKeys, ControlPPrintsIntoTheFileTypedInTheDialog)
+{
+    const std::string file = folder.Path() + "/printed-by-keys.pdf";
+    bool printed = false;
+    std::string status;
+    std::string after;
+    Run([&](frame::GuiFrame& window) {
+        IntoTheControl(window, kOnline);
+        const HWND stop = GetFocus();
+        PrintWatch print(window);
+        const DialogHand hand(Typed(file));
+        Press(window, 'P', quillon::ui::kControlHeld, kControlP);
+        ASSERT_TRUE(Wait([&] { return print.ended; })) << "the print dialog came and went";
+        window.Settle();
+        printed = print.printed;
+        status = print.status;
+        after = NextKeyActsAt(window, kOnline, stop);
+    });
+    EXPECT_TRUE(printed) << status;
+    EXPECT_EQ(methodwindow::FileText(file).rfind("%PDF", 0), 0u) << "the file holds the printout";
+    EXPECT_EQ(after, "");
+}
+
+// Control+B hides the online control's navigation tree with the keyboard on it: the keyboard goes
+// to the view, where Tab moves it on; Control+B again shows the tree and leaves the keyboard where
+// it is, and Shift+Tab from the view's first stop comes back to the tree.
+TEST_F(WindowKeys, ControlBHidesAndShowsTheTreeAndTheKeyboardStaysSeen)
+{
+    std::vector<std::string> failures;
+    Run([&](frame::GuiFrame& window) {
+        IntoTheControl(window, kOnline);
+        const HWND tree = methodwindow::ControlTree(window);
+        Press(window, 'B', quillon::ui::kControlHeld, kControlB);
+        if (IsWindowVisible(tree)) failures.push_back("Control+B left the tree shown");
+        const HWND stop = GetFocus();
+        const HWND view = methodwindow::ShownPage(window);
+        if (!stop || !IsChild(view, stop) || !IsWindowVisible(stop) || !IsWindowEnabled(stop))
+            failures.push_back("the keyboard with the tree hidden: " + Named(stop));
+        Press(window, VK_TAB);
+        if (GetFocus() == stop || !IsChild(Control(window), GetFocus()) || !IsWindowVisible(GetFocus()))
+            failures.push_back("Tab with the tree hidden: " + Named(GetFocus()));
+        Press(window, VK_TAB, quillon::ui::kShiftHeld);
+        if (GetFocus() != stop) failures.push_back("Shift+Tab did not come back: " + Named(GetFocus()));
+        Press(window, 'B', quillon::ui::kControlHeld, kControlB);
+        if (!IsWindowVisible(tree)) failures.push_back("Control+B again left the tree hidden");
+        if (GetFocus() != stop) failures.push_back("the keyboard moved as the tree came: " + Named(GetFocus()));
+        Press(window, VK_TAB, quillon::ui::kShiftHeld);
+        if (GetFocus() != tree) failures.push_back("Shift+Tab from the view's first stop: " + Named(GetFocus()));
+    });
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+}
+
+}  // namespace
+}  // namespace windowkeys
+
+// ---- Keys typed while the online control starts
+
+namespace windowkeys {
+namespace {
+
+// The device's answers to its identification (command 0) come late, so that the online control's
+// start, with its tree greyed, lasts well beyond the keys typed at once.
+constexpr auto kLateIdentity = std::chrono::milliseconds(2000);
+
+// The online control opened by keys (Down in the function list) and worked at once while its start
+// still checks the device: its tree greyed, no stop of it takes the keyboard yet. The keys typed
+// meanwhile all arrive, in order, once the tree takes the keyboard: Down three times chooses the
+// tree's fourth line, whose view shows and has its values read from the device, and Tab moves on
+// to that view's first field. F6 typed meanwhile acts at once (the list has the keyboard), and F6
+// back leaves the keys typed before it waiting for the tree with those typed after it.
+enum class Meanwhile { Nothing, F6Round };
+struct StartingRow {
+    const char* name;
+    Meanwhile meanwhile;
+};
+void PrintTo(const StartingRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowTypedStarting : public WindowKeys, public testing::WithParamInterface<StartingRow> {};
+
+TEST_P(WindowTypedStarting, EveryKeyTypedWhileTheOnlineControlStartsArrives)
+{
+    const StartingRow& row = GetParam();
+    std::vector<std::string> failures;
+    std::vector<unsigned> commands;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        Press(window, VK_DOWN);
+        ASSERT_EQ(window.OpenFunction(), kOffline) << WideToUtf8(window.Status());
+        Press(window, VK_F6);
+        host.Device().InjectFault(sim::Fault::Delayed(kLateIdentity).ForCommand(0).Times(2));
+        const auto gate = host.Channel().Gate();
+        const std::size_t from = gate->Since(0).size();
+        Press(window, VK_DOWN);
+        ASSERT_EQ(window.OpenFunction(), kOnline) << WideToUtf8(window.Status());
+        const HWND tree = methodwindow::ControlTree(window);
+        ASSERT_TRUE(Wait([&] { return !IsWindowEnabled(tree); })) << "the start greys the tree";
+        const auto typeWhileStarting = [&](int key) {
+            if (IsWindowEnabled(tree)) failures.push_back("typed after the start: key " + std::to_string(key));
+            Press(window, key);
+        };
+        typeWhileStarting(VK_DOWN);
+        typeWhileStarting(VK_DOWN);
+        if (row.meanwhile == Meanwhile::F6Round) {
+            typeWhileStarting(VK_F6);
+            if (GetFocus() != window.FunctionTree()) failures.push_back("F6 did not act at once: " + Named(GetFocus()));
+            typeWhileStarting(VK_F6);
+        }
+        typeWhileStarting(VK_DOWN);
+        typeWhileStarting(VK_TAB);
+        ASSERT_TRUE(Wait(
+            [&] { return controldriving::StatusText(Control(window)) == DtmText(L"ONLINE_CONSISTENCY_SUCCESS"); }));
+        window.Settle();
+        const HTREEITEM line = Caret(tree);
+        if (!line || controldriving::ItemText(tree, line) != DtmText(L"device_information"))
+            failures.push_back("the tree's line: " + WideToUtf8(line ? controldriving::ItemText(tree, line) : L"none"));
+        const HWND view = methodwindow::ShownPage(window);
+        const HWND field = GetFocus();
+        if (!view || !IsChild(view, field) || ClassOf(field) != L"edit")
+            failures.push_back("Tab did not lead into the view: " + Named(field));
+        // The next key acts there: Shift+Tab goes back to the tree.
+        Press(window, VK_TAB, quillon::ui::kShiftHeld);
+        if (GetFocus() != tree) failures.push_back("Shift+Tab from the view's field: " + Named(GetFocus()));
+        // The view chosen has its tag, descriptor and date read from the device, once it shows.
+        const auto readTag = [&] {
+            commands.clear();
+            for (const frame::ChannelGate::Transaction& sent : gate->Since(from)) commands.push_back(sent.command);
+            return std::find(commands.begin(), commands.end(), 13u) != commands.end();
+        };
+        if (!Wait(readTag))
+            failures.push_back("the chosen view's values were not read: " + testing::PrintToString(commands));
+    });
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+}
+
+const StartingRow kStartingRows[] = {
+    {"DownTabAtOnce", Meanwhile::Nothing},
+    {"WithAnF6Round", Meanwhile::F6Round},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowTypedStarting, testing::ValuesIn(kStartingRows),
+                         [](const testing::TestParamInfo<StartingRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace windowkeys

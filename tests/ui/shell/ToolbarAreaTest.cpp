@@ -110,6 +110,32 @@ TEST_F(ToolbarAreaTest, CheckButtonTogglesAndSendsItsState)
     EXPECT_EQ(model.actions[0], std::make_pair(11, 2));
 }
 
+// A button pressed for its keyboard shortcut sends what its click sends (a check button turns over
+// first); a greyed button and a command without a button take no press.
+TEST_F(ToolbarAreaTest, AShortcutPressesTheButtonAsAClickDoes)
+{
+    ASSERT_TRUE(area.AddIconButton(CToolbarArea::kNavigationTreeCommand, GetResourceIcon(20), CToolbarArea::kChecked,
+                                   L"Show the navigation tree"));
+    ASSERT_TRUE(area.AddIconButton(CToolbarArea::kPrintCommand, GetResourceIcon(21), CToolbarArea::kPush, L"Print"));
+    quillon::test::PumpPending();
+    const std::pair<int, int> expected[] = {{CToolbarArea::kNavigationTreeCommand, 1},
+                                            {CToolbarArea::kNavigationTreeCommand, 0},
+                                            {CToolbarArea::kPrintCommand, 2}};
+    for (const auto& [command, state] : expected) {
+        model.actions.clear();
+        ASSERT_TRUE(area.PressButton(command));
+        ASSERT_TRUE(quillon::test::PumpUntil([&] { return !model.actions.empty(); }));
+        EXPECT_EQ(model.actions[0], std::make_pair(command, state));
+    }
+    EXPECT_EQ(State(CToolbarArea::kNavigationTreeCommand) & TBSTATE_CHECKED, TBSTATE_CHECKED);
+    area.EnableButton(CToolbarArea::kPrintCommand, false);
+    model.actions.clear();
+    EXPECT_FALSE(area.PressButton(CToolbarArea::kPrintCommand));
+    EXPECT_FALSE(area.PressButton(42));
+    quillon::test::PumpPending();
+    EXPECT_TRUE(model.actions.empty());
+}
+
 TEST_F(ToolbarAreaTest, TooltipTextsAreCutAndDisabledButtonsSaySo)
 {
     const std::wstring longText = std::wstring(250, L'a') + std::wstring(50, L'b');
