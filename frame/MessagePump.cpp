@@ -21,6 +21,10 @@ struct Listening {
 };
 Listening listening;  // under interruptLock
 thread_local int uninterrupted = 0;
+// The messages the thread's waits have dispatched, nested waits' too: a wait whose look at its end
+// dispatched some (a key pressed there and its effect waited for) knows that what it waits for may
+// have come with them.
+thread_local unsigned long dispatched = 0;
 
 // How long a wait dispatches a queue that never empties before it looks at its end again.
 constexpr ULONGLONG kLookAgainAfter = 10;
@@ -42,6 +46,7 @@ bool DispatchWaiting(Enough enough)
             return false;
         }
         TranslateMessage(&msg);
+        ++dispatched;
         DispatchMessage(&msg);
         if (enough()) break;
     }
@@ -61,9 +66,14 @@ bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool inte
         // An interrupt wins over what came with it: a job interrupted while an answer was on its
         // way does not go on to its next request.
         if (interruptible) ThrowIfInterrupted();
+        const unsigned long before = dispatched;
         if (done(0)) return true;
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline) return false;
+        // A look at the end that served the queue itself took the messages that would have woken
+        // the wait below (a DTM's call that ended a method, say): the wait would sleep on an empty
+        // queue until its time-out with its end already come. It looks again first.
+        if (dispatched != before) continue;
         const DWORD count = handle ? 1 : 0;
         const DWORD woke = MsgWaitForMultipleObjects(count, handle ? &handle : nullptr, FALSE,
                                                      static_cast<DWORD>(deadline - now), QS_ALLINPUT);

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 #include "frame/MessagePump.h"
 #include "platform/win32/Win32.h"
@@ -86,5 +88,85 @@ TEST(MessagePump, AnInterruptEndsTheWaitWithTheMessageThatBroughtItThoughMoreKee
         },
         testing::ExitedWithCode(0), "");
 }
+
+// ---- A wait whose look at its end serves the queue itself
+
+// The frame thread's window whose one message is the end a wait waits for: a DTM's call, posted
+// from its own thread, that ends a method.
+constexpr UINT kEnded = WM_APP + 8;
+constexpr wchar_t kEndClass[] = L"QuillonFrameTestEndOfTheWait";
+
+LRESULT CALLBACK EndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kEnded) return DefWindowProcW(window, message, wParam, lParam);
+    *reinterpret_cast<bool*>(GetWindowLongPtrW(window, GWLP_USERDATA)) = true;
+    return 0;
+}
+
+class EndWindow {
+public:
+    explicit EndWindow(bool& ended)
+    {
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &EndProc;
+            wc.lpszClassName = kEndClass;
+            return RegisterClassW(&wc) != 0;
+        }();
+        (void)registered;
+        window_ = CreateWindowExW(0, kEndClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ended));
+    }
+    ~EndWindow() { DestroyWindow(window_); }
+    EndWindow(const EndWindow&) = delete;
+    EndWindow& operator=(const EndWindow&) = delete;
+    HWND Window() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
+// How the look at the end serves the queue: a key pressed there whose effect it waits for, or
+// what waits handled at once.
+struct ServingRow {
+    const char* name;
+    std::function<void(const bool& ended)> serve;
+};
+void PrintTo(const ServingRow& row, std::ostream* out) { *out << row.name; }
+
+class MessagePumpServing : public testing::TestWithParam<ServingRow> {};
+
+// The end is posted by another thread while the wait looks at it, after the look has read it
+// still to come, and the look's own serving dispatches it: the wait ends with the look that
+// follows, not at its time-out.
+TEST_P(MessagePumpServing, AnEndServedWhileTheWaitLooksForItEndsTheWait)
+{
+    bool ended = false;
+    const EndWindow end(ended);
+    bool posted = false;
+    const auto looked = [&] {
+        if (ended) return true;
+        if (!posted) {
+            posted = true;
+            std::thread dtm([&] { PostMessageW(end.Window(), kEnded, 0, 0); });
+            dtm.join();
+            GetParam().serve(ended);
+        }
+        return false;
+    };
+    constexpr auto kTimeOut = 30s;
+    const auto from = std::chrono::steady_clock::now();
+    EXPECT_TRUE(frame::PumpUntil(looked, kTimeOut));
+    EXPECT_TRUE(ended);
+    // The end came at once: a wait that slept through it woke at its time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - from, kTimeOut / 2);
+}
+
+const ServingRow kServingRows[] = {
+    {"ANestedWait", [](const bool& ended) { frame::PumpUntil([&] { return ended; }, 30s); }},
+    {"WhatWaits", [](const bool&) { frame::PumpWaiting(); }},
+};
+INSTANTIATE_TEST_SUITE_P(Look, MessagePumpServing, testing::ValuesIn(kServingRows),
+                         [](const testing::TestParamInfo<ServingRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,7 +34,7 @@ wchar_t CharacterOf(int key)
 
 }  // namespace
 
-bool Wait(const std::function<bool()>& done) { return frame::PumpUntil(done, 30000ms); }
+bool Wait(const std::function<bool()>& done) { return frame::PumpUntil(done, kWaitLimit); }
 
 void Press(frame::GuiFrame& window, int key, unsigned held, wchar_t typed)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -25,6 +26,9 @@ constexpr long kAbout = 10;
 
 // The key of the full stop, which types '.'.
 constexpr int kFullStopKey = 0xBE;
+
+// How long a test waits for what a key or the DTM does; what comes at all comes far sooner.
+constexpr std::chrono::milliseconds kWaitLimit{30000};
 
 bool Wait(const std::function<bool()>& done);
 

@@ -177,13 +177,19 @@ bool AnswerUntilAList(frame::GuiFrame& window)
     });
 }
 
-// Escape on the method's page, then Enter at each further message until the method has ended.
-bool CancelTheMethod(frame::GuiFrame& window)
+// Escape on the method's page, then Enter at each further message until the method has ended and
+// the control's tree is back. It comes back as the method ends, as a person sees it, not when the
+// wait for it runs out: the last Enter's effect (the method's end) comes in while that Enter is
+// handled.
+void CancelTheMethod(frame::GuiFrame& window)
 {
     const HWND tree = methodwindow::ControlTree(window);
     const std::wstring escaped = PageTexts(methodwindow::ShownPage(window));
     Press(window, VK_ESCAPE);
-    return AnswerPagesUntil(window, escaped, [&] { return IsWindowEnabled(tree) != FALSE; });
+    const auto from = std::chrono::steady_clock::now();
+    EXPECT_TRUE(AnswerPagesUntil(window, escaped, [&] { return IsWindowEnabled(tree) != FALSE; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - from, windowhand::kWaitLimit / 2)
+        << "the tree came back only as the wait for it ran out";
 }
 
 // ---- Every stop shows the keyboard
@@ -236,7 +242,7 @@ TEST_P(WindowSeen, EveryStopLooksDifferentWhileItHasTheKeyboard)
         OpenThePage(window, host, row.page);
         met = WalkTheRound(window, FunctionOf(row.page), row.name);
         if (row.page == Page::MethodList) {
-            EXPECT_TRUE(CancelTheMethod(window));
+            CancelTheMethod(window);
         }
     });
     std::set<std::string> kinds;
