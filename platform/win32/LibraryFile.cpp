@@ -271,8 +271,13 @@ void LibraryFile::JudgeHelpers()
 {
     if (LoadedAlready()) return;
     const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (judged.Get() < 0) {
+        // Most often a file this user may not read: said as the load would say it.
+        why_ = Unopened(folder_->Get(), name_, errno, device_, inode_);
+        return;
+    }
     struct stat info {};
-    if (judged.Get() < 0 || ::fstat(judged.Get(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_) {
+    if (::fstat(judged.Get(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_) {
         why_ = "it was replaced while it was judged";
         return;
     }
