@@ -36,7 +36,7 @@ constexpr int kTries = 50;
 // The window's jobs take longer: fewer of them.
 constexpr int kPictureTries = 20;
 
-std::string Said(const Outcome& run) { return "out:\n" + run.out + "errors:\n" + run.errors; }
+using frametest::Said;
 
 // quillon-frame with the options only ("{}" the test's folder), its project the folder's; a library
 // that leaves a mark leaves it in the folder's "mark".

@@ -103,7 +103,7 @@ std::string RawControl(const std::string& text)
     return {};
 }
 
-std::string Said(const Outcome& run)
+std::string SaidWithItsExit(const Outcome& run)
 {
     return "exit " + std::to_string(run.exitCode) + "\nout:\n" + run.out + "errors:\n" + run.errors;
 }
@@ -121,13 +121,13 @@ std::vector<std::string> LinesWith(const Outcome& run, const std::string& words)
 // What every run shows: no control byte, and the message's line with the odd name escaped.
 void ExpectEscaped(const Outcome& run, const std::string& words)
 {
-    EXPECT_EQ(RawControl(run.out), "") << Said(run);
-    EXPECT_EQ(RawControl(run.errors), "") << Said(run);
+    EXPECT_EQ(RawControl(run.out), "") << SaidWithItsExit(run);
+    EXPECT_EQ(RawControl(run.errors), "") << SaidWithItsExit(run);
     const std::vector<std::string> lines = LinesWith(run, words);
-    ASSERT_FALSE(lines.empty()) << "no line says \"" << words << "\"\n" << Said(run);
+    ASSERT_FALSE(lines.empty()) << "no line says \"" << words << "\"\n" << SaidWithItsExit(run);
     bool shown = false;
     for (const std::string& line : lines) shown = shown || line.find(kShown) != std::string::npos;
-    EXPECT_TRUE(shown) << "no line that says \"" << words << "\" shows " << kShown << "\n" << Said(run);
+    EXPECT_TRUE(shown) << "no line that says \"" << words << "\" shows " << kShown << "\n" << SaidWithItsExit(run);
 }
 
 // The odd folder in the test's folder, made; its path.
@@ -266,7 +266,7 @@ const MessageRow kMessages[] = {
          CopyLibrary(OddFolder(f) + "/libQuillon.so");
          const Outcome registered =
              RunFrame(f, {"--register", kOdd + "/libQuillon.so", "--registry", "classes.reg", "--until", "class"});
-         EXPECT_EQ(registered.exitCode, 0) << Said(registered);
+         EXPECT_EQ(registered.exitCode, 0) << SaidWithItsExit(registered);
          fs::remove(f.File(kOdd + "/libQuillon.so"));
          return Arguments{"--registry", "classes.reg", "--project", "quillon.qfp", "--until", "class"};
      },
@@ -310,7 +310,7 @@ TEST_P(Messages, ShowTheOddNameEscapedAndNoControlByte)
     const Arguments arguments = row.arrange(folder);
     if (testing::Test::HasFatalFailure()) return;
     const Outcome run = RunFrame(folder, arguments, row.environment);
-    EXPECT_EQ(run.exitCode, row.exitCode) << Said(run);
+    EXPECT_EQ(run.exitCode, row.exitCode) << SaidWithItsExit(run);
     ExpectEscaped(run, row.words);
 }
 
@@ -338,7 +338,7 @@ TEST(StoppedJob, NamesTheLockFileItLeavesEscaped)
     const int exitCode = job.Wait();
     ::close(held);
     const Outcome run{exitCode, job.Output(), ""};
-    EXPECT_EQ(exitCode, 1) << Said(run);
+    EXPECT_EQ(exitCode, 1) << SaidWithItsExit(run);
     ExpectEscaped(run, "the project's lock file");
 }
 
@@ -402,9 +402,9 @@ TEST(EveryOption, GivenAnOddPathPrintsNoControlByte)
                 else
                     more.insert(more.end(), {"--until", "config"});
                 const Outcome run = RunFrame(folder, Job(more), {"QT_QPA_PLATFORM=offscreen"});
-                EXPECT_NE(run.exitCode, -1) << option << " " << PrintableText(path) << "\n" << Said(run);
-                EXPECT_EQ(RawControl(run.out), "") << option << " " << PrintableText(path) << "\n" << Said(run);
-                EXPECT_EQ(RawControl(run.errors), "") << option << " " << PrintableText(path) << "\n" << Said(run);
+                EXPECT_NE(run.exitCode, -1) << option << " " << PrintableText(path) << "\n" << SaidWithItsExit(run);
+                EXPECT_EQ(RawControl(run.out), "") << option << " " << PrintableText(path) << "\n" << SaidWithItsExit(run);
+                EXPECT_EQ(RawControl(run.errors), "") << option << " " << PrintableText(path) << "\n" << SaidWithItsExit(run);
             }
         }
     }

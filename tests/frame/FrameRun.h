@@ -16,6 +16,9 @@ struct Outcome {
     std::string errors;
 };
 
+// A job's output and error output, for the message of an expectation it failed.
+inline std::string Said(const Outcome& run) { return "out:\n" + run.out + "errors:\n" + run.errors; }
+
 // One job with the arguments (after the registry, project and time-out options), run from the
 // folder; the environment text goes before the command (of `env`, after an English locale). The DTM library registered is the
 // build's unless another is named.

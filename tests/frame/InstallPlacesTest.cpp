@@ -58,7 +58,7 @@ Outcome RunIn(const TempFolder& folder, const std::string& command)
                                folder.File("errors.txt") + " </dev/null");
 }
 
-std::string Said(const Outcome& run) { return "out:\n" + run.out + "errors:\n" + run.errors; }
+using frametest::Said;
 
 // ---- A library as the kernel names it --------------------------------------------------------------
 

@@ -32,7 +32,7 @@ using frametest::Outcome;
 using frametest::TempFolder;
 using frametest::WriteFile;
 
-std::string Said(const Outcome& run) { return "out:\n" + run.out + "errors:\n" + run.errors; }
+using frametest::Said;
 
 // quillon-frame with the options only ("{}" the test's folder), with no registry of the
 // environment's: its place is the one the environment given names.

@@ -35,7 +35,7 @@ using frametest::Outcome;
 using frametest::TempFolder;
 using frametest::WriteFile;
 
-std::string Said(const Outcome& run) { return "out:\n" + run.out + "errors:\n" + run.errors; }
+using frametest::Said;
 
 // The built library copied to `to` (its folders made), its run path made `runPath` ("{}" the
 // folder); none: as built.

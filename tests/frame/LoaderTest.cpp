@@ -27,7 +27,7 @@ using frametest::InFolder;
 using frametest::Outcome;
 using frametest::TempFolder;
 
-std::string Said(const Outcome& run) { return "out:\n" + run.out + "errors:\n" + run.errors; }
+using frametest::Said;
 
 // Why gdb cannot be used here; empty when it can.
 std::string WhyNoDebugger()
