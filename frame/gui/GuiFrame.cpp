@@ -636,12 +636,11 @@ void GuiFrame::OnPage(const std::wstring& page)
 
 // The page answered as its own button ends it: Cancel where it offers Cancel beside OK, OK where
 // OK is all it offers. A wait page (Cancel alone) is left to run out: the window's cancel ends a
-// wait of the method's own, and a wait of its abort path comes before the request that puts the
-// device back, which that page's Cancel would skip. A page answered already is not answered
-// again: the answer would reach the page after it. Once the window has cancelled the method, a
-// page of the method's own is ended by that cancel as it comes: an answer to it would reach the
-// abort path's page that follows it (the wait before the release of the loop current, which would
-// then send nothing).
+// wait of the method's own, and a wait of its abort path comes before the next try of a release
+// the device refused, which that page's Cancel would give up. A page answered already is not
+// answered again: the answer would reach the page after it. Once the window has cancelled the
+// method, a page of the method's own is ended by that cancel as it comes: an answer to it would
+// reach the abort path's page that follows it.
 void GuiFrame::AnswerPage()
 {
     if (pageAnswered_ || pageOnShow_.empty() || method_.empty()) return;

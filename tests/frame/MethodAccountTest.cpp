@@ -1,8 +1,9 @@
 // The account names a device method's commands by what the device received and answered, read
 // from the channel's record: a command that keeps no value by what it asked (the loop current
 // fixed, a trim with its meter reading, a calibration started or ended), one that stores values by
-// the values it carried; each command once, the abort's named by the abort's own line; and what
-// the device holds only from the device's own answers.
+// the values it carried; each command once, with its method, in the order the device received it,
+// the abort's in the abort's own words; and what the device holds only from the device's own
+// answers.
 //
 // First the words for each command, from a transaction as the channel records it; then the
 // sensor trim, the D/A trim and the loop test aborted in the frame's window, as a person aborts
