@@ -50,13 +50,12 @@ std::vector<ChannelGate::Transaction> ChannelGate::RecordOf(const Run& run) cons
             transactions_.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
-bool ChannelGate::JudgedLocked(const Run& run) const
+const ChannelGate::Run* ChannelGate::RunOf(std::size_t transaction) const
 {
-    // A method whose body completed its work took the device out of its state itself; one that
-    // failed, was cancelled, runs on, or ended through its abort path is judged by its abort.
-    if (Accounted(run) || !run.to || !run.completed) return true;
-    const std::vector<Transaction> record = RecordOf(run);
-    return std::any_of(record.begin(), record.end(), [](const Transaction& sent) { return sent.abort; });
+    for (const Run& run : runs_)
+        if (!run.starting && transaction >= run.from && transaction < run.to.value_or(transactions_.size()))
+            return &run;
+    return nullptr;
 }
 
 void ChannelGate::MethodRuns(std::shared_ptr<const MethodAbort> abort)
@@ -88,19 +87,10 @@ bool ChannelGate::MethodStarting() const
     return running && running->starting;
 }
 
-void ChannelGate::MethodEnded(bool completed)
+void ChannelGate::MethodEnded()
 {
     const Locked locked(lock_);
-    if (Run* running = RunningLocked()) {
-        running->to = transactions_.size();
-        running->completed = completed;
-    }
-}
-
-void ChannelGate::MethodCancelled()
-{
-    const Locked locked(lock_);
-    if (Run* running = RunningLocked()) running->cancelled = true;
+    if (Run* running = RunningLocked()) running->to = transactions_.size();
 }
 
 bool ChannelGate::MethodRunning() const
@@ -126,38 +116,42 @@ void ChannelGate::AwaitPutBack(const std::function<bool(std::chrono::millisecond
         if (!slice(kSlice)) return;
 }
 
-std::vector<std::string> ChannelGate::MethodAccount() const
+std::vector<std::string> ChannelGate::StateLines() const
 {
     const Locked locked(lock_);
     std::vector<std::string> lines;
-    for (const Run& run : runs_) {
-        if (!JudgedLocked(run)) continue;
-        const std::vector<Transaction> record = RecordOf(run);
-        const std::vector<std::string> said = Accounted(run) ? run.abort->Account(record, run.to.has_value())
-                                                             : run.abort->HoldLine(record, run.to.has_value());
-        lines.insert(lines.end(), said.begin(), said.end());
+    for (const StateLeft& state : StatesLeft(transactions_)) {
+        const Run* run = RunOf(state.put);
+        lines.push_back(StateLine(state, transactions_, run ? run->abort->Method() : "", run && run->to));
     }
     return lines;
-}
-
-bool ChannelGate::NamedByMethodAccount(std::size_t transaction) const
-{
-    const Locked locked(lock_);
-    if (transaction >= transactions_.size() || !transactions_[transaction].abort) return false;
-    return std::any_of(runs_.begin(), runs_.end(), [&](const Run& run) {
-        return Accounted(run) && transaction >= run.from && transaction < run.to.value_or(transactions_.size());
-    });
 }
 
 std::vector<std::string> ChannelGate::DeviceLeftChanged() const
 {
     const Locked locked(lock_);
     std::vector<std::string> states;
-    for (const Run& run : runs_)
-        if (JudgedLocked(run))
-            if (const std::optional<std::string> state = run.abort->StillHeld(RecordOf(run)))
-                states.push_back(*state + " (method " + run.abort->Method() + ")");
+    for (const StateLeft& state : StatesLeft(transactions_)) {
+        const Run* run = RunOf(state.put);
+        states.push_back(StateWords(state, transactions_) +
+                         (run ? " (method " + run->abort->Method() + ")" : " (outside a device method)"));
+    }
     return states;
+}
+
+std::optional<std::string> ChannelGate::PutBackWait(std::chrono::milliseconds onTheWire) const
+{
+    const Locked locked(lock_);
+    const Run* running = RunningLocked();
+    if (!running || running->starting) return std::nullopt;
+    return running->abort->WaitLine(RecordOf(*running), onTheWire);
+}
+
+std::optional<std::size_t> ChannelGate::LastOnTheWire() const
+{
+    const Locked locked(lock_);
+    if (transactions_.empty() || transactions_.back().came != Came::Nothing) return std::nullopt;
+    return transactions_.size() - 1;
 }
 
 std::vector<ChannelGate::MethodRecord> ChannelGate::MethodRecords() const
@@ -165,7 +159,7 @@ std::vector<ChannelGate::MethodRecord> ChannelGate::MethodRecords() const
     const Locked locked(lock_);
     std::vector<MethodRecord> records;
     for (const Run& run : runs_)
-        if (!run.starting) records.push_back({run.abort->Method(), run.from, run.to});
+        if (!run.starting) records.push_back({run.abort->Method(), run.from, run.to, run.abort});
     return records;
 }
 

@@ -8,6 +8,10 @@
 // Shared by the channel, the job's steps, its account and whoever stops the job, from any thread;
 // it lives as long as any of them holds it.
 //
+// What the device may still hold from a device method (a fixed loop current, a calibration under
+// way) is judged on this record alone, for every method's end: the DTM's word of how a method
+// ended never overrides it.
+//
 // A stop while a device method runs keeps one way open: the requests of that method's abort, which
 // put the device back as the method leaves it (see MethodAbort), pass until the method has ended or
 // the gate is sealed; everything else is turned away.
@@ -66,9 +70,9 @@ public:
     // A device method runs from now until MethodEnded, with this abort: a stop meanwhile passes the
     // abort's requests and no other.
     void MethodRuns(std::shared_ptr<const MethodAbort> abort);
-    // Whether the DTM said it completed its work: one that did not, and one whose abort path sent
-    // anything, is judged by its abort's record for what it left in the device.
-    void MethodEnded(bool completed = true);
+    // The DTM said the method ended: how it ended does not change how the gate judges what it left
+    // in the device, which the record alone says.
+    void MethodEnded();
     bool MethodRunning() const;
     // A method runs whose abort has yet to have the answer to the request that puts the device
     // back (MethodAbort::PutBackDue): the body's request that put the device in its state is on the
@@ -79,9 +83,6 @@ public:
     // waits a short while the caller's own way (serving its window, or watching for the job's end)
     // and says whether to go on waiting.
     void AwaitPutBack(const std::function<bool(std::chrono::milliseconds)>& slice) const;
-    // The running method was cancelled from outside the job's own steps (the window's close): its
-    // abort is accounted for as a stop's is.
-    void MethodCancelled();
     // MethodRuns is said as the method is being started: the DTM may run it as soon as it takes the
     // start. It took it (MethodStarted), or it never did: the gate is then as it was before
     // MethodRuns, and a stop meanwhile met no method.
@@ -89,24 +90,27 @@ public:
     void MethodNotStarted();
     // Said, and not taken by the DTM yet.
     bool MethodStarting() const;
-    // The account of the methods the job ran: for one that ran when the gate closed, or that was
-    // cancelled, what its abort sent and the state it may have left the device in; for any other
-    // whose abort path ran, that state where its abort did not take the device out of it. None
-    // when no method left anything to say.
-    std::vector<std::string> MethodAccount() const;
-    // Whether the transaction at this place in the record is one the account names through
-    // MethodAccount (its method's abort's): no other line names it again.
-    bool NamedByMethodAccount(std::size_t transaction) const;
-    // The states the job's methods may have left the device in, each with its method ("the loop
-    // current may still be fixed at 4.000 mA (method transmitter_loop_test)"); none when every
-    // method that put the device in a state saw it taken out of it.
+    // The states the device may still be in by the whole record (StatesLeft), whatever the DTM said
+    // of its methods' ends, each as the account's line says it (StateLine): what put the device in
+    // it, why it is still there and who takes it out of that. None when every request that put the
+    // device in a state was followed by one the device carried out that took it out of it.
+    std::vector<std::string> StateLines() const;
+    // The same states, each with the method whose request put the device in it ("the loop current
+    // may still be fixed at 4.000 mA (method transmitter_loop_test)").
     std::vector<std::string> DeviceLeftChanged() const;
+    // While a method runs whose abort waits on a device that has not taken its request that puts
+    // the device back, what it waits for (MethodAbort::WaitLine); none otherwise.
+    std::optional<std::string> PutBackWait(std::chrono::milliseconds onTheWire) const;
+    // The place in the record of the last transaction while it is on the wire without an answer;
+    // none otherwise.
+    std::optional<std::size_t> LastOnTheWire() const;
     // Each method run the DTM took, in order: its name and its transactions, from `from` up to `to`
     // (none: it runs on).
     struct MethodRecord {
         std::string method;
         std::size_t from = 0;
         std::optional<std::size_t> to;
+        std::shared_ptr<const MethodAbort> abort;
     };
     std::vector<MethodRecord> MethodRecords() const;
 
@@ -141,8 +145,6 @@ private:
         std::optional<std::size_t> to;  // once it ended
         bool starting = true;           // the DTM has not taken the start yet
         bool atStop = false;            // it ran when the gate closed
-        bool cancelled = false;
-        bool completed = false;
         std::optional<unsigned> lastAbort;  // the command of its abort's last request
     };
 
@@ -150,9 +152,8 @@ private:
     Run* RunningLocked();
     const Run* RunningLocked() const;
     std::vector<Transaction> RecordOf(const Run& run) const;
-    static bool Accounted(const Run& run) { return run.atStop || run.cancelled; }
-    // Whether the run's abort path ran, or may have, so that its record tells what it left.
-    bool JudgedLocked(const Run& run) const;
+    // The run whose transactions hold the one at this place; none.
+    const Run* RunOf(std::size_t transaction) const;
 
     mutable CRITICAL_SECTION lock_;
     // Guarded by lock_.

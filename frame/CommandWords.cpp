@@ -268,12 +268,13 @@ std::string AnswerWords(const ChannelGate::Transaction& answered)
 
 std::vector<std::string> CountedLines(const std::vector<std::string>& lines)
 {
+    // Only a line right after itself is counted: the lines keep the order the device received
+    // their commands in.
     std::vector<std::string> once;
     std::vector<unsigned> times;
     for (const std::string& line : lines) {
-        const auto found = std::find(once.begin(), once.end(), line);
-        if (found != once.end()) {
-            ++times[static_cast<std::size_t>(found - once.begin())];
+        if (!once.empty() && once.back() == line) {
+            ++times.back();
             continue;
         }
         once.push_back(line);

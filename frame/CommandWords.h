@@ -60,8 +60,9 @@ std::vector<WireValue> HeldValues(const ChannelGate::Transaction& answered);
 // "command N answered with response code C", with HART's own words for a code that means the same
 // for every command.
 std::string AnswerWords(const ChannelGate::Transaction& answered);
-// The account's lines with each line that comes again said once, where it first came, with how
-// many times it came ("... (19 times)"): a request the DTM repeats every few seconds is one line.
+// The account's lines with each line that comes again right after itself said once, with how many
+// times it came in a row ("... (19 times)"): a request the DTM repeats every few seconds is one
+// line, and the lines keep their order.
 std::vector<std::string> CountedLines(const std::vector<std::string>& lines);
 
 }  // namespace frame

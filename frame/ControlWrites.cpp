@@ -11,6 +11,7 @@
 #include "frame/FdtDocuments.h"
 #include "frame/FrameError.h"
 #include "frame/JobAccount.h"
+#include "frame/MethodAbort.h"
 #include "frame/SetRules.h"
 #include "frame/SimulatedDevice.h"
 #include "frame/Text.h"
@@ -84,25 +85,19 @@ std::string ValuesText(const std::vector<WireValue>& values, const std::function
     return Joined(named);
 }
 
-// Who sent a device method's command: the method by its name, or a device method in the window
-// (the DTM tells the frame no name of a method its control runs), and the same without the place.
-struct Sender {
-    std::string who;
-    std::string brief;
-};
-
-Sender SenderOf(const std::string& method)
+// Who sent a device method's command: the method by its name; a command outside every method's
+// run the DTM sent of its own.
+std::string SenderOf(const std::string& method)
 {
-    if (method.empty()) return {"a device method in the window", "a device method"};
-    return {"method " + method, "method " + method};
+    return method.empty() ? "the DTM, outside a device method," : "method " + method;
 }
 
 // A command that keeps no value, said by what it asked of the device, and by what carrying it out
 // did where its words leave that open.
-std::string AskedLine(const Transaction& sent, const std::string& asked, const Sender& sender)
+std::string AskedLine(const Transaction& sent, const std::string& asked, const std::string& sender)
 {
     const std::string command = "command " + std::to_string(sent.command);
-    const std::string what = sender.who + " sent " + command + " (" + asked + "): ";
+    const std::string what = sender + " sent " + command + " (" + asked + "): ";
     if (!Answered(sent)) return what + AnswerOf(sent) + "; the device may have carried it out";
     if (!sent.CarriedOut()) return what + "the device refused it (" + AnswerOf(sent) + ")";
     const std::string done = CarriedOutWords(sent.command);
@@ -113,8 +108,8 @@ std::string AskedLine(const Transaction& sent, const std::string& asked, const S
 }  // namespace
 
 // A single write's own command is set against the record's; the commands left are a device
-// method's.
-std::vector<Transaction> MethodCommands(const ChannelGate* gate, std::size_t from,
+// method's, or the DTM's own.
+std::vector<SentCommand> MethodCommands(const ChannelGate* gate, std::size_t from,
                                         const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles,
                                         std::optional<std::size_t> to)
 {
@@ -124,28 +119,35 @@ std::vector<Transaction> MethodCommands(const ChannelGate* gate, std::size_t fro
         if (answer.command >= 0 && answer.outcome != DtmControl::WriteAnswer::Outcome::NotSent &&
             answer.outcome != DtmControl::WriteAnswer::Outcome::Withheld)
             ++ownTries[static_cast<unsigned>(answer.command)];
+    const std::vector<ChannelGate::MethodRecord> runs = gate->MethodRecords();
+    const auto runOf = [&](std::size_t at) -> std::optional<ChannelGate::MethodRecord> {
+        for (const ChannelGate::MethodRecord& run : runs)
+            if (at >= run.from && (!run.to || at < *run.to)) return run;
+        return std::nullopt;
+    };
     const std::vector<Transaction> wire = gate->Since(from);
     const std::size_t end = to ? std::min(wire.size(), *to - std::min(*to, from)) : wire.size();
-    std::vector<Transaction> methods;
+    std::vector<SentCommand> commands;
     for (std::size_t i = 0; i < end; ++i) {
         const Transaction& answer = wire[i];
-        if (!ChangesTheDevice(answer.command)) continue;
-        // A busy device is asked again: only the answer that ended a try counts against a write.
-        if (Answered(answer) && answer.code == quillon::hart::kBusy) continue;
-        if (ownTries[answer.command] > 0) {
+        if (!ChangesTheDevice(answer.command) && !answer.abort) continue;
+        // A busy device is asked again: only the answer that ended a try counts.
+        if (Answered(answer) && answer.code == quillon::hart::kBusy && i + 1 < end &&
+            wire[i + 1].command == answer.command)
+            continue;
+        if (ownTries[answer.command] > 0 && !answer.abort) {
             --ownTries[answer.command];
             continue;
         }
-        if (gate->NamedByMethodAccount(from + i)) continue;
-        methods.push_back(answer);
+        commands.push_back({answer, runOf(from + i)});
     }
-    return methods;
+    return commands;
 }
 
 std::string MethodCommandLine(const Transaction& sent, const std::function<std::string(long)>& nameOf,
                               const std::string& method)
 {
-    const Sender sender = SenderOf(method);
+    const std::string sender = SenderOf(method);
     const bool flagReset = sent.command == kResetConfigurationChanged;
     if (const std::string asked = AskedOfTheDevice(sent); !asked.empty() && !flagReset)
         return AskedLine(sent, asked, sender);
@@ -153,28 +155,39 @@ std::string MethodCommandLine(const Transaction& sent, const std::function<std::
     const std::string values = flagReset ? "" : ValuesText(SentValues(sent), nameOf);
     if (!sent.CarriedOut()) {
         const std::string what = flagReset ? "the reset of the configuration-changed flag" : values;
-        return DeviceFateLine(
-            Answered(sent) ? ChangeFate::Refused : ChangeFate::Unanswered,
-            "what " + sender.brief + " sent with " + command + (what.empty() ? "" : " (" + what + ")"), AnswerOf(sent));
+        return DeviceFateLine(Answered(sent) ? ChangeFate::Refused : ChangeFate::Unanswered,
+                              "what " + (method.empty() ? std::string("the DTM") : "method " + method) + " sent with " +
+                                  command + (what.empty() ? "" : " (" + what + ")"),
+                              AnswerOf(sent));
     }
-    const std::string warning = sent.code == 0 ? "" : " (the device took it with a warning (" + AnswerOf(sent) + "))";
-    const std::string by = sender.who + " ";
-    if (flagReset) return by + "reset the device's configuration-changed flag with " + command + warning;
-    if (values.empty()) return by + "changed the device with " + command + warning;
-    return by + "wrote to the device with " + command + ": " + values + warning;
+    const std::string answer = ": " + AnswerOf(sent) + (sent.code == 0 ? "" : " (carried out with a warning)");
+    const std::string by = sender + " ";
+    if (flagReset) return by + "reset the device's configuration-changed flag with " + command + answer;
+    if (values.empty()) return by + "changed the device with " + command + answer;
+    return by + "wrote to the device with " + command + " (" + values + ")" + answer;
+}
+
+std::string SentCommandLine(const SentCommand& command, const std::function<std::string(long)>& nameOf)
+{
+    if (command.sent.abort && command.run) return command.run->abort->RequestLine(command.sent);
+    return MethodCommandLine(command.sent, nameOf, command.run ? command.run->method : "");
+}
+
+std::vector<std::string> SentCommandLines(const std::vector<SentCommand>& commands,
+                                          const std::function<std::string(long)>& nameOf)
+{
+    std::vector<std::string> lines;
+    for (const SentCommand& command : commands) lines.push_back(SentCommandLine(command, nameOf));
+    return CountedLines(lines);
 }
 
 std::vector<std::string> MethodRunLines(const ChannelGate& gate)
 {
-    std::vector<std::string> lines;
-    for (const ChannelGate::MethodRecord& run : gate.MethodRecords()) {
-        std::vector<std::string> sent;
-        for (const Transaction& command : MethodCommands(&gate, run.from, {}, run.to))
-            sent.push_back(MethodCommandLine(command, &DeviceParameterName, run.method));
-        const std::vector<std::string> counted = CountedLines(sent);
-        lines.insert(lines.end(), counted.begin(), counted.end());
-    }
-    return lines;
+    // The console's single writes are the job's changes, accounted for as such: only what went in a
+    // method's run is a method's.
+    std::vector<SentCommand> commands = MethodCommands(&gate, 0, {});
+    std::erase_if(commands, [](const SentCommand& command) { return !command.run; });
+    return SentCommandLines(commands, &DeviceParameterName);
 }
 
 namespace {
@@ -250,7 +263,7 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
 {
     using Outcome = DtmControl::WriteAnswer::Outcome;
     const auto writes = watch_.WritesEnded();
-    const std::vector<Transaction> methods = MethodCommands(wire_.get(), wireFrom_, writes);
+    const std::vector<SentCommand> methods = MethodCommands(wire_.get(), wireFrom_, writes);
     if (writes.empty() && methods.empty()) return {};
     DtmControl offline(dtm_, ControlProgId::kOffline, Utf8ToWide("frame-writes-offline-" + tag_));
     const SetRules rules(watch_, offline, userLevel);
@@ -282,13 +295,10 @@ std::vector<std::string> ControlWrites::Lines(const std::string& userLevel)
         }
     }
     std::vector<std::string> lines = EndedWriteLines(ended);
-    std::vector<std::string> sent;
-    for (const Transaction& command : methods) {
-        sent.push_back(MethodCommandLine(command, nameOf));
-        for (const WireValue& value : HeldValues(command)) hold(value.id, value.text);
-    }
-    const std::vector<std::string> counted = CountedLines(sent);
-    lines.insert(lines.end(), counted.begin(), counted.end());
+    for (const SentCommand& command : methods)
+        for (const WireValue& value : HeldValues(command.sent)) hold(value.id, value.text);
+    const std::vector<std::string> sent = SentCommandLines(methods, nameOf);
+    lines.insert(lines.end(), sent.begin(), sent.end());
     std::vector<std::string> differ;
     std::vector<std::string> uploadable;
     for (const long id : heldOrder) {

@@ -27,22 +27,34 @@ std::string DeviceParameterName(long id);
 // The values a command that changes the device stores there: its request's values. Empty for any
 // other command, and for one that sends no value of the device's.
 std::vector<long> ValuesChanged(unsigned command);
-// The commands of the gate's record from `from` on (up to `to`) that changed the device, or asked it
-// to (the one list of CommandWords says which do), and are no single write's of `singles`: a device
-// method's, each once and in the order they went. A busy answer ends no command (its try is asked
-// again); a command the account names as a method's abort's (ChannelGate::NamedByMethodAccount) is
-// left to that line. None without a gate.
-std::vector<ChannelGate::Transaction> MethodCommands(
-    const ChannelGate* gate, std::size_t from, const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles,
-    std::optional<std::size_t> to = std::nullopt);
+// A command of the gate's record that changed the device or asked it to (the one list of
+// CommandWords says which do), or that a method's abort sent, with the method run that sent it
+// (none: it went outside every method's run).
+struct SentCommand {
+    ChannelGate::Transaction sent;
+    std::optional<ChannelGate::MethodRecord> run;
+};
+// The gate's record from `from` on (up to `to`) as such commands, each once and in the order the
+// device received them, but those of the single writes of `singles`. A busy answer the same command
+// follows at once ends no command: its try is asked again. None without a gate.
+std::vector<SentCommand> MethodCommands(const ChannelGate* gate, std::size_t from,
+                                        const std::vector<std::pair<long, DtmControl::WriteAnswer>>& singles,
+                                        std::optional<std::size_t> to = std::nullopt);
 // A device method's command as the account says it, by what the device received and answered:
-// what it asked of the device, or the values it wrote (each named by `nameOf`); sent by the named
-// method, or where none is named by a device method in the window.
+// what it asked of the device, or the values it wrote (each named by `nameOf`), and the device's
+// answer; sent by the named method, or where none is named by the DTM outside a device method.
 std::string MethodCommandLine(const ChannelGate::Transaction& sent, const std::function<std::string(long)>& nameOf,
                               const std::string& method = "");
-// The account's lines of every command the job's device methods sent that changed the device, by
-// each method's run as the gate recorded it, each named with its method: the console's, where no
-// control tells of writes.
+// The account's line of such a command: with its method (an abort's request in the abort's own
+// words), or as the DTM's outside a device method.
+std::string SentCommandLine(const SentCommand& command, const std::function<std::string(long)>& nameOf);
+// The account's lines of the commands in their order, a line that comes again right after itself
+// said once with its count.
+std::vector<std::string> SentCommandLines(const std::vector<SentCommand>& commands,
+                                          const std::function<std::string(long)>& nameOf);
+// The account's lines of every command the job's device methods sent that changed the device, or
+// that their aborts sent, in the order the device received them: the console's, where no control
+// tells of writes.
 std::vector<std::string> MethodRunLines(const ChannelGate& gate);
 
 class ControlWrites {

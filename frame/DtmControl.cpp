@@ -566,7 +566,20 @@ long DtmControl::WaitForNotice(std::initializer_list<long> ids, std::size_t from
             }
         return false;
     };
-    PumpUntil(arrived, timeout);
+    if (!waitWatch_) {
+        PumpUntil(arrived, timeout);
+        return found;
+    }
+    // What the watch looks at (the channel's record) sends the thread no message: it is looked at
+    // between slices of the wait.
+    constexpr std::chrono::milliseconds kSlice{250};
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        waitWatch_();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (PumpUntil(arrived, std::clamp(left, std::chrono::milliseconds::zero(), kSlice)) || left <= kSlice) break;
+    }
     return found;
 }
 

@@ -151,6 +151,10 @@ public:
     std::wstring ServeToItsEnd();
     // Whether the DTM has said that the method RunMethod started ended.
     bool MethodEnded() const;
+    // Looked at, from now on, each time the control waits for the DTM's notices and every quarter
+    // of a second while it does (a method's long wait on the device sends the frame nothing);
+    // none: nothing is.
+    void WatchWaits(std::function<void()> look) { waitWatch_ = std::move(look); }
     // Whether the DTM took the start of RunMethod's method: one it never took is not waited for.
     bool MethodStarted() const { return started_; }
     MethodRun RunMethod(const std::wstring& name, std::chrono::milliseconds timeout)
@@ -268,6 +272,7 @@ private:
     ComPtr<IMethodInteraction> method_;
     std::size_t methodFrom_ = 0;
     bool started_ = false;  // the DTM took method_'s start
+    std::function<void()> waitWatch_;  // WatchWaits's
 };
 
 // A method's page answered with OK alone: the frame gives no value of its own, and a value the page

@@ -175,6 +175,11 @@ WireFate FateOnTheWire(const ChannelGate& gate, std::size_t since, const std::st
     return {ChangeFate::Refused, "the device refused it (" + AnsweredText(verdict.last) + ")"};
 }
 
+std::vector<std::string> JobAccount::StateLines() const
+{
+    return gate_ ? gate_->StateLines() : std::vector<std::string>();
+}
+
 std::string LeftChangedText(const std::vector<std::string>& states)
 {
     std::string text = "a device method left the device changed: ";
@@ -298,20 +303,16 @@ std::vector<std::string> JobAccount::StopLinesLocked() const
     std::vector<std::string> lines;
     // What the device was asked after the stop is the channel's record: said only as it shows it.
     std::string asked = ": the device was asked for nothing after the request under way";
-    std::vector<std::string> method;
     if (gate_) {
         const ChannelGate::Standing stop = gate_->AtStop();
         asked = !stop.stopped   ? ""
                 : stop.underWay ? ": the device was asked for nothing after the request under way"
                                 : ": the device was asked for nothing after that";
         if (stop.abortPassed) asked += " but method " + stop.method + "'s abort";
-        // What a method left in the device is said however the job ends.
-        method = gate_->MethodAccount();
     }
     if (!interrupted_.empty()) lines.push_back("the job was interrupted (" + interrupted_ + ")" + asked);
     if (!gaveUp_.empty()) lines.push_back("the frame gave up on " + gaveUp_ + asked);
     if (!cutShort_.empty()) lines.push_back(cutShort_ + asked);
-    lines.insert(lines.end(), method.begin(), method.end());
     return lines;
 }
 
@@ -324,6 +325,9 @@ std::vector<std::string> JobAccount::LinesLocked() const
         const std::vector<std::string> recorded = record_(ProjectNow() == ProjectState::Saved);
         lines.insert(lines.end(), recorded.begin(), recorded.end());
     }
+    // What a method left in the device is said however the job ends, after every command.
+    const std::vector<std::string> states = StateLines();
+    lines.insert(lines.end(), states.begin(), states.end());
     const std::vector<std::string> notApplied = NotAppliedLocked();
     lines.insert(lines.end(), notApplied.begin(), notApplied.end());
     if (!replaced_.empty())

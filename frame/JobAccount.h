@@ -148,6 +148,9 @@ public:
     // Its first lines: the interrupt, or the request the frame gave up on, and what the device was
     // asked after it; none for a job that ran its course.
     std::vector<std::string> StopLines() const;
+    // The states the job's device methods may have left the device in, by the channel's record
+    // (ChannelGate::StateLines): said after every command of the account.
+    std::vector<std::string> StateLines() const;
 
     // One account per job, whoever ends it: the lines for the first that asks to say them (and
     // whether they say the job was interrupted), none for any later one. The first says when it

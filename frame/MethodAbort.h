@@ -54,36 +54,23 @@ public:
     // device's additional status its answer announced) rather than being a request of its own:
     // the request after it is judged by the one before.
     bool Completes(unsigned command) const;
-    // The account of the abort from the channel's record of the method's run (its abort's
-    // transactions marked), and whether the method ended: a line for each request the abort sent
-    // and how the device answered, and a line for the state the device may be left in where the
-    // abort did not take it out of it. None for a method whose abort had nothing to do.
-    // A request of the abort the device answered the same way again and again (the release of the
-    // loop current retried every three seconds) is one line with its count.
-    std::vector<std::string> Account(const std::vector<ChannelGate::Transaction>& run, bool ended) const;
-    // Only the line for the state the device may be left in; none when the abort took it out of it
-    // (or the body never put it there).
-    std::vector<std::string> HoldLine(const std::vector<ChannelGate::Transaction>& run, bool ended) const;
-    // The state the device may still be in by the record ("the loop current may still be fixed at
-    // 4.000 mA"): the body put it there (its request carried out, or without an answer) and no
-    // request of the abort took it out of it since. None otherwise.
-    std::optional<std::string> StillHeld(const std::vector<ChannelGate::Transaction>& run) const;
+    // The abort's request as the account names it, with how the device answered: "method
+    // transmitter_loop_test's abort sent command 40 (leaving fixed current mode at 0 mA): command 40
+    // answered with response code 0".
+    std::string RequestLine(const ChannelGate::Transaction& sent) const;
     // Whether the body's request that puts the device in the state is on the wire, or the device
     // carried it out, and no request of the abort that takes it out of that has had its answer
     // since: a job that ends now, without the rest of the abort, still waits for both answers.
     bool PutBackDue(const std::vector<ChannelGate::Transaction>& run) const;
+    // While the abort waits on a device that has not taken its request that puts the device back
+    // (refused it, or not answered it yet after `unanswered` and more), what it waits for, from
+    // the run's record ("method transmitter_loop_test's abort waits for the device to leave fixed
+    // current mode at 0 mA: it refused command 40 3 times (command 40 answered with response code
+    // 7)"); none while the abort has met no such wait.
+    std::optional<std::string> WaitLine(const std::vector<ChannelGate::Transaction>& run,
+                                        std::chrono::milliseconds onTheWire) const;
 
 private:
-    // The record judged for the state: whether the device may be in it, the body's last request
-    // that put it there, and the abort's last request that was to take it out of it.
-    struct Judged {
-        bool held = false;
-        const ChannelGate::Transaction* put = nullptr;
-        const ChannelGate::Transaction* lastUndo = nullptr;
-    };
-    Judged Judge(const std::vector<ChannelGate::Transaction>& run) const;
-    std::string StateWords(const ChannelGate::Transaction& put) const;
-
     MethodAbort(std::string method, std::vector<Step> steps, std::optional<Hold> hold, std::chrono::milliseconds waits);
     const Step* StepOf(unsigned command) const;
 
@@ -92,5 +79,26 @@ private:
     std::optional<Hold> hold_;
     std::chrono::milliseconds waits_;  // the abort's own waits, besides its requests
 };
+
+// A state a request put the device in that no request after it took the device out of, judged on
+// the whole record of the wire, whatever the DTM says of its methods' ends: each request that fixes
+// the loop current (command 40 at a current) or starts a calibration (182) that the device carried
+// out or may have (no answer came), against the requests after it that take the device out of that
+// (40 at 0 mA; 183 ending the calibration, or the device's additional status reporting as ended the
+// calibration it had reported running) that the device carried out.
+struct StateLeft {
+    std::size_t put = 0;                 // the request that put the device in it: its place in the record
+    std::optional<std::size_t> lastTry;  // the last request after it that was to take it out of it
+    const MethodAbort::Hold* hold = nullptr;
+};
+std::vector<StateLeft> StatesLeft(const std::vector<ChannelGate::Transaction>& record);
+// "the loop current may still be fixed at 4.000 mA"
+std::string StateWords(const StateLeft& state, const std::vector<ChannelGate::Transaction>& record);
+// The account's line on the state: the words, the method whose request put the device in it (empty:
+// none ran) and why it is still there (what the last request to take it out of that met, or that the
+// abort asked for nothing, or did not reach the device when the method had not `ended`), and who
+// takes the device out of it.
+std::string StateLine(const StateLeft& state, const std::vector<ChannelGate::Transaction>& record,
+                      const std::string& method, bool ended);
 
 }  // namespace frame

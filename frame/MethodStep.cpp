@@ -9,6 +9,7 @@
 #include "frame/MessagePump.h"
 #include "frame/MethodAbort.h"
 #include "frame/ParameterChanges.h"
+#include "frame/PutBackWatch.h"
 #include "frame/Text.h"
 #include "platform/com/Bstr.h"
 #include "sim/DeviceState.h"
@@ -66,23 +67,29 @@ DtmControl::MethodRun RunToItsEnd(JobContext& job, DtmControl& control, const st
     struct GateHears {
         ChannelGate* gate;
         const DtmControl& control;
-        bool completed = false;  // as the DTM said it ended; a run that did not end did not complete
         ~GateHears()
         {
             if (!gate) return;
             if (control.MethodStarted())
-                gate->MethodEnded(completed);
+                gate->MethodEnded();
             else
                 gate->MethodNotStarted();
         }
     } hears{gate.get(), control};
+    // A long wait on a device that does not take the abort's request that puts it back is said as
+    // it lasts.
+    PutBackWatch watch(gate, [&job](const std::string& line) { job.report.Note(line); });
+    control.WatchWaits([&watch] { watch.Look(); });
+    struct Unwatched {
+        DtmControl& control;
+        ~Unwatched() { control.WatchWaits(nullptr); }
+    } const unwatched{control};
     DtmControl::MethodLimits limits = MethodLimits(job, name);
     if (gate) limits.started = [&gate] { gate->MethodStarted(); };
     if (job.methodStarting) job.methodStarting();
     try {
         DtmControl::MethodRun run = control.RunMethod(Utf8ToWide(name), limits);
         if (run.end.empty()) run.end = control.ServeToItsEnd();
-        hears.completed = ReadMethodEnd(run.end).Completed();
         return run;
     } catch (const JobInterrupted&) {
         // The interrupt that stopped the job is the one raised, once the method has ended. A stop
@@ -155,8 +162,15 @@ void RunMethods(JobContext& job, DtmSession& session)
             job.report.Note(cutOff);
         }
         const MethodEnd end = ReadMethodEnd(run.end);
-        job.report.Note("method " + name + " " + (end.Completed() ? "completed" : "ended without doing its work") +
-                        "; the device's configuration-changed flag was " + before + ", is " + flag());
+        // The DTM's word of a completed method does not outweigh what the device's record says it
+        // may still hold.
+        const std::vector<std::string> left =
+            job.account.Gate() ? job.account.Gate()->DeviceLeftChanged() : std::vector<std::string>();
+        const std::string ended = !end.Completed() ? "ended without doing its work"
+                                  : left.empty()   ? "completed"
+                                                   : "ended as the DTM says it completed, but " + LeftChangedText(left);
+        job.report.Note("method " + name + " " + ended + "; the device's configuration-changed flag was " + before +
+                        ", is " + flag());
         if (!end.Completed()) {
             // A device that stayed busy is the reason the method's own words may not name.
             const unsigned busy = host.Channel().GetStatistics().busyAnswers - busyBefore;

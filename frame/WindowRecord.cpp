@@ -28,9 +28,9 @@ ChangeFate FateOf(DtmControl::WriteAnswer::Outcome outcome)
     return ChangeFate::Unanswered;
 }
 
-// A command of the channel's record that changed the device and is no ended write's: a device
-// method's, or a write whose end the job did not hear. It is named by what the record's bytes say
-// it asked or carried: the DTM is not asked.
+// A command of the channel's record outside every device method's run that changed the device and
+// is no ended write's: a write whose end the job did not hear. It is named by what the record's
+// bytes say it asked or carried: the DTM is not asked.
 std::string UnheardLine(const ChannelGate::Transaction& command)
 {
     std::string asked = AskedOfTheDevice(command);
@@ -40,15 +40,12 @@ std::string UnheardLine(const ChannelGate::Transaction& command)
             values.push_back(DeviceParameterName(value.id) + " = " + value.text);
         asked = Joined(values);
     }
-    const std::string what = "command " + std::to_string(command.command) + (asked.empty() ? "" : " (" + asked + ")");
+    const std::string what = "what command " + std::to_string(command.command) + " carried" +
+                             (asked.empty() ? "" : " (" + asked + ")") + ", a write whose end the job did not hear";
     if (command.came != ChannelGate::Came::Answer)
-        return DeviceFateLine(ChangeFate::Unanswered, "what " + what + " carried",
-                              "it brought no answer the DTM could take");
-    if (!command.CarriedOut())
-        return DeviceFateLine(ChangeFate::Refused, "what " + what + " carried", AnsweredText(command));
-    return "the device took " + what + " (" + AnsweredText(command) +
-           "): a device method's, or a write whose end the job did not hear; what it holds of it is not in the "
-           "job's record";
+        return DeviceFateLine(ChangeFate::Unanswered, what, "it brought no answer the DTM could take");
+    if (!command.CarriedOut()) return DeviceFateLine(ChangeFate::Refused, what, AnsweredText(command));
+    return "the device took " + what + ": " + AnsweredText(command);
 }
 
 }  // namespace
@@ -118,10 +115,12 @@ std::vector<std::string> WindowRecord::Lines(bool projectSaved) const
     std::vector<std::string> lines = EndedWriteLines(writes_);
     std::vector<std::pair<long, DtmControl::WriteAnswer>> singles;
     for (const EndedWrite& write : writes_) singles.emplace_back(write.id, write.answer);
-    std::vector<std::string> unheard;
-    for (const ChannelGate::Transaction& command : MethodCommands(wire_.get(), wireFrom_, singles))
-        unheard.push_back(UnheardLine(command));
-    const std::vector<std::string> counted = CountedLines(unheard);
+    // A device method's command by its method's run; any other is a write whose end the job did
+    // not hear.
+    std::vector<std::string> sent;
+    for (const SentCommand& command : MethodCommands(wire_.get(), wireFrom_, singles))
+        sent.push_back(command.run ? SentCommandLine(command, &DeviceParameterName) : UnheardLine(command.sent));
+    const std::vector<std::string> counted = CountedLines(sent);
     lines.insert(lines.end(), counted.begin(), counted.end());
     const std::vector<std::string> discarded = DiscardedLocked();
     lines.insert(lines.end(), discarded.begin(), discarded.end());

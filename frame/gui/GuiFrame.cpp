@@ -37,6 +37,7 @@ constexpr UINT WM_ANSWER_PAGE = WM_APP + 0x138;
 // Due when the window's close has waited the limit for a method's end: an abort that hangs ends
 // the control's notice, which nobody may be there to answer.
 constexpr UINT_PTR kMethodEndLimitTimer = 1;
+constexpr UINT_PTR kWaitWatchTimer = 2;
 
 // Pixels of the window's parts; the control's area takes the rest.
 constexpr int kWidth = 1600;
@@ -211,6 +212,10 @@ LRESULT GuiFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (ending_ && wParam == methodPages_) AnswerPage();
         return 0;
     case WM_TIMER:
+        if (wParam == kWaitWatchTimer) {
+            if (waitWatch_) waitWatch_();
+            return 0;
+        }
         if (wParam != kMethodEndLimitTimer) return DefWindowProcW(window_, message, wParam, lParam);
         KillTimer(window_, kMethodEndLimitTimer);
         if (ending_) EndNotice();
@@ -540,6 +545,7 @@ void GuiFrame::BeginEndingMethod()
     // From the close on, the method's page and the function list are the window's: greyed, they
     // take no key meant for the control's notice, nor a pick that would open or close anything.
     closing_ = true;
+    endingMethod_ = method_;
     noticeShown_ = false;
     endingSince_ = std::chrono::steady_clock::now();
     HoldPage(true);
@@ -557,6 +563,13 @@ void GuiFrame::BeginEndingMethod()
     VARIANT_BOOL done = VARIANT_FALSE;
     methods->CancelMethod(_bstr_t(L"").GetBSTR(), &done);
     cancelSent_ = true;
+}
+
+void GuiFrame::SetWaitWatch(std::function<void()> look)
+{
+    waitWatch_ = std::move(look);
+    constexpr UINT kEvery = 250;
+    if (window_) SetTimer(window_, kWaitWatchTimer, kEvery, nullptr);
 }
 
 void GuiFrame::HoldPage(bool hold)
@@ -623,12 +636,11 @@ void GuiFrame::OnPage(const std::wstring& page)
 
 // The page answered as its own button ends it: Cancel where it offers Cancel beside OK, OK where
 // OK is all it offers. A wait page (Cancel alone) is left to run out: the window's cancel ends a
-// wait of the method's own, and a wait of its abort path comes before the request that puts the
-// device back, which that page's Cancel would skip. A page answered already is not answered
-// again: the answer would reach the page after it. Once the window has cancelled the method, a
-// page of the method's own is ended by that cancel as it comes: an answer to it would reach the
-// abort path's page that follows it (the wait before the release of the loop current, which would
-// then send nothing).
+// wait of the method's own, and a wait of its abort path comes before the next try of a release
+// the device refused, which that page's Cancel would give up. A page answered already is not
+// answered again: the answer would reach the page after it. Once the window has cancelled the
+// method, a page of the method's own is ended by that cancel as it comes: an answer to it would
+// reach the abort path's page that follows it.
 void GuiFrame::AnswerPage()
 {
     if (pageAnswered_ || pageOnShow_.empty() || method_.empty()) return;

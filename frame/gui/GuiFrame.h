@@ -80,6 +80,11 @@ public:
     void SetGivingUp(std::function<void(bool hung)> givingUp) { givingUp_ = std::move(givingUp); }
     // The device method a control of the window runs; empty when none does.
     const std::wstring& RunningMethod() const { return method_; }
+    // The device method the window's close set out to end, also once it has ended; empty before.
+    const std::wstring& EndingMethod() const { return endingMethod_; }
+    // Looked at every quarter of a second from now on, from whichever loop serves the window: what
+    // it looks at (the channel's record) sends the window no message.
+    void SetWaitWatch(std::function<void()> look);
     // The open control is being asked to let go: what it says now, it says of its close.
     bool Releasing() const { return releasing_; }
     // Serves the thread until what is waiting has been handled: a control that was just placed
@@ -225,6 +230,8 @@ private:
     std::size_t methodPages_ = 0;  // the pages the DTM has sent it so far
     std::wstring methodCaption_;   // the caption of its own pages (not its abort methods')
     bool cancelSent_ = false;      // the window's close cancelled it
+    std::wstring endingMethod_;    // the method the window's close set out to end
+    std::function<void()> waitWatch_;
     std::function<void(MethodEvent, const std::wstring&)> methodObserver_;
     std::function<void(bool hung)> givingUp_;
     // Last: it goes first, so that no call of a control reaches the window while it goes.

@@ -22,6 +22,7 @@
 #include "frame/OfflineEdits.h"
 #include "frame/OwnFiles.h"
 #include "frame/ProjectFile.h"
+#include "frame/PutBackWatch.h"
 #include "frame/SimulatedDevice.h"
 #include "frame/Text.h"
 #include "frame/Watchdog.h"
@@ -341,6 +342,8 @@ void GuiJob::Run()
     }
     const std::vector<std::string> notApplied = account_.NotAppliedLines();
     account.insert(account.end(), notApplied.begin(), notApplied.end());
+    const std::vector<std::string> states = account_.StateLines();
+    account.insert(account.end(), states.begin(), states.end());
     writes.reset();
     step_ = "saving the DTM";
     file.Contents().Put({session->SystemTag(), session->ClassId(), session->Save()});
@@ -445,14 +448,15 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     window_ = &window;
     // The channel knows the method a control runs: a stop lets its abort, and nothing else, reach
     // the device, and the account says what the abort sent.
-    // Its end says whether the method completed its work, as the DTM tells it.
+    // What the method left in the device is judged on the channel's record, whatever the DTM says
+    // of its end.
     window.SetMethodObserver([gate = account_.Gate()](GuiFrame::MethodEvent event, const std::wstring& text) {
         switch (event) {
         case GuiFrame::MethodEvent::Started: gate->MethodRuns(MethodAbort::Of(WideToUtf8(text))); break;
         case GuiFrame::MethodEvent::Taken: gate->MethodStarted(); break;
         case GuiFrame::MethodEvent::NotTaken: gate->MethodNotStarted(); break;
-        case GuiFrame::MethodEvent::Cancelled: gate->MethodCancelled(); break;
-        case GuiFrame::MethodEvent::Ended: gate->MethodEnded(ReadMethodEnd(text).Completed()); break;
+        case GuiFrame::MethodEvent::Cancelled: break;
+        case GuiFrame::MethodEvent::Ended: gate->MethodEnded(); break;
         }
     });
     // A second close while the window ends a method is the person's "now": the job ends as at a
@@ -462,7 +466,9 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
     // puts it in its state (one on the wire too) and to the abort's request that puts it back, the
     // window serving the abort's pages meanwhile.
     window.SetGivingUp([this, &window](bool hung) {
-        const std::string method = WideToUtf8(window.RunningMethod());
+        // The method may have ended a moment before the person's second close: it is named all
+        // the same.
+        const std::string method = WideToUtf8(window.EndingMethod());
         const std::string why = hung ? "method " + method + "'s abort did not end within " +
                                            std::to_string(MethodAbort::LongestServing().count()) +
                                            " ms of the window's close"
@@ -476,6 +482,11 @@ void GuiJob::Show(FrameHost& host, DtmSession& session, const std::wstring& func
             });
         watchdog_.EndNow(why);
     });
+    // A long wait on a device that does not take the abort's request that puts it back is said on
+    // the console as it lasts, whoever ended the method (its page's own button, the window's close).
+    window.SetWaitWatch([watch = std::make_shared<PutBackWatch>(account_.Gate(), [this](const std::string& line) {
+                             report_.Note(line);
+                         })] { watch->Look(); });
     const ControlRequests requests(host.Container(), window);
     window.SetPrintObserver([this](const GuiFrame::Printout& printout) { NotePrintout(printout); });
     window.SetPrintFileCheck([this](const FileTarget& target) { return Utf8ToWide(own_.WhyOwn(target)); });

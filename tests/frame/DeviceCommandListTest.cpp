@@ -126,7 +126,7 @@ TEST(DeviceCommandList, EveryChangingCommandIsNamedInTheAccountOnceWithItsAnswer
         changing.push_back(command);
         places.push_back(at);
     }
-    gate.MethodEnded(true);
+    gate.MethodEnded();
     const std::vector<std::string> lines = frame::MethodRunLines(gate);
     ASSERT_EQ(lines.size(), changing.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -161,16 +161,16 @@ TEST(DeviceCommandList, ADeviceResetCarriedOutSaysTheDeviceWasReset)
               "method device_master_reset sent command 42 (resetting the device): command 42 answered with "
               "response code 0; the device was reset");
     reset.code = 6;
-    EXPECT_EQ(frame::MethodCommandLine(reset, &frame::DeviceParameterName),
-              "a device method in the window sent command 42 (resetting the device): the device refused it (command "
-              "42 answered with response code 6: Device-specific command error)");
+    EXPECT_EQ(frame::MethodCommandLine(reset, &frame::DeviceParameterName, "device_master_reset"),
+              "method device_master_reset sent command 42 (resetting the device): the device refused it (command 42 "
+              "answered with response code 6: Device-specific command error)");
 }
 
-// The same line again and again is one line with its count, where it first came.
+// The same line again and again in a row is one line with its count; the lines keep their order.
 TEST(CountedLines, SayARepeatedLineOnceWithItsCount)
 {
     EXPECT_EQ(frame::CountedLines({"a", "b", "a", "a", "c", "b"}),
-              (std::vector<std::string>{"a (3 times)", "b (2 times)", "c"}));
+              (std::vector<std::string>{"a", "b", "a (2 times)", "c", "b"}));
     EXPECT_EQ(frame::CountedLines({"a", "b"}), (std::vector<std::string>{"a", "b"}));
 }
 

@@ -1,8 +1,9 @@
 // The account names a device method's commands by what the device received and answered, read
 // from the channel's record: a command that keeps no value by what it asked (the loop current
 // fixed, a trim with its meter reading, a calibration started or ended), one that stores values by
-// the values it carried; each command once, the abort's named by the abort's own line; and what
-// the device holds only from the device's own answers.
+// the values it carried; each command once, with its method, in the order the device received it,
+// the abort's in the abort's own words; and what the device holds only from the device's own
+// answers.
 //
 // First the words for each command, from a transaction as the channel records it; then the
 // sensor trim, the D/A trim and the loop test aborted in the frame's window, as a person aborts
@@ -85,7 +86,9 @@ ChannelGate::Transaction Sent(unsigned command, Bytes request, Came came, std::u
     return sent;
 }
 
-const std::string kBy = "a device method in the window ";
+// The words are the same whichever method sent the command.
+constexpr const char* kWordsMethod = "transmitter_dac_trim";
+const std::string kBy = std::string("method ") + kWordsMethod + " ";
 
 const WordsRow kWordsRows[] = {
     {"FixesTheLoopCurrent",
@@ -143,24 +146,31 @@ const WordsRow kWordsRows[] = {
     // from its answer.
     {"AStoredValue",
      Sent(176, {24}, Came::Answer, 0, {24}),
-     kBy + "wrote to the device with command 176: avgInterval = 24",
+     kBy + "wrote to the device with command 176 (avgInterval = 24): command 176 answered with response code 0",
      {"avgInterval = 24"}},
     {"AStoredValueTheAnswerSaysOtherwise",
      Sent(176, {24}, Came::Answer, 0, {12}),
-     kBy + "wrote to the device with command 176: avgInterval = 24",
+     kBy + "wrote to the device with command 176 (avgInterval = 24): command 176 answered with response code 0",
      {"avgInterval = 12"}},
     {"AStoredValueWhoseAnswerRepeatsNothing",
      Sent(188, {5}, Came::Answer, 0),
-     kBy + "wrote to the device with command 188: relaySettings = 5",
+     kBy + "wrote to the device with command 188 (relaySettings = 5): command 188 answered with response code 0",
      {"relaySettings = 5"}},
     {"ARefusedStoredValue",
      Sent(176, {30}, Came::Answer, 3),
-     "the device does not hold what a device method sent with command 176 (avgInterval = 30): command 176 answered "
-     "with response code 3: Value too large",
+     "the device does not hold what " + kBy +
+         "sent with command 176 (avgInterval = 30): command 176 answered with "
+         "response code 3: Value too large",
      {}},
+    // Its answer too, as every command's.
     {"TheConfigurationChangedFlagReset",
      Sent(38, {0, 7}, Came::Answer, 0, {0, 7}),
-     kBy + "reset the device's configuration-changed flag with command 38",
+     kBy + "reset the device's configuration-changed flag with command 38: command 38 answered with response code 0",
+     {}},
+    {"TheConfigurationChangedFlagResetWithAWarning",
+     Sent(38, {0, 7}, Came::Answer, 8, {0, 7}),
+     kBy + "reset the device's configuration-changed flag with command 38: command 38 answered with response code 8 "
+           "(carried out with a warning)",
      {}},
 };
 
@@ -169,7 +179,7 @@ class CommandWords : public testing::TestWithParam<WordsRow> {};
 TEST_P(CommandWords, SayWhatTheDeviceReceivedAndAnswered)
 {
     const WordsRow& row = GetParam();
-    EXPECT_EQ(frame::MethodCommandLine(row.sent, &frame::DeviceParameterName), row.line);
+    EXPECT_EQ(frame::MethodCommandLine(row.sent, &frame::DeviceParameterName, kWordsMethod), row.line);
     std::vector<std::string> held;
     for (const frame::WireValue& value : frame::HeldValues(row.sent))
         held.push_back(frame::DeviceParameterName(value.id) + " = " + value.text);
@@ -179,37 +189,35 @@ TEST_P(CommandWords, SayWhatTheDeviceReceivedAndAnswered)
 INSTANTIATE_TEST_SUITE_P(Wire, CommandWords, testing::ValuesIn(kWordsRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Each of a method's commands once: the body's in their order, the abort's left to the abort's own
-// line once the window's close cancelled the method, and named with the others when no stop or
-// cancel has the abort's line said.
-TEST(MethodCommands, LeaveTheAbortsCommandsToTheAbortsLineOnly)
+// Each of a method's commands once, in the order the device received them, the abort's among them
+// in its own words, however the method ended (its page's Cancel, the window's close).
+TEST(MethodCommands, ListEveryCommandInTheOrderTheDeviceReceivedIt)
 {
-    for (const bool cancelled : {false, true}) {
-        ChannelGate gate;
-        const std::size_t from = gate.Mark();
-        gate.MethodRuns(frame::MethodAbort::Of("transmitter_dac_trim"));
-        gate.MethodStarted();
-        const auto send = [&](unsigned command, const Bytes& data, std::uint8_t code) {
-            gate.Answered(*gate.Pass(command, data), Came::Answer, code, data);
-        };
-        send(40, Milliamps(4.0F), 0);
-        send(45, Milliamps(44.0F), 3);
-        send(45, Milliamps(4.0F), 0);
-        if (cancelled) gate.MethodCancelled();
-        send(40, Milliamps(0.0F), 0);
-        gate.MethodEnded();
-        gate.Stop("the window was closed");
-        std::vector<std::string> said;
-        for (const ChannelGate::Transaction& sent : frame::MethodCommands(&gate, from, {}))
-            said.push_back(frame::AskedOfTheDevice(sent));
-        std::vector<std::string> expected = {
-            "fixing the loop current at 4.000 mA",
-            "trimming the loop current at its 4 mA point to the meter reading 44.000 mA",
-            "trimming the loop current at its 4 mA point to the meter reading 4.000 mA"};
-        if (!cancelled) expected.push_back("leaving fixed current mode");
-        EXPECT_EQ(said, expected) << "cancelled: " << cancelled;
-        EXPECT_EQ(gate.MethodAccount().size(), cancelled ? 1u : 0u);
-    }
+    ChannelGate gate;
+    const std::size_t from = gate.Mark();
+    gate.MethodRuns(frame::MethodAbort::Of("transmitter_dac_trim"));
+    gate.MethodStarted();
+    const auto send = [&](unsigned command, const Bytes& data, std::uint8_t code) {
+        gate.Answered(*gate.Pass(command, data), Came::Answer, code, data);
+    };
+    send(40, Milliamps(4.0F), 0);
+    send(45, Milliamps(44.0F), 3);
+    send(45, Milliamps(4.0F), 0);
+    send(40, Milliamps(0.0F), 0);
+    gate.MethodEnded();
+    gate.Stop("the window was closed");
+    EXPECT_EQ(frame::SentCommandLines(frame::MethodCommands(&gate, from, {}), &frame::DeviceParameterName),
+              (std::vector<std::string>{
+                  "method transmitter_dac_trim sent command 40 (fixing the loop current at 4.000 mA): command 40 "
+                  "answered with response code 0",
+                  "method transmitter_dac_trim sent command 45 (trimming the loop current at its 4 mA point to the "
+                  "meter reading 44.000 mA): the device refused it (command 45 answered with response code 3: Value "
+                  "too large)",
+                  "method transmitter_dac_trim sent command 45 (trimming the loop current at its 4 mA point to the "
+                  "meter reading 4.000 mA): command 45 answered with response code 0",
+                  "method transmitter_dac_trim's abort sent command 40 (leaving fixed current mode at 0 mA): command "
+                  "40 answered with response code 0"}));
+    EXPECT_TRUE(gate.StateLines().empty());
 }
 
 // ---- Through the frame's window -----------------------------------------------------------------
@@ -264,11 +272,19 @@ struct MethodRow {
 
 void PrintTo(const MethodRow& row, std::ostream* out) { *out << row.name; }
 
-// The abort's read of the additional status an answer announced: each on the wire, said once with
-// their count.
+// The abort's read of the additional status an answer announced, in its place after the request.
 const std::string kStatusRead =
     "method device_variable_trim's abort sent command 48 (reading the device's additional status its answer "
     "announced): command 48 answered with response code 0";
+const std::string kCalibrationStarted =
+    "method device_variable_trim sent command 182 (starting the zero calibration): command 182 answered with response "
+    "code 0";
+const std::string kCalibrationEnded =
+    "method device_variable_trim's abort sent command 183 (ending the calibration): command 183 answered with response "
+    "code 0";
+const std::string kVariablesRead =
+    "method device_variable_trim's abort sent command 9 (reading the device variables): command 9 answered with "
+    "response code 0";
 const std::string kDacAbort =
     "method transmitter_dac_trim's abort sent command 40 (leaving fixed current mode at 0 mA): "
     "command 40 answered with response code 0";
@@ -276,17 +292,20 @@ const std::string kLoopAbort =
     "method transmitter_loop_test's abort sent command 40 (leaving fixed current mode at 0 "
     "mA): command 40 answered with response code 0";
 const std::string kFixedAtFour =
-    kBy + "sent command 40 (fixing the loop current at 4.000 mA): command 40 answered with response code 0";
-const std::string kLeftFixed =
-    kBy + "sent command 40 (leaving fixed current mode): command 40 answered with response code 0";
+    "method transmitter_dac_trim sent command 40 (fixing the loop current at 4.000 mA): command 40 answered with "
+    "response code 0";
+const std::string kLoopFixedAtFour =
+    "method transmitter_loop_test sent command 40 (fixing the loop current at 4.000 mA): command 40 answered with "
+    "response code 0";
 const std::string kTooLargeReading =
-    kBy +
-    "sent command 45 (trimming the loop current at its 4 mA point to the meter reading 44.000 mA): the device "
-    "refused it (command 45 answered with response code 3: Value too large)";
-const std::string kTakenReading = kBy +
-                                  "sent command 45 (trimming the loop current at its 4 mA point to the meter reading "
-                                  "4.000 mA): command 45 answered with response code 0";
+    "method transmitter_dac_trim sent command 45 (trimming the loop current at its 4 mA point to the meter reading "
+    "44.000 mA): the device refused it (command 45 answered with response code 3: Value too large)";
+const std::string kTakenReading =
+    "method transmitter_dac_trim sent command 45 (trimming the loop current at its 4 mA point to the meter reading "
+    "4.000 mA): command 45 answered with response code 0";
 
+// However the method was aborted, its commands and its abort's are said in the order the device
+// received them.
 const MethodRow kMethodRows[] = {
     // The calibration's own abort ends it: 183 answered 0, and the device holds no calibration mode.
     {"SensorTrimCancelled",
@@ -298,9 +317,7 @@ const MethodRow kMethodRows[] = {
      1,
      Abort::PageCancel,
      {"182 1 0", "183 1 0"},
-     {kBy + "sent command 182 (starting the zero calibration): command 182 answered with response code 0",
-      kBy + "sent command 183 (ending the calibration under way): command 183 answered with response code 0"}},
-    // The window's close serves the calibration's abort to its end, whose lines come first.
+     {kCalibrationStarted, kCalibrationEnded, kStatusRead + " (2 times)", kVariablesRead}},
     {"SensorTrimClosed",
      L"sensor_trim",
      L"device_variable_trim_Label",
@@ -310,12 +327,7 @@ const MethodRow kMethodRows[] = {
      1,
      Abort::CloseBox,
      {"182 1 0", "183 1 0"},
-     {"method device_variable_trim's abort sent command 183 (ending the calibration): command 183 answered with "
-      "response code 0",
-      kStatusRead + " (2 times)",
-      "method device_variable_trim's abort sent command 9 (reading the device variables): command 9 answered with "
-      "response code 0",
-      kBy + "sent command 182 (starting the zero calibration): command 182 answered with response code 0"}},
+     {kCalibrationStarted, kCalibrationEnded, kStatusRead + " (2 times)", kVariablesRead}},
     // The readings of the run: 44 mA refused as too large, then 4 mA taken.
     {"DacTrimClosed",
      L"analog_output",
@@ -326,7 +338,7 @@ const MethodRow kMethodRows[] = {
      2,
      Abort::CloseBox,
      {"40 4.000 0", "45 44.000 3", "45 4.000 0", "40 0.000 0"},
-     {kDacAbort, kFixedAtFour, kTooLargeReading, kTakenReading}},
+     {kFixedAtFour, kTooLargeReading, kTakenReading, kDacAbort}},
     {"DacTrimCancelled",
      L"analog_output",
      L"DAC_trim",
@@ -336,7 +348,7 @@ const MethodRow kMethodRows[] = {
      2,
      Abort::PageCancel,
      {"40 4.000 0", "45 44.000 3", "45 4.000 0", "40 0.000 0"},
-     {kFixedAtFour, kTooLargeReading, kTakenReading, kLeftFixed}},
+     {kFixedAtFour, kTooLargeReading, kTakenReading, kDacAbort}},
     {"LoopTestClosed",
      L"test_device",
      L"loop_test",
@@ -346,7 +358,7 @@ const MethodRow kMethodRows[] = {
      1,
      Abort::CloseBox,
      {"40 4.000 0", "40 0.000 0"},
-     {kLoopAbort, kFixedAtFour}},
+     {kLoopFixedAtFour, kLoopAbort}},
     {"LoopTestCancelled",
      L"test_device",
      L"loop_test",
@@ -356,7 +368,7 @@ const MethodRow kMethodRows[] = {
      1,
      Abort::PageCancel,
      {"40 4.000 0", "40 0.000 0"},
-     {kFixedAtFour, kLeftFixed}},
+     {kLoopFixedAtFour, kLoopAbort}},
 };
 
 // The reading typed into the number field of the page and the page answered with Enter there, as

@@ -147,32 +147,72 @@ INSTANTIATE_TEST_SUITE_P(Console, TwoSignalsOnTheWire, testing::ValuesIn(kOnTheW
 
 // ---- a put-back the device refuses
 
-TEST(PutBackRefused, IsOneLineWithItsCountAndTheJobFailsSayingWhatTheDeviceHolds)
+// The D/A trim run on the console until the job's time is out, the device taking the method's own
+// command 40 and refusing every later one (write protected): the exit code, the output and the
+// record of the wire.
+struct Refused {
+    int exitCode = -1;
+    std::string out;
+    std::vector<std::string> wire;
+    long tries = 0;  // of the put-back
+    std::string Said() const { return out + "wire:\n" + Joined(wire); }
+};
+
+Refused RunRefusingThePutBack()
 {
     TempFolder folder;
     const std::string wire = folder.File("wire");
-    // The method's own command 40 is carried out, every later one refused (write protected).
     BackgroundFrame job(folder, QUILLON_PROBED_FRAME_PATH, "--job-timeout 16000 --method transmitter_dac_trim",
                         "QUILLON_FRAME_TEST_WIRE_LOG=" + wire + " QUILLON_FRAME_TEST_DEVICE_FAULT=40@2:7");
-    const int exitCode = job.Wait();
-    const std::string& out = job.Output();
-    const std::vector<std::string> lines = frametest::WireLines(wire);
-    const std::string said = out + "wire:\n" + Joined(lines);
-    EXPECT_EQ(exitCode, 1) << said;
-    EXPECT_EQ(out.find("\ndone\n"), std::string::npos) << said;
-    const auto tries = std::count(lines.begin(), lines.end(), kLeaveFixedCurrent);
-    ASSERT_GE(tries, 2) << said;
-    const std::string account = AccountOf(out);
+    Refused refused;
+    refused.exitCode = job.Wait();
+    refused.out = job.Output();
+    refused.wire = frametest::WireLines(wire);
+    refused.tries = std::count(refused.wire.begin(), refused.wire.end(), kLeaveFixedCurrent);
+    return refused;
+}
+
+TEST(PutBackRefused, IsOneLineWithItsCountAndTheJobFailsSayingWhatTheDeviceHolds)
+{
+    const Refused job = RunRefusingThePutBack();
+    const std::string said = job.Said();
+    EXPECT_EQ(job.exitCode, 1) << said;
+    EXPECT_EQ(job.out.find("\ndone\n"), std::string::npos) << said;
+    ASSERT_GE(job.tries, 2) << said;
+    const std::string account = AccountOf(job.out);
     const std::string refused =
         "method transmitter_dac_trim's abort sent command 40 (leaving fixed current mode at 0 mA): command 40 "
         "answered with response code 7";
     // Each try that went on the wire, said once with the count.
-    EXPECT_NE(account.find("  " + refused + " (" + std::to_string(tries) + " times)\n"), std::string::npos) << said;
+    EXPECT_NE(account.find("  " + refused + " (" + std::to_string(job.tries) + " times)\n"), std::string::npos)
+        << said;
     EXPECT_EQ(account.find(refused + "\n"), std::string::npos) << "said more than once\n" << said;
     EXPECT_NE(account.find("  the loop current may still be fixed at 4.000 mA: method transmitter_dac_trim sent "
                            "command 40 and its abort did not take it out of that: command 40 answered with response "
                            "code 7; the online control's Loop test (transmitter_loop_test) leaves it at its end\n"),
               std::string::npos)
+        << said;
+}
+
+// While the device refuses the put-back, the console says what the abort waits for as the wait
+// lasts, not only in the account at the job's end: after each refusal the next try is at least three
+// seconds away, and the wait is said again within that time.
+TEST(PutBackRefused, TheWaitIsSaidAsItLasts)
+{
+    const Refused job = RunRefusingThePutBack();
+    const std::string said = job.Said();
+    EXPECT_EQ(job.exitCode, 1) << said;
+    ASSERT_GE(job.tries, 2) << said;
+    const std::string waits =
+        "method transmitter_dac_trim's abort waits for the device to take command 40 (leaving fixed current mode at 0 "
+        "mA): it did not take it ";
+    long waitLines = 0;
+    const std::size_t account = job.out.find("the job's account:");
+    for (std::size_t at = job.out.find(waits); at != std::string::npos && at < account;
+         at = job.out.find(waits, at + 1))
+        ++waitLines;
+    EXPECT_GE(waitLines, std::max<long>(2, job.tries - 1)) << said;
+    EXPECT_NE(job.out.find(waits + "once (the last: command 40 answered with response code 7)"), std::string::npos)
         << said;
 }
 
@@ -199,13 +239,13 @@ const NamedRow kNamedRows[] = {
      {"method resetSensor sent command 179 (resetting the sensor's statistics): command 179 answered with response "
       "code 0"}},
     // The trim fails at the page that asks for the meter's reading (--method gives no value): its
-    // abort leaves fixed current mode, which the DTM tells as the method's own.
+    // abort leaves fixed current mode, said in the abort's own line after it.
     {"transmitter_dac_trim",
      1,
      {"method transmitter_dac_trim sent command 40 (fixing the loop current at 4.000 mA): command 40 answered with "
       "response code 0",
-      "method transmitter_dac_trim sent command 40 (leaving fixed current mode): command 40 answered with response "
-      "code 0"}},
+      "method transmitter_dac_trim's abort sent command 40 (leaving fixed current mode at 0 mA): command 40 answered "
+      "with response code 0"}},
 };
 
 class MethodCommandsNamed : public testing::TestWithParam<NamedRow> {};
@@ -220,7 +260,7 @@ TEST_P(MethodCommandsNamed, EachOnceWithItsAnswer)
     const std::string account = AccountOf(row.exitCode == 0 ? run.out : run.errors);
     std::vector<std::string> named;
     std::size_t at = 0;
-    while ((at = account.find("\n  method " + std::string(row.method) + " sent command ", at)) != std::string::npos) {
+    while ((at = account.find("\n  method " + std::string(row.method), at)) != std::string::npos) {
         const std::size_t end = account.find('\n', at + 1);
         named.push_back(account.substr(at + 3, end - at - 3));
         at = end;

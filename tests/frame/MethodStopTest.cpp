@@ -47,6 +47,7 @@ struct Row {
     std::vector<std::string> account;
     bool abortAfterStop;
     const char* method = "transmitter_dac_trim";
+    const char* jobTime = kJobTime;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -65,7 +66,7 @@ std::string SignalName(int stop)
 std::string Limits(const Row& row)
 {
     if (row.stop > 0) return "--timeout 10000 --job-timeout 120000";
-    return std::string("--timeout 10000 --job-timeout ") + kJobTime;
+    return std::string("--timeout 10000 --job-timeout ") + row.jobTime;
 }
 
 struct Stopped {
@@ -108,8 +109,10 @@ const Row kRows[] = {
     {"SIGHUP", SIGHUP, "40@1", {ABORT_LEFT_FIXED_CURRENT}, true},
     {"SIGQUIT", SIGQUIT, "40@1", {ABORT_LEFT_FIXED_CURRENT}, true},
     {"JobTime", kJobTimeStop, "40@1", {ABORT_LEFT_FIXED_CURRENT}, true},
-    // The watchdog serves the abort under way to its end as an interrupt does.
-    {"Watchdog", kWatchdog, "40@2", {ABORT_LEFT_FIXED_CURRENT}, false},
+    // The watchdog serves the abort under way to its end as an interrupt does. The abort's command
+    // goes out as the trim fails, at once: the watchdog's limit comes before the DTM's own wait for
+    // its answer (ten seconds) runs out.
+    {"Watchdog", kWatchdog, "40@2", {ABORT_LEFT_FIXED_CURRENT}, false, "transmitter_dac_trim", "8000"},
     // The DTM gives up on the method's command 40 itself: it never learnt that the device fixed the
     // current, so its abort does not leave fixed current mode.
     {"MethodsCommandNeverAnswered",
@@ -143,7 +146,7 @@ TEST_P(MethodStops, LetTheAbortAndNothingElseReachTheDevice)
     ASSERT_NE(at, std::string::npos) << out;
     const std::string account = out.substr(at);
     const std::string stop = row.stop > 0 ? "the job was interrupted (" + SignalName(row.stop) + ")"
-                                          : "the job's time (--job-timeout " + std::string(kJobTime) +
+                                          : "the job's time (--job-timeout " + std::string(row.jobTime) +
                                                 " ms) was nearly out during method " + method;
     const std::string asked = stop + ": the device was asked for nothing after the request under way";
     EXPECT_NE(account.find(asked + (row.abortAfterStop ? " but method " + method + "'s abort\n" : "\n")),
@@ -153,7 +156,7 @@ TEST_P(MethodStops, LetTheAbortAndNothingElseReachTheDevice)
     for (const std::string& line : row.account)
         EXPECT_NE(account.find("  " + line + "\n"), std::string::npos) << line << "\n" << account;
     if (row.stop == kWatchdog || row.stop == kNeverAnswered) {
-        EXPECT_NE(out.find("quillon-frame: the job did not finish within " + std::string(kJobTime) + " ms"),
+        EXPECT_NE(out.find("quillon-frame: the job did not finish within " + std::string(row.jobTime) + " ms"),
                   std::string::npos)
             << out;
     }

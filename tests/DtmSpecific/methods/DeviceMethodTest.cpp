@@ -622,26 +622,61 @@ constexpr unsigned kBusyToTheMethod = 12;
 
 const std::vector<MethodCase> kLoopAndAlarmCases = {
     // leave_fixed_current_mode
-    {"leave_fixed_current_mode releases a fixed current", 20022, kFixedAt(12.0), Script({{kOk}, Waiting(3), {kOk}}), 5,
+    // Its first request goes out before any page: only the notice after the release follows.
+    {"leave_fixed_current_mode releases a fixed current", 20022, kFixedAt(12.0), {kOk, kOk}, 2, kReleased},
+    {"leave_fixed_current_mode cancelled at its notice keeps the current released",
+     20022,
+     kFixedAt(12.0),
+     {kOk, kCancel},
+     2,
      kReleased},
+    // After a refusal the response status, then the count down to the next try.
     {"leave_fixed_current_mode asks again after a refusal", 20022,
      [](DeviceMethods& t) {
          kFixedAt(12.0)(t);
          t.Device().InjectFault(sim::Fault::WithResponseCode(16).ForCommand(40));
      },
-     Script({{kOk}, Waiting(3), {kOk}, Waiting(3), {kOk}}), 9, kReleased},
-    {"leave_fixed_current_mode cancelled at its count down leaves the current fixed", 20022, kFixedAt(12.0),
-     {kOk, kCancel}, 2, kStillFixedAt(12.0)},
+     Script({{kOk, kOk}, Waiting(3), {kOk}}), 6, kReleased},
+    // A cancel at the count down after a refusal ends the tries: the device refused the release.
+    {"leave_fixed_current_mode cancelled at its count down after a refusal ends its tries",
+     20022,
+     [](DeviceMethods& t) {
+         kFixedAt(12.0)(t);
+         t.Device().InjectFault(sim::Fault::WithResponseCode(16).ForCommand(40).Always());
+     },
+     {kOk, kOk, kCancel},
+     3,
+     kStillFixedAt(12.0)},
     // transmitter_loop_test
-    {"loop test fixes 4 mA and its end leaves fixed current mode", 20017, kNothing,
-     Script({{kOk, kOk, Choose(0), kOk, Choose(3)}, Waiting(3), {kOk}}), 9, kReleased},
-    {"loop test fixes 20 mA, a cancelled leaving keeps it", 20017, kNothing,
-     {kOk, kOk, Choose(1), kOk, Choose(3), kCancel}, 6, kStillFixedAt(20.0)},
-    {"loop test fixes the user s own current", 20017, kNothing,
-     {kOk, kOk, Choose(2), Enter(L"12.5"), kOk, Choose(3), kCancel}, 7, kStillFixedAt(12.5)},
+    {"loop test fixes 4 mA and its end leaves fixed current mode",
+     20017,
+     kNothing,
+     {kOk, kOk, Choose(0), kOk, Choose(3), kOk},
+     6,
+     kReleased},
+    {"loop test fixes 20 mA, a cancel at the leaving s notice keeps it released",
+     20017,
+     kNothing,
+     {kOk, kOk, Choose(1), kOk, Choose(3), kCancel},
+     6,
+     kReleased},
+    // The device refuses every release after the fix: the cancel at the count down before the next try
+    // leaves the user's own current in the device.
+    {"loop test fixes the user s own current",
+     20017,
+     [](DeviceMethods& t) {
+         t.Device().InjectFault(sim::Fault::WithResponseCode(16).ForCommand(40).Always().After(1));
+     },
+     {kOk, kOk, Choose(2), Enter(L"12.5"), kCancel, kOk, kCancel},
+     7,
+     kStillFixedAt(12.5)},
     {"loop test ended at once only returns to normal", 20017, kNothing, {kOk, kOk, Choose(3), kOk}, 4, kReleased},
-    {"loop test a current out of range is shown and nothing is swapped", 20017, kNothing,
-     {kOk, kOk, Choose(2), Enter(L"25"), kOk, Choose(3), kOk}, 7, kReleased},
+    {"loop test a current out of range is shown and nothing is swapped",
+     20017,
+     kNothing,
+     {kOk, kOk, Choose(2), Enter(L"25"), kOk, Choose(3), kOk},
+     7,
+     kReleased},
     {"loop test another refusal takes the failure exit", 20017,
      [](DeviceMethods& t) { t.Device().InjectFault(sim::Fault::WithResponseCode(16).ForCommand(40)); },
      Script({{kOk, kOk, Choose(0), kOk}, Waiting(2), {kOk}}), 7,
@@ -649,29 +684,34 @@ const std::vector<MethodCase> kLoopAndAlarmCases = {
          kReleased(t);
          EXPECT_TRUE(t.ShownBeforeTheEnd(L"the method failed"));
      }},
-    {"loop test cancelled while fixed leaves fixed current mode", 20017, kNothing,
-     Script({{kOk, kOk, Choose(1), kOk, kCancel}, Waiting(3), {kOk}}), 9, kReleased},
+    {"loop test cancelled while fixed leaves fixed current mode",
+     20017,
+     kNothing,
+     {kOk, kOk, Choose(1), kOk, kCancel, kOk},
+     6,
+     kReleased},
     // transmitter_dac_trim
-    {"output trim at 4 and 20 mA, then the loop is released", 20018, kConfigurationFlagCleared,
-     Script({{kOk, kOk, kOk, kOk, Enter(L"4.1"), Choose(0), kOk, Enter(L"19.9"), Choose(0)}, Waiting(3), {kOk}}), 13,
+    {"output trim at 4 and 20 mA, then the loop is released",
+     20018,
+     kConfigurationFlagCleared,
+     {kOk, kOk, kOk, kOk, Enter(L"4.1"), Choose(0), kOk, Enter(L"19.9"), Choose(0), kOk},
+     10,
      [](DeviceMethods& t) {
          kReleased(t);
          EXPECT_NE(t.DeviceStatus() & sim::status::kConfigurationChanged, 0);
      }},
-    {"output trim a refused reading and a no ask for the reading again", 20018, kNothing,
-     Script({{kOk, kOk, kOk, kOk, Enter(L"5.5"), kOk, Enter(L"4.1"), Choose(1), Enter(L"4.0"), Choose(0), kOk,
-              Enter(L"19.9"), Choose(0)},
-             Waiting(3),
-             {kOk}}),
-     17, kReleased},
-    {"output trim a busy device restarts at 4 mA and leaving runs twice", 20018,
+    {"output trim a refused reading and a no ask for the reading again",
+     20018,
+     kNothing,
+     {kOk, kOk, kOk, kOk, Enter(L"5.5"), kOk, Enter(L"4.1"), Choose(1), Enter(L"4.0"), Choose(0), kOk, Enter(L"19.9"),
+      Choose(0), kOk},
+     14,
+     kReleased},
+    {"output trim a busy device restarts at 4 mA and leaving runs twice",
+     20018,
      [](DeviceMethods& t) { t.Device().InjectFault(sim::Fault::Busy().ForCommand(45).Times(kBusyToTheMethod)); },
-     Script({{kOk, kOk, kOk, kOk, Enter(L"4.1"), kOk, Enter(L"4.1"), Choose(0), kOk, Enter(L"19.9"), Choose(0)},
-             Waiting(3),
-             {kOk},
-             Waiting(3),
-             {kOk}}),
-     19,
+     {kOk, kOk, kOk, kOk, Enter(L"4.1"), kOk, Enter(L"4.1"), Choose(0), kOk, Enter(L"19.9"), Choose(0), kOk, kOk},
+     13,
      [](DeviceMethods& t) {
          kReleased(t);
          EXPECT_EQ(t.Device().PendingFaults(), 0u);
@@ -681,46 +721,69 @@ const std::vector<MethodCase> kLoopAndAlarmCases = {
          kBusyBoundOf2(t);
          t.Device().InjectFault(sim::Fault::Busy().ForCommand(45).Always());
      },
-     Script({{kOk, kOk, kOk, kOk, Enter(L"4.1"), kOk, Enter(L"4.1"), kOk}, Waiting(2), Waiting(3), {kOk},
-             Waiting(3), {kOk}}),
-     18,
+     Script({{kOk, kOk, kOk, kOk, Enter(L"4.1"), kOk, Enter(L"4.1"), kOk}, Waiting(2), {kOk, kOk}}), 12,
      [](DeviceMethods& t) {
          t.Device().ClearFaults();
          kReleased(t);
          Rows(t).TakesTheNextRequest();
      }},
-    {"output trim cancelled at the reading leaves fixed current mode", 20018, kNothing,
-     Script({{kOk, kOk, kOk, kOk, kCancel}, Waiting(3), {kOk}}), 9, kReleased},
-    {"output trim cancelled before any current was fixed only returns to normal", 20018, kNothing,
-     {kOk, kOk, kCancel, kOk}, 4, kReleased},
+    {"output trim cancelled at the reading leaves fixed current mode",
+     20018,
+     kNothing,
+     {kOk, kOk, kOk, kOk, kCancel, kOk},
+     6,
+     kReleased},
+    {"output trim cancelled before any current was fixed only returns to normal",
+     20018,
+     kNothing,
+     {kOk, kOk, kCancel, kOk},
+     4,
+     kReleased},
     // SetpointEdit
-    {"SetpointEdit sets alarm 2 s set point", 20004, kNothing, {kOk, Choose(1), Enter(L"30"), kOk}, 4,
+    {"SetpointEdit sets alarm 2 s set point",
+     20004,
+     kNothing,
+     {kOk, Choose(1), Enter(L"30"), kOk},
+     4,
      [](DeviceMethods& t) {
          EXPECT_EQ(t.Device().Number(sim::id::alm2Setpoint), 30.0);
          EXPECT_EQ(Rows(t).Stored(sim::id::almSetpoint), 30.0);
          EXPECT_EQ(Rows(t).Stored(sim::id::almNum), 1.0);
      }},
-    {"SetpointEdit sends a set point of exactly 0", 20004, kNothing, {kOk, Choose(0), Enter(L"0"), kOk}, 4,
+    {"SetpointEdit sends a set point of exactly 0",
+     20004,
+     kNothing,
+     {kOk, Choose(0), Enter(L"0"), kOk},
+     4,
      [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::alm1Setpoint), 0.0); }},
-    {"SetpointEdit refuses a negative set point and leaves the store as it was", 20004,
+    {"SetpointEdit refuses a negative set point and leaves the store as it was",
+     20004,
      [](DeviceMethods& t) {
          Rows(t).Store(sim::id::almSetpoint, L"7");
          Rows(t).Store(sim::id::almNum, L"1");
      },
-     {kOk, Choose(2), Enter(L"-0.1"), kOk}, 4,
+     {kOk, Choose(2), Enter(L"-0.1"), kOk},
+     4,
      [](DeviceMethods& t) {
          EXPECT_EQ(t.Device().Number(sim::id::alm3Setpoint), 60.0);
          EXPECT_EQ(Rows(t).Stored(sim::id::almSetpoint), 7.0);
          EXPECT_EQ(Rows(t).Stored(sim::id::almNum), 1.0);
      }},
-    {"SetpointEdit a set point the device refuses leaves the store as it was", 20004,
-     [](DeviceMethods& t) { Rows(t).Store(sim::id::almSetpoint, L"7"); }, {kOk, Choose(2), Enter(L"150"), kOk}, 4,
+    {"SetpointEdit a set point the device refuses leaves the store as it was",
+     20004,
+     [](DeviceMethods& t) { Rows(t).Store(sim::id::almSetpoint, L"7"); },
+     {kOk, Choose(2), Enter(L"150"), kOk},
+     4,
      [](DeviceMethods& t) {
          EXPECT_EQ(t.Device().Number(sim::id::alm3Setpoint), 60.0);
          EXPECT_EQ(Rows(t).Stored(sim::id::almSetpoint), 7.0);
          EXPECT_EQ(Rows(t).Stored(sim::id::almNum), 0.0);
      }},
-    {"SetpointEdit cancelled at the set point changes nothing", 20004, kNothing, {kOk, Choose(0), kCancel, kOk}, 4,
+    {"SetpointEdit cancelled at the set point changes nothing",
+     20004,
+     kNothing,
+     {kOk, Choose(0), kCancel, kOk},
+     4,
      [](DeviceMethods& t) {
          EXPECT_EQ(t.Device().Number(sim::id::alm1Setpoint), 20.0);
          EXPECT_TRUE(Rows(t).EndsWith(L"loop back to automatic"));
@@ -751,7 +814,11 @@ const std::vector<MethodCase> kLoopAndAlarmCases = {
          EXPECT_TRUE(t.ShownBeforeTheEnd(L"the method failed"));
          Rows(t).TakesTheNextRequest();
      }},
-    {"AlarmAck cancelled at its first count down sends nothing", 20006, kAlarm3Latched, {kOk, kCancel, kOk}, 3,
+    {"AlarmAck cancelled at its first count down sends nothing",
+     20006,
+     kAlarm3Latched,
+     {kOk, kCancel, kOk},
+     3,
      [](DeviceMethods& t) { EXPECT_TRUE(t.Device().AlarmActive(3)); }},
     // AlarmFunctionEdit
     {"AlarmFunctionEdit sets alarm 2 s actions and reads them back", 20003, kNothing,
@@ -767,8 +834,11 @@ const std::vector<MethodCase> kLoopAndAlarmCases = {
          EXPECT_EQ(t.Device().Number(sim::id::alm1Actions), 0);
          EXPECT_EQ(Rows(t).Stored(sim::id::alm1Actions), 0);
      }},
-    {"AlarmFunctionEdit cancelled at an action changes nothing on the device", 20003, kNothing,
-     {kOk, Choose(2), Choose(1), kCancel, kOk}, 5,
+    {"AlarmFunctionEdit cancelled at an action changes nothing on the device",
+     20003,
+     kNothing,
+     {kOk, Choose(2), Choose(1), kCancel, kOk},
+     5,
      [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::alm3Actions), 0x01); }},
     // RelayEdit
     {"RelayEdit first entries set every option", 20010, kNothing,
@@ -781,9 +851,11 @@ const std::vector<MethodCase> kLoopAndAlarmCases = {
      [](DeviceMethods& t) { t.Device().SetNumber(sim::id::relaySettings, 0x07); },
      Script({{kOk, Choose(1), Choose(1), Choose(1)}, Waiting(5), {kOk}}), 10,
      [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::relaySettings), 0); }},
-    {"RelayEdit cancelled at its count down writes nothing", 20010,
+    {"RelayEdit cancelled at its count down writes nothing",
+     20010,
      [](DeviceMethods& t) { t.Device().SetNumber(sim::id::relaySettings, 0x05); },
-     {kOk, Choose(1), Choose(1), Choose(1), kCancel, kOk}, 6,
+     {kOk, Choose(1), Choose(1), Choose(1), kCancel, kOk},
+     6,
      [](DeviceMethods& t) { EXPECT_EQ(t.Device().Number(sim::id::relaySettings), 0x05); }},
 };
 

@@ -34,6 +34,8 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
+#include "sim/Fault.h"
+#include "sim/QuillonDevice.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/frame/gui/MethodWindow.h"
 #include "tests/ui/shell/ControlDriving.h"
@@ -279,6 +281,10 @@ TEST_P(WindowCloseAtTheHold, TheAbortStartsAtTheCloseAndTheWindowClosesByItself)
     const std::string notesFile = folder.File("notes");
     const Ended ended = RunApart(options, folder, *row.method, [&](frame::GuiFrame& window, frame::FrameHost& host) {
         static const Notes notes(notesFile);
+        // The abort's release goes out at once; the device takes three seconds to answer it, so that
+        // the method still runs when the control is asked to close and says so.
+        if (row.method->holds == kLoopTest.holds)
+            host.Device().InjectFault(sim::Fault::Delayed(std::chrono::seconds(3)).Times(1).ForCommand(40));
         EndTheWindow(window, host, *row.stop, notes);
     });
     const std::vector<std::string> notes = FileLines(notesFile);
@@ -420,13 +426,16 @@ struct PageRow {
     std::vector<std::string> after;  // what changes the device after the close
     const char* sent = nullptr;      // a request that goes to the device after the close all the same
     const Stop* stop = &kCloseNoKey;
+    // The device refuses the first release of the loop current after the person's Cancel: its abort
+    // path then waits before it asks again.
+    bool releaseRefused = false;
 };
 
 void PrintTo(const PageRow& row, std::ostream* out) { *out << row.name; }
 
 // The method run as the row says, up to the page the window is closed at.
-bool DriveToThePage(frame::GuiFrame& window, frame::ChannelGate& gate, const PageRow& row, std::size_t& from,
-                    const Notes& notes)
+bool DriveToThePage(frame::GuiFrame& window, frame::ChannelGate& gate, frame::FrameHost& host, const PageRow& row,
+                    std::size_t& from, const Notes& notes)
 {
     if (!StartFromItsButton(window, gate, row.method, from)) return false;
     std::vector<HWND> moved;
@@ -435,6 +444,8 @@ bool DriveToThePage(frame::GuiFrame& window, frame::ChannelGate& gate, const Pag
         HWND button = nullptr;
         if (!Wait([&] { return (button = PageButton(window, key)) != nullptr; })) return false;
         notes.Say(std::string("answered ") + *answer + " at: " + PageText(window));
+        if (*answer == 'c' && row.releaseRefused)
+            host.Device().InjectFault(sim::Fault::WithResponseCode(7).Times(1).ForCommand(40));
         MoveLists(window, row.method, moved);
         SendMessageW(button, BM_CLICK, 0, 0);
     }
@@ -467,12 +478,14 @@ TEST_P(WindowCloseAtAnyPage, EndsTheMethodAsThePageWouldAndClosesByItself)
     const PageRow& row = GetParam();
     const std::string notesFile = folder.File("notes");
     const Notes notes(notesFile);
+    frame::FrameHost* host = nullptr;
     const Drive drive = [&](frame::GuiFrame& window, frame::ChannelGate& gate, std::size_t& from) {
-        return DriveToThePage(window, gate, row, from, notes);
+        return DriveToThePage(window, gate, *host, row, from, notes);
     };
-    const Ended ended = RunApart(options, folder, drive, [&](frame::GuiFrame& window, frame::FrameHost& host) {
-        EndTheWindow(window, host, *row.stop, notes);
-    });
+    const Ended ended = RunApart(
+        options, folder, drive,
+        [&](frame::GuiFrame& window, frame::FrameHost& stopHost) { EndTheWindow(window, stopHost, *row.stop, notes); },
+        [&](frame::FrameHost& prepared) { host = &prepared; });
     const std::vector<std::string> lines = FileLines(notesFile);
     const std::string said = Said(ended, lines);
     ExpectClosedWithTheSave(ended, lines, *row.stop, options);
@@ -506,17 +519,19 @@ const PageRow kPageRows[] = {
     {"DeviceResetAbortPath", kDeviceReset, "oooo", Page::Question, kNothing},
     {"DeviceResetAbortPathSigterm", kDeviceReset, "oooo", Page::Question, kNothing, nullptr, &kSigtermNoKey},
     // The loop test: its first page, the choice of the current, the page with the current fixed,
-    // the wait of its abort path before the release and the abort path's last page.
+    // the abort path's last page after the release, and the wait of its abort path after the
+    // device refused the release, before it asks again.
     {"LoopTestFirstPage", kLoopTest, "", Page::Question, kNothing},
     {"LoopTestChoice", kLoopTest, "oo", Page::Question, kNothing},
     {"LoopTestFixed", kLoopTest, "ooo", Page::Question, kCurrentReleased},
-    {"LoopTestAbortPathWait", kLoopTest, "oooc", Page::Wait, kCurrentReleased},
     {"LoopTestAbortPathLastPage", kLoopTest, "oooc", Page::Question, kNothing},
-    {"LoopTestAbortPathWaitSighup", kLoopTest, "oooc", Page::Wait, kCurrentReleased, nullptr, &kSighupNoKey},
-    // The D/A trim: its first page, the reading asked with the current fixed, the abort path's wait.
+    {"LoopTestAbortPathWait", kLoopTest, "oooc", Page::Wait, kCurrentReleased, nullptr, &kCloseNoKey, true},
+    {"LoopTestAbortPathWaitSighup", kLoopTest, "oooc", Page::Wait, kCurrentReleased, nullptr, &kSighupNoKey, true},
+    // The D/A trim: its first page, the reading asked with the current fixed, the abort path's wait
+    // after a refused release.
     {"DacTrimFirstPage", kDacTrim, "", Page::Question, kNothing},
     {"DacTrimReading", kDacTrim, "oooo", Page::Question, kCurrentReleased},
-    {"DacTrimAbortPathWait", kDacTrim, "ooooc", Page::Wait, kCurrentReleased},
+    {"DacTrimAbortPathWait", kDacTrim, "ooooc", Page::Wait, kCurrentReleased, nullptr, &kCloseNoKey, true},
     // The sensor trim: its first page, the choice of the calibration, a wait with the calibration
     // under way, and the abort path's page before any calibration.
     {"SensorTrimFirstPage", kSensorTrim, "", Page::Question, kNothing},

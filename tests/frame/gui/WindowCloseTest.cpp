@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,8 @@
 #include "platform/com/Bstr.h"
 #include "platform/ui/UserInterface.h"
 #include "sim/DeviceParameters.h"
+#include "sim/Fault.h"
+#include "sim/QuillonDevice.h"
 #include "tests/frame/FrameRun.h"
 #include "tests/frame/TempFolder.h"
 #include "tests/frame/gui/MethodWindow.h"
@@ -180,6 +183,10 @@ void EndTheWindow(frame::GuiFrame& window, frame::FrameHost& host, const Stop& s
     host.Container().SetDialogHandler([&window](const std::wstring& tag, const std::wstring& request) {
         return frame::AnswerUserMessage(request, window.AskUser(tag, frame::ReadUserMessage(request)));
     });
+    // The abort's release goes out at once; the device takes three seconds to answer it, as a loop's
+    // output takes its time, so that the method still runs when the control is asked to close.
+    if (method.holds == kLoopTest.holds)
+        host.Device().InjectFault(sim::Fault::Delayed(std::chrono::seconds(3)).Times(1).ForCommand(40));
     struct State {
         HWND frame = nullptr;
         HWND pageAtBox = nullptr;

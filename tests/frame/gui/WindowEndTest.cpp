@@ -242,15 +242,18 @@ TEST_P(WindowEndOnTheWire, EndsOnlyAfterTheRequestsAnswerAndThenThePutBacksAnswe
 INSTANTIATE_TEST_SUITE_P(Window, WindowEndOnTheWire, testing::ValuesIn(kWireRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A second close while the abort waits before its put-back (the D/A trim's three seconds): the job
-// ends once the put-back has had its answer, and the account's first line says that the abort's
-// put-back went after the close, not that the device was asked for nothing.
-TEST(WindowEndOrder, ASecondCloseDuringTheAbortsWaitSaysThePutBackWentAfterIt)
+// A second close while the abort waits before it asks again (the D/A trim's three seconds after the
+// device refused the release, which went out at the first close): the job ends without the next try;
+// the account's first line says the device was asked for nothing after the second close, the refused
+// release stands in its place after the trim's own command, and after them that the loop current may
+// still be fixed.
+TEST(WindowEndOrder, ASecondCloseDuringTheAbortsWaitEndsTheTriesAndSaysTheLoopMayBeFixed)
 {
     frametest::TempFolder folder;
     const frame::FrameOptions options = WindowOptions(folder);
     const Ended ended = RunApart(options, folder, kDacTrim, [](frame::GuiFrame& window, frame::FrameHost& host) {
         AskThePerson(window, host);
+        host.Device().InjectFault(sim::Fault::WithResponseCode(7).Times(1).ForCommand(40));
         const HWND frame = window.Window();
         Later(std::chrono::seconds(1), [frame] { quillon::ui::SimulateWindowSystemClose(frame); });
         quillon::ui::SimulateWindowSystemClose(frame);
@@ -260,14 +263,25 @@ TEST(WindowEndOrder, ASecondCloseDuringTheAbortsWaitSaysThePutBackWentAfterIt)
     EXPECT_EQ(ended.code, 1) << said;
     const std::string account = ended.Account();
     EXPECT_NE(account.find("  the window was closed again while it ended method transmitter_dac_trim: the device was "
-                           "asked for nothing after that but method transmitter_dac_trim's abort\n"),
+                           "asked for nothing after that\n"),
               std::string::npos)
         << said;
-    EXPECT_NE(
-        account.find("  method transmitter_dac_trim's abort sent command 40 (leaving fixed current mode at 0 mA): "
-                     "command 40 answered with response code 0\n"),
-        std::string::npos)
-        << said;
+    const std::string fixed =
+        "  method transmitter_dac_trim sent command 40 (fixing the loop current at 4.000 mA): "
+        "command 40 answered with response code 0\n";
+    const std::string refused =
+        "  method transmitter_dac_trim's abort sent command 40 (leaving fixed current mode at 0 mA): command 40 "
+        "answered with response code 7\n";
+    const std::string left =
+        "  the loop current may still be fixed at 4.000 mA: method transmitter_dac_trim sent "
+        "command 40 and its abort did not take it out of that: command 40 answered with "
+        "response code 7";
+    ASSERT_NE(account.find(fixed), std::string::npos) << said;
+    EXPECT_GT(account.find(refused), account.find(fixed)) << said;
+    EXPECT_NE(account.find(refused), std::string::npos) << said;
+    EXPECT_GT(account.find(left), account.find(refused)) << said;
+    EXPECT_NE(account.find(left), std::string::npos) << said;
+    EXPECT_EQ(ended.out.find("\ndone\n"), std::string::npos) << said;
 }
 
 // ---- a method that left the device changed
@@ -432,13 +446,13 @@ const NamedRow kNamedRows[] = {
     {"AlarmAck",
      {"AlarmAck", L"alarm_edit_Label", L"AlarmAck_Label", 0, 0},
      {},
-     "a device method in the window sent command 185 (acknowledging the alarms): command 185 answered with response "
+     "method AlarmAck sent command 185 (acknowledging the alarms): command 185 answered with response "
      "code 0"},
     // Squawk (the second entry) five times, then leave (the third).
     {"Squawk",
      {"makeItSquawk", L"test_device", L"squawk", 0, 0},
      {1, 2},
-     "a device method in the window sent command 72 (squawking): command 72 answered with response code 0 (5 times)"},
+     "method makeItSquawk sent command 72 (squawking): command 72 answered with response code 0 (5 times)"},
 };
 
 using WindowEndNames = WindowEnd<NamedRow>;
@@ -491,7 +505,7 @@ TEST(WindowEndDeviceReset, ACloseAtTheMessageBeforeTheResetSaysTheDeviceWasReset
     const std::string said = Said(ended);
     EXPECT_EQ(ended.code, 0) << said;
     EXPECT_EQ(ChangingAfter(ended.record), std::vector<std::string>{"42 0"}) << said;
-    EXPECT_NE(ended.Account().find("  a device method in the window sent command 42 (resetting the device): command 42 "
+    EXPECT_NE(ended.Account().find("  method device_master_reset sent command 42 (resetting the device): command 42 "
                                    "answered with response code 0; the device was reset\n"),
               std::string::npos)
         << said;

@@ -876,7 +876,8 @@ TEST_F(WindowJob, AMethodsWriteIsInTheAccount)
     EXPECT_EQ(sent, 1u) << "command 176 writes the averaging interval";
     const std::vector<std::string> account = AccountLines(out.str());
     for (const char* line :
-         {"a device method in the window wrote to the device with command 176: avgInterval = 24",
+         {"method selectAvgInterval wrote to the device with command 176 (avgInterval = 24): command 176 answered "
+          "with response code 0",
           "the device holds what the project does not keep: avgInterval = 24 (the project keeps 0)"})
         EXPECT_NE(std::find(account.begin(), account.end(), line), account.end()) << line << "\n" << Joined(account);
 }
@@ -1066,9 +1067,11 @@ TEST_P(WindowMethodWrites, TheAccountNamesTheMethodsCommand)
 
 const MethodRow kMethodRows[] = {
     {"WriteProtection", L"configProtectMode_Label", 1, 186,
-     "a device method in the window wrote to the device with command 186: protectMode = \\S+"},
+     "method configProtectMode wrote to the device with command 186 \\(protectMode = \\S+\\): command 186 answered "
+     "with response code 0"},
     {"ClearConfigurationChanged", L"clear_config_chg_flag_Label", 0, 38,
-     "a device method in the window reset the device's configuration-changed flag with command 38"},
+     "method clear_config_chg_flag reset the device's configuration-changed flag with command 38: command 38 "
+     "answered with response code 0"},
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowMethodWrites, testing::ValuesIn(kMethodRows),
                          [](const testing::TestParamInfo<MethodRow>& info) { return std::string(info.param.name); });
