@@ -7,17 +7,24 @@
 // before any of its code runs; the user's own file there loads, and it is the one that runs.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <link.h>
+#include <pwd.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -288,16 +295,16 @@ std::vector<LayoutCase> LayoutCases()
     return cases;
 }
 
-// The job as nobody, from the folder (which nobody may write then), its marks where nobody may
-// leave them.
-Outcome JobAsNobody(const TempFolder& folder, const std::string& library)
+// The job run as the user and group, from the folder (which they may write then), its marks where
+// they may leave them; its exit code, output and errors.
+Outcome JobAs(uid_t user, gid_t group, const TempFolder& folder, const std::function<Outcome()>& job)
 {
     ::chmod(folder.Path().c_str(), 01777);
     fs::create_directories(folder.File("marks"));
     ::chmod(folder.File("marks").c_str(), 0777);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (frametest::BecomeNobody()) ::_exit(Job(folder, library).exitCode);
+        if (::setgroups(0, nullptr) == 0 && ::setgid(group) == 0 && ::setuid(user) == 0) ::_exit(job().exitCode);
         ::_exit(127);
     }
     int status = 0;
@@ -370,7 +377,9 @@ TEST_P(HelperWhereTheLoaderTakesIt, IsJudgedBeforeAnyCodeRuns)
         if (another) ::chown(place.c_str(), other, other);
     }
 
-    const Outcome run = row.setup == Setup::System ? JobAsNobody(folder, carrier) : Job(folder, carrier, environment);
+    const Outcome run = row.setup == Setup::System ? JobAs(frametest::kNobody, frametest::kNobody, folder,
+                                                           [&] { return Job(folder, carrier); })
+                                                   : Job(folder, carrier, environment);
 
     if (!another) {
         EXPECT_EQ(run.exitCode, 0) << Said(run);
@@ -386,6 +395,7 @@ TEST_P(HelperWhereTheLoaderTakesIt, IsJudgedBeforeAnyCodeRuns)
     EXPECT_NE(run.errors.find(kAnotherUsers), std::string::npos) << Said(run);
     EXPECT_TRUE(Marks(folder).empty()) << "no code ran: " << Marks(folder).front();
     EXPECT_EQ(run.out.find("registered the DTM library " + carrier), std::string::npos) << Said(run);
+    EXPECT_EQ(run.errors.find("replaced"), std::string::npos) << "nothing was replaced\n" << Said(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, HelperWhereTheLoaderTakesIt, testing::ValuesIn(LayoutCases()),
@@ -393,6 +403,218 @@ INSTANTIATE_TEST_SUITE_P(Frame, HelperWhereTheLoaderTakesIt, testing::ValuesIn(L
                              return std::string(info.param.row.name) +
                                     (info.param.anotherUsers ? "AnotherUsers" : "Own");
                          });
+
+// ---- Access lists ------------------------------------------------------------------------------
+
+// Gives the user (`kind` 'u') or group ('g') `id` the rights in the file's or folder's access list,
+// as setfacl -m does: the owner's, the owning group's and others' entries from the mode, the named
+// one, and the mask over them (`mask` when given, else what the named entry and the group have).
+// Why it could not, empty when it did.
+std::string GrantAccess(const std::string& path, char kind, unsigned id, unsigned rights, int mask = -1)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    const unsigned group = (info.st_mode >> 3) & 7;
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t rights;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    const std::vector<Entry> entries{
+        {0x01, static_cast<std::uint16_t>((info.st_mode >> 6) & 7), kNone},
+        {static_cast<std::uint16_t>(kind == 'u' ? 0x02 : 0x04),
+         static_cast<std::uint16_t>(kind == 'u' ? rights : group), kind == 'u' ? id : kNone},
+        {static_cast<std::uint16_t>(kind == 'u' ? 0x04 : 0x08),
+         static_cast<std::uint16_t>(kind == 'u' ? group : rights), kind == 'u' ? kNone : id},
+        {0x10, static_cast<std::uint16_t>(mask >= 0 ? static_cast<unsigned>(mask) : (rights | group)), kNone},
+        {0x20, static_cast<std::uint16_t>(info.st_mode & 7), kNone},
+    };
+    std::string bytes{'\x02', '\0', '\0', '\0'};
+    for (const Entry& entry : entries)
+        for (const std::uint32_t value : {std::uint32_t{entry.tag} | std::uint32_t{entry.rights} << 16, entry.id})
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    if (::setxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size(), 0) != 0)
+        return std::string("the file system here takes no access list: ") + std::strerror(errno);
+    return {};
+}
+
+// A group of the system with no member at all (staff on most systems); why there is none.
+gid_t MemberlessGroup(std::string& why)
+{
+    const group* staff = ::getgrnam("staff");
+    if (!staff) {
+        why = "the system has no group staff";
+        return 0;
+    }
+    if (staff->gr_mem && *staff->gr_mem) why = "the group staff has members here";
+    const gid_t gid = staff->gr_gid;
+    ::setpwent();
+    while (const passwd* user = ::getpwent())
+        if (user->pw_gid == gid) why = "the group staff is a user's own group here";
+    ::endpwent();
+    return gid;
+}
+
+// Whether the unprivileged user's group holds another user besides it (several users' own group).
+std::string WhyNoSharedGroup()
+{
+    int holders = 0;
+    ::setpwent();
+    while (const passwd* user = ::getpwent())
+        if (user->pw_gid == frametest::kNobody) ++holders;
+    ::endpwent();
+    return holders > 1 ? "" : "the unprivileged user's group is no other user's here";
+}
+
+enum class Listed { Helper, Library, Folder };
+
+struct AccessRow {
+    const char* name;
+    Listed listed;  // whose access list names the user or group
+    char kind;      // 'u' a user, 'g' a group
+    int who;        // its id; -1 the memberless group
+    unsigned rights;
+    int mask;         // the list's mask; -1: what setfacl computes
+    const char* fix;  // the command the refusal names ("{}" the folder); null: it loads
+};
+
+const AccessRow kAccess[] = {
+    {"AHelperANamedUserMayWrite", Listed::Helper, 'u', frametest::kNobody, 6, -1,
+     "setfacl -x u:nobody {}/app/libquillon_judge_mark.so"},
+    {"TheLibraryANamedUserMayWrite", Listed::Library, 'u', frametest::kNobody, 6, -1,
+     "setfacl -x u:nobody {}/app/libcarrier.so"},
+    {"TheFolderANamedUserMayWrite", Listed::Folder, 'u', frametest::kNobody, 7, -1, "setfacl -x u:nobody {}/app"},
+    {"TheFolderANamedGroupWithAnotherMemberMayWrite", Listed::Folder, 'g', frametest::kNobody, 7, -1,
+     "setfacl -x g:nogroup {}/app"},
+    {"ANamedUserTheMaskKeepsFromWriting", Listed::Helper, 'u', frametest::kNobody, 6, 4, nullptr},
+    {"ANamedUserWhoMayOnlyRead", Listed::Library, 'u', frametest::kNobody, 4, -1, nullptr},
+    {"TheFolderANamedGroupOfNoMemberMayWrite", Listed::Folder, 'g', -1, 7, -1, nullptr},
+};
+
+void PrintTo(const AccessRow& row, std::ostream* out) { *out << row.name; }
+
+class AccessLists : public testing::TestWithParam<AccessRow> {};
+
+// An access list that lets another user write the library, its helper or their folder refuses the
+// library like a group of another member does, naming the user or group and the command that
+// takes it away, before any code runs; one that lets no other user write loads.
+TEST_P(AccessLists, LetNoOtherUserWriteWhatIsLoaded)
+{
+    const AccessRow& row = GetParam();
+    std::string why = frametest::WhyNoOtherUser();
+    if (why.empty() && row.kind == 'g' && row.who == static_cast<int>(frametest::kNobody)) why = WhyNoSharedGroup();
+    const unsigned who = row.who >= 0 ? static_cast<unsigned>(row.who) : MemberlessGroup(why);
+    if (!why.empty()) GTEST_SKIP() << why;
+    TempFolder folder;
+    const std::string carrier = folder.File("app/libcarrier.so");
+    Place(folder, JUDGE_CARRIER, carrier, "$ORIGIN");
+    Place(folder, JUDGE_MARK, folder.File("app/libquillon_judge_mark.so"));
+    const std::string listed = row.listed == Listed::Helper    ? folder.File("app/libquillon_judge_mark.so")
+                               : row.listed == Listed::Library ? carrier
+                                                               : folder.File("app");
+    if (const std::string refused = GrantAccess(listed, row.kind, who, row.rights, row.mask); !refused.empty())
+        GTEST_SKIP() << refused;
+
+    const Outcome run = Job(folder, carrier);
+
+    if (!row.fix) {
+        EXPECT_EQ(run.exitCode, 0) << Said(run);
+        EXPECT_NE(run.out.find("registered the DTM library " + carrier + "\n"), std::string::npos) << Said(run);
+        EXPECT_EQ(Marks(folder), std::vector<std::string>{"helper"});
+        return;
+    }
+    EXPECT_EQ(run.exitCode, 1) << Said(run);
+    EXPECT_NE(run.errors.find("cannot load the library " + carrier + ": "), std::string::npos) << Said(run);
+    EXPECT_NE(run.errors.find(listed + " may be written by "), std::string::npos) << Said(run);
+    EXPECT_NE(run.errors.find("(" + InFolder(row.fix, folder) + " stops that)"), std::string::npos) << Said(run);
+    EXPECT_NE(run.errors.find(kAnotherUsers), std::string::npos) << Said(run);
+    EXPECT_TRUE(Marks(folder).empty()) << "no code ran: " << Marks(folder).front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, AccessLists, testing::ValuesIn(kAccess),
+                         [](const testing::TestParamInfo<AccessRow>& info) { return std::string(info.param.name); });
+
+// ---- Reasons --------------------------------------------------------------------------------------
+
+// A tree of a user's whose file and folders others may write, each its own way: one refusal names
+// every one of them with the command that mends it, and once each is mended the library loads.
+TEST(Reasons, OneRefusalNamesEveryFileAndFolderWithItsFix)
+{
+    std::string why = frametest::WhyNoOtherUser();
+    if (why.empty()) why = WhyNoSharedGroup();
+    if (!why.empty()) GTEST_SKIP() << why;
+    TempFolder folder;
+    const std::string library = folder.File("tree/a/b/libQuillon.so");
+    fs::create_directories(folder.File("tree/a/b"));
+    fs::copy_file(QUILLON_LIBRARY_PATH, library);
+    ::chmod(library.c_str(), 0646);
+    if (const std::string refused = GrantAccess(folder.File("tree/a/b"), 'u', frametest::kNobody, 7); !refused.empty())
+        GTEST_SKIP() << refused;
+    ::chmod(folder.File("tree/a").c_str(), 0777);
+    ::chown(folder.File("tree").c_str(), 0, frametest::kNobody);
+    ::chmod(folder.File("tree").c_str(), 0775);
+
+    const Outcome refused = Frame(folder, "--until class", "", library);
+
+    EXPECT_EQ(refused.exitCode, 1) << Said(refused);
+    for (const char* fix : {"chmod o-w {}/tree/a/b/libQuillon.so", "setfacl -x u:nobody {}/tree/a/b",
+                            "chmod o-w {}/tree/a", "chmod g-w {}/tree"})
+        EXPECT_NE(refused.errors.find("(" + InFolder(fix, folder) + " stops that)"), std::string::npos)
+            << fix << "\n"
+            << Said(refused);
+    EXPECT_EQ(refused.errors.find("replaced"), std::string::npos) << Said(refused);
+
+    // Each mended as its command would.
+    ::chmod(library.c_str(), 0644);
+    ::removexattr(folder.File("tree/a/b").c_str(), "system.posix_acl_access");
+    ::chmod(folder.File("tree/a/b").c_str(), 0755);
+    ::chmod(folder.File("tree/a").c_str(), 0755);
+    ::chmod(folder.File("tree").c_str(), 0755);
+    const Outcome loaded = Frame(folder, "--until class", "", library);
+    EXPECT_EQ(loaded.exitCode, 0) << Said(loaded);
+    EXPECT_NE(loaded.out.find("registered the DTM library " + library + "\n"), std::string::npos) << Said(loaded);
+}
+
+// A user of the system whose own group holds no other user (daemon's, on most systems): its uid
+// and gid; why there is none.
+std::pair<uid_t, gid_t> UserOfAPrivateGroup(std::string& why)
+{
+    std::vector<std::pair<uid_t, gid_t>> users;
+    ::setpwent();
+    while (const passwd* user = ::getpwent()) users.emplace_back(user->pw_uid, user->pw_gid);
+    ::endpwent();
+    for (const auto& [uid, gid] : users) {
+        if (uid == 0 || uid == frametest::kNobody) continue;
+        const group* own = ::getgrgid(gid);
+        if (!own || (own->gr_mem && *own->gr_mem)) continue;
+        if (std::count_if(users.begin(), users.end(), [&](const auto& other) { return other.second == gid; }) == 1)
+            return {uid, gid};
+    }
+    why = "no user here has a group of its own that no other user holds";
+    return {0, 0};
+}
+
+// A folder of root's whose group is the user's own (which holds no other user) and may write it:
+// only the user and root may change it, and the user's job loads the library it holds.
+TEST(Reasons, ARootFolderOfTheUsersOwnGroupIsTheUsersAndRoots)
+{
+    std::string why = frametest::WhyNoOtherUser();
+    const auto [uid, gid] = UserOfAPrivateGroup(why);
+    if (!why.empty()) GTEST_SKIP() << why;
+    TempFolder folder;
+    fs::create_directory(folder.File("lib"));
+    fs::copy_file(QUILLON_LIBRARY_PATH, folder.File("lib/libQuillon.so"));
+    ::chown(folder.File("lib").c_str(), 0, gid);
+    ::chmod(folder.File("lib").c_str(), 02775);
+
+    const Outcome run =
+        JobAs(uid, gid, folder, [&] { return Frame(folder, "--until class", "", folder.File("lib/libQuillon.so")); });
+
+    EXPECT_EQ(run.exitCode, 0) << Said(run);
+    EXPECT_NE(run.out.find("registered the DTM library " + folder.File("lib/libQuillon.so") + "\n"), std::string::npos)
+        << Said(run);
+}
 
 }  // namespace
 }  // namespace loaderowntest
