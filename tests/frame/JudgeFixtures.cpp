@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include "tests/frame/SystemRights.h"
 
 namespace frametest {
 
@@ -40,6 +44,32 @@ Outcome Job(const TempFolder& folder, const std::string& library, const std::str
     fs::create_directories(folder.File("marks"));
     return Frame(folder, "--register " + library + " --upload",
                  "QUILLON_TEST_MARKS=" + folder.File("marks") + " " + environment + (environment.empty() ? "" : " "));
+}
+
+gid_t MemberlessGroup(std::string& why)
+{
+    const group* staff = ::getgrnam("staff");
+    if (!staff) {
+        why = "the system has no group staff";
+        return 0;
+    }
+    if (staff->gr_mem && *staff->gr_mem) why = "the group staff has members here";
+    const gid_t gid = staff->gr_gid;
+    ::setpwent();
+    while (const passwd* user = ::getpwent())
+        if (user->pw_gid == gid) why = "the group staff is a user's own group here";
+    ::endpwent();
+    return gid;
+}
+
+std::string WhyNoSharedGroup()
+{
+    int holders = 0;
+    ::setpwent();
+    while (const passwd* user = ::getpwent())
+        if (user->pw_gid == kNobody) ++holders;
+    ::endpwent();
+    return holders > 1 ? "" : "the unprivileged user's group is no other user's here";
 }
 
 }  // namespace frametest

@@ -2,6 +2,8 @@
 // job that registers one: what the loader took, and whether any code of it ran, as a user meets it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -16,5 +18,11 @@ void Place(const TempFolder& folder, const char* library, const std::string& to,
 std::vector<std::string> Marks(const TempFolder& folder);
 // The job registers the library beside the DTM and uploads.
 Outcome Job(const TempFolder& folder, const std::string& library, const std::string& environment = "");
+
+// A group of the system with no member at all (staff on most systems); `why` says why the system
+// has none, when it has not.
+gid_t MemberlessGroup(std::string& why);
+// Why the unprivileged user's group is no group of several users here; empty when it is.
+std::string WhyNoSharedGroup();
 
 }  // namespace frametest

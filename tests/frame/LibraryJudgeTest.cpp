@@ -34,9 +34,11 @@ using frametest::Frame;
 using frametest::InFolder;
 using frametest::Job;
 using frametest::Marks;
+using frametest::MemberlessGroup;
 using frametest::Outcome;
 using frametest::Place;
 using frametest::TempFolder;
+using frametest::WhyNoSharedGroup;
 using frametest::WriteFile;
 
 using frametest::Said;
@@ -184,35 +186,6 @@ TEST(HelperSwap, DuringTheLoadLeadsToNoUnjudgedFile)
 }
 
 // ---- Folders a group may write ---------------------------------------------------------------------
-
-// A group of the system with no member at all, and the unprivileged user's group, which others hold
-// too; the test is skipped where the system has no such group.
-gid_t MemberlessGroup(std::string& why)
-{
-    const group* staff = ::getgrnam("staff");
-    if (!staff) {
-        why = "the system has no group staff";
-        return 0;
-    }
-    if (staff->gr_mem && *staff->gr_mem) why = "the group staff has members here";
-    const gid_t gid = staff->gr_gid;
-    ::setpwent();
-    while (const passwd* user = ::getpwent())
-        if (user->pw_gid == gid) why = "the group staff is a user's own group here";
-    ::endpwent();
-    return gid;
-}
-
-// The unprivileged user's own group, which other users hold too (it is several users' group).
-std::string WhyNoSharedGroup()
-{
-    int holders = 0;
-    ::setpwent();
-    while (const passwd* user = ::getpwent())
-        if (user->pw_gid == frametest::kNobody) ++holders;
-    ::endpwent();
-    return holders > 1 ? "" : "the unprivileged user's group is no other user's here";
-}
 
 struct GroupRow {
     const char* name;

@@ -41,10 +41,12 @@ using frametest::Frame;
 using frametest::InFolder;
 using frametest::Job;
 using frametest::Marks;
+using frametest::MemberlessGroup;
 using frametest::Outcome;
 using frametest::Place;
 using frametest::Said;
 using frametest::TempFolder;
+using frametest::WhyNoSharedGroup;
 
 constexpr const char* kAnotherUsers =
     "another user could put a library there, whose code would run in this user's jobs";
@@ -437,34 +439,6 @@ std::string GrantAccess(const std::string& path, char kind, unsigned id, unsigne
     if (::setxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size(), 0) != 0)
         return std::string("the file system here takes no access list: ") + std::strerror(errno);
     return {};
-}
-
-// A group of the system with no member at all (staff on most systems); why there is none.
-gid_t MemberlessGroup(std::string& why)
-{
-    const group* staff = ::getgrnam("staff");
-    if (!staff) {
-        why = "the system has no group staff";
-        return 0;
-    }
-    if (staff->gr_mem && *staff->gr_mem) why = "the group staff has members here";
-    const gid_t gid = staff->gr_gid;
-    ::setpwent();
-    while (const passwd* user = ::getpwent())
-        if (user->pw_gid == gid) why = "the group staff is a user's own group here";
-    ::endpwent();
-    return gid;
-}
-
-// Whether the unprivileged user's group holds another user besides it (several users' own group).
-std::string WhyNoSharedGroup()
-{
-    int holders = 0;
-    ::setpwent();
-    while (const passwd* user = ::getpwent())
-        if (user->pw_gid == frametest::kNobody) ++holders;
-    ::endpwent();
-    return holders > 1 ? "" : "the unprivileged user's group is no other user's here";
 }
 
 enum class Listed { Helper, Library, Folder };
