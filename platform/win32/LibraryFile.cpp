@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -225,11 +226,36 @@ std::string UnjudgedMaps(const LoaderPlaces* places, const std::set<const link_m
     return {};
 }
 
+// A library file's judgement, kept for the process: which file, as it was then, and the names the
+// process held (what the loader looks for depends on them).
+struct JudgementKey {
+    dev_t device;
+    ino_t inode;
+    time_t changed;
+    long changedNanoseconds;
+    std::set<std::string> held;
+    auto operator<=>(const JudgementKey&) const = default;
+};
+struct Judgement {
+    std::shared_ptr<const LoaderPlaces> places;
+    std::string why;
+};
+struct Judgements {
+    std::mutex lock;
+    std::map<JudgementKey, Judgement> kept;
+};
+Judgements& TheJudgements()
+{
+    static auto& judgements =
+        quillon::ProcessLifetime<Judgements>("a library's static objects may still load a library at exit");
+    return judgements;
+}
+
 }  // namespace
 
 const char* const kAnotherUsersLibrary = "another user could put a library there, whose code would run in this user's jobs";
 
-JudgedFile JudgeLibraryFile(const std::string& path)
+JudgedFile JudgeLibraryFile(const std::string& path, WayJudgements* ways)
 {
     JudgedFile judged;
     const FileTarget target = FindFileTarget(path);
@@ -262,7 +288,8 @@ JudgedFile JudgeLibraryFile(const std::string& path)
     // that fails is named at once.
     if (std::string why = NotOwn({target.handle->Get(), target.name}, info, PrintableText(file), false); !why.empty())
         judged.causes.push_back(std::move(why));
-    for (std::string& why : NotOwnWayCauses(target.handle, true)) judged.causes.push_back(std::move(why));
+    for (const std::string& why : ways ? ways->Causes(target.handle, true) : NotOwnWayCauses(target.handle, true))
+        judged.causes.push_back(why);
     if (!judged.causes.empty()) {
         for (const std::string& cause : judged.causes) judged.why += cause + "; ";
         judged.why += kAnotherUsersLibrary;
@@ -282,7 +309,6 @@ LibraryFile::LibraryFile(const std::string& path)
         // A name without a folder is the loader's to look for, as it looks for it here.
         byName_ = true;
         file_ = path;
-        if (!LoadedAlready()) JudgeSearch(AskLoader(path));
         return;
     }
     JudgedFile judged = JudgeLibraryFile(path);
@@ -294,7 +320,6 @@ LibraryFile::LibraryFile(const std::string& path)
     name_ = std::move(judged.name);
     device_ = judged.device;
     inode_ = judged.inode;
-    JudgeLoad();
 }
 
 LibraryFile::~LibraryFile() = default;
@@ -335,12 +360,26 @@ void LibraryFile::JudgeLoad()
                "), whose code the loader runs before anything else of a program; such a library is not loaded";
         return;
     }
+    // The same file met again, unchanged, with the same libraries held, is judged as it was: the
+    // places judged are ones only the user or root can change, and its load is confirmed anyway.
+    const JudgementKey key{info.st_dev, info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec, HeldNames()};
+    Judgements& judgements = TheJudgements();
+    {
+        const std::lock_guard<std::mutex> guard(judgements.lock);
+        if (const auto kept = judgements.kept.find(key); kept != judgements.kept.end()) {
+            places_ = kept->second.places;
+            why_ = kept->second.why;
+            return;
+        }
+    }
     JudgeSearch(AskLoader(file_, folder_->Get()));
+    const std::lock_guard<std::mutex> guard(judgements.lock);
+    judgements.kept.emplace(key, Judgement{places_, why_});
 }
 
 void LibraryFile::JudgeSearch(const LoaderDryRun& run)
 {
-    places_ = std::make_unique<LoaderPlaces>(run, file_);
+    places_ = std::make_shared<const LoaderPlaces>(run, file_);
     if (why_ = places_->Why(); !why_.empty()) return;
     if (!run.why.empty()) {
         why_ = "the system's loader could not be asked which files it would map with it: " + run.why;
@@ -353,6 +392,15 @@ void LibraryFile::JudgeSearch(const LoaderDryRun& run)
 
 void* LibraryFile::Load(std::string& why)
 {
+    // What the loader would map with it is asked only for a load: a library that is there and
+    // judged may be registered already, and not loaded by this job.
+    if (why_.empty() && !loadJudged_) {
+        loadJudged_ = true;
+        if (!byName_)
+            JudgeLoad();
+        else if (!LoadedAlready())
+            JudgeSearch(AskLoader(file_));
+    }
     if (!why_.empty()) {
         why = why_;
         return nullptr;

@@ -27,6 +27,7 @@
 #include "platform/win32/FolderHandle.h"
 
 class LoaderPlaces;
+class WayJudgements;
 struct LoaderDryRun;
 
 // A library file judged: the walk of its path, the file looked at in the folder the walk reached,
@@ -49,14 +50,15 @@ struct JudgedFile {
     dev_t device = 0;
     ino_t inode = 0;
 };
-JudgedFile JudgeLibraryFile(const std::string& path);
+// `ways`: the judgements of folders kept across the files of one judgement; none: each file's own.
+JudgedFile JudgeLibraryFile(const std::string& path, WayJudgements* ways = nullptr);
 // The end of a refusal by the rule: what it lets happen.
 extern const char* const kAnotherUsersLibrary;
 
 class LibraryFile {
 public:
-    // Walks `path` and judges the file it leads to, and what the loader would map with it; Why()
-    // says why it may not be loaded.
+    // Walks `path` and judges the file it leads to; Why() says why it may not be loaded. What the
+    // loader would map with it is judged when it is loaded.
     explicit LibraryFile(const std::string& path);
     ~LibraryFile();
     LibraryFile(LibraryFile&&) noexcept;
@@ -65,13 +67,14 @@ public:
     // looks for); empty when it is refused.
     const std::string& File() const { return file_; }
     // Why the path leads to no library that may be loaded ("it is a folder", a link not followed
-    // and the rule, a folder another user may write, each helper of another user's and where it
-    // lies); empty when it may be loaded.
+    // and the rule, a folder another user may write; after a load, each helper of another user's
+    // and where it lies); empty when it may be loaded.
     const std::string& Why() const { return why_; }
     // Whether the path leads to no file at all (Why() then says so).
     bool Missing() const { return missing_; }
-    // Loads the file by its real path, its symbols resolved at once; a library loaded already is
-    // counted again. Null with the reason, in the user's words, in `why`.
+    // Judges what the loader would map with it (once), then loads the file by its real path, its
+    // symbols resolved at once; a library loaded already is counted again. Null with the reason, in
+    // the user's words, in `why`.
     void* Load(std::string& why);
 
     // Whether the loader's name `name` is a real path a library was loaded by here: it names that
@@ -88,10 +91,11 @@ private:
     std::string file_;
     std::string why_;
     bool missing_ = false;
-    bool byName_ = false;  // a name the loader looks for, not a path
+    bool byName_ = false;      // a name the loader looks for, not a path
+    bool loadJudged_ = false;  // what the loader would map with it was judged
     SharedFolder folder_;  // the folder the walk reached, and the file's name in it
     std::string name_;
     dev_t device_ = 0;  // which file was judged
     ino_t inode_ = 0;
-    std::unique_ptr<LoaderPlaces> places_;  // null when it is loaded already
+    std::shared_ptr<const LoaderPlaces> places_;  // null when it is loaded already
 };

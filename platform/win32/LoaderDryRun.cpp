@@ -111,26 +111,36 @@ std::vector<std::string> StartVariables(std::string& why)
     return variables;
 }
 
-// The libraries the process holds, as its loader names them, that the dry run's loader can be
-// told to load first: a name the loader's list cannot hold (one with a blank, a colon or a line
-// break) is left to be looked for, and judged, where a library needs it.
-std::vector<std::string> HeldLibraries(const Loader& loader)
+}  // namespace
+
+std::set<std::string> HeldNames()
 {
-    std::vector<std::string> names;
+    std::set<std::string> names;
     ::dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-            if (info->dlpi_name && std::strchr(info->dlpi_name, '/'))
-                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            auto& found = *static_cast<std::set<std::string>*>(data);
+            if (info->dlpi_name && *info->dlpi_name) found.insert(info->dlpi_name);
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
+                const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                ElfW(Addr) strings = 0;
+                ElfW(Xword) soName = 0;
+                bool named = false;
+                for (; entry->d_tag != DT_NULL; ++entry) {
+                    if (entry->d_tag == DT_STRTAB) strings = entry->d_un.d_ptr;
+                    if (entry->d_tag == DT_SONAME) soName = entry->d_un.d_val, named = true;
+                }
+                // The loader moves the table's address by the library's own where it may write it.
+                if (strings != 0 && strings < info->dlpi_addr) strings += info->dlpi_addr;
+                if (named && strings != 0) found.insert(reinterpret_cast<const char*>(strings + soName));
+            }
             return 0;
         },
         &names);
-    std::vector<std::string> held;
-    for (const std::string& name : names)
-        if (name != loader.listedAs && name.find_first_of(kListSeparators) == std::string::npos &&
-            name.find('\n') == std::string::npos)
-            held.push_back(name);
-    return held;
+    return names;
 }
+
+namespace {
 
 // What the loader wrote (its list and its trace, in the order written), and how it ended.
 struct Said {
@@ -219,8 +229,8 @@ bool Between(const std::string& line, const std::string& from, const std::string
 // (a name may hold a line break) only add places to judge; none takes one away.
 class Account {
 public:
-    Account(LoaderDryRun& run, const std::string& library, const std::set<std::string>& leftOut)
-        : run_(run), library_(library), leftOut_(leftOut)
+    Account(LoaderDryRun& run, const std::string& library, const std::string& loader)
+        : run_(run), library_(library), loader_(loader)
     {
     }
     void Read(const std::string& text)
@@ -232,6 +242,8 @@ public:
         }
     }
     bool SawLibrary() const { return sawLibrary_; }
+    // The names the loader looked for, and those of the files it maps (a path, for one needed by it).
+    const std::set<std::string>& Names() const { return names_; }
     // A line the loader does not write: the rest of a name that holds a line break, which leaves
     // the account's lines unsure.
     bool Broken() const { return broken_; }
@@ -266,6 +278,7 @@ private:
             neededBy_[name] = said.substr(said.rfind(" requested by file=") + 19);
         } else if (Between(said, "find library=", " [", name)) {
             looking_ = {{}, name, neededBy_[name]};
+            names_.insert(name);
         } else if (said.starts_with("  trying file=")) {
             LoaderLook look = looking_;
             look.path = said.substr(14);
@@ -282,14 +295,16 @@ private:
         const std::size_t arrow = entry.find(" => ");
         const std::string name = arrow == std::string::npos ? entry : entry.substr(0, arrow);
         const std::string path = arrow == std::string::npos ? entry : entry.substr(arrow + 4);
-        // The system's own page of code (no file), the loader, and what the process holds already.
-        if (path.find('/') == std::string::npos || leftOut_.contains(path) || !mappedPaths_.insert(path).second) return;
+        // The system's own page of code (no file) and the loader itself.
+        if (path.find('/') == std::string::npos || path == loader_ || !mappedPaths_.insert(path).second) return;
+        names_.insert(name);
         run_.mapped.push_back({path, name, neededBy_[name]});
     }
 
     LoaderDryRun& run_;
     const std::string& library_;
-    const std::set<std::string>& leftOut_;
+    const std::string& loader_;
+    std::set<std::string> names_;
     std::map<std::string, std::string> neededBy_;
     LoaderLook looking_;
     std::set<std::string> triedPaths_;
@@ -358,18 +373,11 @@ LoaderDryRun AskLoader(const std::string& path, int folder)
     if (!run.why.empty()) return run;
     // Its search trace and, to tell it from its list, the names of the files it maps.
     variables.push_back("LD_DEBUG=libs,files");
-    std::vector<std::string> held = HeldLibraries(loader);
-    std::erase(held, program);
-    std::string list;
-    for (const std::string& name : held) list += (list.empty() ? "" : ":") + name;
-    if (byName) list += (list.empty() ? "" : ":") + path;
     std::vector<std::string> arguments;
-    if (!list.empty()) arguments.insert(arguments.end(), {"--preload", list});
+    if (byName) arguments.insert(arguments.end(), {"--preload", path});
     arguments.insert(arguments.end(), {"--list", program});
     const Said said = RunLoader(loader.path, arguments, variables);
-    std::set<std::string> leftOut(held.begin(), held.end());
-    leftOut.insert(loader.listedAs);
-    Account account(run, program, leftOut);
+    Account account(run, program, loader.listedAs);
     account.Read(said.text);
     PutBack(run, alias, path.substr(0, slash));
     if (!said.why.empty())
@@ -378,5 +386,18 @@ LoaderDryRun AskLoader(const std::string& path, int folder)
         run.why = "its account holds a line the loader does not write: a name on the way holds a line break";
     else if (run.refusal.empty() && !account.SawLibrary())
         run.why = "the loader gave no account of its search (it heeds no LD_DEBUG here)";
+    // The process's loader takes a name it holds for that library without looking: where every name
+    // the library needs, and theirs, is one, it looks nowhere and maps nothing but the library.
+    const std::set<std::string> held = HeldNames();
+    const auto heldByProcess = [&](const std::string& name) { return held.contains(name); };
+    if (run.refusal.empty() && std::all_of(account.Names().begin(), account.Names().end(), heldByProcess)) {
+        run.looks.clear();
+        run.mapped.clear();
+    }
+    // A file the child maps for a name held here is none this process's loader maps; the places it
+    // tried stay (a folder the child found missing there it does not look in again for a name that
+    // is not held).
+    for (LoaderLook& look : run.looks) look.held = heldByProcess(look.needed);
+    std::erase_if(run.mapped, [&](const LoaderLook& mapped) { return heldByProcess(mapped.needed); });
     return run;
 }

@@ -3,11 +3,15 @@
 // process, which maps the library and the files it brings in there, runs none of their code and
 // leaves this process as it was. The child is given what this process's loader was started with
 // (its library path, the tunables and mask that pick the hardware subfolders it looks in, its audit
-// modules), and loads first, by their paths, the libraries this process holds, whose names its
-// loader then takes for them without looking, as this process's does. What it tells is the
-// loader's own search, every place in it, whatever the machine: no rule of the loader is copied.
+// modules). It holds none of the libraries this process holds, and looks for them too: where every
+// name the load looks for or maps is one this process's loader takes for a library it holds (a
+// loaded library's name, or the name one gives itself), that loader looks nowhere and maps nothing
+// but the library, and the dry run tells no place and no file; else it tells every one, those of
+// the libraries held too. What it tells is the loader's own search, every place in it, whatever
+// the machine: no rule of the loader is copied.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,12 +21,15 @@ struct LoaderLook {
     std::string path;      // as the loader tried it ("$ORIGIN" put in; relative to the working folder)
     std::string needed;    // the name it looked for
     std::string neededBy;  // the loader's name of the library that needs it
+    // The name is one this process's loader takes for a library it holds: it looks for none of it.
+    bool held = false;
 };
 
 struct LoaderDryRun {
     // Why the loader could not be asked, or gave no account of its search; empty when it did.
     std::string why;
-    // Every place the loader tried, in order, and every file it maps besides the library, each once.
+    // Every place the loader tried, in order, and every file it maps besides the library, each once
+    // (none where it would look for nothing here).
     std::vector<LoaderLook> looks;
     std::vector<LoaderLook> mapped;
     // The loader's own words where it would not load the library ("libx.so: cannot open shared
@@ -38,3 +45,7 @@ struct LoaderDryRun {
 // `folder`: the library's folder, open (a folder whose name holds a line break is given to the
 // loader through it); -1 for a name.
 LoaderDryRun AskLoader(const std::string& path, int folder = -1);
+
+// The names the process's loader takes for a library it holds, without looking for it: each loaded
+// library's name in its list and the name it gives itself (DT_SONAME).
+std::set<std::string> HeldNames();

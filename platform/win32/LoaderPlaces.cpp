@@ -1,5 +1,8 @@
 #include "platform/win32/LoaderPlaces.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "platform/base/PrintableText.h"
@@ -38,7 +41,14 @@ LoaderPlaces::LoaderPlaces(const LoaderDryRun& run, const std::string& library)
             if (byName_.contains(look.path) || shown_.contains(look.path)) continue;
             needs_[look.path] =
                 "the library " + PrintableText(look.needed) + " that " + Shown(look.neededBy) + " needs";
-            const JudgedFile judged = JudgeLibraryFile(look.path);
+            // Most places hold nothing: each folder is walked once, and each name looked at in it.
+            if (SharedFolder reached; Absent(look.path, reached)) {
+                absent.emplace_back(&look, reached);
+                continue;
+            }
+            // A file there for a name held here is one this process's loader never opens.
+            if (look.held) continue;
+            const JudgedFile judged = JudgeLibraryFile(look.path, &ways_);
             if (judged.missing) {
                 absent.emplace_back(&look, judged.folder);
                 continue;
@@ -63,6 +73,38 @@ LoaderPlaces::LoaderPlaces(const LoaderDryRun& run, const std::string& library)
              causes, true);
     }
     if (!items_.empty()) why_ = Joined(items_) + (anotherUsers_ ? std::string("; ") + kAnotherUsersLibrary : "");
+}
+
+bool LoaderPlaces::Absent(const std::string& path, SharedFolder& reached)
+{
+    const FolderWalk& walk = Walked(FolderOf(path));
+    // A folder that is not there holds nothing; one that cannot be reached is judged whole.
+    if (!walk.folder) return walk.error == ENOENT;
+    struct stat info {};
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (::fstatat(walk.folder->Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return false;
+    reached = walk.folder;
+    return true;
+}
+
+const FolderWalk& LoaderPlaces::Walked(const std::string& folder)
+{
+    if (const auto walked = walks_.find(folder); walked != walks_.end()) return walked->second;
+    // The folder above, walked once for every folder in it; the last name walked from there, as
+    // the whole walk would walk it (a link judged, ".." the folder above the one reached).
+    const std::size_t slash = folder.rfind('/');
+    FolderWalk walk;
+    if (slash == std::string::npos || folder == "/") {
+        walk = WalkToFolder(folder);
+    } else {
+        const FolderWalk& above = Walked(slash == 0 ? "/" : folder.substr(0, slash));
+        if (above.folder)
+            walk = WalkToFolder(folder.substr(slash + 1), above.folder->Get());
+        else
+            walk = above;
+    }
+    return walks_.emplace(folder, std::move(walk)).first->second;
 }
 
 bool LoaderPlaces::JudgedAs(const std::string& name, dev_t& device, ino_t& inode) const
@@ -91,13 +133,13 @@ std::vector<std::string> LoaderPlaces::AbsenceCauses(const SharedFolder& reached
 {
     const std::string key = reached ? KernelNameOf(reached->Get()) : folder;
     if (const auto found = absences_.find(key); found != absences_.end()) return found->second;
-    if (reached) return absences_[key] = NotOwnWayCauses(reached, false);
+    if (reached) return absences_[key] = ways_.Causes(reached, false);
     std::vector<std::string> causes;
     // A folder that is not there is one another user may make where they may write the one above.
     for (std::string way = folder;;) {
-        const FolderWalk walk = WalkToFolder(way);
+        const FolderWalk& walk = Walked(way);
         if (walk.folder) {
-            causes = NotOwnWayCauses(walk.folder, false);
+            causes = ways_.Causes(walk.folder, false);
             break;
         }
         // A link the walk does not follow (another user's, in a sticky folder) the loader follows.

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/win32/FolderHandle.h"
+#include "platform/win32/OwnWay.h"
+#include "platform/win32/PathWalk.h"
 
 struct LoaderDryRun;
 
@@ -34,6 +36,11 @@ public:
     std::string Named(const std::string& name) const;
 
 private:
+    // Whether nothing is at the path (the loader's, as it tried it), with the folder it would be in
+    // where that is there.
+    bool Absent(const std::string& path, SharedFolder& reached);
+    // The folder as the loader names it, walked once in this judgement.
+    const FolderWalk& Walked(const std::string& folder);
     // What lets another user put a file where nothing is: the folder the walk reached, or the path's
     // folder where the walk did not reach it (the nearest folder there on its way is judged).
     std::vector<std::string> AbsenceCauses(const SharedFolder& reached, const std::string& folder);
@@ -49,4 +56,6 @@ private:
     std::map<std::string, std::string> shown_;                  // the loader's name, the kernel's
     std::map<std::string, std::string> needs_;                  // the loader's name, what needs it
     std::map<std::string, std::vector<std::string>> absences_;  // a folder looked in, and its causes
+    std::map<std::string, FolderWalk> walks_;                   // a folder as the loader names it, walked
+    WayJudgements ways_;
 };

@@ -208,3 +208,15 @@ std::string NotOwnWay(const SharedFolder& folder, bool stickyHolds)
         joined += (joined.empty() ? "" : "; ") + cause;
     return joined;
 }
+
+const std::vector<std::string>& WayJudgements::Causes(const SharedFolder& folder, bool stickyHolds)
+{
+    struct stat info {};
+    if (::fstat(folder->Get(), &info) != 0) {
+        // Not known by its identity: judged anew, kept under none.
+        return known_[{0, 0, stickyHolds}] = NotOwnWayCauses(folder, stickyHolds);
+    }
+    const auto key = std::make_tuple(info.st_dev, info.st_ino, stickyHolds);
+    if (const auto found = known_.find(key); found != known_.end()) return found->second;
+    return known_[key] = NotOwnWayCauses(folder, stickyHolds);
+}

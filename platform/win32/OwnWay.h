@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/win32/FolderHandle.h"
@@ -42,3 +44,13 @@ std::string OthersInGroup(gid_t group, uid_t owner);
 std::vector<std::string> NotOwnWayCauses(const SharedFolder& folder, bool stickyHolds);
 // The same as one text, the causes joined with "; "; empty when none.
 std::string NotOwnWay(const SharedFolder& folder, bool stickyHolds);
+
+// The ways of the folders one judgement of several files meets, each folder's judged once.
+class WayJudgements {
+public:
+    // NotOwnWayCauses of the folder, as it was judged first in this judgement.
+    const std::vector<std::string>& Causes(const SharedFolder& folder, bool stickyHolds);
+
+private:
+    std::map<std::tuple<dev_t, ino_t, bool>, std::vector<std::string>> known_;
+};
