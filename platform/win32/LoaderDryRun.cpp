@@ -261,8 +261,9 @@ private:
             if (run_.refusal.empty()) run_.refusal = line.substr(at + refused.size());
             return;
         }
-        // A library the process holds that is gone since: it is looked for where it is needed.
-        if (line.empty() || (line.starts_with("ERROR: ld.so: object '") && line.ends_with("': ignored."))) return;
+        // A name to load first that the loader does not find: the load by that name fails here in
+        // the loader's own words.
+        if (line.empty() || (line.starts_with("ERROR: ld.so: object '") && line.ends_with(": ignored."))) return;
         broken_ = true;
     }
     void Trace(const std::string& said)

@@ -406,6 +406,30 @@ INSTANTIATE_TEST_SUITE_P(Frame, HelperWhereTheLoaderTakesIt, testing::ValuesIn(L
                                     (info.param.anotherUsers ? "AnotherUsers" : "Own");
                          });
 
+// ---- A library the loader looks for by its name ---------------------------------------------------
+
+// The DTM looks for its satellite library by its name among the system's libraries first: another
+// user's file of that name where the loader looks (a folder of the user's LD_LIBRARY_PATH) is
+// refused before any of its code runs, and the DTM takes the one beside it.
+TEST(ByItsName, AnotherUsersLibraryWhereTheLoaderLooksNeverRuns)
+{
+    if (const std::string why = frametest::WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    TempFolder folder;
+    fs::create_directories(folder.File("marks"));
+    fs::create_directories(folder.File("other"));
+    const std::string theirs = folder.File("other/libRavelinSatellite_01.so");
+    fs::copy_file(JUDGE_FOREIGN, theirs);
+    ::chown(theirs.c_str(), frametest::kNobody, frametest::kNobody);
+
+    const Outcome run =
+        Frame(folder, "--until project",
+              "QUILLON_TEST_MARKS=" + folder.File("marks") + " LD_LIBRARY_PATH=" + folder.File("other") + " ");
+
+    EXPECT_EQ(run.exitCode, 0) << Said(run);
+    EXPECT_NE(run.out.find("created a Quillon.DTMCore DTM as QUILLON-1"), std::string::npos) << Said(run);
+    EXPECT_TRUE(Marks(folder).empty()) << "another user's library ran: " << Marks(folder).front();
+}
+
 // ---- Access lists ------------------------------------------------------------------------------
 
 // Gives the user (`kind` 'u') or group ('g') `id` the rights in the file's or folder's access list,
