@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Times the frame's jobs in two builds side by side, the runs alternating so that the machine's load
-# falls on both alike: a job's start (the DTM library registered and loaded, a DTM created and
-# released: --until class) and an upload from the simulated device (--upload), each a whole
-# quillon-frame process as a user starts it, with a class registry and project of its own. Prints
-# each run's wall-clock and CPU milliseconds (user and system, the process's children included),
-# then the medians and the second build's differences.
+# falls on both alike: a job's start (the DTM library registered and loaded: --until class) and an
+# upload from the simulated device (--upload), each a whole quillon-frame process as a user starts
+# it, in a folder and with a project of its own. The class registry is each build's own, kept from
+# run to run as a user's is (a first run of each job, not counted, fills it); with FRESH=1 in the
+# environment every run has a new one, as a user's first job has. Prints each run's wall-clock and
+# CPU milliseconds (user and system, the process's children included), then the medians and the
+# second build's differences.
 #
 #   bench/frame/compare-jobs.sh BEFORE AFTER [RUNS]    BEFORE, AFTER: optimised build folders
 #
@@ -37,8 +39,10 @@ run() {
   children_cpu >"$work/cpu"
   read -r cpu_before <"$work/cpu"
   start=$(date +%s%N)
+  local registry="$work/$(basename "$(dirname "$build")").$(basename "$build").reg"
+  [ "${FRESH:-0}" = 1 ] && registry="$folder/classes.reg"
   (cd "$folder" && exec env -u LD_LIBRARY_PATH LANG=C.UTF-8 "$build/frame/quillon-frame" \
-      --register "$build/dtm/libQuillon.so" --registry "$folder/classes.reg" --project "$folder/p.qfp" \
+      --register "$build/dtm/libQuillon.so" --registry "$registry" --project "$folder/p.qfp" \
       --timeout 10000 $job >"$folder/log" 2>&1) || { cat "$folder/log" >&2; exit 1; }
   end=$(date +%s%N)
   children_cpu >"$work/cpu"
@@ -51,6 +55,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 for job in "--until class" "--upload"; do
   name=${job//[- ]/}
+  for build in "$1" "$2"; do run "$build" "$job" >/dev/null; done
   for i in $(seq "$runs"); do
     for side in before after; do
       build=$1
