@@ -372,22 +372,24 @@ void LibraryFile::JudgeLoad()
             return;
         }
     }
-    JudgeSearch(AskLoader(file_, folder_->Get()));
+    // A loader that could not be asked (no process to start, say) may be asked again later.
+    if (!JudgeSearch(AskLoader(file_, folder_->Get()))) return;
     const std::lock_guard<std::mutex> guard(judgements.lock);
     judgements.kept.emplace(key, Judgement{places_, why_});
 }
 
-void LibraryFile::JudgeSearch(const LoaderDryRun& run)
+bool LibraryFile::JudgeSearch(const LoaderDryRun& run)
 {
     places_ = std::make_shared<const LoaderPlaces>(run, file_);
-    if (why_ = places_->Why(); !why_.empty()) return;
+    if (why_ = places_->Why(); !why_.empty()) return run.why.empty();
     if (!run.why.empty()) {
         why_ = "the system's loader could not be asked which files it would map with it: " + run.why;
-        return;
+        return false;
     }
     // What the loader refuses to load by a name it looks for it refuses again, in its own words.
     if (!run.refusal.empty() && !byName_)
         why_ = LoaderReason(run.refusal, file_, [&](const std::string& name) { return places_->Named(name); });
+    return true;
 }
 
 void* LibraryFile::Load(std::string& why)

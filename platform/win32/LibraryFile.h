@@ -83,7 +83,8 @@ public:
 
 private:
     void JudgeLoad();
-    void JudgeSearch(const LoaderDryRun& run);
+    // Judges what the dry run tells; false where the loader gave no answer.
+    bool JudgeSearch(const LoaderDryRun& run);
     void* LoadByName(std::string& why);
     std::string Unjudged(void* handle, const void* probe, const std::set<const link_map*>& before) const;
     bool LoadedAlready() const;

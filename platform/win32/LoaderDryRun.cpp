@@ -146,6 +146,7 @@ namespace {
 struct Said {
     std::string text;
     std::string why;  // it did not start, end or say it all
+    int ended = -1;   // its exit status
 };
 
 Said RunLoader(const std::string& loader, std::vector<std::string> arguments, std::vector<std::string> variables)
@@ -211,6 +212,10 @@ Said RunLoader(const std::string& loader, std::vector<std::string> arguments, st
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    // An account cut short by a signal may lack what the loader would have gone on to map.
+    if (said.why.empty() && WIFSIGNALED(status))
+        said.why = "the loader's dry run ended by signal " + std::to_string(WTERMSIG(status));
+    said.ended = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return said;
 }
 
@@ -383,6 +388,8 @@ LoaderDryRun AskLoader(const std::string& path, int folder)
     PutBack(run, alias, path.substr(0, slash));
     if (!said.why.empty())
         run.why = said.why;
+    else if (said.ended != 0 && run.refusal.empty())
+        run.why = "the loader's dry run ended with status " + std::to_string(said.ended) + " and gave no reason";
     else if (account.Broken())
         run.why = "its account holds a line the loader does not write: a name on the way holds a line break";
     else if (run.refusal.empty() && !account.SawLibrary())
