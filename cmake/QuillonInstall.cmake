@@ -10,6 +10,12 @@
 #
 # Every library finds the ones it links through an RPATH relative to its own folder, so that a
 # prefix may be moved whole.
+#
+# No program or library the build or the installation makes has an empty or relative entry in its
+# run path: the loader takes such an entry for the working folder, where another user's library
+# would then be loaded before the program's own code runs. CMake's own rewrite of a run path at
+# installation pads the build's run path with empty entries (":::::::") to make room in place, so
+# the installed files are copied as files and their run paths set by quillon_set_install_rpath.
 include(GNUInstallDirs)
 
 set(QUILLON_INSTALL_DTM_DIR ${CMAKE_INSTALL_LIBDIR}/quillon/dtm)
@@ -31,6 +37,29 @@ function(quillon_origin_rpath folder out)
   endif()
 endfunction()
 
+# quillon_install_elf(TARGET DESTINATION FOLDER)
+# Installs the library or program into FOLDER and sets its run path there to
+# "$ORIGIN/<from FOLDER to the library folder>". The build's run path (the build folders of the
+# libraries it links, absolute) gets one entry more, its own folder as "$ORIGIN" with slashes after
+# it (which the loader drops) as long as the installed run path, so that the installed one always
+# fits in its place.
+function(quillon_install_elf target)
+  cmake_parse_arguments(ARG "" "DESTINATION" "" ${ARGN})
+  quillon_origin_rpath(${ARG_DESTINATION} rpath)
+  string(LENGTH "${rpath}" length)
+  set(room "$ORIGIN")
+  string(LENGTH "${room}" have)
+  while(have LESS length)
+    string(APPEND room "/")
+    math(EXPR have "${have} + 1")
+  endwhile()
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "${room}")
+  set(mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  install(FILES $<TARGET_FILE:${target}> DESTINATION ${ARG_DESTINATION} PERMISSIONS ${mode})
+  # The path is the installation's at install time (a prefix given to `cmake --install`, DESTDIR).
+  install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ARG_DESTINATION}/$<TARGET_FILE_NAME:${target}>\" NEW_RPATH \"\\${rpath}\")")
+endfunction()
+
 # quillon_install_library(TARGET DESTINATION FOLDER [REGISTER] [DIRECTORIES dir...]
 #                         [RESOURCES folder-name file...])
 # Installs a shared library into FOLDER with the directories given beside it; RESOURCES installs
@@ -38,9 +67,7 @@ endfunction()
 # library among those the installed frame registers on first use (a DTM or control library).
 function(quillon_install_library target)
   cmake_parse_arguments(ARG "REGISTER" "DESTINATION" "DIRECTORIES;RESOURCES" ${ARGN})
-  quillon_origin_rpath(${ARG_DESTINATION} rpath)
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${rpath}")
-  install(TARGETS ${target} LIBRARY DESTINATION ${ARG_DESTINATION})
+  quillon_install_elf(${target} DESTINATION ${ARG_DESTINATION})
   foreach(folder ${ARG_DIRECTORIES})
     install(DIRECTORY ${folder} DESTINATION ${ARG_DESTINATION})
   endforeach()

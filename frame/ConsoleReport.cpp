@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "frame/ShownStream.h"
 #include "frame/Text.h"
 #include "platform/com/Bstr.h"
 
@@ -119,7 +120,10 @@ void ConsoleReport::DrawBar(long percent, const std::string& title)
 {
     if (terminal_) {
         // Carriage return and erase to the end of the line: the bar is redrawn where it stands.
-        out_ << "\r  " << ProgressBar(percent) << " " << title << "\x1b[K" << std::flush;
+        WriteControl(out_, "\r");
+        out_ << "  " << ProgressBar(percent) << " " << title;
+        WriteControl(out_, "\x1b[K");
+        out_ << std::flush;
         barOpen_ = true;
         return;
     }

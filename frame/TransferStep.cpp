@@ -273,9 +273,10 @@ void ConfirmDownload(JobContext& job, DtmSession& session)
     // record edited by hand, or one an earlier frame wrote), holds values the frame cannot call
     // the DTM's initial ones.
     const bool loaded = parameters && DataSetStateOf(session.Parameters()) == L"allDataLoaded";
-    const std::string what = loaded ? "the project's record of " + job.options.tag +
+    const std::string tag = PrintableText(job.options.tag);
+    const std::string what = loaded ? "the project's record of " + tag +
                                           " does not show every value read from the device or given with --set"
-                                    : "the data set of " + job.options.tag + " was never read from the device";
+                                    : "the data set of " + tag + " was never read from the device";
     const std::string initial =
         loaded ? "values the record does not show read from the device" : "the DTM's initial values";
     job.Lines(

@@ -256,7 +256,7 @@ std::string NotOwnLink(int folder, const struct stat& link)
                "; the way to the user's own configuration follows a link only when it is the user's or root's";
     struct stat holder {};
     if (::fstat(folder, &holder) != 0) return "a symbolic link whose folder cannot be looked at";
-    if (std::string why = NotOwn(holder, PrintableText(KernelNameOf(folder)), true); !why.empty())
+    if (std::string why = NotOwn({folder, {}}, holder, PrintableText(KernelNameOf(folder)), true); !why.empty())
         return "a symbolic link in a folder where another user could replace it: " + why;
     return {};
 }
@@ -361,7 +361,7 @@ Place DefaultPlace(bool make)
     struct stat info {};
     if (place.target.kind == FileKind::Regular &&
         ::fstatat(place.target.handle->Get(), place.target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        why = NotOwn(info, PrintableText(place.target.path), false);
+        why = NotOwn({place.target.handle->Get(), place.target.name}, info, PrintableText(place.target.path), false);
         // A link there leads to a folder that is judged as the place's own are.
         if (why.empty() && place.target.linked) why = NotOwnWay(place.target.handle, false);
         if (!why.empty()) place.why = refused + why + risk;

@@ -88,12 +88,10 @@ HMODULE LoadLibraryW(LPCWSTR path)
     }
     const std::string name = WideToUtf8(path);
     std::string why;
-    // A name without a folder is the loader's to look for; a path is walked, and its file loaded
-    // through what the walk opened.
-    void* handle = name.find('/') == std::string::npos ? ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)
-                                                       : LibraryFile(name).Load(why);
+    // A path is walked and its file judged; a name without a folder is the loader's to look for.
+    // Either way what the loader would map with it is judged before any of it is loaded.
+    void* handle = LibraryFile(name).Load(why);
     if (!handle) {
-        if (const char* reason = why.empty() ? ::dlerror() : nullptr) why = reason;
         LoadError() = Utf8ToWide(why.empty() ? std::string("the loader gives no reason") : why);
         SetLastError(ERROR_MOD_NOT_FOUND);
     }

@@ -14,7 +14,8 @@ constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 
 // Loads the library (UTF-8 path on disk) with its symbols resolved at once; a library loaded
 // already is counted again. A path is walked and loaded as LibraryFile does, a name without a
-// folder looked for as the loader looks. Null on failure, with GetLastError ERROR_MOD_NOT_FOUND.
+// folder looked for as the loader looks; either way what the loader would map with it is judged
+// first (LibraryFile). Null on failure, with GetLastError ERROR_MOD_NOT_FOUND.
 HMODULE LoadLibraryW(LPCWSTR path);
 // With LOAD_LIBRARY_AS_DATAFILE the path names a library's resources, which are a folder of
 // files here (a module's own resources are the folder "<module file>.res" beside it): the

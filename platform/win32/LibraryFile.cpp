@@ -12,6 +12,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -19,9 +21,10 @@
 #include "platform/base/PrintableText.h"
 #include "platform/base/ProcessLifetime.h"
 #include "platform/win32/Descriptor.h"
-#include "platform/win32/ElfNeeds.h"
+#include "platform/win32/ElfAudit.h"
 #include "platform/win32/FileReplace.h"
-#include "platform/win32/HelperLibraries.h"
+#include "platform/win32/LoaderDryRun.h"
+#include "platform/win32/LoaderPlaces.h"
 #include "platform/win32/OwnWay.h"
 #include "platform/win32/PathWalk.h"
 
@@ -143,17 +146,20 @@ std::set<const link_map*> LoadedMaps()
     return maps;
 }
 
-// The loader's words, with what they mean for the user before them.
-std::string LoaderReason(const std::string& file)
+// The loader's words (dlerror's, or its dry run's), with what they mean for the user before them.
+// `helper` names a library the load needs by the loader's name of it ("the library libx.so that
+// /a/lib.so needs, /a/libx.so"), as the dry run found it.
+std::string LoaderReason(const std::string& words, const std::string& file,
+                         const std::function<std::string(const std::string&)>& helper)
 {
-    const char* said = ::dlerror();
-    const std::string words = said ? said : "";
     if (words.empty()) return "the loader gives no reason";
     const std::string loader = " (the loader says: " + PrintableText(words) + ")";
     const std::string own = file + ": ";
     const bool ofItself = words.starts_with(own);
     const std::size_t colon = words.find(": ");
-    const std::string needed = colon == std::string::npos ? std::string() : PrintableText(words.substr(0, colon));
+    const std::string named = colon == std::string::npos ? std::string() : words.substr(0, colon);
+    const std::string needed = PrintableText(named);
+    const std::string it = ofItself ? std::string("it") : helper(named);
     const auto says = [&](const char* text) { return words.find(text) != std::string::npos; };
     if (!ofItself && says(": cannot open shared object file: No such file or directory"))
         return "it needs the library " + needed +
@@ -163,18 +169,17 @@ std::string LoaderReason(const std::string& file)
     if (!ofItself && says(": cannot open shared object file: Permission denied"))
         return "it needs the library " + needed + ", which this user may not read" + loader;
     if (says("undefined symbol: "))
-        return (ofItself ? std::string("it uses a function or variable")
-                         : "the library " + needed + " it needs uses one") +
+        return (ofItself ? std::string("it uses a function or variable") : it + " uses one") +
                " that none of the libraries loaded gives: it was built against other versions of them" + loader;
     if (says("version `") && says("' not found"))
         return "it needs a newer version of a library than this system has" + loader;
+    if (says("ELF file's phentsize"))
+        return it + " cannot be read as the loader would read it: its program headers are malformed" + loader;
     if (says("wrong ELF class") || says("ELF file data encoding not") || says("ELF file OS ABI invalid") ||
-        says("ELF file version") || says("ELF file's phentsize"))
-        return (ofItself ? std::string("it") : "the library " + needed + " it needs") +
-               " is built for another kind of system than this one" + loader;
+        says("ELF file version"))
+        return it + " is built for another kind of system than this one" + loader;
     if (says("invalid ELF header") || says("file too short"))
-        return (ofItself ? std::string("it is") : "the library " + needed + " it needs is") +
-               " no library (not a shared object of this system)" + loader;
+        return it + " is no library (not a shared object of this system)" + loader;
     if (says("cannot dynamically load position-independent executable"))
         return "it is a program, not a library" + loader;
     return "the loader refuses it" + loader;
@@ -197,18 +202,72 @@ std::string Unopened(int folder, const std::string& name, int error, dev_t devic
     return "it cannot be opened (" + std::string(std::strerror(error)) + ")";
 }
 
+// Why a file the load mapped besides the library (and those loaded before) is not one the loader's
+// dry run mapped and that was judged; empty when every one is.
+std::string UnjudgedMaps(const LoaderPlaces* places, const std::set<const link_map*>& before, const link_map* library,
+                         const Mappings& mappings)
+{
+    dev_t loadedDevice = 0;
+    ino_t loadedInode = 0;
+    // Every file the load mapped besides it was one the loader's dry run mapped and that was judged.
+    for (const link_map* each = _r_debug.r_map; each; each = each->l_next) {
+        if (before.contains(each) || each == library || !each->l_ld) continue;
+        if (!mappings.FileAt(each->l_ld, loadedDevice, loadedInode)) continue;
+        if (places && places->Judged(loadedDevice, loadedInode)) continue;
+        const std::string name = each->l_name ? each->l_name : "";
+        dev_t judgedDevice = 0;
+        ino_t judgedInode = 0;
+        if (places && places->JudgedAs(name, judgedDevice, judgedInode))
+            return "the library " + PrintableText(name) +
+                   " it needs was loaded, but it is not the file judged: it was replaced after it was judged";
+        return "the loader loaded " + PrintableText(name) +
+               ", which its dry run did not map: what lies where it looks changed after it was judged";
+    }
+    return {};
+}
+
+// A library file's judgement, kept for the process: which file, as it was then, and the names the
+// process held (what the loader looks for depends on them).
+struct JudgementKey {
+    dev_t device;
+    ino_t inode;
+    time_t changed;
+    long changedNanoseconds;
+    std::set<std::string> held;
+    auto operator<=>(const JudgementKey&) const = default;
+};
+struct Judgement {
+    std::shared_ptr<const LoaderPlaces> places;
+    std::string why;
+};
+struct Judgements {
+    std::mutex lock;
+    std::map<JudgementKey, Judgement> kept;
+};
+Judgements& TheJudgements()
+{
+    static auto& judgements =
+        quillon::ProcessLifetime<Judgements>("a library's static objects may still load a library at exit");
+    return judgements;
+}
+
 }  // namespace
 
 const char* const kAnotherUsersLibrary = "another user could put a library there, whose code would run in this user's jobs";
 
-JudgedFile JudgeLibraryFile(const std::string& path)
+JudgedFile JudgeLibraryFile(const std::string& path, WayJudgements* ways)
 {
     JudgedFile judged;
     const FileTarget target = FindFileTarget(path);
+    judged.shown = PrintableText(target.handle ? JoinPath(KernelNameOf(target.handle->Get()), target.name) : path);
     if (judged.why = WhyNoLibrary(target); !judged.why.empty()) {
         judged.missing = (target.kind == FileKind::Missing && !target.folderMissing && target.lookError == 0 &&
                           target.unfollowedLink.empty() && !target.endsInSlash) ||
                          (target.folderMissing && target.folderError == ENOENT && target.unfollowedLink.empty());
+        judged.unreachable = target.unfollowedLink.empty() &&
+                             (target.lookError == EACCES || (target.folderMissing && target.folderError == EACCES));
+        // Where the file would be: the folder its links lead to.
+        if (judged.missing) judged.folder = target.handle;
         return judged;
     }
     if (judged.why = TemporaryNameRefusal(target); !judged.why.empty()) return judged;
@@ -225,11 +284,15 @@ JudgedFile JudgeLibraryFile(const std::string& path)
         return judged;
     }
     const std::string file = JoinPath(folder, target.name);
-    // The loader opens the file by its name: no other user may be able to put another there.
-    std::string why = NotOwn(info, PrintableText(file), false);
-    if (why.empty()) why = NotOwnWay(target.handle, true);
-    if (!why.empty()) {
-        judged.why = why + "; " + kAnotherUsersLibrary;
+    // The loader opens the file by its name: no other user may be able to put another there. All
+    // that fails is named at once.
+    if (std::string why = NotOwn({target.handle->Get(), target.name}, info, PrintableText(file), false); !why.empty())
+        judged.causes.push_back(std::move(why));
+    for (const std::string& why : ways ? ways->Causes(target.handle, true) : NotOwnWayCauses(target.handle, true))
+        judged.causes.push_back(why);
+    if (!judged.causes.empty()) {
+        for (const std::string& cause : judged.causes) judged.why += cause + "; ";
+        judged.why += kAnotherUsersLibrary;
         return judged;
     }
     judged.file = file;
@@ -242,6 +305,12 @@ JudgedFile JudgeLibraryFile(const std::string& path)
 
 LibraryFile::LibraryFile(const std::string& path)
 {
+    if (path.find('/') == std::string::npos) {
+        // A name without a folder is the loader's to look for, as it looks for it here.
+        byName_ = true;
+        file_ = path;
+        return;
+    }
     JudgedFile judged = JudgeLibraryFile(path);
     why_ = std::move(judged.why);
     missing_ = judged.missing;
@@ -251,7 +320,6 @@ LibraryFile::LibraryFile(const std::string& path)
     name_ = std::move(judged.name);
     device_ = judged.device;
     inode_ = judged.inode;
-    JudgeHelpers();
 }
 
 LibraryFile::~LibraryFile() = default;
@@ -267,7 +335,7 @@ bool LibraryFile::LoadedAlready() const
     return true;
 }
 
-void LibraryFile::JudgeHelpers()
+void LibraryFile::JudgeLoad()
 {
     if (LoadedAlready()) return;
     const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -281,23 +349,65 @@ void LibraryFile::JudgeHelpers()
         why_ = "it was replaced while it was judged";
         return;
     }
-    const ElfNeeds needs = ReadElfNeeds(judged.Get());
-    // A file of another kind is the loader's to refuse, in its own words.
-    if (needs.foreign) return;
-    if (!needs.why.empty()) {
-        why_ = "the loader could not read it as it is: " + needs.why;
+    // The loader's dry run takes the library as its program, whose audit libraries it runs.
+    const ElfAudit audit = ReadElfAudit(judged.Get());
+    if (!audit.why.empty()) {
+        why_ = "the loader could not read it as it is: " + audit.why;
         return;
     }
-    helpers_ = std::make_unique<HelperLibraries>(needs, KernelNameOf(folder_->Get()), PrintableText(file_));
-    if (!helpers_->Why().empty()) why_ = helpers_->Why();
+    if (!audit.audit.empty()) {
+        why_ = "it names audit libraries of the loader (" + PrintableText(audit.audit) +
+               "), whose code the loader runs before anything else of a program; such a library is not loaded";
+        return;
+    }
+    // The same file met again, unchanged, with the same libraries held, is judged as it was: the
+    // places judged are ones only the user or root can change, and its load is confirmed anyway.
+    const JudgementKey key{info.st_dev, info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec, HeldNames()};
+    Judgements& judgements = TheJudgements();
+    {
+        const std::lock_guard<std::mutex> guard(judgements.lock);
+        if (const auto kept = judgements.kept.find(key); kept != judgements.kept.end()) {
+            places_ = kept->second.places;
+            why_ = kept->second.why;
+            return;
+        }
+    }
+    // A loader that could not be asked (no process to start, say) may be asked again later.
+    if (!JudgeSearch(AskLoader(file_, folder_->Get()))) return;
+    const std::lock_guard<std::mutex> guard(judgements.lock);
+    judgements.kept.emplace(key, Judgement{places_, why_});
+}
+
+bool LibraryFile::JudgeSearch(const LoaderDryRun& run)
+{
+    places_ = std::make_shared<const LoaderPlaces>(run, file_);
+    if (why_ = places_->Why(); !why_.empty()) return run.why.empty();
+    if (!run.why.empty()) {
+        why_ = "the system's loader could not be asked which files it would map with it: " + run.why;
+        return false;
+    }
+    // What the loader refuses to load by a name it looks for it refuses again, in its own words.
+    if (!run.refusal.empty() && !byName_)
+        why_ = LoaderReason(run.refusal, file_, [&](const std::string& name) { return places_->Named(name); });
+    return true;
 }
 
 void* LibraryFile::Load(std::string& why)
 {
+    // What the loader would map with it is asked only for a load: a library that is there and
+    // judged may be registered already, and not loaded by this job.
+    if (why_.empty() && !loadJudged_) {
+        loadJudged_ = true;
+        if (!byName_)
+            JudgeLoad();
+        else if (!LoadedAlready())
+            JudgeSearch(AskLoader(file_));
+    }
     if (!why_.empty()) {
         why = why_;
         return nullptr;
     }
+    if (byName_) return LoadByName(why);
     // The file judged, opened from its folder (a pipe put there would hold the open) and mapped.
     const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (judged.Get() < 0) {
@@ -311,7 +421,6 @@ void* LibraryFile::Load(std::string& why)
     }
     const Probe probe(judged.Get());
     const std::set<const link_map*> before = LoadedMaps();
-    if (helpers_ && !helpers_->Preload(why)) return nullptr;
     {
         // Named before the load: the library's own static objects may ask for their path.
         Names& names = RealPathNames();
@@ -321,16 +430,33 @@ void* LibraryFile::Load(std::string& why)
     ::dlerror();
     void* handle = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        why = LoaderReason(file_);
-        if (helpers_) helpers_->Release();
+        const char* said = ::dlerror();
+        why = LoaderReason(said ? said : "", file_, [&](const std::string& name) {
+            return places_ ? places_->Named(name) : "the library " + PrintableText(name) + " it needs";
+        });
         return nullptr;
     }
     if (why = Unjudged(handle, probe.Address(), before); !why.empty()) {
         ::dlclose(handle);
-        if (helpers_) helpers_->Release();
         return nullptr;
     }
-    if (helpers_) helpers_->Release();
+    return handle;
+}
+
+void* LibraryFile::LoadByName(std::string& why)
+{
+    const std::set<const link_map*> before = LoadedMaps();
+    ::dlerror();
+    void* handle = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* said = ::dlerror();
+        why = said ? said : "";
+        return nullptr;
+    }
+    if (why = UnjudgedMaps(places_.get(), before, nullptr, Mappings()); !why.empty()) {
+        ::dlclose(handle);
+        return nullptr;
+    }
     return handle;
 }
 
@@ -345,17 +471,8 @@ std::string LibraryFile::Unjudged(void* handle, const void* probe, const std::se
     dev_t loadedDevice = 0;
     ino_t loadedInode = 0;
     if (!mappings.FileAt(map->l_ld, loadedDevice, loadedInode) || loadedDevice != device || loadedInode != inode)
-        return "the file loaded by its path is not the file judged: it was replaced meanwhile";
-    // Every file the load mapped besides it was judged: a helper replaced after its judgement is
-    // not the file the judgement let through.
-    for (const link_map* each = _r_debug.r_map; each; each = each->l_next) {
-        if (before.contains(each) || each == map || !each->l_ld) continue;
-        if (!mappings.FileAt(each->l_ld, loadedDevice, loadedInode)) continue;
-        if (helpers_ && helpers_->Judged(loadedDevice, loadedInode)) continue;
-        return "the library " + PrintableText(each->l_name ? each->l_name : "") +
-               " it needs was loaded, but it is not the file judged: it was replaced meanwhile";
-    }
-    return {};
+        return "the file loaded by its path is not the file judged: it was replaced after it was judged";
+    return UnjudgedMaps(places_.get(), before, map, mappings);
 }
 
 bool LibraryFile::LoadedByRealPath(const std::string& name)

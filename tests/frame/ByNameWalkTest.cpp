@@ -208,7 +208,8 @@ struct HomeRow {
 const HomeRow kHomes[] = {
     {"InAnotherUsersFolder", true,
      "class registry: the class registry's own place {}/above/home/.config/quillon/classes.reg is refused: "
-     "{}/above, a folder on the way to it, belongs to user nobody (uid 65534), not to this user; another user "
+     "{}/above, a folder on the way to it, belongs to user nobody (uid 65534), not to this user (a place of this "
+     "user's own, or root's chown, stops that); another user "
      "could put a registry there that names the libraries this user's jobs load (--registry FILE names one)"},
     // The same home in a folder of root's: its registry is read, and its library loads (the mark).
     {"InTheUsersOwnFolder", false, nullptr},

@@ -139,9 +139,9 @@ const HomeRow kHomes[] = {
          ::chmod(f.File("shared").c_str(), 01777);
          return InFolder("XDG_CONFIG_HOME={}/shared HOME={}/home", f);
      },
-     "the class registry's own place {}/shared/quillon/classes.reg is refused: {}/shared may be written by every "
-     "user; another user could put a registry there that names the libraries this user's jobs load (--registry "
-     "FILE names one)",
+     "the class registry's own place {}/shared/quillon/classes.reg is refused: {}/shared is a sticky folder all "
+     "may write, where any user may put a file of their own (a folder of this user's own stops that); another user "
+     "could put a registry there that names the libraries this user's jobs load (--registry FILE names one)",
      nullptr},
     {"AnotherUsersQuillonFolderAllMayWrite",
      [](const TempFolder& f) {

@@ -276,11 +276,13 @@ TEST(RegistryPlace, NoConfigurationFolderIsMadeOnAWayThatIsRefused)
                             "XDG_CONFIG_HOME=" + nob + "/cfg");
 
     EXPECT_EQ(run.exitCode, 1) << Said(run);
-    EXPECT_NE(run.errors.find("the class registry's own place " + nob + "/cfg/quillon/classes.reg is refused: " + nob +
-                              "/cfg: " + nob +
-                              " belongs to user nobody (uid 65534), not to this user; another user "
-                              "could put a registry there"),
-              std::string::npos)
+    EXPECT_NE(
+        run.errors.find(
+            "the class registry's own place " + nob + "/cfg/quillon/classes.reg is refused: " + nob + "/cfg: " + nob +
+            " belongs to user nobody (uid 65534), not to this user (a place of this user's own, or root's chown, "
+            "stops that); another user "
+            "could put a registry there"),
+        std::string::npos)
         << Said(run);
     EXPECT_FALSE(fs::exists(fs::symlink_status(nob + "/cfg"))) << "no folder left where the job was refused";
 }

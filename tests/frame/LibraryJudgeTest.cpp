@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/frame/FrameRun.h"
+#include "tests/frame/JudgeFixtures.h"
 #include "tests/frame/SystemRights.h"
 
 namespace libjudgetest {
@@ -31,46 +32,16 @@ namespace fs = std::filesystem;
 using frametest::FileText;
 using frametest::Frame;
 using frametest::InFolder;
+using frametest::Job;
+using frametest::Marks;
+using frametest::MemberlessGroup;
 using frametest::Outcome;
+using frametest::Place;
 using frametest::TempFolder;
+using frametest::WhyNoSharedGroup;
 using frametest::WriteFile;
 
 using frametest::Said;
-
-// The built library copied to `to` (its folders made), its run path made `runPath` ("{}" the
-// folder); none: as built.
-void Place(const TempFolder& folder, const char* library, const std::string& to, const char* runPath = nullptr)
-{
-    fs::create_directories(fs::path(to).parent_path());
-    std::string bytes = FileText(library);
-    if (runPath) {
-        const std::string placeholder = QUILLON_RUN_PATH_PLACEHOLDER;
-        const std::string path = InFolder(runPath, folder);
-        const std::size_t at = bytes.find(placeholder);
-        ASSERT_NE(at, std::string::npos) << library << " has no run path to set";
-        ASSERT_LE(path.size(), placeholder.size()) << path;
-        bytes.replace(at, placeholder.size(), path + std::string(placeholder.size() - path.size(), '\0'));
-    }
-    WriteFile(to, bytes);
-    ::chmod(to.c_str(), 0755);
-}
-
-// The marks the helpers' code left.
-std::vector<std::string> Marks(const TempFolder& folder)
-{
-    std::vector<std::string> marks;
-    for (const auto& entry : fs::directory_iterator(folder.File("marks"))) marks.push_back(entry.path().filename());
-    std::sort(marks.begin(), marks.end());
-    return marks;
-}
-
-// The job registers the library beside the DTM and uploads.
-Outcome Job(const TempFolder& folder, const std::string& library, const std::string& environment = "")
-{
-    fs::create_directories(folder.File("marks"));
-    return Frame(folder, "--register " + library + " --upload",
-                 "QUILLON_TEST_MARKS=" + folder.File("marks") + " " + environment + (environment.empty() ? "" : " "));
-}
 
 // ---- Where a helper is found -----------------------------------------------------------------------
 
@@ -215,35 +186,6 @@ TEST(HelperSwap, DuringTheLoadLeadsToNoUnjudgedFile)
 }
 
 // ---- Folders a group may write ---------------------------------------------------------------------
-
-// A group of the system with no member at all, and the unprivileged user's group, which others hold
-// too; the test is skipped where the system has no such group.
-gid_t MemberlessGroup(std::string& why)
-{
-    const group* staff = ::getgrnam("staff");
-    if (!staff) {
-        why = "the system has no group staff";
-        return 0;
-    }
-    if (staff->gr_mem && *staff->gr_mem) why = "the group staff has members here";
-    const gid_t gid = staff->gr_gid;
-    ::setpwent();
-    while (const passwd* user = ::getpwent())
-        if (user->pw_gid == gid) why = "the group staff is a user's own group here";
-    ::endpwent();
-    return gid;
-}
-
-// The unprivileged user's own group, which other users hold too (it is several users' group).
-std::string WhyNoSharedGroup()
-{
-    int holders = 0;
-    ::setpwent();
-    while (const passwd* user = ::getpwent())
-        if (user->pw_gid == frametest::kNobody) ++holders;
-    ::endpwent();
-    return holders > 1 ? "" : "the unprivileged user's group is no other user's here";
-}
 
 struct GroupRow {
     const char* name;

@@ -156,8 +156,8 @@ TEST(LibraryOrigin, FindsTheHelperBesideIt)
     const auto answer = reinterpret_cast<Answer>(GetProcAddress(library, "OriginAnswer"));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
-    // The helper was judged and loaded ahead from the descriptor it was judged on: the mappings
-    // name its file by its real path.
+    // The helper the loader found beside it was judged and loaded: the mappings name its file by
+    // its real path.
     EXPECT_NE(FileText("/proc/self/maps").find(" " + folder.File("L/libquillon_origin_dependency.so") + "\n"),
               std::string::npos)
         << "the helper beside it";
@@ -200,10 +200,12 @@ const JudgedRow kJudged[] = {
     {"AFolderItsOwnersGroupMayWrite", 0775, 0755, 0755, nullptr},
     {"AFolderAGroupOfOtherUsersMayWrite", 0775, 0755, 0755,
      "{}/way/lib may be written by its group nogroup (gid 65534), which holds ", true},
-    {"AFolderEveryUserMayWrite", 0777, 0755, 0755, "{}/way/lib may be written by every user"},
+    {"AFolderEveryUserMayWrite", 0777, 0755, 0755,
+     "{}/way/lib may be written by every user (chmod o-w {}/way/lib stops that)"},
     {"AFolderOnTheWayEveryUserMayWrite", 0755, 0777, 0755,
-     "{}/way, a folder on the way to it, may be written by every user"},
-    {"AFileEveryUserMayWrite", 0755, 0755, 0757, "{}/way/lib/lib.so may be written by every user"},
+     "{}/way, a folder on the way to it, may be written by every user (chmod o-w {}/way stops that)"},
+    {"AFileEveryUserMayWrite", 0755, 0755, 0757,
+     "{}/way/lib/lib.so may be written by every user (chmod o-w {}/way/lib/lib.so stops that)"},
 };
 
 class JudgedLibrary : public testing::TestWithParam<JudgedRow> {};

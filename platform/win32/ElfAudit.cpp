@@ -1,21 +1,15 @@
-#include "platform/win32/ElfNeeds.h"
+#include "platform/win32/ElfAudit.h"
 
+#include <dlfcn.h>
 #include <elf.h>
-#include <endian.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
-
-#if defined(__x86_64__)
-constexpr Elf64_Half kMachine = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr Elf64_Half kMachine = EM_AARCH64;
-#else
-constexpr Elf64_Half kMachine = EM_NONE;
-#endif
 
 // No real library's tables come near these; a file that claims more is not read whole.
 constexpr std::size_t kMostHeaders = 4096;
@@ -33,11 +27,23 @@ bool ReadAt(int fd, void* to, std::size_t size, std::uint64_t offset)
     return true;
 }
 
-bool ThisSystemsKind(const Elf64_Ehdr& header)
+// This process's own kind, as the header of the library that holds this code says it in memory:
+// its class, byte order and machine, whatever machine it runs on.
+struct Kind {
+    unsigned char elfClass = 0;
+    unsigned char data = 0;
+    Elf64_Half machine = 0;
+};
+Kind OwnKind()
 {
-    return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
-           header.e_ident[EI_DATA] == (BYTE_ORDER == LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB) &&
-           header.e_machine == kMachine;
+    Kind kind;
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<const void*>(&ReadElfAudit), &info) || !info.dli_fbase) return kind;
+    const auto* own = static_cast<const unsigned char*>(info.dli_fbase);
+    kind.elfClass = own[EI_CLASS];
+    kind.data = own[EI_DATA];
+    std::memcpy(&kind.machine, own + offsetof(Elf64_Ehdr, e_machine), sizeof kind.machine);
+    return kind;
 }
 
 // The file offset of the address `address` in the file's loaded segments; false where none holds it.
@@ -54,13 +60,19 @@ bool OffsetOf(const std::vector<Elf64_Phdr>& headers, Elf64_Addr address, std::u
 class Reader {
 public:
     explicit Reader(int fd) : fd_(fd) {}
-    ElfNeeds Read()
+    ElfAudit Read()
     {
         Elf64_Ehdr header{};
-        if (!ReadAt(fd_, &header, sizeof header, 0) || !ThisSystemsKind(header)) {
-            needs_.foreign = true;
-            return needs_;
+        const Kind own = OwnKind();
+        // The class, byte order and machine sit where they sit in every ELF header.
+        if (!ReadAt(fd_, &header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+            header.e_ident[EI_CLASS] != own.elfClass || header.e_ident[EI_DATA] != own.data ||
+            header.e_machine != own.machine) {
+            found_.foreign = true;
+            return found_;
         }
+        // A process of another class than this reader's is not judged by a guess.
+        if (own.elfClass != ELFCLASS64) return Fail("libraries of a 32-bit process are not read here");
         if (header.e_type != ET_DYN) return Fail("it is no shared library (its ELF type is not ET_DYN)");
         if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 || header.e_phnum > kMostHeaders)
             return Fail("its program headers are malformed");
@@ -71,24 +83,26 @@ public:
         for (const Elf64_Phdr& each : headers)
             if (each.p_type == PT_DYNAMIC) dynamic = &each;
         // A library that needs nothing and names nothing may have no dynamic section.
-        if (!dynamic) return needs_;
+        if (!dynamic) return found_;
         if (dynamic->p_filesz > kMostDynamicBytes || dynamic->p_filesz % sizeof(Elf64_Dyn) != 0)
             return Fail("its dynamic section is malformed");
         std::vector<Elf64_Dyn> entries(dynamic->p_filesz / sizeof(Elf64_Dyn));
         if (!ReadAt(fd_, entries.data(), entries.size() * sizeof(Elf64_Dyn), dynamic->p_offset))
             return Fail("its dynamic section lies beyond its end");
-        return Names(headers, entries);
+        return Audit(headers, entries);
     }
 
 private:
-    ElfNeeds Fail(const std::string& why)
+    ElfAudit Fail(const std::string& why)
     {
-        needs_ = {};
-        needs_.why = why;
-        return needs_;
+        found_ = {};
+        found_.why = why;
+        return found_;
     }
 
-    ElfNeeds Names(const std::vector<Elf64_Phdr>& headers, const std::vector<Elf64_Dyn>& entries)
+    static bool Named(const Elf64_Dyn& entry) { return entry.d_tag == DT_AUDIT || entry.d_tag == DT_DEPAUDIT; }
+
+    ElfAudit Audit(const std::vector<Elf64_Phdr>& headers, const std::vector<Elf64_Dyn>& entries)
     {
         Elf64_Addr table = 0;
         std::uint64_t size = 0;
@@ -97,28 +111,26 @@ private:
             if (entry.d_tag == DT_NULL) break;
             if (entry.d_tag == DT_STRTAB) table = entry.d_un.d_ptr;
             if (entry.d_tag == DT_STRSZ) size = entry.d_un.d_val;
-            any = any || entry.d_tag == DT_NEEDED || entry.d_tag == DT_RUNPATH || entry.d_tag == DT_RPATH ||
-                  entry.d_tag == DT_SONAME;
+            any = any || Named(entry);
         }
-        if (!any) return needs_;
+        if (!any) return found_;
         std::uint64_t offset = 0;
+        // Named, but where the loader would read the name there is none: refused all the same.
         if (table == 0 || size == 0 || size > kMostStringBytes || !OffsetOf(headers, table, offset))
-            return Fail("its dynamic section names no string table it holds");
+            return Fail("it names an audit library where its dynamic section holds no string table");
         strings_.resize(size);
         if (!ReadAt(fd_, strings_.data(), size, offset)) return Fail("its string table lies beyond its end");
         for (const Elf64_Dyn& entry : entries) {
             if (entry.d_tag == DT_NULL) break;
+            if (!Named(entry)) continue;
             std::string text;
-            const bool named = entry.d_tag == DT_NEEDED || entry.d_tag == DT_RUNPATH || entry.d_tag == DT_RPATH ||
-                               entry.d_tag == DT_SONAME;
-            if (named && !StringAt(entry.d_un.d_val, text))
+            if (!StringAt(entry.d_un.d_val, text))
                 return Fail("a name in its dynamic section lies outside its string table");
-            if (entry.d_tag == DT_NEEDED) needs_.needed.push_back(text);
-            if (entry.d_tag == DT_RUNPATH) needs_.runPath = text, needs_.hasRunPath = true;
-            if (entry.d_tag == DT_RPATH) needs_.rPath = text, needs_.hasRPath = true;
-            if (entry.d_tag == DT_SONAME) needs_.soName = text, needs_.hasSoName = true;
+            found_.audit += (found_.audit.empty() ? "" : ", ") + text;
         }
-        return needs_;
+        // An empty name names nothing the loader would load, but is said all the same.
+        if (found_.audit.empty()) found_.audit = "\"\"";
+        return found_;
     }
 
     bool StringAt(std::uint64_t at, std::string& text) const
@@ -131,10 +143,10 @@ private:
     }
 
     int fd_;
-    ElfNeeds needs_;
+    ElfAudit found_;
     std::vector<char> strings_;
 };
 
 }  // namespace
 
-ElfNeeds ReadElfNeeds(int fd) { return Reader(fd).Read(); }
+ElfAudit ReadElfAudit(int fd) { return Reader(fd).Read(); }

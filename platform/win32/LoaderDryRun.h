@@ -1,0 +1,51 @@
+// What the system's loader would do to load a library into this process, asked of the loader
+// itself: its dry run (`ld.so --list`, with its search trace LD_DEBUG=libs,files) in a child
+// process, which maps the library and the files it brings in there, runs none of their code and
+// leaves this process as it was. The child is given what this process's loader was started with
+// (its library path, the tunables and mask that pick the hardware subfolders it looks in, its audit
+// modules). It holds none of the libraries this process holds, and looks for them too: where every
+// name the load looks for or maps is one this process's loader takes for a library it holds (a
+// loaded library's name, or the name one gives itself), that loader looks nowhere and maps nothing
+// but the library, and the dry run tells no place and no file; else it tells every one, those of
+// the libraries held too. What it tells is the loader's own search, every place in it, whatever
+// the machine: no rule of the loader is copied.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+// One place the loader looked at, or one file it maps, for a library that another one needs (its
+// DT_NEEDED), or asks for as an auxiliary or filter library (DT_AUXILIARY, DT_FILTER).
+struct LoaderLook {
+    std::string path;      // as the loader tried it ("$ORIGIN" put in; relative to the working folder)
+    std::string needed;    // the name it looked for
+    std::string neededBy;  // the loader's name of the library that needs it
+    // The name is one this process's loader takes for a library it holds: it looks for none of it.
+    bool held = false;
+};
+
+struct LoaderDryRun {
+    // Why the loader could not be asked, or gave no account of its search; empty when it did.
+    std::string why;
+    // Every place the loader tried, in order, and every file it maps besides the library, each once
+    // (none where it would look for nothing here).
+    std::vector<LoaderLook> looks;
+    std::vector<LoaderLook> mapped;
+    // The loader's own words where it would not load the library ("libx.so: cannot open shared
+    // object file: No such file or directory"); empty when it would.
+    std::string refusal;
+};
+
+// The dry run of loading the library `path`: its real path, absolute, whose dynamic section names
+// no audit library (the dry run takes it as the program, whose audit libraries the loader would
+// run); or a name without a folder, looked for as the platform's library, which loads it, has the
+// loader look for it (the dry run's program is then the platform's library, and the name is loaded
+// first, as that library's dlopen loads it).
+// `folder`: the library's folder, open (a folder whose name holds a line break is given to the
+// loader through it); -1 for a name.
+LoaderDryRun AskLoader(const std::string& path, int folder = -1);
+
+// The names the process's loader takes for a library it holds, without looking for it: each loaded
+// library's name in its list and the name it gives itself (DT_SONAME).
+std::set<std::string> HeldNames();
