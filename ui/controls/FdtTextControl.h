@@ -85,6 +85,8 @@ public:
     END_MSG_MAP()
 
 protected:
+    // The character the field takes for the one typed (a kind may read a key as its own sign).
+    virtual wchar_t CharacterTaken(wchar_t typed) const { return typed; }
     // Whether a typed character reaches the edit; a refused one is swallowed without a sound.
     virtual bool AcceptChar(wchar_t) { return true; }
     // The field's state icon says why the person's last key did nothing, until the field's state is

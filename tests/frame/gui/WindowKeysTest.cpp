@@ -117,7 +117,8 @@ TEST_F(WindowKeys, TabFromTheListLeavesTheOnlineTreeTakingItsKeys)
 }
 
 // The offline control: Tab from the list puts the keyboard in the first field, its text chosen
-// whole: typed letters replace it; Tab, Down and Enter then keep doing what they do.
+// whole: typed letters replace it; Tab, Down and Enter then keep doing what they do (Enter sends
+// the text and chooses it whole again, so that the next letter starts a new text).
 TEST_F(WindowKeys, TabFromTheListLetsTheOfflineFieldTakeTypedLetters)
 {
     std::vector<std::string> failures;
@@ -132,9 +133,7 @@ TEST_F(WindowKeys, TabFromTheListLetsTheOfflineFieldTakeTypedLetters)
         Press(window, VK_DOWN);
         if (GetFocus() != field) failures.push_back("Enter or Down moved the keyboard to " + Named(GetFocus()));
         Type(window, L"S");
-        const std::wstring now = WindowText(field);
-        if (now.size() != 4 || now.find(L'S') == std::wstring::npos)
-            failures.push_back("typed after Enter, Down: " + Named(field));
+        if (WindowText(field) != L"S") failures.push_back("typed after Enter, Down: " + Named(field));
         Press(window, VK_TAB);
         if (GetFocus() == field || !IsChild(Control(window), GetFocus()))
             failures.push_back("Tab stayed: " + Named(GetFocus()));
