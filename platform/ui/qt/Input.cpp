@@ -66,8 +66,11 @@ struct PostedInput {
     WPARAM wParam;
     LPARAM lParam;
     KeyStates keys;
+    bool atFocus;  // a key posted to the window that had the keyboard then
 };
 std::deque<PostedInput> posted;
+// The window the last key taken went to: its character follows it.
+HWND keyWent = nullptr;
 POINT cursor;
 HWND cursorWindow = nullptr;  // the window whose WM_SETCURSOR runs: SetCursor shapes its widget
 bool replaying = false;       // input handed back to a control's widget passes the filter
@@ -117,13 +120,26 @@ void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         std::lock_guard lock(win32::KernelLock());
         if (!win32::PostInputLocked(hwnd, message, wParam, lParam, cursor)) return;
     }
-    posted.push_back(PostedInput{hwnd, message, wParam, lParam, keyDown});
+    const bool key = message >= WM_KEYFIRST && message <= WM_KEYLAST;
+    posted.push_back(PostedInput{hwnd, message, wParam, lParam, keyDown, key && hwnd == GetFocus()});
     if (posted.size() > 1024) posted.pop_front();  // taken by someone else's filter: not kept for ever
 }
 
-// The input message is in hand: its key state becomes the one reported. Messages before it
-// that no one took (a hook blanked them) are passed over.
-void Taken(const MSG& msg)
+// A key typed at the window that had the keyboard goes to the window that has it as the key is
+// taken, as the window system's keys do: keys typed ahead of a slow window, all posted to the
+// window that had the keyboard as they came, follow the keys before them that moved it (Tab into a
+// view, a tree's line that shows another view). A character goes where its key went.
+void ToTheKeyboard(MSG& msg)
+{
+    const bool character = msg.message == WM_CHAR;
+    const HWND now = character && keyWent && IsWindow(keyWent) ? keyWent : GetFocus();
+    if (now && now != msg.hwnd && GetAncestor(now, GA_ROOT) == GetAncestor(msg.hwnd, GA_ROOT)) msg.hwnd = now;
+}
+
+// The input message is in hand: its key state becomes the one reported, and a key the window
+// that has the keyboard. Messages before it that no one took (a hook blanked them) are passed
+// over.
+void Taken(MSG& msg)
 {
     if (!IsUserInterfaceThread()) return;
     auto it = std::find_if(posted.begin(), posted.end(), [&](const PostedInput& p) {
@@ -131,6 +147,8 @@ void Taken(const MSG& msg)
     });
     if (it == posted.end()) return;
     messageKeys = it->keys;
+    if (it->atFocus) ToTheKeyboard(msg);
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) keyWent = msg.hwnd;
     posted.erase(posted.begin(), it + 1);
 }
 
