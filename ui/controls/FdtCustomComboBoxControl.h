@@ -28,6 +28,7 @@ public:
     void Commit();
 
     BEGIN_MSG_MAP(CFdtCustomComboBoxControl)
+    MESSAGE_HANDLER(WM_AWAITS_VALUE, OnAwaitsValue)
     MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCode)
     MESSAGE_HANDLER(WM_KEYDOWN, OnEscape)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)

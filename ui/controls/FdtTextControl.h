@@ -75,6 +75,7 @@ public:
     const std::wstring& GetLastValue() const { return m_lastValue; }
 
     BEGIN_MSG_MAP(CFdtTextControl)
+    MESSAGE_HANDLER(WM_AWAITS_VALUE, OnAwaitsValue)
     MESSAGE_HANDLER(WM_CHAR, OnChar)
     MESSAGE_HANDLER(WM_PASTE, OnPaste)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
