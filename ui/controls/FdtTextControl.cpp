@@ -225,6 +225,7 @@ void CFdtTextControl::Commit()
     m_refusal.reset();
     CTextDataSetEventImpl event(ControlEventSource{GetViewId(), GetControlId(), GetTag()}, sent, valid,
                                 GetShowInstanceDatasetIcon());
+    if (!valid) event.SetInvalidReason(GetValidationText());
     m_controller->DispatchEvent(event);
     if (!event.IsRejected()) return;
     m_refusal = event.GetEditError();
