@@ -66,6 +66,14 @@ void Type(frame::GuiFrame& window, const std::wstring& text)
     for (const wchar_t typed : text) Press(window, KeyOf(typed), 0, typed);
 }
 
+void TypeAhead(frame::GuiFrame& window, const std::vector<int>& keys)
+{
+    for (const int key : keys)
+        ASSERT_TRUE(quillon::ui::SimulateWindowSystemKey(window.Window(), key, CharacterOf(key)));
+    Wait([] { return !InputWaiting(); });
+    window.Settle();
+}
+
 std::string Named(HWND window)
 {
     if (!window) return "(nowhere)";

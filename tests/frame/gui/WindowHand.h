@@ -45,6 +45,9 @@ bool Wait(const std::function<bool()>& done);
 void Press(frame::GuiFrame& window, int key, unsigned held = 0, wchar_t typed = 0);
 // Letters, digits, full stops, commas and minus signs, each by its key.
 void Type(frame::GuiFrame& window, const std::wstring& text);
+// Keys typed at once, faster than the window takes them: all are typed before it takes the first.
+// A key is its virtual key, typing its character where it has one (letters, digits, Tab, Enter).
+void TypeAhead(frame::GuiFrame& window, const std::vector<int>& keys);
 // A window as a failure names it: its class and text.
 std::string Named(HWND window);
 

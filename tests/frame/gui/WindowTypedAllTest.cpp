@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/ChannelGate.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
 #include "sim/HartCoding.h"
 #include "tests/frame/gui/MethodPages.h"
@@ -586,6 +589,150 @@ TEST_F(WindowTypedAll, EscapeOnAnOnlineListTakesBackTheChoice)
         if (Changes(*gate, from).size() != 1)
             failures.push_back("written: " + testing::PrintToString(Changes(*gate, from)));
         if (Chosen(list) != now) failures.push_back("the list does not show the choice written");
+    });
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+}
+
+// ---- Keys typed while the online control starts, or typed ahead as a view changes
+
+// The keys that type the text, one each (capitals, digits).
+std::vector<int> KeysOf(const std::wstring& text) { return {text.begin(), text.end()}; }
+
+std::vector<int> Joined(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> keys;
+    for (const std::vector<int>& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+    return keys;
+}
+
+// How the keys are typed: each once the window has taken the one before, or all at once.
+enum class Typing { KeyByKey, AllAtOnce };
+struct StartRow {
+    const char* name;
+    Typing typing;
+};
+void PrintTo(const StartRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowTypedAllStart : public WindowTypedAll, public testing::WithParamInterface<StartRow> {};
+
+void TypeKeys(frame::GuiFrame& window, Typing typing, const std::vector<int>& keys)
+{
+    if (typing == Typing::AllAtOnce) {
+        windowhand::TypeAhead(window, keys);
+        return;
+    }
+    for (const int key : keys) Press(window, key);
+}
+
+// The online control opened by keys at the wire's real speed, and worked at once while it starts:
+// Down twice to the basic setup, Tab into its first field (the tag), a new tag and Enter. Every key
+// arrives, in order, or waits with the control until it can: the device takes the tag typed, and
+// the field shows it.
+TEST_P(WindowTypedAllStart, KeysTypedAsTheOnlineControlStartsArriveAtTheWiresSpeed)
+{
+    const StartRow& row = GetParam();
+    options.wireTime = true;
+    std::vector<std::string> failures;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const auto gate = host.Channel().Gate();
+        Press(window, VK_DOWN);
+        ASSERT_EQ(window.OpenFunction(), kOffline) << WideToUtf8(window.Status());
+        Press(window, VK_F6);
+        const std::size_t from = gate->Mark();
+        Press(window, VK_DOWN);
+        ASSERT_EQ(window.OpenFunction(), kOnline) << WideToUtf8(window.Status());
+        const HWND tree = methodwindow::ControlTree(window);
+        TypeKeys(window, row.typing, Joined({{VK_DOWN, VK_DOWN, VK_TAB}, KeysOf(L"NEWTAG"), {VK_RETURN}}));
+        if (!Wait([&] { return !Changes(*gate, from).empty(); })) failures.push_back("nothing was written");
+        const auto shows = [&] {
+            const HWND focus = GetFocus();
+            return focus && IsChild(methodwindow::ShownPage(window), focus) && WindowText(focus) == L"NEWTAG";
+        };
+        if (!Wait(shows)) failures.push_back("the keyboard is on " + Named(GetFocus()));
+        const HTREEITEM line = windowhand::Caret(tree);
+        if (!line || controldriving::ItemText(tree, line) != DtmText(L"basic_setup"))
+            failures.push_back("the tree's line: " + WideToUtf8(line ? controldriving::ItemText(tree, line) : L""));
+        if (Changes(*gate, from).size() != 1)
+            failures.push_back("written: " + testing::PrintToString(Changes(*gate, from)));
+    });
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+}
+
+const StartRow kStartRows[] = {{"KeyByKey", Typing::KeyByKey}, {"AllAtOnce", Typing::AllAtOnce}};
+INSTANTIATE_TEST_SUITE_P(Window, WindowTypedAllStart, testing::ValuesIn(kStartRows),
+                         [](const testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
+
+// The window's thread takes each message 20 ms later than it could, as a slow machine's does.
+class SlowWindow {
+public:
+    SlowWindow() { hook_ = SetWindowsHookExW(WH_GETMESSAGE, &Slow, nullptr, GetCurrentThreadId()); }
+    ~SlowWindow() { UnhookWindowsHookEx(hook_); }
+    SlowWindow(const SlowWindow&) = delete;
+    SlowWindow& operator=(const SlowWindow&) = delete;
+
+private:
+    static LRESULT CALLBACK Slow(int code, WPARAM remove, LPARAM message)
+    {
+        if (code >= 0 && remove == PM_REMOVE) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return CallNextHookEx(hook_, code, remove, message);
+    }
+    static inline HHOOK hook_ = nullptr;
+};
+
+// How many Downs lead from the tree's line to the other, through the lines on show.
+int DownsFrom(HWND tree, HTREEITEM from, HTREEITEM to)
+{
+    int downs = 0;
+    for (HTREEITEM line = from; line && line != to; ++downs)
+        line = reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(line)));
+    return downs;
+}
+
+// At the wire's real speed, on a slow window: from the tree's first line, keys typed at once lead
+// through the tree to the diagnostics view, by Tab to its first list, choose the list's next entry
+// and Tab on. The list's value is still being read as the keys come: they wait until it can take
+// them, and the device receives the one choice.
+TEST_F(WindowTypedAll, KeysTypedAheadIntoAViewsListArriveOnASlowWindow)
+{
+    options.wireTime = true;
+    std::vector<std::string> failures;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const auto gate = host.Channel().Gate();
+        OpenByKeys(window, kOnline);
+        Press(window, VK_TAB);
+        const HWND tree = methodwindow::ControlTree(window);
+        const HTREEITEM first = windowhand::Caret(tree);
+        // The way, learnt by walking it once.
+        windowhand::ShowViewByKeys(window, L"diagnostics_and_service");
+        const int downs = DownsFrom(tree, first, windowhand::Caret(tree));
+        int tabs = 0;
+        for (; tabs < 40 && ClassOf(GetFocus()) != L"combobox"; ++tabs) Press(window, VK_TAB);
+        const HWND list = GetFocus();
+        ASSERT_EQ(ClassOf(list), L"combobox") << Named(list);
+        ASSERT_TRUE(Wait([&] { return windowhand::ListTakesChoices(list); }));
+        const int was = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
+        const bool last = was + 1 >= static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int step = 0; step < tabs; ++step) Press(window, VK_TAB, quillon::ui::kShiftHeld);
+        ASSERT_EQ(GetFocus(), tree) << Named(GetFocus());
+        Press(window, VK_HOME);
+        ASSERT_EQ(windowhand::Caret(tree), first);
+        window.Settle();
+        const std::size_t from = gate->Mark();
+        {
+            const SlowWindow slow;
+            windowhand::TypeAhead(window, Joined({std::vector<int>(static_cast<std::size_t>(downs), VK_DOWN),
+                                                  std::vector<int>(static_cast<std::size_t>(tabs), VK_TAB),
+                                                  {last ? VK_UP : VK_DOWN, VK_TAB}}));
+            if (!Wait([&] { return !Changes(*gate, from).empty(); })) failures.push_back("nothing was written");
+            window.Settle();
+        }
+        const std::vector<std::string> changes = Changes(*gate, from);
+        if (changes.size() != 1) failures.push_back("written: " + testing::PrintToString(changes));
+        const int now = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
+        if (now != (last ? was - 1 : was + 1)) failures.push_back("the list shows entry " + std::to_string(now));
+        if (GetFocus() == list || !IsChild(methodwindow::ShownPage(window), GetFocus()))
+            failures.push_back("the last Tab left the keyboard on " + Named(GetFocus()));
     });
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
 }
