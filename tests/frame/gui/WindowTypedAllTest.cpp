@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -420,6 +422,35 @@ const CommitRow kCommitRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowTypedAllCommit, testing::ValuesIn(kCommitRows),
                          [](const testing::TestParamInfo<CommitRow>& info) { return std::string(info.param.name); });
+
+// A person whose environment is German, whose decimal comma the toolkit takes for the whole
+// process: the numbers the DTM shows keep the full stop the fields read (no field shows an error
+// on its own value), and a comma typed is the decimal point the device receives. Skipped where no
+// German locale is installed.
+TEST_F(WindowTypedAll, UnderAGermanLocaleTheNumbersKeepTheFullStop)
+{
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    std::setlocale(LC_ALL, "C");
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    std::vector<std::string> failures;
+    std::vector<std::string> written;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const auto gate = host.Channel().Gate();
+        const HWND field = IntoTheLowerRange(window);
+        ASSERT_TRUE(field) << Named(GetFocus());
+        if (WindowText(field).find(L'.') == std::wstring::npos || !methodpages::FieldNotice(field).empty())
+            failures.push_back("the field shows " + Named(field) + ", " + WideToUtf8(methodpages::FieldNotice(field)));
+        const std::size_t from = gate->Mark();
+        Type(window, L"5,5");
+        Press(window, VK_RETURN);
+        if (!Wait([&] { return !LowerRangesWritten(*gate, from).empty(); })) failures.push_back("nothing written");
+        if (!Wait([&] { return WindowText(field) == L"5.500"; })) failures.push_back("the field shows " + Named(field));
+        written = LowerRangesWritten(*gate, from);
+    });
+    ::unsetenv("LC_ALL");
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+    EXPECT_EQ(written, std::vector<std::string>{"5.500"});
+}
 
 // The offline control's first field: a text typed and sent with Enter, then another: the second
 // replaces the first, and OK keeps it in the project, which the control opened again shows.
