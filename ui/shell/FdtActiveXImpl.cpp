@@ -452,8 +452,7 @@ HRESULT CFdtActiveXImpl::UpdateUI(LONG notificationId, VARIANT data)
         _variant_t text;
         if (const HRESULT hr = VariantChangeType(&text, &data, 0, VT_BSTR); FAILED(hr)) return E_FAIL;
         m_controller.OnUpdateUI(notificationId, Text(text.bstrVal));
-        // The value a kept key's stop waits for may have come with it.
-        if (!m_heldKeys.empty()) PostMessageW(GetControlWindow(), WM_HELD_KEYS, 0, 0);
+        HandOnAfterNotice();
         return S_OK;
     } catch (...) {
         return E_FAIL;
@@ -481,7 +480,14 @@ LRESULT CFdtActiveXImpl::OnQueuedUpdateUI(UINT, WPARAM, LPARAM, BOOL&)
         m_controller.OnUpdateUI(entry->GetNotificationId(), Text(text.bstrVal));
     } catch (...) {
     }
+    HandOnAfterNotice();
     return 0;
+}
+
+// The value a kept key's stop waits for may have come with the notice.
+void CFdtActiveXImpl::HandOnAfterNotice()
+{
+    if (!m_heldKeys.empty()) PostMessageW(GetControlWindow(), WM_HELD_KEYS, 0, 0);
 }
 
 LRESULT CFdtActiveXImpl::OnToolTipText(int, LPNMHDR header, BOOL&)

@@ -94,6 +94,7 @@ private:
     bool Hold(UINT message, WPARAM wParam, LPARAM lParam);
     // Offered every key at the panes before anything acts on it: true when it is kept.
     bool KeepKey(const MSG& msg);
+    void HandOnAfterNotice();
     // The kept keys, in the order typed, to the stop of the control that has the keyboard, as its
     // message loop hands them on; those left wait while no stop of the control has it.
     void HandOnHeldKeys();
