@@ -26,7 +26,8 @@ thread_local int uninterrupted = 0;
 // have come with them.
 thread_local unsigned long dispatched = 0;
 
-// How long a wait dispatches a queue that never empties before it looks at its end again.
+// How long a wait dispatches a queue that never empties before it looks at its end again, at
+// the least.
 constexpr ULONGLONG kLookAgainAfter = 10;
 
 // The calling thread's interrupt, when it has one that its waits do not put off.
@@ -57,18 +58,24 @@ template <class Done>
 bool Pump(Done done, HANDLE handle, std::chrono::milliseconds timeout, bool interruptible)
 {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+    // How long the last look at the end took.
+    ULONGLONG lookTook = 0;
     for (;;) {
         // A queue that keeps filling is left for a moment: the wait looks at its end as often as
-        // it would between bursts, and its interrupt and its time-out hold within a message.
-        const ULONGLONG lookAgain = std::min(deadline, GetTickCount64() + kLookAgainAfter);
+        // it would between bursts, and its interrupt and its time-out hold within a message. A
+        // look that takes long (a whole picture of a window) leaves the queue as long again, so
+        // that what it waits for, which comes with the messages, is not starved by the looks.
+        const ULONGLONG lookAgain = std::min(deadline, GetTickCount64() + std::max(kLookAgainAfter, lookTook));
         const auto enough = [&] { return GetTickCount64() >= lookAgain || (interruptible && InterruptedHere()); };
         if (!DispatchWaiting(enough)) return done(0);
         // An interrupt wins over what came with it: a job interrupted while an answer was on its
         // way does not go on to its next request.
         if (interruptible) ThrowIfInterrupted();
         const unsigned long before = dispatched;
+        const ULONGLONG looked = GetTickCount64();
         if (done(0)) return true;
         const ULONGLONG now = GetTickCount64();
+        lookTook = now - looked;
         if (now >= deadline) return false;
         // A look at the end that served the queue itself took the messages that would have woken
         // the wait below (a DTM's call that ended a method, say): the wait would sleep on an empty

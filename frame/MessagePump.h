@@ -48,7 +48,8 @@ public:
 
 // Dispatches the calling thread's messages until `done` answers true or the time is up; true
 // when done. A WM_QUIT ends the wait early and is posted again for the thread's own loop; an
-// interrupt ends it with JobInterrupted.
+// interrupt ends it with JobInterrupted. Between two looks at `done` the messages have the
+// thread for as long as the last look took, at the least.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 // Dispatches what is waiting now, without waiting.
 void PumpWaiting();

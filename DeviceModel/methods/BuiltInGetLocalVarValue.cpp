@@ -45,5 +45,10 @@ void CBuiltInGetLocalVarValue::ProcessAnswer()
     const std::wstring text = CXMLUtilities::GetNodeValue(Page(), L"//Response/Value/@value", true).str();
     CParameterBase* variable = m_locals ? m_locals->GetLocalParameter(m_name) : nullptr;
     std::wstring error;
-    if (variable && variable->SetFromEngineeringValue(text, error)) SetReturnValue(0);
+    if (!variable || variable->SetFromEngineeringValue(text, error)) {
+        if (variable) SetReturnValue(0);
+        return;
+    }
+    // The variable keeps its value, and the next page that asks for it opens as before.
+    if (CPrimitiveParameter* primitive = variable->AsPrimitive()) primitive->ForgetRefusedText();
 }

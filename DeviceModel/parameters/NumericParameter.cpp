@@ -61,6 +61,12 @@ bool CNumericParameter::SetFromEngineeringValue(const std::wstring& text, std::w
     return true;
 }
 
+void CNumericParameter::ForgetRefusedText()
+{
+    rejectedText_.clear();
+    rejected_ = false;
+}
+
 void CNumericParameter::AppendRange(CNumericRange* range)
 {
     GetOptions()->AppendRange(range);

@@ -25,6 +25,7 @@ public:
     // Reads the text as a number, converts it to raw, checks it against the ranges and the
     // stored type and only then writes it. A refusal leaves the value as it was.
     bool SetFromEngineeringValue(const std::wstring& text, std::wstring& errorText) override;
+    void ForgetRefusedText() override;
 
     // Appends a range at the end of the chain (no notification).
     virtual void AppendRange(CNumericRange* range);

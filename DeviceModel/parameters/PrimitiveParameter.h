@@ -66,6 +66,9 @@ public:
     virtual void ApplyDefaultValue() = 0;
     // The checker's verdict on the value; true without a checker.
     virtual bool CheckValue(std::wstring& message);
+    // Forgets the last text the value refused, which a kind may keep to report it: the parameter
+    // then says what its value says. Nothing for a kind that keeps none.
+    virtual void ForgetRefusedText() {}
 
     CValueWrapper* GetValueWrapper() const override { return valueWrapper_.get(); }
     // The unit shown: the translated fixed unit text, else the unit parameter's value label

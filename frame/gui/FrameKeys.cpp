@@ -88,12 +88,13 @@ bool FrameKeys::Take(const MSG& msg)
     return true;
 }
 
-// To the window preferred when it still takes the keyboard; else to the control, which gives it to
-// its first pane; going backwards to the control's last tab stop.
+// To the window preferred when it still takes the keyboard, as the keyboard comes to a stop (a
+// field's text chosen whole); else to the control, which gives it to its first pane; going
+// backwards to the control's last tab stop.
 void FrameKeys::IntoControl(HWND control, HWND preferred, bool backwards)
 {
     if (Inside(control, preferred) && TakesKeys(preferred)) {
-        SetFocus(preferred);
+        FocusTabStop(preferred);
         return;
     }
     if (const HWND last = backwards ? GetNextDlgTabItem(control, nullptr, TRUE) : nullptr) {

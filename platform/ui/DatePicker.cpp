@@ -42,7 +42,9 @@ LRESULT SetDate(HWND hwnd, WPARAM flag, LPARAM lParam)
     } else if (flag != GDT_VALID || !date || !RealDate(*date)) {
         return FALSE;
     } else {
-        state = {*date, true};
+        // A date set while the person has the calendar open leaves it open.
+        state.date = *date;
+        state.valid = true;
     }
     quillon::ui::detail::SyncState(hwnd);
     return TRUE;

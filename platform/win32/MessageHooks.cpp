@@ -22,7 +22,7 @@ struct ChainRun {
     size_t position = 0;
 };
 thread_local ChainRun* currentRun = nullptr;
-std::atomic<void (*)(const MSG&)> inputObserver{nullptr};
+std::atomic<void (*)(MSG&)> inputObserver{nullptr};
 
 bool IsInput(UINT message)
 {
@@ -46,7 +46,8 @@ void RunGetMessageHooks(MSG* msg, UINT removeFlags)
     self.lastMessageTime = msg->time;
     self.lastMessagePos = msg->pt;
     // Taking an input message sets the key state first, so that the hooks read the state of the
-    // message they are given (a hook may blank it, after which it would no longer be found).
+    // message they are given (a hook may blank it, after which it would no longer be found), and
+    // gives a key the window that has the keyboard now.
     if (auto observer = inputObserver.load(); observer && (removeFlags & PM_REMOVE) && IsInput(msg->message))
         observer(*msg);
     if (!self.getMessageHooks.empty()) {
@@ -57,7 +58,7 @@ void RunGetMessageHooks(MSG* msg, UINT removeFlags)
     }
 }
 
-void SetInputObserver(void (*observer)(const MSG& msg)) { inputObserver = observer; }
+void SetInputObserver(void (*observer)(MSG& msg)) { inputObserver = observer; }
 
 }  // namespace quillon::win32
 

@@ -24,7 +24,8 @@ bool PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POIN
 // (or dispatched by a modal wait); it becomes the thread's last message.
 void RunGetMessageHooks(MSG* msg, UINT removeFlags);
 // The user-interface layer learns of each keyboard and mouse message as it is taken from the
-// queue (after the hooks), so that the input state it reports is that of the message in hand.
-void SetInputObserver(void (*observer)(const MSG& msg));
+// queue (before the hooks), so that the input state it reports is that of the message in hand; it
+// may give a key another window (the one that has the keyboard as the key is taken).
+void SetInputObserver(void (*observer)(MSG& msg));
 
 }  // namespace quillon::win32

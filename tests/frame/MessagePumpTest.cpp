@@ -70,6 +70,30 @@ TEST(MessagePump, AWaitSeesItsEndThoughMoreMessagesKeepComing)
     EXPECT_LT(stream.handled, 3 + kFewAfterTheEnd);
 }
 
+// A look at the end that takes long (a test's picture of a whole window, under a sanitizer) leaves
+// the queue at least as long again before the next look: what the wait waits for comes with the
+// messages, and looks that took nearly all of the thread would starve it.
+TEST(MessagePump, ACostlyLookLeavesTheQueueAsLongAgain)
+{
+    using Clock = std::chrono::steady_clock;
+    Stream stream;
+    const EndlessQueue queue(stream);
+    Clock::duration looking{};
+    int looks = 0;
+    const auto from = Clock::now();
+    EXPECT_TRUE(frame::PumpUntil(
+        [&] {
+            const auto start = Clock::now();
+            std::this_thread::sleep_for(40ms);
+            looking += Clock::now() - start;
+            return ++looks == 8;
+        },
+        60s));
+    const Clock::duration serving = Clock::now() - from - looking;
+    // Each of the seven rounds before the last look served the queue for a look's time at least.
+    EXPECT_GE(serving, looking * 3 / 4) << "looks " << looks << ", queue " << stream.handled;
+}
+
 // The interrupt holds for the whole process: the case runs in a child of its own.
 TEST(MessagePump, AnInterruptEndsTheWaitWithTheMessageThatBroughtItThoughMoreKeepComing)
 {

@@ -18,6 +18,7 @@ public:
     void ApplyEnabled() override;
 
     BEGIN_MSG_MAP(CFdtComboBoxControl)
+    MESSAGE_HANDLER(WM_AWAITS_VALUE, OnAwaitsValue)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
     MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
     REFLECTED_COMMAND_CODE_HANDLER(CBN_SELCHANGE, OnSelChange)

@@ -99,7 +99,11 @@ void CFdtControlBase::UpdateQuietly(const std::function<void()>& steps)
     }
 }
 
-void CFdtControlBase::ReadEnabled(const XmlNode& node) { m_enabled = ReadRuntimeFlag(node, L"./@enabled"); }
+void CFdtControlBase::ReadEnabled(const XmlNode& node)
+{
+    m_enabled = ReadRuntimeFlag(node, L"./@enabled");
+    m_awaitingValue = ReadAttribute(node, L"./@reading") == L"1";
+}
 
 void CFdtControlBase::ReadSemanticError(const XmlNode& node)
 {

@@ -15,6 +15,11 @@
 class IApplicationView;
 class IUIController;
 
+// Asked of a control's value window: nonzero while the control takes no keys because its value is
+// being read from the device, which it takes keys again after; a key typed at it then is kept for
+// it by the control object.
+constexpr UINT WM_AWAITS_VALUE = 0x9022;
+
 // The kinds of state a control shows in its state icon, in rising importance.
 namespace FdtControlState {
 constexpr int None = 0;
@@ -101,8 +106,12 @@ public:
     // refreshing, modified, help context id, and "./@tooltip" on the window.
     void ReadCommonAttributes(const XmlNode& node, HWND tooltipWindow);
     // "./@enabled" into the enabled field by the rule of ReadRuntimeFlag (the caller then
-    // applies it with ApplyEnabled).
+    // applies it with ApplyEnabled), and "./@reading" ("1": the value is being read from the
+    // device, and the control waits for it).
     void ReadEnabled(const XmlNode& node);
+    // The control takes no keys until its value, being read, has come (WM_AWAITS_VALUE).
+    bool AwaitsValue() const { return m_awaitingValue && !IsEnabled(); }
+    LRESULT OnAwaitsValue(UINT, WPARAM, LPARAM, BOOL&) { return AwaitsValue() ? 1 : 0; }
     // Runs the steps of an update that ends quietly: an error (a missing node, a malformed
     // attribute, a failed query) ends the steps there, and what they applied before stays.
     static void UpdateQuietly(const std::function<void()>& steps);
@@ -180,6 +189,7 @@ protected:
     bool m_refreshing = false;
     bool m_showInstanceDatasetIcon;
     bool m_enabled = true;
+    bool m_awaitingValue = false;
     bool m_disabledByLayout = false;
     int m_labelWidth;
     int m_labelHeight = 0;

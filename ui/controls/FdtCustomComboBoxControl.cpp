@@ -1,5 +1,6 @@
 #include "ui/controls/FdtCustomComboBoxControl.h"
 
+#include "platform/ui/Dialogs.h"
 #include "ui/controls/BlockEvents.h"
 #include "ui/shell/IUIController.h"
 #include "ui/shell/UIEvents.h"
@@ -72,6 +73,29 @@ LRESULT CFdtCustomComboBoxControl::OnKeyUp(UINT, WPARAM key, LPARAM, BOOL&)
         ShowStateIcon();
         AnswerMethodPage();
     }
+    return 0;
+}
+
+bool CFdtCustomComboBoxControl::HoldsUnsentChoice() const
+{
+    return m_hWnd && IsEnabled() && m_valueKnown && GetCurSel() != m_valueIndex &&
+           !::SendMessage(m_hWnd, CB_GETDROPPEDSTATE, 0, 0);
+}
+
+LRESULT CFdtCustomComboBoxControl::OnGetDlgCode(UINT, WPARAM, LPARAM message, BOOL& handled)
+{
+    const auto* msg = reinterpret_cast<const MSG*>(message);
+    handled = msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && HoldsUnsentChoice();
+    return handled ? DLGC_WANTARROWS | DLGC_WANTMESSAGE : 0;
+}
+
+// The value the DTM reported is shown again, as the person had never chosen: nothing is sent.
+LRESULT CFdtCustomComboBoxControl::OnEscape(UINT, WPARAM key, LPARAM, BOOL& handled)
+{
+    handled = key == VK_ESCAPE && HoldsUnsentChoice();
+    if (!handled) return 0;
+    SetCurSel(m_valueIndex);
+    ShowStateIcon();
     return 0;
 }
 

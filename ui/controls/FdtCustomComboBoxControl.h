@@ -1,7 +1,8 @@
 // A combo box whose window the runtime enabled state never disables: while the user may not
 // edit, it shows a read-only background and puts back any entry the user picks; while the
 // user may edit, it sends the choice when the list closes, when it loses the focus or on Enter,
-// and only when the choice differs from the value the DTM last reported.
+// and only when the choice differs from the value the DTM last reported. Escape on the closed
+// list takes back a choice not yet sent.
 #pragma once
 
 #include "ui/controls/ComboBoxRow.h"
@@ -27,6 +28,9 @@ public:
     void Commit();
 
     BEGIN_MSG_MAP(CFdtCustomComboBoxControl)
+    MESSAGE_HANDLER(WM_AWAITS_VALUE, OnAwaitsValue)
+    MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCode)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnEscape)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
     MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
     MESSAGE_HANDLER(WM_CTLCOLORLISTBOX, OnColor)
@@ -40,6 +44,11 @@ public:
 
 private:
     void ShowStateIcon() { ShowState(m_stateIcon, ChooseState(IsModifiedNow())); }
+    // A choice made on the closed list and not yet sent, which Escape takes back.
+    bool HoldsUnsentChoice() const;
+    // Escape is the list's own while it holds an unsent choice, not the view's cancel.
+    LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEscape(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnColor(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCloseOrLeave(WORD, WORD, HWND, BOOL&);

@@ -52,6 +52,7 @@ public:
     HWND GetStateIconWindow() const { return m_stateIcon; }
 
     BEGIN_MSG_MAP(CFdtDatePickerControl)
+    MESSAGE_HANDLER(WM_AWAITS_VALUE, OnAwaitsValue)
     MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
     MESSAGE_HANDLER(WM_KILLFOCUS, OnKillFocus)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKey)

@@ -5,6 +5,8 @@
 
 #include "ui/controls/EditFormat.h"
 #include "ui/edit/Conversions.h"
+#include "ui/edit/ValidatorNumericRange.h"
+#include "ui/edit/ValidatorNumericRange_double.h"
 #include "ui/shell/ITextResource.h"
 #include "ui/shell/IUIController.h"
 #include "ui/shell/TextProvider.h"
@@ -13,6 +15,8 @@
 namespace {
 
 constexpr wchar_t kMinus = L'-';
+constexpr wchar_t kComma = L',';
+constexpr wchar_t kPoint = L'.';
 constexpr wchar_t kFormatErrorKey[] = L"VALIDATION_ERROR_NOTMATCH_EDITFORMAT";
 // Shown when no text provider answers for the key.
 constexpr wchar_t kFormatErrorFallback[] = L"The value does not match the input format.";
@@ -24,22 +28,26 @@ struct ValueTypeRow {
     int kind;
     const wchar_t* pattern;
     unsigned maximumLength;
+    // What the type holds, as the DTM stores it; empty: what a double holds.
+    const wchar_t* minimum;
+    const wchar_t* maximum;
 };
 
 constexpr wchar_t kUnsignedPattern[] = L"^{\\d+}$";
 constexpr wchar_t kSignedPattern[] = L"^(-)?{\\d+}$";
 
 const ValueTypeRow kValueTypes[] = {
-    {L"EUInt8", NumericValueKind::Unsigned, kUnsignedPattern, 3},
-    {L"EUInt16", NumericValueKind::Unsigned, kUnsignedPattern, 5},
-    {L"EUInt24", NumericValueKind::Unsigned, kUnsignedPattern, 8},
-    {L"EUInt32", NumericValueKind::Unsigned, kUnsignedPattern, 10},
-    {L"EInt8", NumericValueKind::Signed, kSignedPattern, 4},
-    {L"EInt16", NumericValueKind::Signed, kSignedPattern, 6},
-    {L"EInt24", NumericValueKind::Signed, kSignedPattern, 8},
-    {L"EInt32", NumericValueKind::Signed, kSignedPattern, 11},
-    {L"EFloat", NumericValueKind::Floating, L"(-)?{\\d+}(\\.{\\d+})?([eE](-)?(\\d)?)?", 40},
-    {L"EDouble", NumericValueKind::Floating, L"(-)?{\\d+}(\\.{\\d+})?([eE](-)?(\\d)?(\\d)?\\d)?", 310},
+    {L"EUInt8", NumericValueKind::Unsigned, kUnsignedPattern, 3, L"0", L"255"},
+    {L"EUInt16", NumericValueKind::Unsigned, kUnsignedPattern, 5, L"0", L"65535"},
+    {L"EUInt24", NumericValueKind::Unsigned, kUnsignedPattern, 8, L"0", L"16777215"},
+    {L"EUInt32", NumericValueKind::Unsigned, kUnsignedPattern, 10, L"0", L"4294967295"},
+    {L"EInt8", NumericValueKind::Signed, kSignedPattern, 4, L"-128", L"127"},
+    {L"EInt16", NumericValueKind::Signed, kSignedPattern, 6, L"-32768", L"32767"},
+    {L"EInt24", NumericValueKind::Signed, kSignedPattern, 8, L"-8388608", L"8388607"},
+    {L"EInt32", NumericValueKind::Signed, kSignedPattern, 11, L"-2147483648", L"2147483647"},
+    {L"EFloat", NumericValueKind::Floating, L"(-)?{\\d+}(\\.{\\d+})?([eE](-)?(\\d)?)?", 40, L"-3.40282e+38",
+     L"3.40282e+38"},
+    {L"EDouble", NumericValueKind::Floating, L"(-)?{\\d+}(\\.{\\d+})?([eE](-)?(\\d)?(\\d)?\\d)?", 310, L"", L""},
 };
 
 bool Within(const std::wstring& digits, unsigned width) { return width == 0 || digits.size() <= width; }
@@ -75,6 +83,8 @@ void CFdtNumericControl::SetValueType(const std::wstring& name)
         m_valueKind = row.kind;
         SetPattern(row.pattern);
         m_maximumLength = row.maximumLength;
+        m_typeMinimum = row.minimum;
+        m_typeMaximum = row.maximum;
         return;
     }
 }
@@ -129,6 +139,19 @@ std::wstring CFdtNumericControl::Candidate(wchar_t character, std::wstring& rest
     return candidate;
 }
 
+bool CFdtNumericControl::TakesDecimals() const
+{
+    return m_editFormatKind == EditFormatKind::Floating ||
+           (m_editFormatKind == EditFormatKind::None && m_valueKind == NumericValueKind::Floating);
+}
+
+// The field writes its decimals with a full stop, as the DTM reads them: the comma a person types
+// for the decimal point becomes it, so that the number shown is the number sent.
+wchar_t CFdtNumericControl::CharacterTaken(wchar_t typed) const
+{
+    return typed == kComma && TakesDecimals() ? kPoint : typed;
+}
+
 // A refused character is said on the field (a person who typed it sees why nothing came), and
 // the text stays as it was.
 bool CFdtNumericControl::AcceptChar(wchar_t character)
@@ -176,16 +199,35 @@ void CFdtNumericControl::Update(XmlNode controlData)
     CFdtTextControl::Update(controlData);
 }
 
+// A field is typed through forms that are no number yet ("", "-", "1e"), and a number may be
+// beyond what its type holds: committed so, the DTM would keep its old value, or refuse it, and a
+// method's page would go on with the old one. Such a text is refused on the field with the reason.
+std::unique_ptr<IValidator> CFdtNumericControl::NumberCheck() const
+{
+    ITextResource* texts = m_controller ? m_controller->GetTextProvider() : nullptr;
+    if (TakesDecimals()) return std::make_unique<CValidatorNumericRange_double>(texts, m_typeMinimum, m_typeMaximum);
+    const bool whole = m_editFormatKind == EditFormatKind::Decimal || m_valueKind == NumericValueKind::Signed ||
+                       m_valueKind == NumericValueKind::Unsigned;
+    if (m_editFormatKind == EditFormatKind::Hexadecimal || !whole) return nullptr;
+    return std::make_unique<CValidatorNumericRange>(texts, m_typeMinimum, m_typeMaximum, L"");
+}
+
 bool CFdtNumericControl::Validate()
 {
     if (!CFdtTextControl::Validate()) return false;
-    if (PassesFormatTest(GetEditText())) {
-        m_formatErrorText.clear();
-        return true;
+    const std::wstring text = GetEditText();
+    ITextResource* texts = m_controller ? m_controller->GetTextProvider() : nullptr;
+    if (!PassesFormatTest(text)) {
+        m_formatErrorText = TextOrOwn(texts, kFormatErrorKey, kFormatErrorFallback);
+        return false;
     }
-    m_formatErrorText =
-        TextOrOwn(m_controller ? m_controller->GetTextProvider() : nullptr, kFormatErrorKey, kFormatErrorFallback);
-    return false;
+    if (const std::unique_ptr<IValidator> check = NumberCheck(); check && !check->Validate(_variant_t(text.c_str()))) {
+        m_formatErrorText = check->GetMessage();
+        if (m_formatErrorText.empty()) m_formatErrorText = TextOrOwn(texts, kFormatErrorKey, kFormatErrorFallback);
+        return false;
+    }
+    m_formatErrorText.clear();
+    return true;
 }
 
 std::wstring CFdtNumericControl::GetValidationText() const

@@ -1,9 +1,13 @@
 // A text control for numbers. Each typed character is checked against the parameter's value
 // type and edit format, and one that would make the text ill-formed is dropped, the field's state
-// icon saying which character was not typed and why; a text that does not fit the format (pasted,
-// say) shows as invalid with its message and is sent marked invalid. A hexadecimal field sends its
-// number as decimal text ("FF" goes as 255).
+// icon saying which character was not typed and why; a comma typed in a field of decimals is its
+// decimal point, as a person used to the comma means it. A text that is not yet a whole number of
+// the field's form (empty, "-", "1e"), one beyond what the value type holds, or one that does not
+// fit the format (pasted, say) shows as invalid with its message and is sent marked invalid. A
+// hexadecimal field sends its number as decimal text ("FF" goes as 255).
 #pragma once
+
+#include <memory>
 
 #include "platform/atl/AtlRegExp.h"
 #include "ui/controls/FdtTextControl.h"
@@ -43,6 +47,7 @@ public:
     unsigned GetFractionWidth() const { return m_fractionWidth; }
 
 protected:
+    wchar_t CharacterTaken(wchar_t typed) const override;
     bool AcceptChar(wchar_t character) override;
     bool CommitsWhileBlocked() const override { return true; }
     // A hexadecimal text goes as the decimal text of its unsigned number.
@@ -50,6 +55,9 @@ protected:
 
 private:
     void SetPattern(const std::wstring& pattern);
+    bool TakesDecimals() const;
+    // The check of a whole number the value type holds; none where the field has no number form.
+    std::unique_ptr<IValidator> NumberCheck() const;
     // Whether the character keeps the text a number of the field's form (or on the way to one).
     bool FitsTheForm(wchar_t character) const;
     // The edit's text with the selection replaced by the character.
@@ -57,11 +65,15 @@ private:
 
     int m_editFormatKind = 0;
     int m_valueKind = NumericValueKind::None;
+    // The smallest and largest value of the value type, as text; empty for a floating type.
+    std::wstring m_typeMinimum;
+    std::wstring m_typeMaximum;
     unsigned m_maximumLength = 0;
     std::wstring m_patternText;
     CAtlRegExp m_pattern;
     unsigned m_integerWidth = 0;
     unsigned m_integerPartWidth = 0;
     unsigned m_fractionWidth = 0;
+    // Why the text is not a number of the field's form, or beyond its type; empty otherwise.
     std::wstring m_formatErrorText;
 };

@@ -137,6 +137,9 @@ void CFdtTextControl::ShowValue(const std::wstring& text)
     if (m_hWnd) {
         ::SetWindowTextW(m_hWnd, text.c_str());
         SendToEdit(EM_SETMODIFY, FALSE);
+        // The person in the field has sent what was typed: the value shown now is chosen whole,
+        // as when the keyboard came, so that the next value typed replaces it.
+        if (m_hasFocus) SelectAll();
     }
     m_valueSet = true;
     m_lastValue = text;
@@ -222,6 +225,7 @@ void CFdtTextControl::Commit()
     m_refusal.reset();
     CTextDataSetEventImpl event(ControlEventSource{GetViewId(), GetControlId(), GetTag()}, sent, valid,
                                 GetShowInstanceDatasetIcon());
+    if (!valid) event.SetInvalidReason(GetValidationText());
     m_controller->DispatchEvent(event);
     if (!event.IsRejected()) return;
     m_refusal = event.GetEditError();
@@ -259,13 +263,16 @@ bool CFdtTextControl::IsEditModified() const { return SendToEdit(EM_GETMODIFY) !
 
 // --- messages of the edit
 
-LRESULT CFdtTextControl::OnChar(UINT, WPARAM character, LPARAM, BOOL& handled)
+LRESULT CFdtTextControl::OnChar(UINT, WPARAM character, LPARAM flags, BOOL& handled)
 {
     const auto typed = static_cast<wchar_t>(character);
+    const wchar_t taken = CharacterTaken(typed);
     // A length of 0 leaves no room: the field then takes no typing at all.
-    const bool noRoom = m_stringLength == 0 && typed >= 32;
-    handled = noRoom || !AcceptChar(typed);
-    return 0;
+    const bool noRoom = m_stringLength == 0 && taken >= 32;
+    handled = noRoom || !AcceptChar(taken);
+    if (handled || taken == typed) return 0;
+    handled = TRUE;
+    return DefWindowProc(WM_CHAR, taken, flags);
 }
 
 LRESULT CFdtTextControl::OnPaste(UINT, WPARAM, LPARAM, BOOL& handled)
@@ -290,6 +297,7 @@ LRESULT CFdtTextControl::OnKeyUp(UINT, WPARAM key, LPARAM, BOOL& handled)
     Commit();
     m_enterCommit = false;
     m_sentWithEnter = !IsEditModified() && !m_refusal;
+    if (m_sentWithEnter && pressedHere) SelectAll();
     UpdateStateIcon();
     // Enter in a field of a method's page answers the page as its OK does, once the text has gone
     // to the page; a text the page cannot take leaves it waiting with the field's error. The answer

@@ -75,6 +75,7 @@ public:
     const std::wstring& GetLastValue() const { return m_lastValue; }
 
     BEGIN_MSG_MAP(CFdtTextControl)
+    MESSAGE_HANDLER(WM_AWAITS_VALUE, OnAwaitsValue)
     MESSAGE_HANDLER(WM_CHAR, OnChar)
     MESSAGE_HANDLER(WM_PASTE, OnPaste)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
@@ -85,6 +86,8 @@ public:
     END_MSG_MAP()
 
 protected:
+    // The character the field takes for the one typed (a kind may read a key as its own sign).
+    virtual wchar_t CharacterTaken(wchar_t typed) const { return typed; }
     // Whether a typed character reaches the edit; a refused one is swallowed without a sound.
     virtual bool AcceptChar(wchar_t) { return true; }
     // The field's state icon says why the person's last key did nothing, until the field's state is

@@ -873,8 +873,9 @@ std::vector<ListedControl> ListedControls(const std::wstring& list)
     return controls;
 }
 
-// Values the device is about to be asked for are shown stale; write-only parameters are enabled
-// with no value; instance-data-set parameters keep what the DTM says.
+// Values the device is about to be asked for are shown stale, and their controls wait for them
+// (keys typed at one are kept until its value came); write-only parameters are enabled with no
+// value; instance-data-set parameters keep what the DTM says.
 void MarkStale(const XmlDocument& viewData, const std::vector<ListedControl>& controls)
 {
     const XmlNodeList all = viewData.selectNodes(L"//ControlData");
@@ -890,7 +891,10 @@ void MarkStale(const XmlDocument& viewData, const std::vector<ListedControl>& co
         bool instance = false;
         for (const ListedControl& control : controls)
             instance = instance || (control.instanceDataSet && control.id == id);
-        if (!instance && data.getAttributeNode(L"enabled")) data.setAttribute(L"enabled", _variant_t(L"0"));
+        if (instance || !data.getAttributeNode(L"enabled")) continue;
+        const std::wstring enabled = GetXmlNodeValue(data, L"./@enabled", L"");
+        if (enabled != L"0" && enabled != L"false") data.setAttribute(L"reading", _variant_t(L"1"));
+        data.setAttribute(L"enabled", _variant_t(L"0"));
     }
 }
 

@@ -57,7 +57,8 @@ bool CEditModelBase::OnUIEvent(CUIEventBase& event)
     const std::wstring tag = typed.GetTag();
     std::erase_if(m_untaken, [&](const UntakenValue& value) { return value.tag == tag; });
     if (!typed.IsValid() || typed.IsRejected())
-        m_untaken.push_back({tag, typed.GetText(), typed.IsRejected() ? typed.GetEditError() : L""});
+        m_untaken.push_back(
+            {tag, typed.GetText(), typed.IsRejected() ? typed.GetEditError() : typed.GetInvalidReason()});
     return handled;
 }
 

@@ -50,7 +50,7 @@ protected:
     void RequestFrameClose();
 
     // A text typed into a field that the field's check or the DTM did not take: its parameter's
-    // tag, the text and the DTM's message (empty when the field's check refused it).
+    // tag, the text and the DTM's message, or the field's reason (empty when it gave none).
     struct UntakenValue {
         std::wstring tag;
         std::wstring text;

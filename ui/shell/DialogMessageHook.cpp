@@ -68,6 +68,13 @@ void Blank(MSG* msg)
 
 bool IsFor(HWND window, HWND target) { return target == window || IsChild(window, target); }
 
+bool InPane(const CDialogMessageHook::Slots& slots, HWND target)
+{
+    return std::any_of(slots.begin(), slots.end(), [target](const CDialogMessageHook::Slot& slot) {
+        return IsWindow(slot.window) && IsFor(slot.window, target);
+    });
+}
+
 // Escape at a stop of the view on show that does not want the key itself (an open list closes on
 // it) is the view's cancel, as a dialog's is: a method's page answers it as its Cancel does.
 bool IsViewCancel(int slot, HWND window, const MSG& msg)
@@ -149,15 +156,19 @@ bool CDialogMessageHook::FocusFirstPane()
     return it != table.objects.end() && MoveAcross(it->second, kSlots - 1, 1);
 }
 
+bool CDialogMessageHook::Keep(const Slots& slots, MSG* msg) const
+{
+    if (!keeper_ || !InPane(slots, msg->hwnd) || !keeper_(*msg)) return false;
+    Blank(msg);
+    return true;
+}
+
 bool CDialogMessageHook::TakeShortcut(const Slots& slots, MSG* msg) const
 {
     if (!shortcuts_ || msg->message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0 ||
         GetKeyState(VK_SHIFT) < 0)
         return false;
-    const bool inPane = std::any_of(slots.begin(), slots.end(), [msg](const Slot& slot) {
-        return IsWindow(slot.window) && IsFor(slot.window, msg->hwnd);
-    });
-    if (!inPane) return false;
+    if (!InPane(slots, msg->hwnd)) return false;
     // What the shortcut does may serve further messages: the key is done with first, and goes on
     // as it came when it is no shortcut of the control's.
     const MSG kept = *msg;
@@ -171,7 +182,7 @@ bool CDialogMessageHook::TakeShortcut(const Slots& slots, MSG* msg) const
 // one; true when a pane took the message (it is blanked then).
 bool CDialogMessageHook::Translate(const CDialogMessageHook& object, Slots& slots, MSG* msg)
 {
-    if (object.TakeShortcut(slots, msg)) return true;
+    if (object.Keep(slots, msg) || object.TakeShortcut(slots, msg)) return true;
     for (int i = 0; i < kSlots; ++i) {
         HWND window = slots[static_cast<std::size_t>(i)].window;
         if (IsWindow(window) && IsViewCancel(i, window, *msg)) {

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Tooltip.h"
 #include "platform/ui/TreeView.h"
+#include "ui/controls/FdtControlBase.h"
 #include "ui/edit/IUIEditModel.h"
 #include "ui/shell/ResourceLibrary.h"
 #include "ui/shell/TooltipRelay.h"
@@ -266,6 +267,7 @@ void CFdtActiveXImpl::CreateChildWindows()
     m_dialogMessageHook.Install(kNavigationSlot, m_navigationArea.GetWindow());
     m_dialogMessageHook.Install(kIdentificationSlot, m_identificationArea.GetWindow());
     m_dialogMessageHook.SetShortcuts([this](WPARAM key) { return OnShortcut(key); });
+    m_dialogMessageHook.SetKeeper([this](const MSG& msg) { return KeepKey(msg); });
     m_splitter.SetSplitterPane(SPLIT_PANE_LEFT, m_navigationArea.GetWindow());
     m_childWindowsCreated = true;
     PostMessageW(window, WM_SIZE, 0, 0);
@@ -313,23 +315,48 @@ LRESULT CFdtActiveXImpl::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& bHandled)
     return 0;
 }
 
-// A key typed at the control's window: kept for the stop that takes the keyboard next. The keys
-// that move the keyboard out of the control, answer a box or give a command (F6, Escape, anything
-// with Alt or Control) act at once: they are not kept.
-LRESULT CFdtActiveXImpl::OnHeldKey(UINT message, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+// The keys that move the keyboard out of the control, answer a box or give a command (F6, Escape,
+// anything with Alt or Control) act at once: they are never kept.
+bool CFdtActiveXImpl::ActsAtOnce(UINT message, WPARAM key)
 {
-    const bool keyAtOnce = message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_F6);
+    const bool keyAtOnce = message != WM_CHAR && (key == VK_ESCAPE || key == VK_F6);
     const bool command = GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0;
-    if (keyAtOnce || (message == WM_CHAR && wParam == 0x1B) || command) {
-        bHandled = FALSE;
-        return 0;
-    }
+    return keyAtOnce || (message == WM_CHAR && key == 0x1B) || command;
+}
+
+// Kept in the order typed; a key's release only with its press, which it goes after.
+bool CFdtActiveXImpl::Hold(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYUP && m_keptPresses.erase(wParam) == 0) return false;
+    if (message == WM_KEYDOWN) m_keptPresses.insert(wParam);
     const HWND window = GetControlWindow();
     const DWORD position = GetMessagePos();
     m_heldKeys.push_back(MSG{window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()),
                              POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))}});
     if (GetFocus() != window) PostMessageW(window, WM_HELD_KEYS, 0, 0);
+    return true;
+}
+
+// A key typed at the control's window: kept for the stop that takes the keyboard next.
+LRESULT CFdtActiveXImpl::OnHeldKey(UINT message, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+{
+    bHandled = !ActsAtOnce(message, wParam) && Hold(message, wParam, lParam);
     return 0;
+}
+
+// A key typed at a stop of the view that waits for its value (a field read from the device as the
+// view came, which takes no typing until then), and every key after it while one is kept, waits
+// with the control until the stop takes it: keys typed ahead as a view changes arrive, in order.
+// The keys that move on or answer (Tab, Enter) need no value and keep nothing back by themselves.
+bool CFdtActiveXImpl::KeepKey(const MSG& msg)
+{
+    if (m_handingOn || (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_CHAR) ||
+        ActsAtOnce(msg.message, msg.wParam))
+        return false;
+    const bool startsKeeping = msg.message == WM_KEYDOWN && msg.wParam != VK_TAB && msg.wParam != VK_RETURN &&
+                               SendMessageW(msg.hwnd, WM_AWAITS_VALUE, 0, 0) != 0;
+    if (m_heldKeys.empty() && msg.message != WM_KEYUP && !startsKeeping) return false;
+    return Hold(msg.message, msg.wParam, msg.lParam);
 }
 
 LRESULT CFdtActiveXImpl::OnHeldKeys(UINT, WPARAM, LPARAM, BOOL&)
@@ -341,11 +368,18 @@ LRESULT CFdtActiveXImpl::OnHeldKeys(UINT, WPARAM, LPARAM, BOOL&)
 void CFdtActiveXImpl::HandOnHeldKeys()
 {
     const HWND window = GetControlWindow();
+    struct HandingOn {
+        bool& flag;
+        explicit HandingOn(bool& f) : flag(f) { flag = true; }
+        ~HandingOn() { flag = false; }
+    } handingOn(m_handingOn);
     // The character a key types goes where its key went, as the window system sends both.
     HWND keyWent = nullptr;
     while (!m_heldKeys.empty()) {
         const HWND focus = GetFocus();
         if (!window || !focus || !IsChild(window, focus) || !IsWindowEnabled(focus)) return;
+        // A stop still waiting for its value takes the keys once it has come.
+        if (SendMessageW(focus, WM_AWAITS_VALUE, 0, 0)) return;
         MSG key = m_heldKeys.front();
         m_heldKeys.pop_front();
         key.hwnd = key.message == WM_CHAR && keyWent && IsWindow(keyWent) ? keyWent : focus;
@@ -399,6 +433,7 @@ LRESULT CFdtActiveXImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
     m_tooltipRelayHeld = false;
     m_childWindowsCreated = false;
     m_heldKeys.clear();
+    m_keptPresses.clear();
     return 0;
 }
 
@@ -417,6 +452,7 @@ HRESULT CFdtActiveXImpl::UpdateUI(LONG notificationId, VARIANT data)
         _variant_t text;
         if (const HRESULT hr = VariantChangeType(&text, &data, 0, VT_BSTR); FAILED(hr)) return E_FAIL;
         m_controller.OnUpdateUI(notificationId, Text(text.bstrVal));
+        HandOnAfterNotice();
         return S_OK;
     } catch (...) {
         return E_FAIL;
@@ -444,7 +480,14 @@ LRESULT CFdtActiveXImpl::OnQueuedUpdateUI(UINT, WPARAM, LPARAM, BOOL&)
         m_controller.OnUpdateUI(entry->GetNotificationId(), Text(text.bstrVal));
     } catch (...) {
     }
+    HandOnAfterNotice();
     return 0;
+}
+
+// The value a kept key's stop waits for may have come with the notice.
+void CFdtActiveXImpl::HandOnAfterNotice()
+{
+    if (!m_heldKeys.empty()) PostMessageW(GetControlWindow(), WM_HELD_KEYS, 0, 0);
 }
 
 LRESULT CFdtActiveXImpl::OnToolTipText(int, LPNMHDR header, BOOL&)

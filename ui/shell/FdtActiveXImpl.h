@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "dtm/interfaces/IDTMBaseServices.h"
@@ -56,6 +57,7 @@ public:
     MESSAGE_HANDLER(WM_KILLFOCUS, OnKillFocus)
     MESSAGE_HANDLER(WM_KEYDOWN, OnHeldKey)
     MESSAGE_HANDLER(WM_CHAR, OnHeldKey)
+    MESSAGE_HANDLER(WM_KEYUP, OnHeldKey)
     MESSAGE_HANDLER(WM_HELD_KEYS, OnHeldKeys)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     NOTIFY_CODE_HANDLER(TTN_GETDISPINFOW, OnToolTipText)
@@ -66,7 +68,8 @@ public:
     CUIController& GetController() { return m_controller; }
     const ControlLibrary& GetLibrary() const { return m_library; }
     std::size_t GetQueuedCount() const { return m_updateQueue.size(); }
-    // The keys typed while the control's window itself had the keyboard, not yet handed on.
+    // The keys typed while the control's window itself had the keyboard, or kept for a stop that
+    // waits for its value, not yet handed on.
     std::size_t GetHeldKeyCount() const { return m_heldKeys.size(); }
 
 protected:
@@ -87,6 +90,11 @@ private:
     LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL& bHandled);
     LRESULT OnHeldKey(UINT message, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
     LRESULT OnHeldKeys(UINT, WPARAM, LPARAM, BOOL&);
+    static bool ActsAtOnce(UINT message, WPARAM key);
+    bool Hold(UINT message, WPARAM wParam, LPARAM lParam);
+    // Offered every key at the panes before anything acts on it: true when it is kept.
+    bool KeepKey(const MSG& msg);
+    void HandOnAfterNotice();
     // The kept keys, in the order typed, to the stop of the control that has the keyboard, as its
     // message loop hands them on; those left wait while no stop of the control has it.
     void HandOnHeldKeys();
@@ -130,6 +138,9 @@ private:
     std::size_t m_postedReplays = 0;
     bool m_resourcesHeld = false;
     bool m_tooltipRelayHeld = false;
-    // Typed while the control's window had the keyboard (its tree greyed as it starts).
+    // Typed while the control's window had the keyboard (its tree greyed as it starts), or at a
+    // stop waiting for its value; the keys whose press is kept, whose release goes with it.
     std::deque<MSG> m_heldKeys;
+    std::set<WPARAM> m_keptPresses;
+    bool m_handingOn = false;
 };

@@ -59,6 +59,8 @@ public:
     virtual std::wstring GetText() const = 0;
     virtual bool IsValid() const = 0;
     virtual bool IsApplyDirect() const = 0;
+    // Why the field's own check refused the text; empty when it took it or gives no reason.
+    virtual std::wstring GetInvalidReason() const { return {}; }
 
 protected:
     CTextDataSetEvent() : CUIEventBase(UIEventType::TextDataSet) {}
@@ -193,12 +195,15 @@ public:
     std::wstring GetText() const override { return m_text; }
     bool IsValid() const override { return m_valid; }
     bool IsApplyDirect() const override { return m_applyDirect; }
+    std::wstring GetInvalidReason() const override { return m_invalidReason; }
+    void SetInvalidReason(std::wstring reason) { m_invalidReason = std::move(reason); }
 
 private:
     ControlEventSource m_source;
     std::wstring m_text;
     bool m_valid;
     bool m_applyDirect;
+    std::wstring m_invalidReason;
 };
 
 class CActionEventImpl : public CActionEvent {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <atomic>
+#include <clocale>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -156,6 +157,11 @@ bool StartUserInterface()
         const std::lock_guard<std::mutex> locked(applicationLock);
         application = new QApplication(argc, argv);
     }
+    // The toolkit takes the environment's locale for the whole process, and with it the C
+    // library's decimal comma of a German one. The numbers the DTM writes and reads as text (its
+    // fields' values, its pages, the documents it keeps) keep the full stop the controls and the
+    // documents read, whatever the person's language.
+    std::setlocale(LC_NUMERIC, "C");
     modalLoopsEnded = false;
     QApplication::setQuitOnLastWindowClosed(false);
     qt::UseLayerStyle();

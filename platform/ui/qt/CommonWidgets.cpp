@@ -213,6 +213,21 @@ private:
     }
 };
 
+// The person's date becomes the window's, and its parent hears of the change.
+void TakeDate(HWND hwnd, QDate date)
+{
+    SYSTEMTIME st{static_cast<WORD>(date.year()),
+                  static_cast<WORD>(date.month()),
+                  static_cast<WORD>(date.dayOfWeek() % 7),
+                  static_cast<WORD>(date.day()),
+                  0,
+                  0,
+                  0,
+                  0};
+    SendMessageW(hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+    NotifyDateChange(hwnd);
+}
+
 class DateWidget : public ControlWidget {
 public:
     QWidget* Create(HWND hwnd, QWidget* parent) override
@@ -220,13 +235,19 @@ public:
         auto* edit = new DateField(parent);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        edit->calendarWidget()->window()->installEventFilter(new CalendarWatcher(hwnd, edit));
+        // The open calendar's arrows only move its mark, as on the platform's picker: the toolkit's
+        // field follows the mark, and its date is not the window's until the person picks the day
+        // (Enter, a click); closed otherwise (Escape), the calendar leaves the date as it was, and
+        // the field shows the window's date again. The pick is taken before the calendar closes,
+        // so that the parent hears of the new date before it hears of the close.
+        auto* calendar = new QCalendarWidget(edit);
+        QObject::connect(calendar, &QCalendarWidget::activated, [hwnd](QDate date) { TakeDate(hwnd, date); });
+        QObject::connect(calendar, &QCalendarWidget::clicked, [hwnd](QDate date) { TakeDate(hwnd, date); });
+        edit->setCalendarWidget(calendar);
+        calendar->window()->installEventFilter(new CalendarWatcher(hwnd, edit));
         // Signals while the window's date is shown are blocked, so this is the person's change.
-        QObject::connect(edit, &QDateEdit::dateChanged, [hwnd](QDate date) {
-            SYSTEMTIME st{static_cast<WORD>(date.year()), static_cast<WORD>(date.month()),
-                          static_cast<WORD>(date.dayOfWeek() % 7), static_cast<WORD>(date.day()), 0, 0, 0, 0};
-            SendMessageW(hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
-            NotifyDateChange(hwnd);
+        QObject::connect(edit, &QDateEdit::dateChanged, [hwnd, calendar](QDate date) {
+            if (!calendar->window()->isVisible()) TakeDate(hwnd, date);
         });
         return edit;
     }

@@ -66,8 +66,11 @@ struct PostedInput {
     WPARAM wParam;
     LPARAM lParam;
     KeyStates keys;
+    bool atFocus;  // a key posted to the window that had the keyboard then
 };
 std::deque<PostedInput> posted;
+// The window the last key taken went to: its character follows it.
+HWND keyWent = nullptr;
 POINT cursor;
 HWND cursorWindow = nullptr;  // the window whose WM_SETCURSOR runs: SetCursor shapes its widget
 bool replaying = false;       // input handed back to a control's widget passes the filter
@@ -117,13 +120,26 @@ void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         std::lock_guard lock(win32::KernelLock());
         if (!win32::PostInputLocked(hwnd, message, wParam, lParam, cursor)) return;
     }
-    posted.push_back(PostedInput{hwnd, message, wParam, lParam, keyDown});
+    const bool key = message >= WM_KEYFIRST && message <= WM_KEYLAST;
+    posted.push_back(PostedInput{hwnd, message, wParam, lParam, keyDown, key && hwnd == GetFocus()});
     if (posted.size() > 1024) posted.pop_front();  // taken by someone else's filter: not kept for ever
 }
 
-// The input message is in hand: its key state becomes the one reported. Messages before it
-// that no one took (a hook blanked them) are passed over.
-void Taken(const MSG& msg)
+// A key typed at the window that had the keyboard goes to the window that has it as the key is
+// taken, as the window system's keys do: keys typed ahead of a slow window, all posted to the
+// window that had the keyboard as they came, follow the keys before them that moved it (Tab into a
+// view, a tree's line that shows another view). A character goes where its key went.
+void ToTheKeyboard(MSG& msg)
+{
+    const bool character = msg.message == WM_CHAR;
+    const HWND now = character && keyWent && IsWindow(keyWent) ? keyWent : GetFocus();
+    if (now && now != msg.hwnd && GetAncestor(now, GA_ROOT) == GetAncestor(msg.hwnd, GA_ROOT)) msg.hwnd = now;
+}
+
+// The input message is in hand: its key state becomes the one reported, and a key the window
+// that has the keyboard. Messages before it that no one took (a hook blanked them) are passed
+// over.
+void Taken(MSG& msg)
 {
     if (!IsUserInterfaceThread()) return;
     auto it = std::find_if(posted.begin(), posted.end(), [&](const PostedInput& p) {
@@ -131,6 +147,8 @@ void Taken(const MSG& msg)
     });
     if (it == posted.end()) return;
     messageKeys = it->keys;
+    if (it->atFocus) ToTheKeyboard(msg);
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) keyWent = msg.hwnd;
     posted.erase(posted.begin(), it + 1);
 }
 
@@ -153,12 +171,33 @@ HWND KeyTarget(HWND hwnd)
     return GetAncestor(focus, GA_ROOT) == root ? focus : hwnd;
 }
 
+// The top-level window each key went down in, while it is down; none when its press went to a
+// window that is not the layer's (a toolkit's dialog).
+std::array<HWND, 256> pressedIn{};
+
+// A key is the window's where it went down: its release in another top-level window (the one a
+// dialog closed by the press gives the keyboard back to) is not handed on, as a key pressed to
+// close a dialog must reach nothing behind it. The controls act on the release of Enter, and would
+// act on a key that was never pressed at them.
+bool ReleasedWherePressed(HWND hwnd, int vk, bool press)
+{
+    if (!vk) return true;
+    HWND& went = pressedIn[static_cast<size_t>(vk)];
+    const HWND root = GetAncestor(hwnd, GA_ROOT);
+    if (press) {
+        went = root;
+        return true;
+    }
+    return std::exchange(went, nullptr) == root;
+}
+
 bool PostKey(HWND hwnd, QKeyEvent* event)
 {
     int vk = VirtualKeyOf(event->key());
     bool press = event->type() == QEvent::KeyPress;
     NoteModifiers(event->modifiers());
     if (vk) keyDown[static_cast<size_t>(vk)] = press;
+    if (!ReleasedWherePressed(hwnd, vk, press)) return true;
     LPARAM flags = 1 | (press ? 0 : (LPARAM{3} << 30));
     if (vk) Post(hwnd, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), flags);
     if (press && IsTyped(event->text()))
@@ -530,6 +569,16 @@ bool SimulateKey(HWND hwnd, int virtualKey, wchar_t character, bool shift, bool 
 
 namespace {
 
+// The top-level window that has the keyboard once a dialog has closed: the one the toolkit made
+// active, else the window the dialog stood over, which the window system gives it back to.
+QWidget* KeyboardAfterClose(const QPointer<QWidget>& closed)
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* owner = closed ? closed->parentWidget() : nullptr;
+    return owner && owner->window()->isVisible() ? owner->window() : nullptr;
+}
+
 // A key as the window system delivers it to a top-level widget: to the widget the toolkit keeps
 // the keyboard on there (an open popup first).
 void DeliverWindowSystemKey(QWidget* window, int virtualKey, wchar_t character, unsigned modifiers)
@@ -541,15 +590,18 @@ void DeliverWindowSystemKey(QWidget* window, int virtualKey, wchar_t character, 
     const int key = virtualKey == VK_TAB && (modifiers & kShiftHeld) ? Qt::Key_Backtab : qt::QtKeyOf(virtualKey);
     const QString text = character ? QString(QChar(static_cast<char16_t>(character))) : QString();
     // The receiver is looked up for each event: the press may move the keyboard or close a popup.
-    QPointer<QWidget> alive = window;
-    const auto deliver = [&](QEvent::Type type) {
-        QWidget* receiver = KeyReceiver(window->focusWidget() ? window->focusWidget() : window);
+    const auto deliver = [&](QWidget* to, QEvent::Type type) {
+        QWidget* receiver = KeyReceiver(to->focusWidget() ? to->focusWidget() : to);
         QKeyEvent event(type, key, held, text);
         QSpontaneKeyEvent::setSpontaneous(&event);
         QApplication::instance()->notify(receiver, &event);
     };
-    deliver(QEvent::KeyPress);
-    if (alive) deliver(QEvent::KeyRelease);
+    QPointer<QWidget> alive = window;
+    deliver(window, QEvent::KeyPress);
+    // The release goes where the keyboard is by then: a dialog the press closed has given it back
+    // to the window it stood over, which hears the release of a key it never saw go down.
+    if (QWidget* now = alive && alive->isVisible() ? alive.data() : KeyboardAfterClose(alive))
+        deliver(now, QEvent::KeyRelease);
 }
 
 }  // namespace

@@ -275,6 +275,27 @@ TEST_F(BuiltIns, EnteredValuesGoIntoTheStoreOrTheLocalVariable)
     EXPECT_EQ(Parse(pages[3]).selectNodes(L"//GenericView/*").length(), 3);
 }
 
+// An answer whose value the parameter refuses (emptied, no number) leaves the value as it was, and
+// the next page that asks for it, in the same run and in the next, opens as the first did: without
+// the refusal's error. A value then given goes in.
+TEST_F(BuiltIns, ARefusedAnswerLeavesTheNextPageAsAFreshOne)
+{
+    std::vector<std::int32_t> results;
+    const TestMethod::Body ask = [&](TestMethod& m) {
+        results.push_back(m.Library().GetDevVarValue(L"Value?", {}, kByte));
+        results.push_back(m.Library().GetDevVarValue(L"Value?", {}, kByte));
+        return std::wstring();
+    };
+    Run(ask, {AnswerText(L"ok", L"", true), AnswerText(L"ok", L"abc", true)});
+    Run(ask, {AnswerText(L"ok", L"120", true), AnswerText(L"ok", L"", true)});
+    EXPECT_EQ(results, (std::vector<std::int32_t>{3, 3, 0, 3}));
+    EXPECT_EQ(rig.Online().GetPrimitiveParameter(kByte)->GetEngineeringValue(), L"120");
+    const auto pages = rig.control.Pages();
+    ASSERT_EQ(pages.size(), 4u);
+    for (std::size_t k = 0; k < pages.size(); ++k)
+        EXPECT_EQ(Attribute(pages[k], L"/MethodPage/ControlData/@semanticError"), L"<none>") << "page " << k;
+}
+
 TEST_F(BuiltIns, DelayCountsDownAndEndsEarlyOnCancel)
 {
     // The countdown is said in the user's language.

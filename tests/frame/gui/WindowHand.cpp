@@ -1,10 +1,13 @@
 #include "tests/frame/gui/WindowHand.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "frame/MessagePump.h"
 #include "platform/base/Utf8.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/UserInterface.h"
 #include "tests/frame/gui/MethodWindow.h"
 #include "tests/ui/shell/ControlDriving.h"
@@ -43,9 +46,32 @@ void Press(frame::GuiFrame& window, int key, unsigned held, wchar_t typed)
     window.Settle();
 }
 
+namespace {
+
+// The key that types the character: a letter's key is its capital's.
+int KeyOf(wchar_t typed)
+{
+    switch (typed) {
+    case L'.': return kFullStopKey;
+    case L',': return kCommaKey;
+    case L'-': return kMinusKey;
+    default: return typed >= L'a' && typed <= L'z' ? typed - L'a' + L'A' : typed;
+    }
+}
+
+}  // namespace
+
 void Type(frame::GuiFrame& window, const std::wstring& text)
 {
-    for (const wchar_t typed : text) Press(window, typed == L'.' ? kFullStopKey : typed, 0, typed);
+    for (const wchar_t typed : text) Press(window, KeyOf(typed), 0, typed);
+}
+
+void TypeAhead(frame::GuiFrame& window, const std::vector<int>& keys)
+{
+    for (const int key : keys)
+        ASSERT_TRUE(quillon::ui::SimulateWindowSystemKey(window.Window(), key, CharacterOf(key)));
+    Wait([] { return !InputWaiting(); });
+    window.Settle();
 }
 
 std::string Named(HWND window)
@@ -82,6 +108,96 @@ void OpenByKeys(frame::GuiFrame& window, long function)
     window.Settle();
     if (GetFocus() != window.FunctionTree()) Press(window, VK_F6);
     ASSERT_EQ(GetFocus(), window.FunctionTree()) << Named(GetFocus());
+}
+
+std::optional<Date> DateOf(HWND field)
+{
+    SYSTEMTIME shown{};
+    if (SendMessageW(field, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)) != GDT_VALID) return std::nullopt;
+    return Date{std::chrono::year{shown.wYear}, std::chrono::month{shown.wMonth}, std::chrono::day{shown.wDay}};
+}
+
+std::string Said(const std::optional<Date>& date)
+{
+    if (!date) return "no date";
+    return std::to_string(static_cast<int>(date->year())) + "-" + std::to_string(static_cast<unsigned>(date->month())) +
+           "-" + std::to_string(static_cast<unsigned>(date->day()));
+}
+
+bool ListTakesChoices(HWND list)
+{
+    const HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(GetParent(list), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(list));
+    const COLORREF colour = GetBkColor(dc);
+    DeleteDC(dc);
+    return colour != GetSysColor(COLOR_BTNFACE);
+}
+
+void ShowViewByKeys(frame::GuiFrame& window, const wchar_t* key)
+{
+    const HWND tree = methodwindow::ControlTree(window);
+    ASSERT_EQ(GetFocus(), tree) << Named(GetFocus());
+    const HTREEITEM entry = controldriving::FindItem(tree, methodwindow::DtmText(key));
+    ASSERT_TRUE(entry) << WideToUtf8(key);
+    for (int step = 0; step < 200 && Caret(tree) != entry; ++step) {
+        Press(window, VK_RIGHT);
+        if (Caret(tree) != entry) Press(window, VK_DOWN);
+    }
+    ASSERT_EQ(Caret(tree), entry);
+    ASSERT_TRUE(Wait([&] { return methodwindow::ShownPage(window) != nullptr; }));
+    window.Settle();
+}
+
+DialogHand::DialogHand(std::vector<Key> keys)
+    : watch_(std::make_shared<methodwindow::LoopWatch>([] { return !quillon::ui::ToolkitDialogButtons().empty(); },
+                                                       [this] { Answer(); })),
+      keys_(std::move(keys))
+{
+    watch_->Look();
+}
+
+DialogHand::~DialogHand() { watch_->Stop(); }
+
+std::string DialogHand::Buttons() const
+{
+    std::string shown;
+    for (const std::wstring& button : buttons_) shown += " [" + WideToUtf8(button) + "]";
+    return shown;
+}
+
+void DialogHand::Answer()
+{
+    watch_->Stop();
+    // What the toolkit had waiting when the dialog opened is done first.
+    quillon::ui::ProcessToolkitEvents();
+    buttons_ = quillon::ui::ToolkitDialogButtons();
+    for (const Key& key : keys_) {
+        quillon::ui::SimulateToolkitDialogKey(key.key, key.typed);
+        quillon::ui::ProcessToolkitEvents();
+    }
+}
+
+std::vector<DialogHand::Key> Escape() { return {{VK_ESCAPE, L'\x1b'}}; }
+
+std::vector<DialogHand::Key> Typed(const std::string& path)
+{
+    std::vector<DialogHand::Key> keys;
+    for (const char c : path) {
+        const auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool letterOrDigit = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        keys.push_back({letterOrDigit ? upper : 0, static_cast<wchar_t>(c)});
+    }
+    keys.push_back({VK_RETURN, L'\r'});
+    return keys;
+}
+
+PrintWatch::PrintWatch(frame::GuiFrame& window)
+{
+    window.SetPrintObserver([this](const frame::GuiFrame::Printout& printout) {
+        ended = true;
+        printed = printout.printed;
+        status = WideToUtf8(printout.status);
+    });
 }
 
 void WindowRun::SetUp()

@@ -30,6 +30,7 @@
 #include "sim/Fault.h"
 #include "sim/HartCoding.h"
 #include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/MethodPages.h"
 #include "tests/frame/gui/MethodWindow.h"
 #include "tests/frame/gui/WindowHand.h"
 #include "tests/ui/shell/ControlDriving.h"
@@ -116,7 +117,8 @@ TEST_F(WindowKeys, TabFromTheListLeavesTheOnlineTreeTakingItsKeys)
 }
 
 // The offline control: Tab from the list puts the keyboard in the first field, its text chosen
-// whole: typed letters replace it; Tab, Down and Enter then keep doing what they do.
+// whole: typed letters replace it; Tab, Down and Enter then keep doing what they do (Enter sends
+// the text and chooses it whole again, so that the next letter starts a new text).
 TEST_F(WindowKeys, TabFromTheListLetsTheOfflineFieldTakeTypedLetters)
 {
     std::vector<std::string> failures;
@@ -131,9 +133,7 @@ TEST_F(WindowKeys, TabFromTheListLetsTheOfflineFieldTakeTypedLetters)
         Press(window, VK_DOWN);
         if (GetFocus() != field) failures.push_back("Enter or Down moved the keyboard to " + Named(GetFocus()));
         Type(window, L"S");
-        const std::wstring now = WindowText(field);
-        if (now.size() != 4 || now.find(L'S') == std::wstring::npos)
-            failures.push_back("typed after Enter, Down: " + Named(field));
+        if (WindowText(field) != L"S") failures.push_back("typed after Enter, Down: " + Named(field));
         Press(window, VK_TAB);
         if (GetFocus() == field || !IsChild(Control(window), GetFocus()))
             failures.push_back("Tab stayed: " + Named(GetFocus()));
@@ -376,172 +376,7 @@ namespace windowkeys {
 namespace {
 
 using methodwindow::DtmText;
-
-// What the page of a method on show asks of the person.
-enum class Asks { List, Value, Message };
-
-Asks AsksOn(HWND page)
-{
-    if (!controldriving::Find(page, L"ComboBox").empty()) return Asks::List;
-    if (!controldriving::Find(page, L"Edit").empty()) return Asks::Value;
-    return Asks::Message;
-}
-
-// The person's answer to the next page that asks for it: a list moved down from its first entry,
-// a value typed (the field then shows `shown`: a key the field refuses does not come), or a
-// message read; then Enter.
-struct PageStep {
-    Asks asks = Asks::Message;
-    int downs = 0;
-    std::wstring typed;
-    std::wstring shown;
-};
-
-PageStep Ok() { return {}; }
-PageStep Pick(int downs) { return {Asks::List, downs, L"", L""}; }
-PageStep Value(const std::wstring& typed, const std::wstring& shown) { return {Asks::Value, 0, typed, shown}; }
-PageStep Value(const std::wstring& typed) { return Value(typed, typed); }
-
-// What the field's state icon says of the person's last key: the icon is the window before the
-// field.
-std::wstring FieldNotice(HWND field) { return controldriving::TipOf(GetWindow(field, GW_HWNDPREV)); }
-
-std::wstring RefusedNotice(wchar_t character)
-{
-    std::wstring text = DtmText(L"VALIDATION_ERROR_CHARACTER_REFUSED");
-    const std::size_t at = text.find(L"{character}");
-    return at == std::wstring::npos ? text : text.replace(at, 11, std::wstring(1, character));
-}
-
-// A page as a failure names it: its windows' texts.
-std::string Described(HWND page)
-{
-    std::string texts;
-    for (HWND window = GetWindow(page, GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT))
-        if (!WindowText(window).empty()) texts += " [" + WideToUtf8(WindowText(window)) + "]";
-    return texts;
-}
-
-// A method's pages as a person meets them with the keyboard alone: the page on show, once it waits
-// for the person and is not the one answered last.
-class MethodPages {
-public:
-    explicit MethodPages(frame::GuiFrame& window) : window_(window) {}
-
-    // The next page that asks what the step answers (a wait page counts down meanwhile); empty when
-    // it came, else what came instead.
-    std::string AwaitAsking(Asks asks)
-    {
-        std::string instead = "no page that waits for the person";
-        const bool came = Wait([&] {
-            const HWND page = Waiting();
-            if (!page) return false;
-            const bool ok = methodwindow::PageButton(window_, L"METHOD_LABEL_OK") != nullptr;
-            if (AsksOn(page) == asks && (asks != Asks::Message || ok)) return true;
-            if (!ok) return false;  // a wait page: it counts down by itself
-            instead = "another page:" + Described(page);
-            return true;
-        });
-        if (!came) return instead;
-        const HWND page = Waiting();
-        return page && AsksOn(page) == asks ? "" : instead;
-    }
-    // The step at the page on show, by keys typed at it as it opened.
-    std::string Answer(const PageStep& step)
-    {
-        answered_ = methodwindow::ShownPage(window_);
-        for (int down = 0; down < step.downs; ++down) Press(window_, VK_DOWN);
-        if (step.asks == Asks::Value) {
-            const HWND field = GetFocus();
-            Type(window_, step.typed);
-            if (controldriving::WindowText(field) != step.shown)
-                return "typed " + WideToUtf8(step.typed) + ", the field shows " +
-                       WideToUtf8(controldriving::WindowText(field));
-            if (step.shown != step.typed && FieldNotice(field) != RefusedNotice(step.typed.back()))
-                return "the refused key is not said on the field: " + WideToUtf8(FieldNotice(field));
-        }
-        Press(window_, VK_RETURN);
-        return "";
-    }
-    // Each step at the next page that asks for it; empty when all went as planned.
-    std::string Follow(const std::vector<PageStep>& steps)
-    {
-        for (std::size_t k = 0; k < steps.size(); ++k) {
-            std::string failure = AwaitAsking(steps[k].asks);
-            if (failure.empty()) failure = Answer(steps[k]);
-            if (!failure.empty()) return "step " + std::to_string(k) + ": " + failure;
-        }
-        return "";
-    }
-    // Enter at each further message until the method has ended (its tree takes keys again).
-    std::string AnswerMessagesToTheEnd()
-    {
-        const HWND tree = methodwindow::ControlTree(window_);
-        std::string failure;
-        const bool ended = Wait([&] {
-            if (IsWindowEnabled(tree)) return true;
-            const HWND page = Waiting();
-            if (!page || !methodwindow::PageButton(window_, L"METHOD_LABEL_OK")) return false;
-            if (AsksOn(page) != Asks::Message) {
-                failure = "a page that asks more than the steps answered:" + Described(page);
-                return true;
-            }
-            answered_ = page;
-            Press(window_, VK_RETURN);
-            return false;
-        });
-        return !ended ? "the method did not end" : failure;
-    }
-
-private:
-    HWND Waiting() const
-    {
-        const HWND page = methodwindow::ShownPage(window_);
-        return page && page != answered_ && methodwindow::PageWaits(window_) ? page : nullptr;
-    }
-
-    frame::GuiFrame& window_;
-    HWND answered_ = nullptr;
-};
-
-// The commands these methods send with a value, with the value: "40 12.500" (the loop current),
-// "45 4.020" and "46 19.980" (the meter readings of the D/A trim), "174 5.000" (an alarm's set
-// point, after the alarm's index), "72" (one squawk).
-std::vector<std::string> ValuesIn(const std::vector<frame::ChannelGate::Transaction>& record)
-{
-    std::vector<std::string> lines;
-    for (const frame::ChannelGate::Transaction& sent : record) {
-        const std::size_t at = sent.command == 174 ? 1 : 0;
-        if (sent.command == 72) lines.push_back("72");
-        if ((sent.command != 40 && sent.command != 45 && sent.command != 46 && sent.command != 174) ||
-            sent.request.size() < at + 4)
-            continue;
-        char value[16] = {};
-        std::snprintf(value, sizeof value, "%.3f",
-                      static_cast<double>(sim::DecodeFloat(sim::ByteView(sent.request).subspan(at, 4))));
-        lines.push_back(std::to_string(sent.command) + " " + value);
-    }
-    return lines;
-}
-
-// The online control opened and a method of it started from its button in its view; what the
-// device received from the start on.
-class StartedMethod {
-public:
-    StartedMethod(frame::GuiFrame& window, frame::FrameHost& host, const wchar_t* viewKey, const wchar_t* buttonKey)
-        : gate_(host.Channel().Gate())
-    {
-        const methodwindow::Method method{"", viewKey, buttonKey, 0, 0};
-        started_ = methodwindow::OpenOnline(window) && methodwindow::StartFromItsButton(window, *gate_, method, from_);
-    }
-    bool Started() const { return started_; }
-    std::vector<std::string> ValuesSent() const { return ValuesIn(gate_->Since(from_)); }
-
-private:
-    std::shared_ptr<frame::ChannelGate> gate_;
-    std::size_t from_ = 0;
-    bool started_ = false;
-};
+using namespace methodpages;
 
 // Every method of the online control that asks a value typed: the page opens with its value chosen
 // whole, the keys typed at it as it opens replace it, and the device gets the value as typed. A
@@ -796,84 +631,12 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowTypedOpening, testing::ValuesIn(kOpeningR
 namespace windowkeys {
 namespace {
 
-// Control+P as the window system gives it: the key with Control held, the control character it
-// types.
-constexpr wchar_t kControlP = L'\x10';
-constexpr wchar_t kControlB = L'\x02';
-
-// Keys given to the toolkit's print or file dialog as it opens, once; the dialog's buttons as it
-// showed them.
-class DialogHand {
-public:
-    struct Key {
-        int key;
-        wchar_t typed;
-    };
-    explicit DialogHand(std::vector<Key> keys)
-        : watch_(std::make_shared<methodwindow::LoopWatch>([] { return !quillon::ui::ToolkitDialogButtons().empty(); },
-                                                           [this] { Answer(); })),
-          keys_(std::move(keys))
-    {
-        watch_->Look();
-    }
-    ~DialogHand() { watch_->Stop(); }
-    DialogHand(const DialogHand&) = delete;
-    DialogHand& operator=(const DialogHand&) = delete;
-    bool Shown() const { return !buttons_.empty(); }
-    std::string Buttons() const
-    {
-        std::string shown;
-        for (const std::wstring& button : buttons_) shown += " [" + WideToUtf8(button) + "]";
-        return shown;
-    }
-
-private:
-    void Answer()
-    {
-        watch_->Stop();
-        // What the toolkit had waiting when the dialog opened is done first.
-        quillon::ui::ProcessToolkitEvents();
-        buttons_ = quillon::ui::ToolkitDialogButtons();
-        for (const Key& key : keys_) {
-            quillon::ui::SimulateToolkitDialogKey(key.key, key.typed);
-            quillon::ui::ProcessToolkitEvents();
-        }
-    }
-
-    std::shared_ptr<methodwindow::LoopWatch> watch_;
-    std::vector<Key> keys_;
-    std::vector<std::wstring> buttons_;
-};
-
-std::vector<DialogHand::Key> Escape() { return {{VK_ESCAPE, L'\x1b'}}; }
-
-// A path typed into the file dialog by its keys, then Enter.
-std::vector<DialogHand::Key> Typed(const std::string& path)
-{
-    std::vector<DialogHand::Key> keys;
-    for (const char c : path) {
-        const auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const bool letterOrDigit = std::isalnum(static_cast<unsigned char>(c)) != 0;
-        keys.push_back({letterOrDigit ? upper : 0, static_cast<wchar_t>(c)});
-    }
-    keys.push_back({VK_RETURN, L'\r'});
-    return keys;
-}
-
-// What became of the window's print, once it has ended.
-struct PrintWatch {
-    explicit PrintWatch(frame::GuiFrame& window)
-    {
-        window.SetPrintObserver([this](const frame::GuiFrame::Printout& printout) {
-            ended = true;
-            printed = printout.printed;
-            status = WideToUtf8(printout.status);
-        });
-    }
-    bool ended = false;
-    bool printed = false;
-    std::string status;
-};
+using windowhand::DialogHand;
+using windowhand::Escape;
+using windowhand::kControlB;
+using windowhand::kControlP;
+using windowhand::PrintWatch;
+using windowhand::Typed;
 
 // The keyboard as the control was opened by keys: online on the navigation tree, offline in the
 // first field, its text chosen whole.

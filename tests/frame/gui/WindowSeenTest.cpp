@@ -39,6 +39,7 @@ using methodwindow::DtmText;
 using windowhand::Control;
 using windowhand::Named;
 using windowhand::Press;
+using windowhand::ShowViewByKeys;
 using windowhand::Wait;
 
 using Pixels = quillon::test::Pixels;
@@ -123,22 +124,6 @@ std::vector<Met> WalkTheRound(frame::GuiFrame& window, long function, const std:
         before = now;
     }
     return met;
-}
-
-// The tree's line of the text key shown by the tree's own keys from the keyboard on the tree.
-void ShowViewByKeys(frame::GuiFrame& window, const wchar_t* key)
-{
-    const HWND tree = methodwindow::ControlTree(window);
-    ASSERT_EQ(GetFocus(), tree) << Named(GetFocus());
-    const HTREEITEM entry = controldriving::FindItem(tree, DtmText(key));
-    ASSERT_TRUE(entry) << WideToUtf8(key);
-    for (int step = 0; step < 200 && windowhand::Caret(tree) != entry; ++step) {
-        Press(window, VK_RIGHT);
-        if (windowhand::Caret(tree) != entry) Press(window, VK_DOWN);
-    }
-    ASSERT_EQ(windowhand::Caret(tree), entry);
-    ASSERT_TRUE(Wait([&] { return methodwindow::ShownPage(window) != nullptr; }));
-    window.Settle();
 }
 
 // What a method's page says: the texts of its windows. A method shows its pages one after another
@@ -274,21 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowSeen, testing::ValuesIn(kSeenRows),
 
 // ---- The date field's calendar by keys
 
-using Date = std::chrono::year_month_day;
-
-std::optional<Date> DateOf(HWND field)
-{
-    SYSTEMTIME shown{};
-    if (SendMessageW(field, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)) != GDT_VALID) return std::nullopt;
-    return Date{std::chrono::year{shown.wYear}, std::chrono::month{shown.wMonth}, std::chrono::day{shown.wDay}};
-}
-
-std::string Said(const std::optional<Date>& date)
-{
-    if (!date) return "no date";
-    return std::to_string(static_cast<int>(date->year())) + "-" + std::to_string(static_cast<unsigned>(date->month())) +
-           "-" + std::to_string(static_cast<unsigned>(date->day()));
-}
+using windowhand::Date;
+using windowhand::DateOf;
+using windowhand::Said;
 
 // The key that opens the calendar, as on the platform's date picker.
 struct CalendarRow {
@@ -374,11 +347,13 @@ std::vector<std::string> ListWrites(const std::vector<frame::ChannelGate::Transa
 
 // While the view reads the list's value from the device (after the view opened, after a write) its
 // control keeps it from being changed and it shows its field in the dialog's colour: a person waits
-// until it shows the window's colour again before choosing.
-bool LooksChangeable(frame::GuiFrame& window, HWND list)
+// until it shows the window's colour again before choosing. The wait asks the list's parent for
+// the colour it gives the field (windowhand::ListTakesChoices); the picture judges the look once
+// the wait is over.
+bool LooksChangeable(frame::GuiFrame& window, HWND list, const std::string& name)
 {
     const RECT place = PlaceOf(window, list);
-    const Pixels now = Picture(window, "list-look");
+    const Pixels now = Picture(window, name);
     const int x = static_cast<int>(place.right) - 30;
     const int y = static_cast<int>(place.top) + 5;
     return x > 0 && y >= 0 && x < now.width && y < now.height && now.At(x, y) != GetSysColor(COLOR_BTNFACE);
@@ -412,10 +387,12 @@ TEST_F(WindowSeenList, TheChoiceShownIsTheValueTheDeviceReceives)
             const int was = Chosen(list);
             const bool last = was + 1 >= static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
             const std::string step = "round " + std::to_string(round) + ": ";
-            if (!Wait([&] { return LooksChangeable(window, list); })) {
+            if (!Wait([&] { return windowhand::ListTakesChoices(list); })) {
                 failures.push_back(step + "the list never looked changeable");
                 break;
             }
+            if (!LooksChangeable(window, list, "list-" + std::to_string(round) + "-changeable"))
+                failures.push_back(step + "the list's colour says changeable, its picture does not");
             const std::size_t from = gate->Mark();
             before = Picture(window, "list-" + std::to_string(round) + "-before");
             Press(window, last ? VK_UP : VK_DOWN);

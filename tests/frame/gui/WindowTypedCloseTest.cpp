@@ -327,8 +327,8 @@ TEST_P(WindowTypedCloseOnline, TheTypedValueIsSentOrNamedNotApplied)
 const OnlineRow kOnlineRows[] = {
     {"Sent", L"80", "80", "the window wrote to the device: upperRange_value = 80.000"},
     {"RefusedByItsCheck", L"1e", nullptr,
-     "a typed value was not applied: The value \"1e\" entered for \"%s\" was not applied. The text is not a valid "
-     "number."},
+     "a typed value was not applied: The value \"1e\" entered for \"%s\" was not applied. Input is not a valid "
+     "floating number"},
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowTypedCloseOnline, testing::ValuesIn(kOnlineRows),
                          [](const testing::TestParamInfo<OnlineRow>& info) { return std::string(info.param.name); });

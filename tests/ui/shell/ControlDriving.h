@@ -92,11 +92,12 @@ inline HWND FindAnyButton(HWND root, const std::wstring& text)
     return nullptr;
 }
 
-// A push button of any kind (the platform's, or the controls' own superclass of it) by its text.
+// A push button of any kind (the platform's, or the controls' own superclass of it, whose class
+// name a library loaded again in the same process makes its own) by its text.
 inline HWND FindButton(HWND root, const std::wstring& text)
 {
     if (HWND plain = FindByText(root, L"Button", text)) return plain;
-    return FindByText(root, L"QuillonAtlButton", text);
+    return FindAnyButton(root, text);
 }
 
 // The tip a tooltip of this thread holds for the window; empty when none holds one.
