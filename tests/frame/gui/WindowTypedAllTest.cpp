@@ -32,6 +32,7 @@
 #include "tests/frame/gui/MethodPages.h"
 #include "tests/frame/gui/MethodWindow.h"
 #include "tests/frame/gui/WindowHand.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/ui/shell/ControlDriving.h"
 
 namespace typedall {
@@ -425,13 +426,12 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowTypedAllCommit, testing::ValuesIn(kCommit
 
 // A person whose environment is German, whose decimal comma the toolkit takes for the whole
 // process: the numbers the DTM shows keep the full stop the fields read (no field shows an error
-// on its own value), and a comma typed is the decimal point the device receives. Skipped where no
-// German locale is installed.
+// on its own value), and a comma typed is the decimal point the device receives.
 TEST_F(WindowTypedAll, UnderAGermanLocaleTheNumbersKeepTheFullStop)
 {
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
-    std::setlocale(LC_ALL, "C");
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const std::string comma = testsupport::CommaLocale();
+    ASSERT_FALSE(comma.empty()) << "no German locale could be had (Debian's locales package)";
+    ::setenv("LC_ALL", comma.c_str(), 1);
     std::vector<std::string> failures;
     std::vector<std::string> written;
     Run([&](frame::GuiFrame& window, frame::FrameHost& host) {

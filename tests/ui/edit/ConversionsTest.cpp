@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "tests/support/CommaLocale.h"
 #include "ui/edit/Conversions.h"
 
 namespace uiconversionstest {
@@ -208,11 +209,13 @@ TEST(Conversions, FormattingAgreesWithTheCLibrary)
 }
 
 // A locale with a comma as decimal separator, set by the toolkit or the host, changes neither
-// direction. Skipped where no such locale is installed.
+// direction.
 TEST(Conversions, DecimalPointDoesNotFollowTheProcessLocale)
 {
+    const std::string comma = testsupport::CommaLocale();
+    ASSERT_FALSE(comma.empty()) << "no German locale could be had (Debian's locales package)";
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, comma.c_str()));
     EXPECT_EQ(StringToDouble(L"2.5"), 2.5);
     EXPECT_EQ(DoubleToString(2.5), L"2.5");
     std::setlocale(LC_NUMERIC, previous.c_str());
