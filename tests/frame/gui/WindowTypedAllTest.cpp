@@ -10,6 +10,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -28,6 +29,8 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserInterface.h"
+#include "sim/DeviceParameters.h"
+#include "sim/Fault.h"
 #include "sim/HartCoding.h"
 #include "tests/frame/gui/MethodPages.h"
 #include "tests/frame/gui/MethodWindow.h"
@@ -692,6 +695,58 @@ TEST_P(WindowTypedAllStart, KeysTypedAsTheOnlineControlStartsArriveAtTheWiresSpe
 const StartRow kStartRows[] = {{"KeyByKey", Typing::KeyByKey}, {"AllAtOnce", Typing::AllAtOnce}};
 INSTANTIATE_TEST_SUITE_P(Window, WindowTypedAllStart, testing::ValuesIn(kStartRows),
                          [](const testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
+
+// The long tag's read ends without a value (the device keeps silent, or refuses it), at the wire's
+// real speed: the keys typed at the field while it waited end their wait with the read, whatever
+// its end, and arrive once, in order. The person typed a whole new long tag, which the device takes.
+struct FailedReadRow {
+    const char* name;
+    sim::Fault fault;
+};
+void PrintTo(const FailedReadRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowTypedAllFailedRead : public WindowTypedAll, public testing::WithParamInterface<FailedReadRow> {};
+
+TEST_P(WindowTypedAllFailedRead, KeysKeptForTheValueArriveWhenItsReadFails)
+{
+    options.wireTime = true;
+    std::vector<std::string> failures;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const auto gate = host.Channel().Gate();
+        Press(window, VK_DOWN);
+        ASSERT_EQ(window.OpenFunction(), kOffline) << WideToUtf8(window.Status());
+        Press(window, VK_F6);
+        constexpr std::uint8_t kReadLongTag = 20;
+        host.Device().InjectFault(GetParam().fault.ForCommand(kReadLongTag).Always());
+        const std::size_t from = gate->Mark();
+        Press(window, VK_DOWN);
+        ASSERT_EQ(window.OpenFunction(), kOnline) << WideToUtf8(window.Status());
+        // Down twice to the basic setup, Tab to the tag and on to the long tag.
+        windowhand::TypeAhead(window, Joined({{VK_DOWN, VK_DOWN, VK_TAB, VK_TAB}, KeysOf(L"NEWLONGTAG"), {VK_RETURN}}));
+        if (!Wait([&] { return !Changes(*gate, from).empty(); })) failures.push_back("nothing was written");
+        window.Settle();
+        if (Changes(*gate, from).size() != 1)
+            failures.push_back("written: " + testing::PrintToString(Changes(*gate, from)));
+        const sim::Bytes held = host.Device().Value(sim::id::longTag);
+        const std::string longTag(held.begin(), held.end());
+        if (longTag.rfind("NEWLONGTAG", 0) != 0) failures.push_back("the device holds the long tag " + longTag);
+        const HWND field = FieldLabelled(methodwindow::ShownPage(window), DtmText(L"long_tag"));
+        if (!field || WindowText(field) != L"NEWLONGTAG")
+            failures.push_back("the long tag shows " + WideToUtf8(WindowText(field)));
+        if (GetFocus() != field) failures.push_back("the keyboard is on " + Named(GetFocus()));
+        // Nothing is held back after them: the next key goes where the person sends it.
+        Press(window, VK_TAB);
+        if (GetFocus() == field) failures.push_back("Tab after the long tag stays on it");
+    });
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+}
+
+const FailedReadRow kFailedReadRows[] = {
+    {"Silent", sim::Fault::NoAnswer()},
+    {"Refused", sim::Fault::WithResponseCode(16)},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WindowTypedAllFailedRead, testing::ValuesIn(kFailedReadRows),
+                         [](const testing::TestParamInfo<FailedReadRow>& info) { return std::string(info.param.name); });
 
 // The window's thread takes each message 20 ms later than it could, as a slow machine's does.
 class SlowWindow {
