@@ -658,6 +658,19 @@ void TypeKeys(frame::GuiFrame& window, Typing typing, const std::vector<int>& ke
     for (const int key : keys) Press(window, key);
 }
 
+// The offline control opened by Down, F6 back to the tree, then what comes first, and the online
+// control opened by Down: the keyboard is on the tree as the online control starts.
+testing::AssertionResult OpensOnlineAfterOffline(frame::GuiFrame& window, const std::function<void()>& first)
+{
+    Press(window, VK_DOWN);
+    if (window.OpenFunction() != kOffline) return testing::AssertionFailure() << WideToUtf8(window.Status());
+    Press(window, VK_F6);
+    first();
+    Press(window, VK_DOWN);
+    if (window.OpenFunction() != kOnline) return testing::AssertionFailure() << WideToUtf8(window.Status());
+    return testing::AssertionSuccess();
+}
+
 // The online control opened by keys at the wire's real speed, and worked at once while it starts:
 // Down twice to the basic setup, Tab into its first field (the tag), a new tag and Enter. Every key
 // arrives, in order, or waits with the control until it can: the device takes the tag typed, and
@@ -669,12 +682,8 @@ TEST_P(WindowTypedAllStart, KeysTypedAsTheOnlineControlStartsArriveAtTheWiresSpe
     std::vector<std::string> failures;
     Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
         const auto gate = host.Channel().Gate();
-        Press(window, VK_DOWN);
-        ASSERT_EQ(window.OpenFunction(), kOffline) << WideToUtf8(window.Status());
-        Press(window, VK_F6);
-        const std::size_t from = gate->Mark();
-        Press(window, VK_DOWN);
-        ASSERT_EQ(window.OpenFunction(), kOnline) << WideToUtf8(window.Status());
+        std::size_t from = 0;
+        ASSERT_TRUE(OpensOnlineAfterOffline(window, [&] { from = gate->Mark(); }));
         const HWND tree = methodwindow::ControlTree(window);
         TypeKeys(window, row.typing, Joined({{VK_DOWN, VK_DOWN, VK_TAB}, KeysOf(L"NEWTAG"), {VK_RETURN}}));
         if (!Wait([&] { return !Changes(*gate, from).empty(); })) failures.push_back("nothing was written");
@@ -713,14 +722,12 @@ TEST_P(WindowTypedAllFailedRead, KeysKeptForTheValueArriveWhenItsReadFails)
     std::vector<std::string> failures;
     Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
         const auto gate = host.Channel().Gate();
-        Press(window, VK_DOWN);
-        ASSERT_EQ(window.OpenFunction(), kOffline) << WideToUtf8(window.Status());
-        Press(window, VK_F6);
-        constexpr std::uint8_t kReadLongTag = 20;
-        host.Device().InjectFault(GetParam().fault.ForCommand(kReadLongTag).Always());
-        const std::size_t from = gate->Mark();
-        Press(window, VK_DOWN);
-        ASSERT_EQ(window.OpenFunction(), kOnline) << WideToUtf8(window.Status());
+        std::size_t from = 0;
+        ASSERT_TRUE(OpensOnlineAfterOffline(window, [&] {
+            constexpr std::uint8_t kReadLongTag = 20;
+            host.Device().InjectFault(GetParam().fault.ForCommand(kReadLongTag).Always());
+            from = gate->Mark();
+        }));
         // Down twice to the basic setup, Tab to the tag and on to the long tag.
         windowhand::TypeAhead(window, Joined({{VK_DOWN, VK_DOWN, VK_TAB, VK_TAB}, KeysOf(L"NEWLONGTAG"), {VK_RETURN}}));
         if (!Wait([&] { return !Changes(*gate, from).empty(); })) failures.push_back("nothing was written");
