@@ -102,6 +102,7 @@ DtmControl::DtmControl(IDtm* dtm, const std::wstring& progId, const std::wstring
     // of a write are those before its end notice.
     const auto noticed = [marks = marks_, observer = observer_](std::size_t index) {
         marks->atNotice.push_back(marks->wire ? marks->wire->Mark() : 0);
+        marks->stoppedAtNotice.push_back(marks->wire && marks->wire->Stopped());
         if (*observer) (*observer)(index);
     };
     ThrowIfFailed(ControlStandIn::CreateInstance(&control, notices_, noticed), "cannot create the frame's control");
@@ -263,6 +264,22 @@ std::string DtmControl::WriteAnswer::Said() const
 }
 
 namespace {
+// A try that had no answer, as the account says it.
+std::string BrokenExchange(const ChannelGate::Transaction& unanswered)
+{
+    return "the exchange broke down (command " + std::to_string(unanswered.command) + " had no answer)";
+}
+
+// The last try in the record without an answer (a read the write needed first, say), as the
+// account says it; empty: every try had one.
+std::string UnansweredTry(const std::vector<ChannelGate::Transaction>& during)
+{
+    const auto unanswered = std::find_if(during.rbegin(), during.rend(), [](const ChannelGate::Transaction& t) {
+        return t.came != ChannelGate::Came::Answer;
+    });
+    return unanswered == during.rend() ? "" : BrokenExchange(*unanswered);
+}
+
 // The device's words for the code a notice of an answer names, in the frame's language.
 std::wstring AnswerWords(const std::wstring& notice, bool dtmSpeaksEnglish)
 {
@@ -344,8 +361,7 @@ std::string DtmControl::AwaitReadRefusal(long parameterId, std::size_t from, std
     const auto failed = std::find_if(during.rbegin(), during.rend(),
                                      [](const ChannelGate::Transaction& t) { return !t.CarriedOut(); });
     if (failed == during.rend()) return "";
-    if (failed->came != ChannelGate::Came::Answer)
-        return "the exchange broke down (command " + std::to_string(failed->command) + " had no answer)";
+    if (failed->came != ChannelGate::Came::Answer) return BrokenExchange(*failed);
     return UndefinedAnswerText(*failed);
 }
 
@@ -441,18 +457,24 @@ DtmControl::WriteAnswer DtmControl::Judge(std::size_t from, std::size_t end,
     // Without the device's answer the DTM cannot tell a write that went on the wire from one that
     // never did; the record can.
     if (answer.outcome == WriteAnswer::Outcome::Unconfirmed && marks_->wire && answer.command >= 0)
-        JudgeByTheWire(answer, during);
+        JudgeByTheWire(answer, during, marks_->stoppedAtNotice[end]);
     return answer;
 }
 
-void DtmControl::JudgeByTheWire(WriteAnswer& answer, const std::vector<ChannelGate::Transaction>& during) const
+void DtmControl::JudgeByTheWire(WriteAnswer& answer, const std::vector<ChannelGate::Transaction>& during,
+                                bool stoppedAtEnd) const
 {
     const WireVerdict verdict = WriteOnTheWire(during, static_cast<unsigned>(answer.command));
     switch (verdict.kind) {
     case WireVerdict::Kind::NotSent: {
+        // A try of the write's without an answer (a read it needed first) went on the wire before
+        // any stop, and is the reason; else the stop, where it came before the write ended: a
+        // channel stopped later (the window closed after it) had nothing to do with it.
         answer.outcome = WriteAnswer::Outcome::Withheld;
+        answer.stop = UnansweredTry(during);
         const ChannelGate::Standing stop = marks_->wire->AtStop();
-        if (stop.stopped) answer.stop = "the frame had stopped the channel (" + stop.why + ")";
+        if (answer.stop.empty() && stop.stopped && stoppedAtEnd)
+            answer.stop = "the frame had stopped the channel (" + stop.why + ")";
         return;
     }
     case WireVerdict::Kind::Unanswered: return;  // a try may have been carried out: it may hold

@@ -242,6 +242,7 @@ private:
     struct Marks {
         std::shared_ptr<const ChannelGate> wire;
         std::vector<std::size_t> atNotice;
+        std::vector<bool> stoppedAtNotice;
     };
     std::shared_ptr<Marks> marks_;
     std::size_t wireFrom_ = 0;  // the record's mark when the watch began
@@ -256,7 +257,9 @@ private:
     WriteAnswer Judge(std::size_t from, std::size_t end, const std::vector<ChannelGate::Transaction>& during) const;
     // A write the DTM ended without an answer it took, judged by the record's tries of its
     // command among `during`: never sent, on the wire without an answer, or answered.
-    void JudgeByTheWire(WriteAnswer& answer, const std::vector<ChannelGate::Transaction>& during) const;
+    // `stoppedAtEnd`: the channel was stopped when the write's end notice came.
+    void JudgeByTheWire(WriteAnswer& answer, const std::vector<ChannelGate::Transaction>& during,
+                        bool stoppedAtEnd) const;
     // The record's transactions from `wireFrom` up to the notice at `end`.
     std::vector<ChannelGate::Transaction> WireUntil(std::size_t wireFrom, std::size_t end) const;
     // The single read or write queued and its notice 100 awaited.

@@ -755,6 +755,47 @@ const FailedReadRow kFailedReadRows[] = {
 INSTANTIATE_TEST_SUITE_P(Window, WindowTypedAllFailedRead, testing::ValuesIn(kFailedReadRows),
                          [](const testing::TestParamInfo<FailedReadRow>& info) { return std::string(info.param.name); });
 
+// The tag is written with the descriptor and the date in one command, which the DTM reads first.
+// Where that read has no answer the write is not sent: the device keeps its tag, and the account
+// says why, not a stop of the channel that came only as the window closed after it.
+TEST_F(WindowTypedAll, AWriteWhoseReadFirstHasNoAnswerIsSaidAsSuch)
+{
+    std::string kept;
+    Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
+        const auto gate = host.Channel().Gate();
+        constexpr std::uint8_t kReadTagDescriptorDate = 13;
+        std::size_t from = 0;
+        ASSERT_TRUE(OpensOnlineAfterOffline(window, [&] {
+            host.Device().InjectFault(sim::Fault::NoAnswer().ForCommand(kReadTagDescriptorDate).Always());
+            from = gate->Mark();
+        }));
+        Press(window, VK_DOWN);
+        Press(window, VK_DOWN);
+        HWND field = nullptr;
+        ASSERT_TRUE(Wait([&] {
+            field = FieldLabelled(methodwindow::ShownPage(window), DtmText(L"STANDARD_HART_TAG_LABEL"));
+            return field && IsWindowEnabled(field);
+        })) << Named(field);
+        Press(window, VK_TAB);
+        ASSERT_EQ(GetFocus(), field) << Named(GetFocus());
+        Type(window, L"NEWTAG");
+        Press(window, VK_RETURN);
+        // The DTM's word on the write's end, in the frame's record.
+        EXPECT_TRUE(Wait([&] { return errors.str().find("Error writing the parameter Tag") != std::string::npos; }))
+            << errors.str();
+        window.Settle();
+        EXPECT_EQ(Changes(*gate, from), std::vector<std::string>{});
+        kept = sim::UnpackAscii(host.Device().Value(sim::id::tag));
+    });
+    EXPECT_EQ(kept, "QUILLON1");
+    const std::string said = out.str();
+    EXPECT_NE(said.find("the device was never sent the window's write of tag = NEWTAG: its command never reached the "
+                        "device: the exchange broke down (command 13 had no answer)"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("the frame had stopped the channel"), std::string::npos) << said << "\nERRORS:\n" << errors.str();
+}
+
 // The window's thread takes each message 20 ms later than it could, as a slow machine's does.
 class SlowWindow {
 public:
