@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -166,11 +168,12 @@ namespace {
 
 // The process's output, written by the job's threads at once (the window's, and the watchdog's as it
 // says the account of a job it ends): each piece goes straight to the file under a lock, none
-// written into the middle of another.
+// written into the middle of another, and then what is to follow each piece runs.
 class SharedOutput : public std::streambuf {
 public:
-    explicit SharedOutput(const std::string& path)
-        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600))
+    SharedOutput(const std::string& path, std::function<void()> afterEachPiece)
+        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600)),
+          afterEachPiece_(std::move(afterEachPiece))
     {
     }
     ~SharedOutput() override
@@ -184,12 +187,14 @@ protected:
     std::streamsize xsputn(const char* text, std::streamsize size) override
     {
         const std::lock_guard<std::mutex> locked(lock_);
-        for (std::streamsize done = 0; done < size;) {
+        std::streamsize done = 0;
+        while (done < size) {
             const ssize_t written = ::write(fd_, text + done, static_cast<std::size_t>(size - done));
-            if (written <= 0) return done;
+            if (written <= 0) break;
             done += written;
         }
-        return size;
+        afterEachPiece_();
+        return done;
     }
     int_type overflow(int_type character) override
     {
@@ -201,10 +206,13 @@ protected:
 private:
     std::mutex lock_;
     int fd_;
+    std::function<void()> afterEachPiece_;
 };
 
-// The record since the mark written to the file each time it changes, from a thread of its own:
-// the watchdog may end the process at once, even before that thread has looked once.
+// The record since the mark written to the file each time it changes, from a thread of its own,
+// and whenever the process writes its output: the watchdog may end the process at once, even
+// before that thread has looked once, but only after it has said its account, whose every
+// answer is then in the file too.
 class RecordFile {
 public:
     explicit RecordFile(std::string path) : path_(std::move(path)) {}
@@ -213,16 +221,29 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
     void Watch(std::shared_ptr<frame::ChannelGate> gate, std::size_t from)
     {
-        std::vector<std::string> now = Marked(RecordLines(gate->Since(from)), from);
-        Write(now);
-        thread_ = std::thread([this, gate = std::move(gate), from, written = std::move(now)]() mutable {
+        {
+            const std::lock_guard<std::mutex> locked(lock_);
+            gate_ = gate;
+            from_ = from;
+        }
+        WriteNow();
+        thread_ = std::thread([this] {
             while (!stop_) {
-                const std::vector<std::string> lines = Marked(RecordLines(gate->Since(from)), from);
-                if (lines != written) Write(written = lines);
+                WriteNow();
                 std::this_thread::sleep_for(5ms);
             }
-            Write(Marked(RecordLines(gate->Since(from)), from));
+            WriteNow();
         });
+    }
+    // The record as it stands, written unless the file holds it already.
+    void WriteNow()
+    {
+        const std::lock_guard<std::mutex> locked(lock_);
+        if (!gate_) return;
+        std::vector<std::string> lines = Marked(RecordLines(gate_->Since(from_)), from_);
+        if (written_ == lines) return;
+        written_ = std::move(lines);
+        Write(*written_);
     }
     // The window is ended now: the record says where.
     void MarkStop(std::size_t mark) { stopAt_ = static_cast<long>(mark); }
@@ -254,6 +275,10 @@ private:
     std::string path_;
     std::atomic<bool> stop_{false};
     std::atomic<long> stopAt_{-1};
+    std::mutex lock_;
+    std::shared_ptr<frame::ChannelGate> gate_;
+    std::size_t from_ = 0;
+    std::optional<std::vector<std::string>> written_;
     std::thread thread_;
 };
 
@@ -275,9 +300,9 @@ Ended RunApart(const frame::FrameOptions& options, const frametest::TempFolder& 
     const std::string wire = folder.File("wire");
     const pid_t child = fork();
     if (child == 0) {
-        SharedOutput output(folder.File("out"));
-        std::ostream out(&output);
         RecordFile record(wire);
+        SharedOutput output(folder.File("out"), [&record] { record.WriteNow(); });
+        std::ostream out(&output);
         const int code = frame::RunGuiJob(options, out, out, [&](frame::GuiFrame& window, frame::FrameHost& host) {
             std::size_t from = 0;
             const std::shared_ptr<frame::ChannelGate> gate = host.Channel().Gate();
