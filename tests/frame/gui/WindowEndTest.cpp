@@ -234,8 +234,12 @@ TEST_P(WindowEndOnTheWire, EndsOnlyAfterTheRequestsAnswerAndThenThePutBacksAnswe
         EXPECT_NE(ended.out.find("project saved: " + options.projectFile), std::string::npos) << said;
         return;
     }
-    // The first line says what came of the stop, and that the abort's put-back went after it.
-    EXPECT_NE(account.find(" but method " + method + "'s abort\n"), std::string::npos) << said;
+    // The first line says what came of the stop: the abort's put-back went after it, or (a second
+    // close that came once the method's answer had, on a slow machine) it was the request under way.
+    const bool putBackAfter = account.find(" but method " + method + "'s abort\n") != std::string::npos;
+    const bool putBackUnderWay =
+        account.find(": the device was asked for nothing after the request under way\n") != std::string::npos;
+    EXPECT_TRUE(putBackAfter || putBackUnderWay) << said;
     EXPECT_EQ(ended.out.find("\ndone\n"), std::string::npos) << said;
 }
 
