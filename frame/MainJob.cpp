@@ -160,6 +160,9 @@ void Job::Run()
 {
     // The account shows what the user gave as every text is shown: escaped.
     for (const auto& [name, value] : options_.changes) job_.account.Ask(name, PrintableText(value));
+    // Until the device is on the channel it has met none of its faults: a job stopped before then
+    // says each of them.
+    job_.account.UnusedFrom([this] { return UnsentFaultLines(options_, {}); });
     job_.step = "class registry";
     const std::string registry = RegistryFile(options_);
     // The registry's own place is walked and judged again at each use, never taken by its name.

@@ -318,15 +318,20 @@ TEST_F(MainJob, TheProgramsExitCodes)
 
 TEST_F(MainJob, AStuckDtmDoesNotHangTheProgram)
 {
-    const std::string run = "--register " + std::string(TEST_DTM_PATH) + " --registry " + folder.File("p.reg") +
-                            " --progid QuillonFrame.TestDtm --project " + folder.File("p.qfp") +
-                            " --job-timeout 300 --device-fault 200:5";
-    EXPECT_EQ(Program(run, folder, "QUILLON_FRAME_TEST_DTM_HANGS=1"), 1);
-    const std::string errors = FileText(folder.File("errors.txt"));
-    EXPECT_NE(errors.find("the job did not finish within 300 ms"), std::string::npos) << errors;
-    // A fault the device never met is said whatever ends the job, the watchdog too.
-    EXPECT_NE(errors.find("--device-fault 200:5 had no effect: the device received no command 200"), std::string::npos)
-        << errors;
+    // The watchdog ends the job with the DTM stuck, or (1 ms) before the device is on the channel.
+    for (const std::string timeout : {"300", "1"}) {
+        SCOPED_TRACE("--job-timeout " + timeout);
+        const std::string run = "--register " + std::string(TEST_DTM_PATH) + " --registry " + folder.File("p.reg") +
+                                " --progid QuillonFrame.TestDtm --project " + folder.File("p.qfp") +
+                                " --job-timeout " + timeout + " --device-fault 200:5";
+        EXPECT_EQ(Program(run, folder, "QUILLON_FRAME_TEST_DTM_HANGS=1"), 1);
+        const std::string errors = FileText(folder.File("errors.txt"));
+        EXPECT_NE(errors.find("the job did not finish within " + timeout + " ms"), std::string::npos) << errors;
+        // A fault the device never met is said whatever ends the job, the watchdog too.
+        EXPECT_NE(errors.find("--device-fault 200:5 had no effect: the device received no command 200"),
+                  std::string::npos)
+            << errors;
+    }
 }
 
 // A job that asked for no change and changed nothing has nothing of its own to account for when the
