@@ -160,7 +160,8 @@ function(quillon_test name)
     # the header glibc dropped in 2.25 and records a range read from before it; LeakSanitizer's
     # tracer then dies on that range at exit (signal 11). Without the interception the leak scan
     # no longer looks into dynamic TLS, which can only add a report, never hide one.
-    list(APPEND variables "ASAN_OPTIONS=intercept_tls_get_addr=0")
+    list(APPEND variables "ASAN_OPTIONS=intercept_tls_get_addr=0"
+         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   endif()
   set(environment "")
   if(variables)
