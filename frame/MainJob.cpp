@@ -158,11 +158,6 @@ private:
 
 void Job::Run()
 {
-    // The account shows what the user gave as every text is shown: escaped.
-    for (const auto& [name, value] : options_.changes) job_.account.Ask(name, PrintableText(value));
-    // Until the device is on the channel it has met none of its faults: a job stopped before then
-    // says each of them.
-    job_.account.UnusedFrom([this] { return UnsentFaultLines(options_, {}); });
     job_.step = "class registry";
     const std::string registry = RegistryFile(options_);
     // The registry's own place is walked and judged again at each use, never taken by its name.
@@ -623,6 +618,11 @@ int RunMainJob(const FrameOptions& options, std::ostream& out, std::ostream& err
     // The commands each device method sent that changed the device, from the channel's record: the
     // DTM tells the frame nothing of them.
     account.RecordFrom([gate = account.Gate()](bool) { return MethodRunLines(*gate); });
+    // The account knows what the user asked for, and the device's faults, before the watchdog can
+    // end the job: until the device is on the channel it has met none of them. It shows what the
+    // user gave as every text is shown: escaped.
+    for (const auto& [name, value] : options.changes) account.Ask(name, PrintableText(value));
+    account.UnusedFrom([&options] { return UnsentFaultLines(options, {}); });
     Watchdog watchdog(options.jobTimeout, errors, account);
     Job job(options, out, errors, in, account, probes);
     const int exitCode = [&] {
