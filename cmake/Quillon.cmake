@@ -159,9 +159,12 @@ function(quillon_test name)
     # GCC 12's runtime takes a dynamic TLS block that happens to start 16 bytes into a page for
     # the header glibc dropped in 2.25 and records a range read from before it; LeakSanitizer's
     # tracer then dies on that range at exit (signal 11). Without the interception the leak scan
-    # no longer looks into dynamic TLS, which can only add a report, never hide one.
-    list(APPEND variables "ASAN_OPTIONS=intercept_tls_get_addr=0"
-         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+    # no longer looks into dynamic TLS, which can only add a report, never hide one. One variable
+    # carries both settings: the discovered tests keep only the first variable of the list, and
+    # the sanitizer reads its common flags from LeakSanitizer's variable too, while ASAN_OPTIONS
+    # cannot name a leak suppression.
+    list(APPEND variables
+         "LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   endif()
   set(environment "")
   if(variables)
