@@ -139,11 +139,11 @@ private:
 };
 
 // The libraries the loader holds now.
-std::set<const link_map*> LoadedMaps()
+std::set<Loaded> LoadedNow()
 {
-    std::set<const link_map*> maps;
-    for (const link_map* map = _r_debug.r_map; map; map = map->l_next) maps.insert(map);
-    return maps;
+    std::set<Loaded> loaded;
+    for (LoadedObject& object : LoadedObjects()) loaded.insert({std::move(object.name), object.dynamic});
+    return loaded;
 }
 
 // The loader's words (dlerror's, or its dry run's), with what they mean for the user before them.
@@ -202,25 +202,25 @@ std::string Unopened(int folder, const std::string& name, int error, dev_t devic
     return "it cannot be opened (" + std::string(std::strerror(error)) + ")";
 }
 
-// Why a file the load mapped besides the library (and those loaded before) is not one the loader's
-// dry run mapped and that was judged; empty when every one is.
-std::string UnjudgedMaps(const LoaderPlaces* places, const std::set<const link_map*>& before, const link_map* library,
+// Why a file this load mapped besides the library is not one the loader's dry run mapped and that
+// was judged; empty when every one is. What is new in the loader's list since `before` and is no
+// library this load looks for (another thread's load) is not this load's to judge.
+std::string UnjudgedMaps(const LoaderPlaces& places, const std::set<Loaded>& before, std::uintptr_t library,
                          const Mappings& mappings)
 {
     dev_t loadedDevice = 0;
     ino_t loadedInode = 0;
-    // Every file the load mapped besides it was one the loader's dry run mapped and that was judged.
-    for (const link_map* each = _r_debug.r_map; each; each = each->l_next) {
-        if (before.contains(each) || each == library || !each->l_ld) continue;
-        if (!mappings.FileAt(each->l_ld, loadedDevice, loadedInode)) continue;
-        if (places && places->Judged(loadedDevice, loadedInode)) continue;
-        const std::string name = each->l_name ? each->l_name : "";
+    for (const LoadedObject& each : LoadedObjects()) {
+        if (!each.dynamic || each.dynamic == library || before.contains({each.name, each.dynamic})) continue;
+        if (!places.OfTheLoad(each.name, each.soName)) continue;
+        if (!mappings.FileAt(reinterpret_cast<const void*>(each.dynamic), loadedDevice, loadedInode)) continue;
+        if (places.Judged(loadedDevice, loadedInode)) continue;
         dev_t judgedDevice = 0;
         ino_t judgedInode = 0;
-        if (places && places->JudgedAs(name, judgedDevice, judgedInode))
-            return "the library " + PrintableText(name) +
+        if (places.JudgedAs(each.name, judgedDevice, judgedInode))
+            return "the library " + PrintableText(each.name) +
                    " it needs was loaded, but it is not the file judged: it was replaced after it was judged";
-        return "the loader loaded " + PrintableText(name) +
+        return "the loader loaded " + PrintableText(each.name) +
                ", which its dry run did not map: what lies where it looks changed after it was judged";
     }
     return {};
@@ -253,7 +253,8 @@ Judgements& TheJudgements()
 
 }  // namespace
 
-const char* const kAnotherUsersLibrary = "another user could put a library there, whose code would run in this user's jobs";
+const char* const kAnotherUsersLibrary =
+    "another user could put a library there, whose code would run in this user's jobs";
 
 JudgedFile JudgeLibraryFile(const std::string& path, WayJudgements* ways)
 {
@@ -335,9 +336,19 @@ bool LibraryFile::LoadedAlready() const
     return true;
 }
 
+void LibraryFile::Judge(bool evenIfLoaded)
+{
+    // What the loader would map with it is asked only for a load: a library that is there and
+    // judged may be registered already, and not loaded by this job.
+    if (!why_.empty() || places_ || (!evenIfLoaded && LoadedAlready())) return;
+    if (byName_)
+        JudgeSearch(AskLoader(file_));
+    else
+        JudgeLoad();
+}
+
 void LibraryFile::JudgeLoad()
 {
-    if (LoadedAlready()) return;
     const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (judged.Get() < 0) {
         // Most often a file this user may not read: said as the load would say it.
@@ -372,7 +383,6 @@ void LibraryFile::JudgeLoad()
             return;
         }
     }
-    // A loader that could not be asked (no process to start, say) may be asked again later.
     if (!JudgeSearch(AskLoader(file_, folder_->Get()))) return;
     const std::lock_guard<std::mutex> guard(judgements.lock);
     judgements.kept.emplace(key, Judgement{places_, why_});
@@ -381,10 +391,13 @@ void LibraryFile::JudgeLoad()
 bool LibraryFile::JudgeSearch(const LoaderDryRun& run)
 {
     places_ = std::make_shared<const LoaderPlaces>(run, file_);
-    if (why_ = places_->Why(); !why_.empty()) return run.why.empty();
+    // A place refused, or one that held the loader, is an answer; a loader that could not be asked
+    // (no process to start, say) may be asked again later.
+    const bool answered = run.why.empty() || run.stalled || !places_->Why().empty();
+    if (why_ = places_->Why(); !why_.empty()) return answered;
     if (!run.why.empty()) {
         why_ = "the system's loader could not be asked which files it would map with it: " + run.why;
-        return false;
+        return answered;
     }
     // What the loader refuses to load by a name it looks for it refuses again, in its own words.
     if (!run.refusal.empty() && !byName_)
@@ -394,20 +407,27 @@ bool LibraryFile::JudgeSearch(const LoaderDryRun& run)
 
 void* LibraryFile::Load(std::string& why)
 {
-    // What the loader would map with it is asked only for a load: a library that is there and
-    // judged may be registered already, and not loaded by this job.
-    if (why_.empty() && !loadJudged_) {
-        loadJudged_ = true;
-        if (!byName_)
-            JudgeLoad();
-        else if (!LoadedAlready())
-            JudgeSearch(AskLoader(file_));
-    }
+    Judge(false);
     if (!why_.empty()) {
         why = why_;
         return nullptr;
     }
-    if (byName_) return LoadByName(why);
+    void* handle = byName_ ? LoadByName(why) : LoadByPath(why);
+    if (!handle || places_) return handle;
+    // Judged as loaded already: another thread may have freed it since. Its helpers were loaded
+    // with it then; loaded anew, they are judged first, as any load's.
+    if (HeldBefore(handle)) return handle;
+    ::dlclose(handle);
+    Judge(true);
+    if (!why_.empty()) {
+        why = why_;
+        return nullptr;
+    }
+    return byName_ ? LoadByName(why) : LoadByPath(why);
+}
+
+void* LibraryFile::LoadByPath(std::string& why)
+{
     // The file judged, opened from its folder (a pipe put there would hold the open) and mapped.
     const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (judged.Get() < 0) {
@@ -420,7 +440,7 @@ void* LibraryFile::Load(std::string& why)
         return nullptr;
     }
     const Probe probe(judged.Get());
-    const std::set<const link_map*> before = LoadedMaps();
+    before_ = LoadedNow();
     {
         // Named before the load: the library's own static objects may ask for their path.
         Names& names = RealPathNames();
@@ -436,7 +456,7 @@ void* LibraryFile::Load(std::string& why)
         });
         return nullptr;
     }
-    if (why = Unjudged(handle, probe.Address(), before); !why.empty()) {
+    if (why = Unjudged(handle, probe.Address()); !why.empty()) {
         ::dlclose(handle);
         return nullptr;
     }
@@ -445,7 +465,7 @@ void* LibraryFile::Load(std::string& why)
 
 void* LibraryFile::LoadByName(std::string& why)
 {
-    const std::set<const link_map*> before = LoadedMaps();
+    before_ = LoadedNow();
     ::dlerror();
     void* handle = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -453,14 +473,22 @@ void* LibraryFile::LoadByName(std::string& why)
         why = said ? said : "";
         return nullptr;
     }
-    if (why = UnjudgedMaps(places_.get(), before, nullptr, Mappings()); !why.empty()) {
+    if (places_) why = UnjudgedMaps(*places_, before_, 0, Mappings());
+    if (!why.empty()) {
         ::dlclose(handle);
         return nullptr;
     }
     return handle;
 }
 
-std::string LibraryFile::Unjudged(void* handle, const void* probe, const std::set<const link_map*>& before) const
+bool LibraryFile::HeldBefore(void* handle) const
+{
+    const link_map* map = nullptr;
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return false;
+    return before_.contains({map->l_name ? map->l_name : "", reinterpret_cast<std::uintptr_t>(map->l_ld)});
+}
+
+std::string LibraryFile::Unjudged(void* handle, const void* probe) const
 {
     const link_map* map = nullptr;
     const Mappings mappings;
@@ -472,7 +500,8 @@ std::string LibraryFile::Unjudged(void* handle, const void* probe, const std::se
     ino_t loadedInode = 0;
     if (!mappings.FileAt(map->l_ld, loadedDevice, loadedInode) || loadedDevice != device || loadedInode != inode)
         return "the file loaded by its path is not the file judged: it was replaced after it was judged";
-    return UnjudgedMaps(places_.get(), before, map, mappings);
+    return places_ ? UnjudgedMaps(*places_, before_, reinterpret_cast<std::uintptr_t>(map->l_ld), mappings)
+                   : std::string();
 }
 
 bool LibraryFile::LoadedByRealPath(const std::string& name)

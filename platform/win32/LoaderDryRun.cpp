@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -78,21 +80,26 @@ Loader TheLoader()
     return loader;
 }
 
-// The loader's variables as the process was started with them (its loader read them then, not
-// since): none for a process the system runs with more rights than its user's, whose loader
-// heeds none of them.
-std::vector<std::string> StartVariables(std::string& why)
+// The working folder the process started in: its loader made a program named by a relative path
+// absolute with it, and the folder may change since.
+const std::string kStartFolder = [] {
+    char folder[4096];
+    return ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
+}();
+
+// The start's words: what the process was started with (its environment, or its command line),
+// each word; empty with `why` where the system does not say.
+std::vector<std::string> StartWords(const char* file, std::string& why)
 {
-    if (::getauxval(AT_SECURE)) return {};
-    const Descriptor environ(::open("/proc/self/environ", O_RDONLY | O_CLOEXEC));
-    if (environ.Get() < 0) {
-        why = "the system does not say what the process was started with (/proc/self/environ: " +
-              std::string(std::strerror(errno)) + ")";
+    const Descriptor start(::open(file, O_RDONLY | O_CLOEXEC));
+    if (start.Get() < 0) {
+        why = "the system does not say what the process was started with (" + std::string(file) + ": " +
+              std::strerror(errno) + ")";
         return {};
     }
     std::string text;
     char buffer[16384];
-    for (ssize_t n; (n = ::read(environ.Get(), buffer, sizeof buffer)) != 0;) {
+    for (ssize_t n; (n = ::read(start.Get(), buffer, sizeof buffer)) != 0;) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             why = "the system does not say what the process was started with";
@@ -100,29 +107,146 @@ std::vector<std::string> StartVariables(std::string& why)
         }
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    std::vector<std::string> variables;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\0', start), text.size());
-        const std::string entry = text.substr(start, end - start);
-        start = end + 1;
-        for (const char* name : kLoaderVariables)
-            if (entry.starts_with(std::string(name) + "=")) variables.push_back(entry);
+    std::vector<std::string> words;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = std::min(text.find('\0', from), text.size());
+        words.push_back(text.substr(from, end - from));
+        from = end + 1;
     }
-    return variables;
+    return words;
+}
+
+// Where the system started the loader as the program (ld.so --library-path DIR PROGRAM): the options
+// it was given, each with its value, and the program's name as it was given.
+struct LoaderStart {
+    std::vector<std::string> options;
+    std::string program;
+    std::string why;  // the system does not say, or an option the dry run cannot be given
+};
+LoaderStart ExplicitStart()
+{
+    LoaderStart start;
+    if (::getauxval(AT_BASE) != 0) return start;
+    const std::vector<std::string> line = StartWords("/proc/self/cmdline", start.why);
+    std::size_t i = 1;
+    for (; start.why.empty() && i < line.size() && line[i].starts_with("--"); ++i) {
+        const std::string& option = line[i];
+        const bool valued = option == "--library-path" || option == "--inhibit-rpath" || option == "--audit" ||
+                            option == "--glibc-hwcaps-prepend" || option == "--glibc-hwcaps-mask" ||
+                            option == "--preload" || option == "--argv0";
+        if (option == "--inhibit-cache")
+            start.options.push_back(option);
+        else if (valued && i + 1 < line.size())
+            start.options.insert(start.options.end(), {option, line[++i]});
+        else
+            start.why = "the process was started through the loader with the option " + PrintableText(option) +
+                        ", which its dry run cannot be given";
+    }
+    if (start.why.empty() && i < line.size()) start.program = line[i];
+    return start;
+}
+
+// The folder this process's loader puts in for $ORIGIN in its library path: the program's own, as
+// the system names it where the system started the program, else the folder of the name the loader
+// was given for it, as it was given; empty where the system does not say.
+std::string ProgramOrigin()
+{
+    std::string program;
+    if (::getauxval(AT_BASE) != 0) {
+        const Descriptor file(::open("/proc/self/exe", O_PATH | O_CLOEXEC));
+        if (file.Get() >= 0) program = KernelNameOf(file.Get());
+    } else {
+        program = ExplicitStart().program;
+        if (!program.empty() && program.front() != '/')
+            program = kStartFolder.empty() ? std::string() : kStartFolder + "/" + program;
+    }
+    const std::size_t slash = program.rfind('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? "/" : program.substr(0, slash);
+}
+
+// The list with $ORIGIN (or ${ORIGIN}) put in as this process's loader did; false where it names
+// it and the system does not say what it is.
+bool WithOrigin(std::string& list)
+{
+    static const std::string origin = ProgramOrigin();
+    bool named = false;
+    for (std::size_t at = 0; (at = list.find('$', at)) != std::string::npos;) {
+        std::size_t length = 0;
+        if (list.compare(at, 9, "${ORIGIN}") == 0)
+            length = 9;
+        else if (list.compare(at, 7, "$ORIGIN") == 0 &&
+                 (at + 7 == list.size() ||
+                  !(std::isalnum(static_cast<unsigned char>(list[at + 7])) || list[at + 7] == '_')))
+            length = 7;
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        named = true;
+        list.replace(at, length, origin);
+        at += origin.size();
+    }
+    return !named || !origin.empty();
+}
+
+// The loader's variables as the process was started with them (its loader read them then, not
+// since): none for a process the system runs with more rights than its user's, whose loader
+// heeds none of them.
+std::vector<std::string> StartVariables(std::string& why)
+{
+    if (::getauxval(AT_SECURE)) return {};
+    std::vector<std::string> variables;
+    for (std::string& entry : StartWords("/proc/self/environ", why))
+        for (const char* name : kLoaderVariables)
+            if (entry.starts_with(std::string(name) + "=")) {
+                if (entry.starts_with("LD_LIBRARY_PATH=") && !WithOrigin(entry)) {
+                    why = "its LD_LIBRARY_PATH names $ORIGIN, and the system does not say where the program is";
+                    return {};
+                }
+                variables.push_back(std::move(entry));
+            }
+    return why.empty() ? variables : std::vector<std::string>{};
+}
+
+// The options the loader was given where it was started as the program, those that change where
+// it looks or what it loads first: what it loaded first the process holds, as every library it
+// holds is loaded first.
+std::vector<std::string> StartOptions(std::string& why)
+{
+    LoaderStart start = ExplicitStart();
+    std::vector<std::string> options;
+    for (std::size_t i = 0; start.why.empty() && i < start.options.size(); ++i) {
+        const std::string& option = start.options[i];
+        if (option == "--inhibit-cache") {
+            options.push_back(option);
+            continue;
+        }
+        std::string& value = start.options[++i];
+        if (option == "--library-path" && !WithOrigin(value))
+            start.why =
+                "the loader was given a library path that names $ORIGIN, and the system does not say where "
+                "the program is";
+        if (option != "--preload" && option != "--argv0") options.insert(options.end(), {option, value});
+    }
+    if (start.why.empty()) return options;
+    why = start.why;
+    return {};
 }
 
 }  // namespace
 
-std::set<std::string> HeldNames()
+std::vector<LoadedObject> LoadedObjects()
 {
-    std::set<std::string> names;
+    std::vector<LoadedObject> objects;
+    // dl_iterate_phdr holds the loader's lock while it calls: no library of the list is freed before
+    // its names are read.
     ::dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-            auto& found = *static_cast<std::set<std::string>*>(data);
-            if (info->dlpi_name && *info->dlpi_name) found.insert(info->dlpi_name);
+            LoadedObject object{info->dlpi_name ? info->dlpi_name : "", {}, 0};
             for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
                 if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
-                const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                object.dynamic = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+                const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(object.dynamic);
                 ElfW(Addr) strings = 0;
                 ElfW(Xword) soName = 0;
                 bool named = false;
@@ -132,11 +256,22 @@ std::set<std::string> HeldNames()
                 }
                 // The loader moves the table's address by the library's own where it may write it.
                 if (strings != 0 && strings < info->dlpi_addr) strings += info->dlpi_addr;
-                if (named && strings != 0) found.insert(reinterpret_cast<const char*>(strings + soName));
+                if (named && strings != 0) object.soName = reinterpret_cast<const char*>(strings + soName);
             }
+            static_cast<std::vector<LoadedObject>*>(data)->push_back(std::move(object));
             return 0;
         },
-        &names);
+        &objects);
+    return objects;
+}
+
+std::set<std::string> HeldNames()
+{
+    std::set<std::string> names;
+    for (const LoadedObject& object : LoadedObjects()) {
+        if (!object.name.empty()) names.insert(object.name);
+        if (!object.soName.empty()) names.insert(object.soName);
+    }
     return names;
 }
 
@@ -145,11 +280,19 @@ namespace {
 // What the loader wrote (its list and its trace, in the order written), and how it ended.
 struct Said {
     std::string text;
-    std::string why;  // it did not start, end or say it all
-    int ended = -1;   // its exit status
+    std::string why;       // it did not start, end or say it all
+    bool stalled = false;  // it did not end in time
+    int ended = -1;        // its exit status
 };
 
-Said RunLoader(const std::string& loader, std::vector<std::string> arguments, std::vector<std::string> variables)
+// A descriptor of this process handed to the loader under another number.
+struct Handed {
+    int here;
+    int there;
+};
+
+Said RunLoader(const std::string& loader, std::vector<std::string> arguments, std::vector<std::string> variables,
+               const std::vector<Handed>& handed)
 {
     Said said;
     int ends[2];
@@ -166,6 +309,7 @@ Said RunLoader(const std::string& loader, std::vector<std::string> arguments, st
         ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         ::posix_spawn_file_actions_adddup2(&actions, writing.Get(), STDOUT_FILENO);
         ::posix_spawn_file_actions_adddup2(&actions, writing.Get(), STDERR_FILENO);
+        for (const Handed& each : handed) ::posix_spawn_file_actions_adddup2(&actions, each.here, each.there);
         posix_spawnattr_t attributes;
         ::posix_spawnattr_init(&attributes);
         sigset_t none;
@@ -195,8 +339,8 @@ Said RunLoader(const std::string& loader, std::vector<std::string> arguments, st
         const int ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) {
-            said.why = "the loader's dry run did not end within " + std::to_string(kMostSeconds) +
-                       " seconds: a file where it looks holds its open (a pipe no one writes to)";
+            said.stalled = true;
+            said.why = "the loader's dry run did not end within " + std::to_string(kMostSeconds) + " seconds";
             break;
         }
         const ssize_t n = ::read(reading.Get(), buffer, sizeof buffer);
@@ -231,11 +375,13 @@ bool Between(const std::string& line, const std::string& from, const std::string
 
 // Reads the loader's trace and list into the run: each place tried with the name it looked for
 // and the library that needs it, and each file mapped. Lines another library's names could add
-// (a name may hold a line break) only add places to judge; none takes one away.
+// (a name may hold a line break) only add places to judge; none takes one away. The libraries
+// loaded first because this process holds them (`held`, as the loader was given them) are no
+// file of the load, and what they need is theirs.
 class Account {
 public:
-    Account(LoaderDryRun& run, const std::string& library, const std::string& loader)
-        : run_(run), library_(library), loader_(loader)
+    Account(LoaderDryRun& run, const std::string& library, const std::string& loader, const std::set<std::string>& held)
+        : run_(run), library_(library), loader_(loader), held_(held)
     {
     }
     void Read(const std::string& text)
@@ -245,13 +391,14 @@ public:
             Line(text.substr(start, end - start));
             start = end + 1;
         }
+        KeepTheLoads();
     }
     bool SawLibrary() const { return sawLibrary_; }
-    // The names the loader looked for, and those of the files it maps (a path, for one needed by it).
-    const std::set<std::string>& Names() const { return names_; }
     // A line the loader does not write: the rest of a name that holds a line break, which leaves
     // the account's lines unsure.
     bool Broken() const { return broken_; }
+    // The last place the loader tried: where a loader that does not end is held.
+    const std::string& LastTried() const { return lastTried_; }
 
 private:
     void Line(const std::string& line)
@@ -282,16 +429,33 @@ private:
         } else if (Between(said, "load auxiliary object=", " requested by file=", name) ||
                    Between(said, "load filtered object=", " requested by file=", name)) {
             neededBy_[name] = said.substr(said.rfind(" requested by file=") + 19);
+            // Named by its path, it is looked for nowhere else: its path is the one place tried.
+            if (name.find('/') != std::string::npos) Tried({name, name, neededBy_[name]});
         } else if (Between(said, "find library=", " [", name)) {
             looking_ = {{}, name, neededBy_[name]};
-            names_.insert(name);
         } else if (said.starts_with("  trying file=")) {
             LoaderLook look = looking_;
             look.path = said.substr(14);
-            if (triedPaths_.insert(look.path).second) run_.looks.push_back(std::move(look));
+            Tried(std::move(look));
         } else if (said == "file=" + library_ + " [0];  generating link map") {
             sawLibrary_ = true;
+        } else if (Between(said, "file=", " [0];  generating link map", name) && name.find('/') != std::string::npos) {
+            // A library needed by its path, or an auxiliary one, which the loader's list leaves out.
+            Mapped({name, name, neededBy_[name]});
         }
+    }
+    void Tried(LoaderLook look)
+    {
+        lastTried_ = look.path;
+        if (triedPaths_.insert(look.path).second) run_.looks.push_back(std::move(look));
+    }
+    void Mapped(LoaderLook look)
+    {
+        // The system's own page of code (no file), the loader itself and the libraries held.
+        if (look.path.find('/') == std::string::npos || look.path == loader_ || look.path == library_ ||
+            held_.contains(look.path) || !mappedPaths_.insert(look.path).second)
+            return;
+        run_.mapped.push_back(std::move(look));
     }
     void Listed(std::string entry)
     {
@@ -301,20 +465,32 @@ private:
         const std::size_t arrow = entry.find(" => ");
         const std::string name = arrow == std::string::npos ? entry : entry.substr(0, arrow);
         const std::string path = arrow == std::string::npos ? entry : entry.substr(arrow + 4);
-        // The system's own page of code (no file) and the loader itself.
-        if (path.find('/') == std::string::npos || path == loader_ || !mappedPaths_.insert(path).second) return;
-        names_.insert(name);
-        run_.mapped.push_back({path, name, neededBy_[name]});
+        Mapped({path, name, neededBy_[name]});
+    }
+    // Only what the library brings in, and what that brings in: the loader of this process looks
+    // for nothing more. (A name loaded first the loader says the program needs.)
+    void KeepTheLoads()
+    {
+        std::set<std::string> loads{library_};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const LoaderLook& mapped : run_.mapped)
+                if (loads.contains(mapped.neededBy) && loads.insert(mapped.path).second) grew = true;
+        }
+        const auto notOfTheLoad = [&](const LoaderLook& look) { return !loads.contains(look.neededBy); };
+        std::erase_if(run_.looks, notOfTheLoad);
+        std::erase_if(run_.mapped, notOfTheLoad);
     }
 
     LoaderDryRun& run_;
     const std::string& library_;
     const std::string& loader_;
-    std::set<std::string> names_;
+    const std::set<std::string>& held_;
     std::map<std::string, std::string> neededBy_;
     LoaderLook looking_;
     std::set<std::string> triedPaths_;
     std::set<std::string> mappedPaths_;
+    std::string lastTried_;
     bool sawLibrary_ = false;
     bool broken_ = false;
 };
@@ -332,6 +508,52 @@ void PutBack(LoaderDryRun& run, const std::string& alias, const std::string& fol
             back(look.path);
             back(look.neededBy);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The libraries this process holds, each as the dry run's loader is given it to load first: its
+// path, or where the path holds what the loader's list cannot (a blank, a colon, a line break), the
+// descriptor of the file handed to it. Neither the program, the loader nor `program` (the dry run's
+// own) is one.
+struct Preloads {
+    std::string list;
+    std::set<std::string> names;
+    std::vector<std::unique_ptr<Descriptor>> files;
+    std::vector<Handed> handed;
+};
+Preloads HeldLibraries(const Loader& loader, const std::string& program)
+{
+    Preloads preloads;
+    const std::vector<LoadedObject> objects = LoadedObjects();
+    // Handed under numbers above every one handed, so that none is written over before it is handed.
+    int next = 3;
+    for (std::size_t i = 1; i < objects.size(); ++i) {
+        const std::string& name = objects[i].name;
+        if (name.find('/') == std::string::npos || name == loader.listedAs || name == program) continue;
+        std::string given = name;
+        if (name.find_first_of(std::string(kListSeparators) + "\n") != std::string::npos) {
+            auto file = std::make_unique<Descriptor>(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+            if (file->Get() < 0) continue;  // gone from where it was loaded: the loader cannot hold it either
+            next = std::max(next, file->Get() + 1);
+            preloads.handed.push_back({file->Get(), 0});
+            preloads.files.push_back(std::move(file));
+            given.clear();
+        }
+        if (!given.empty()) {
+            preloads.list += (preloads.list.empty() ? "" : ":") + given;
+            preloads.names.insert(given);
+        }
+    }
+    for (Handed& each : preloads.handed) {
+        each.there = next++;
+        const std::string given = "/proc/self/fd/" + std::to_string(each.there);
+        preloads.list += (preloads.list.empty() ? "" : ":") + given;
+        preloads.names.insert(given);
+    }
+    return preloads;
 }
 
 }  // namespace
@@ -376,17 +598,27 @@ LoaderDryRun AskLoader(const std::string& path, int folder)
         program = alias + program.substr(slash);
     }
     std::vector<std::string> variables = StartVariables(run.why);
+    std::vector<std::string> arguments = StartOptions(run.why);
     if (!run.why.empty()) return run;
     // Its search trace and, to tell it from its list, the names of the files it maps.
     variables.push_back("LD_DEBUG=libs,files");
-    std::vector<std::string> arguments;
-    if (byName) arguments.insert(arguments.end(), {"--preload", path});
+    // The libraries held first, as this process's loader holds them before it looks for the name.
+    Preloads held = HeldLibraries(loader, program);
+    if (byName) held.list += (held.list.empty() ? "" : ":") + path;
+    if (!held.list.empty()) arguments.insert(arguments.end(), {"--preload", held.list});
     arguments.insert(arguments.end(), {"--list", program});
-    const Said said = RunLoader(loader.path, arguments, variables);
-    Account account(run, program, loader.listedAs);
+    const Said said = RunLoader(loader.path, arguments, variables, held.handed);
+    Account account(run, program, loader.listedAs, held.names);
     account.Read(said.text);
     PutBack(run, alias, path.substr(0, slash));
-    if (!said.why.empty())
+    run.stalled = said.stalled;
+    if (said.stalled)
+        run.why =
+            said.why + ": " +
+            (account.LastTried().empty() ? std::string("a file where it looks holds its open")
+                                         : PrintableText(account.LastTried()) + ", where it looks, holds its open") +
+            " (a pipe no one writes to)";
+    else if (!said.why.empty())
         run.why = said.why;
     else if (said.ended != 0 && run.refusal.empty())
         run.why = "the loader's dry run ended with status " + std::to_string(said.ended) + " and gave no reason";
@@ -394,18 +626,5 @@ LoaderDryRun AskLoader(const std::string& path, int folder)
         run.why = "its account holds a line the loader does not write: a name on the way holds a line break";
     else if (run.refusal.empty() && !account.SawLibrary())
         run.why = "the loader gave no account of its search (it heeds no LD_DEBUG here)";
-    // The process's loader takes a name it holds for that library without looking: where every name
-    // the library needs, and theirs, is one, it looks nowhere and maps nothing but the library.
-    const std::set<std::string> held = HeldNames();
-    const auto heldByProcess = [&](const std::string& name) { return held.contains(name); };
-    if (run.refusal.empty() && std::all_of(account.Names().begin(), account.Names().end(), heldByProcess)) {
-        run.looks.clear();
-        run.mapped.clear();
-    }
-    // A file the child maps for a name held here is none this process's loader maps; the places it
-    // tried stay (a folder the child found missing there it does not look in again for a name that
-    // is not held).
-    for (LoaderLook& look : run.looks) look.held = heldByProcess(look.needed);
-    std::erase_if(run.mapped, [&](const LoaderLook& mapped) { return heldByProcess(mapped.needed); });
     return run;
 }

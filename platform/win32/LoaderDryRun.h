@@ -2,15 +2,16 @@
 // itself: its dry run (`ld.so --list`, with its search trace LD_DEBUG=libs,files) in a child
 // process, which maps the library and the files it brings in there, runs none of their code and
 // leaves this process as it was. The child is given what this process's loader was started with
-// (its library path, the tunables and mask that pick the hardware subfolders it looks in, its audit
-// modules). It holds none of the libraries this process holds, and looks for them too: where every
-// name the load looks for or maps is one this process's loader takes for a library it holds (a
-// loaded library's name, or the name one gives itself), that loader looks nowhere and maps nothing
-// but the library, and the dry run tells no place and no file; else it tells every one, those of
-// the libraries held too. What it tells is the loader's own search, every place in it, whatever
-// the machine: no rule of the loader is copied.
+// (its library path, $ORIGIN in it as this process's loader put it in, the tunables and mask that
+// pick the hardware subfolders it looks in, its audit modules, the options it was given where it was
+// started as the program) and holds what this process holds: every library of this process's list is
+// loaded there first, by its path, so that a name this process's loader takes for a library it holds
+// the child's takes so too, and looks for no other. Its search is then the one this process's load
+// makes: what it tells is the loader's own search, every place in it, whatever the machine; no rule
+// of the loader is copied. What the libraries held need is theirs, not the load's, and is left out.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,20 +22,21 @@ struct LoaderLook {
     std::string path;      // as the loader tried it ("$ORIGIN" put in; relative to the working folder)
     std::string needed;    // the name it looked for
     std::string neededBy;  // the loader's name of the library that needs it
-    // The name is one this process's loader takes for a library it holds: it looks for none of it.
-    bool held = false;
 };
 
 struct LoaderDryRun {
     // Why the loader could not be asked, or gave no account of its search; empty when it did.
     std::string why;
-    // Every place the loader tried, in order, and every file it maps besides the library, each once
-    // (none where it would look for nothing here).
+    // Every place the loader tried, in order (an auxiliary or filter library named by its path is
+    // one), and every file it maps besides the library, each once.
     std::vector<LoaderLook> looks;
     std::vector<LoaderLook> mapped;
     // The loader's own words where it would not load the library ("libx.so: cannot open shared
     // object file: No such file or directory"); empty when it would.
     std::string refusal;
+    // It did not end in time: a place it looked at held its open. That is its answer, as a refusal
+    // is; only a loader that could not be asked (or was cut short otherwise) may be asked again.
+    bool stalled = false;
 };
 
 // The dry run of loading the library `path`: its real path, absolute, whose dynamic section names
@@ -45,6 +47,15 @@ struct LoaderDryRun {
 // `folder`: the library's folder, open (a folder whose name holds a line break is given to the
 // loader through it); -1 for a name.
 LoaderDryRun AskLoader(const std::string& path, int folder = -1);
+
+// One library of the process's loader's list, read under the loader's own lock (another thread may
+// load or free a library meanwhile).
+struct LoadedObject {
+    std::string name;            // the loader's name of it; empty for the program
+    std::string soName;          // the name it gives itself (DT_SONAME); empty when none
+    std::uintptr_t dynamic = 0;  // its dynamic section, where the process maps it
+};
+std::vector<LoadedObject> LoadedObjects();
 
 // The names the process's loader takes for a library it holds, without looking for it: each loaded
 // library's name in its list and the name it gives itself (DT_SONAME).

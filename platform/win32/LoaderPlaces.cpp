@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/base/PrintableText.h"
 #include "platform/win32/LibraryFile.h"
@@ -35,25 +36,35 @@ LoaderPlaces::LoaderPlaces(const LoaderDryRun& run, const std::string& library)
     shown_[library] = library;
     // Files first: where the file the loader takes and the places before it fail alike (its folder),
     // the file is what is named.
-    std::vector<std::pair<const LoaderLook*, SharedFolder>> absent;
+    struct Unfound {
+        const LoaderLook* look;
+        SharedFolder folder;
+        bool unreachable;
+    };
+    std::vector<Unfound> absent;
     for (const std::vector<LoaderLook>* looks : {&run.looks, &run.mapped})
         for (const LoaderLook& look : *looks) {
+            paths_.insert(look.path);
+            names_.insert(look.needed);
             if (byName_.contains(look.path) || shown_.contains(look.path)) continue;
             needs_[look.path] =
                 "the library " + PrintableText(look.needed) + " that " + Shown(look.neededBy) + " needs";
             // Most places hold nothing: each folder is walked once, and each name looked at in it.
             if (SharedFolder reached; Absent(look.path, reached)) {
-                absent.emplace_back(&look, reached);
+                absent.push_back({&look, reached, false});
                 continue;
             }
-            // A file there for a name held here is one this process's loader never opens.
-            if (look.held) continue;
             const JudgedFile judged = JudgeLibraryFile(look.path, &ways_);
             if (judged.missing) {
-                absent.emplace_back(&look, judged.folder);
+                absent.push_back({&look, judged.folder, false});
                 continue;
             }
-            if (judged.unreachable) continue;
+            // What this user may not look at now, the owner of the folder that keeps it out may open
+            // at will: that folder is judged as the place.
+            if (judged.unreachable) {
+                absent.push_back({&look, nullptr, true});
+                continue;
+            }
             shown_[look.path] = judged.shown;
             const std::string what = "the library " + PrintableText(look.needed) + " that " + Shown(look.neededBy) +
                                      " needs, " + judged.shown + ", is refused";
@@ -66,10 +77,13 @@ LoaderPlaces::LoaderPlaces(const LoaderDryRun& run, const std::string& library)
                 byName_[look.path] = {judged.device, judged.inode};
             }
         }
-    for (const auto& [look, folder] : absent) {
-        const std::vector<std::string> causes = AbsenceCauses(folder, FolderOf(look->path));
-        Fail("the loader looks for the library " + PrintableText(look->needed) + " that " + Shown(look->neededBy) +
-                 " needs at " + PrintableText(look->path) + ", where nothing is yet, and",
+    for (const Unfound& place : absent) {
+        const std::vector<std::string> causes = place.unreachable
+                                                    ? ClosedCauses(FolderOf(place.look->path))
+                                                    : AbsenceCauses(place.folder, FolderOf(place.look->path));
+        Fail("the loader looks for the library " + PrintableText(place.look->needed) + " that " +
+                 Shown(place.look->neededBy) + " needs at " + PrintableText(place.look->path) +
+                 (place.unreachable ? ", where this user may not look now," : ", where nothing is yet,") + " and",
              causes, true);
     }
     if (!items_.empty()) why_ = Joined(items_) + (anotherUsers_ ? std::string("; ") + kAnotherUsersLibrary : "");
@@ -105,6 +119,38 @@ const FolderWalk& LoaderPlaces::Walked(const std::string& folder)
             walk = above;
     }
     return walks_.emplace(folder, std::move(walk)).first->second;
+}
+
+std::vector<std::string> LoaderPlaces::ClosedCauses(const std::string& folder)
+{
+    // The folder that keeps this user out is the last one on the way this user reaches.
+    std::string way = folder;
+    while (!Walked(way).folder) {
+        if (way == "/" || way == ".") return {};
+        way = FolderOf(way);
+    }
+    const SharedFolder closed = Walked(way).folder;
+    const std::string shown = PrintableText(KernelNameOf(closed->Get()));
+    const std::string key = "closed " + shown;
+    if (const auto found = absences_.find(key); found != absences_.end()) return found->second;
+    std::vector<std::string> causes;
+    struct stat info {};
+    if (::fstat(closed->Get(), &info) != 0)
+        causes.push_back(shown + " cannot be looked at (" + std::string(std::strerror(errno)) + ")");
+    else if (std::string why = NotOwn({closed->Get(), {}}, info, shown, false); !why.empty())
+        causes.push_back(std::move(why));
+    // Its own way is judged from the folder above, which this user may look in.
+    if (way != "/" && way != ".")
+        if (const SharedFolder above = Walked(FolderOf(way)).folder)
+            for (const std::string& cause : ways_.Causes(above, true)) causes.push_back(cause);
+    return absences_[key] = causes;
+}
+
+bool LoaderPlaces::OfTheLoad(const std::string& name, const std::string& soName) const
+{
+    const std::size_t slash = name.rfind('/');
+    return paths_.contains(name) || names_.contains(name.substr(slash == std::string::npos ? 0 : slash + 1)) ||
+           (!soName.empty() && names_.contains(soName));
 }
 
 bool LoaderPlaces::JudgedAs(const std::string& name, dev_t& device, ino_t& inode) const
@@ -147,7 +193,13 @@ std::vector<std::string> LoaderPlaces::AbsenceCauses(const SharedFolder& reached
             causes = {PrintableText(way) + ": " + walk.why};
             break;
         }
-        if (walk.error != ENOENT) break;  // the loader cannot look there either
+        // A folder this user may not look in now is its owner's to open: the one that keeps it out
+        // is judged.
+        if (walk.error == EACCES) {
+            causes = ClosedCauses(way);
+            break;
+        }
+        if (walk.error != ENOENT) break;
         const std::size_t slash = way.find_last_of('/');
         if (way == "/" || way == ".") break;
         way = slash == std::string::npos ? "." : slash == 0 ? "/" : way.substr(0, slash);

@@ -34,11 +34,19 @@ public:
     // libx.so that /a/lib.so needs, /a/libx.so," where the dry run looked at it, else "the library
     // /a/libx.so it needs".
     std::string Named(const std::string& name) const;
+    // Whether a library the process's loader lists under `name`, giving itself `soName`, is one this
+    // load looks for or maps: a place it tried or a file it mapped, or a name it looked for. What
+    // another thread loads meanwhile is none.
+    bool OfTheLoad(const std::string& name, const std::string& soName) const;
 
 private:
     // Whether nothing is at the path (the loader's, as it tried it), with the folder it would be in
     // where that is there.
     bool Absent(const std::string& path, SharedFolder& reached);
+    // What lets another user put a file where this user may not look now, behind `folder` or a
+    // folder above it: the last folder on the way this user reaches, which keeps it out, judged
+    // itself (its owner may open it at will), and its way from the folder above.
+    std::vector<std::string> ClosedCauses(const std::string& folder);
     // The folder as the loader names it, walked once in this judgement.
     const FolderWalk& Walked(const std::string& folder);
     // What lets another user put a file where nothing is: the folder the walk reached, or the path's
@@ -57,5 +65,7 @@ private:
     std::map<std::string, std::string> needs_;                  // the loader's name, what needs it
     std::map<std::string, std::vector<std::string>> absences_;  // a folder looked in, and its causes
     std::map<std::string, FolderWalk> walks_;                   // a folder as the loader names it, walked
+    std::set<std::string> paths_;                               // the places tried and the files mapped
+    std::set<std::string> names_;                               // the names looked for
     WayJudgements ways_;
 };

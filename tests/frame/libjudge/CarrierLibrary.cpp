@@ -14,10 +14,18 @@ extern "C" int QuillonJudgeSwapper();
 #ifdef QUILLON_USES_SYSTEM
 #include <bzlib.h>
 #endif
+#ifdef QUILLON_USES_MATH
+#include <cmath>
+#endif
 
 extern "C" __attribute__((visibility("default"))) std::int32_t DllRegisterServer()
 {
     int used = 0;
+#ifdef QUILLON_USES_MATH
+    // Needed before the marking helper, which the link names after it.
+    volatile double angle = 0.5;
+    used += std::cos(angle) > 2.0;
+#endif
 #ifdef QUILLON_USES_MARK
     used += QuillonJudgeMark();
 #endif
