@@ -288,7 +288,11 @@ std::string AskAndAnswer(frame::GuiFrame& window, const BackRow& row, const std:
     switch (row.asked) {
     case Asked::ReplaceNo:
     case Asked::ReplaceYes: {
-        const windowhand::DialogHand dialog(windowhand::Typed(file));
+        // The dialog's completion may list the file as its name is typed: a person's first Enter
+        // then closes the list, the second confirms the name.
+        std::vector<windowhand::DialogHand::Key> typed = windowhand::Typed(file);
+        typed.push_back({VK_RETURN, L'\r'});
+        const windowhand::DialogHand dialog(typed);
         // No is the question's default; Tab leads to Yes. After No the file dialog asks again.
         const BoxHand box(row.asked == Asked::ReplaceNo
                               ? enter
