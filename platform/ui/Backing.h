@@ -31,6 +31,9 @@ HWND& FocusWindow();
 // thread has none until the keyboard is handed on to a window around it that takes keys.
 void FocusWindowDestroyed(HWND hwnd);
 void FocusWindowLost(HWND hwnd);
+// A modal dialog has closed: the keyboard goes back to the window it was taken from, as the
+// window system gives it back with the owner's activation, where that window still takes keys.
+void GiveKeyboardBack(HWND before);
 // The window LockWindowUpdate holds, or null.
 HWND& LockedWindow();
 HWND& ActiveWindow();

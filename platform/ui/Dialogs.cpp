@@ -288,6 +288,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     // The loops were ended: this one is cancelled before anyone sees it.
     if (quillon::ui::ModalLoopsEnded()) return IDCANCEL;
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+    const HWND keyboardBefore = GetFocus();
     HWND dialog = CreateHidden(instance, *dialogTemplate, owner, proc, initParam);
     if (!dialog) return -1;
     const ModalLoop loop(dialog);
@@ -313,6 +314,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
+    quillon::ui::detail::GiveKeyboardBack(keyboardBefore);
     return result;
 }
 

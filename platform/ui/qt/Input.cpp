@@ -489,6 +489,20 @@ HWND ParentOf(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_C
 
 }  // namespace
 
+// A question or notice ends with the keys where the person left them: a key after it goes on in
+// that field or list, never to a window the dialog's close happened to leave it in (the function
+// list, the first pane). An edit gets its text chosen whole, as the keyboard's arrival gives it,
+// so that the value typed next replaces the one its leave sent.
+void GiveKeyboardBack(HWND before)
+{
+    if (!before || !IsWindow(before)) return;
+    if (GetFocus() == before) {
+        SyncFocus(before);
+        return;
+    }
+    if (TakesKeys(before)) FocusTabStop(before);
+}
+
 // A focus window destroyed hands the keyboard to the windows around it, out to its top-level one.
 void FocusWindowDestroyed(HWND hwnd)
 {

@@ -56,7 +56,7 @@ public:
     ~KeyboardKept()
     {
         if (QWidget* widget = WidgetOf(owner_)) widget->window()->activateWindow();
-        if (focus_ && IsWindow(focus_) && GetFocus() == focus_) detail::SyncFocus(focus_);
+        detail::GiveKeyboardBack(focus_);
     }
     KeyboardKept(const KeyboardKept&) = delete;
     KeyboardKept& operator=(const KeyboardKept&) = delete;

@@ -6,6 +6,7 @@
 
 #include "frame/MessagePump.h"
 #include "platform/base/Utf8.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/UserInterface.h"
@@ -81,6 +82,46 @@ std::string Named(HWND window)
     name << WideToUtf8(controldriving::ClassOf(window)) << " \"" << WideToUtf8(controldriving::WindowText(window))
          << "\"";
     return name.str();
+}
+
+std::vector<std::string> Changes(const frame::ChannelGate& gate, std::size_t from)
+{
+    std::vector<std::string> changes;
+    for (const std::string& line : methodwindow::RecordLines(gate.Since(from)))
+        if (!methodwindow::Reads(line)) changes.push_back(line);
+    return changes;
+}
+
+bool TabTo(frame::GuiFrame& window, const std::wstring& text)
+{
+    for (int step = 0; step < 60 && controldriving::WindowText(GetFocus()) != text; ++step) Press(window, VK_TAB);
+    return controldriving::WindowText(GetFocus()) == text;
+}
+
+HWND FieldLabelled(HWND view, const std::wstring& label)
+{
+    for (const HWND edit : controldriving::Find(view, L"Edit")) {
+        const HWND icon = GetWindow(edit, GW_HWNDPREV);
+        if (icon && controldriving::WindowText(GetWindow(icon, GW_HWNDPREV)) == label) return edit;
+    }
+    return nullptr;
+}
+
+bool Editable(HWND field)
+{
+    return field && IsWindowEnabled(field) &&
+           (static_cast<DWORD>(GetWindowLongPtrW(field, GWL_STYLE)) & ES_READONLY) == 0;
+}
+
+testing::AssertionResult OpensOnlineAfterOffline(frame::GuiFrame& window, const std::function<void()>& first)
+{
+    Press(window, VK_DOWN);
+    if (window.OpenFunction() != kOffline) return testing::AssertionFailure() << WideToUtf8(window.Status());
+    Press(window, VK_F6);
+    first();
+    Press(window, VK_DOWN);
+    if (window.OpenFunction() != kOnline) return testing::AssertionFailure() << WideToUtf8(window.Status());
+    return testing::AssertionSuccess();
 }
 
 HWND Control(frame::GuiFrame& window) { return window.Control() ? window.Control()->Window() : nullptr; }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/ChannelGate.h"
 #include "frame/CommandLine.h"
 #include "frame/gui/GuiFrame.h"
 #include "frame/gui/GuiJob.h"
@@ -111,6 +112,19 @@ struct PrintWatch {
     bool printed = false;
     std::string status;
 };
+
+// The commands since the mark that change the device, with their answers ("35 0").
+std::vector<std::string> Changes(const frame::ChannelGate& gate, std::size_t from);
+// Tab from where the keyboard is until it is on the stop whose text is the text; false when the
+// round has none.
+bool TabTo(frame::GuiFrame& window, const std::wstring& text);
+// The view's edit whose label says the text.
+HWND FieldLabelled(HWND view, const std::wstring& label);
+// A field of an online view takes typing once the view's read of its value has ended.
+bool Editable(HWND field);
+// The offline control opened by Down, F6 back to the list, then what comes first, and the online
+// control opened by Down: the keyboard is on the tree as the online control starts.
+testing::AssertionResult OpensOnlineAfterOffline(frame::GuiFrame& window, const std::function<void()>& first);
 
 // The window's job with the person's options (the real DTM and its three controls registered in
 // the folder); the hand starts with the keyboard in the function list.

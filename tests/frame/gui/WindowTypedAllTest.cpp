@@ -44,50 +44,21 @@ namespace {
 using controldriving::ClassOf;
 using controldriving::WindowText;
 using methodwindow::DtmText;
+using windowhand::Changes;
 using windowhand::Control;
+using windowhand::Editable;
+using windowhand::FieldLabelled;
 using windowhand::kOffline;
 using windowhand::kOnline;
 using windowhand::Named;
 using windowhand::OpenByKeys;
+using windowhand::OpensOnlineAfterOffline;
 using windowhand::Press;
+using windowhand::TabTo;
 using windowhand::Type;
 using windowhand::Wait;
 
 class WindowTypedAll : public windowhand::WindowRun {};
-
-// The commands since the mark that change the device, with their answers ("35 0").
-std::vector<std::string> Changes(const frame::ChannelGate& gate, std::size_t from)
-{
-    std::vector<std::string> changes;
-    for (const std::string& line : methodwindow::RecordLines(gate.Since(from)))
-        if (!methodwindow::Reads(line)) changes.push_back(line);
-    return changes;
-}
-
-// Tab from where the keyboard is until it is on the stop whose text is the key's; false when the
-// round has none.
-bool TabTo(frame::GuiFrame& window, const std::wstring& text)
-{
-    for (int step = 0; step < 60 && WindowText(GetFocus()) != text; ++step) Press(window, VK_TAB);
-    return WindowText(GetFocus()) == text;
-}
-
-// The view's edit whose label says the text.
-HWND FieldLabelled(HWND view, const std::wstring& label)
-{
-    for (const HWND edit : controldriving::Find(view, L"Edit")) {
-        const HWND icon = GetWindow(edit, GW_HWNDPREV);
-        if (icon && WindowText(GetWindow(icon, GW_HWNDPREV)) == label) return edit;
-    }
-    return nullptr;
-}
-
-// A field of an online view takes typing once the view's read of its value has ended.
-bool Editable(HWND field)
-{
-    return field && IsWindowEnabled(field) &&
-           (static_cast<DWORD>(GetWindowLongPtrW(field, GWL_STYLE)) & ES_READONLY) == 0;
-}
 
 // ---- The key that closes a dialog reaches nothing behind it
 
@@ -656,19 +627,6 @@ void TypeKeys(frame::GuiFrame& window, Typing typing, const std::vector<int>& ke
         return;
     }
     for (const int key : keys) Press(window, key);
-}
-
-// The offline control opened by Down, F6 back to the tree, then what comes first, and the online
-// control opened by Down: the keyboard is on the tree as the online control starts.
-testing::AssertionResult OpensOnlineAfterOffline(frame::GuiFrame& window, const std::function<void()>& first)
-{
-    Press(window, VK_DOWN);
-    if (window.OpenFunction() != kOffline) return testing::AssertionFailure() << WideToUtf8(window.Status());
-    Press(window, VK_F6);
-    first();
-    Press(window, VK_DOWN);
-    if (window.OpenFunction() != kOnline) return testing::AssertionFailure() << WideToUtf8(window.Status());
-    return testing::AssertionSuccess();
 }
 
 // The online control opened by keys at the wire's real speed, and worked at once while it starts:

@@ -182,6 +182,59 @@ TEST_F(MessageBoxes, ButtonsSpeakTheLanguageAndTheirKeysPressThem)
     running = nullptr;
 }
 
+// A box shown while the keyboard is in a field of the window (the DTM's notices and questions, the
+// print's question before a file is replaced), closed by its key: the keyboard is back in the
+// field, whose text is chosen whole, so that the next letter typed at the window replaces it.
+struct BackCase {
+    const char* name;
+    UINT type;
+    int key;
+    wchar_t typed;
+    int answer;
+};
+
+const BackCase kBackCases[] = {
+    {"a notice closed with Enter", MB_OK, VK_RETURN, L'\r', IDOK},
+    {"a question answered No", MB_YESNO | MB_DEFBUTTON2, VK_RETURN, L'\r', IDNO},
+    {"a question cancelled with Escape", MB_YESNOCANCEL, VK_ESCAPE, L'\x1b', IDCANCEL},
+};
+
+const BackCase* answering = nullptr;
+
+void CALLBACK Answer(HWND, UINT, UINT_PTR id, DWORD)
+{
+    const HWND box = ShownBox();
+    if (!box) return;
+    KillTimer(nullptr, id);
+    ui::SimulateWindowSystemKey(box, answering->key, answering->typed);
+}
+
+TEST_F(MessageBoxes, TheKeyboardIsBackInTheFieldItWasTakenFrom)
+{
+    const HWND first = CreateWindowExW(0, WC_EDIT, L"first", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, owner,
+                                       nullptr, nullptr, nullptr);
+    const HWND field = CreateWindowExW(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 40, 120, 24, owner,
+                                       nullptr, nullptr, nullptr);
+    ASSERT_TRUE(first && field);
+    for (const BackCase& c : kBackCases) {
+        SetWindowTextW(field, L"66");
+        SetFocus(field);
+        SendMessageW(field, EM_SETSEL, 2, 2);
+        answering = &c;
+        SetTimer(nullptr, 0, 10, Answer);
+        EXPECT_EQ(MessageBoxW(owner, L"printed.pdf already exists. Do you want to replace it?", L"Quillon",
+                              c.type | MB_ICONQUESTION),
+                  c.answer)
+            << c.name;
+        PumpPending();
+        ui::SimulateWindowSystemKey(owner, '7', L'7');
+        PumpUntil([&] { return TextOf(field) != L"66"; });
+        EXPECT_EQ(TextOf(field), L"7") << c.name;
+        EXPECT_EQ(TextOf(first), L"first") << c.name;
+    }
+    answering = nullptr;
+}
+
 // Why a link did not open is said in the layer's language, as a control shows it under the link.
 TEST_F(MessageBoxes, TheLayersOtherWordsSpeakTheLanguageToo)
 {
