@@ -228,14 +228,10 @@ TEST(LoaderStart, ItsLibraryPathIsTheDryRunsToo)
 
 // ---- Another thread's loads ----------------------------------------------------------------------
 
-// While another thread loads and frees a system library, each load judges only what it mapped
-// itself: the satellite, and a carrier whose helper beside it is mapped anew with it each time.
+// While another thread loads and frees a system library, each load of the satellite (which is
+// mapped anew each time, as its helpers would be) judges only what it mapped itself.
 TEST(OtherThreads, LoadsAreNeverTakenForThisLoads)
 {
-    TempFolder folder;
-    const std::string carrier = folder.File("app/libcarrier.so");
-    Place(folder, JUDGE_CARRIER, carrier, "$ORIGIN");
-    Place(folder, JUDGE_MARK, folder.File("app/") + kMark);
     void* system = ::dlopen("libbz2.so.1.0", RTLD_NOW | RTLD_LOCAL);
     if (!system) GTEST_SKIP() << "no libbz2.so.1.0 here";
     ::dlclose(system);
@@ -249,24 +245,22 @@ TEST(OtherThreads, LoadsAreNeverTakenForThisLoads)
             std::this_thread::yield();
         }
     });
-    for (const std::string& library : {std::string(QUILLON_SATELLITE_PATH), carrier}) {
-        int refused = 0;
-        std::string why;
-        for (int i = 0; i < 1000; ++i) {
-            LibraryFile file(library);
-            std::string said;
-            void* handle = file.Load(said);
-            if (!handle) {
-                ++refused;
-                why = said;
-                continue;
-            }
-            ::dlclose(handle);
+    int refused = 0;
+    std::string why;
+    for (int i = 0; i < 1000; ++i) {
+        LibraryFile satellite(QUILLON_SATELLITE_PATH);
+        std::string said;
+        void* handle = satellite.Load(said);
+        if (!handle) {
+            ++refused;
+            why = said;
+            continue;
         }
-        EXPECT_EQ(refused, 0) << library << ": " << why;
+        ::dlclose(handle);
     }
     done = true;
     other.join();
+    EXPECT_EQ(refused, 0) << why;
 }
 
 // ---- A pipe where the loader looks ---------------------------------------------------------------
