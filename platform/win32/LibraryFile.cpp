@@ -138,12 +138,26 @@ private:
     std::vector<Range> ranges_;
 };
 
-// The libraries the loader holds now.
+// A library of the loader's list, by its name and where its dynamic section lies: one freed by
+// another thread and another mapped at its place are not taken for one.
+struct Loaded {
+    std::string name;
+    std::uintptr_t dynamic;
+    auto operator<=>(const Loaded&) const = default;
+};
+
+// The libraries the loader holds now: what is new after a load is that load's, or another thread's.
 std::set<Loaded> LoadedNow()
 {
     std::set<Loaded> loaded;
     for (LoadedObject& object : LoadedObjects()) loaded.insert({std::move(object.name), object.dynamic});
     return loaded;
+}
+
+// Whether the library of the loader's list `map` was in it already.
+bool WasHeld(const std::set<Loaded>& before, const link_map* map)
+{
+    return map && before.contains({map->l_name ? map->l_name : "", reinterpret_cast<std::uintptr_t>(map->l_ld)});
 }
 
 // The loader's words (dlerror's, or its dry run's), with what they mean for the user before them.
@@ -224,6 +238,24 @@ std::string UnjudgedMaps(const LoaderPlaces& places, const std::set<Loaded>& bef
                ", which its dry run did not map: what lies where it looks changed after it was judged";
     }
     return {};
+}
+
+// Why the library loaded by its path (the handle, its loader's entry then in `map`) is not the file
+// judged (the probe's), or a file this load mapped besides it is not one judged; empty when all are.
+std::string Unjudged(void* handle, const void* probe, const LoaderPlaces* places, const std::set<Loaded>& before,
+                     const link_map*& map)
+{
+    const Mappings mappings;
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (!probe || ::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !mappings.FileAt(probe, device, inode))
+        return "the system does not say which file was loaded";
+    dev_t loadedDevice = 0;
+    ino_t loadedInode = 0;
+    if (!mappings.FileAt(map->l_ld, loadedDevice, loadedInode) || loadedDevice != device || loadedInode != inode)
+        return "the file loaded by its path is not the file judged: it was replaced after it was judged";
+    return places ? UnjudgedMaps(*places, before, reinterpret_cast<std::uintptr_t>(map->l_ld), mappings)
+                  : std::string();
 }
 
 // A library file's judgement, kept for the process: which file, as it was then, and the names the
@@ -412,21 +444,21 @@ void* LibraryFile::Load(std::string& why)
         why = why_;
         return nullptr;
     }
-    void* handle = byName_ ? LoadByName(why) : LoadByPath(why);
-    if (!handle || places_) return handle;
+    bool heldBefore = false;
+    void* handle = byName_ ? LoadByName(why, heldBefore) : LoadByPath(why, heldBefore);
     // Judged as loaded already: another thread may have freed it since. Its helpers were loaded
     // with it then; loaded anew, they are judged first, as any load's.
-    if (HeldBefore(handle)) return handle;
+    if (!handle || places_ || heldBefore) return handle;
     ::dlclose(handle);
     Judge(true);
     if (!why_.empty()) {
         why = why_;
         return nullptr;
     }
-    return byName_ ? LoadByName(why) : LoadByPath(why);
+    return byName_ ? LoadByName(why, heldBefore) : LoadByPath(why, heldBefore);
 }
 
-void* LibraryFile::LoadByPath(std::string& why)
+void* LibraryFile::LoadByPath(std::string& why, bool& heldBefore)
 {
     // The file judged, opened from its folder (a pipe put there would hold the open) and mapped.
     const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -440,7 +472,7 @@ void* LibraryFile::LoadByPath(std::string& why)
         return nullptr;
     }
     const Probe probe(judged.Get());
-    before_ = LoadedNow();
+    const std::set<Loaded> before = LoadedNow();
     {
         // Named before the load: the library's own static objects may ask for their path.
         Names& names = RealPathNames();
@@ -456,16 +488,19 @@ void* LibraryFile::LoadByPath(std::string& why)
         });
         return nullptr;
     }
-    if (why = Unjudged(handle, probe.Address()); !why.empty()) {
+    const link_map* map = nullptr;
+    why = Unjudged(handle, probe.Address(), places_.get(), before, map);
+    if (!why.empty()) {
         ::dlclose(handle);
         return nullptr;
     }
+    heldBefore = WasHeld(before, map);
     return handle;
 }
 
-void* LibraryFile::LoadByName(std::string& why)
+void* LibraryFile::LoadByName(std::string& why, bool& heldBefore)
 {
-    before_ = LoadedNow();
+    const std::set<Loaded> before = LoadedNow();
     ::dlerror();
     void* handle = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -473,35 +508,14 @@ void* LibraryFile::LoadByName(std::string& why)
         why = said ? said : "";
         return nullptr;
     }
-    if (places_) why = UnjudgedMaps(*places_, before_, 0, Mappings());
+    if (places_) why = UnjudgedMaps(*places_, before, 0, Mappings());
     if (!why.empty()) {
         ::dlclose(handle);
         return nullptr;
     }
+    const link_map* map = nullptr;
+    heldBefore = ::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && WasHeld(before, map);
     return handle;
-}
-
-bool LibraryFile::HeldBefore(void* handle) const
-{
-    const link_map* map = nullptr;
-    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return false;
-    return before_.contains({map->l_name ? map->l_name : "", reinterpret_cast<std::uintptr_t>(map->l_ld)});
-}
-
-std::string LibraryFile::Unjudged(void* handle, const void* probe) const
-{
-    const link_map* map = nullptr;
-    const Mappings mappings;
-    dev_t device = 0;
-    ino_t inode = 0;
-    if (!probe || ::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !mappings.FileAt(probe, device, inode))
-        return "the system does not say which file was loaded";
-    dev_t loadedDevice = 0;
-    ino_t loadedInode = 0;
-    if (!mappings.FileAt(map->l_ld, loadedDevice, loadedInode) || loadedDevice != device || loadedInode != inode)
-        return "the file loaded by its path is not the file judged: it was replaced after it was judged";
-    return places_ ? UnjudgedMaps(*places_, before_, reinterpret_cast<std::uintptr_t>(map->l_ld), mappings)
-                   : std::string();
 }
 
 bool LibraryFile::LoadedByRealPath(const std::string& name)

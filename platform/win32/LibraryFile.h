@@ -19,7 +19,6 @@
 
 #include <link.h>
 
-#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,14 +29,6 @@
 class LoaderPlaces;
 class WayJudgements;
 struct LoaderDryRun;
-
-// A library of the loader's list, by its name and where its dynamic section lies: one freed by
-// another thread and another mapped at its place are not taken for one.
-struct Loaded {
-    std::string name;
-    std::uintptr_t dynamic;
-    auto operator<=>(const Loaded&) const = default;
-};
 
 // A library file judged: the walk of its path, the file looked at in the folder the walk reached,
 // and the rule. `why` says why it may not be loaded; empty when it may.
@@ -96,12 +87,11 @@ private:
     void JudgeLoad();
     // Judges what the dry run tells; false where the loader gave no answer to keep.
     bool JudgeSearch(const LoaderDryRun& run);
-    void* LoadByPath(std::string& why);
-    void* LoadByName(std::string& why);
-    std::string Unjudged(void* handle, const void* probe) const;
+    // Each loads and confirms the load; `heldBefore`: whether the library was in the loader's list
+    // before it.
+    void* LoadByPath(std::string& why, bool& heldBefore);
+    void* LoadByName(std::string& why, bool& heldBefore);
     bool LoadedAlready() const;
-    // Whether the library the handle holds was in the loader's list before the load.
-    bool HeldBefore(void* handle) const;
 
     std::string file_;
     std::string why_;
@@ -112,6 +102,4 @@ private:
     dev_t device_ = 0;  // which file was judged
     ino_t inode_ = 0;
     std::shared_ptr<const LoaderPlaces> places_;  // null when it is loaded already
-    // The loader's list before the last load: what is new since is that load's, or another thread's.
-    std::set<Loaded> before_;
 };
