@@ -300,6 +300,11 @@ int CFdtControlBase::MeasureTextWidth(const std::wstring& text, HFONT font) cons
     return ::MeasureTextWidth(GetParentWindow(), text, font);
 }
 
+bool CFdtControlBase::KeyboardMovedOn(HWND from, HWND to)
+{
+    return to && ::IsWindow(to) && ::GetAncestor(to, GA_ROOT) == ::GetAncestor(from, GA_ROOT);
+}
+
 void CFdtControlBase::SetWindowTextIfWindow(HWND window, const std::wstring& text)
 {
     if (IsWindow(window)) SetWindowText(window, text.c_str());

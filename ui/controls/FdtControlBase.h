@@ -140,6 +140,12 @@ public:
     std::wstring GetStateTooltipText(int kind) const;
     static int GetStateIconId(int kind);
 
+    // The keyboard left the control's window for another window of the same top-level window: the
+    // person moved on (Tab, F6, a click elsewhere), and what was typed or chosen goes. A dialog, a
+    // question or a notice opened above the control, or another program taking the keyboard, is no
+    // move of the person's: the edit waits in the control, shown as changed, for their own commit.
+    static bool KeyboardMovedOn(HWND from, HWND to);
+
     // --- window helpers
     // The font every control's windows are drawn in.
     static HFONT GuiFont();

@@ -106,8 +106,9 @@ LRESULT CFdtCustomComboBoxControl::OnColor(UINT, WPARAM deviceContext, LPARAM, B
     return reinterpret_cast<LRESULT>(::GetSysColorBrush(colour));
 }
 
-LRESULT CFdtCustomComboBoxControl::OnCloseOrLeave(WORD, WORD, HWND, BOOL&)
+LRESULT CFdtCustomComboBoxControl::OnCloseOrLeave(WORD code, WORD, HWND, BOOL&)
 {
+    if (code == CBN_KILLFOCUS && IsEnabled() && !KeyboardMovedOn(m_hWnd, ::GetFocus())) return 0;
     if (IsEnabled()) {
         Commit();
         if (!m_eventsBlocked) ShowStateIcon();

@@ -159,8 +159,9 @@ void CFdtDatePickerControl::Update(XmlNode controlData)
 {
     if (!controlData) _com_issue_error(E_POINTER);
     CBlockEvents block(&m_eventsBlocked);
-    // The user's date in the focused, enabled picker stays until the user is done with it.
-    if (m_hasFocus && IsEnabled() && !m_enter) return;
+    // The user's date in the focused, enabled picker stays until the user is done with it, and so
+    // does a date left unsent for a dialog.
+    if ((m_hasFocus || m_changed) && IsEnabled() && !m_enter) return;
     m_validator = m_controller
                       ? CValidatorFactory::Instance().CreateValidator(controlData, m_controller->GetTextProvider(),
                                                                       m_controller->GetCustomValidatorFactory())
@@ -230,10 +231,10 @@ LRESULT CFdtDatePickerControl::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled)
     return 0;
 }
 
-LRESULT CFdtDatePickerControl::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled)
+LRESULT CFdtDatePickerControl::OnKillFocus(UINT, WPARAM to, LPARAM, BOOL& handled)
 {
     m_hasFocus = false;
-    if (IsEnabled() && m_changed) CommitIfValid();
+    if (IsEnabled() && m_changed && KeyboardMovedOn(m_hWnd, reinterpret_cast<HWND>(to))) CommitIfValid();
     handled = FALSE;
     return 0;
 }

@@ -175,7 +175,7 @@ LRESULT CFdtIPAddressControl::OnKillFocus(WORD, WORD, HWND, BOOL& handled)
 {
     // Moving between the four fields is no leaving.
     const HWND focus = ::GetFocus();
-    if (IsAddressChanged() && !(focus && ::IsChild(m_hWnd, focus))) {
+    if (IsAddressChanged() && !(focus && ::IsChild(m_hWnd, focus)) && KeyboardMovedOn(m_hWnd, focus)) {
         Commit();
         UpdateStateIcon(m_stateIcon);
     }

@@ -316,12 +316,13 @@ LRESULT CFdtTextControl::OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled)
     return 0;
 }
 
-LRESULT CFdtTextControl::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled)
+LRESULT CFdtTextControl::OnKillFocus(UINT, WPARAM to, LPARAM, BOOL& handled)
 {
-    // The user has left: an update the commit brings may write the DTM's value.
+    // The user has left: an update the commit brings may write the DTM's value. Typing left for a
+    // dialog stays in the field, and no update writes over it while it is not sent.
     m_hasFocus = false;
     m_sentWithEnter = false;
-    Commit();
+    if (KeyboardMovedOn(m_hWnd, reinterpret_cast<HWND>(to))) Commit();
     UpdateStateIcon();
     handled = FALSE;
     return 0;

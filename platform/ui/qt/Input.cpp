@@ -491,8 +491,9 @@ HWND ParentOf(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_C
 
 // A question or notice ends with the keys where the person left them: a key after it goes on in
 // that field or list, never to a window the dialog's close happened to leave it in (the function
-// list, the first pane). An edit gets its text chosen whole, as the keyboard's arrival gives it,
-// so that the value typed next replaces the one its leave sent.
+// list, the first pane). An edit keeps its text, caret and selection, as the platform's modal
+// dialogs leave them: what was typed before the dialog is not sent yet, and the keys after it go
+// on with it.
 void GiveKeyboardBack(HWND before)
 {
     if (!before || !IsWindow(before)) return;
@@ -500,7 +501,7 @@ void GiveKeyboardBack(HWND before)
         SyncFocus(before);
         return;
     }
-    if (TakesKeys(before)) FocusTabStop(before);
+    if (TakesKeys(before)) SetFocus(before);
 }
 
 // A focus window destroyed hands the keyboard to the windows around it, out to its top-level one.

@@ -317,11 +317,12 @@ std::string AskAndAnswer(frame::GuiFrame& window, const BackRow& row, const std:
     return "";
 }
 
-// Online: a value typed in the upper range field, then the row's question. After it, Enter and
-// the next value typed with Enter: the device takes both values, the second last, and the control
-// stays open. Offline: a tag typed, the question, Enter, the next tag with Enter and OK: the
-// control opened again shows the second tag. A keyboard left anywhere else (the function list)
-// would have taken the next keys.
+// Online: the first digit of a value typed in the upper range field, then the row's question:
+// nothing reaches the device while the person has not committed the value. After it, the second
+// digit and Enter: the device takes the whole value, once, and the control stays open. Offline: a
+// tag's first letter, the question, its second letter, Enter and OK: the control opened again
+// shows the whole tag. A keyboard left anywhere else (the function list), or a text sent and
+// chosen whole as the question came, would have taken the next keys otherwise.
 TEST_P(WindowTypedAheadBack, AfterTheQuestionTheNextKeysGoOnInTheField)
 {
     const BackRow& row = GetParam();
@@ -337,18 +338,20 @@ TEST_P(WindowTypedAheadBack, AfterTheQuestionTheNextKeysGoOnInTheField)
         window.Settle();
         const std::size_t from = gate->Mark();
         const bool online = row.function == kOnline;
-        Type(window, online ? L"66" : L"AB");
+        Type(window, online ? L"6" : L"A");
         const std::string asked = AskAndAnswer(window, row, file);
         ASSERT_EQ(asked, "");
         window.Settle();
+        if (!Changes(*gate, from).empty())
+            failures.push_back("sent with the question: " + testing::PrintToString(Changes(*gate, from)));
         if (GetFocus() != field) failures.push_back("the keyboard is on " + Named(GetFocus()));
-        Press(window, VK_RETURN);
-        Type(window, online ? L"77" : L"NEW");
+        Type(window, online ? L"6" : L"B");
         Press(window, VK_RETURN);
         if (online) {
-            if (!Wait([&] { return Changes(*gate, from).size() >= 2; }))
-                failures.push_back("written: " + testing::PrintToString(Changes(*gate, from)));
+            if (!Wait([&] { return !Changes(*gate, from).empty(); })) failures.push_back("nothing was written");
             window.Settle();
+            if (Changes(*gate, from).size() != 1)
+                failures.push_back("written: " + testing::PrintToString(Changes(*gate, from)));
             if (!window.Control()) failures.push_back("the control closed");
             upper = sim::DecodeFloat(host.Device().Value(sim::id::upperRange_value));
             return;
@@ -365,9 +368,9 @@ TEST_P(WindowTypedAheadBack, AfterTheQuestionTheNextKeysGoOnInTheField)
     });
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
     if (row.function == kOnline)
-        EXPECT_EQ(upper, 77.0f);
+        EXPECT_EQ(upper, 66.0f);
     else
-        EXPECT_EQ(kept, L"NEW");
+        EXPECT_EQ(kept, L"AB");
 }
 
 const BackRow kBackRows[] = {

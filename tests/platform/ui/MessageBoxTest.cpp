@@ -184,7 +184,7 @@ TEST_F(MessageBoxes, ButtonsSpeakTheLanguageAndTheirKeysPressThem)
 
 // A box shown while the keyboard is in a field of the window (the DTM's notices and questions, the
 // print's question before a file is replaced), closed by its key: the keyboard is back in the
-// field, whose text is chosen whole, so that the next letter typed at the window replaces it.
+// field with its caret where it was, so that the next letter typed at the window goes on there.
 struct BackCase {
     const char* name;
     UINT type;
@@ -229,7 +229,7 @@ TEST_F(MessageBoxes, TheKeyboardIsBackInTheFieldItWasTakenFrom)
         PumpPending();
         ui::SimulateWindowSystemKey(owner, '7', L'7');
         PumpUntil([&] { return TextOf(field) != L"66"; });
-        EXPECT_EQ(TextOf(field), L"7") << c.name;
+        EXPECT_EQ(TextOf(field), L"667") << c.name;
         EXPECT_EQ(TextOf(first), L"first") << c.name;
     }
     answering = nullptr;

@@ -63,6 +63,22 @@ inline void PumpPending()
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
+// A notice over the window, as a DTM or the frame shows one while the keyboard is in a field,
+// closed with Enter by a person's key once it has the keyboard.
+inline int NoticeAbove(HWND owner)
+{
+    static constexpr auto close = [](HWND, UINT, UINT_PTR id, DWORD) {
+        const HWND focus = GetFocus();
+        const HWND box = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+        wchar_t name[16] = {};
+        if (!box || !GetClassNameW(box, name, 16) || std::wstring(name) != WC_DIALOG) return;
+        KillTimer(nullptr, id);
+        ui::SimulateWindowSystemKey(box, VK_RETURN, L'\r');
+    };
+    SetTimer(nullptr, 0, 10, close);
+    return MessageBoxW(owner, L"The device reports a new status.", L"Quillon", MB_OK | MB_ICONINFORMATION);
+}
+
 // A shown parent window for the controls of a test; when the test ends the parent goes with
 // its controls, and no GDI object, window or widget may be left of them.
 class CountedControls : public testing::Test {

@@ -54,6 +54,13 @@ protected:
     {
         SendMessage(control->m_hWnd, OCM_COMMAND, MAKEWPARAM(0, code), reinterpret_cast<LPARAM>(control->m_hWnd));
     }
+    // The keyboard leaves the box for the window it sits in, or for another top-level window (a
+    // dialog opened above it).
+    void Leave(HWND to)
+    {
+        SetFocus(to);
+        Notify(CBN_KILLFOCUS);
+    }
 
     FakeEditModel model;
     CUIController controller;
@@ -186,11 +193,22 @@ TEST_F(CustomComboBox, AChoiceGoesOutWhenTheListClosesAndOnlyWhenChanged)
     Notify(CBN_CLOSEUP);
     ASSERT_EQ(model.sent.size(), 1u);
     EXPECT_EQ(model.sent[0].text, L"1");
-    Notify(CBN_KILLFOCUS);  // sent again until the DTM reports the new value
+    Leave(parent);  // sent again until the DTM reports the new value
     EXPECT_EQ(model.sent.size(), 2u);
     Update(L"value='1'");
-    Notify(CBN_KILLFOCUS);
+    Leave(parent);
     EXPECT_EQ(model.sent.size(), 2u);
+
+    // A dialog opened above the box is no choice of the person's: the pick waits for one.
+    const HWND dialog = CreateWindowExW(0, WC_STATIC, L"", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr, nullptr,
+                                        nullptr, nullptr);
+    Pick(0);
+    Leave(dialog);
+    DestroyWindow(dialog);
+    EXPECT_EQ(model.sent.size(), 2u);
+    Leave(parent);
+    ASSERT_EQ(model.sent.size(), 3u);
+    EXPECT_EQ(model.sent[2].text, L"0");
 
     model.refusal = L"Refused";
     Pick(2);

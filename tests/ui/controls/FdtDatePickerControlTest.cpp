@@ -135,6 +135,15 @@ TEST_F(DatePickerControl, AChangedDateIsSentOnceAsText)
              SetFocus(t.Parent());
          },
          {L"2014-05-21"}},
+        {"a notice above after a change",
+         [](DatePickerControl& t) {
+             SetFocus(t.control->m_hWnd);
+             t.Pick(2014, 5, 20);
+             ASSERT_EQ(quillon::test::NoticeAbove(t.Parent()), IDOK);
+             t.Update(L"value='2014-05-22'");
+             EXPECT_EQ(t.Shown(), L"2014-05-20");
+         },
+         {}},
         {"Enter after a change",
          [](DatePickerControl& t) {
              t.Pick(2014, 5, 24);

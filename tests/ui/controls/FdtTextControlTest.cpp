@@ -35,7 +35,7 @@ using PackedAsciiControl = TextFixture<CFdtPackedAsciiControl>;
 struct EditCase {
     const char* name;
     const wchar_t* typed;
-    enum End { EnterKey, FocusLoss, EnterThenFocusLoss, Nothing } end;
+    enum End { EnterKey, FocusLoss, EnterThenFocusLoss, NoticeAbove, Nothing } end;
     std::vector<std::wstring> sent;
     const wchar_t* shown;
 };
@@ -47,6 +47,7 @@ const EditCase kEdits[] = {
     {"leaving_unchanged_sends_nothing", L"", EditCase::FocusLoss, {}, L"GAS"},
     {"enter_unchanged_sends_nothing", L"", EditCase::EnterKey, {}, L"GAS"},
     {"typing_alone_sends_nothing", L"AB", EditCase::Nothing, {}, L"GASAB"},
+    {"a_notice_above_sends_nothing", L"Q", EditCase::NoticeAbove, {}, L"GASQ"},
 };
 
 class TextEditTable : public TextControl, public testing::WithParamInterface<EditCase> {};
@@ -60,6 +61,10 @@ TEST_P(TextEditTable, TypedTextIsSentOnceWhenCommitted)
     Type(c.typed);
     if (c.end == EditCase::EnterKey || c.end == EditCase::EnterThenFocusLoss) Enter();
     if (c.end == EditCase::FocusLoss || c.end == EditCase::EnterThenFocusLoss) Leave();
+    if (c.end == EditCase::NoticeAbove) {
+        ASSERT_EQ(quillon::test::NoticeAbove(parent), IDOK);
+        Update(L"value='GAS'");
+    }
     EXPECT_EQ(SentTexts(), c.sent);
     EXPECT_EQ(Shown(), c.shown);
     for (const auto& s : model.sent) {
