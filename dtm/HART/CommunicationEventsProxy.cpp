@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "dtm/runtime/threading/MessageLoop.h"
+
 namespace {
 
 _bstr_t Copied(BSTR text) { return _bstr_t(text ? text : L""); }
@@ -25,10 +27,21 @@ void CCommunicationEventsProxy::Attach(_IFdtCommunicationEvents* events, _IFdtCo
 
 void CCommunicationEventsProxy::Detach()
 {
+    {
+        CAutoLock lock(m_answerLock);
+        m_events = nullptr;
+        m_events2 = nullptr;
+        m_home = nullptr;
+    }
+    // Without the answer lock, which the answer being handed over needs to count itself out; the
+    // messages served meanwhile find the sink detached.
+    WaitForObjectWithMessageLoop(m_noAnswerInFlight.GetHandle(), INFINITE);
+}
+
+void CCommunicationEventsProxy::AnswerHandedOver()
+{
     CAutoLock lock(m_answerLock);
-    m_events = nullptr;
-    m_events2 = nullptr;
-    m_home = nullptr;
+    if (--m_answersInFlight == 0) m_noAnswerInFlight.Set();
 }
 
 template <class Forward>
@@ -82,8 +95,23 @@ HRESULT CCommunicationEventsProxy::OnTransactionResponse(BSTR invokeId, BSTR res
 {
     // Handing the answer to the waiting worker needs nothing of the events thread; carrying it
     // there would cost two more thread switches for every transaction.
-    CAutoLock lock(m_answerLock);
-    if (m_events) m_events->OnTransactionResponse(Copied(invokeId), Copied(response));
+    const _bstr_t id = Copied(invokeId);
+    const _bstr_t text = Copied(response);
+    _IFdtCommunicationEvents* events = nullptr;
+    {
+        CAutoLock lock(m_answerLock);
+        if (!m_events) return S_OK;
+        events = m_events;
+        if (m_answersInFlight++ == 0) m_noAnswerInFlight.Reset();
+    }
+    // Handed over without the answer lock: the provider may wait for a lock of its own while
+    // another thread holds it, serving this thread's messages, which must find no lock of the DTM
+    // held. The count keeps the detach waiting until the provider is done with the answer.
+    struct Counted {
+        CCommunicationEventsProxy& proxy;
+        ~Counted() { proxy.AnswerHandedOver(); }
+    } counted{*this};
+    events->OnTransactionResponse(id, text);
     return S_OK;
 }
 

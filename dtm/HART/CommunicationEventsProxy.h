@@ -1,7 +1,7 @@
 // The events sink that the DTM hands the frame with each connect request. A transaction's
-// answer is handed to the provider on the thread that brings it, one at a time; every other
-// answer is carried to the communication events thread and forwarded there. Detached, the sink
-// answers S_OK and does nothing.
+// answer is handed to the provider on the thread that brings it; every other answer is carried
+// to the communication events thread and forwarded there. Detached, the sink answers S_OK and
+// does nothing.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "dtm/HART/FdtCommunicationEvents.h"
 #include "dtm/HART/ReleaseStatus.h"
 #include "dtm/runtime/threading/CriticalSection.h"
+#include "dtm/runtime/threading/Event.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ObjectContext.h"
 #include "platform/fdt/IFdtCommunication.h"
@@ -24,7 +25,8 @@ public:
     // Both on the events thread only; `home` is that thread's object context.
     void Attach(_IFdtCommunicationEvents* events, _IFdtCommunicationEvents2* events2,
                 std::shared_ptr<CReleaseStatus> releaseStatus, ComPtr<IContextCallback> home);
-    // Returns once no answer is being handed over on another thread.
+    // Returns once no answer is being handed over on another thread; serves the calling thread's
+    // messages while it waits.
     void Detach();
 
     HRESULT OnAbort(BSTR communicationReference) override;
@@ -38,11 +40,16 @@ private:
     template <class Forward>
     void AtHome(Forward forward);
 
-    // Held while a transaction's answer reaches the provider; the members below change only under
-    // it, on the events thread.
+    // Counts out a transaction's answer the provider is done with; the last one lets a detach go on.
+    void AnswerHandedOver();
+
+    // Guards the members below; the first four change only on the events thread.
     Threading::CCriticalSection m_answerLock;
     _IFdtCommunicationEvents* m_events = nullptr;
     _IFdtCommunicationEvents2* m_events2 = nullptr;
     ComPtr<IContextCallback> m_home;
     std::shared_ptr<CReleaseStatus> m_releaseStatus;
+    // The transaction answers being handed over, and an event set while there is none.
+    int m_answersInFlight = 0;
+    Threading::CEvent m_noAnswerInFlight{true, true};
 };

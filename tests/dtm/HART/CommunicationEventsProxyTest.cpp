@@ -4,18 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "dtm/HART/CommunicationProvider.h"
+#include "dtm/runtime/apartments/GIT.h"
+#include "dtm/runtime/threading/OutgoingCalls.h"
 #include "platform/com/Com.h"
+#include "tests/dtm/HART/HartTestSupport.h"
 #include "tests/platform/win32/ThreadTestSupport.h"
 
 namespace {
 
 using quillon::test::kPatience;
 using quillon::test::LoopThread;
+
+constexpr wchar_t kHart[] = L"036D1498-387B-11D4-86E1-00E0987270B9";
 
 // A provider that records which answer reached it on which thread; a transaction's answer may be
 // held until the test lets it go.
@@ -194,6 +201,108 @@ TEST_F(EventsSink, AnOrphanedSinkAnswersAndItsLastReleaseIsSeen)
     EXPECT_FALSE(status->released);
     sink = nullptr;  // the frame lets go on its own thread
     EXPECT_TRUE(status->released);
+}
+
+// The DTM's status, whose move into one state stops until the test lets it go: the thread that
+// makes the move holds the provider's locks meanwhile.
+class StoppingStatus : public harttest::TestStatus {
+public:
+    StoppingStatus()
+    {
+        stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~StoppingStatus() override
+    {
+        CloseHandle(stopped);
+        CloseHandle(release);
+    }
+    void SetState(LONG newState, bool force, const _bstr_t& text) override
+    {
+        if (newState == stopAt) {
+            SetEvent(stopped);
+            WaitForSingleObject(release, kPatience);
+        }
+        TestStatus::SetState(newState, force, text);
+    }
+
+    std::atomic<LONG> stopAt{-1};
+    HANDLE stopped;
+    HANDLE release;
+};
+
+// A window's message served on the thread that brings a transaction's answer, while the answer
+// waits: whether a lock of the DTM was held there.
+HANDLE g_probeServed = nullptr;
+std::atomic<bool> g_probeFoundLock{false};
+
+LRESULT ServeProbe(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    g_probeFoundLock = Threading::COutgoingCalls::IsLockHeld();
+    SetEvent(g_probeServed);
+    return 0;
+}
+
+TEST(SinkOfTheProvider, ATransactionsAnswerWaitsForTheProvidersLockHoldingNoLockOfTheDtm)
+{
+    quillon::test::ApartmentScope apartment;
+    StoppingStatus status;
+    ComPtr<IFdtCommunication> frameRef;
+    ASSERT_EQ(harttest::RecordingFrame::CreateInstance(&frameRef), S_OK);
+    auto* frame = static_cast<harttest::RecordingFrame*>(frameRef.get());
+    status.communicationCookie = GetGIT().RegisterInterface(frameRef.get(), IFdtCommunication::iid);
+    g_probeServed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    {
+        CCommunicationProvider provider;
+        provider.Initialize(&status, nullptr);
+        provider.ConnectRequest(L"c1", kHart, L"<connect/>");
+        ComPtr<IFdtCommunicationEvents> sink(frame->events);
+        ASSERT_TRUE(sink);
+        ComPtr<IFdtCommunicationEvents2> sink2;
+        ASSERT_EQ(sink->QueryInterface(IFdtCommunicationEvents2::iid, reinterpret_cast<void**>(&sink2)), S_OK);
+        sink2->OnConnectResponse2(_bstr_t(L"c1"), _bstr_t(harttest::ParentVersion(1, 2, 1, 0).c_str()),
+                                  _bstr_t(harttest::ConnectResponse(L"ref-1").c_str()));
+        ASSERT_TRUE(provider.IsOnline());
+        provider.TransactionRequest(L"t1", L"<t/>", false);
+        provider.DisconnectRequest(L"d1", L"<d/>");
+
+        // The disconnect's answer stops at home with the provider's status and request locks held.
+        status.stopAt = DTMState::CommunicationSet;
+        LoopThread frameThread(false);
+        HANDLE disconnected = frameThread.Start([&] {
+            sink->OnDisconnectResponse(_bstr_t(L"d1"), _bstr_t(harttest::DisconnectResponse(L"ref-1").c_str()));
+        });
+        ASSERT_EQ(WaitForSingleObject(status.stopped, kPatience), WAIT_OBJECT_0);
+
+        // The transaction's answer comes on the channel's thread and must wait for the request lock.
+        LoopThread channel(false);
+        HWND probe = nullptr;
+        channel.Run([&] { probe = quillon::test::MakeWindow(L"QuillonAnswerProbe", &ServeProbe); });
+        HANDLE answering = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE answered = channel.Start([&] {
+            SetEvent(answering);
+            EXPECT_EQ(sink->OnTransactionResponse(_bstr_t(L"t1"), _bstr_t(L"<answer/>")), S_OK);
+        });
+        EXPECT_EQ(WaitForSingleObject(answering, kPatience), WAIT_OBJECT_0);
+        // Inside the answer, the channel's thread serves its window only in that wait.
+        PostMessageW(probe, WM_APP, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(g_probeServed, kPatience), WAIT_OBJECT_0);
+        EXPECT_FALSE(g_probeFoundLock) << "the answer waits with messages under a lock of the DTM";
+
+        SetEvent(status.release);
+        for (HANDLE done : {answered, disconnected, answering}) {
+            EXPECT_EQ(WaitForSingleObject(done, kPatience), WAIT_OBJECT_0);
+            CloseHandle(done);
+        }
+        RequestItem item;
+        EXPECT_EQ(provider.WaitForResponse(L"t1", item, kPatience), CResponseBuffer::Received);
+        EXPECT_EQ(item.GetResponse(), _bstr_t(L"<answer/>"));
+        EXPECT_EQ(status.GetState(), DTMState::CommunicationSet);
+        channel.Run([&] { DestroyWindow(probe); });
+    }
+    CloseHandle(g_probeServed);
+    GetGIT().RevokeInterface(status.communicationCookie);
 }
 
 }  // namespace

@@ -50,10 +50,14 @@ public:
     HRESULT result = S_OK;
     std::vector<std::wstring> requests;  // "Connect <invoke id>", "Abort", ...
     std::vector<std::wstring> documents;
+    // The sink of the last connect request, not held: the provider's events thread keeps it.
+    IFdtCommunicationEvents* events = nullptr;
 
     HRESULT Abort(BSTR request) override { return Record(L"Abort", nullptr, request, nullptr); }
-    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR invokeId, BSTR, BSTR request, VARIANT_BOOL* taken) override
+    HRESULT ConnectRequest(IFdtCommunicationEvents* sink, BSTR invokeId, BSTR, BSTR request,
+                           VARIANT_BOOL* taken) override
     {
+        events = sink;
         return Record(L"Connect", invokeId, request, taken);
     }
     HRESULT DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* taken) override
