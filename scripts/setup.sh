@@ -20,13 +20,14 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 # tshark decodes the simulated device's frames in a test of its own (skipped where it is missing);
+# xdotool types at the frame's window on Xvfb as a person's keyboard does;
 # valgrind counts the benchmarks' instructions (scripts/count-instructions.sh); gdb runs the frame
 # in a test of the libraries' names; the toolkit's own translations let its print and file dialogs
 # speak the window's German; the C library's locale sources let the tests make a German locale,
 # whose decimal comma the numbers must not take.
 packages=(g++ cmake ninja-build pkg-config libxml2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core tshark ccache xvfb xauth valgrind
-          gdb locales)
+          qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core tshark ccache xvfb xauth xdotool
+          valgrind gdb locales)
 # libFuzzer comes with clang's runtime libraries; only the fuzz build needs them.
 fuzz_packages=(clang libclang-rt-14-dev)
 

@@ -273,8 +273,12 @@ BOOL UpdateWindow(HWND hwnd);
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HANDLE region, UINT flags);
 BOOL LockWindowUpdate(HWND hwnd);
 
-// Input state: as of the input that was last turned into a message on this thread.
+// Input state: as of the input that was last turned into a message on this thread. The keyboard's
+// is 256 bytes, one a virtual key, its high bit set while the key is down; a window that hands on
+// keys it kept gives each back the state it came with.
 SHORT GetKeyState(int virtualKey);
+BOOL GetKeyboardState(BYTE* keys);
+BOOL SetKeyboardState(BYTE* keys);
 BOOL GetCursorPos(LPPOINT point);
 
 // The reflection helper that windows hosting controls call for the notifications of their

@@ -21,7 +21,8 @@ const std::vector<std::string> kPackages{"g++",          "cmake",           "nin
                                          "libxml2-dev",  "libgtest-dev",    "libgmock-dev",      "libbenchmark-dev",
                                          "qt6-base-dev", "qt6-qpa-plugins", "qt6-translations-l10n",
                                          "fonts-dejavu-core", "tshark",     "ccache",            "xvfb",
-                                         "xauth",        "valgrind",        "gdb",               "locales"};
+                                         "xauth",        "xdotool",         "valgrind",          "gdb",
+                                         "locales"};
 
 // Every package the script installs but the one named: a machine missing only that one.
 std::vector<std::string> AllBut(const std::string& missing)
@@ -114,13 +115,13 @@ const InstallCase kInstalls[] = {
      "install frontend=noninteractive sudo=\n  g++\n  cmake\n  ninja-build\n  pkg-config\n"
      "  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  qt6-base-dev\n"
      "  qt6-qpa-plugins\n  qt6-translations-l10n\n  fonts-dejavu-core\n  tshark\n  ccache\n  xvfb\n  xauth\n"
-     "  valgrind\n  gdb\n  locales\n"},
+     "  xdotool\n  valgrind\n  gdb\n  locales\n"},
     {"a fresh machine, as a user with sudo", 1000, {},
      "update frontend= sudo=yes\ndebconf wireshark-common wireshark-common/install-setuid boolean false sudo=yes\n"
      "install frontend=noninteractive sudo=yes\n  g++\n  cmake\n  ninja-build\n"
      "  pkg-config\n  libxml2-dev\n  libgtest-dev\n  libgmock-dev\n  libbenchmark-dev\n  qt6-base-dev\n"
      "  qt6-qpa-plugins\n  qt6-translations-l10n\n  fonts-dejavu-core\n  tshark\n  ccache\n  xvfb\n  xauth\n"
-     "  valgrind\n  gdb\n  locales\n"},
+     "  xdotool\n  valgrind\n  gdb\n  locales\n"},
     {"one package missing, through sudo", 1000, AllBut("libgmock-dev"),
      "update frontend= sudo=yes\ninstall frontend=noninteractive sudo=yes\n  libgmock-dev\n"},
     {"only tshark missing, as root", 0, AllBut("tshark"),

@@ -331,8 +331,11 @@ bool CFdtActiveXImpl::Hold(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_KEYDOWN) m_keptPresses.insert(wParam);
     const HWND window = GetControlWindow();
     const DWORD position = GetMessagePos();
-    m_heldKeys.push_back(MSG{window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()),
-                             POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))}});
+    HeldKey held{MSG{window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()),
+                     POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))}},
+                 {}};
+    GetKeyboardState(held.keyboard.data());
+    m_heldKeys.push_back(held);
     if (GetFocus() != window) PostMessageW(window, WM_HELD_KEYS, 0, 0);
     return true;
 }
@@ -368,10 +371,23 @@ LRESULT CFdtActiveXImpl::OnHeldKeys(UINT, WPARAM, LPARAM, BOOL&)
 void CFdtActiveXImpl::HandOnHeldKeys()
 {
     const HWND window = GetControlWindow();
+    // Each key is read with the keyboard's state it was typed with, and the state of the last key
+    // taken since is back once the kept ones are handed on.
     struct HandingOn {
         bool& flag;
-        explicit HandingOn(bool& f) : flag(f) { flag = true; }
-        ~HandingOn() { flag = false; }
+        std::array<BYTE, 256> keyboard{};
+        explicit HandingOn(bool& f) : flag(f)
+        {
+            flag = true;
+            GetKeyboardState(keyboard.data());
+        }
+        ~HandingOn()
+        {
+            SetKeyboardState(keyboard.data());
+            flag = false;
+        }
+        HandingOn(const HandingOn&) = delete;
+        HandingOn& operator=(const HandingOn&) = delete;
     } handingOn(m_handingOn);
     // The character a key types goes where its key went, as the window system sends both.
     HWND keyWent = nullptr;
@@ -380,11 +396,12 @@ void CFdtActiveXImpl::HandOnHeldKeys()
         if (!window || !focus || !IsChild(window, focus) || !IsWindowEnabled(focus)) return;
         // A stop still waiting for its value takes the keys once it has come.
         if (SendMessageW(focus, WM_AWAITS_VALUE, 0, 0)) return;
-        MSG key = m_heldKeys.front();
+        HeldKey key = m_heldKeys.front();
         m_heldKeys.pop_front();
-        key.hwnd = key.message == WM_CHAR && keyWent && IsWindow(keyWent) ? keyWent : focus;
-        keyWent = key.message == WM_KEYDOWN ? focus : nullptr;
-        if (!m_dialogMessageHook.TranslateAccelerator(&key)) DispatchMessageW(&key);
+        key.msg.hwnd = key.msg.message == WM_CHAR && keyWent && IsWindow(keyWent) ? keyWent : focus;
+        keyWent = key.msg.message == WM_KEYDOWN ? focus : nullptr;
+        SetKeyboardState(key.keyboard.data());
+        if (!m_dialogMessageHook.TranslateAccelerator(&key.msg)) DispatchMessageW(&key.msg);
     }
 }
 

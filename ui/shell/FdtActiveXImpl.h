@@ -4,6 +4,7 @@
 // intake of the DTM's notifications with the update queue.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <set>
@@ -138,9 +139,15 @@ private:
     std::size_t m_postedReplays = 0;
     bool m_resourcesHeld = false;
     bool m_tooltipRelayHeld = false;
+    // A kept key with the keyboard's state as it was typed: handed on, it is read with that state,
+    // not with that of the keys typed since (Shift held for the capitals after a Tab).
+    struct HeldKey {
+        MSG msg;
+        std::array<BYTE, 256> keyboard;
+    };
     // Typed while the control's window had the keyboard (its tree greyed as it starts), or at a
     // stop waiting for its value; the keys whose press is kept, whose release goes with it.
-    std::deque<MSG> m_heldKeys;
+    std::deque<HeldKey> m_heldKeys;
     std::set<WPARAM> m_keptPresses;
     bool m_handingOn = false;
 };

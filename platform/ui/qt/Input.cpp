@@ -732,6 +732,22 @@ SHORT GetKeyState(int virtualKey)
     return quillon::ui::qt::messageKeys[static_cast<size_t>(virtualKey)] ? static_cast<SHORT>(0x8000) : 0;
 }
 
+BOOL GetKeyboardState(BYTE* keys)
+{
+    if (!keys) return FALSE;
+    for (std::size_t key = 0; key < quillon::ui::qt::messageKeys.size(); ++key)
+        keys[key] = quillon::ui::qt::messageKeys[key] ? 0x80 : 0;
+    return TRUE;
+}
+
+BOOL SetKeyboardState(BYTE* keys)
+{
+    if (!keys) return FALSE;
+    for (std::size_t key = 0; key < quillon::ui::qt::messageKeys.size(); ++key)
+        quillon::ui::qt::messageKeys[key] = (keys[key] & 0x80) != 0;
+    return TRUE;
+}
+
 BOOL GetCursorPos(LPPOINT point)
 {
     if (!point) return FALSE;
