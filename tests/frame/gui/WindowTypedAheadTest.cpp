@@ -89,15 +89,19 @@ void Pause(std::chrono::milliseconds time)
     frame::PumpUntil([&] { return std::chrono::steady_clock::now() >= until; }, time + 1s);
 }
 
-void TypeAtPace(frame::GuiFrame& window, const StartRow& row, const std::vector<int>& keys)
+// Types the keys; says where the keyboard was as each key was typed, for a failure to name.
+std::string TypeAtPace(frame::GuiFrame& window, const StartRow& row, const std::vector<int>& keys)
 {
+    std::string trail = "the keyboard as each key was typed:";
     Pause(row.first);
     for (const int key : keys) {
         const bool character = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
         const wchar_t typed = key == VK_TAB ? L'\t' : key == VK_RETURN ? L'\r' : character ? key : 0;
-        ASSERT_TRUE(quillon::ui::SimulateWindowSystemKey(window.Window(), key, typed));
+        trail += " " + std::to_string(key) + "@" + Named(GetFocus());
+        if (!quillon::ui::SimulateWindowSystemKey(window.Window(), key, typed)) return trail + " (not typed)";
         Pause(row.apart);
     }
+    return trail;
 }
 
 // At the wire's real speed: the offline control opened, F6, Down opens the online control, and
@@ -110,13 +114,14 @@ TEST_P(WindowTypedAheadStart, KeysTypedAsTheOnlineControlStartsReachTheViewTheyW
     options.wireTime = true;
     std::vector<std::string> failures;
     std::string tag;
+    std::string trail;
     Run([&](frame::GuiFrame& window, frame::FrameHost& host) {
         const auto gate = host.Channel().Gate();
         std::size_t from = 0;
         ASSERT_TRUE(windowhand::OpensOnlineAfterOffline(window, [&] { from = gate->Mark(); }));
         {
             const SlowWindow slow(row.slowWindow);
-            TypeAtPace(window, row, {VK_DOWN, VK_DOWN, VK_TAB, 'N', 'E', 'W', 'T', 'A', 'G', VK_RETURN});
+            trail = TypeAtPace(window, row, {VK_DOWN, VK_DOWN, VK_TAB, 'N', 'E', 'W', 'T', 'A', 'G', VK_RETURN});
             if (!Wait([&] { return !Changes(*gate, from).empty() || !window.Control(); }))
                 failures.push_back("nothing was written");
             window.Settle();
@@ -125,6 +130,7 @@ TEST_P(WindowTypedAheadStart, KeysTypedAsTheOnlineControlStartsReachTheViewTheyW
             failures.push_back("the online control closed: " + WideToUtf8(window.Status()));
         if (Changes(*gate, from).size() != 1)
             failures.push_back("written: " + testing::PrintToString(Changes(*gate, from)));
+        if (!failures.empty()) failures.push_back(trail);
         tag = sim::UnpackAscii(host.Device().Value(sim::id::tag));
     });
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
@@ -184,12 +190,13 @@ TEST_P(WindowTypedAheadRead, KeysTypedTowardAViewBeingReadReachItsField)
         Press(window, VK_HOME);
         window.Settle();
         const std::size_t from = gate->Mark();
+        std::string trail;
         {
             const SlowWindow slow(row.slowWindow);
             std::vector<int> keys(static_cast<std::size_t>(downs), VK_DOWN);
             keys.insert(keys.end(), static_cast<std::size_t>(tabs), VK_TAB);
             keys.insert(keys.end(), {'7', '7', VK_RETURN});
-            TypeAtPace(window, row, keys);
+            trail = TypeAtPace(window, row, keys);
             if (!Wait([&] { return !Changes(*gate, from).empty() || !window.Control(); }))
                 failures.push_back("nothing was written");
             window.Settle();
@@ -197,6 +204,7 @@ TEST_P(WindowTypedAheadRead, KeysTypedTowardAViewBeingReadReachItsField)
         if (!window.Control()) failures.push_back("the online control closed: " + WideToUtf8(window.Status()));
         if (Changes(*gate, from).size() != 1)
             failures.push_back("written: " + testing::PrintToString(Changes(*gate, from)));
+        if (!failures.empty()) failures.push_back(trail);
         upper = sim::DecodeFloat(host.Device().Value(sim::id::upperRange_value));
     });
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
