@@ -50,6 +50,12 @@ class WindowTypedAheadX : public testing::TestWithParam<std::tuple<TypingRow, in
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_THREAD__)
+        // The X libraries under the toolkit are not instrumented: their locks, taken and let go
+        // across the toolkit's reader thread and the window's, and held at the signal's end,
+        // make reports of their own under this runtime. The offscreen rows run the same keys.
+        GTEST_SKIP() << "the X libraries' own locks report under ThreadSanitizer";
+#endif
         if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1 && "
                         "command -v xdotool >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xvfb-run, xauth or xdotool is missing (scripts/setup.sh installs xvfb, xauth and xdotool)";
