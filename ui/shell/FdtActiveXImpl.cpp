@@ -45,7 +45,10 @@ const DialogTemplate& CFdtActiveXImpl::GetControlTemplate()
 
 CFdtActiveXImpl::CFdtActiveXImpl(const ControlLibrary& library) : m_library(library)
 {
-    m_controller.SetDispatchEndedHandler([this] { RepostParked(); });
+    m_controller.SetDispatchEndedHandler([this] {
+        RepostParked();
+        HandOnAfterNotice();
+    });
 }
 
 CFdtActiveXImpl::~CFdtActiveXImpl() = default;
@@ -335,6 +338,7 @@ bool CFdtActiveXImpl::Hold(UINT message, WPARAM wParam, LPARAM lParam)
                      POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))}},
                  {}};
     GetKeyboardState(held.keyboard.data());
+    if (m_handingOn) m_keyboardTaken = held.keyboard;
     m_heldKeys.push_back(held);
     if (GetFocus() != window) PostMessageW(window, WM_HELD_KEYS, 0, 0);
     return true;
@@ -351,14 +355,18 @@ LRESULT CFdtActiveXImpl::OnHeldKey(UINT message, WPARAM wParam, LPARAM lParam, B
 // view came, which takes no typing until then), and every key after it while one is kept, waits
 // with the control until the stop takes it: keys typed ahead as a view changes arrive, in order.
 // The keys that move on or answer (Tab, Enter) need no value and keep nothing back by themselves.
+// While a view changes or a kept key is handed on, the DTM may serve the thread's messages (it
+// waits for the device's values so): a key taken then is typed toward the view still to come,
+// and waits for it, behind the key being handed on.
 bool CFdtActiveXImpl::KeepKey(const MSG& msg)
 {
-    if (m_handingOn || (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_CHAR) ||
+    if (&msg == m_keyHandedOn || (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_CHAR) ||
         ActsAtOnce(msg.message, msg.wParam))
         return false;
     const bool startsKeeping = msg.message == WM_KEYDOWN && msg.wParam != VK_TAB && msg.wParam != VK_RETURN &&
                                SendMessageW(msg.hwnd, WM_AWAITS_VALUE, 0, 0) != 0;
-    if (m_heldKeys.empty() && msg.message != WM_KEYUP && !startsKeeping) return false;
+    const bool behindOthers = !m_heldKeys.empty() || m_handingOn || m_controller.IsChangingView();
+    if (!behindOthers && msg.message != WM_KEYUP && !startsKeeping) return false;
     return Hold(msg.message, msg.wParam, msg.lParam);
 }
 
@@ -370,25 +378,28 @@ LRESULT CFdtActiveXImpl::OnHeldKeys(UINT, WPARAM, LPARAM, BOOL&)
 
 void CFdtActiveXImpl::HandOnHeldKeys()
 {
+    // Once, in order: a message served while a key is handed on, or while the view it moved to
+    // comes, leaves the rest to the hand-over under way or to the end of the change.
+    if (m_handingOn || m_controller.IsChangingView()) return;
     const HWND window = GetControlWindow();
     // Each key is read with the keyboard's state it was typed with, and the state of the last key
     // taken since is back once the kept ones are handed on.
     struct HandingOn {
-        bool& flag;
-        std::array<BYTE, 256> keyboard{};
-        explicit HandingOn(bool& f) : flag(f)
+        CFdtActiveXImpl& control;
+        explicit HandingOn(CFdtActiveXImpl& c) : control(c)
         {
-            flag = true;
-            GetKeyboardState(keyboard.data());
+            control.m_handingOn = true;
+            GetKeyboardState(control.m_keyboardTaken.data());
         }
         ~HandingOn()
         {
-            SetKeyboardState(keyboard.data());
-            flag = false;
+            SetKeyboardState(control.m_keyboardTaken.data());
+            control.m_keyHandedOn = nullptr;
+            control.m_handingOn = false;
         }
         HandingOn(const HandingOn&) = delete;
         HandingOn& operator=(const HandingOn&) = delete;
-    } handingOn(m_handingOn);
+    } handingOn(*this);
     // The character a key types goes where its key went, as the window system sends both.
     HWND keyWent = nullptr;
     while (!m_heldKeys.empty()) {
@@ -401,6 +412,7 @@ void CFdtActiveXImpl::HandOnHeldKeys()
         key.msg.hwnd = key.msg.message == WM_CHAR && keyWent && IsWindow(keyWent) ? keyWent : focus;
         keyWent = key.msg.message == WM_KEYDOWN ? focus : nullptr;
         SetKeyboardState(key.keyboard.data());
+        m_keyHandedOn = &key.msg;
         if (!m_dialogMessageHook.TranslateAccelerator(&key.msg)) DispatchMessageW(&key.msg);
     }
 }

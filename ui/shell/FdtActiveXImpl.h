@@ -150,4 +150,8 @@ private:
     std::deque<HeldKey> m_heldKeys;
     std::set<WPARAM> m_keptPresses;
     bool m_handingOn = false;
+    // The kept key being handed on: it passes the keeper; keys taken meanwhile queue behind it.
+    const MSG* m_keyHandedOn = nullptr;
+    // The keyboard's state of the last key taken from the queue, back once the kept keys are handed on.
+    std::array<BYTE, 256> m_keyboardTaken{};
 };

@@ -41,6 +41,16 @@ bool CUIController::DispatchEvent(CUIEventBase& event)
 void CUIController::ActivateView(int viewId)
 {
     if (!m_splitter) return;
+    // The last to end tells the control, after the flag is back.
+    struct Ended {
+        CUIController& controller;
+        ~Ended()
+        {
+            if (!controller.m_changingView && !controller.m_busy && controller.m_dispatchEnded)
+                controller.m_dispatchEnded();
+        }
+    } ended{*this};
+    CAutoFlag changing(&m_changingView);
     if (!GetView(viewId)) {
         if (m_editModel) {
             CViewRequestEventImpl request(viewId);

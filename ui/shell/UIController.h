@@ -81,6 +81,8 @@ public:
     ITextResource* GetTextProvider() const override { return m_textProvider; }
     void SetNotifyAllViews(bool notifyAll) override { m_notifyAllViews = notifyAll; }
     bool IsBusy() const override { return m_busy; }
+    // From the request of a view until it is shown and told so.
+    bool IsChangingView() const { return m_changingView; }
     void DestroyDialog(std::unique_ptr<IHostedDialog> dialog) override;
     ICustomValidatorFactory* GetCustomValidatorFactory() const override { return m_customValidatorFactory; }
     void SetCustomValidatorFactory(ICustomValidatorFactory* factory) override { m_customValidatorFactory = factory; }
@@ -107,7 +109,8 @@ public:
     IApplicationView* FindViewByWindow(HWND window) const;
     // Lets go of every view and dialog and forgets the parts the window's end takes with it.
     void DetachAll();
-    // Called whenever a dispatch ends (the control replays the notifications parked meanwhile).
+    // Called whenever a dispatch or a change of view ends (the control replays the notifications
+    // parked meanwhile and hands on the keys kept).
     void SetDispatchEndedHandler(std::function<void()> handler) { m_dispatchEnded = std::move(handler); }
     // Offers a DTM notification to every receiver in the fixed order.
     void OnUpdateUI(int notificationId, const std::wstring& text);
@@ -136,6 +139,7 @@ private:
     std::wstring m_progId;
     bool m_notifyAllViews = false;
     bool m_busy = false;
+    bool m_changingView = false;
     bool m_viewChangingEventsEnabled = false;
     ICustomValidatorFactory* m_customValidatorFactory = nullptr;
     ICustomFdtControlFactory* m_customControlFactory = nullptr;

@@ -46,13 +46,15 @@ class WindowTypedAhead : public windowhand::WindowRun {};
 // ---- Keys typed while the online control starts
 
 // How the person types after the online control opened: how long after it opened the first key
-// comes, and how long between keys (none: all at once); on a slow window the window's thread
+// comes (or, as the tree comes, once the control's tree takes keys while the device is still
+// read), and how long between keys (none: all at once); on a slow window the window's thread
 // takes each message late.
 struct StartRow {
     const char* name;
     std::chrono::milliseconds first;
     std::chrono::milliseconds apart;
     bool slowWindow;
+    bool asTheTreeComes = false;
 };
 void PrintTo(const StartRow& row, std::ostream* out) { *out << row.name; }
 
@@ -94,6 +96,8 @@ std::string TypeAtPace(frame::GuiFrame& window, const StartRow& row, const std::
 {
     std::string trail = "the keyboard as each key was typed:";
     Pause(row.first);
+    if (row.asTheTreeComes && !Wait([&] { return IsWindowEnabled(methodwindow::ControlTree(window)) != FALSE; }))
+        return trail + " (the tree never took keys)";
     for (const int key : keys) {
         const bool character = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
         const wchar_t typed = key == VK_TAB ? L'\t' : key == VK_RETURN ? L'\r' : character ? key : 0;
@@ -141,6 +145,7 @@ const StartRow kStartRows[] = {
     {"AllAtOnceAsItOpens", 0ms, 0ms, false},        {"ApartAsItOpens", 0ms, 150ms, false},
     {"ApartFromAMomentLater", 300ms, 150ms, false}, {"AllAtOnceAMomentLater", 300ms, 0ms, false},
     {"ApartOnASlowWindow", 300ms, 150ms, true},
+    {"AllAtOnceAsTheTreeComes", 0ms, 0ms, false, true},
 };
 INSTANTIATE_TEST_SUITE_P(Window, WindowTypedAheadStart,
                          testing::Combine(testing::ValuesIn(kStartRows), testing::Range(0, 2)),
