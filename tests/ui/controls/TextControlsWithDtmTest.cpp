@@ -197,8 +197,10 @@ TEST_F(TextControlsWithDtm, ADescriptorTypedAndCommittedWithEnterIsWrittenToTheD
         controlWindow, [](const XmlNode& e) { return Attribute(e, L"tag") == std::to_wstring(sim::id::descriptor); });
     ASSERT_TRUE(element);
     EXPECT_EQ(element.nodeName(), L"FdtPackedAsciiControl");
-    HWND field = FieldOf(LabelOf(sim::id::descriptor));
-    ASSERT_TRUE(field);
+    // The online start may still be under way and choose the view it returns to as it ends: the
+    // field is looked for until its view is on show.
+    HWND field = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (field = FieldOf(LabelOf(sim::id::descriptor))) != nullptr; }));
     const std::wstring before = Trimmed(sim::UnpackAscii(device->Value(sim::id::descriptor)));
     ASSERT_TRUE(WaitUntil([&] { return Editable(field) && WithoutBlanks(WindowText(field)) == before; }))
         << "[" << WideToUtf8(WindowText(field)) << "] [" << WideToUtf8(before) << "]";
@@ -238,8 +240,8 @@ TEST_F(TextControlsWithDtm, ANumberTheDtmRefusesShowsItsMessageAndStaysUnaccepte
     });
     ASSERT_TRUE(element) << "no settable whole number with a bound in the online views";
     HWND icon = nullptr;
-    HWND field = FieldOf(LabelOf(id), &icon);
-    ASSERT_TRUE(field);
+    HWND field = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (field = FieldOf(LabelOf(id), &icon)) != nullptr; }));
     ASSERT_TRUE(WaitUntil([&] { return Editable(field) && !WindowText(field).empty(); }));
     const std::wstring shown = WindowText(field);
     std::cout << "field " << WideToUtf8(LabelOf(id)) << " shows " << WideToUtf8(shown) << "\n";
