@@ -31,24 +31,25 @@ bool CUIController::DispatchEvent(CUIEventBase& event)
         CAutoFlag busy(&m_busy);
         handled = m_editModel ? m_editModel->OnUIEvent(event) : false;
     } catch (...) {
-        if (!m_busy && m_dispatchEnded) m_dispatchEnded();
+        TellWhenIdle();
         throw;
     }
-    if (!m_busy && m_dispatchEnded) m_dispatchEnded();
+    TellWhenIdle();
     return handled;
+}
+
+// Only the outermost dispatch or change of view tells the control, once its flag is back.
+void CUIController::TellWhenIdle() const
+{
+    if (!m_busy && !m_changingView && m_dispatchEnded) m_dispatchEnded();
 }
 
 void CUIController::ActivateView(int viewId)
 {
     if (!m_splitter) return;
-    // The last to end tells the control, after the flag is back.
     struct Ended {
-        CUIController& controller;
-        ~Ended()
-        {
-            if (!controller.m_changingView && !controller.m_busy && controller.m_dispatchEnded)
-                controller.m_dispatchEnded();
-        }
+        const CUIController& controller;
+        ~Ended() { controller.TellWhenIdle(); }
     } ended{*this};
     CAutoFlag changing(&m_changingView);
     if (!GetView(viewId)) {

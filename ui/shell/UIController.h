@@ -117,6 +117,7 @@ public:
 
 private:
     void ReadStatusNotice(const std::wstring& text);
+    void TellWhenIdle() const;
     void PostSizeToControl() const;
 
     CDialogMessageHook* m_hook = nullptr;
