@@ -29,6 +29,15 @@ bool KeyboardInControl(HWND tree)
     return !focus || (control && (focus == control || IsChild(control, focus)));
 }
 
+// The keyboard is in a field of the view shown, which the layout read again shows again.
+bool KeyboardInView(const IUIController* controller, int viewId)
+{
+    const IApplicationView* view = controller ? controller->GetView(viewId) : nullptr;
+    const HWND window = view ? view->GetWindow() : nullptr;
+    const HWND focus = GetFocus();
+    return window && focus && IsChild(window, focus) && controller->GetActiveViewId() == viewId;
+}
+
 // Puts the label width back however the view's building ends.
 class LabelWidthScope {
 public:
@@ -104,8 +113,12 @@ void CLayoutDescriptionParser::Parse(const std::wstring& text)
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(select));
         // A hidden tree would take the keyboard out of sight: the focus stays where it is then; so
         // it does where the person took it out of the control (F6 to the frame's list) while the
-        // control read its layout again. A greyed tree takes it once it is enabled again.
-        if (IsWindowVisible(tree) && IsWindowEnabled(tree) && KeyboardInControl(tree)) SetFocus(tree);
+        // control read its layout again, and in the field of the view shown again, where the
+        // person types (the keys typed ahead into it go on there). A greyed tree takes it once it
+        // is enabled again.
+        const bool typingInView = selectedViewId && KeyboardInView(m_controller, *selectedViewId);
+        if (IsWindowVisible(tree) && IsWindowEnabled(tree) && KeyboardInControl(tree) && !typingInView)
+            SetFocus(tree);
     }
 }
 

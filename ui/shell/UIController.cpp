@@ -59,12 +59,14 @@ void CUIController::ActivateView(int viewId)
         }
         if (!GetView(viewId)) return;
     }
-    if (HWND shown = m_splitter->GetSplitterPane(SPLIT_PANE_RIGHT)) {
-        if (IApplicationView* old = FindViewByWindow(shown)) old->Deactivate();
-        ShowWindow(shown, SW_HIDE);
-    }
     IApplicationView* view = GetView(viewId);
     HWND window = view->GetWindow();
+    // The view shown, asked again, stays on show: hiding it would take the keyboard from the
+    // field the person types in.
+    if (HWND shown = m_splitter->GetSplitterPane(SPLIT_PANE_RIGHT)) {
+        if (IApplicationView* old = FindViewByWindow(shown)) old->Deactivate();
+        if (shown != window) ShowWindow(shown, SW_HIDE);
+    }
     if (!IsWindow(window)) return;
     m_splitter->SetSplitterPane(SPLIT_PANE_RIGHT, window);
     m_splitter->UpdateSplitterLayout();

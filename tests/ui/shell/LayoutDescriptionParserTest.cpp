@@ -435,6 +435,41 @@ TEST_F(LayoutParserTest, TabAndShiftTabMoveThroughTheViewsControlsAndWrap)
     controller.DetachAll();
 }
 
+// A layout read again while the person types in a field of the view shown (the DTM relabels the
+// tree when it takes the device's tag: the tree comes again, its views on request) shows that
+// view again and leaves the keyboard in the field: the next key typed goes on there, not into the
+// tree.
+TEST_F(LayoutParserTest, ALayoutReadAgainLeavesTheKeyboardInTheFieldOfTheViewShown)
+{
+    const std::wstring tree = kLayout.substr(0, kLayout.find(L"<ApplicationArea")) + L"</UILayoutDescription>";
+    CDialogMessageHook hook;
+    controller.SetDialogMessageHook(&hook);
+    controller.LoadLayout(kLayout);
+    ASSERT_EQ(controller.GetActiveViewId(), 1);
+    // The edit model lets the fields be edited, as the online control's does with the data set locked.
+    controller.SetDataSetLocked(true);
+    model.SetContext(&controller, nullptr, nullptr, L"", L"QuillonOnline.UICtrl");
+    View(1)->UpdateFromViewData(L"<ViewData><ControlData tag='10' value=''/></ViewData>");
+    const HWND field = Control(1, 1)->GetValueWindow();
+    SetFocus(field);
+    auto type = [this](wchar_t key) {
+        quillon::ui::SimulateWindowSystemKey(parent, key, key);
+        quillon::test::PumpPending();
+    };
+    type(L'A');
+    controller.LoadLayout(tree);
+    EXPECT_EQ(controller.GetActiveViewId(), 1);
+    EXPECT_TRUE(IsWindowVisible(View(1)->GetWindow()));
+    type(L'B');
+    EXPECT_EQ(Text(field), L"AB");
+    // From the tree, the layout read again leaves the keyboard on the tree.
+    SetFocus(Tree());
+    controller.LoadLayout(tree);
+    type(L'C');
+    EXPECT_EQ(Text(field), L"AB");
+    controller.DetachAll();
+}
+
 // A picture of each view kind for a person to look at: single column, double column and a
 // device method's page.
 TEST_F(LayoutParserTest, PicturesOfTheViewKinds)
