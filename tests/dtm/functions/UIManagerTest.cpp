@@ -223,13 +223,13 @@ TEST_F(UIManagerTest, TheSenderNeverWaitsForTheDelivery)
 
 TEST_F(UIManagerTest, NotificationsArriveInPostingOrderAcrossControls)
 {
-    std::mutex lock;
+    // Both controls live on the frame's thread, where every delivery and its callback run: `order`
+    // is touched there only.
     std::vector<std::wstring> order;
     ComPtr<TestControl> online = Register(kOnline, L"invoke-1");
     ComPtr<TestControl> offline = Register(kOffline, L"invoke-2");
     for (auto [control, name] : {std::pair{online.get(), L"online"}, std::pair{offline.get(), L"offline"}}) {
-        control->onUpdate = [control, name, &lock, &order] {
-            std::lock_guard<std::mutex> guard(lock);
+        control->onUpdate = [control, name, &order] {
             order.push_back(name + std::wstring(L" ") + control->Deliveries().back().text);
         };
     }
@@ -239,8 +239,11 @@ TEST_F(UIManagerTest, NotificationsArriveInPostingOrderAcrossControls)
     manager.Notify(kOffline, 131, L"4");
     ASSERT_TRUE(Received(*offline, 3));
     ASSERT_TRUE(Received(*online, 2));
-    std::lock_guard<std::mutex> guard(lock);
-    EXPECT_THAT(order, ElementsAre(L"offline 1", L"online 2", L"offline 2", L"online 3", L"offline 4"));
+    // A delivery is counted as it starts, before its callback runs; work queued on the frame's
+    // thread now runs once the last callback has returned, and reads `order` where it is written.
+    std::vector<std::wstring> arrived;
+    frameThread.Run([&] { arrived = order; });
+    EXPECT_THAT(arrived, ElementsAre(L"offline 1", L"online 2", L"offline 2", L"online 3", L"offline 4"));
 }
 
 TEST_F(UIManagerTest, NotifyReachesOnlyTheFirstControlOfTheKey)
