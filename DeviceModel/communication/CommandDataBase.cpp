@@ -61,10 +61,10 @@ std::vector<std::uint8_t> CCommandDataBase::GetParameterData(CPrimitiveParameter
     return std::vector<std::uint8_t>(bytes, bytes + parameter.GetTransmitSize());
 }
 
-void CCommandDataBase::SetParameterData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count)
+ParameterIds CCommandDataBase::TakeParameterData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count)
 {
     CAutoLock guard(parameters_->GetLock());
-    parameters_->SetTransmittedData(id, bytes, count);
+    return parameters_->TakeTransmittedData(id, bytes, count);
 }
 
 std::uint32_t CCommandDataBase::GetDataLength(const TransactionItems& items)

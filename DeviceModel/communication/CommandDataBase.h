@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DeviceModel/communication/Transaction.h"
+#include "DeviceModel/parameters/IVirtualMemory.h"
 
 class CParameters;
 class CPrimitiveParameter;
@@ -42,8 +43,9 @@ protected:
     std::uint32_t GetParameterSize(CPrimitiveParameter& parameter);
     // A copy of the parameter's transmit bytes, taken under the device-model lock.
     std::vector<std::uint8_t> GetParameterData(CPrimitiveParameter& parameter);
-    // Hands device bytes to the current store under the device-model lock.
-    void SetParameterData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count);
+    // Hands device bytes to the current store under the device-model lock, without telling the
+    // controls: the ids to tell once the caller has stored all it stores.
+    ParameterIds TakeParameterData(std::int32_t id, const std::uint8_t* bytes, std::uint32_t count);
     // The trace entry of a value: "Parameter name " and the name, with the engineering text. The
     // text is made only for a logger that keeps traces (making it is most of a value's
     // decoding), except for a parameter whose text may fail to be made: its failure fails the

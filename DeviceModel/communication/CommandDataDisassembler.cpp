@@ -118,19 +118,31 @@ CPrimitiveParameter* CCommandDataDisassembler::ResolveInAnswer(const CTransactio
 void CCommandDataDisassembler::Store(std::vector<Decoded>& decoded)
 {
     ICommunicationOptimizer* optimizer = service_ ? service_->GetOptimizer() : nullptr;
-    for (Decoded& value : decoded) {
-        if (!value.parameter) {
-            value.item->SetConstant(value.constant);
-            Trace(L"A constant was in the response", std::to_wstring(value.constant));
-            continue;
+    // The controls hear of the answer's values once all of them are stored: a unit's change tells
+    // of every value measured in it, and a control that took the notice of a value the same
+    // answer brings after its unit would read the old value in the new unit.
+    // A value whose trace fails the command is stored all the same: what was stored is told.
+    ParameterIds told;
+    try {
+        for (Decoded& value : decoded) {
+            if (!value.parameter) {
+                value.item->SetConstant(value.constant);
+                Trace(L"A constant was in the response", std::to_wstring(value.constant));
+                continue;
+            }
+            for (const std::int32_t id : TakeParameterData(value.parameter->GetID(), value.bytes, value.size))
+                AddOnce(told, id);
+            TraceValue(logger_, *value.parameter);
+            if (optimizer) {
+                const bool whole = value.item->GetKind() == EItemParameter;
+                optimizer->SetParameterRead(whole ? value.parameter->GetID() : value.item->GetId());
+            }
         }
-        SetParameterData(value.parameter->GetID(), value.bytes, value.size);
-        TraceValue(logger_, *value.parameter);
-        if (optimizer) {
-            const bool whole = value.item->GetKind() == EItemParameter;
-            optimizer->SetParameterRead(whole ? value.parameter->GetID() : value.item->GetId());
-        }
+    } catch (...) {
+        TellChanged(*GetParameters(), told);
+        throw;
     }
+    TellChanged(*GetParameters(), told);
 }
 
 void CCommandDataDisassembler::Trace(const std::wstring& description, const std::wstring& text)

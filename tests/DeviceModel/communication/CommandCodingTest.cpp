@@ -1,5 +1,6 @@
 // The coding of request and response data: a table of parameter types, masks and constants run
 // in both directions, and what a short or garbled answer leaves behind.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -7,6 +8,7 @@
 
 #include "DeviceModel/communication/CommandDataBase.h"
 #include "DeviceModel/parameters/CollectionParameters.h"
+#include "dtm/interfaces/NotificationIds.h"
 #include "dtm/runtime/errors/BaseException.h"
 #include "tests/DeviceModel/communication/CommunicationTestSupport.h"
 
@@ -234,6 +236,64 @@ TEST_F(CommandCoding, InvalidatingMarksTheResponseParametersAndTellsTheControls)
     EXPECT_EQ(store.controls.notifications.size(), 2u);
     assembler.AnalyseHexStringByteArray(L"010203", {1, 0});
     EXPECT_TRUE(store.Find(1)->IsValueValid()) << "device data makes the value valid again";
+}
+
+// The controls as they see an answer's notices: each parameter told of, with the value the store
+// held of it as the notice was given.
+class SeeingControls : public IUIManager {
+public:
+    explicit SeeingControls(TestStore& store) : store_(store) {}
+    void Notify(const std::wstring&, std::int32_t notificationId, const std::wstring& text) override
+    {
+        if (notificationId == NotificationId::ParameterNotice)
+            seen.push_back(text + L" = " + store_.Get(std::stoi(text)));
+    }
+    void NotifyAll(std::int32_t, const std::wstring&) override {}
+
+    std::vector<std::wstring> seen;
+
+private:
+    TestStore& store_;
+};
+
+struct UnitOrderCase {
+    const char* name;
+    std::vector<Item> items;
+    const wchar_t* answer;
+};
+
+// A unit and a value measured in it, as the gas reading's command brings them: a change of the
+// unit tells of the value too. A control that reads the value at its notice sees what the answer
+// brought, wherever the unit stands in the answer.
+TEST_F(CommandCoding, AnAnswersValuesAreAllStoredBeforeTheControlsHearOfOne)
+{
+    constexpr std::int32_t kUnit = 20;
+    constexpr std::int32_t kReading = 21;
+    store.Numeric(kUnit, EUInt8);
+    store.Numeric(kReading, EFloat);
+    store.Find(kUnit)->AddDependant(store.Find(kReading));
+    SeeingControls controls(store);
+    store.online.SetUIManager(&controls);
+    store.online.AddObserver(L"Ctrl");
+    const std::vector<UnitOrderCase> table = {
+        {"the unit first", {P(kUnit), P(kReading)}, L"3940A3851F"},
+        {"the reading first", {P(kReading), P(kUnit)}, L"40A3851F39"},
+    };
+    std::uint32_t number = 0;
+    for (const UnitOrderCase& row : table) {
+        SCOPED_TRACE(row.name);
+        File(++number, row.items);
+        store.Set(kUnit, L"1");
+        store.Set(kReading, L"0");
+        controls.seen.clear();
+        assembler.AnalyseHexStringByteArray(row.answer, {static_cast<std::int32_t>(number), 0});
+        const std::wstring unit = std::to_wstring(kUnit) + L" = " + store.Get(kUnit);
+        const std::wstring reading = std::to_wstring(kReading) + L" = " + store.Get(kReading);
+        ASSERT_NE(store.Get(kReading), L"0") << "the answer's reading is stored";
+        EXPECT_THAT(controls.seen, testing::Each(testing::AnyOf(unit, reading)));
+        EXPECT_THAT(controls.seen, testing::Contains(unit));
+        EXPECT_THAT(controls.seen, testing::Contains(reading));
+    }
 }
 
 TEST(CommandDataBase, MaskShiftAndByteCount)
