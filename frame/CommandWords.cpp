@@ -260,6 +260,17 @@ std::vector<WireValue> HeldValues(const ChannelGate::Transaction& answered)
     return held;
 }
 
+std::optional<std::string> AnsweredValue(const std::vector<ChannelGate::Transaction>& record, long id)
+{
+    for (auto answered = record.rbegin(); answered != record.rend(); ++answered) {
+        const sim::CommandEntry* entry = EntryOf(answered->command);
+        if (!entry || answered->came != ChannelGate::Came::Answer || !answered->CarriedOut()) continue;
+        for (const WireValue& value : Texts(Fields(entry->response, answered->response)))
+            if (value.id == id) return value.text;
+    }
+    return std::nullopt;
+}
+
 std::string AnswerWords(const ChannelGate::Transaction& answered)
 {
     const char* words = quillon::hart::SingleMeaningWords(answered.code);

@@ -10,6 +10,7 @@
 // own command table against it, so that a command the DTM is given later is not left out.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ std::vector<WireValue> SentValues(const ChannelGate::Transaction& sent);
 // answer: the values the answer repeats, and where it repeats none, those it was sent. None for a
 // command that keeps no value, and for one the device did not carry out.
 std::vector<WireValue> HeldValues(const ChannelGate::Transaction& answered);
+// The device's value of the parameter as the last answer of the record that carried it gave it (a
+// read's, or a write's echo), by the device's own layout of the answer; none where no answer of a
+// command the device carried out carried it.
+std::optional<std::string> AnsweredValue(const std::vector<ChannelGate::Transaction>& record, long id);
 // "command N answered with response code C", with HART's own words for a code that means the same
 // for every command.
 std::string AnswerWords(const ChannelGate::Transaction& answered);

@@ -214,21 +214,33 @@ ControlWrites::ControlWrites(IDtm* dtm, const std::string& tag, std::shared_ptr<
 void ControlWrites::Notice(std::size_t index)
 {
     // The DTM tells every control when it starts and stops talking to the device: the tag its
-    // online view read is there to be seen at the next notice.
-    if (const std::optional<std::string> tag = DeviceValue(sim::id::tag)) deviceTags_.insert(*tag);
+    // online view read is there to be seen at the next notice. A tag typed into the view is
+    // current there too: only one the device answered is the device's.
+    if (const std::optional<std::string> tag = DeviceValue(sim::id::tag);
+        tag && !deviceTags_.count(*tag) && IsDevicesValue(sim::id::tag, *tag))
+        deviceTags_.insert(*tag);
     const auto& [id, text] = watch_.Notice(index);
     if (id != NotificationId::WriteEnded) return;
     Held held;
     try {
         const long parameter = std::stol(DescriptionValue(text, L"parameterId"));
         const std::wstring image = watch_.Description(DtmControl::kOnlineKind, parameter);
-        held = {DescriptionValue(image, L"value"), DescriptionValue(image, L"available") != L"0"};
+        held.value = DescriptionValue(image, L"value");
+        held.current =
+            DescriptionValue(image, L"available") != L"0" && IsDevicesValue(parameter, FieldText(held.value));
     } catch (const std::exception&) {
         // A write the DTM names no parameter of, or describes no value of, is said without one.
     }
     endValues_.push_back(held);
     // Named without the DTM: the record is read where the DTM cannot be asked.
     if (record_) record_->Writes(Ended(&DeviceParameterName));
+}
+
+bool ControlWrites::IsDevicesValue(long parameterId, const std::string& value) const
+{
+    if (!wire_) return false;
+    const std::optional<std::string> answered = AnsweredValue(wire_->Since(0), parameterId);
+    return answered && SameValue(value, *answered);
 }
 
 std::vector<EndedWrite> ControlWrites::Ended(const std::function<std::string(long)>& nameOf) const

@@ -89,6 +89,11 @@ private:
     // not current, or the device's value it took back. Read later, the value may be gone from the
     // DTM's image (a later view's reads mark it unread).
     void Notice(std::size_t index);
+    // Whether the value is the device's, as the device's last answer on the wire that carried the
+    // parameter gave it. The DTM marks current a value the user set as well as one the device
+    // gave, and keeps the user's where its write never went out: only the wire tells the two
+    // apart. Without the channel's record no value is taken for the device's.
+    bool IsDevicesValue(long parameterId, const std::string& value) const;
     // The parameter's current value in the DTM's online view; none when it holds no current one.
     std::optional<std::string> DeviceValue(long parameterId);
     // The writes ended so far, each named by `nameOf`.

@@ -61,7 +61,8 @@ std::vector<std::string> EndedWriteLines(const std::vector<EndedWrite>& writes)
             written.push_back(write.name + " = " + write.value + (answer.code == 0 ? "" : " (" + answer.Said() + ")"));
             continue;
         }
-        // A value the DTM took back after the device's refusal is the device's, not the one sent.
+        // A value the DTM holds as the device's last answer gave it (read again after a refusal)
+        // is the device's, not the one sent; any other it holds is the write's own.
         const bool sent = !write.current || answer.outcome == Outcome::Unconfirmed;
         lines.push_back(DeviceFateLine(
             FateOf(answer.outcome), "the window's write of " + write.name + (sent ? " = " + write.value : ""),

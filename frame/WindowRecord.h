@@ -18,7 +18,8 @@
 namespace frame {
 
 // One single write that ended: the parameter's name, the value the DTM held of it at the end
-// (current: the DTM holds it as the device's), and the device's answer.
+// (current: the DTM holds it current and the device's last answer on the wire gave it), and the
+// device's answer.
 struct EndedWrite {
     long id = 0;
     std::string name;

@@ -156,8 +156,14 @@ public:
 class GuiJob {
 public:
     GuiJob(const FrameOptions& options, std::ostream& out, ConsoleReport& report, const WindowHand& hand,
-           JobAccount& account, Watchdog& watchdog)
-        : options_(options), out_(out), report_(report), hand_(hand), account_(account), watchdog_(watchdog)
+           const JobProbes& probes, JobAccount& account, Watchdog& watchdog)
+        : options_(options),
+          out_(out),
+          report_(report),
+          hand_(hand),
+          probes_(probes),
+          account_(account),
+          watchdog_(watchdog)
     {
     }
     void Run();
@@ -190,6 +196,7 @@ private:
     std::ostream& out_;
     ConsoleReport& report_;
     const WindowHand& hand_;
+    const JobProbes& probes_;
     // The record of an interrupt and of the save; its gate is the channel's.
     JobAccount& account_;
     // Ends the job at once when the person closes the window again while it ends a method.
@@ -277,6 +284,7 @@ void GuiJob::Run()
     DialogResponder responder(script, nullptr, options_.quiet ? nullptr : &out_);
     FrameHost::Settings settings = HostSettingsOf(options_, schemas);
     settings.channel.gate = account_.Gate();
+    settings.channel.transacting = probes_.transacting;
     FrameHost host(std::move(settings), device);
     host.Container().Events().SetObserver([this](const FrameEvent& e) { report_.Show(e); });
     AnswerDialogs(host.Container(), responder);
@@ -669,7 +677,8 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     return RunGuiJob(options, out, errors, WindowHand());
 }
 
-int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, const WindowHand& hand)
+int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, const WindowHand& hand,
+              const JobProbes& probes)
 {
     ConsoleReport report(out, errors, options.quiet, options.terminal);
     // The window runs until the user closes it: no job's time limit is kept. An interrupt closes it
@@ -677,7 +686,7 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
     // The account names the project once the job has opened it, as the main job's does.
     JobAccount account({}, std::make_shared<ChannelGate>());
     Watchdog watchdog(Watchdog::kNoLimit, errors, account, "the window's account:");
-    GuiJob job(options, out, report, hand, account, watchdog);
+    GuiJob job(options, out, report, hand, probes, account, watchdog);
     if (options.jobTimeout != FrameOptions{}.jobTimeout)
         report.Note("--job-timeout has no effect with --gui: the window keeps no time limit of a job");
     const int exitCode = [&] {

@@ -7,6 +7,7 @@
 #include <iosfwd>
 
 #include "frame/CommandLine.h"
+#include "frame/MainJob.h"
 
 namespace frame {
 
@@ -20,6 +21,9 @@ int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& erro
 // the host with its simulated device. The job goes on as after the person's session when it
 // returns (the window is closed first if it is still open): the window's account, the save.
 using WindowHand = std::function<void(GuiFrame& window, FrameHost& host)>;
-int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, const WindowHand& hand);
+// With probes, of which the window takes the channel's record of each command as it goes on the
+// wire (JobProbes::transacting) alone.
+int RunGuiJob(const FrameOptions& options, std::ostream& out, std::ostream& errors, const WindowHand& hand,
+              const JobProbes& probes = {});
 
 }  // namespace frame

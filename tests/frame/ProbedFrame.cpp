@@ -1,6 +1,7 @@
 // quillon-frame as the tests build it: the main job with probes that a test sets through the
 // environment, so that the test, not the machine's timing, decides when the device's answers and
-// the project's save go on. The installed program has none of them.
+// the project's save go on. The installed program has none of them. The window (--gui) takes the
+// wire log alone: what the device received is the record its account is judged by.
 //
 //   QUILLON_FRAME_TEST_HOLD_ANSWER=COMMAND[@N]:PATH holds the device's first (or Nth) answer to
 //     COMMAND until a line can be read from PATH (a named pipe the test writes to). The line
@@ -42,6 +43,7 @@
 #include "frame/CommandLine.h"
 #include "frame/MainJob.h"
 #include "frame/MessagePump.h"
+#include "frame/gui/GuiJob.h"
 #include "platform/base/VersionResource.h"
 #include "platform/win32/Console.h"
 #include "platform/win32/FileReplace.h"
@@ -201,11 +203,16 @@ int main(int argc, char** argv)
         std::cerr << "quillon-frame: " << e.what() << "\n";
         return 2;
     }
-    if (options.help || options.gui) {
-        std::cerr << "quillon-frame (probed): the tests' build runs the main job only\n";
+    if (options.help) {
+        std::cerr << "quillon-frame (probed): the tests' build has no help\n";
         return 2;
     }
     options.terminal = IsStandardOutputTerminal();
+    if (options.gui) {
+        frame::JobProbes probes;
+        probes.transacting = WireLog();
+        return frame::RunGuiJob(options, std::cout, std::cerr, frame::WindowHand(), probes);
+    }
     const int exitCode = frame::RunMainJob(options, std::cout, std::cerr, std::cin,
                                            {AnswerHold(), WireLog(), SaveHold(), EndHold("QUILLON_FRAME_TEST_HOLD_END"),
                                             MethodStartHold(), DeviceFault()});
