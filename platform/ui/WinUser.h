@@ -280,6 +280,11 @@ SHORT GetKeyState(int virtualKey);
 BOOL GetKeyboardState(BYTE* keys);
 BOOL SetKeyboardState(BYTE* keys);
 BOOL GetCursorPos(LPPOINT point);
+// A key a window took from the queue earlier and kept, handed on now as the window system hands on
+// a key it reads now, with the keyboard state set for it: to the toolkit's dialog that has the
+// keyboard, else through the thread's message hooks (which may take it and blank it). TRUE when it
+// is still to be dispatched.
+BOOL PassKeptKey(MSG* msg);
 
 // The reflection helper that windows hosting controls call for the notifications of their
 // children: WM_COMMAND, WM_NOTIFY, WM_PARENTNOTIFY, WM_DRAWITEM ... WM_DELETEITEM and WM_CTLCOLOR*

@@ -40,7 +40,7 @@ LRESULT CallFrom(ChainRun& run, size_t position, int code, WPARAM wParam, LPARAM
 
 }  // namespace
 
-void RunGetMessageHooks(MSG* msg, UINT removeFlags)
+void RunGetMessageHooks(MSG* msg, UINT removeFlags, bool kept)
 {
     ThreadState& self = CurrentThread();
     self.lastMessageTime = msg->time;
@@ -48,7 +48,7 @@ void RunGetMessageHooks(MSG* msg, UINT removeFlags)
     // Taking an input message sets the key state first, so that the hooks read the state of the
     // message they are given (a hook may blank it, after which it would no longer be found), and
     // gives a key the window that has the keyboard now.
-    if (auto observer = inputObserver.load(); observer && (removeFlags & PM_REMOVE) && IsInput(msg->message))
+    if (auto observer = inputObserver.load(); observer && !kept && (removeFlags & PM_REMOVE) && IsInput(msg->message))
         observer(*msg);
     if (!self.getMessageHooks.empty()) {
         ChainRun run{self.getMessageHooks, 0};

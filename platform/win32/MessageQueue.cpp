@@ -20,12 +20,21 @@ bool PostToThread(ThreadState& thread, HWND hwnd, UINT message, WPARAM wParam, L
     return true;
 }
 
-bool Passes(const MSG& m, HWND filter, UINT filterMin, UINT filterMax)
+// The wake-mask kind of a posted message: a key, the mouse, or any other posted message.
+DWORD KindOf(const MSG& m)
+{
+    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) return QS_KEY;
+    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) return QS_MOUSE;
+    return (m.message == WM_TIMER ? QS_TIMER : 0) | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+}
+
+// `kinds` of 0 lets every kind of message pass.
+bool Passes(const MSG& m, HWND filter, UINT filterMin, UINT filterMax, DWORD kinds = 0)
 {
     bool windowMatches = !filter || (filter == kThreadMessagesOnly ? m.hwnd == nullptr : m.hwnd == filter);
     bool rangeMatches = (filterMin == 0 && filterMax == 0) || m.message == WM_QUIT ||
                         (filterMin <= m.message && m.message <= filterMax);
-    return windowMatches && rangeMatches;
+    return windowMatches && rangeMatches && (kinds == 0 || (KindOf(m) & kinds) != 0);
 }
 
 // kernel lock: the first due timer that passes the filter, as its WM_TIMER message; `take`
@@ -67,23 +76,24 @@ void DeliverSent(ThreadState& self, KernelGuard& lock)
 }
 
 // kernel lock: what GetMessage and PeekMessage return next, handling sent messages first.
-bool TakeMessage(ThreadState& self, KernelGuard& lock, MSG* msg, HWND filter, UINT filterMin,
-                 UINT filterMax, bool remove)
+bool TakeMessage(ThreadState& self, KernelGuard& lock, MSG* msg, HWND filter, UINT filterMin, UINT filterMax,
+                 bool remove, DWORD kinds = 0)
 {
     AssertKernelLockHeld();
     while (!self.sent.empty()) DeliverSent(self, lock);
     auto it = std::find_if(self.posted.begin(), self.posted.end(),
-                           [&](const MSG& m) { return Passes(m, filter, filterMin, filterMax); });
+                           [&](const MSG& m) { return Passes(m, filter, filterMin, filterMax, kinds); });
     if (it != self.posted.end()) {
         *msg = *it;
         if (remove) self.posted.erase(it);
         return true;
     }
-    if (self.quitRequested) {
+    if (self.quitRequested && (kinds == 0 || (kinds & QS_POSTMESSAGE) != 0)) {
         *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(self.quitCode), 0, GetTickCount(), {}};
         if (remove) self.quitRequested = false;
         return true;
     }
+    if (kinds != 0 && (kinds & QS_TIMER) == 0) return false;
     if (auto timer = DueTimer(self, filter, filterMin, filterMax, Clock::now(), remove)) {
         *msg = *timer;
         return true;
@@ -148,7 +158,10 @@ bool MessageWaiting(const ThreadState& self, DWORD wakeMask, Clock::time_point n
 {
     AssertKernelLockHeld();
     if ((wakeMask & QS_SENDMESSAGE) && !self.sent.empty()) return true;
-    if ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE | QS_INPUT)) && (!self.posted.empty() || self.quitRequested))
+    // Each posted message wakes for its own kind: keys left waiting (for the window that takes
+    // the keyboard once a wait is over) do not wake a wait that does not ask for them.
+    if ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && self.quitRequested) return true;
+    if (std::any_of(self.posted.begin(), self.posted.end(), [&](const MSG& m) { return (KindOf(m) & wakeMask) != 0; }))
         return true;
     return (wakeMask & QS_TIMER) &&
            std::any_of(self.timers.begin(), self.timers.end(), [&](const WindowTimer& t) { return t.due <= now; });
@@ -244,7 +257,9 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     self.wake.ServePump();
     {
         std::unique_lock lock(KernelLock());
-        if (!TakeMessage(self, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)) return FALSE;
+        const DWORD kinds = removeFlags >> 16;
+        if (!TakeMessage(self, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, kinds))
+            return FALSE;
     }
     RunGetMessageHooks(msg, removeFlags);
     return TRUE;

@@ -21,8 +21,9 @@ std::optional<Clock::time_point> NextTimerDue(const ThreadState& self);
 bool PostInputLocked(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt);
 
 // Kernel lock not held: the thread's WH_GETMESSAGE hooks see the message about to be returned
-// (or dispatched by a modal wait); it becomes the thread's last message.
-void RunGetMessageHooks(MSG* msg, UINT removeFlags);
+// (or dispatched by a modal wait); it becomes the thread's last message. A key a window kept and
+// hands on later (`kept`) is no message of the queue: the input observer does not see it again.
+void RunGetMessageHooks(MSG* msg, UINT removeFlags, bool kept = false);
 // The user-interface layer learns of each keyboard and mouse message as it is taken from the
 // queue (before the hooks), so that the input state it reports is that of the message in hand; it
 // may give a key another window (the one that has the keyboard as the key is taken).

@@ -60,6 +60,12 @@ constexpr DWORD QS_MOUSE = QS_MOUSEMOVE | QS_MOUSEBUTTON;
 constexpr DWORD QS_INPUT = QS_MOUSE | QS_KEY;
 constexpr DWORD QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY;
 constexpr DWORD QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
+// PeekMessage's kinds of messages (its remove flags' high word): with any of them, only messages
+// of those kinds are taken; without, every kind. Sent messages are always delivered.
+constexpr UINT PM_QS_INPUT = QS_INPUT << 16;
+constexpr UINT PM_QS_POSTMESSAGE = (QS_POSTMESSAGE | QS_HOTKEY | QS_TIMER) << 16;
+constexpr UINT PM_QS_PAINT = QS_PAINT << 16;
+constexpr UINT PM_QS_SENDMESSAGE = QS_SENDMESSAGE << 16;
 
 constexpr int GWLP_WNDPROC = -4;
 constexpr int GWLP_HINSTANCE = -6;

@@ -158,7 +158,8 @@ bool CDialogMessageHook::FocusFirstPane()
 
 bool CDialogMessageHook::Keep(const Slots& slots, MSG* msg) const
 {
-    if (!keeper_ || !InPane(slots, msg->hwnd) || !keeper_(*msg)) return false;
+    const bool atTheControl = keeperWindow_ && msg->hwnd == keeperWindow_;
+    if (!keeper_ || !(atTheControl || InPane(slots, msg->hwnd)) || !keeper_(*msg)) return false;
     Blank(msg);
     return true;
 }
@@ -217,13 +218,30 @@ bool CDialogMessageHook::TranslateAccelerator(MSG* msg)
     return Translate(*this, it->second, msg);
 }
 
+// A key kept behind the keys before it is kept before the thread's other hooks see it: the frame
+// would act on F6 at once.
+void CDialogMessageHook::KeepFirst(MSG* msg)
+{
+    HookTable& table = Table();
+    std::vector<const CDialogMessageHook*> objects;
+    for (const auto& entry : table.objects) objects.push_back(entry.first);
+    for (const CDialogMessageHook* object : objects) {
+        const auto it = table.objects.find(object);
+        if (it != table.objects.end() && object->Keep(it->second, msg)) return;
+    }
+}
+
 LRESULT CDialogMessageHook::HookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     HookTable& table = Table();
-    const LRESULT result = CallNextHookEx(table.hook, code, wParam, lParam);
     auto* msg = reinterpret_cast<MSG*>(lParam);
-    if (code < 0 || wParam != PM_REMOVE || !msg || msg->message < kFirstKeyMessage || msg->message > kLastKeyMessage)
-        return result;
+    const auto isKey = [&] {
+        return code >= 0 && wParam == PM_REMOVE && msg && msg->message >= kFirstKeyMessage &&
+               msg->message <= kLastKeyMessage;
+    };
+    if (isKey()) KeepFirst(msg);
+    const LRESULT result = CallNextHookEx(table.hook, code, wParam, lParam);
+    if (!isKey()) return result;
     // Focus changes may reach handlers that add or remove slots: go over the objects as they were.
     std::vector<const CDialogMessageHook*> objects;
     for (const auto& entry : table.objects) objects.push_back(entry.first);

@@ -50,19 +50,26 @@ public:
     // `shortcuts` (with its virtual key): true when the control took it as its shortcut.
     using Shortcuts = std::function<bool(WPARAM key)>;
     void SetShortcuts(Shortcuts shortcuts) { shortcuts_ = std::move(shortcuts); }
-    // Every key message at a window of the panes is first offered to `keeper`: true when the
-    // control keeps it to hand it on later (it is blanked then), before anything acts on it.
+    // Every key message at a window of the panes, or at the control's `window` itself, is first
+    // offered to `keeper`, before the thread's other hooks (the frame's keys) see it: true when
+    // the control keeps it to hand it on later (it is blanked then), before anything acts on it.
     using Keeper = std::function<bool(const MSG& msg)>;
-    void SetKeeper(Keeper keeper) { keeper_ = std::move(keeper); }
+    void SetKeeper(HWND window, Keeper keeper)
+    {
+        keeperWindow_ = window;
+        keeper_ = std::move(keeper);
+    }
 
 private:
     static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
     static bool Translate(const CDialogMessageHook& object, Slots& slots, MSG* msg);
+    static void KeepFirst(MSG* msg);
     bool TakeShortcut(const Slots& slots, MSG* msg) const;
     bool Keep(const Slots& slots, MSG* msg) const;
     static bool MoveAcross(Slots& slots, int from, int step);
     void Forget();
 
     Shortcuts shortcuts_;
+    HWND keeperWindow_ = nullptr;
     Keeper keeper_;
 };

@@ -270,7 +270,7 @@ void CFdtActiveXImpl::CreateChildWindows()
     m_dialogMessageHook.Install(kNavigationSlot, m_navigationArea.GetWindow());
     m_dialogMessageHook.Install(kIdentificationSlot, m_identificationArea.GetWindow());
     m_dialogMessageHook.SetShortcuts([this](WPARAM key) { return OnShortcut(key); });
-    m_dialogMessageHook.SetKeeper([this](const MSG& msg) { return KeepKey(msg); });
+    m_dialogMessageHook.SetKeeper(window, [this](const MSG& msg) { return KeepKey(msg); });
     m_splitter.SetSplitterPane(SPLIT_PANE_LEFT, m_navigationArea.GetWindow());
     m_childWindowsCreated = true;
     PostMessageW(window, WM_SIZE, 0, 0);
@@ -318,13 +318,19 @@ LRESULT CFdtActiveXImpl::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& bHandled)
     return 0;
 }
 
-// The keys that move the keyboard out of the control, answer a box or give a command (F6, Escape,
-// anything with Alt or Control) act at once: they are never kept.
+// Only the window's close (Alt+F4) acts at once: it ends the control with its account. Every
+// other key keeps its place in line behind the keys kept before it, Escape, F6 and the keys with
+// Control or Alt included, so that it acts where it would have had the window kept pace.
 bool CFdtActiveXImpl::ActsAtOnce(UINT message, WPARAM key)
 {
-    const bool keyAtOnce = message != WM_CHAR && (key == VK_ESCAPE || key == VK_F6);
-    const bool command = GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0;
-    return keyAtOnce || (message == WM_CHAR && key == 0x1B) || command;
+    return (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && key == VK_F4 && GetKeyState(VK_MENU) < 0;
+}
+
+// The keys that move on, answer or leave (Tab, Enter, Escape, F6) need no value of the stop they
+// are typed at: by themselves they keep nothing back.
+bool CFdtActiveXImpl::NeedsNoValue(WPARAM key)
+{
+    return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_F6;
 }
 
 // Kept in the order typed; a key's release only with its press, which it goes after.
@@ -354,7 +360,6 @@ LRESULT CFdtActiveXImpl::OnHeldKey(UINT message, WPARAM wParam, LPARAM lParam, B
 // A key typed at a stop of the view that waits for its value (a field read from the device as the
 // view came, which takes no typing until then), and every key after it while one is kept, waits
 // with the control until the stop takes it: keys typed ahead as a view changes arrive, in order.
-// The keys that move on or answer (Tab, Enter) need no value and keep nothing back by themselves.
 // While a view changes or a kept key is handed on, the DTM may serve the thread's messages (it
 // waits for the device's values so): a key taken then is typed toward the view still to come,
 // and waits for it, behind the key being handed on.
@@ -363,8 +368,13 @@ bool CFdtActiveXImpl::KeepKey(const MSG& msg)
     if (&msg == m_keyHandedOn || (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_CHAR) ||
         ActsAtOnce(msg.message, msg.wParam))
         return false;
-    const bool startsKeeping = msg.message == WM_KEYDOWN && msg.wParam != VK_TAB && msg.wParam != VK_RETURN &&
-                               SendMessageW(msg.hwnd, WM_AWAITS_VALUE, 0, 0) != 0;
+    // The control's own window has the keyboard while its tree is greyed as it starts: what is
+    // typed there is the tree's, kept until it takes keys; F6 leaves for the frame's list at once
+    // when nothing waits before it.
+    const bool startsKeeping = msg.message == WM_KEYDOWN && msg.hwnd == GetControlWindow()
+                                   ? msg.wParam != VK_F6
+                                   : msg.message == WM_KEYDOWN && !NeedsNoValue(msg.wParam) &&
+                                         SendMessageW(msg.hwnd, WM_AWAITS_VALUE, 0, 0) != 0;
     const bool behindOthers = !m_heldKeys.empty() || m_handingOn || m_controller.IsChangingView();
     if (!behindOthers && msg.message != WM_KEYUP && !startsKeeping) return false;
     return Hold(msg.message, msg.wParam, msg.lParam);
@@ -404,16 +414,22 @@ void CFdtActiveXImpl::HandOnHeldKeys()
     HWND keyWent = nullptr;
     while (!m_heldKeys.empty()) {
         const HWND focus = GetFocus();
-        if (!window || !focus || !IsChild(window, focus) || !IsWindowEnabled(focus)) return;
+        if (!window || !focus || focus == window || !IsWindowEnabled(focus)) return;
+        // Keys after one that took the keyboard out of the control (F6 to the frame's function
+        // list) follow it there, in the same window.
+        const bool inControl = IsChild(window, focus) != FALSE;
+        if (!inControl && GetAncestor(focus, GA_ROOT) != GetAncestor(window, GA_ROOT)) return;
         // A stop still waiting for its value takes the keys once it has come.
-        if (SendMessageW(focus, WM_AWAITS_VALUE, 0, 0)) return;
+        if (inControl && SendMessageW(focus, WM_AWAITS_VALUE, 0, 0)) return;
         HeldKey key = m_heldKeys.front();
         m_heldKeys.pop_front();
         key.msg.hwnd = key.msg.message == WM_CHAR && keyWent && IsWindow(keyWent) ? keyWent : focus;
         keyWent = key.msg.message == WM_KEYDOWN ? focus : nullptr;
         SetKeyboardState(key.keyboard.data());
         m_keyHandedOn = &key.msg;
-        if (!m_dialogMessageHook.TranslateAccelerator(&key.msg)) DispatchMessageW(&key.msg);
+        // As a key read now: the thread's hooks (the panes' keys, the frame's) or the toolkit's
+        // dialog that has the keyboard take it first.
+        if (PassKeptKey(&key.msg)) DispatchMessageW(&key.msg);
     }
 }
 

@@ -92,6 +92,7 @@ private:
     LRESULT OnHeldKey(UINT message, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
     LRESULT OnHeldKeys(UINT, WPARAM, LPARAM, BOOL&);
     static bool ActsAtOnce(UINT message, WPARAM key);
+    static bool NeedsNoValue(WPARAM key);
     bool Hold(UINT message, WPARAM wParam, LPARAM lParam);
     // Offered every key at the panes before anything acts on it: true when it is kept.
     bool KeepKey(const MSG& msg);

@@ -7,13 +7,12 @@
 
 namespace {
 
-// Keys, mouse moves and buttons, posted, timer, paint, sent and hot-key messages.
-constexpr DWORD kWakeMask = 0xFF;
-
-bool IsUserInput(UINT message)
-{
-    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
-}
+// Mouse, posted, timer, paint, sent and hot-key messages: a key left waiting does not wake the
+// wait, which would find it again at once.
+constexpr DWORD kWakeMask = 0xFF & ~QS_KEY;
+// Every kind of message but input.
+constexpr UINT kServed = PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE;
+constexpr UINT kMouse = QS_MOUSE << 16;
 
 }  // namespace
 
@@ -23,12 +22,16 @@ int PumpMessages()
     // lock of this thread held; the messages are served all the same.
     QUILLON_CHECK(!Threading::COutgoingCalls::IsLockHeld(), (void)0);
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (IsUserInput(msg.message)) continue;
+    for (;;) {
+        // The mouse goes: a click meant for the window as it was may land on the window as it is
+        // once the wait is over. The keys stay in the queue, in the order typed, untouched: the
+        // window that takes the keyboard once the wait is over takes them, as the person meant.
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | kMouse)) {
+        }
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | kServed)) return 0;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
-    return 0;
 }
 
 DWORD WaitWithMessageLoop(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)

@@ -1,13 +1,15 @@
-// Waits that keep the calling thread's window messages and COM calls moving. Keyboard and
-// mouse input that arrives meanwhile is dropped, so that the user cannot act on windows while
-// their thread is busy. The calling thread must hold no lock of the DTM (a checked rule): what the
-// messages run may call into the frame or into another DTM.
+// Waits that keep the calling thread's window messages and COM calls moving. They never act on
+// input: mouse input that arrives meanwhile is dropped, so that the user cannot act on windows
+// while their thread is busy, and keys typed meanwhile stay in the thread's queue, in order, for
+// the window that takes the keyboard once the wait is over. The calling thread must hold no lock
+// of the DTM (a checked rule): what the messages run may call into the frame or into another DTM.
 #pragma once
 
 #include "platform/win32/Synchronization.h"
 
-// Handles every waiting message of the calling thread; keyboard (0x100 to 0x108) and mouse
-// (0x200 to 0x20D) messages are removed without being dispatched. Returns 0.
+// Handles every waiting message of the calling thread but input: mouse (0x200 to 0x20D) messages
+// are removed without being dispatched, keyboard (0x100 to 0x108) messages are left in the queue.
+// Returns 0.
 int PumpMessages();
 
 // Waits like MsgWaitForMultipleObjects and pumps whenever a message arrives. Returns the wait's

@@ -136,9 +136,14 @@ void ToTheKeyboard(MSG& msg)
     if (now && now != msg.hwnd && GetAncestor(now, GA_ROOT) == GetAncestor(msg.hwnd, GA_ROOT)) msg.hwnd = now;
 }
 
+bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
+
+bool ToToolkitDialog(MSG& msg);
+
 // The input message is in hand: its key state becomes the one reported, and a key the window
-// that has the keyboard. Messages before it that no one took (a hook blanked them) are passed
-// over.
+// that has the keyboard, or the toolkit's dialog that has it now. Messages before it that no one
+// took (a hook blanked them) are passed over; the keys before a mouse message stay, as a wait
+// that drops the mouse leaves the keys in the queue for later.
 void Taken(MSG& msg)
 {
     if (!IsUserInterfaceThread()) return;
@@ -147,9 +152,16 @@ void Taken(MSG& msg)
     });
     if (it == posted.end()) return;
     messageKeys = it->keys;
-    if (it->atFocus) ToTheKeyboard(msg);
+    const bool atFocus = it->atFocus;
+    if (IsKeyMessage(msg.message))
+        posted.erase(posted.begin(), it + 1);
+    else
+        posted.erase(
+            std::remove_if(posted.begin(), it + 1, [](const PostedInput& p) { return !IsKeyMessage(p.message); }),
+            it + 1);
+    if (IsKeyMessage(msg.message) && ToToolkitDialog(msg)) return;
+    if (atFocus) ToTheKeyboard(msg);
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) keyWent = msg.hwnd;
-    posted.erase(posted.begin(), it + 1);
 }
 
 // The characters that WM_CHAR carries: printable text and the control keys a dialog reads.
@@ -619,7 +631,75 @@ void DeliverWindowSystemKey(QWidget* window, int virtualKey, wchar_t character, 
         deliver(now, QEvent::KeyRelease);
 }
 
+// The keys that type a character: their character (WM_CHAR) stands for them; without Control or
+// Alt held.
+bool TypesCharacter(WPARAM key)
+{
+    return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == VK_SPACE || key == VK_RETURN ||
+           key == VK_TAB || key == VK_ESCAPE || key == VK_BACK;
+}
+
+int VirtualKeyOfCharacter(wchar_t c)
+{
+    switch (c) {
+    case L'\r': return VK_RETURN;
+    case L'\t': return VK_TAB;
+    case 0x1B: return VK_ESCAPE;
+    case L'\b': return VK_BACK;
+    case L' ': return VK_SPACE;
+    default: break;
+    }
+    if (c >= L'a' && c <= L'z') return c - L'a' + 'A';
+    return (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ? c : 0;
+}
+
 }  // namespace
+
+namespace qt {
+namespace {
+
+// A key typed at a window of the layer before a dialog of the toolkit took the keyboard (typed
+// ahead of the print's file dialog while the window waited for the DTM) goes to that dialog, as the
+// window system's keys go to the window that has the keyboard when they are read: the message is
+// blanked. A key goes once: the character it types at its character, any other at its press;
+// releases go with their presses.
+bool ToToolkitDialog(MSG& msg)
+{
+    // The keys pressed into such a dialog: a release is the dialog's too, even once the press has
+    // closed it (Enter): the field behind it would act on it.
+    static std::array<bool, 256> pressedInDialog{};
+    const bool known = msg.wParam < pressedInDialog.size();
+    if (msg.message == WM_KEYUP && known && std::exchange(pressedInDialog[msg.wParam], false)) {
+        msg = MSG{};
+        return true;
+    }
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->isVisible() || WindowOfWidget(dialog)) return false;
+    if (msg.message == WM_KEYDOWN && known) pressedInDialog[msg.wParam] = true;
+    const bool command = messageKeys[VK_CONTROL] || messageKeys[VK_MENU];
+    unsigned modifiers = 0;
+    if (messageKeys[VK_SHIFT]) modifiers |= kShiftHeld;
+    if (messageKeys[VK_CONTROL]) modifiers |= kControlHeld;
+    if (messageKeys[VK_MENU]) modifiers |= kAltHeld;
+    const auto character = static_cast<wchar_t>(msg.wParam);
+    if (msg.message == WM_CHAR && !command)
+        DeliverWindowSystemKey(dialog, VirtualKeyOfCharacter(character), character, modifiers);
+    else if (msg.message == WM_KEYDOWN && (command || !TypesCharacter(msg.wParam)))
+        DeliverWindowSystemKey(dialog, static_cast<int>(msg.wParam), 0, modifiers);
+    msg = MSG{};
+    return true;
+}
+
+}  // namespace
+
+void HandWaitingKeysToDialog()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | (QS_KEY << 16)))
+        if (msg.message != 0) DispatchMessageW(&msg);
+}
+
+}  // namespace qt
 
 bool SimulateWindowSystemKey(HWND hwnd, int virtualKey, wchar_t character, unsigned modifiers)
 {
@@ -746,6 +826,13 @@ BOOL SetKeyboardState(BYTE* keys)
     for (std::size_t key = 0; key < quillon::ui::qt::messageKeys.size(); ++key)
         quillon::ui::qt::messageKeys[key] = (keys[key] & 0x80) != 0;
     return TRUE;
+}
+
+BOOL PassKeptKey(MSG* msg)
+{
+    if (!msg || quillon::ui::qt::ToToolkitDialog(*msg)) return FALSE;
+    quillon::win32::RunGetMessageHooks(msg, PM_REMOVE, true);
+    return msg->message != 0 ? TRUE : FALSE;
 }
 
 BOOL GetCursorPos(LPPOINT point)

@@ -66,8 +66,14 @@ private:
     HWND focus_;
 };
 
-// The toolkit's dialog in its modal loop; once the loops were ended, it is cancelled unseen.
-int RunDialog(QDialog& dialog) { return ModalLoopsEnded() ? static_cast<int>(QDialog::Rejected) : dialog.exec(); }
+// The toolkit's dialog in its modal loop; once the loops were ended, it is cancelled unseen. The
+// keys typed ahead of it (while the DTM prepared the printout) are its first keys.
+int RunDialog(QDialog& dialog)
+{
+    if (ModalLoopsEnded()) return QDialog::Rejected;
+    QTimer::singleShot(0, &dialog, [] { qt::HandWaitingKeysToDialog(); });
+    return dialog.exec();
+}
 
 // The writer's reason in German, where the layer has words for it, taking the writer's causes in
 // the writer's order; none where the writer's own words must name it.

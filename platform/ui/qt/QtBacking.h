@@ -78,6 +78,10 @@ bool PaintOn(HDC hdc, const std::function<void(QPainter&)>& draw);
 // message into a control's widget when it reaches the default window procedure.
 void InstallInputFilter(QWidget* widget);
 bool ReplayInput(Backing& backing, UINT message, WPARAM wParam, LPARAM lParam);
+// A dialog of the toolkit has just taken the keyboard and runs its own loop, which serves no
+// message of the thread's queue: the keys typed at the layer's windows and still waiting there
+// (typed while the window waited) go to it now, in the order typed.
+void HandWaitingKeysToDialog();
 
 // The toolkit's own dialogs (the print and file dialogs, their questions) speak the layer's
 // language where the system has the toolkit's translations; English otherwise.

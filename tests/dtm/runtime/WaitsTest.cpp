@@ -16,13 +16,17 @@ using runtime_test::kMustEnd;
 using runtime_test::RecordingWindow;
 using runtime_test::TestThread;
 
-bool QueueIsEmpty()
+// The messages left in the queue, taken in order.
+std::vector<UINT> LeftInQueue()
 {
+    std::vector<UINT> left;
     MSG msg;
-    return !::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) left.push_back(msg.message);
+    return left;
 }
 
-// Messages at the edges of the keyboard and mouse ranges, and next to them.
+// Messages at the edges of the keyboard and mouse ranges, and next to them: a wait serves the
+// rest, drops the mouse and leaves the keys in the queue.
 struct MessageCase {
     UINT message;
     bool dispatched;
@@ -32,6 +36,7 @@ const MessageCase kMessageCases[] = {
     {0x01FF, true},  {WM_MOUSEFIRST, false}, {WM_LBUTTONDOWN, false}, {WM_MOUSELAST, false}, {0x020E, true},
     {WM_USER, true}, {0x7FFF, true},
 };
+const std::vector<UINT> kKeysLeft{WM_KEYFIRST, WM_CHAR, WM_KEYLAST};
 
 std::vector<UINT> Dispatched()
 {
@@ -48,7 +53,9 @@ void PostAll(HWND window)
 
 // ---- Pumping --------------------------------------------------------------------------------
 
-TEST(PumpMessages, DropsKeyboardAndMouseAndDispatchesTheRest)
+// The keys typed while the thread waits are the window's that takes the keyboard once the wait
+// is over: they stay, in order, untouched by the wait.
+TEST(PumpMessages, KeepsTheKeysInOrderDropsTheMouseAndDispatchesTheRest)
 {
     RecordingWindow window;
     PostAll(window.Handle());
@@ -56,7 +63,9 @@ TEST(PumpMessages, DropsKeyboardAndMouseAndDispatchesTheRest)
     ::PostThreadMessageW(::GetCurrentThreadId(), WM_USER + 5, 0, 0);
     EXPECT_EQ(PumpMessages(), 0);
     EXPECT_EQ(window.Received(), Dispatched());
-    EXPECT_TRUE(QueueIsEmpty());
+    std::vector<UINT> left = kKeysLeft;
+    left.push_back(WM_KEYDOWN);
+    EXPECT_EQ(LeftInQueue(), left);
 }
 
 TEST(PumpMessages, EmptyQueueReturnsAtOnce)
@@ -78,7 +87,22 @@ TEST(WaitWithMessageLoop, ZeroTimeOut)
     PostAll(window.Handle());
     EXPECT_EQ(WaitWithMessageLoop(1, &handle, FALSE, 0), WAIT_TIMEOUT);
     EXPECT_EQ(window.Received(), Dispatched());
-    EXPECT_TRUE(QueueIsEmpty());
+    EXPECT_EQ(LeftInQueue(), kKeysLeft);
+}
+
+// A key left waiting does not wake the wait again and again: the wait sleeps until its time-out,
+// and the key is still there after it.
+TEST(WaitWithMessageLoop, AKeyLeftWaitingDoesNotWakeTheWait)
+{
+    RecordingWindow window;
+    ::PostMessageW(window.Handle(), WM_KEYDOWN, 'A', 0);
+    Threading::CEvent never(true, false);
+    HANDLE handle = never.GetHandle();
+    EXPECT_EQ(WaitWithMessageLoop(1, &handle, FALSE, 100), WAIT_TIMEOUT);
+    EXPECT_EQ(::MsgWaitForMultipleObjects(1, &handle, FALSE, 0, QS_ALLINPUT & ~QS_KEY), WAIT_TIMEOUT);
+    EXPECT_EQ(::MsgWaitForMultipleObjects(1, &handle, FALSE, 0, QS_KEY), WAIT_OBJECT_0 + 1);
+    EXPECT_TRUE(window.Received().empty());
+    EXPECT_EQ(LeftInQueue(), std::vector<UINT>{WM_KEYDOWN});
 }
 
 TEST(WaitWithMessageLoop, ReportsTheSignalledHandle)
@@ -110,6 +134,7 @@ TEST(WaitWithMessageLoop, ServesPostedAndSentMessagesWhileWaiting)
     std::vector<UINT> received = window.Received();
     EXPECT_EQ(std::erase(received, WM_USER + 1), 1u);
     EXPECT_EQ(received, Dispatched());
+    EXPECT_EQ(LeftInQueue(), kKeysLeft);
 }
 
 TEST(WaitWithMessageLoop, InfiniteWaitPumpsUntilSignalled)
@@ -127,6 +152,7 @@ TEST(WaitWithMessageLoop, InfiniteWaitPumpsUntilSignalled)
     HANDLE handle = done.GetHandle();
     EXPECT_EQ(WaitWithMessageLoop(1, &handle, FALSE, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(window.Received(), std::vector<UINT>{WM_USER + 2});
+    EXPECT_EQ(LeftInQueue(), std::vector<UINT>{WM_KEYDOWN});
 }
 
 TEST(WaitWithMessageLoop, TotalTimeOutHoldsWhileMessagesKeepComing)

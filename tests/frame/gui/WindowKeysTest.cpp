@@ -779,8 +779,9 @@ constexpr auto kLateIdentity = std::chrono::milliseconds(2000);
 // still checks the device: its tree greyed, no stop of it takes the keyboard yet. The keys typed
 // meanwhile all arrive, in order, once the tree takes the keyboard: Down three times chooses the
 // tree's fourth line, whose view shows and has its values read from the device, and Tab moves on
-// to that view's first field. F6 typed meanwhile acts at once (the list has the keyboard), and F6
-// back leaves the keys typed before it waiting for the tree with those typed after it.
+// to that view's first field. F6 typed meanwhile keeps its place in line behind the keys kept
+// before it (the keyboard stays with the control until their turn), and the F6 back after it
+// brings the keyboard back to the tree for the keys typed after it.
 enum class Meanwhile { Nothing, F6Round };
 struct StartingRow {
     const char* name;
@@ -814,7 +815,7 @@ TEST_P(WindowTypedStarting, EveryKeyTypedWhileTheOnlineControlStartsArrives)
         typeWhileStarting(VK_DOWN);
         if (row.meanwhile == Meanwhile::F6Round) {
             typeWhileStarting(VK_F6);
-            if (GetFocus() != window.FunctionTree()) failures.push_back("F6 did not act at once: " + Named(GetFocus()));
+            if (GetFocus() == window.FunctionTree()) failures.push_back("F6 overtook the keys kept before it");
             typeWhileStarting(VK_F6);
         }
         typeWhileStarting(VK_DOWN);
