@@ -26,6 +26,7 @@
 
 #include "platform/win32/FolderHandle.h"
 
+class HeldLibraries;
 class LoaderPlaces;
 class WayJudgements;
 struct LoaderDryRun;
@@ -82,16 +83,17 @@ public:
     static bool LoadedByRealPath(const std::string& name);
 
 private:
-    // Judges what the loader would map with it, once; `evenIfLoaded`: though the process holds it.
-    void Judge(bool evenIfLoaded);
-    void JudgeLoad();
+    // Judges what the loader would map with it, once, with the libraries `held` held.
+    void Judge(const HeldLibraries& held);
+    void JudgeLoad(const HeldLibraries& held);
     // Judges what the dry run tells; false where the loader gave no answer to keep.
     bool JudgeSearch(const LoaderDryRun& run);
     // Each loads and confirms the load; `heldBefore`: whether the library was in the loader's list
     // before it.
     void* LoadByPath(std::string& why, bool& heldBefore);
     void* LoadByName(std::string& why, bool& heldBefore);
-    bool LoadedAlready() const;
+    // A reference on the library where the process holds it already; null where it does not.
+    void* LoadedAlready() const;
 
     std::string file_;
     std::string why_;
