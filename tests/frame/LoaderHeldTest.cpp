@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,8 +59,8 @@ void* Load(const std::string& library, std::string& why) { return LibraryFile(li
 
 // ---- Another thread's frees ----------------------------------------------------------------------
 
-// The user's library, in a sticky folder all may write, needs only the system's libbz2; another
-// user's libbz2.so.1.0 beside it leaves a mark when its code runs. While another thread loads and
+// The user's libraries, in a sticky folder all may write, need only the system's libbz2; another
+// user's libbz2.so.1.0 beside them leaves a mark when its code runs. While another thread loads and
 // frees the system's libbz2, a load judged with it held keeps it held until the load and its check
 // end (the loader never looks beside the library for it), and one judged without it looks there and
 // is refused: no code of theirs ever runs, and no load that would map their file is accepted.
@@ -71,17 +73,26 @@ TEST(HeldStays, AnotherThreadsFreesNeverLetAnotherUsersLibraryRun)
         GTEST_SKIP() << "no libbz2.so.1.0 here";
     TempFolder folder;
     MarkInto(folder);
-    const std::string carrier = folder.File("shared/libcarrier.so");
-    Place(folder, JUDGE_CARRIER_BZ2, carrier, "$ORIGIN");
+    // Copies of it, each judged on its own: the first judgement of each meets libbz2 held or not.
+    std::vector<std::string> carriers;
+    for (int i = 0; i < 30; ++i) {
+        carriers.push_back(folder.File("shared/libcarrier" + std::to_string(i) + ".so"));
+        Place(folder, JUDGE_CARRIER_BZ2, carriers.back(), "$ORIGIN");
+    }
     ::chmod(folder.File("shared").c_str(), 01777);
     const std::string theirs = folder.File("shared/libbz2.so.1.0");
     Place(folder, JUDGE_FOREIGN_BZ2, theirs);
     GiveAway(theirs);
 
     std::atomic<bool> done{false};
+    // It holds libbz2 for a while and frees it, about as long as a load takes from its judgement to
+    // its dlopen: many loads are judged with it held and would meet it freed.
     std::thread other([&] {
         while (!done) {
-            if (void* handle = ::dlopen("libbz2.so.1.0", RTLD_NOW | RTLD_LOCAL)) ::dlclose(handle);
+            void* handle = ::dlopen("libbz2.so.1.0", RTLD_NOW | RTLD_LOCAL);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            while (!done && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            if (handle) ::dlclose(handle);
             // The loader's lock is no fair one: a thread that takes it again at once would starve
             // the loads it is to race with.
             std::this_thread::yield();
@@ -91,7 +102,7 @@ TEST(HeldStays, AnotherThreadsFreesNeverLetAnotherUsersLibraryRun)
     int refused = 0;
     std::string why;
     for (int i = 0; i < 3000 && Marks(folder).empty(); ++i) {
-        void* handle = Load(carrier, why);
+        void* handle = Load(carriers[i % carriers.size()], why);
         if (!handle) {
             ++refused;
             EXPECT_NE(why.find(theirs), std::string::npos) << why;
@@ -107,6 +118,7 @@ TEST(HeldStays, AnotherThreadsFreesNeverLetAnotherUsersLibraryRun)
     }
     done = true;
     other.join();
+    std::cout << accepted << " loads accepted, " << refused << " refused\n";
     EXPECT_TRUE(Marks(folder).empty()) << "their code ran after " << accepted << " loads accepted, " << refused
                                        << " refused";
     EXPECT_GT(refused, 0) << "the loads met libbz2 held every time: the race was not run";
