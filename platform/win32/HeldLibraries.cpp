@@ -66,8 +66,11 @@ void* Reference(int file, std::uintptr_t dynamic, bool& another)
 {
     void* handle = ::dlopen(("/proc/self/fd/" + std::to_string(file)).c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!handle) return nullptr;
-    const link_map* map = nullptr;
-    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && reinterpret_cast<std::uintptr_t>(map->l_ld) == dynamic)
+    // The loader's own entry of the library that holds the dynamic section, asked of the loader
+    // (its fields are the loader's, written under its lock): the handle is that entry.
+    Dl_info info{};
+    void* entry = nullptr;
+    if (::dladdr1(reinterpret_cast<const void*>(dynamic), &info, &entry, RTLD_DL_LINKMAP) != 0 && entry == handle)
         return handle;
     another = true;
     ::dlclose(handle);

@@ -11,8 +11,11 @@
 // and filter libraries, wherever the loader finds them), and every place the loader looks at before
 // each, are the loader's own answer: its dry run in a child process (LoaderDryRun), judged
 // (LoaderPlaces) before anything of the library is loaded here; the load then confirms that every
-// file it mapped is one judged. A name without a folder is the loader's to look for: the files and
-// places of its search are judged the same way, the library found among them.
+// file it mapped is one judged. What the dry run took as held stays held by a reference of the
+// load's own until the load and its check end (HeldLibraries), and a judgement is kept for the
+// process only while the ways it judged are as they were (WayStamp). A name without a folder is the
+// loader's to look for: the files and places of its search are judged the same way, the library
+// found among them.
 #pragma once
 
 #include <sys/types.h>

@@ -337,6 +337,12 @@ class LoaderWords : public testing::TestWithParam<WordsRow> {};
 TEST_P(LoaderWords, AreReadAsTheLoaderMeansThem)
 {
     const WordsRow& row = GetParam();
+#if defined(__SANITIZE_THREAD__)
+    // The ThreadSanitizer runtime takes static TLS the loader has no room for once an audit module
+    // is loaded: such a frame does not start.
+    if (std::string(row.environment).starts_with("LD_AUDIT="))
+        GTEST_SKIP() << "a frame built with ThreadSanitizer does not start with an audit module";
+#endif
     TempFolder folder;
     const std::string carrier = folder.File("app/libcarrier.so");
     Place(folder, row.carrier, carrier, row.runPath);
