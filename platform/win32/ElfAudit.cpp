@@ -107,19 +107,39 @@ private:
         Elf64_Addr table = 0;
         std::uint64_t size = 0;
         bool any = false;
+        bool needs = false;
         for (const Elf64_Dyn& entry : entries) {
             if (entry.d_tag == DT_NULL) break;
             if (entry.d_tag == DT_STRTAB) table = entry.d_un.d_ptr;
             if (entry.d_tag == DT_STRSZ) size = entry.d_un.d_val;
             any = any || Named(entry);
+            needs = needs || entry.d_tag == DT_NEEDED;
+            found_.filters = found_.filters || entry.d_tag == DT_AUXILIARY || entry.d_tag == DT_FILTER;
+        }
+        found_.needsRead = !needs;
+        if (!any && !needs) return found_;
+        std::uint64_t offset = 0;
+        const bool readable = table != 0 && size != 0 && size <= kMostStringBytes && OffsetOf(headers, table, offset);
+        if (readable) {
+            strings_.resize(size);
+            if (!ReadAt(fd_, strings_.data(), size, offset)) strings_.clear();
+        }
+        // The names it needs, where they can be read; where not, the loader is asked.
+        std::vector<std::string> needed;
+        bool read = !strings_.empty();
+        for (const Elf64_Dyn& entry : entries) {
+            if (entry.d_tag == DT_NULL) break;
+            std::string text;
+            if (entry.d_tag == DT_NEEDED && read && (read = StringAt(entry.d_un.d_val, text))) needed.push_back(text);
+        }
+        if (needs && read) {
+            found_.needed = std::move(needed);
+            found_.needsRead = true;
         }
         if (!any) return found_;
-        std::uint64_t offset = 0;
         // Named, but where the loader would read the name there is none: refused all the same.
-        if (table == 0 || size == 0 || size > kMostStringBytes || !OffsetOf(headers, table, offset))
-            return Fail("it names an audit library where its dynamic section holds no string table");
-        strings_.resize(size);
-        if (!ReadAt(fd_, strings_.data(), size, offset)) return Fail("its string table lies beyond its end");
+        if (!readable) return Fail("it names an audit library where its dynamic section holds no string table");
+        if (strings_.empty()) return Fail("its string table lies beyond its end");
         for (const Elf64_Dyn& entry : entries) {
             if (entry.d_tag == DT_NULL) break;
             if (!Named(entry)) continue;

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -23,10 +24,13 @@
 #include "platform/win32/Descriptor.h"
 #include "platform/win32/ElfAudit.h"
 #include "platform/win32/FileReplace.h"
+#include "platform/win32/HeldLibraries.h"
 #include "platform/win32/LoaderDryRun.h"
 #include "platform/win32/LoaderPlaces.h"
+#include "platform/win32/Mappings.h"
 #include "platform/win32/OwnWay.h"
 #include "platform/win32/PathWalk.h"
+#include "platform/win32/WayStamp.h"
 
 namespace {
 
@@ -82,62 +86,6 @@ private:
     void* page_;
 };
 
-// The files mapped in the process, as its list of mappings has them: where each lies, and its device
-// and inode.
-class Mappings {
-public:
-    Mappings()
-    {
-        const Descriptor maps(::open("/proc/self/maps", O_RDONLY | O_CLOEXEC));
-        if (maps.Get() < 0) return;
-        std::string text;
-        char buffer[65536];
-        for (ssize_t n; (n = ::read(maps.Get(), buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        for (std::size_t start = 0; start < text.size();) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            start = end + 1;
-            Range range;
-            unsigned int major = 0;
-            unsigned int minor = 0;
-            unsigned long long inode = 0;
-            if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %llu", &range.from, &range.to,
-                            &major, &minor, &inode) != 5 ||
-                inode == 0)
-                continue;
-            range.device = makedev(major, minor);
-            range.inode = static_cast<ino_t>(inode);
-            ranges_.push_back(range);
-        }
-    }
-    // The file mapped at the address; false where none is.
-    bool FileAt(const void* address, dev_t& device, ino_t& inode) const
-    {
-        const auto at = reinterpret_cast<std::uintptr_t>(address);
-        for (const Range& range : ranges_)
-            if (at >= range.from && at < range.to) {
-                device = range.device;
-                inode = range.inode;
-                return true;
-            }
-        return false;
-    }
-
-private:
-    struct Range {
-        std::uintptr_t from = 0;
-        std::uintptr_t to = 0;
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
-    std::vector<Range> ranges_;
-};
-
 // A library of the loader's list, by its name and where its dynamic section lies: one freed by
 // another thread and another mapped at its place are not taken for one.
 struct Loaded {
@@ -185,8 +133,11 @@ std::string LoaderReason(const std::string& words, const std::string& file,
     if (says("undefined symbol: "))
         return (ofItself ? std::string("it uses a function or variable") : it + " uses one") +
                " that none of the libraries loaded gives: it was built against other versions of them" + loader;
-    if (says("version `") && says("' not found"))
+    if (says(": version `") && says("' not found (required by "))
         return "it needs a newer version of a library than this system has" + loader;
+    if (says(": no version information available (required by "))
+        return it + " says of no version of its own, and a library the load brings in needs one of it: it was " +
+               "built against another version of it" + loader;
     if (says("ELF file's phentsize"))
         return it + " cannot be read as the loader would read it: its program headers are malformed" + loader;
     if (says("wrong ELF class") || says("ELF file data encoding not") || says("ELF file OS ABI invalid") ||
@@ -258,9 +209,11 @@ std::string Unjudged(void* handle, const void* probe, const LoaderPlaces* places
                   : std::string();
 }
 
-// A library file's judgement, kept for the process: which file, as it was then, and the names the
-// process held (what the loader looks for depends on them).
+// A library file's judgement, kept for the process: which file by which path, as it was then, and the
+// names the process held (what the loader looks for depends on them); used while the ways it
+// judged are as they were (its stamp).
 struct JudgementKey {
+    std::string file;
     dev_t device;
     ino_t inode;
     time_t changed;
@@ -271,6 +224,9 @@ struct JudgementKey {
 struct Judgement {
     std::shared_ptr<const LoaderPlaces> places;
     std::string why;
+    std::vector<std::string> looked;  // every place the loader looked at, and the library
+    std::vector<std::string> mapped;  // every file it maps, and the library
+    WayStamp stamp;
 };
 struct Judgements {
     std::mutex lock;
@@ -358,28 +314,23 @@ LibraryFile::LibraryFile(const std::string& path)
 LibraryFile::~LibraryFile() = default;
 LibraryFile::LibraryFile(LibraryFile&&) noexcept = default;
 
-bool LibraryFile::LoadedAlready() const
+void* LibraryFile::LoadedAlready() const
 {
     // The loader takes a library loaded by this name for it: its helpers are loaded with it, and
-    // the load confirms that it is the file judged.
-    void* handle = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
-    if (!handle) return false;
-    ::dlclose(handle);
-    return true;
+    // the load confirms that it is the file judged. The reference keeps it loaded until then.
+    return ::dlopen(file_.c_str(), RTLD_LAZY | RTLD_NOLOAD);
 }
 
-void LibraryFile::Judge(bool evenIfLoaded)
+void LibraryFile::Judge(const HeldLibraries& held)
 {
-    // What the loader would map with it is asked only for a load: a library that is there and
-    // judged may be registered already, and not loaded by this job.
-    if (!why_.empty() || places_ || (!evenIfLoaded && LoadedAlready())) return;
+    if (!why_.empty() || places_) return;
     if (byName_)
-        JudgeSearch(AskLoader(file_));
+        JudgeSearch(AskLoader(file_, held));
     else
-        JudgeLoad();
+        JudgeLoad(held);
 }
 
-void LibraryFile::JudgeLoad()
+void LibraryFile::JudgeLoad(const HeldLibraries& held)
 {
     const Descriptor judged(::openat(folder_->Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (judged.Get() < 0) {
@@ -403,21 +354,42 @@ void LibraryFile::JudgeLoad()
                "), whose code the loader runs before anything else of a program; such a library is not loaded";
         return;
     }
-    // The same file met again, unchanged, with the same libraries held, is judged as it was: the
-    // places judged are ones only the user or root can change, and its load is confirmed anyway.
-    const JudgementKey key{info.st_dev, info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec, HeldNames()};
+    // Every name it needs is held (by a reference, until the load ends), and it asks for no other:
+    // the loader looks for nothing, and there is nothing to ask it.
+    if (audit.needsRead && !audit.filters &&
+        std::ranges::all_of(audit.needed, [&](const std::string& name) { return held.Names().contains(name); })) {
+        places_ = std::make_shared<const LoaderPlaces>(audit.needed);
+        return;
+    }
+    // The same file met again by the same path, unchanged, with the same libraries held, is judged
+    // as it was while every way it judged is as it was: the places judged are ones only the user or
+    // root can change, and its load is confirmed anyway. A way changed since is judged again.
+    const JudgementKey key{file_, info.st_dev, info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec, held.Names()};
     Judgements& judgements = TheJudgements();
     {
         const std::lock_guard<std::mutex> guard(judgements.lock);
         if (const auto kept = judgements.kept.find(key); kept != judgements.kept.end()) {
-            places_ = kept->second.places;
-            why_ = kept->second.why;
-            return;
+            if (kept->second.stamp == WayStamp(kept->second.looked, kept->second.mapped)) {
+                places_ = kept->second.places;
+                why_ = kept->second.why;
+                return;
+            }
+            judgements.kept.erase(kept);
         }
     }
-    if (!JudgeSearch(AskLoader(file_, folder_->Get()))) return;
+    const LoaderDryRun run = AskLoader(file_, held, folder_->Get());
+    Judgement judgement;
+    judgement.looked = judgement.mapped = {file_};
+    for (const LoaderLook& look : run.looks) judgement.looked.push_back(look.path);
+    for (const LoaderLook& look : run.mapped)
+        judgement.looked.push_back(look.path), judgement.mapped.push_back(look.path);
+    // Taken before the places are judged: what changes while they are, is judged again next time.
+    judgement.stamp = WayStamp(judgement.looked, judgement.mapped);
+    if (!JudgeSearch(run)) return;
+    judgement.places = places_;
+    judgement.why = why_;
     const std::lock_guard<std::mutex> guard(judgements.lock);
-    judgements.kept.emplace(key, Judgement{places_, why_});
+    judgements.kept.insert_or_assign(key, std::move(judgement));
 }
 
 bool LibraryFile::JudgeSearch(const LoaderDryRun& run)
@@ -439,18 +411,34 @@ bool LibraryFile::JudgeSearch(const LoaderDryRun& run)
 
 void* LibraryFile::Load(std::string& why)
 {
-    Judge(false);
+    // What the judgement takes as held stays held until the load and its check end, and so does the
+    // library itself where it is loaded already (its helpers with it): no other thread's dlclose
+    // makes the loader look for what was not judged.
     if (!why_.empty()) {
+        why = why_;
+        return nullptr;
+    }
+    const HeldLibraries held;
+    const bool unjudged = !places_;
+    // A name the process's loader takes for a library held is not looked for: held by a reference.
+    const bool heldName = unjudged && byName_ && held.Names().contains(file_);
+    void* loaded = unjudged && !byName_ ? LoadedAlready() : nullptr;
+    // What the loader would map with it is asked only for a load: a library that is there and
+    // judged may be registered already, and not loaded by this job.
+    if (!loaded && !heldName) Judge(held);
+    if (!why_.empty()) {
+        if (loaded) ::dlclose(loaded);
         why = why_;
         return nullptr;
     }
     bool heldBefore = false;
     void* handle = byName_ ? LoadByName(why, heldBefore) : LoadByPath(why, heldBefore);
-    // Judged as loaded already: another thread may have freed it since. Its helpers were loaded
-    // with it then; loaded anew, they are judged first, as any load's.
+    if (loaded) ::dlclose(loaded);
+    // Judged as loaded already, it was held by its own reference: the load counted it again. (A
+    // library the loader no longer held for all that is judged before it is loaded again.)
     if (!handle || places_ || heldBefore) return handle;
     ::dlclose(handle);
-    Judge(true);
+    Judge(held);
     if (!why_.empty()) {
         why = why_;
         return nullptr;

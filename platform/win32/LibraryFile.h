@@ -11,8 +11,11 @@
 // and filter libraries, wherever the loader finds them), and every place the loader looks at before
 // each, are the loader's own answer: its dry run in a child process (LoaderDryRun), judged
 // (LoaderPlaces) before anything of the library is loaded here; the load then confirms that every
-// file it mapped is one judged. A name without a folder is the loader's to look for: the files and
-// places of its search are judged the same way, the library found among them.
+// file it mapped is one judged. What the dry run took as held stays held by a reference of the
+// load's own until the load and its check end (HeldLibraries), and a judgement is kept for the
+// process only while the ways it judged are as they were (WayStamp). A name without a folder is the
+// loader's to look for: the files and places of its search are judged the same way, the library
+// found among them.
 #pragma once
 
 #include <sys/types.h>
@@ -26,6 +29,7 @@
 
 #include "platform/win32/FolderHandle.h"
 
+class HeldLibraries;
 class LoaderPlaces;
 class WayJudgements;
 struct LoaderDryRun;
@@ -82,16 +86,17 @@ public:
     static bool LoadedByRealPath(const std::string& name);
 
 private:
-    // Judges what the loader would map with it, once; `evenIfLoaded`: though the process holds it.
-    void Judge(bool evenIfLoaded);
-    void JudgeLoad();
+    // Judges what the loader would map with it, once, with the libraries `held` held.
+    void Judge(const HeldLibraries& held);
+    void JudgeLoad(const HeldLibraries& held);
     // Judges what the dry run tells; false where the loader gave no answer to keep.
     bool JudgeSearch(const LoaderDryRun& run);
     // Each loads and confirms the load; `heldBefore`: whether the library was in the loader's list
     // before it.
     void* LoadByPath(std::string& why, bool& heldBefore);
     void* LoadByName(std::string& why, bool& heldBefore);
-    bool LoadedAlready() const;
+    // A reference on the library where the process holds it already; null where it does not.
+    void* LoadedAlready() const;
 
     std::string file_;
     std::string why_;

@@ -1,5 +1,6 @@
 #include "platform/win32/LoaderDryRun.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -15,14 +16,17 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "platform/base/PrintableText.h"
 #include "platform/win32/Descriptor.h"
+#include "platform/win32/HeldLibraries.h"
 #include "platform/win32/PathWalk.h"
 
 namespace {
@@ -242,7 +246,7 @@ std::vector<LoadedObject> LoadedObjects()
     // its names are read.
     ::dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-            LoadedObject object{info->dlpi_name ? info->dlpi_name : "", {}, 0};
+            LoadedObject object{info->dlpi_name ? info->dlpi_name : "", {}, 0, info->dlpi_addr};
             for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
                 if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
                 object.dynamic = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
@@ -265,21 +269,15 @@ std::vector<LoadedObject> LoadedObjects()
     return objects;
 }
 
-std::set<std::string> HeldNames()
-{
-    std::set<std::string> names;
-    for (const LoadedObject& object : LoadedObjects()) {
-        if (!object.name.empty()) names.insert(object.name);
-        if (!object.soName.empty()) names.insert(object.soName);
-    }
-    return names;
-}
-
 namespace {
 
-// What the loader wrote (its list and its trace, in the order written), and how it ended.
+// What the loader wrote: its list (standard output), its own words and whatever else wrote to its
+// standard error (an audit module may), and its search trace, which it writes to a file of its own
+// (LD_DEBUG_OUTPUT), apart from both; and how it ended.
 struct Said {
-    std::string text;
+    std::string list;
+    std::string errors;
+    std::string trace;
     std::string why;       // it did not start, end or say it all
     bool stalled = false;  // it did not end in time
     int ended = -1;        // its exit status
@@ -291,24 +289,132 @@ struct Handed {
     int there;
 };
 
+// A folder of this user's alone, made for one dry run's trace and removed with what it holds.
+class TraceFolder {
+public:
+    TraceFolder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/quillon-loader-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+        if (!path_.empty()) folder_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    ~TraceFolder()
+    {
+        if (folder_ >= 0) {
+            if (DIR* entries = ::fdopendir(folder_)) {
+                while (const dirent* entry = ::readdir(entries))
+                    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                        ::unlinkat(::dirfd(entries), entry->d_name, 0);
+                ::closedir(entries);
+            } else {
+                ::close(folder_);
+            }
+        }
+        if (!path_.empty()) ::rmdir(path_.c_str());
+    }
+    TraceFolder(const TraceFolder&) = delete;
+    TraceFolder& operator=(const TraceFolder&) = delete;
+    int Get() const { return folder_; }
+    // The trace the loader of the process `child` wrote there (it names its file after its number).
+    std::string Read(pid_t child) const
+    {
+        std::string text;
+        const Descriptor file(::openat(folder_, ("trace." + std::to_string(child)).c_str(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        char buffer[65536];
+        for (ssize_t n; file.Get() >= 0 && (n = ::read(file.Get(), buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || text.size() > kMostBytes) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+
+private:
+    std::string path_;
+    int folder_ = -1;
+};
+
+// Reads both outputs until both end, the time is up, or they grow too long.
+void ReadOutputs(Said& said, int list, int errors)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kMostSeconds);
+    char buffer[65536];
+    pollfd waits[2] = {{list, POLLIN, 0}, {errors, POLLIN, 0}};
+    std::string* texts[2] = {&said.list, &said.errors};
+    while (waits[0].fd >= 0 || waits[1].fd >= 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const int ready = left > 0 ? ::poll(waits, 2, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            said.stalled = true;
+            said.why = "the loader's dry run did not end within " + std::to_string(kMostSeconds) + " seconds";
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (waits[i].fd < 0 || waits[i].revents == 0) continue;
+            const ssize_t n = ::read(waits[i].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                waits[i].fd = -1;
+                continue;
+            }
+            texts[i]->append(buffer, static_cast<std::size_t>(n));
+            if (texts[i]->size() > kMostBytes) {
+                said.why =
+                    "the loader's account of its search is longer than " + std::to_string(kMostBytes >> 20) + " MiB";
+                return;
+            }
+        }
+    }
+}
+
 Said RunLoader(const std::string& loader, std::vector<std::string> arguments, std::vector<std::string> variables,
-               const std::vector<Handed>& handed)
+               std::vector<Handed> handed)
 {
     Said said;
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
+    const TraceFolder trace;
+    if (trace.Get() < 0) {
+        said.why = "no folder of this user's for the loader's account of its search (" +
+                   std::string(std::strerror(errno)) + ")";
+        return said;
+    }
+    // The folder held here and handed under numbers above every other handed, so that no other
+    // is written over it before it is handed.
+    int above = 3;
+    for (const Handed& each : handed) above = std::max({above, each.here + 1, each.there + 1});
+    const Descriptor traceHere(::fcntl(trace.Get(), F_DUPFD_CLOEXEC, above));
+    if (traceHere.Get() < 0) {
+        said.why = "no descriptor for the loader's account of its search (" + std::string(std::strerror(errno)) + ")";
+        return said;
+    }
+    handed.push_back({traceHere.Get(), traceHere.Get() + 1});
+    variables.push_back("LD_DEBUG_OUTPUT=/proc/self/fd/" + std::to_string(traceHere.Get() + 1) + "/trace");
+    int list[2];
+    int errors[2];
+    if (::pipe2(list, O_CLOEXEC) != 0) {
         said.why = "no pipe to the loader (" + std::string(std::strerror(errno)) + ")";
         return said;
     }
-    Descriptor reading(ends[0]);
+    const Descriptor listReading(list[0]);
+    auto listWriting = std::make_unique<Descriptor>(list[1]);
+    if (::pipe2(errors, O_CLOEXEC) != 0) {
+        said.why = "no pipe to the loader (" + std::string(std::strerror(errno)) + ")";
+        return said;
+    }
+    const Descriptor errorsReading(errors[0]);
     pid_t child = 0;
     {
-        const Descriptor writing(ends[1]);
+        // The write ends are the child's alone once it runs: their ends are its outputs' ends.
+        const std::unique_ptr<Descriptor> listWritten = std::move(listWriting);
+        const Descriptor errorsWriting(errors[1]);
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        ::posix_spawn_file_actions_adddup2(&actions, writing.Get(), STDOUT_FILENO);
-        ::posix_spawn_file_actions_adddup2(&actions, writing.Get(), STDERR_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions, listWritten->Get(), STDOUT_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions, errorsWriting.Get(), STDERR_FILENO);
         for (const Handed& each : handed) ::posix_spawn_file_actions_adddup2(&actions, each.here, each.there);
         posix_spawnattr_t attributes;
         ::posix_spawnattr_init(&attributes);
@@ -330,32 +436,12 @@ Said RunLoader(const std::string& loader, std::vector<std::string> arguments, st
             return said;
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kMostSeconds);
-    char buffer[65536];
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd wait{reading.Get(), POLLIN, 0};
-        const int ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
-            said.stalled = true;
-            said.why = "the loader's dry run did not end within " + std::to_string(kMostSeconds) + " seconds";
-            break;
-        }
-        const ssize_t n = ::read(reading.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        said.text.append(buffer, static_cast<std::size_t>(n));
-        if (said.text.size() > kMostBytes) {
-            said.why = "the loader's account of its search is longer than " + std::to_string(kMostBytes >> 20) + " MiB";
-            break;
-        }
-    }
+    ReadOutputs(said, listReading.Get(), errorsReading.Get());
     if (!said.why.empty()) ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    said.trace = trace.Read(child);
     // An account cut short by a signal may lack what the loader would have gone on to map.
     if (said.why.empty() && WIFSIGNALED(status))
         said.why = "the loader's dry run ended by signal " + std::to_string(WTERMSIG(status));
@@ -375,48 +461,76 @@ bool Between(const std::string& line, const std::string& from, const std::string
 
 // Reads the loader's trace and list into the run: each place tried with the name it looked for
 // and the library that needs it, and each file mapped. Lines another library's names could add
-// (a name may hold a line break) only add places to judge; none takes one away. The libraries
-// loaded first because this process holds them (`held`, as the loader was given them) are no
-// file of the load, and what they need is theirs.
+// (a name may hold a line break) only add places to judge; none takes one away, and a line of the
+// trace or the list not understood leaves what the loader maps unsure. Its standard error holds its
+// words where it would not load the library, and whatever else wrote there (an audit module, a
+// library it was told to load first and did not find), which is no part of its account. The
+// libraries loaded first because this process holds them (`held`, as the loader was given them)
+// are no file of the load, and what they need is theirs.
 class Account {
 public:
     Account(LoaderDryRun& run, const std::string& library, const std::string& loader, const std::set<std::string>& held)
         : run_(run), library_(library), loader_(loader), held_(held)
     {
     }
-    void Read(const std::string& text)
+    void Read(const std::string& trace, const std::string& list, const std::string& errors)
     {
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t end = std::min(text.find('\n', start), text.size());
-            Line(text.substr(start, end - start));
-            start = end + 1;
-        }
+        ForEachLine(trace, [&](const std::string& line) { TraceLine(line); });
+        ForEachLine(list, [&](const std::string& line) { ListLine(line); });
+        ForEachLine(errors, [&](const std::string& line) { ErrorLine(line); });
         KeepTheLoads();
     }
     bool SawLibrary() const { return sawLibrary_; }
-    // A line the loader does not write: the rest of a name that holds a line break, which leaves
-    // the account's lines unsure.
-    bool Broken() const { return broken_; }
+    // The first line of the trace the loader does not write as read here, as it is.
+    const std::optional<std::string>& NotUnderstood() const { return notUnderstood_; }
     // The last place the loader tried: where a loader that does not end is held.
     const std::string& LastTried() const { return lastTried_; }
 
 private:
-    void Line(const std::string& line)
+    template <typename Each>
+    static void ForEachLine(const std::string& text, const Each& each)
     {
-        // A trace line: the process's number, a colon and a tab before what the loader says.
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            each(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    void NotRead(const std::string& line)
+    {
+        if (!notUnderstood_) notUnderstood_ = line;
+    }
+    void TraceLine(const std::string& line)
+    {
+        // The process's number, a colon and a tab before what the loader says.
         const std::size_t colon = line.find(":\t");
         if (colon != std::string::npos && colon > 0 && line.find_first_not_of(" 0123456789") == colon)
             return Trace(line.substr(colon + 2));
-        if (line.starts_with("\t")) return Listed(line.substr(1));
+        NotRead(line);
+    }
+    // Another's words on its standard output (an audit module's) are no line of its list, and add
+    // nothing to it; a name the list breaks the trace breaks too.
+    void ListLine(const std::string& line)
+    {
+        if (line.starts_with("\t")) Listed(line.substr(1));
+    }
+    void ErrorLine(const std::string& line)
+    {
         const std::string refused = ": error while loading shared libraries: ";
         if (const std::size_t at = line.find(refused); at != std::string::npos) {
             if (run_.refusal.empty()) run_.refusal = line.substr(at + refused.size());
             return;
         }
-        // A name to load first that the loader does not find: the load by that name fails here in
-        // the loader's own words.
-        if (line.empty() || (line.starts_with("ERROR: ld.so: object '") && line.ends_with(": ignored."))) return;
-        broken_ = true;
+        // Its check of the versions a library needs of another, which the process's loader makes
+        // too (and a library without version information fails there): "PROGRAM: FILE: version
+        // `V' not found (required by LIBRARY)". A weak version it does without.
+        const std::string own = library_ + ": ";
+        if (!line.starts_with(own)) return;
+        const std::string words = line.substr(own.size());
+        const bool missing = words.find(": version `") != std::string::npos &&
+                             words.find("' not found (required by ") != std::string::npos;
+        const bool unversioned = words.find(": no version information available (required by ") != std::string::npos;
+        if ((missing || unversioned) && run_.refusal.empty()) run_.refusal = words;
     }
     void Trace(const std::string& said)
     {
@@ -492,7 +606,7 @@ private:
     std::set<std::string> mappedPaths_;
     std::string lastTried_;
     bool sawLibrary_ = false;
-    bool broken_ = false;
+    std::optional<std::string> notUnderstood_;
 };
 
 // The loader's names as the process knows them: a folder given to the loader by its descriptor's
@@ -514,38 +628,23 @@ void PutBack(LoaderDryRun& run, const std::string& alias, const std::string& fol
 
 namespace {
 
-// The libraries this process holds, each as the dry run's loader is given it to load first: its
-// path, or where the path holds what the loader's list cannot (a blank, a colon, a line break), the
-// descriptor of the file handed to it. Neither the program, the loader nor `program` (the dry run's
-// own) is one.
+// The libraries this process holds, each as the dry run's loader is given it to load first: the
+// descriptor of the file this process maps, handed to it, never the path (what lies there now may be
+// another file, or a pipe). `program` (the dry run's own) is none.
 struct Preloads {
     std::string list;
     std::set<std::string> names;
-    std::vector<std::unique_ptr<Descriptor>> files;
     std::vector<Handed> handed;
 };
-Preloads HeldLibraries(const Loader& loader, const std::string& program)
+Preloads HeldPreloads(const HeldLibraries& held, const std::string& program)
 {
     Preloads preloads;
-    const std::vector<LoadedObject> objects = LoadedObjects();
     // Handed under numbers above every one handed, so that none is written over before it is handed.
     int next = 3;
-    for (std::size_t i = 1; i < objects.size(); ++i) {
-        const std::string& name = objects[i].name;
-        if (name.find('/') == std::string::npos || name == loader.listedAs || name == program) continue;
-        std::string given = name;
-        if (name.find_first_of(std::string(kListSeparators) + "\n") != std::string::npos) {
-            auto file = std::make_unique<Descriptor>(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-            if (file->Get() < 0) continue;  // gone from where it was loaded: the loader cannot hold it either
-            next = std::max(next, file->Get() + 1);
-            preloads.handed.push_back({file->Get(), 0});
-            preloads.files.push_back(std::move(file));
-            given.clear();
-        }
-        if (!given.empty()) {
-            preloads.list += (preloads.list.empty() ? "" : ":") + given;
-            preloads.names.insert(given);
-        }
+    for (const HeldLibraries::Library& library : held.Libraries()) {
+        if (library.name == program) continue;
+        next = std::max(next, library.file + 1);
+        preloads.handed.push_back({library.file, 0});
     }
     for (Handed& each : preloads.handed) {
         each.there = next++;
@@ -558,7 +657,7 @@ Preloads HeldLibraries(const Loader& loader, const std::string& program)
 
 }  // namespace
 
-LoaderDryRun AskLoader(const std::string& path, int folder)
+LoaderDryRun AskLoader(const std::string& path, const HeldLibraries& held, int folder)
 {
     LoaderDryRun run;
     const Loader loader = TheLoader();
@@ -603,13 +702,13 @@ LoaderDryRun AskLoader(const std::string& path, int folder)
     // Its search trace and, to tell it from its list, the names of the files it maps.
     variables.push_back("LD_DEBUG=libs,files");
     // The libraries held first, as this process's loader holds them before it looks for the name.
-    Preloads held = HeldLibraries(loader, program);
-    if (byName) held.list += (held.list.empty() ? "" : ":") + path;
-    if (!held.list.empty()) arguments.insert(arguments.end(), {"--preload", held.list});
+    Preloads preloads = HeldPreloads(held, program);
+    if (byName) preloads.list += (preloads.list.empty() ? "" : ":") + path;
+    if (!preloads.list.empty()) arguments.insert(arguments.end(), {"--preload", preloads.list});
     arguments.insert(arguments.end(), {"--list", program});
-    const Said said = RunLoader(loader.path, arguments, variables, held.handed);
-    Account account(run, program, loader.listedAs, held.names);
-    account.Read(said.text);
+    const Said said = RunLoader(loader.path, arguments, variables, preloads.handed);
+    Account account(run, program, loader.listedAs, preloads.names);
+    account.Read(said.trace, said.list, said.errors);
     PutBack(run, alias, path.substr(0, slash));
     run.stalled = said.stalled;
     if (said.stalled)
@@ -621,9 +720,13 @@ LoaderDryRun AskLoader(const std::string& path, int folder)
     else if (!said.why.empty())
         run.why = said.why;
     else if (said.ended != 0 && run.refusal.empty())
-        run.why = "the loader's dry run ended with status " + std::to_string(said.ended) + " and gave no reason";
-    else if (account.Broken())
-        run.why = "its account holds a line the loader does not write: a name on the way holds a line break";
+        run.why = "the loader's dry run ended with status " + std::to_string(said.ended) + " and gave no reason" +
+                  (said.errors.empty() ? std::string() : " (it wrote: \"" + PrintableText(said.errors) + "\")");
+    else if (account.NotUnderstood())
+        run.why =
+            "the loader's account of its search holds a line not understood here, which leaves what it "
+            "would map unsure: \"" +
+            PrintableText(*account.NotUnderstood()) + "\"";
     else if (run.refusal.empty() && !account.SawLibrary())
         run.why = "the loader gave no account of its search (it heeds no LD_DEBUG here)";
     return run;

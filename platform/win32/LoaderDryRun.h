@@ -5,16 +5,19 @@
 // (its library path, $ORIGIN in it as this process's loader put it in, the tunables and mask that
 // pick the hardware subfolders it looks in, its audit modules, the options it was given where it was
 // started as the program) and holds what this process holds: every library of this process's list is
-// loaded there first, by its path, so that a name this process's loader takes for a library it holds
-// the child's takes so too, and looks for no other. Its search is then the one this process's load
-// makes: what it tells is the loader's own search, every place in it, whatever the machine; no rule
-// of the loader is copied. What the libraries held need is theirs, not the load's, and is left out.
+// loaded there first, from the file this process maps, handed over as a descriptor (HeldLibraries),
+// so that a name this process's loader takes for a library it holds the child's takes so too, and
+// looks for no other. Its search is then the one this process's load makes: what it tells is the
+// loader's own search, every place in it, whatever the machine; no rule of the loader is copied.
+// What the libraries held need is theirs, not the load's, and is left out.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
+
+class HeldLibraries;
 
 // One place the loader looked at, or one file it maps, for a library that another one needs (its
 // DT_NEEDED), or asks for as an auxiliary or filter library (DT_AUXILIARY, DT_FILTER).
@@ -44,9 +47,12 @@ struct LoaderDryRun {
 // run); or a name without a folder, looked for as the platform's library, which loads it, has the
 // loader look for it (the dry run's program is then the platform's library, and the name is loaded
 // first, as that library's dlopen loads it).
-// `folder`: the library's folder, open (a folder whose name holds a line break is given to the
-// loader through it); -1 for a name.
-LoaderDryRun AskLoader(const std::string& path, int folder = -1);
+// `held`: the libraries the process holds, which the dry run holds too (they stay held until the
+// load it judges and its check end); `folder`: the library's folder, open (a folder whose name holds
+// a line break is given to the loader through it); -1 for a name. The loader's trace is read from a
+// file of its own (LD_DEBUG_OUTPUT in a folder of this user's), its list from its standard output;
+// its standard error gives only its refusal (its words, a version it does not find among them).
+LoaderDryRun AskLoader(const std::string& path, const HeldLibraries& held, int folder = -1);
 
 // One library of the process's loader's list, read under the loader's own lock (another thread may
 // load or free a library meanwhile).
@@ -54,9 +60,6 @@ struct LoadedObject {
     std::string name;            // the loader's name of it; empty for the program
     std::string soName;          // the name it gives itself (DT_SONAME); empty when none
     std::uintptr_t dynamic = 0;  // its dynamic section, where the process maps it
+    std::uintptr_t base = 0;     // where the process maps its first byte
 };
 std::vector<LoadedObject> LoadedObjects();
-
-// The names the process's loader takes for a library it holds, without looking for it: each loaded
-// library's name in its list and the name it gives itself (DT_SONAME).
-std::set<std::string> HeldNames();

@@ -23,6 +23,10 @@ class LoaderPlaces {
 public:
     // The places of the dry run of the library `library` (its real path).
     LoaderPlaces(const LoaderDryRun& run, const std::string& library);
+    // The places of a load whose every needed name (`needed`) is one the process's loader takes for
+    // a library it holds, held until the load ends: it looks nowhere and maps nothing else. A
+    // library under one of those names new after the load is none judged.
+    explicit LoaderPlaces(const std::vector<std::string>& needed) : names_(needed.begin(), needed.end()) {}
 
     // Why the load may not go on, naming each place that fails; empty when all pass.
     const std::string& Why() const { return why_; }

@@ -11,6 +11,9 @@ extern "C" int QuillonJudgeMiddle();
 #ifdef QUILLON_USES_SWAPPER
 extern "C" int QuillonJudgeSwapper();
 #endif
+#ifdef QUILLON_USES_VERSIONED
+extern "C" int QuillonJudgeVersioned();
+#endif
 #ifdef QUILLON_USES_SYSTEM
 #include <bzlib.h>
 #endif
@@ -37,6 +40,9 @@ extern "C" __attribute__((visibility("default"))) std::int32_t DllRegisterServer
 #endif
 #ifdef QUILLON_USES_SYSTEM
     used += BZ2_bzlibVersion() != nullptr;
+#endif
+#ifdef QUILLON_USES_VERSIONED
+    used += QuillonJudgeVersioned();
 #endif
     return used >= 0 ? 0 : 1;
 }
