@@ -411,31 +411,34 @@ bool LibraryFile::JudgeSearch(const LoaderDryRun& run)
 
 void* LibraryFile::Load(std::string& why)
 {
-    // What the judgement takes as held stays held until the load and its check end, and so does the
-    // library itself where it is loaded already (its helpers with it): no other thread's dlclose
-    // makes the loader look for what was not judged.
     if (!why_.empty()) {
         why = why_;
         return nullptr;
     }
+    // A library loaded already by its path is held by the reference of that check until its load
+    // has counted it again: its helpers are loaded with it, and the loader looks for nothing.
+    if (!byName_ && !places_)
+        if (void* loaded = LoadedAlready()) {
+            bool heldBefore = false;
+            void* handle = LoadByPath(why, heldBefore);
+            ::dlclose(loaded);
+            return handle;
+        }
+    // What the judgement takes as held stays held until the load and its check end: no other
+    // thread's dlclose makes the loader look for what was not judged.
     const HeldLibraries held;
-    const bool unjudged = !places_;
     // A name the process's loader takes for a library held is not looked for: held by a reference.
-    const bool heldName = unjudged && byName_ && held.Names().contains(file_);
-    void* loaded = unjudged && !byName_ ? LoadedAlready() : nullptr;
     // What the loader would map with it is asked only for a load: a library that is there and
     // judged may be registered already, and not loaded by this job.
-    if (!loaded && !heldName) Judge(held);
+    if (!(byName_ && !places_ && held.Names().contains(file_))) Judge(held);
     if (!why_.empty()) {
-        if (loaded) ::dlclose(loaded);
         why = why_;
         return nullptr;
     }
     bool heldBefore = false;
     void* handle = byName_ ? LoadByName(why, heldBefore) : LoadByPath(why, heldBefore);
-    if (loaded) ::dlclose(loaded);
-    // Judged as loaded already, it was held by its own reference: the load counted it again. (A
-    // library the loader no longer held for all that is judged before it is loaded again.)
+    // Taken for a library held by its name, it was held by a reference: the load counted it again.
+    // (One the loader no longer held for all that is judged before it is loaded again.)
     if (!handle || places_ || heldBefore) return handle;
     ::dlclose(handle);
     Judge(held);
