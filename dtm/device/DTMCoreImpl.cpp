@@ -1339,7 +1339,9 @@ unsigned CDTMCoreImpl::ShutdownThreadProc()
         std::unique_ptr<CProgressTicker> ticker(CreateProgressTicker());
         ticker->Initialize(this, nullptr, true);
         ticker->RunProgress(500, static_cast<std::int16_t>(10), GetLanguageText(L"DTMCOREIMPL_SHUTDOWN_THREAD"));
-        m_workerQueue.RemoveIf(CFlushPredicate());
+        // A control's write still queued is dropped as every other request, and told ended as any
+        // write removed from the queue: its control, and the frame's account, wait for its end.
+        RemoveEditRequests(CFlushPredicate());
         QueueRequest(new CommandRequest(CommandRequest::CloseConnection, L""), false);
         QueueRequest(new CommandRequest(CommandRequest::DropCommunication, L""), false);
         // A running method would hold the worker: it and every page until the next

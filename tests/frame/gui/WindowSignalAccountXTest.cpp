@@ -26,7 +26,6 @@ using frametest::WriteFile;
 // The tag typed, and the account's words on it: the window's write of the tag, said as never sent
 // with its value, and what the account may not say of a value the device never received.
 constexpr char kTyped[] = "NEWTAG";
-constexpr char kWriteOfTheTag[] = "the window's write of tag";
 constexpr char kUnsent[] = "the device was never sent the window's write of tag = NEWTAG: ";
 constexpr char kCalledTheDevices[] = "the device's NEWTAG";
 constexpr char kTakenAsTheDtmsOwn[] = "tag = NEWTAG (it was";
@@ -116,9 +115,8 @@ protected:
     TempFolder folder;
 };
 
-// The device never received the typed tag: the account calls no value the device's that the
-// device did not answer, and where it names the window's write of the tag it names it never sent,
-// with its value.
+// The device never received the typed tag: the account names the window's write of it as never
+// sent, with its value, and calls no value the device's that the device did not answer.
 TEST_P(WindowSignalAccountX, AValueTheDeviceWasNeverSentIsNeverCalledTheDevices)
 {
     const SignalRow& row = GetParam();
@@ -133,9 +131,7 @@ TEST_P(WindowSignalAccountX, AValueTheDeviceWasNeverSentIsNeverCalledTheDevices)
     const std::string said = output.substr(account);
     EXPECT_NE(said.find(row.interrupted), std::string::npos) << output;
     EXPECT_EQ(said.find(kCalledTheDevices), std::string::npos) << output;
-    if (said.find(kWriteOfTheTag) != std::string::npos) {
-        EXPECT_NE(said.find(kUnsent), std::string::npos) << output;
-    }
+    EXPECT_NE(said.find(kUnsent), std::string::npos) << output;
     EXPECT_EQ(said.find(kTakenAsTheDtmsOwn), std::string::npos)
         << "the tag the DTM takes from the device is one the device answered\n"
         << output;
