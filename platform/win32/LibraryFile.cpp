@@ -167,17 +167,49 @@ std::string Unopened(int folder, const std::string& name, int error, dev_t devic
     return "it cannot be opened (" + std::string(std::strerror(error)) + ")";
 }
 
+// Whether the loader would take the library of its list `object` for the name `need`: a name with a
+// folder is its path; any other, the name it gives itself or its file's name.
+bool Answers(const LoadedObject& object, const std::string& need)
+{
+    if (need.find('/') != std::string::npos) return object.name == need;
+    const std::size_t slash = object.name.rfind('/');
+    return object.soName == need || object.name.substr(slash == std::string::npos ? 0 : slash + 1) == need;
+}
+
+// The libraries of the loader's list the library at `library` brings in, and what they bring in:
+// the tree of its load, read from the list itself, whatever the dry run looked for.
+std::set<std::uintptr_t> TreeOf(std::uintptr_t library, const std::vector<LoadedObject>& objects)
+{
+    std::set<std::uintptr_t> tree{library};
+    std::vector<std::uintptr_t> next{library};
+    while (!next.empty()) {
+        const std::uintptr_t at = next.back();
+        next.pop_back();
+        const auto object =
+            std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.dynamic == at; });
+        if (object == objects.end()) continue;
+        for (const std::string& need : object->needs)
+            for (const LoadedObject& other : objects)
+                if (other.dynamic && Answers(other, need) && tree.insert(other.dynamic).second)
+                    next.push_back(other.dynamic);
+    }
+    return tree;
+}
+
 // Why a file this load mapped besides the library is not one the loader's dry run mapped and that
-// was judged; empty when every one is. What is new in the loader's list since `before` and is no
-// library this load looks for (another thread's load) is not this load's to judge.
+// was judged; empty when every one is. What is new in the loader's list since `before`, is no
+// library this load looks for and stands outside its tree (another thread's load) is not this
+// load's to judge.
 std::string UnjudgedMaps(const LoaderPlaces& places, const std::set<Loaded>& before, std::uintptr_t library,
                          const Mappings& mappings)
 {
     dev_t loadedDevice = 0;
     ino_t loadedInode = 0;
-    for (const LoadedObject& each : LoadedObjects()) {
+    const std::vector<LoadedObject> objects = LoadedObjects();
+    const std::set<std::uintptr_t> tree = TreeOf(library, objects);
+    for (const LoadedObject& each : objects) {
         if (!each.dynamic || each.dynamic == library || before.contains({each.name, each.dynamic})) continue;
-        if (!places.OfTheLoad(each.name, each.soName)) continue;
+        if (!places.OfTheLoad(each.name, each.soName) && !tree.contains(each.dynamic)) continue;
         if (!mappings.FileAt(reinterpret_cast<const void*>(each.dynamic), loadedDevice, loadedInode)) continue;
         if (places.Judged(loadedDevice, loadedInode)) continue;
         dev_t judgedDevice = 0;

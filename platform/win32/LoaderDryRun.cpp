@@ -246,7 +246,7 @@ std::vector<LoadedObject> LoadedObjects()
     // its names are read.
     ::dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-            LoadedObject object{info->dlpi_name ? info->dlpi_name : "", {}, 0, info->dlpi_addr};
+            LoadedObject object{info->dlpi_name ? info->dlpi_name : "", {}, 0, info->dlpi_addr, {}};
             for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
                 if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
                 object.dynamic = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
@@ -254,13 +254,19 @@ std::vector<LoadedObject> LoadedObjects()
                 ElfW(Addr) strings = 0;
                 ElfW(Xword) soName = 0;
                 bool named = false;
+                std::vector<ElfW(Xword)> needs;
                 for (; entry->d_tag != DT_NULL; ++entry) {
                     if (entry->d_tag == DT_STRTAB) strings = entry->d_un.d_ptr;
                     if (entry->d_tag == DT_SONAME) soName = entry->d_un.d_val, named = true;
+                    if (entry->d_tag == DT_NEEDED || entry->d_tag == DT_AUXILIARY || entry->d_tag == DT_FILTER)
+                        needs.push_back(entry->d_un.d_val);
                 }
                 // The loader moves the table's address by the library's own where it may write it.
                 if (strings != 0 && strings < info->dlpi_addr) strings += info->dlpi_addr;
                 if (named && strings != 0) object.soName = reinterpret_cast<const char*>(strings + soName);
+                if (strings != 0)
+                    for (const ElfW(Xword) need : needs)
+                        object.needs.emplace_back(reinterpret_cast<const char*>(strings + need));
             }
             static_cast<std::vector<LoadedObject>*>(data)->push_back(std::move(object));
             return 0;

@@ -61,5 +61,7 @@ struct LoadedObject {
     std::string soName;          // the name it gives itself (DT_SONAME); empty when none
     std::uintptr_t dynamic = 0;  // its dynamic section, where the process maps it
     std::uintptr_t base = 0;     // where the process maps its first byte
+    // The names it has the loader bring in: its needed, auxiliary and filter libraries.
+    std::vector<std::string> needs;
 };
 std::vector<LoadedObject> LoadedObjects();
