@@ -16,6 +16,7 @@
 #include "frame/CommandWords.h"
 #include "sim/DeviceParameters.h"
 #include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/XvfbWindow.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ struct SignalRow {
     const char* interrupted;  // the account's line on it
 };
 void PrintTo(const SignalRow& row, std::ostream* out) { *out << row.name; }
-
-// Waits until the program's output ($out) holds the line: true, or false once the program ($frame)
-// has ended or a minute has gone by.
-constexpr const char* kSaid =
-    "said() {\n"
-    "  tries=0\n"
-    "  while ! grep -q -F -- \"$1\" \"$out\"; do\n"
-    "    kill -0 $frame 2>/dev/null || return 1\n"
-    "    tries=$((tries + 1)); [ $tries -gt 1200 ] && return 1\n"
-    "    sleep 0.05\n"
-    "  done\n"
-    "}\n";
 
 // The tag values the device's record shows it was sent: each line is a command and its request's
 // data in hexadecimal.
@@ -72,13 +61,7 @@ class WindowSignalAccountX : public testing::TestWithParam<SignalRow> {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        // As the other runs on Xvfb: the X libraries' own locks report under this runtime.
-        GTEST_SKIP() << "the X libraries' own locks report under ThreadSanitizer";
-#endif
-        if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1 && "
-                        "command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run, xauth or xdotool is missing (scripts/setup.sh installs xvfb, xauth and xdotool)";
+        if (const std::string why = frametest::WhyNoXvfbWindow(); !why.empty()) GTEST_SKIP() << why;
     }
 
     // The program on a display of its own: Down opens the offline control, F6 and Down the online
@@ -87,29 +70,16 @@ protected:
     // The program's output, its exit code in exit.txt and the device's record in wire.txt.
     std::string Run(const SignalRow& row)
     {
-        WriteFile(folder.File("lsan.supp"), "leak:libdbus-1.so\n");
-        const std::string out = folder.File("out.txt");
-        const std::string frame = std::string("env -u QT_QPA_PLATFORM QUILLON_FRAME_TEST_WIRE_LOG=") +
-                                  folder.File("wire.txt") + " LSAN_OPTIONS=suppressions=" + folder.File("lsan.supp") +
-                                  ":print_suppressions=0 " + QUILLON_PROBED_FRAME_PATH + " --registry " +
-                                  folder.File("classes.reg") + " --project " + folder.File("plant.qfp") +
-                                  " --register " + QUILLON_LIBRARY_PATH + " --register " + QUILLON_ONLINE_PATH +
-                                  " --register " + QUILLON_OFFLINE_PATH + " --gui --wire-time";
         const std::string script =
-            "out=" + out + "\n" + frame + " >\"$out\" 2>&1 </dev/null &\nframe=$!\n" + kSaid +
-            "said \"the frame's window is open\" &&\n"
-            "xdotool key Down && said 'LockDataSet QUILLON-1 (granted)' &&\n"
-            "xdotool key F6 Down && said 'OnApplicationClosed gui-QUILLON-1-2-' &&\n"
+            frametest::XvfbOnlineStart(folder, QUILLON_FRAME_PATH,
+                                       "QUILLON_FRAME_TEST_WIRE_LOG=" + folder.File("wire.txt")) +
+            " &&\n"
             "said 'progress of QUILLON-1 ended' &&\n"
             "xdotool key --delay 150 Down Down Tab keydown Shift_L key --delay 150 n e w t a g keyup Shift_L &&\n"
             "xdotool key ctrl+p && said 'Preparing the documentation'\n"
             "kill -" +
             row.signal + " $frame\nwait $frame\necho $? >" + folder.File("exit.txt") + "\n";
-        WriteFile(folder.File("type.sh"), script);
-        const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24' sh " + folder.File("type.sh") + " >" +
-                                    folder.File("xvfb.txt") + " 2>&1 </dev/null";
-        std::system(command.c_str());
-        return FileText(out);
+        return frametest::RunOnXvfb(folder, script);
     }
 
     TempFolder folder;

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/XvfbWindow.h"
 
 namespace {
 
@@ -34,31 +35,11 @@ std::size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
-// Waits until the program's output ($out) holds the line: true, or false once the program ($frame)
-// has ended or a minute has gone by.
-constexpr const char* kSaid =
-    "said() {\n"
-    "  tries=0\n"
-    "  while ! grep -q -F -- \"$1\" \"$out\"; do\n"
-    "    kill -0 $frame 2>/dev/null || return 1\n"
-    "    tries=$((tries + 1)); [ $tries -gt 1200 ] && return 1\n"
-    "    sleep 0.05\n"
-    "  done\n"
-    "}\n";
-
 class WindowTypedAheadX : public testing::TestWithParam<std::tuple<TypingRow, int>> {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        // The X libraries under the toolkit are not instrumented: their locks, taken and let go
-        // across the toolkit's reader thread and the window's, and held at the signal's end,
-        // make reports of their own under this runtime. The offscreen rows run the same keys.
-        GTEST_SKIP() << "the X libraries' own locks report under ThreadSanitizer";
-#endif
-        if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1 && "
-                        "command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run, xauth or xdotool is missing (scripts/setup.sh installs xvfb, xauth and xdotool)";
+        if (const std::string why = frametest::WhyNoXvfbWindow(); !why.empty()) GTEST_SKIP() << why;
     }
 
     // The program on a display of its own: Down opens the offline control, F6 and Down the online
@@ -68,33 +49,15 @@ protected:
     // the values it waited for read (some 2 s at the wire's speed) and its own command sent.
     std::string Run(const TypingRow& row)
     {
-        // On a real display the toolkit talks to D-Bus, whose library keeps an allocation until
-        // the process ends; the leak check of sanitizer builds leaves that library alone.
-        WriteFile(folder.File("lsan.supp"), "leak:libdbus-1.so\n");
-        const std::string out = folder.File("out.txt");
-        const std::string frame = std::string("env -u QT_QPA_PLATFORM LSAN_OPTIONS=suppressions=") +
-                                  folder.File("lsan.supp") + ":print_suppressions=0 " + QUILLON_FRAME_PATH +
-                                  " --registry " + folder.File("classes.reg") + " --project " +
-                                  folder.File("plant.qfp") + " --register " + QUILLON_LIBRARY_PATH + " --register " +
-                                  QUILLON_ONLINE_PATH + " --register " + QUILLON_OFFLINE_PATH + " --gui --wire-time";
         // The tag in capitals, Shift held through it as a person holds it.
         const std::string moves = "--delay " + std::to_string(row.movesApartMs);
         const std::string tag = "--delay " + std::to_string(row.tagApartMs);
         const std::string keys =
             "key " + moves + " Down Down Tab keydown Shift_L key " + tag + " n e w t a g keyup Shift_L key Return";
-        const std::string script = "out=" + out + "\n" + frame + " >\"$out\" 2>&1 </dev/null &\nframe=$!\n" + kSaid +
-                                   "said \"the frame's window is open\" &&\n"
-                                   "xdotool key Down && said 'LockDataSet QUILLON-1 (granted)' &&\n"
-                                   "xdotool key F6 Down && said 'OnApplicationClosed gui-QUILLON-1-2-' &&\n"
-                                   "sleep " +
-                                   row.first + " &&\nxdotool " + keys +
-                                   " &&\nsleep 10\nkill -TERM $frame\nwait $frame\necho $? >" +
+        const std::string script = frametest::XvfbOnlineStart(folder, QUILLON_FRAME_PATH) + " &&\nsleep " + row.first +
+                                   " &&\nxdotool " + keys + " &&\nsleep 10\nkill -TERM $frame\nwait $frame\necho $? >" +
                                    folder.File("exit.txt") + "\n";
-        WriteFile(folder.File("type.sh"), script);
-        const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24' sh " + folder.File("type.sh") + " >" +
-                                    folder.File("xvfb.txt") + " 2>&1 </dev/null";
-        std::system(command.c_str());
-        return FileText(out);
+        return frametest::RunOnXvfb(folder, script);
     }
 
     TempFolder folder;

@@ -12,24 +12,13 @@
 #include <tuple>
 
 #include "tests/frame/TempFolder.h"
+#include "tests/frame/gui/XvfbWindow.h"
 
 namespace {
 
 using frametest::FileText;
 using frametest::TempFolder;
 using frametest::WriteFile;
-
-// Waits until the program's output ($out) holds the line (after its first $2 lines): true, or
-// false once the program ($frame) has ended or a minute has gone by.
-constexpr const char* kSaid =
-    "said() {\n"
-    "  tries=0\n"
-    "  while ! tail -n +$((${2:-0} + 1)) \"$out\" | grep -q -F -- \"$1\"; do\n"
-    "    kill -0 $frame 2>/dev/null || return 1\n"
-    "    tries=$((tries + 1)); [ $tries -gt 1200 ] && return 1\n"
-    "    sleep 0.05\n"
-    "  done\n"
-    "}\n";
 
 // The tag NEWTAG in capitals, Shift held through it as a person holds it.
 #define NEWTAG "keydown Shift_L key --delay {d} n e w t a g keyup Shift_L"
@@ -62,14 +51,7 @@ class WindowTypedLineX : public testing::TestWithParam<LineRow> {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        // The X libraries under the toolkit are not instrumented: their locks make reports of
-        // their own under this runtime.
-        GTEST_SKIP() << "the X libraries' own locks report under ThreadSanitizer";
-#endif
-        if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1 && "
-                        "command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run, xauth or xdotool is missing (scripts/setup.sh installs xvfb, xauth and xdotool)";
+        if (const std::string why = frametest::WhyNoXvfbWindow(); !why.empty()) GTEST_SKIP() << why;
     }
 
     // The program on a display of its own: Down opens the offline control, F6 and Down the online
@@ -78,13 +60,6 @@ protected:
     // reached the device by then (the printout's reads of the device take 10 to 25 s).
     std::string Run(const LineRow& row)
     {
-        WriteFile(folder.File("lsan.supp"), "leak:libdbus-1.so\n");
-        const std::string out = folder.File("out.txt");
-        const std::string frame = std::string("env -u QT_QPA_PLATFORM LSAN_OPTIONS=suppressions=") +
-                                  folder.File("lsan.supp") + ":print_suppressions=0 " + QUILLON_FRAME_PATH +
-                                  " --registry " + folder.File("classes.reg") + " --project " +
-                                  folder.File("plant.qfp") + " --register " + QUILLON_LIBRARY_PATH + " --register " +
-                                  QUILLON_ONLINE_PATH + " --register " + QUILLON_OFFLINE_PATH + " --gui --wire-time";
         // One xdotool for each part (its type command takes the rest of its line as text).
         std::string keys = "xdotool " + frametest::InFolder(row.keys, folder);
         for (std::size_t at; (at = keys.find("{d}")) != std::string::npos;)
@@ -96,20 +71,12 @@ protected:
                                               "said 'Preparing the documentation' $lines &&\nsleep 0.5 &&\n" +
                                                   keys
                                             : keys;
-        const std::string script = "out=" + out + "\n" + frame + " >\"$out\" 2>&1 </dev/null &\nframe=$!\n" + kSaid +
-                                   "said \"the frame's window is open\" &&\n"
-                                   "xdotool key Down && said 'LockDataSet QUILLON-1 (granted)' &&\n"
-                                   "xdotool key F6 Down && said 'OnApplicationClosed gui-QUILLON-1-2-' &&\n" +
-                                   typed +
+        const std::string script = frametest::XvfbOnlineStart(folder, QUILLON_FRAME_PATH) + " &&\n" + typed +
                                    (row.print ? " &&\nsaid 'print request of function' &&\necho ended >" +
                                                     folder.File("print.txt") + " &&\nsleep 2"
                                               : " &&\nsleep 10") +
                                    "\nkill -TERM $frame\nwait $frame\necho $? >" + folder.File("exit.txt") + "\n";
-        WriteFile(folder.File("type.sh"), script);
-        const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24' sh " + folder.File("type.sh") + " >" +
-                                    folder.File("xvfb.txt") + " 2>&1 </dev/null";
-        std::system(command.c_str());
-        return FileText(out);
+        return frametest::RunOnXvfb(folder, script);
     }
 
     TempFolder folder;
