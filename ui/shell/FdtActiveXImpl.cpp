@@ -417,12 +417,10 @@ void CFdtActiveXImpl::HandOnHeldKeys()
         if (!window || !focus || focus == window || !IsWindowEnabled(focus)) return;
         // Keys after one that took the keyboard out of the control (F6 to the frame's function
         // list) follow it there, in the same window.
-        if (!IsChild(window, focus)) {
-            if (GetAncestor(focus, GA_ROOT) == GetAncestor(window, GA_ROOT)) ReturnHeldKeys(focus);
-            return;
-        }
+        const bool inControl = IsChild(window, focus) != FALSE;
+        if (!inControl && GetAncestor(focus, GA_ROOT) != GetAncestor(window, GA_ROOT)) return;
         // A stop still waiting for its value takes the keys once it has come.
-        if (SendMessageW(focus, WM_AWAITS_VALUE, 0, 0)) return;
+        if (inControl && SendMessageW(focus, WM_AWAITS_VALUE, 0, 0)) return;
         HeldKey key = m_heldKeys.front();
         m_heldKeys.pop_front();
         key.msg.hwnd = key.msg.message == WM_CHAR && keyWent && IsWindow(keyWent) ? keyWent : focus;
@@ -433,17 +431,6 @@ void CFdtActiveXImpl::HandOnHeldKeys()
         // dialog that has the keyboard take it first.
         if (PassKeptKey(&key.msg)) DispatchMessageW(&key.msg);
     }
-}
-
-// Through the thread's queue, not from inside the hand-over: a key there may close this control
-// (Down in the function list opens the next function), which must not be in its own handler then.
-// The window system makes each character again from its key, as it did when the key was typed.
-void CFdtActiveXImpl::ReturnHeldKeys(HWND focus)
-{
-    for (const HeldKey& key : m_heldKeys)
-        if (key.msg.message != WM_CHAR) PostMessageW(focus, key.msg.message, key.msg.wParam, key.msg.lParam);
-    m_heldKeys.clear();
-    m_keptPresses.clear();
 }
 
 void CFdtActiveXImpl::LayoutChildWindows()

@@ -100,8 +100,6 @@ private:
     // The kept keys, in the order typed, to the stop of the control that has the keyboard, as its
     // message loop hands them on; those left wait while no stop of the control has it.
     void HandOnHeldKeys();
-    // Hands the kept keys to `focus`, outside the control, in the order typed.
-    void ReturnHeldKeys(HWND focus);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnToolTipText(int, LPNMHDR header, BOOL&);
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
