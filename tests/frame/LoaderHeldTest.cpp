@@ -233,6 +233,18 @@ INSTANTIATE_TEST_SUITE_P(Process, KeptJudgements, testing::ValuesIn(kWays),
 
 // ---- What the dry run is handed ------------------------------------------------------------------
 
+// The user's library `held`, placed in a sticky folder all may write, loaded and so held, then
+// removed from there (another user may now put anything at its path); null with `why` where it
+// did not load.
+void* HeldThenRemoved(const TempFolder& folder, const std::string& held, std::string& why)
+{
+    Place(folder, JUDGE_NOSONAME, held);
+    ::chmod(folder.File("shared").c_str(), 01777);
+    void* handle = Load(held, why);
+    if (handle) fs::remove(held);
+    return handle;
+}
+
 // The user's library, loaded from a sticky folder all may write and held, is removed; another user
 // puts at its path a look-alike that names itself as the marking helper, which the carrier needs.
 // The dry run is handed the file the process maps, not what lies at the path: it looks for the
@@ -243,12 +255,9 @@ TEST(HandedFiles, ALookAlikeAtAHeldLibrarysPathIsNoneOfThem)
     TempFolder folder;
     MarkInto(folder);
     const std::string held = folder.File("shared/libheld.so");
-    Place(folder, JUDGE_NOSONAME, held);
-    ::chmod(folder.File("shared").c_str(), 01777);
     std::string why;
-    void* heldHandle = Load(held, why);
+    void* heldHandle = HeldThenRemoved(folder, held, why);
     ASSERT_NE(heldHandle, nullptr) << why;
-    fs::remove(held);
     Place(folder, JUDGE_MARK_SWAPPED, held);
     GiveAway(held);
     const std::string carrier = folder.File("app/libcarrier.so");
@@ -275,12 +284,9 @@ TEST(HandedFiles, APipeAtAHeldLibrarysPathHoldsNoLoad)
     TempFolder folder;
     MarkInto(folder);
     const std::string held = folder.File("shared/lib held.so");
-    Place(folder, JUDGE_NOSONAME, held);
-    ::chmod(folder.File("shared").c_str(), 01777);
     std::string why;
-    void* heldHandle = Load(held, why);
+    void* heldHandle = HeldThenRemoved(folder, held, why);
     ASSERT_NE(heldHandle, nullptr) << why;
-    fs::remove(held);
     ASSERT_EQ(::mkfifo(held.c_str(), 0666), 0);
     GiveAway(held);
     const std::string carrier = folder.File("app/libcarrier.so");
