@@ -391,7 +391,11 @@ void CFdtActiveXImpl::HandOnHeldKeys()
     // Once, in order: a message served while a key is handed on, or while the view it moved to
     // comes, leaves the rest to the hand-over under way or to the end of the change.
     if (m_handingOn || m_controller.IsChangingView()) return;
+    // A key after F6 may choose the next function in the frame's list, which closes this control.
+    const StaysWhileHandling stays(*this);
     const HWND window = GetControlWindow();
+    // Taken now: once a key has closed the control, its window's tree is gone.
+    const HWND root = GetAncestor(window, GA_ROOT);
     // Each key is read with the keyboard's state it was typed with, and the state of the last key
     // taken since is back once the kept ones are handed on.
     struct HandingOn {
@@ -416,9 +420,9 @@ void CFdtActiveXImpl::HandOnHeldKeys()
         const HWND focus = GetFocus();
         if (!window || !focus || focus == window || !IsWindowEnabled(focus)) return;
         // Keys after one that took the keyboard out of the control (F6 to the frame's function
-        // list) follow it there, in the same window.
+        // list) follow it there, in the same window, also once one of them has closed the control.
         const bool inControl = IsChild(window, focus) != FALSE;
-        if (!inControl && GetAncestor(focus, GA_ROOT) != GetAncestor(window, GA_ROOT)) return;
+        if (!inControl && GetAncestor(focus, GA_ROOT) != root) return;
         // A stop still waiting for its value takes the keys once it has come.
         if (inControl && SendMessageW(focus, WM_AWAITS_VALUE, 0, 0)) return;
         HeldKey key = m_heldKeys.front();
@@ -431,6 +435,26 @@ void CFdtActiveXImpl::HandOnHeldKeys()
         // dialog that has the keyboard take it first.
         if (PassKeptKey(&key.msg)) DispatchMessageW(&key.msg);
     }
+}
+
+CFdtActiveXImpl::StaysWhileHandling::StaysWhileHandling(CFdtActiveXImpl& control) : control_(control)
+{
+    if (control_.m_selfHolds++ == 0) control_.m_heldSelf = control_.GetControlUnknown();
+}
+
+// A window still there means the frame has not closed the control: its own references keep it.
+// A closed one is let go only once its window's last handler is done (OnControlWindowFinal).
+CFdtActiveXImpl::StaysWhileHandling::~StaysWhileHandling()
+{
+    const HWND window = control_.GetControlWindow();
+    if (--control_.m_selfHolds == 0 && window && IsWindow(window)) control_.m_heldSelf = nullptr;
+}
+
+void CFdtActiveXImpl::OnControlWindowFinal()
+{
+    if (m_selfHolds != 0) return;
+    // Last: letting go may delete this control.
+    const ComPtr<IUnknown> self = std::move(m_heldSelf);
 }
 
 void CFdtActiveXImpl::LayoutChildWindows()
@@ -477,8 +501,13 @@ LRESULT CFdtActiveXImpl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
     if (m_tooltipRelayHeld) ReleaseTooltipRelay();
     m_tooltipRelayHeld = false;
     m_childWindowsCreated = false;
-    m_heldKeys.clear();
-    m_keptPresses.clear();
+    // Closed by a key it hands on (a function chosen in the frame's list), the control hands the
+    // keys after it on where the keyboard is; closed otherwise, it had the keyboard last, and
+    // they go with it.
+    if (!m_handingOn) {
+        m_heldKeys.clear();
+        m_keptPresses.clear();
+    }
     return 0;
 }
 

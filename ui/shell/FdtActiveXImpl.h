@@ -72,8 +72,25 @@ public:
     // The keys typed while the control's window itself had the keyboard, or kept for a stop that
     // waits for its value, not yet handed on.
     std::size_t GetHeldKeyCount() const { return m_heldKeys.size(); }
+    // The control's window is gone and none of its handlers runs any more: the control held by
+    // one of them (`StaysWhileHandling`) is let go here, and `this` may be gone when this returns.
+    void OnControlWindowFinal();
 
 protected:
+    // Held by a handler of the control's window that serves the thread's messages or hands a key
+    // on outside the control (to the frame's function list, say): the frame may close and release
+    // the control meanwhile, which then stays until that handler and its window's routing are done.
+    class StaysWhileHandling {
+    public:
+        explicit StaysWhileHandling(CFdtActiveXImpl& control);
+        ~StaysWhileHandling();
+        StaysWhileHandling(const StaysWhileHandling&) = delete;
+        StaysWhileHandling& operator=(const StaysWhileHandling&) = delete;
+
+    private:
+        CFdtActiveXImpl& control_;
+    };
+
     virtual void InitUserInterface();
     virtual void ReadDTMInfo();
     virtual IUnknown* GetControlUnknown() = 0;
@@ -155,4 +172,7 @@ private:
     const MSG* m_keyHandedOn = nullptr;
     // The keyboard's state of the last key taken from the queue, back once the kept keys are handed on.
     std::array<BYTE, 256> m_keyboardTaken{};
+    // The control's own reference while a handler holds it (`StaysWhileHandling`).
+    ComPtr<IUnknown> m_heldSelf;
+    unsigned m_selfHolds = 0;
 };

@@ -27,6 +27,8 @@ LRESULT CUICtrl::OnPrintRequest(UINT, WPARAM, LPARAM, BOOL& bHandled)
         bHandled = FALSE;
         return 0;
     }
+    // The printout waits for the device's values, serving the thread's messages meanwhile.
+    const StaysWhileHandling stays(*this);
     try {
         if (auto* online = dynamic_cast<CEditModel*>(m_editModelObject.get())) online->RequestPrint();
     } catch (const _com_error&) {

@@ -103,6 +103,7 @@ public:
 protected:
     IUnknown* GetControlUnknown() override { return GetUnknown(); }
     HWND GetControlWindow() override { return m_hWnd; }
+    void OnFinalMessage(HWND) override { OnControlWindowFinal(); }
 
 private:
     // The print request is the online control's; the offline control prints from its toolbar.

@@ -37,6 +37,8 @@ struct LineRow {
     const char* written;
     // The print's outcome, as the program says it ("" for no print).
     const char* printed;
+    // A line the program says once the keys have acted ("" for none).
+    const char* told = "";
 };
 void PrintTo(const LineRow& row, std::ostream* out) { *out << row.name; }
 
@@ -100,6 +102,7 @@ TEST_P(WindowTypedLineX, KeysTypedAheadActInTheOrderTyped)
     } else {
         EXPECT_EQ(Count(said, "the window wrote to the device"), 0u) << output;
     }
+    if (*row.told) EXPECT_NE(output.find(row.told), std::string::npos) << output;
     if (*row.printed) {
         // The print ended by the keys, before the window's close (which would cancel a dialog left
         // open).
@@ -123,6 +126,10 @@ const LineRow kLineRows[] = {
     // opens the next function, which ends the online control with its tag sent.
     {"F6AtOnce", "key --delay {d} Down Down Tab " NEWTAG " key --delay {d} F6 Down", false, 0, "tag = NEWTAG", ""},
     {"F6Apart", "key --delay {d} Down Down Tab " NEWTAG " key --delay {d} F6 Down", false, 150, "tag = NEWTAG", ""},
+    // A key typed after the one that closed the control goes on where the keyboard is: Up in the
+    // frame's list opens the online control again (the third control the window opened).
+    {"F6ThenBack", "key --delay {d} Down Down Tab " NEWTAG " key --delay {d} F6 Down Up", false, 0, "tag = NEWTAG", "",
+     "OnApplicationClosed gui-QUILLON-1-3-3"},
     // Typed while the DTM prepares the printout: the file dialog takes them once it opens.
     {"PrintFileTypedAhead", "type --delay {d} {}/typed.pdf; key Return", true, 0, "", "was printed to {}/typed.pdf."},
     {"PrintFileTypedAheadApart", "type --delay {d} {}/typed.pdf; sleep 0.15; key Return", true, 150, "",
