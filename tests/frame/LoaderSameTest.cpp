@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -237,12 +238,17 @@ TEST(OtherThreads, LoadsAreNeverTakenForThisLoads)
     ::dlclose(system);
 
     std::atomic<bool> done{false};
+    std::atomic<int> othersLoads{0};
     std::thread other([&] {
         while (!done) {
-            if (void* handle = ::dlopen("libbz2.so.1.0", RTLD_NOW | RTLD_LOCAL)) ::dlclose(handle);
-            // The loader's lock is no fair one: a thread that takes it again at once would starve
-            // the loads it is to race with.
-            std::this_thread::yield();
+            if (void* handle = ::dlopen("libbz2.so.1.0", RTLD_NOW | RTLD_LOCAL)) {
+                ::dlclose(handle);
+                ++othersLoads;
+            }
+            // The loader's lock is no fair one: a thread that takes it again at once starves the
+            // loads it is to race with (a yield is not enough where the loader is slow, as under
+            // the sanitizers), and every load here takes it once for each library it holds.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
     int refused = 0;
@@ -261,6 +267,8 @@ TEST(OtherThreads, LoadsAreNeverTakenForThisLoads)
     done = true;
     other.join();
     EXPECT_EQ(refused, 0) << why;
+    // The race was run: the other thread loaded all along (thousands of times here).
+    EXPECT_GE(othersLoads, 100);
 }
 
 // ---- A pipe where the loader looks ---------------------------------------------------------------
