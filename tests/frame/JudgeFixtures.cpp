@@ -66,6 +66,13 @@ Outcome Job(const TempFolder& folder, const std::string& library, const std::str
                  "QUILLON_TEST_MARKS=" + folder.File("marks") + " " + environment + (environment.empty() ? "" : " "));
 }
 
+void ExpectLoaded(const Outcome& run, const TempFolder& folder, const std::string& carrier)
+{
+    EXPECT_EQ(run.exitCode, 0) << Said(run);
+    EXPECT_NE(run.out.find("registered the DTM library " + carrier + "\n"), std::string::npos) << Said(run);
+    EXPECT_EQ(Marks(folder), std::vector<std::string>{"helper"}) << "the user's own helper ran, no other";
+}
+
 gid_t MemberlessGroup(std::string& why)
 {
     const group* staff = ::getgrnam("staff");

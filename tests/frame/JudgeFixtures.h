@@ -23,6 +23,8 @@ void Place(const TempFolder& folder, const char* library, const std::string& to,
 std::vector<std::string> Marks(const TempFolder& folder);
 // The job registers the library beside the DTM and uploads.
 Outcome Job(const TempFolder& folder, const std::string& library, const std::string& environment = "");
+// The job registered the carrier, and the user's own helper ran, no other.
+void ExpectLoaded(const Outcome& run, const TempFolder& folder, const std::string& carrier);
 
 // The job run as the user and group, from the folder (which they may write then), its marks where
 // they may leave them; its exit code, output and errors.

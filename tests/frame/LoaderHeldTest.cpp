@@ -29,6 +29,7 @@ namespace loaderheldtest {
 namespace {
 
 namespace fs = std::filesystem;
+using frametest::ExpectLoaded;
 using frametest::InFolder;
 using frametest::Job;
 using frametest::Marks;
@@ -357,12 +358,7 @@ TEST_P(LoaderWords, AreReadAsTheLoaderMeansThem)
     const Outcome run = Job(folder, carrier, InFolder(row.environment, folder));
 
     EXPECT_EQ(run.errors.find("line break"), std::string::npos) << Said(run);
-    if (!row.said) {
-        EXPECT_EQ(run.exitCode, 0) << Said(run);
-        EXPECT_NE(run.out.find("registered the DTM library " + carrier + "\n"), std::string::npos) << Said(run);
-        EXPECT_EQ(Marks(folder), std::vector<std::string>{"helper"});
-        return;
-    }
+    if (!row.said) return ExpectLoaded(run, folder, carrier);
     EXPECT_EQ(run.exitCode, 1) << Said(run);
     EXPECT_NE(run.errors.find("cannot load the library " + carrier + ": "), std::string::npos) << Said(run);
     EXPECT_NE(run.errors.find(row.said), std::string::npos) << Said(run);

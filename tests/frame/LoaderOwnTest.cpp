@@ -38,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using frametest::FileText;
 using frametest::Frame;
+using frametest::ExpectLoaded;
 using frametest::InFolder;
 using frametest::Job;
 using frametest::JobAs;
@@ -428,12 +429,7 @@ TEST_P(AccessLists, LetNoOtherUserWriteWhatIsLoaded)
 
     const Outcome run = Job(folder, carrier);
 
-    if (!row.fix) {
-        EXPECT_EQ(run.exitCode, 0) << Said(run);
-        EXPECT_NE(run.out.find("registered the DTM library " + carrier + "\n"), std::string::npos) << Said(run);
-        EXPECT_EQ(Marks(folder), std::vector<std::string>{"helper"});
-        return;
-    }
+    if (!row.fix) return ExpectLoaded(run, folder, carrier);
     EXPECT_EQ(run.exitCode, 1) << Said(run);
     EXPECT_NE(run.errors.find("cannot load the library " + carrier + ": "), std::string::npos) << Said(run);
     EXPECT_NE(run.errors.find(listed + " may be written by "), std::string::npos) << Said(run);

@@ -26,6 +26,7 @@ namespace loadersametest {
 namespace {
 
 namespace fs = std::filesystem;
+using frametest::ExpectLoaded;
 using frametest::InFolder;
 using frametest::Job;
 using frametest::JobAs;
@@ -60,13 +61,6 @@ void ExpectRefusedBeforeAnyCodeRuns(const Outcome& run, const TempFolder& folder
     EXPECT_NE(run.errors.find(kAnotherUsers), std::string::npos) << Said(run);
     EXPECT_EQ(run.errors.find("changed after it was judged"), std::string::npos) << Said(run);
     EXPECT_TRUE(Marks(folder).empty()) << "no code ran: " << Marks(folder).front();
-}
-
-void ExpectLoaded(const Outcome& run, const TempFolder& folder, const std::string& carrier)
-{
-    EXPECT_EQ(run.exitCode, 0) << Said(run);
-    EXPECT_NE(run.out.find("registered the DTM library " + carrier + "\n"), std::string::npos) << Said(run);
-    EXPECT_EQ(Marks(folder), std::vector<std::string>{"helper"}) << "the user's own helper ran, no other";
 }
 
 // ---- A name the process holds --------------------------------------------------------------------
