@@ -102,7 +102,9 @@ TEST_P(WindowTypedLineX, KeysTypedAheadActInTheOrderTyped)
     } else {
         EXPECT_EQ(Count(said, "the window wrote to the device"), 0u) << output;
     }
-    if (*row.told) EXPECT_NE(output.find(row.told), std::string::npos) << output;
+    if (*row.told) {
+        EXPECT_NE(output.find(row.told), std::string::npos) << output;
+    }
     if (*row.printed) {
         // The print ended by the keys, before the window's close (which would cancel a dialog left
         // open).
