@@ -142,7 +142,12 @@ case "$mode" in
   test)
     # Each test runs once: a test that fails now and then is a fault to find, and a second run
     # would report it passed. docs/testing.md has the stress command for the thread cases.
-    ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300 ;;
+    # Most of the frame's tests wait on the simulated wire's time rather than compute: one test per
+    # core left two cores a third idle while the suite took 21 minutes, two per core take 12.5 with
+    # every test still passing. The sanitizers' runtimes do compute, so their runs keep one per core.
+    test_jobs=$jobs
+    if [ -z "$sanitize" ]; then test_jobs=$((jobs * 2)); fi
+    ctest --test-dir "$build_dir" -j "$test_jobs" --output-on-failure --timeout 300 ;;
   bench)
     for b in "$build_dir"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
   fuzz)
